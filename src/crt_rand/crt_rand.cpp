@@ -1,0 +1,7 @@
+#include "crt_rand/crt_rand.h"
+
+namespace qm::crt_rand {
+
+Lcg global;
+
+} // namespace qm::crt_rand

@@ -1,0 +1,94 @@
+// Result<T>: a value or an Error. Every fallible call in the engine returns one;
+// callers pass the error up unchanged.
+#pragma once
+
+#include "platform/error.h"
+
+#include <cassert>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace qm {
+
+template <class T>
+class [[nodiscard]] Result {
+public:
+    Result(const T& value) : error_(Error::None) { new (&storage_) T(value); }
+    Result(T&& value) : error_(Error::None) { new (&storage_) T(std::move(value)); }
+    Result(Error error) : error_(error) { assert(error != Error::None); }
+
+    Result(const Result& other) : error_(other.error_)
+    {
+        if (ok()) new (&storage_) T(other.value());
+    }
+    Result(Result&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : error_(other.error_)
+    {
+        if (ok()) new (&storage_) T(std::move(other.value()));
+    }
+    Result& operator=(Result other)
+    {
+        reset();
+        error_ = other.error_;
+        if (ok()) new (&storage_) T(std::move(other.value()));
+        return *this;
+    }
+    ~Result() { reset(); }
+
+    bool ok() const { return error_ == Error::None; }
+    explicit operator bool() const { return ok(); }
+    Error error() const { return error_; }
+
+    T& value() & { assert(ok()); return *std::launder(reinterpret_cast<T*>(&storage_)); }
+    const T& value() const& { assert(ok()); return *std::launder(reinterpret_cast<const T*>(&storage_)); }
+    T&& value() && { assert(ok()); return std::move(*std::launder(reinterpret_cast<T*>(&storage_))); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+
+    T valueOr(T fallback) const& { return ok() ? value() : std::move(fallback); }
+
+private:
+    void reset()
+    {
+        if (ok()) value().~T();
+        error_ = Error::OutOfMemory;
+    }
+
+    alignas(T) unsigned char storage_[sizeof(T)];
+    Error error_;
+};
+
+// The result of a call that yields nothing but success or an error.
+class [[nodiscard]] Status {
+public:
+    Status() = default;
+    Status(Error error) : error_(error) {}
+
+    bool ok() const { return error_ == Error::None; }
+    explicit operator bool() const { return ok(); }
+    Error error() const { return error_; }
+
+private:
+    Error error_ = Error::None;
+};
+
+inline Status success() { return {}; }
+
+} // namespace qm
+
+// Passes an error up unchanged: QM_TRY(status) or QM_TRY_ASSIGN(auto x, result).
+#define QM_TRY(expr)                                  \
+    do {                                              \
+        auto&& qm_try_result_ = (expr);               \
+        if (!qm_try_result_) return qm_try_result_.error(); \
+    } while (0)
+
+#define QM_CONCAT_INNER(a, b) a##b
+#define QM_CONCAT(a, b) QM_CONCAT_INNER(a, b)
+#define QM_TRY_ASSIGN(decl, expr) QM_TRY_ASSIGN_IMPL(QM_CONCAT(qm_try_r_, __LINE__), decl, expr)
+#define QM_TRY_ASSIGN_IMPL(tmp, decl, expr) \
+    auto tmp = (expr);                      \
+    if (!tmp) return tmp.error();           \
+    decl = std::move(tmp).value()
