@@ -1,0 +1,29 @@
+#include "script/text_writer.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace qm {
+
+Status StringWriter::write(std::string_view bytes)
+{
+    try {
+        out_.append(bytes);
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    } catch (const std::length_error&) {
+        return Error::OutOfMemory;
+    }
+    return success();
+}
+
+Status BufferWriter::write(std::string_view bytes)
+{
+    if (bytes.size() > buffer_.size() - used_) return Error::BufferTooSmall;
+    if (!bytes.empty()) std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return success();
+}
+
+} // namespace qm
