@@ -1,0 +1,98 @@
+// The file-system operations every reader of game data goes through: files and
+// folders opened relative to folder handles, listings, stat and positional reads.
+// Readers take an Io so that tests can watch or fake what is opened.
+#pragma once
+
+#include "loaders/function_ref.h"
+#include "platform/files.h"
+#include "platform/result.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+// An open folder (a descriptor on POSIX). Borrowed: whoever opened it closes it.
+struct DirHandle {
+    int32_t value = -1;
+    friend bool operator==(DirHandle, DirHandle) = default;
+};
+
+// An open file for positional reads.
+struct FileHandle {
+    int32_t value = -1;
+    friend bool operator==(FileHandle, FileHandle) = default;
+};
+
+inline DirHandle dirHandleOf(const files::Dir& dir) { return {dir.fd()}; }
+
+// Receives one folder entry; answers false to stop the listing.
+using EntryVisitor = FunctionRef<bool(std::string_view name, files::EntryKind kind)>;
+
+class Io {
+public:
+    virtual ~Io() = default;
+
+    // Paths are relative to `base`; an empty path names `base` itself.
+    virtual Result<FileHandle> openFile(DirHandle base, std::string_view path) = 0;
+    virtual void closeFile(FileHandle file) = 0;
+    virtual Result<uint64_t> fileSize(FileHandle file) = 0;
+    // At most out.size() bytes at the offset: fewer near the end, 0 at the end.
+    virtual Result<size_t> readAt(FileHandle file, uint64_t offset, std::span<uint8_t> out) = 0;
+
+    virtual Result<DirHandle> openDir(DirHandle base, std::string_view path) = 0;
+    virtual void closeDir(DirHandle dir) = 0;
+    // Every entry of the folder but "." and "..", in the order the file system
+    // gives, until the visitor answers false. A folder that cannot be opened
+    // gives the open's error (FileNotFound when missing).
+    virtual Status listFolder(DirHandle base, std::string_view path, EntryVisitor visit) = 0;
+
+    // Follows symbolic links.
+    virtual Result<files::FileStat> statAt(DirHandle base, std::string_view path) = 0;
+    // Whether the name exists at all (a dangling link counts).
+    virtual bool existsAt(DirHandle base, std::string_view path) = 0;
+    // The absolute path with every link resolved, written into `out`.
+    virtual Result<size_t> realPath(DirHandle base, std::string_view path, std::span<char> out) = 0;
+};
+
+// The process's own file system.
+Io& systemIo();
+
+// An open file closed when it goes out of scope.
+class OwnedFile {
+public:
+    OwnedFile() = default;
+    OwnedFile(Io& io, FileHandle file) : io_(&io), file_(file) {}
+    OwnedFile(OwnedFile&& other) noexcept : io_(other.io_), file_(other.file_) { other.io_ = nullptr; }
+    OwnedFile& operator=(OwnedFile&& other) noexcept;
+    OwnedFile(const OwnedFile&) = delete;
+    OwnedFile& operator=(const OwnedFile&) = delete;
+    ~OwnedFile() { close(); }
+
+    bool isOpen() const { return io_ != nullptr; }
+    Io& io() const { return *io_; }
+    FileHandle handle() const { return file_; }
+    void close();
+
+private:
+    Io* io_ = nullptr;
+    FileHandle file_;
+};
+
+// Fills `out` with positional reads from the offset, advancing by what each
+// read returns. A read that returns 0 before the buffer is full gives `shortRead`.
+Status readFully(Io& io, FileHandle file, uint64_t offset, std::span<uint8_t> out, Error shortRead);
+
+// Reads min(out.size(), size) bytes from the offset, stopping early when a
+// read returns 0: the count read.
+Result<size_t> readUpTo(Io& io, FileHandle file, uint64_t offset, uint64_t size, std::span<uint8_t> out);
+
+// A zeroed buffer of `size` bytes, or OutOfMemory.
+Result<std::vector<uint8_t>> allocateBytes(uint64_t size);
+
+// The whole file; one larger than `limit` bytes is StreamTooLong.
+Result<std::vector<uint8_t>> readWholeFile(Io& io, DirHandle base, std::string_view path, uint64_t limit);
+
+} // namespace qm
