@@ -1,0 +1,29 @@
+#include "loaders/string_table.h"
+
+#include "loaders/kv_lines.h"
+#include "platform/numbers.h"
+#include "platform/text.h"
+
+#include <new>
+
+namespace qm::texts {
+
+Result<IdTextMap> parseKeyValues(std::string_view text)
+{
+    try {
+        IdTextMap map;
+        kv::forEachLine(text, [&map](std::string_view line) {
+            if (line.size() >= 2 && line.starts_with("//")) return;
+            const size_t equals = line.find('=');
+            if (equals == std::string_view::npos) return;
+            const auto id = numbers::parseSigned<int32_t>(text::trimBlanks(line.substr(0, equals)));
+            if (!id) return;
+            map.insert_or_assign(static_cast<uint32_t>(*id), line.substr(equals + 1));
+        });
+        return map;
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+}
+
+} // namespace qm::texts
