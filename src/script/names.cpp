@@ -3,6 +3,7 @@
 #include "platform/text.h"
 #include "script/arena.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -82,7 +83,8 @@ Result<NameId> NameTable::intern(std::string_view name)
     // leaves it as it was.
     if (list_.size() >= kEmpty) return Error::OutOfMemory;
     try {
-        list_.reserve(list_.size() + 1);
+        // Grown here, not in emplace_back, so that the append below cannot fail.
+        if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(64, list_.capacity() * 2));
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;
     } catch (const std::length_error&) {

@@ -1,0 +1,44 @@
+// Script error texts, the dropped-module warning and checker messages.
+#include "script/script_error.h"
+
+#include "platform/log.h"
+#include "script/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <memory_resource>
+
+namespace qm {
+namespace {
+
+TEST(ScriptError, TextIsFileLineMessage)
+{
+    const ScriptError error{"mods/quest.qms", "expected ;", 12};
+    EXPECT_EQ(error.text(), "mods/quest.qms:12: expected ;");
+    EXPECT_TRUE(ScriptError{}.empty());
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(ScriptError, WarnParenNamesTheCode)
+{
+    log::Capture capture;
+    log::setLevel(1);
+    log::warnParen(ScriptError{"a.qms", "no component Guard", 3}, Error::LinkError);
+    log::setLevel(0);
+    log::warnParen(ScriptError{"b.qms", "hidden", 4}, Error::LinkError);
+    const std::vector<std::string> expected = {"warning: a.qms:3: no component Guard (LinkError)"};
+    EXPECT_EQ(capture.lines(), expected);
+}
+
+TEST(ScriptError, CheckerMessages)
+{
+    std::pmr::monotonic_buffer_resource arena;
+    EXPECT_EQ(*messages::hasNoParam(arena, "Guard", "range"), "Guard has no param range");
+    EXPECT_EQ(*messages::noComponent(arena, "quest::Guard"), "no component quest::Guard");
+    std::pmr::memory_resource& none = *std::pmr::null_memory_resource();
+    EXPECT_EQ(messages::hasNoParam(none, "a", "b").error(), Error::OutOfMemory);
+    EXPECT_EQ(messages::noComponent(none, "").error(), Error::OutOfMemory);
+}
+
+} // namespace
+} // namespace qm
