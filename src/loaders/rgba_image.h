@@ -1,0 +1,101 @@
+// RgbaImage: a decoded picture (bytes R, G, B, A per pixel, top row first) as
+// every picture decoder hands it to the renderer, and the colour conversions
+// that the classic 16-bit pictures share.
+#pragma once
+
+#include "platform/result.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+
+namespace qm {
+
+static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian 32-bit words");
+
+// Owned, zero-filled bytes. Large fresh buffers come straight from the system
+// as zero pages, so transparent areas of a picture cost nothing to clear.
+class PixelBytes {
+public:
+    PixelBytes() = default;
+    PixelBytes(PixelBytes&& other) noexcept : bytes_(std::move(other.bytes_)), size_(other.size_) { other.size_ = 0; }
+    PixelBytes& operator=(PixelBytes&& other) noexcept
+    {
+        bytes_ = std::move(other.bytes_);
+        size_ = other.size_;
+        other.size_ = 0;
+        return *this;
+    }
+
+    // Zero-filled bytes; OutOfMemory when the system refuses them.
+    static Result<PixelBytes> zeroed(size_t size);
+
+    uint8_t* data() { return bytes_.get(); }
+    const uint8_t* data() const { return bytes_.get(); }
+    size_t size() const { return size_; }
+    std::span<uint8_t> span() { return {bytes_.get(), size_}; }
+    std::span<const uint8_t> span() const { return {bytes_.get(), size_}; }
+
+private:
+    struct Free {
+        void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t, Free> bytes_;
+    size_t size_ = 0;
+};
+
+// The largest picture any decoder makes: 2^28 pixels (1 GiB of RGBA). Sizes
+// come from files; one past this is refused before anything is allocated.
+inline constexpr uint64_t kMaxImagePixels = uint64_t{1} << 28;
+
+struct RgbaImage {
+    PixelBytes pixels;  // width × height × 4 bytes; empty for a picture with no pixels
+    uint32_t width = 0;
+    uint32_t height = 0;
+
+    // A fully transparent picture: every byte 0. OutOfMemory past kMaxImagePixels.
+    static Result<RgbaImage> blank(uint32_t width, uint32_t height);
+
+    // A copy that owns its own pixels.
+    Result<RgbaImage> clone() const;
+
+    std::span<const uint8_t> bytes() const { return pixels.span(); }
+    std::span<uint8_t> bytes() { return pixels.span(); }
+};
+
+namespace rgba {
+
+// One pixel as it lies in memory: R in the lowest byte.
+constexpr uint32_t pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+// RGB565 widened to 8 bits a channel by bit replication, fully opaque.
+constexpr uint32_t fromRgb565(uint16_t word)
+{
+    const uint32_t r5 = word >> 11;
+    const uint32_t g6 = (word >> 5) & 0x3F;
+    const uint32_t b5 = word & 0x1F;
+    return pack(r5 << 3 | r5 >> 2, g6 << 2 | g6 >> 4, b5 << 3 | b5 >> 2, 255);
+}
+
+inline void store(uint8_t* at, uint32_t pixel) { std::memcpy(at, &pixel, 4); }
+
+inline uint16_t readLe16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+
+inline uint32_t readLe32(const uint8_t* at)
+{
+    uint32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
+}
+
+// `count` little-endian RGB565 words at `words` into `count` pixels at `out`.
+void fromRgb565Words(const uint8_t* words, uint8_t* out, size_t count);
+
+} // namespace rgba
+} // namespace qm
