@@ -4,31 +4,74 @@
 #include "script/arena.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
 namespace qm::names {
 namespace {
 
-// FNV-1a over the lower-cased bytes, so that a name is hashed in any case
-// without a lowered copy.
+// Names are folded eight bytes at a time: the bytes 'A' to 'Z' of a word get
+// bit 5 set, every other byte (UTF-8 included) stays as it is.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+uint64_t lowerWord(uint64_t word)
+{
+    const uint64_t low7 = word & (0x7f * kOnes);
+    const uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes; // high bit set when byte >= 'A'
+    const uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * kOnes; // high bit set when byte > 'Z'
+    const uint64_t upper = atLeastA & ~aboveZ & ~word & (0x80 * kOnes);
+    return word | (upper >> 2);
+}
+
+static_assert(std::endian::native == std::endian::little, "names are folded as little-endian words");
+
+template <class Word>
+uint64_t load(const char* bytes)
+{
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The zero-padded word of the last 1 to 7 bytes of `text`, from `at` on. Whole
+// fixed-size loads only: a byte-wise copy into a word stalls the load after it.
+uint64_t loadTail(std::string_view text, size_t at)
+{
+    const size_t count = text.size() - at;
+    const char* const bytes = text.data() + at;
+    if (text.size() >= 8) return load<uint64_t>(text.data() + text.size() - 8) >> ((8 - count) * 8);
+    if (count >= 4) return load<uint32_t>(bytes) | (load<uint32_t>(bytes + count - 4) << ((count - 4) * 8));
+    if (count >= 2) return load<uint16_t>(bytes) | (load<uint16_t>(bytes + count - 2) << ((count - 2) * 8));
+    return static_cast<unsigned char>(bytes[0]);
+}
+
 uint32_t hashLowered(std::string_view name)
 {
-    uint32_t hash = 2166136261u;
-    for (const char c : name) {
-        hash ^= static_cast<unsigned char>(text::asciiLower(c));
-        hash *= 16777619u;
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ name.size();
+    size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        hash = (hash ^ lowerWord(load<uint64_t>(name.data() + at))) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 29;
     }
-    return hash;
+    if (at < name.size()) {
+        hash = (hash ^ lowerWord(loadTail(name, at))) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 29;
+    }
+    hash *= 0x94D049BB133111EBull;
+    return static_cast<uint32_t>(hash >> 32);
 }
 
 // `stored` is lower-cased already.
 bool matchesStored(std::string_view name, std::string_view stored)
 {
     if (name.size() != stored.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (text::asciiLower(name[i]) != stored[i]) return false;
-    return true;
+    size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8)
+        if (lowerWord(load<uint64_t>(name.data() + at)) != load<uint64_t>(stored.data() + at)) return false;
+    const size_t rest = name.size() - at;
+    return rest == 0 || lowerWord(loadTail(name, at)) == loadTail(stored, at);
 }
 
 constexpr size_t kFirstSlots = 256;

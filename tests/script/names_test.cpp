@@ -1,6 +1,8 @@
 // The interned name table: ids, case folding, long names and the joins.
 #include "script/names.h"
 
+#include "platform/text.h"
+
 #include <gtest/gtest.h>
 
 #include <memory_resource>
@@ -36,6 +38,30 @@ TEST(Names, CaseFoldsAsciiOnly)
     EXPECT_NE(upper, lower);
     EXPECT_EQ(table.text(upper), "\xC3\x84rger");
     EXPECT_EQ(table.find("\xC3\x84RGER"), upper);
+}
+
+// Every byte value, at every place of names of every length up to two words:
+// only A to Z fold, so bytes one case bit apart elsewhere ('@' and '`', '['
+// and '{', 0xC4 and 0xE4) stay distinct names.
+TEST(Names, FoldsExactlyTheAsciiLetters)
+{
+    NameTable table;
+    for (size_t length = 1; length <= 17; ++length) {
+        for (size_t place = 0; place < length; ++place) {
+            const uint32_t before = table.count();
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string name(length, 'q');
+                name[place] = static_cast<char>(byte);
+                std::string lowered = name;
+                lowered[place] = text::asciiLower(lowered[place]);
+                const NameId id = *table.intern(lowered);
+                ASSERT_EQ(table.find(name), id) << byte << " at " << place << " of " << length;
+                ASSERT_EQ(*table.intern(name), id) << byte << " at " << place << " of " << length;
+            }
+            // The all-q name was made at place 0 already.
+            EXPECT_EQ(table.count() - before, 256u - 26u - (place == 0 ? 0u : 1u)) << place << " of " << length;
+        }
+    }
 }
 
 TEST(Names, FindNeverAdds)
