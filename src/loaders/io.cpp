@@ -37,7 +37,6 @@ private:
     bool ok_ = false;
 };
 
-int baseFd(DirHandle base) { return base.value >= 0 ? base.value : AT_FDCWD; }
 
 files::EntryKind kindOfMode(mode_t mode)
 {
@@ -52,7 +51,7 @@ public:
     {
         const CPath p(path);
         if (!p.ok()) return Error::NameTooLong;
-        const int fd = ::openat(baseFd(base), p.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::openat(base.value, p.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return files::fromErrno(errno);
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -88,7 +87,7 @@ public:
     {
         const CPath p(path);
         if (!p.ok()) return Error::NameTooLong;
-        const int fd = ::openat(baseFd(base), p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::openat(base.value, p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return files::fromErrno(errno);
         return DirHandle{fd};
     }
@@ -102,7 +101,7 @@ public:
     {
         const CPath p(path);
         if (!p.ok()) return Error::NameTooLong;
-        const int fd = ::openat(baseFd(base), p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::openat(base.value, p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return files::fromErrno(errno);
         // Entries come in batches of at most 2,048 bytes, read into the stack.
         alignas(8) char buffer[2048];
@@ -146,7 +145,7 @@ public:
         const CPath p(path);
         if (!p.ok()) return Error::NameTooLong;
         struct stat st {};
-        if (::fstatat(baseFd(base), p.c_str(), &st, 0) != 0) return files::fromErrno(errno);
+        if (::fstatat(base.value, p.c_str(), &st, 0) != 0) return files::fromErrno(errno);
         files::FileStat out;
         out.size = static_cast<uint64_t>(st.st_size);
         out.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -159,7 +158,7 @@ public:
         const CPath p(path);
         if (!p.ok()) return false;
         struct stat st {};
-        return ::fstatat(baseFd(base), p.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        return ::fstatat(base.value, p.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     }
 
     Result<size_t> realPath(DirHandle base, std::string_view path, std::span<char> out) override
@@ -168,7 +167,7 @@ public:
         if (!p.ok()) return Error::NameTooLong;
         // O_PATH opens without reading; the kernel names what the descriptor
         // reached, with every link resolved.
-        const int fd = ::openat(baseFd(base), p.c_str(), O_PATH | O_CLOEXEC);
+        const int fd = ::openat(base.value, p.c_str(), O_PATH | O_CLOEXEC);
         if (fd < 0) return files::fromErrno(errno);
         char link[64];
         std::snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);

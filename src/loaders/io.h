@@ -14,7 +14,8 @@
 
 namespace qm {
 
-// An open folder (a descriptor on POSIX). Borrowed: whoever opened it closes it.
+// An open folder (a descriptor on POSIX); the default value names no folder.
+// Borrowed: whoever opened it closes it.
 struct DirHandle {
     int32_t value = -1;
     friend bool operator==(DirHandle, DirHandle) = default;

@@ -18,9 +18,9 @@ namespace qm {
 enum class MountKind : uint8_t { Archive = 0, Directory = 1, Package = 2 };
 
 struct DirectoryMount {
-    std::string label;   // never read by resolution
-    std::string prefix;  // the engine path must begin with it (exact bytes); empty takes every path
-    DirHandle dir;       // borrowed; the store never closes it
+    std::string label{};  // never read by resolution
+    std::string prefix{};  // the engine path must begin with it (exact bytes); empty takes every path
+    DirHandle dir{};       // borrowed; the store never closes it
     // Match a file by its name without extension among the folder's own entries.
     bool stemMatch = false;
     // An empty file found here hides the asset from every later mount.

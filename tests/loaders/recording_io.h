@@ -1,0 +1,65 @@
+// An Io over the real file system that remembers every path it was asked to
+// touch, so tests can show what a lookup opened (and what it did not).
+#pragma once
+
+#include "loaders/io.h"
+
+#include <string>
+#include <vector>
+
+namespace qm::testing {
+
+class RecordingIo final : public Io {
+public:
+    // Every path handed to an operation that names a file or folder, as given.
+    std::vector<std::string> touched;
+    // Paths of files opened for reading.
+    std::vector<std::string> opened;
+
+    void clear()
+    {
+        touched.clear();
+        opened.clear();
+    }
+
+    Result<FileHandle> openFile(DirHandle base, std::string_view path) override
+    {
+        touched.emplace_back(path);
+        opened.emplace_back(path);
+        return systemIo().openFile(base, path);
+    }
+    void closeFile(FileHandle file) override { systemIo().closeFile(file); }
+    Result<uint64_t> fileSize(FileHandle file) override { return systemIo().fileSize(file); }
+    Result<size_t> readAt(FileHandle file, uint64_t offset, std::span<uint8_t> out) override
+    {
+        return systemIo().readAt(file, offset, out);
+    }
+    Result<DirHandle> openDir(DirHandle base, std::string_view path) override
+    {
+        touched.emplace_back(path);
+        return systemIo().openDir(base, path);
+    }
+    void closeDir(DirHandle dir) override { systemIo().closeDir(dir); }
+    Status listFolder(DirHandle base, std::string_view path, EntryVisitor visit) override
+    {
+        touched.emplace_back(path);
+        return systemIo().listFolder(base, path, visit);
+    }
+    Result<files::FileStat> statAt(DirHandle base, std::string_view path) override
+    {
+        touched.emplace_back(path);
+        return systemIo().statAt(base, path);
+    }
+    bool existsAt(DirHandle base, std::string_view path) override
+    {
+        touched.emplace_back(path);
+        return systemIo().existsAt(base, path);
+    }
+    Result<size_t> realPath(DirHandle base, std::string_view path, std::span<char> out) override
+    {
+        touched.emplace_back(path);
+        return systemIo().realPath(base, path, out);
+    }
+};
+
+} // namespace qm::testing
