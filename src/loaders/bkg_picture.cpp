@@ -1,5 +1,6 @@
 #include "loaders/bkg_picture.h"
 
+#include "loaders/read_le.h"
 #include "platform/checked.h"
 
 #include <cstring>
@@ -16,8 +17,8 @@ struct Tile {
 
 Tile readTile(const uint8_t* record)
 {
-    return {rgba::readLe32(record), rgba::readLe32(record + 4), rgba::readLe32(record + 8),
-            rgba::readLe32(record + 12), rgba::readLe32(record + 16)};
+    return {readU32(record), readU32(record + 4), readU32(record + 8),
+            readU32(record + 12), readU32(record + 16)};
 }
 
 } // namespace
@@ -27,10 +28,10 @@ Result<RgbaImage> decode(std::span<const uint8_t> bytes)
     if (bytes.size() < kHeadSize) return Error::Truncated;
     if (std::memcmp(bytes.data(), "bkg1", 4) != 0) return Error::BadMagic;
     const uint64_t length = bytes.size();
-    const uint64_t tileCount = rgba::readLe32(bytes.data() + 8);
+    const uint64_t tileCount = readU32(bytes.data() + 8);
     if (length < kHeadSize + kTileRecord * tileCount) return Error::Truncated;
-    const uint32_t width = rgba::readLe32(bytes.data() + 12);
-    const uint32_t height = rgba::readLe32(bytes.data() + 16);
+    const uint32_t width = readU32(bytes.data() + 12);
+    const uint32_t height = readU32(bytes.data() + 16);
     if (width > kMaxSide || height > kMaxSide) return Error::BadTile;
 
     // Positions are added in 64 bits: a tile at x = 2^32 - 1 must not wrap back inside.
@@ -56,7 +57,7 @@ Result<RgbaImage> decode(std::span<const uint8_t> bytes)
 std::optional<PictureSize> sizeFromHead(std::span<const uint8_t> head)
 {
     if (head.size() != kHeadSize) return std::nullopt;
-    return PictureSize{rgba::readLe32(head.data() + 12), rgba::readLe32(head.data() + 16)};
+    return PictureSize{readU32(head.data() + 12), readU32(head.data() + 16)};
 }
 
 } // namespace qm::bkg1

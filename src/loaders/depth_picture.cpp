@@ -1,5 +1,6 @@
 #include "loaders/depth_picture.h"
 
+#include "loaders/read_le.h"
 #include "platform/checked.h"
 
 #include <cstring>
@@ -21,8 +22,8 @@ Result<Head> readHead(std::span<const uint8_t> bytes)
     if (bytes.size() < kHeadSize) return Error::Truncated;
     if (std::memcmp(bytes.data(), "zbc1", 4) != 0) return Error::BadMagic;
     Head head;
-    head.width = rgba::readLe32(bytes.data() + 4);
-    head.height = rgba::readLe32(bytes.data() + 8);
+    head.width = readU32(bytes.data() + 4);
+    head.height = readU32(bytes.data() + 8);
     head.count = uint64_t{head.width} * head.height;
     // Every control word yields at most 16,383 values.
     if ((bytes.size() - kHeadSize) / 2 * kLargestRun < head.count) return Error::Truncated;
@@ -59,7 +60,7 @@ struct GreySink {
     }
     void copy(uint64_t at, uint32_t n, const uint8_t* words)
     {
-        for (uint32_t k = 0; k < n; ++k) rgba::store(out + 4 * (at + k), grey(rgba::readLe16(words + 2 * k)));
+        for (uint32_t k = 0; k < n; ++k) rgba::store(out + 4 * (at + k), grey(readU16(words + 2 * k)));
     }
 };
 
@@ -72,7 +73,7 @@ Status walk(std::span<const uint8_t> bytes, uint64_t count, Sink sink)
     uint64_t filled = 0;
     while (filled < count) {
         if (length - position < 2) return Error::Truncated;
-        const uint16_t control = rgba::readLe16(data + position);
+        const uint16_t control = readU16(data + position);
         position += 2;
         const uint32_t n = control & 0x3FFF;
         const uint32_t kind = control >> 14;
@@ -81,7 +82,7 @@ Status walk(std::span<const uint8_t> bytes, uint64_t count, Sink sink)
             sink.fill(filled, n, 0);
         } else if (kind == 2) {
             if (length - position < 2) return Error::Truncated;
-            sink.fill(filled, n, rgba::readLe16(data + position));
+            sink.fill(filled, n, readU16(data + position));
             position += 2;
         } else {
             if ((length - position) / 2 < n) return Error::Truncated;

@@ -1,5 +1,7 @@
 #include "loaders/rgba_image.h"
 
+#include "loaders/read_le.h"
+
 #include <cstdlib>
 
 namespace qm {
@@ -39,7 +41,7 @@ namespace rgba {
 
 void fromRgb565Words(const uint8_t* words, uint8_t* out, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) store(out + 4 * i, fromRgb565(readLe16(words + 2 * i)));
+    for (size_t i = 0; i < count; ++i) store(out + 4 * i, fromRgb565(readU16(words + 2 * i)));
 }
 
 } // namespace rgba

@@ -85,15 +85,6 @@ constexpr uint32_t fromRgb565(uint16_t word)
 
 inline void store(uint8_t* at, uint32_t pixel) { std::memcpy(at, &pixel, 4); }
 
-inline uint16_t readLe16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
-
-inline uint32_t readLe32(const uint8_t* at)
-{
-    uint32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
-
 // `count` little-endian RGB565 words at `words` into `count` pixels at `out`.
 void fromRgb565Words(const uint8_t* words, uint8_t* out, size_t count);
 

@@ -1,5 +1,6 @@
 #include "loaders/sprite.h"
 
+#include "loaders/read_le.h"
 #include "platform/checked.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ bool hasMagic(std::span<const uint8_t> bytes) { return std::memcmp(bytes.data(),
 Status decodeRaw(const SpriteFrame& frame, RgbaImage& image)
 {
     const uint8_t* data = frame.data.data();
-    const uint32_t key = rgba::readLe32(data);
+    const uint32_t key = readU32(data);
     const uint8_t* words = data + 4;
     const size_t count = size_t{frame.width} * frame.height;
     uint8_t* out = image.pixels.data();
@@ -25,7 +26,7 @@ Status decodeRaw(const SpriteFrame& frame, RgbaImage& image)
         return success();
     }
     for (size_t k = 0; k < count; ++k) {
-        const uint16_t word = rgba::readLe16(words + 2 * k);
+        const uint16_t word = readU16(words + 2 * k);
         if (word != key) rgba::store(out + 4 * k, rgba::fromRgb565(word));
     }
     return success();
@@ -43,7 +44,7 @@ Status walkRuns(const SpriteFrame& frame, uint8_t* out)
     size_t position = 0;
     for (uint32_t row = 0; row < frame.height; ++row) {
         if (length - position < 2) return Error::Truncated;
-        const size_t words = rgba::readLe16(data + position);
+        const size_t words = readU16(data + position);
         const size_t rowEnd = position + words * 2;
         if (rowEnd > length) return Error::Truncated;
         if (words < 2) return Error::BadFrame;
@@ -52,7 +53,7 @@ Status walkRuns(const SpriteFrame& frame, uint8_t* out)
         uint32_t x = 0;
         for (;;) {
             if (rowEnd - at < 2) return Error::BadFrame;
-            const uint16_t control = rgba::readLe16(data + at);
+            const uint16_t control = readU16(data + at);
             at += 2;
             if (control == 0) {
                 if (at != rowEnd || x != width) return Error::BadFrame;
@@ -64,7 +65,7 @@ Status walkRuns(const SpriteFrame& frame, uint8_t* out)
             if (kind == 2) {
                 if (rowEnd - at < 2) return Error::BadFrame;
                 if constexpr (Write) {
-                    const uint32_t pixel = rgba::fromRgb565(rgba::readLe16(data + at));
+                    const uint32_t pixel = rgba::fromRgb565(readU16(data + at));
                     for (uint32_t k = 0; k < count; ++k) rgba::store(rowOut + 4 * (x + k), pixel);
                 }
                 at += 2;
@@ -88,10 +89,10 @@ Result<std::vector<SpriteFrame>> parseFrames(std::span<const uint8_t> bytes)
     if (bytes.size() < 16) return Error::Truncated;
     if (!hasMagic(bytes)) return Error::BadMagic;
     const uint64_t length = bytes.size();
-    const uint64_t count = rgba::readLe32(bytes.data() + 8);
+    const uint64_t count = readU32(bytes.data() + 8);
     if (count == 0) return Error::Truncated;
     const uint64_t tableEnd = kTableStart + kEntrySize * count;
-    const uint64_t firstOffset = rgba::readLe32(bytes.data() + kTableStart);
+    const uint64_t firstOffset = readU32(bytes.data() + kTableStart);
     // The table lies before the first frame, so this also bounds the count by the data.
     if (firstOffset < tableEnd || firstOffset > length) return Error::Truncated;
 
@@ -99,14 +100,14 @@ Result<std::vector<SpriteFrame>> parseFrames(std::span<const uint8_t> bytes)
     frames.reserve(static_cast<size_t>(count));
     for (uint64_t k = 0; k < count; ++k) {
         const uint8_t* entry = bytes.data() + kTableStart + kEntrySize * k;
-        const uint64_t offset = rgba::readLe32(entry);
-        const uint64_t end = k + 1 < count ? rgba::readLe32(entry + kEntrySize) : length;
+        const uint64_t offset = readU32(entry);
+        const uint64_t end = k + 1 < count ? readU32(entry + kEntrySize) : length;
         if (end < offset || end > length) return Error::Truncated;
-        const uint16_t widthWord = rgba::readLe16(entry + 4);
+        const uint16_t widthWord = readU16(entry + 4);
         SpriteFrame frame;
         frame.data = bytes.subspan(static_cast<size_t>(offset), static_cast<size_t>(end - offset));
         frame.width = widthWord & 0x7FFF;
-        frame.height = rgba::readLe16(entry + 6);
+        frame.height = readU16(entry + 6);
         frame.raw = (widthWord >> 15) != 0;
         frames.push_back(frame);
     }
@@ -142,7 +143,7 @@ Result<std::vector<RgbaImage>> decodeFrames(std::span<const uint8_t> bytes)
 uint32_t frameCountFromHead(std::span<const uint8_t> head)
 {
     if (head.size() != 12 || !hasMagic(head)) return 0;
-    return std::min<uint32_t>(rgba::readLe32(head.data() + 8), 2147483647u);
+    return std::min<uint32_t>(readU32(head.data() + 8), 2147483647u);
 }
 
 } // namespace qm::spr1

@@ -14,7 +14,7 @@
 namespace qm {
 
 // Error codes print by name in failed expectations.
-inline void PrintTo(Error error, std::ostream* out) { *out << errorName(error); }
+inline std::ostream& operator<<(std::ostream& out, Error error) { return out << errorName(error); }
 
 } // namespace qm
 
