@@ -2,6 +2,7 @@
 #include "fixtures/package_writer.h"
 #include "loaders/package.h"
 #include "platform/files.h"
+#include "recording_io.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,30 @@ TEST_F(PackageTest, DamagedPackagesAreBadPackages)
     }
     EXPECT_EQ(open("missing.qmp").error(), Error::FileNotFound);
     EXPECT_EQ(open("../game.qmp").error(), Error::NotFound);
+}
+
+TEST_F(PackageTest, HeaderNumbersBeyondTheFileAreRefusedBeforeTheIndexIsRead)
+{
+    const struct {
+        const char* what;
+        uint32_t count;
+        uint32_t indexSize;
+    } cases[] = {
+        {"index of 4 GiB", 1, 0xffffffffu},
+        {"index one byte longer than the file", 0, 51},
+        {"4 billion entries", 0xffffffffu, 50},
+        {"more entries than 50-byte records fit", 2, 99},
+    };
+    for (const auto& c : cases) {
+        fixtures::Bytes bytes;
+        bytes.str("QMP1").u32(c.count).u32(c.indexSize).zeros(50);
+        write("claims.qmp", bytes.data());
+        testing::RecordingIo io;
+        const Result<Package> package = Package::open(io, dirHandleOf(mods), "claims.qmp");
+        ASSERT_FALSE(package.ok()) << c.what;
+        EXPECT_EQ(package.error(), Error::BadPackage) << c.what;
+        EXPECT_EQ(io.reads, (std::vector<testing::RecordingIo::Read>{{0, 12}})) << c.what;
+    }
 }
 
 TEST_F(PackageTest, EntryDataShorterOnDiskIsABadPackage)

@@ -15,11 +15,19 @@ public:
     std::vector<std::string> touched;
     // Paths of files opened for reading.
     std::vector<std::string> opened;
+    // Positional reads: where and how many bytes were asked for.
+    struct Read {
+        uint64_t offset;
+        size_t size;
+        friend bool operator==(const Read&, const Read&) = default;
+    };
+    std::vector<Read> reads;
 
     void clear()
     {
         touched.clear();
         opened.clear();
+        reads.clear();
     }
 
     Result<FileHandle> openFile(DirHandle base, std::string_view path) override
@@ -32,6 +40,7 @@ public:
     Result<uint64_t> fileSize(FileHandle file) override { return systemIo().fileSize(file); }
     Result<size_t> readAt(FileHandle file, uint64_t offset, std::span<uint8_t> out) override
     {
+        reads.push_back({offset, out.size()});
         return systemIo().readAt(file, offset, out);
     }
     Result<DirHandle> openDir(DirHandle base, std::string_view path) override
