@@ -1,0 +1,17 @@
+// The engine paths of textures and level sprites, built as the fixed lookup
+// buffers hold them: a path that does not fit is none, never cut.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qm::paths {
+
+// "textures/" + name. The texture cache builds it in 96 bytes, the texture source in 256.
+std::optional<std::string> texture(std::string_view name, size_t capacity);
+
+// "levels/" + level + "/sprites/" + name + "." + extension, in 256 bytes.
+std::optional<std::string> depthSprite(std::string_view level, std::string_view name, std::string_view extension);
+
+} // namespace qm::paths
