@@ -57,9 +57,9 @@ Result<TraitDecl*> Parser::parseTrait(std::string_view modulePath)
         if (atWord("for")) {
             QM_TRY(advance());
             QM_TRY_ASSIGN(engineInfo->hostKind, expectName("host kind"));
-            if (at(TokenKind::String)) {
-                QM_TRY_ASSIGN(engineInfo->doc, expectText("trait"));
-            }
+        }
+        if (at(TokenKind::String)) {
+            QM_TRY_ASSIGN(engineInfo->doc, expectText("trait"));
         }
     }
     QM_TRY(expect(TokenKind::LeftBrace, "expected { after the trait's name"));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "script/parser.h"
+#include "support/temp_dir.h"
 
 #include <memory_resource>
 #include <string>
