@@ -1,0 +1,151 @@
+// The application record: one per run, on the entry routine's stack, handed
+// by reference to every phase after the window set-up. It is made of named
+// parts, each kept by the subsystem that owns its meaning, so that a part
+// grows without touching the others.
+#pragma once
+
+#include "app/audio_seam.h"
+#include "app/auto_detail.h"
+#include "app/console_seam.h"
+#include "app/draw_decision.h"
+#include "app/gamma.h"
+#include "app/hud_seam.h"
+#include "app/level_seam.h"
+#include "app/loop_platform.h"
+#include "app/perf.h"
+#include "app/screen_seam.h"
+#include "app/thread_pool.h"
+#include "app/video_queue.h"
+#include "platform/sdl/draw_types.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qm::app {
+
+// How the picture reaches the window: the frame drawing, the present steps,
+// the margins and scaling, the gamma pass and the render detail.
+struct PresentationPart {
+    FrameDrawing* drawing = nullptr;
+    FramePresenter* presenter = nullptr;
+    float marginX = 0.0f;
+    float marginY = 0.0f;
+    uint8_t scaling = 0; // ScalingMode of the settings copy
+    GammaState gamma;
+    DetailState detail;
+    StaticFrameKey staticKey;
+};
+
+// The camera and pointer in the 640 × 480 frame.
+struct ViewPart {
+    platform::FPoint scroll;
+    platform::FPoint pointer{320.0f, 240.0f};
+    float zoom = 1.0f;
+};
+
+struct LevelTransition {
+    uint32_t frames = 0;
+    bool active = false;
+};
+
+struct PausePart {
+    uint64_t startMs = 0;
+    bool paused = false;
+};
+
+// The level in play and what the loop keeps beside it.
+struct PlayPart {
+    LevelSession* level = nullptr; // none: nothing can ever be in play
+    uint64_t lastTickCount = 0;
+    LevelTransition transition;
+    PausePart pause;
+
+    bool inPlay() const { return level != nullptr && level->inPlay(); }
+};
+
+// Pointers into the interface records; each is none while its record is absent.
+struct InterfacePart {
+    HudFlags* hud = nullptr;
+    MenuState* menu = nullptr; // the main menu of GameAssets
+    SpriteStoreFlags* spriteStore = nullptr;
+    bool safeKeypadTextures = false;
+    ConsoleHost* console = nullptr;
+    bool consoleOpen = false;
+    uint64_t noticeExpiryMs = 0; // 0: no notice
+};
+
+struct MenuMusic {
+    std::string name;
+    uint32_t voice = 0;
+    bool valid = false;
+};
+
+struct SoundPart {
+    Mixer* mixer = nullptr;
+    SoundCache* cache = nullptr;
+    bool soundOn = false; // a sound source exists
+    bool live = false;    // the audio output runs
+    MenuMusic menuMusic;
+    MediaNames media;
+};
+
+struct ViewerPart {
+    bool animation = false;
+    uint64_t animationMs = 0;
+    uint32_t frameCount = 0;
+    uint32_t currentFrame = 0;
+};
+
+// The input script's side of the App: its clock and its captures.
+struct ReplayPart {
+    bool active = false;
+    uint64_t clock = 1;
+    std::optional<std::string> pendingWindowShot;
+    std::optional<std::string> recordingFolder;
+    uint32_t recordingNumber = 0;
+};
+
+struct PerfPart {
+    perf::PerfStats* stats = nullptr;
+    bool overlay = false;
+};
+
+// The settings copy's values that the loop reads.
+struct LoopSettings {
+    uint32_t fpsLimit = 60;
+    uint32_t fpsBackground = 15;
+    bool pauseBackground = true;
+};
+
+struct RunPart {
+    bool playMode = false;
+    bool headless = false; // --shot or --frames above 0
+    bool active = false;   // --active: always focused and visible
+};
+
+struct App {
+    LoopPlatform* platform = nullptr;
+    PresentationPart presentation;
+    ViewPart view;
+    PlayPart play;
+    InterfacePart ui;
+    SoundPart sound;
+    VideoState video;
+    ViewerPart viewer;
+    ReplayPart replay;
+    PerfPart perf;
+    LoopSettings settings;
+    RunPart run;
+
+    // The level renderer's raster pool, made on first use. The shutdown joins
+    // it before the renderer goes, so no worker outlives what it draws into.
+    std::unique_ptr<ThreadPool> threadPool;
+    ThreadPool& rasterPool();
+
+    bool menuOpen() const { return ui.menu != nullptr && ui.menu->open; }
+    bool videoPlaying() const { return video.player != nullptr; }
+};
+
+} // namespace qm::app
