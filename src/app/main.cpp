@@ -1,9 +1,15 @@
 // The process entry: runs the engine and turns its result into the exit status.
+#include "app/run.h"
 #include "platform/log.h"
+
+#include <cstddef>
+#include <span>
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    return 0;
+    const qm::app::RunResult result =
+        qm::app::run(std::span<const char* const>(argv, static_cast<std::size_t>(argc)));
+    if (result.status.ok()) return 0;
+    if (result.logSetting != qm::LogLevel::None) qm::log::errorName(result.status.error());
+    return 1;
 }

@@ -1,0 +1,37 @@
+// The launcher step of the start-up: whether the launcher window would open,
+// and what its end means for the rest of the run.
+#pragma once
+
+#include "app/options.h"
+#include "app/settings.h"
+#include "platform/result.h"
+
+#include <cstddef>
+
+namespace qm {
+
+namespace launcher {
+
+// --launcher-shot always opens it; any other argument never does; a run
+// without arguments opens it when the setting is on, Shift is held or the
+// saved game folder is not usable.
+bool isWanted(const Options& options, size_t argumentCount, const Settings& settings, bool shiftHeld);
+
+} // namespace launcher
+
+enum class LauncherOutcome : uint8_t {
+    NotShown,       // the start-up goes on with the settings as they were
+    Play,           // the start-up goes on with the settings handed back
+    Closed,         // the run ends with success
+    PictureWritten, // the run ends with success
+};
+
+namespace app {
+
+// Decides and, when wanted, runs the launcher window, which may change the settings.
+Result<LauncherOutcome> runLauncherPhase(const Options& options, size_t argumentCount, Settings& settings,
+                                         const SettingsLocation& location);
+
+} // namespace app
+
+} // namespace qm

@@ -1,0 +1,50 @@
+#include "app/run.h"
+
+#include "app/game.h"
+#include "app/launcher_phase.h"
+#include "app/options.h"
+#include "app/settings.h"
+#include "app/shell_log.h"
+
+namespace qm::app {
+namespace {
+
+Status runAfterOptions(const Options& options, size_t argumentCount, RunResult& result)
+{
+    SettingsRead read = settings::read();
+    Settings& settings = read.settings;
+    result.logSetting = settings.log;
+
+    QM_TRY_ASSIGN(const LauncherOutcome outcome, runLauncherPhase(options, argumentCount, settings, read.location));
+    if (outcome == LauncherOutcome::Closed || outcome == LauncherOutcome::PictureWritten) return success();
+    result.logSetting = settings.log;
+    if (outcome == LauncherOutcome::NotShown)
+        settings::rememberGameFolder(settings, read.location, options.gameDir, options.play);
+
+    const std::string_view gamePath = options.gameDir.empty() ? settings.gamePath.view() : options.gameDir;
+    if (gamePath.empty()) {
+        shell::logUsage();
+        std::optional<std::string_view> file;
+        if (read.location.file) file = read.location.file->view();
+        shell::logGameDirNotSet(file);
+        return Error::Usage;
+    }
+    return runGame(Startup{options, settings, read.location, gamePath, argumentCount});
+}
+
+} // namespace
+
+RunResult run(std::span<const char* const> args)
+{
+    RunResult result;
+    const Result<Options> options = Options::parse(args);
+    if (!options) {
+        result.status = options.error();
+        return result;
+    }
+    const size_t argumentCount = args.empty() ? 0 : args.size() - 1;
+    result.status = runAfterOptions(*options, argumentCount, result);
+    return result;
+}
+
+} // namespace qm::app

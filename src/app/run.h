@@ -1,0 +1,22 @@
+// The entry routine: the whole life of the process, from the command line to
+// the teardown, as one result the process turns into its exit status.
+#pragma once
+
+#include "app/enums.h"
+#include "platform/result.h"
+
+#include <span>
+
+namespace qm::app {
+
+struct RunResult {
+    Status status;
+    // The settings' log level, or its start value when the settings were not
+    // read: none means no error line at exit.
+    LogLevel logSetting = LogLevel::Warn;
+};
+
+// The process's arguments, the program path first.
+RunResult run(std::span<const char* const> args);
+
+} // namespace qm::app

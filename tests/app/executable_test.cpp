@@ -1,0 +1,119 @@
+// Runs the built program as a user would and checks what it prints and how it exits.
+#include "app/settings_text.h"
+#include "platform/files.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace qm {
+namespace {
+
+struct ProcessResult {
+    int exitStatus = -1;
+    std::string errorStream;
+};
+
+// Runs the program with HOME pointed at the given folder, no data home and no colour.
+ProcessResult runProgram(const std::string& home, const std::vector<std::string>& args)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view e(*entry);
+        if (e.starts_with("HOME=") || e.starts_with("XDG_DATA_HOME=") || e.starts_with("NO_COLOR=") ||
+            e.starts_with("CLICOLOR_FORCE="))
+            continue;
+        environment.emplace_back(e);
+    }
+    environment.push_back("HOME=" + home);
+    environment.push_back("NO_COLOR=1");
+
+    std::vector<std::string> argv = {QM_QUILLMOOR_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argvPointers;
+    for (std::string& a : argv) argvPointers.push_back(a.data());
+    argvPointers.push_back(nullptr);
+    std::vector<char*> envPointers;
+    for (std::string& e : environment) envPointers.push_back(e.data());
+    envPointers.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    ProcessResult result;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        result.errorStream.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    return result;
+}
+
+const std::string kUsageLine =
+    "error: usage: quillmoor-viewer <game-dir> [archive, e.g. 01_port/sprite.dat] [--image N] [--level] "
+    "[--hide-objects] [--walk 1|2] [--areas] [--heroes] [--play] "
+    "[--start location:L[@area]|battle:B|test-room:C[@B]] [--load-slot N] [--console CMD] [--scroll X,Y] "
+    "[--time MS] [--shot out.png] [--frames N --frames-dir DIR] [--input SCRIPT] [--mix-dump OUT]\n";
+
+TEST(Executable, FramesWithoutAFramesFolderIsBadArgs)
+{
+    const testing::TempDir home;
+    const ProcessResult r = runProgram(home.path(), {"--frames", "2"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.errorStream, "error: --frames N needs --frames-dir DIR\nerror: BadArgs\n");
+}
+
+TEST(Executable, ARunWithoutAGameFolderPrintsTheUsage)
+{
+    const testing::TempDir home;
+    const std::string file = home.path() + "/.local/share/Quillmoor/quillmoor.cfg";
+    const ProcessResult r = runProgram(home.path(), {});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.errorStream, kUsageLine +
+                                 "error: game directory not set: pass it as the first argument or set game_path in " +
+                                 file + "\nerror: Usage\n");
+    EXPECT_EQ(testing::readFileText(file), settings::formatText(kDefaultSettings).value());
+}
+
+TEST(Executable, LogNoneDropsTheExitLine)
+{
+    const testing::TempDir home;
+    const std::string folder = home.path() + "/.local/share/Quillmoor";
+    ASSERT_TRUE(files::makePath(folder).ok());
+    testing::writeFileText(folder + "/quillmoor.cfg", settings::formatText(kDefaultSettings).value() + "log = none\n");
+    const ProcessResult r = runProgram(home.path(), {"--play"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.errorStream.find("error: Usage"), std::string::npos);
+    EXPECT_EQ(r.errorStream.rfind(kUsageLine, 0), 0u);
+}
+
+TEST(Executable, ABadNumberEndsWithItsErrorName)
+{
+    const testing::TempDir home;
+    const ProcessResult r = runProgram(home.path(), {"g", "--fps", "-1"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.errorStream, "error: Overflow\n");
+}
+
+} // namespace
+} // namespace qm

@@ -1,0 +1,103 @@
+#include "app/run.h"
+
+#include "app/settings_text.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qm {
+namespace {
+
+using testing::readFileText;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::writeFileText;
+
+class RunSequence : public ::testing::Test {
+protected:
+    RunSequence() : xdg_("XDG_DATA_HOME", nullptr), home_("HOME", temp_.path().c_str()) {}
+
+    std::string folder() const { return temp_.path() + "/.local/share/Quillmoor"; }
+    std::string file() const { return folder() + "/quillmoor.cfg"; }
+
+    app::RunResult run(std::vector<const char*> args)
+    {
+        args.insert(args.begin(), "quillmoor");
+        return app::run(args);
+    }
+
+    TempDir temp_;
+    ScopedEnv xdg_;
+    ScopedEnv home_;
+};
+
+TEST_F(RunSequence, ABadCommandLineTouchesNoFile)
+{
+    log::Capture capture;
+    const app::RunResult result = run({"--frames", "2"});
+    EXPECT_EQ(result.status.error(), Error::BadArgs);
+    EXPECT_EQ(result.logSetting, LogLevel::Warn);
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"error: --frames N needs --frames-dir DIR"});
+    EXPECT_FALSE(files::exists(nullptr, folder()));
+}
+
+TEST_F(RunSequence, NoGameFolderAnywhereIsUsage)
+{
+    log::Capture capture;
+    const app::RunResult result = run({});
+    EXPECT_EQ(result.status.error(), Error::Usage);
+    const std::vector<std::string> lines = capture.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("error: usage: quillmoor-viewer <game-dir> [archive, e.g. 01_port/sprite.dat] ", 0), 0u);
+    EXPECT_EQ(lines[1], "error: game directory not set: pass it as the first argument or set game_path in " + file());
+    // The settings were read (and so written) before the check.
+    EXPECT_TRUE(files::exists(nullptr, file()));
+}
+
+TEST_F(RunSequence, WithoutASettingsFolderTheUsageNamesTheBareFileName)
+{
+    const ScopedEnv home("HOME", nullptr);
+    log::Capture capture;
+    EXPECT_EQ(run({"--play"}).status.error(), Error::Usage);
+    ASSERT_EQ(capture.lines().size(), 2u);
+    EXPECT_EQ(capture.lines()[1],
+              "error: game directory not set: pass it as the first argument or set game_path in quillmoor.cfg");
+}
+
+TEST_F(RunSequence, TheUsageLinesIgnoreTheLogSettingButItsNoneSilencesTheExitLine)
+{
+    ASSERT_TRUE(files::makePath(folder()).ok());
+    writeFileText(file(), settings::formatText(kDefaultSettings).value() + "log = none\n");
+    log::Capture capture;
+    const app::RunResult result = run({"--play"});
+    EXPECT_EQ(result.status.error(), Error::Usage);
+    EXPECT_EQ(result.logSetting, LogLevel::None);
+    EXPECT_EQ(capture.lines().size(), 2u);
+}
+
+TEST_F(RunSequence, AGameFolderOfAPlayRunIsRemembered)
+{
+    const std::string game = temp_.path() + "/game";
+    ASSERT_TRUE(files::makePath(game + "/dat").ok());
+    (void)run({game.c_str(), "--play"});
+    Settings saved;
+    settings::parseText(readFileText(file()), saved);
+    EXPECT_EQ(saved.gamePath.view(), game);
+}
+
+TEST_F(RunSequence, TheSavedGameFolderServesARunWithoutOne)
+{
+    ASSERT_TRUE(files::makePath(folder()).ok());
+    writeFileText(file(), settings::formatText(kDefaultSettings).value() + "game_path = /somewhere\n");
+    log::Capture capture;
+    EXPECT_NE(run({"--play"}).status.error(), Error::Usage);
+    EXPECT_NE(run({}).status.error(), Error::Usage);
+}
+
+} // namespace
+} // namespace qm
