@@ -1,0 +1,59 @@
+#include "app/shutdown.h"
+
+namespace qm::app {
+namespace {
+
+void runOnce(std::function<void()>& step)
+{
+    if (!step) return;
+    std::function<void()> taken = std::move(step);
+    step = nullptr;
+    taken();
+}
+
+} // namespace
+
+void deinitApp(App& app)
+{
+    destroyVideo(app);
+    app.video.queue.clear();
+    app.video.queue.shrink_to_fit();
+    app.replay.pendingWindowShot.reset();
+    app.replay.recordingFolder.reset();
+    if (app.play.level != nullptr) app.play.level->unloadGame();
+    app.play.transition = LevelTransition{};
+}
+
+void shutdown(App& app, StartupRecords& records, RunOutput& output)
+{
+    deinitApp(app);
+
+    runOnce(records.gameAssets);
+    runOnce(records.textureSetPair);
+    runOnce(records.spriteStore);
+    runOnce(records.uiTextures);
+    runOnce(records.textureMaps);
+    runOnce(records.textureSourceCache);
+    runOnce(records.namedAssetCache);
+
+    output.destroyAudioStream();
+    runOnce(records.soundCache);
+    runOnce(records.mixerVoices);
+
+    // No raster worker may outlive the renderer whose pictures it fills.
+    if (app.threadPool) {
+        app.threadPool->join();
+        app.threadPool.reset();
+    }
+    output.destroyRenderer();
+    output.destroyWindow();
+    output.quitSdl();
+
+    runOnce(records.modsGameDir);
+    runOnce(records.modsUserDir);
+    runOnce(records.viewerArchiveList);
+    runOnce(records.datFolder);
+    runOnce(records.contentFolder);
+}
+
+} // namespace qm::app
