@@ -125,24 +125,26 @@ Status Parser::checkHeight(const Expr* root)
     return success();
 }
 
-Expr* Parser::makeBinary(Expr* left, Expr* right, BinaryOp op, uint32_t line)
+Expr* Parser::makeBinary(Expr* left, Expr* right, BinaryOp op, uint32_t line, uint32_t start)
 {
-    Expr* expr = makeExpr(ExprKind::Binary, line, left->span.offset);
+    Expr* expr = makeExpr(ExprKind::Binary, line, start);
     std::construct_at(&expr->binary, BinaryExpr{left, right, op});
-    finishSpan(expr, left->span.offset);
+    finishSpan(expr, start);
     return expr;
 }
 
 Result<Expr*> Parser::parseOr()
 {
+    // A chain's nodes span from the first token of its first operand, parentheses included.
+    const uint32_t start = current_.position;
     QM_TRY_ASSIGN(Expr* left, parseAnd());
     while (atWord("or") || at(TokenKind::OrOr)) {
         const uint32_t line = current_.line;
         QM_TRY(advance());
         QM_TRY_ASSIGN(Expr* right, parseAnd());
-        Expr* expr = makeExpr(ExprKind::Logical, line, left->span.offset);
+        Expr* expr = makeExpr(ExprKind::Logical, line, start);
         std::construct_at(&expr->logical, LogicalExpr{left, right, true});
-        finishSpan(expr, left->span.offset);
+        finishSpan(expr, start);
         left = expr;
     }
     return left;
@@ -150,14 +152,15 @@ Result<Expr*> Parser::parseOr()
 
 Result<Expr*> Parser::parseAnd()
 {
+    const uint32_t start = current_.position;
     QM_TRY_ASSIGN(Expr* left, parseEquality());
     while (atWord("and") || at(TokenKind::AndAnd)) {
         const uint32_t line = current_.line;
         QM_TRY(advance());
         QM_TRY_ASSIGN(Expr* right, parseEquality());
-        Expr* expr = makeExpr(ExprKind::Logical, line, left->span.offset);
+        Expr* expr = makeExpr(ExprKind::Logical, line, start);
         std::construct_at(&expr->logical, LogicalExpr{left, right, false});
-        finishSpan(expr, left->span.offset);
+        finishSpan(expr, start);
         left = expr;
     }
     return left;
@@ -165,28 +168,30 @@ Result<Expr*> Parser::parseAnd()
 
 Result<Expr*> Parser::parseEquality()
 {
+    const uint32_t start = current_.position;
     QM_TRY_ASSIGN(Expr* left, parseComparison());
     while (at(TokenKind::EqualEqual) || at(TokenKind::BangEqual)) {
         const BinaryOp op = at(TokenKind::EqualEqual) ? BinaryOp::Eq : BinaryOp::Ne;
         const uint32_t line = current_.line;
         QM_TRY(advance());
         QM_TRY_ASSIGN(Expr* right, parseComparison());
-        left = makeBinary(left, right, op, line);
+        left = makeBinary(left, right, op, line, start);
     }
     return left;
 }
 
 Result<Expr*> Parser::parseComparison()
 {
+    const uint32_t start = current_.position;
     QM_TRY_ASSIGN(Expr* left, parseAdditive());
     for (;;) {
         const uint32_t line = current_.line;
         if (atWord("is")) {
             QM_TRY(advance());
             QM_TRY_ASSIGN(const std::string_view trait, qualifiedName("trait"));
-            Expr* expr = makeExpr(ExprKind::TraitQuery, line, left->span.offset);
+            Expr* expr = makeExpr(ExprKind::TraitQuery, line, start);
             std::construct_at(&expr->traitQuery, TraitQueryExpr{left, trait, make<TraitRef>(), TraitQueryKind::Is});
-            finishSpan(expr, left->span.offset);
+            finishSpan(expr, start);
             left = expr;
             continue;
         }
@@ -194,25 +199,27 @@ Result<Expr*> Parser::parseComparison()
         if (!op) return left;
         QM_TRY(advance());
         QM_TRY_ASSIGN(Expr* right, parseAdditive());
-        left = makeBinary(left, right, *op, line);
+        left = makeBinary(left, right, *op, line, start);
     }
 }
 
 Result<Expr*> Parser::parseAdditive()
 {
+    const uint32_t start = current_.position;
     QM_TRY_ASSIGN(Expr* left, parseMultiplicative());
     while (at(TokenKind::Plus) || at(TokenKind::Minus)) {
         const BinaryOp op = at(TokenKind::Plus) ? BinaryOp::Add : BinaryOp::Sub;
         const uint32_t line = current_.line;
         QM_TRY(advance());
         QM_TRY_ASSIGN(Expr* right, parseMultiplicative());
-        left = makeBinary(left, right, op, line);
+        left = makeBinary(left, right, op, line, start);
     }
     return left;
 }
 
 Result<Expr*> Parser::parseMultiplicative()
 {
+    const uint32_t start = current_.position;
     QM_TRY_ASSIGN(Expr* left, parseUnary());
     for (;;) {
         BinaryOp op;
@@ -223,7 +230,7 @@ Result<Expr*> Parser::parseMultiplicative()
         const uint32_t line = current_.line;
         QM_TRY(advance());
         QM_TRY_ASSIGN(Expr* right, parseUnary());
-        left = makeBinary(left, right, op, line);
+        left = makeBinary(left, right, op, line, start);
     }
 }
 
@@ -268,8 +275,8 @@ Result<std::optional<Expr*>> Parser::tryTraitForm(Expr* subject, TraitQueryKind 
 
 Result<Expr*> Parser::parsePostfix()
 {
+    const uint32_t start = current_.position;
     QM_TRY_ASSIGN(Expr* expr, parsePrimary());
-    const uint32_t start = expr->span.offset;
     for (;;) {
         const uint32_t line = current_.line;
         if (at(TokenKind::LeftBracket)) {

@@ -188,7 +188,7 @@ private:
     Result<Expr*> parseObjectByName();
     Result<Expr*> parseSigil();
     Result<std::optional<Expr*>> tryTraitForm(Expr* subject, TraitQueryKind query, uint32_t line, uint32_t start);
-    Expr* makeBinary(Expr* left, Expr* right, BinaryOp op, uint32_t line);
+    Expr* makeBinary(Expr* left, Expr* right, BinaryOp op, uint32_t line, uint32_t start);
 
     // parser_stmt.cpp
     Stmt& appendStmt(std::vector<Stmt>& out, StmtKind kind, uint32_t line, uint32_t start);

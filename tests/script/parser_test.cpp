@@ -193,6 +193,19 @@ TEST(ScriptParser, ExpressionSpansCoverTheWrittenText)
     const char* arguments[] = {"a + 1 * 2", "a.b[3].m(4)", "-a", "\"s\"", "[1, 2]", "@x"};
     for (uint32_t i = 0; i < call.call.args.count; ++i) EXPECT_EQ(text(call.call.args[i]->span), arguments[i]);
     EXPECT_EQ(text(call.call.args[0]->binary.right->span), "1 * 2");
+
+    // A chain that starts with a parenthesised operand spans from its "(".
+    Parsed grouped;
+    parseInto(grouped, "component C { fn f(a) { return (a + 1) * (a).b is T; } }");
+    ASSERT_EQ(grouped.error, Error::None) << grouped.diagnostic.message;
+    const Expr& query = *grouped.top().components[0]->fns[0]->body[0].returnStmt.value;
+    auto groupedText = [&](SourceSpan span) {
+        return std::string(grouped.module->source.substr(span.offset, span.length));
+    };
+    EXPECT_EQ(groupedText(query.span), "(a + 1) * (a).b is T");
+    EXPECT_EQ(groupedText(query.traitQuery.subject->span), "(a + 1) * (a).b");
+    EXPECT_EQ(groupedText(query.traitQuery.subject->binary.left->span), "a + 1");
+    EXPECT_EQ(groupedText(query.traitQuery.subject->binary.right->span), "(a).b");
 }
 
 TEST(ScriptParser, NamesAreInternedAndResolutionCellsStartEmpty)
