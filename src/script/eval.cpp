@@ -1,0 +1,353 @@
+// Expression evaluation: one node to one value inside a call frame. Errors
+// stop at once and pass up; the frame's line is the line errors report.
+#include "script/arena.h"
+#include "script/eval_calls.h"
+#include "script/runtime.h"
+#include "script/runtime_targets.h"
+
+namespace qm {
+
+namespace {
+
+int32_t wrapped(uint32_t bits) { return static_cast<int32_t>(bits); }
+
+// Int operands of the frequent operators, without the general path's checks.
+bool intFastPath(BinaryOp op, int32_t left, int32_t right, bool classic, Value& out)
+{
+    const uint32_t l = static_cast<uint32_t>(left);
+    const uint32_t r = static_cast<uint32_t>(right);
+    switch (op) {
+    case BinaryOp::Add: out = Value::ofInt(wrapped(l + r)); return true;
+    case BinaryOp::Sub: out = Value::ofInt(wrapped(l - r)); return true;
+    case BinaryOp::Mul: out = Value::ofInt(wrapped(l * r)); return true;
+    case BinaryOp::Eq: out = Value::ofTruth(left == right, classic); return true;
+    case BinaryOp::Ne: out = Value::ofTruth(left != right, classic); return true;
+    case BinaryOp::Lt: out = Value::ofTruth(left < right, classic); return true;
+    case BinaryOp::Le: out = Value::ofTruth(left <= right, classic); return true;
+    case BinaryOp::Gt: out = Value::ofTruth(left > right, classic); return true;
+    case BinaryOp::Ge: out = Value::ofTruth(left >= right, classic); return true;
+    default: return false;
+    }
+}
+
+Value classicOperator(ClassicOp op, const Value* operands)
+{
+    const Value& first = operands[0];
+    switch (op) {
+    case ClassicOp::Add:
+    case ClassicOp::Sub:
+    case ClassicOp::Mul:
+    case ClassicOp::Div:
+    case ClassicOp::Lt:
+    case ClassicOp::Le:
+    case ClassicOp::Gt:
+    case ClassicOp::Ge: return Value::binaryOp(static_cast<BinaryOp>(op), first, operands[1]);
+    case ClassicOp::Eq: return Value::ofInt(first.classicInt() == operands[1].classicInt() ? 1 : 0);
+    case ClassicOp::Ne: return Value::ofInt(first.classicInt() != operands[1].classicInt() ? 1 : 0);
+    case ClassicOp::And: return Value::ofInt(first.classicInt() != 0 && operands[1].classicInt() != 0 ? 1 : 0);
+    case ClassicOp::Or: return Value::ofInt(first.classicInt() != 0 || operands[1].classicInt() != 0 ? 1 : 0);
+    case ClassicOp::Neg:
+        if (first.isFloat()) return Value::ofFloat(-first.asFloat());
+        return Value::ofInt(wrapped(0u - static_cast<uint32_t>(first.toInt())));
+    case ClassicOp::Not: return Value::ofInt(first.classicInt() == 0 ? 1 : 0);
+    case ClassicOp::Truthy: return Value::ofInt(first.classicInt() != 0 ? 1 : 0);
+    }
+    return Value::ofInt(0);
+}
+
+// E::V gives V when E names an enum the checker registered.
+std::string_view stripEnumPrefix(const Runtime& runtime, std::string_view text)
+{
+    if (text.size() < 2) return text;
+    const size_t colons = text.rfind("::");
+    if (colons == std::string_view::npos) return text;
+    if (!runtime.checker || !runtime.checker->isEnumPrefix(text.substr(0, colons))) return text;
+    return text.substr(colons + 2);
+}
+
+// The components that serve the object and implement the trait, in attach order.
+template <class Visit>
+void componentsWith(const Runtime& runtime, const Object& object, const TraitRef& trait, Visit visit)
+{
+    for (Object* component : object.components)
+        if (object.serves(*component) && runtime.hasTraitRef(*component, trait))
+            if (!visit(*component)) return;
+}
+
+} // namespace
+
+Error Runtime::evalInto(CallFrame& frame, const Expr& expr, Value& out)
+{
+    frame.line = expr.line;
+    switch (expr.kind) {
+    case ExprKind::Literal: out = expr.literal.value; return Error::None;
+
+    case ExprKind::Local: out = frame.locals[expr.local.slot].value; return Error::None;
+
+    case ExprKind::ClassicVar: {
+        const ClassicVarExpr& variable = expr.classicVar;
+        if (variable.hasLocal && frame.locals[variable.slot].assigned) {
+            out = frame.locals[variable.slot].value;
+            return Error::None;
+        }
+        if (frame.self) {
+            if (const VarSlot* slot = frame.self->varById(variable.nameId)) {
+                out = slot->value;
+                return Error::None;
+            }
+            if (variable.isThis) {
+                out = Value::ofString(frame.self->name);
+                return Error::None;
+            }
+        }
+        if (const Object* named = findObject(variable.text)) {
+            out = Value::ofString(named->name);
+            return Error::None;
+        }
+        if (const Status counted = countName(missingVariables, variable.text); !counted) return counted.error();
+        out = Value::ofInt(0);
+        return Error::None;
+    }
+
+    case ExprKind::Call: return evaluation::callByName(*this, frame, expr.call, out);
+
+    case ExprKind::ClassicOp: {
+        const ClassicOpExpr& node = expr.classicOp;
+        Value operands[2];
+        const uint32_t count = node.args.size() < 2 ? node.args.size() : 2;
+        for (uint32_t i = count; i-- > 0;)
+            if (const Error error = evalInto(frame, *node.args[i], operands[i]); error != Error::None) return error;
+        out = classicOperator(node.op, operands);
+        return Error::None;
+    }
+
+    case ExprKind::Unary: {
+        Value operand;
+        if (const Error error = evalInto(frame, *expr.unary.operand, operand); error != Error::None) return error;
+        if (expr.unary.op == UnaryOp::Not) {
+            out = Value::ofTruth(!operand.truthy(), frame.classic());
+            return Error::None;
+        }
+        if (operand.isInt()) {
+            out = Value::ofInt(wrapped(0u - static_cast<uint32_t>(operand.asInt())));
+            return Error::None;
+        }
+        if (operand.isFloat()) {
+            out = Value::ofFloat(-operand.asFloat());
+            return Error::None;
+        }
+        const Result<std::string_view> text = printed(operand);
+        if (!text) return text.error();
+        return failWith(frame, {"-", *text});
+    }
+
+    case ExprKind::Binary: {
+        const BinaryExpr& node = expr.binary;
+        Value left;
+        Value right;
+        if (const Error error = evalInto(frame, *node.left, left); error != Error::None) return error;
+        if (const Error error = evalInto(frame, *node.right, right); error != Error::None) return error;
+        frame.line = expr.line;
+        if (left.isInt() && right.isInt() && intFastPath(node.op, left.asInt(), right.asInt(), frame.classic(), out))
+            return Error::None;
+        return binaryOp(frame, node.op, left, right, out);
+    }
+
+    case ExprKind::Logical: {
+        const LogicalExpr& node = expr.logical;
+        Value operand;
+        if (const Error error = evalInto(frame, *node.left, operand); error != Error::None) return error;
+        const bool left = operand.truthy();
+        if (left == node.isOr) {
+            out = Value::ofTruth(left, frame.classic());
+            return Error::None;
+        }
+        if (const Error error = evalInto(frame, *node.right, operand); error != Error::None) return error;
+        out = Value::ofTruth(operand.truthy(), frame.classic());
+        return Error::None;
+    }
+
+    case ExprKind::Assignment: {
+        const Assignment& assignment = *expr.assign.assignment;
+        Value value;
+        if (const Error error = evalInto(frame, *assignment.value, value); error != Error::None) return error;
+        return store(frame, assignment, value, out);
+    }
+
+    case ExprKind::SelfVar: {
+        const VarSlot* slot = frame.self ? frame.self->varById(expr.selfVar.nameId) : nullptr;
+        if (!slot && frame.self && frame.self->owner) slot = frame.self->owner->varById(expr.selfVar.nameId);
+        if (!slot) return failNoVariable(frame, expr.selfVar.name);
+        out = slot->value;
+        return Error::None;
+    }
+
+    case ExprKind::Host:
+        out = frame.self && frame.self->owner ? frame.self->owner->asValue() : Value::nil();
+        return Error::None;
+
+    case ExprKind::Self: out = frame.self ? frame.self->asValue() : Value::nil(); return Error::None;
+
+    case ExprKind::Field: {
+        const FieldExpr& node = expr.field;
+        Value holder;
+        if (const Error error = evalInto(frame, *node.object, holder); error != Error::None) return error;
+        if (holder.isRecord()) {
+            const RecordBody* body = holder.asRecord();
+            const uint64_t pairs = body->keyCount < body->valueCount ? body->keyCount : body->valueCount;
+            for (uint64_t i = 0; i < pairs; ++i) {
+                const Value& key = body->keys[i];
+                if (key.isString() && key.asString() == node.name) {
+                    out = body->values[i];
+                    return Error::None;
+                }
+            }
+            return failWith(frame, {"no field ", node.name});
+        }
+        Result<Object*> resolved = asObject(frame, holder);
+        if (!resolved) return resolved.error();
+        Object& object = **resolved;
+        if (!object.reference.qualifier.empty()) {
+            out = Value::nil();
+            return Error::None;
+        }
+        if (names::isName(node.name)) {
+            out = Value::ofString(object.name);
+            return Error::None;
+        }
+        if (const VarSlot* slot = object.varById(node.nameId)) {
+            out = slot->value;
+            return Error::None;
+        }
+        out = Value::nil();
+        if (hooksAInstalled && engineFieldRead) {
+            if (const std::optional<Value> answer = engineFieldRead(hookContextA, *this, object, node.name)) out = *answer;
+        }
+        return Error::None;
+    }
+
+    case ExprKind::Index: {
+        Value container;
+        Value index;
+        if (const Error error = evalInto(frame, *expr.index.object, container); error != Error::None) return error;
+        if (const Error error = evalInto(frame, *expr.index.index, index); error != Error::None) return error;
+        if (container.isList()) {
+            const std::span<Value> items = container.asList();
+            if (index.isInt() && index.asInt() >= 0 && static_cast<uint64_t>(index.asInt()) < items.size()) {
+                out = items[static_cast<size_t>(index.asInt())];
+                return Error::None;
+            }
+            const Result<std::string_view> text = printed(index);
+            if (!text) return text.error();
+            const std::string count = std::to_string(items.size());
+            return failWith(frame, {"index ", *text, " of a list of ", count});
+        }
+        if (container.isRecord()) {
+            const RecordBody* body = container.asRecord();
+            const uint64_t pairs = body->keyCount < body->valueCount ? body->keyCount : body->valueCount;
+            out = Value::nil();
+            for (uint64_t i = 0; i < pairs; ++i) {
+                if (body->keys[i].equals(index)) {
+                    out = body->values[i];
+                    break;
+                }
+            }
+            return Error::None;
+        }
+        const Result<std::string_view> containerText = printed(container);
+        if (!containerText) return containerText.error();
+        const Result<std::string_view> indexText = printed(index);
+        if (!indexText) return indexText.error();
+        return failWith(frame, {*containerText, "[", *indexText, "]"});
+    }
+
+    case ExprKind::List: {
+        const ExprList& items = expr.list.items;
+        Result<Value*> storage = arena::allocateArray<Value>(stringArena, items.size());
+        if (!storage) return storage.error();
+        for (uint32_t i = 0; i < items.size(); ++i) {
+            std::construct_at(*storage + i);
+            if (const Error error = evalInto(frame, *items[i], (*storage)[i]); error != Error::None) return error;
+        }
+        out = Value::ofList(*storage, items.size());
+        return Error::None;
+    }
+
+    case ExprKind::Map: {
+        const MapExpr& node = expr.map;
+        Result<RecordBody*> body = arena::allocateArray<RecordBody>(stringArena, 1);
+        if (!body) return body.error();
+        Result<Value*> keys = arena::allocateArray<Value>(stringArena, node.keys.size());
+        if (!keys) return keys.error();
+        for (uint32_t i = 0; i < node.keys.size(); ++i) {
+            std::construct_at(*keys + i);
+            if (const Error error = evalInto(frame, *node.keys[i], (*keys)[i]); error != Error::None) return error;
+        }
+        Result<Value*> values = arena::allocateArray<Value>(stringArena, node.values.size());
+        if (!values) return values.error();
+        for (uint32_t i = 0; i < node.values.size(); ++i) {
+            std::construct_at(*values + i);
+            if (const Error error = evalInto(frame, *node.values[i], (*values)[i]); error != Error::None) return error;
+        }
+        std::construct_at(*body, RecordBody{*keys, node.keys.size(), *values, node.values.size()});
+        out = Value::ofRecord(*body);
+        return Error::None;
+    }
+
+    case ExprKind::ObjectByName: {
+        Object* object = findObject(expr.objectByName.name);
+        out = object ? object->asValue() : Value::nil();
+        return Error::None;
+    }
+
+    case ExprKind::MethodCall:
+        return evaluation::methodCall(*this, frame, *expr.methodCall.call, *expr.methodCall.call->object, out);
+
+    case ExprKind::Path: out = Value::ofString(stripEnumPrefix(*this, expr.path.text)); return Error::None;
+
+    case ExprKind::TraitQuery: {
+        const TraitQueryExpr& node = expr.traitQuery;
+        Value subject;
+        if (const Error error = evalInto(frame, *node.subject, subject); error != Error::None) return error;
+        static const TraitRef noTrait;
+        const TraitRef& trait = node.trait ? *node.trait : noTrait;
+        switch (node.query) {
+        case TraitQueryKind::Is: out = Value::ofTruth(valueIs(subject, trait), frame.classic()); return Error::None;
+        case TraitQueryKind::As: out = valueIs(subject, trait) ? subject : Value::nil(); return Error::None;
+        case TraitQueryKind::Get: {
+            Result<Object*> object = asObject(frame, subject);
+            if (!object) return object.error();
+            out = Value::nil();
+            componentsWith(*this, **object, trait, [&](Object& component) {
+                out = component.asValue();
+                return false;
+            });
+            return Error::None;
+        }
+        case TraitQueryKind::All: {
+            Result<Object*> object = asObject(frame, subject);
+            if (!object) return object.error();
+            uint32_t count = 0;
+            componentsWith(*this, **object, trait, [&](Object&) {
+                ++count;
+                return true;
+            });
+            Result<Value*> items = arena::allocateArray<Value>(stringArena, count);
+            if (!items) return items.error();
+            uint32_t filled = 0;
+            componentsWith(*this, **object, trait, [&](Object& component) {
+                std::construct_at(*items + filled++, component.asValue());
+                return true;
+            });
+            out = Value::ofList(*items, count);
+            return Error::None;
+        }
+        }
+        return Error::None;
+    }
+    }
+    out = Value::nil();
+    return Error::None;
+}
+
+} // namespace qm

@@ -1,0 +1,427 @@
+// Calls made by script code: calls by name (resolved by the checker, or by id
+// for classic code), method calls on objects, the native-method fallback, and
+// running a function body with its arguments bound.
+#include "platform/log.h"
+#include "platform/text.h"
+#include "script/arena.h"
+#include "script/eval_calls.h"
+#include "script/runtime.h"
+#include "script/runtime_targets.h"
+#include "script/traits.h"
+
+#include <new>
+#include <string>
+
+namespace qm {
+
+namespace {
+
+constexpr size_t maxClassicCallName = 128;
+
+bool fitsKind(const Value& value, TypeKind kind)
+{
+    switch (kind) {
+    case TypeKind::Other: return true;
+    case TypeKind::Int: return value.isInt();
+    case TypeKind::Float: return value.isFloat();
+    case TypeKind::Bool: return value.isBool();
+    default: return false;
+    }
+}
+
+Value zeroOf(TypeKind kind)
+{
+    switch (kind) {
+    case TypeKind::Int: return Value::ofInt(0);
+    case TypeKind::Float: return Value::ofFloat(0.0f);
+    case TypeKind::String:
+    case TypeKind::Object: return Value::ofString({});
+    case TypeKind::Bool: return Value::ofBool(false);
+    default: return Value::nil();
+    }
+}
+
+// The first component (other than `excluded`) of a script component class
+// whose class chain has the method.
+std::pair<Object*, ClassMethod*> componentWithMethod(const Object& object, names::NameId id, const Object* excluded)
+{
+    for (Object* component : object.components) {
+        if (component == excluded || !component->cls || !component->cls->componentDecl) continue;
+        if (ClassMethod* method = component->cls->findMethod(id)) return {component, method};
+    }
+    return {nullptr, nullptr};
+}
+
+// Local slots of one run: a fixed array for most functions, the runtime's
+// allocator past it.
+class LocalSlots {
+public:
+    LocalSlots(std::pmr::memory_resource& allocator, uint32_t count) : allocator_(allocator), count_(count)
+    {
+        if (count <= Runtime::fixedLocals) {
+            slots_ = reinterpret_cast<LocalSlot*>(fixed_);
+        } else {
+            try {
+                slots_ = static_cast<LocalSlot*>(allocator.allocate(sizeof(LocalSlot) * count, alignof(LocalSlot)));
+                allocated_ = true;
+            } catch (const std::bad_alloc&) {
+                slots_ = nullptr;
+                return;
+            }
+        }
+        for (uint32_t i = 0; i < count; ++i) std::construct_at(slots_ + i);
+    }
+    ~LocalSlots()
+    {
+        if (allocated_) allocator_.deallocate(slots_, sizeof(LocalSlot) * count_, alignof(LocalSlot));
+    }
+    LocalSlots(const LocalSlots&) = delete;
+    LocalSlots& operator=(const LocalSlots&) = delete;
+
+    LocalSlot* get() const { return slots_; }
+
+private:
+    std::pmr::memory_resource& allocator_;
+    uint32_t count_;
+    LocalSlot* slots_ = nullptr;
+    bool allocated_ = false;
+    alignas(LocalSlot) unsigned char fixed_[sizeof(LocalSlot) * Runtime::fixedLocals];
+};
+
+struct DepthGuard {
+    explicit DepthGuard(uint32_t& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    uint32_t& depth_;
+};
+
+} // namespace
+
+Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Value> positional,
+                       std::span<const NamedValue> named, Value& out)
+{
+    if (depth >= maxDepth) return Error::StackOverflow;
+    const DepthGuard guard(depth);
+    LocalSlots slots(*allocator, function.localsCount);
+    if (!slots.get()) return Error::OutOfMemory;
+
+    CallFrame frame;
+    frame.self = self;
+    frame.locals = slots.get();
+    frame.localCount = function.localsCount;
+    frame.returnValue = function.isScript ? Value::nil() : Value::ofInt(0);
+    frame.function = &function;
+
+    for (uint32_t i = 0; i < function.params.size(); ++i) {
+        const ParamDecl& param = function.params[i];
+        Value value;
+        bool bound = i < positional.size();
+        if (bound) value = positional[i];
+        for (const NamedValue& argument : named) {
+            if (argument.name != param.name) continue;
+            value = argument.value;
+            bound = true;
+        }
+        if (!bound) {
+            if (param.defaultValue) {
+                if (const Error error = evalInto(frame, *param.defaultValue, value); error != Error::None) return error;
+            } else {
+                value = zeroOf(param.type);
+            }
+        }
+        if (!fitsKind(value, param.type)) {
+            Result<Value> coerced = value.coerce(param.type, stringArena);
+            if (!coerced) return coerced.error();
+            value = *coerced;
+        }
+        if (param.typeRef && param.typeRef->trait.tag != TraitRefTag::None && !value.isNil() &&
+            !valueIs(value, param.typeRef->trait))
+            return failIsNot(frame, function.name, param.name, targets::traitName(param.typeRef->trait));
+        LocalSlot& slot = frame.locals[param.slot];
+        slot.value = value;
+        slot.kind = param.type;
+        slot.assigned = true;
+    }
+
+    const ExecResult result = execBlock(frame, function.body);
+    if (result.error != Error::None) return result.error;
+    out = frame.returnValue;
+    return Error::None;
+}
+
+Error Runtime::runWithNamed(CallFrame& frame, Object* self, const FnDecl& function, std::span<const Value> positional,
+                            const List<NamedArg>& named, std::string_view name, Value& out)
+{
+    if (named.size() > maxNamedArgs) return failWith(frame, {name, ": too many named arguments"});
+    NamedValue values[maxNamedArgs];
+    for (uint32_t i = 0; i < named.size(); ++i) {
+        values[i].name = named[i].name;
+        if (const Error error = evalInto(frame, *named[i].value, values[i].value); error != Error::None) return error;
+    }
+    return runBody(self, function, positional, std::span<const NamedValue>(values, named.size()), out);
+}
+
+Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::span<const Value> positional,
+                            const CallExpr& call, Value& out)
+{
+    switch (target.kind) {
+    case CallTargetKind::Unresolved: return failWith(frame, {call.name, ": not linked"});
+
+    case CallTargetKind::Function:
+        return runWithNamed(frame, frame.self, *targets::functionOf(target), positional, call.named, call.name, out);
+
+    case CallTargetKind::Native: {
+        const auto entry = natives.find(targets::nativeIdOf(target));
+        if (entry == natives.end()) return failWith(frame, {call.name, ": no builtin"});
+        const NativeEntry& native = entry->second;
+        Value args[maxArgs];
+        uint32_t count = static_cast<uint32_t>(positional.size());
+        for (uint32_t i = 0; i < count; ++i) args[i] = positional[i];
+        const uint16_t* indices = targets::namedIndicesOf(target);
+        for (uint32_t i = 0; i < call.named.size(); ++i) {
+            const uint32_t index = indices ? indices[i] : count;
+            if (index >= maxArgs) return failWith(frame, {call.name, ": too many named arguments"});
+            if (const Error error = evalInto(frame, *call.named[i].value, args[index]); error != Error::None) return error;
+            if (index + 1 > count) count = index + 1;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const std::string_view type = signature::paramType(native.descriptor.signature, i);
+            if (args[i].isBool() && !type.empty() && type != "any") {
+                args[i] = Value::ofInt(args[i].asBool() ? 1 : 0);
+            } else if (args[i].isObject() && type != "any") {
+                const Object* object = Object::fromCell(args[i].asObject());
+                args[i] = Value::ofString(object ? (object->owner ? object->owner->name : object->name)
+                                                 : std::string_view());
+            }
+        }
+        const bool savedInNative = inNative;
+        Object* const savedCurrent = currentObject;
+        inNative = true;
+        currentObject = frame.self;
+        NativeResult result;
+        Object* caller = frame.self && frame.self->owner ? frame.self->owner : frame.self;
+        native.fn(result, native.context, *this, caller, args, count);
+        inNative = savedInNative;
+        currentObject = savedCurrent;
+        if (result.error == Error::OutOfMemory) return result.error;
+        if (result.error != Error::None) return failWith(frame, {call.name, ": ", errorName(result.error)});
+        out = result.value;
+        if (native.descriptor.signature.starts_with("bool(") && out.isInt())
+            out = Value::ofTruth(out.asInt() != 0, frame.classic());
+        return Error::None;
+    }
+
+    case CallTargetKind::TraitMethod: {
+        ClassMethod* method = frame.self && frame.self->cls ? frame.self->cls->findMethod(call.nameId) : nullptr;
+        if (!method)
+            return failWith(frame, {frame.self ? frame.self->name : std::string_view(), " has no method ", call.name});
+        Result<FnDecl*> function = compileClassic(*method);
+        if (!function) return function.error();
+        return runWithNamed(frame, frame.self, **function, positional, call.named, call.name, out);
+    }
+
+    case CallTargetKind::DefaultBody: {
+        const FnDecl* body = targets::defaultBodyOf(target);
+        if (!body) {
+            out = Value::nil();
+            return Error::None;
+        }
+        if (!targets::defaultBodyChecks(target))
+            return runWithNamed(frame, frame.self, *body, positional, call.named, call.name, out);
+        const TraitRef trait = targets::defaultBodyTrait(target);
+        Object* subject = !positional.empty() && positional[0].isObject() ? Object::fromCell(positional[0].asObject())
+                                                                          : nullptr;
+        if (!subject || !hasTraitRef(*subject, trait))
+            return failWith(frame, {call.name, ": self is not ", targets::traitName(trait)});
+        return runWithNamed(frame, subject, *body, positional.subspan(1), call.named, call.name, out);
+    }
+
+    case CallTargetKind::Record: {
+        const HostDecl& structure = *targets::recordOf(target);
+        const uint32_t fieldCount = structure.fields.size();
+        Result<RecordBody*> body = arena::allocateArray<RecordBody>(stringArena, 1);
+        if (!body) return body.error();
+        Result<Value*> keys = arena::allocateArray<Value>(stringArena, fieldCount);
+        if (!keys) return keys.error();
+        Result<Value*> values = arena::allocateArray<Value>(stringArena, fieldCount);
+        if (!values) return values.error();
+        for (uint32_t i = 0; i < fieldCount; ++i) {
+            const FieldDecl& field = structure.fields[i];
+            std::construct_at(*keys + i, Value::ofString(field.name));
+            const Expr* given = nullptr;
+            for (const NamedArg& argument : call.named)
+                if (argument.name == field.name) {
+                    given = argument.value;
+                    break;
+                }
+            if (!given) given = field.defaultValue;
+            Value value = zeroOf(field.type);
+            if (given && given->kind == ExprKind::ObjectByName &&
+                (field.type == TypeKind::String || field.type == TypeKind::Object)) {
+                value = Value::ofString(given->objectByName.name);
+            } else if (given) {
+                if (const Error error = evalInto(frame, *given, value); error != Error::None) return error;
+                Result<Value> coerced = value.coerce(field.type, stringArena);
+                if (!coerced) return coerced.error();
+                value = *coerced;
+            }
+            std::construct_at(*values + i, value);
+        }
+        std::construct_at(*body, RecordBody{*keys, fieldCount, *values, fieldCount});
+        out = Value::ofRecord(*body);
+        return Error::None;
+    }
+
+    case CallTargetKind::EnumFromName: {
+        out = Value::nil();
+        if (positional.size() != 1 || !positional[0].isString()) return Error::None;
+        for (const EnumValue& value : targets::enumOf(target)->values)
+            if (value.name == positional[0].asString()) {
+                out = Value::ofString(value.name);
+                break;
+            }
+        return Error::None;
+    }
+    }
+    return failWith(frame, {call.name, ": not linked"});
+}
+
+Error Runtime::callById(CallFrame& frame, names::NameId id, std::string_view name, std::span<const Value> args,
+                        Value& out)
+{
+    out = Value::ofInt(0);
+    if (name.size() > maxClassicCallName) return Error::None;
+    if (frame.self && frame.self->cls) {
+        if (ClassMethod* method = frame.self->cls->findMethod(id)) {
+            Result<FnDecl*> function = compileClassic(*method);
+            if (!function) return function.error();
+            return runBody(frame.self, **function, args, {}, out);
+        }
+    }
+    if (const auto entry = natives.find(id); entry != natives.end()) {
+        const bool savedInNative = inNative;
+        inNative = false;
+        NativeResult result;
+        entry->second.fn(result, entry->second.context, *this, frame.self, args.data(),
+                         static_cast<uint32_t>(args.size()));
+        inNative = savedInNative;
+        if (result.error == Error::None) {
+            out = result.value;
+        } else {
+            log::warn(text::cat("builtin ", name, ": ", errorName(result.error)));
+        }
+        return Error::None;
+    }
+    const Status counted = countName(unmatchedCalls, name);
+    return counted ? Error::None : counted.error();
+}
+
+Error Runtime::callNativeMethod(CallFrame& frame, Object& object, const MethodCall& call, Value& out)
+{
+    const Trait* owner = nullptr;
+    const TraitMethod* found = nullptr;
+    for (const Trait& trait : traits::table().traits) {
+        for (const TraitMethod& method : trait.methods)
+            if (method.native && method.name == call.name) {
+                owner = &trait;
+                found = &method;
+                break;
+            }
+        if (found) break;
+    }
+    if (!found) return failWith(frame, {object.name, " has no function ", call.name});
+    if (!valueIs(object.asValue(), targets::foundationTrait(owner->name)))
+        return failWith(frame, {call.name, ": ", object.name, " is not ", owner->name});
+    const uint32_t count = found->parameterCount();
+    if (call.args.size() != count || !call.named.empty()) {
+        const std::string written = std::to_string(count);
+        return failWith(frame, {call.name, " takes ", written, " arguments"});
+    }
+    out = Value::nil();
+    if (!hooksBInstalled || !nativeMethod) return Error::None;
+    Result<Value*> args = arena::allocateArray<Value>(stringArena, count);
+    if (!args) return args.error();
+    for (uint32_t i = 0; i < count; ++i) {
+        std::construct_at(*args + i);
+        if (const Error error = evalInto(frame, *call.args[i], (*args)[i]); error != Error::None) return error;
+    }
+    NativeResult result;
+    nativeMethod(result, hookContextB, *this, object.owner ? *object.owner : object, call.name, *args, count);
+    if (result.error == Error::OutOfMemory) return result.error;
+    if (result.error != Error::None) return failWith(frame, {call.name, ": ", errorName(result.error)});
+    out = result.value;
+    return Error::None;
+}
+
+namespace evaluation {
+
+Error callByName(Runtime& runtime, CallFrame& frame, const CallExpr& call, Value& out)
+{
+    if (call.args.size() > Runtime::maxArgs) {
+        if (frame.classic()) {
+            out = Value::ofInt(0);
+            return Error::None;
+        }
+        return runtime.failWith(frame, {call.name, ": more than ", "32", " arguments"});
+    }
+    Value args[Runtime::maxArgs];
+    for (uint32_t i = 0; i < call.args.size(); ++i)
+        if (const Error error = runtime.evalInto(frame, *call.args[i], args[i]); error != Error::None) return error;
+    const std::span<const Value> positional(args, call.args.size());
+    if (!call.target) return runtime.callById(frame, call.nameId, call.name, positional, out);
+    return runtime.callResolved(frame, *call.target, positional, call, out);
+}
+
+Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, const Expr& objectExpr, Value& out)
+{
+    Value subject;
+    if (const Error error = runtime.evalInto(frame, objectExpr, subject); error != Error::None) return error;
+    Result<Object*> resolved = runtime.asObject(frame, subject);
+    if (!resolved) return resolved.error();
+    Object* receiver = *resolved;
+    if (!receiver->reference.qualifier.empty()) {
+        out = Value::nil();
+        return Error::None;
+    }
+    const bool viaQuery = objectExpr.kind == ExprKind::TraitQuery;
+    if (viaQuery && objectExpr.traitQuery.query == TraitQueryKind::As && objectExpr.traitQuery.trait &&
+        objectExpr.traitQuery.trait->tag == TraitRefTag::ProjectTrait &&
+        !runtime.hasTraitRef(*receiver, *objectExpr.traitQuery.trait)) {
+        for (Object* component : receiver->components)
+            if (receiver->serves(*component) && runtime.hasTraitRef(*component, *objectExpr.traitQuery.trait)) {
+                receiver = component;
+                break;
+            }
+    }
+
+    Object* target = receiver;
+    ClassMethod* method = receiver->cls ? receiver->cls->findMethod(call.nameId) : nullptr;
+    if (method && method->isScript() && method->name != call.name)
+        return runtime.failWith(frame, {receiver->name, " has no function ", call.name});
+    if (!method && !viaQuery) std::tie(target, method) = componentWithMethod(*receiver, call.nameId, frame.self);
+    if (!method) return runtime.callNativeMethod(frame, *receiver, call, out);
+
+    Result<FnDecl*> function = runtime.compileClassic(*method);
+    if (!function) return function.error();
+    if (call.args.size() > Runtime::maxArgs) {
+        Result<Value*> args = arena::allocateArray<Value>(runtime.stringArena, call.args.size());
+        if (!args) return args.error();
+        for (uint32_t i = 0; i < call.args.size(); ++i) {
+            std::construct_at(*args + i);
+            if (const Error error = runtime.evalInto(frame, *call.args[i], (*args)[i]); error != Error::None)
+                return error;
+        }
+        return runtime.runWithNamed(frame, target, **function, std::span<const Value>(*args, call.args.size()),
+                                    call.named, call.name, out);
+    }
+    Value args[Runtime::maxArgs];
+    for (uint32_t i = 0; i < call.args.size(); ++i)
+        if (const Error error = runtime.evalInto(frame, *call.args[i], args[i]); error != Error::None) return error;
+    return runtime.runWithNamed(frame, target, **function, std::span<const Value>(args, call.args.size()), call.named,
+                                call.name, out);
+}
+
+} // namespace evaluation
+
+} // namespace qm

@@ -1,0 +1,43 @@
+#include "script/native.h"
+
+namespace qm::signature {
+
+namespace {
+
+std::string_view trimItem(std::string_view item)
+{
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\t' || item.front() == '?')) item.remove_prefix(1);
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t' || item.back() == '?')) item.remove_suffix(1);
+    return item;
+}
+
+std::string_view firstWord(std::string_view item)
+{
+    const size_t blank = item.find_first_of(" \t");
+    return blank == std::string_view::npos ? item : item.substr(0, blank);
+}
+
+} // namespace
+
+std::string_view paramType(std::string_view signature, uint32_t index)
+{
+    const size_t open = signature.find('(');
+    const size_t close = signature.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return {};
+    std::string_view list = signature.substr(open + 1, close - open - 1);
+    std::string_view last;
+    uint32_t position = 0;
+    for (;;) {
+        const size_t comma = list.find(',');
+        const std::string_view item = trimItem(list.substr(0, comma));
+        if (position == index) return firstWord(item);
+        last = item;
+        ++position;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    if (last.size() >= 3 && last.ends_with("...")) return firstWord(last);
+    return {};
+}
+
+} // namespace qm::signature

@@ -1,0 +1,47 @@
+#include "script/object.h"
+
+#include "script/arena.h"
+#include "script/runtime_class.h"
+#include "script/traits.h"
+
+namespace qm {
+
+Result<Object*> Object::make(std::pmr::memory_resource& arena, std::string_view name, Class* cls)
+{
+    QM_TRY_ASSIGN(Object* const object, arena::allocateArray<Object>(arena, 1));
+    std::construct_at(object);
+    QM_TRY_ASSIGN(object->name, arena::copyText(arena, name));
+    object->cls = cls;
+    object->reference.object = object;
+    return object;
+}
+
+Status Object::putVar(std::pmr::memory_resource& arena, std::string_view loweredName, const VarSlot& slot)
+{
+    QM_TRY_ASSIGN(const names::NameId id, names::internLower(loweredName));
+    QM_TRY(variables.insert(arena, id, slot));
+    return success();
+}
+
+Status Object::attach(std::pmr::memory_resource& arena, Object& component)
+{
+    QM_TRY(components.push(arena, &component));
+    component.owner = this;
+    rebuildTraitMask();
+    return success();
+}
+
+void Object::rebuildTraitMask()
+{
+    traitMask.clear();
+    for (const Object* component : components) {
+        if (!serves(*component) || !component->cls) continue;
+        traitMask |= component->cls->traitMask;
+        for (const auto& entry : component->cls->methods.entries()) {
+            if (!entry.value) continue;
+            if (const std::optional<uint32_t> bit = traits::bitOf(entry.value->name)) traitMask.set(*bit);
+        }
+    }
+}
+
+} // namespace qm

@@ -1,0 +1,78 @@
+// The world and script object: its name, class, insertion-ordered variables,
+// engine record, reference cell, owner and components, trait mask and roles.
+// Objects live in the world's arena at stable addresses; object values point
+// at their reference cell.
+#pragma once
+
+#include "platform/result.h"
+#include "script/names.h"
+#include "script/runtime_containers.h"
+#include "script/traits_mask.h"
+#include "script/value.h"
+#include "script/var_slot.h"
+
+#include <cstdint>
+#include <memory_resource>
+#include <string_view>
+
+namespace qm {
+
+struct Class;
+struct Host;  // the engine record of a world object, owned by the world
+struct Trait;
+
+// Role bits of an object and role filters of components.
+inline constexpr uint8_t roleHero = 1;
+inline constexpr uint8_t roleEnemy = 2;
+
+struct Object {
+    std::string_view name;  // its own copy, case kept
+    Class* cls = nullptr;
+    IdMap<VarSlot, 32> variables;
+    Host* host = nullptr;   // none for components and far placeholders
+    ObjectCell reference;   // the name an object value shows, and the namespace of a far placeholder
+    Object* owner = nullptr;  // for a component: the object it is attached to
+    ArenaVector<Object*> components;  // in attach order
+    TraitMask traitMask;
+    const Trait* hostTrait = nullptr;
+    uint8_t enabled = 1;
+    uint8_t roleBits = 0;
+    uint8_t roleFilter = 0;  // on a component: 0 serves any roles, else only these
+    uint8_t aiSetup = 0;
+
+    // A new object in `arena` with its own copy of the name: no variables,
+    // host, owner or components; enabled; roles and mask clear.
+    static Result<Object*> make(std::pmr::memory_resource& arena, std::string_view name, Class* cls);
+    // The object a value's reference cell leads to.
+    static Object* fromCell(const ObjectCell* cell) { return cell ? cell->object : nullptr; }
+
+    VarSlot* varById(names::NameId id) const { return variables.find(id); }
+    // Adds the variable under the lower-cased name unless it exists; an
+    // existing variable keeps its value and kind.
+    Status putVar(std::pmr::memory_resource& arena, std::string_view loweredName, const VarSlot& slot);
+
+    // The object as a value, its reference cell refreshed with its current name.
+    Value asValue()
+    {
+        reference.name = name;
+        return Value::ofObject(&reference);
+    }
+
+    // True when the component serves this object with its current roles.
+    bool serves(const Object& component) const
+    {
+        return component.roleFilter == 0 || (component.roleFilter & roleBits) != 0;
+    }
+
+    // Appends a component, makes this object its owner and rebuilds the mask.
+    Status attach(std::pmr::memory_resource& arena, Object& component);
+
+    // The mask from the components that serve the current roles: each one's
+    // class bits, and the bit of each of its class's own methods whose name is
+    // a trait-bit name.
+    void rebuildTraitMask();
+};
+
+static_assert(std::is_trivially_destructible_v<Object>);
+
+} // namespace qm

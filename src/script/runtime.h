@@ -1,0 +1,166 @@
+// The script runtime of one world: classes, objects, natives and engine hooks,
+// the arenas script values live in, the errors, the call depth, and the
+// interpreter that runs script and compiled classic functions over the parse
+// tree (expressions in eval*.cpp, statements in exec.cpp, places in
+// runtime_store.cpp, trait tests in runtime_traits.cpp).
+//
+// Errors follow one rule: a script error is ScriptFault with its file, message
+// and line in lastError; OutOfMemory and deeper codes pass up unchanged.
+#pragma once
+
+#include "platform/result.h"
+#include "script/ast.h"
+#include "script/call_frame.h"
+#include "script/hooks.h"
+#include "script/native.h"
+#include "script/names.h"
+#include "script/object.h"
+#include "script/runtime_checker.h"
+#include "script/runtime_class.h"
+#include "script/script_error.h"
+#include "script/value.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <memory_resource>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace qm {
+
+// How a statement list ended.
+enum class Control : uint8_t { Normal = 0, Return = 1, Break = 2, Continue = 3 };
+
+struct ExecResult {
+    Error error = Error::None;
+    Control control = Control::Normal;
+};
+
+// A named argument of a call, evaluated.
+struct NamedValue {
+    std::string_view name;
+    Value value;
+};
+
+struct Runtime {
+    // Calls nested deeper than this fail with StackOverflow.
+    static constexpr uint32_t maxDepth = 64;
+    // Positional arguments a call evaluates into its fixed storage.
+    static constexpr uint32_t maxArgs = 32;
+    static constexpr uint32_t maxNamedArgs = 16;
+    // Functions with more locals take their slots from `allocator`.
+    static constexpr uint32_t fixedLocals = 16;
+
+    using NameCounts = std::pmr::unordered_map<std::string_view, uint32_t>;
+
+    // Both arenas and the slot allocator draw on `upstream`, the world's allocator.
+    explicit Runtime(std::pmr::memory_resource& upstream = *std::pmr::get_default_resource());
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // ---- state (the fields of the record, in order)
+    ScriptError loadError;
+    std::unique_ptr<CheckerState> checker;  // filled while the checker lives in the runtime
+    std::pmr::monotonic_buffer_resource stringArena;  // every text and list the interpreter makes
+    struct {
+        void* context = nullptr;
+        std::string_view (*resolve)(void* context, std::string_view name) = nullptr;
+    } nameResolver;
+    std::unordered_map<std::string_view, Class*> classes;
+    std::vector<Object*> objects;                            // in creation order
+    std::unordered_map<std::string_view, Object*> objectNames;  // lower-cased name
+    std::unordered_map<names::NameId, NativeEntry> natives;
+    std::unordered_map<std::string_view, names::NameId> nativeScriptNames;
+    std::unordered_set<names::NameId> scriptFunctionIds;
+    Object* currentObject = nullptr;
+    std::pmr::monotonic_buffer_resource classArena;  // classes, objects, compiled functions, escaped values
+    NameCounts unmatchedCalls;
+    NameCounts missingVariables;
+    uint64_t outerCalls = 0;
+    std::pmr::memory_resource* allocator;            // temporary buffers: local slots past the fixed ones
+    const void* blockFieldHook = nullptr;            // handed to the checker; not read here
+    std::span<const std::string_view> abilityNames;  // likewise
+    ScriptError lastError;
+    void* hookContextA = nullptr;
+    hooks::EngineFieldRead engineFieldRead = nullptr;
+    bool hooksAInstalled = false;
+    hooks::StringToInt stringToInt = nullptr;
+    void* hookContextB = nullptr;
+    hooks::NativeMethod nativeMethod = nullptr;
+    bool hooksBInstalled = false;
+    hooks::NativeComponentCall nativeComponentCall = nullptr;
+    uint32_t depth = 0;
+    uint32_t generation = 0;
+    uint32_t emitDepth = 0;
+    bool memoLifecycle = true;
+    bool inNative = false;
+
+    // Where values that outlive a call are kept: objects, their variables, classes.
+    std::pmr::memory_resource& worldArena() { return classArena; }
+
+    // ---- objects, classes and natives
+    // The object of that name, ASCII case-insensitively; the first created wins.
+    Object* findObject(std::string_view name) const;
+    // Appends the object to the objects list and enters its name unless taken.
+    Status registerObject(Object& object);
+    // A new class in classArena (not entered in `classes`).
+    Result<Class*> makeClass(std::string_view name, Class* parent);
+    // Enters a native under its classic name's id (replacing one of the same
+    // id) and, unless classic-only, its script-side name (or classic name).
+    Status registerNative(std::string_view classicName, void* context, NativeFn fn,
+                          const NativeDescriptor& descriptor);
+
+    // ---- errors: ScriptFault with the message in lastError at the frame's file and line
+    Error fail(const CallFrame& frame, std::string_view message);
+    // The parts joined in stringArena, then `fail`; OutOfMemory when they do not fit.
+    Error failWith(const CallFrame& frame, std::initializer_list<std::string_view> parts);
+    Error failNoVariable(const CallFrame& frame, std::string_view name);
+    // a + ": " + b + " is not " + c
+    Error failIsNot(const CallFrame& frame, std::string_view a, std::string_view b, std::string_view c);
+    // The printed form of a value, in stringArena.
+    Result<std::string_view> printed(const Value& value);
+    // One more call of the name in the map; the key is the caller's text itself.
+    Status countName(NameCounts& counts, std::string_view name);
+
+    // ---- values
+    // The binary operators with their checks, messages, concatenation and truth values.
+    Error binaryOp(const CallFrame& frame, BinaryOp op, const Value& left, const Value& right, Value& out);
+
+    // ---- evaluation and execution
+    Result<Value> eval(CallFrame& frame, const Expr& expr);
+    Error evalInto(CallFrame& frame, const Expr& expr, Value& out);
+    ExecResult execBlock(CallFrame& frame, const StmtList& statements);
+    // Writes an evaluated value into the assignment's place; gives the value stored.
+    Error store(CallFrame& frame, const Assignment& assignment, const Value& value, Value& out);
+    Result<Object*> asObject(const CallFrame& frame, const Value& value);
+
+    // ---- trait tests
+    bool valueIs(const Value& value, const TraitRef& trait) const;
+    bool hasTraitRef(const Object& object, const TraitRef& trait) const;
+
+    // ---- running functions
+    // Runs a function on `self` with positional values and named arguments:
+    // binding, defaults, declared types and trait checks, then the body.
+    Error runBody(Object* self, const FnDecl& function, std::span<const Value> positional,
+                  std::span<const NamedValue> named, Value& out);
+    // Evaluates the named arguments in the caller's frame, then runBody.
+    Error runWithNamed(CallFrame& frame, Object* self, const FnDecl& function, std::span<const Value> positional,
+                       const List<NamedArg>& named, std::string_view name, Value& out);
+    // A call by name whose target the checker resolved.
+    Error callResolved(CallFrame& frame, const CallTarget& target, std::span<const Value> positional,
+                       const CallExpr& call, Value& out);
+    // A call by name without resolution (classic code): self's class chain,
+    // then the natives; anything else counts the name and gives the int 0.
+    Error callById(CallFrame& frame, names::NameId id, std::string_view name, std::span<const Value> args,
+                   Value& out);
+    // The native-method fallback of a method call.
+    Error callNativeMethod(CallFrame& frame, Object& object, const MethodCall& call, Value& out);
+    // The function a class method runs: a script method's own declaration.
+    Result<FnDecl*> compileClassic(ClassMethod& method);
+};
+
+} // namespace qm

@@ -1,0 +1,77 @@
+// Objects and classes of the runtime: variables in insertion order with their
+// first declaration kept, lookups by name, and method lookup up the class chain.
+#include "script/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qm {
+namespace {
+
+TEST(ObjectVariables, KeepInsertionOrderAndTheFirstDeclaration)
+{
+    Runtime runtime;
+    Object* object = *Object::make(runtime.worldArena(), "Box", nullptr);
+    EXPECT_EQ(object->reference.object, object);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(object->putVar(runtime.worldArena(), "v" + std::to_string(i), VarSlot{Value::ofInt(i), TypeKind::Int}));
+    ASSERT_TRUE(object->putVar(runtime.worldArena(), "v7", VarSlot{Value::ofFloat(1.0f), TypeKind::Float}));
+    ASSERT_EQ(object->variables.size(), 100u);
+    for (int i = 0; i < 100; ++i) {
+        const VarSlot* slot = object->varById(*names::find("v" + std::to_string(i)));
+        ASSERT_NE(slot, nullptr) << i;
+        EXPECT_EQ(slot->value.asInt(), i);
+        EXPECT_EQ(slot->kind, TypeKind::Int);
+        EXPECT_EQ(object->variables.entries()[static_cast<uint32_t>(i)].id, *names::find("v" + std::to_string(i)));
+    }
+    EXPECT_EQ(object->varById(*names::intern("absent")), nullptr);
+}
+
+TEST(ObjectNames, LookupIgnoresCaseAndTheFirstObjectWins)
+{
+    Runtime runtime;
+    Object* first = *Object::make(runtime.worldArena(), "Guard", nullptr);
+    Object* second = *Object::make(runtime.worldArena(), "GUARD", nullptr);
+    ASSERT_TRUE(runtime.registerObject(*first));
+    ASSERT_TRUE(runtime.registerObject(*second));
+    EXPECT_EQ(runtime.findObject("guard"), first);
+    EXPECT_EQ(runtime.findObject("GuArD"), first);
+    EXPECT_EQ(runtime.findObject("nobody"), nullptr);
+
+    const std::string longName(300, 'x');
+    Object* longOne = *Object::make(runtime.worldArena(), longName, nullptr);
+    Object* longTwo = *Object::make(runtime.worldArena(), std::string(300, 'X'), nullptr);
+    ASSERT_TRUE(runtime.registerObject(*longOne));
+    ASSERT_TRUE(runtime.registerObject(*longTwo));
+    EXPECT_EQ(runtime.findObject(std::string(300, 'X')), longOne);
+    EXPECT_EQ(runtime.objects.size(), 4u);
+}
+
+TEST(ClassMethods, FindMethodWalksTheChain)
+{
+    Runtime runtime;
+    Class* base = *runtime.makeClass("base", nullptr);
+    Class* child = *runtime.makeClass("child", base);
+    Class* empty = *runtime.makeClass("empty", child);
+    ClassMethod baseInit;
+    ClassMethod childInit;
+    ClassMethod baseOnly;
+    const names::NameId init = *names::intern("init");
+    const names::NameId only = *names::intern("only");
+    const names::NameId hidden = *names::intern("hidden");
+    ASSERT_TRUE(base->methods.insert(runtime.worldArena(), init, &baseInit));
+    ASSERT_TRUE(base->methods.insert(runtime.worldArena(), only, &baseOnly));
+    ASSERT_TRUE(base->methods.insert(runtime.worldArena(), hidden, &baseOnly));
+    ASSERT_TRUE(child->methods.insert(runtime.worldArena(), init, &childInit));
+    ASSERT_TRUE(child->methods.insert(runtime.worldArena(), hidden, nullptr));  // present but none
+
+    EXPECT_EQ(child->findMethod(init), &childInit);
+    EXPECT_EQ(child->findMethod(only), &baseOnly);
+    EXPECT_EQ(child->findMethod(hidden), &baseOnly);
+    EXPECT_EQ(empty->findMethod(init), &childInit);
+    EXPECT_EQ(empty->findMethod(*names::intern("nowhere")), nullptr);
+}
+
+} // namespace
+} // namespace qm

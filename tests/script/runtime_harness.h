@@ -1,0 +1,212 @@
+// Runs script snippets for the interpreter's tests and benchmark: parses a
+// module, binds what only the checker would bind (calls of the module's
+// functions, trait queries on foundation traits and abilities), builds a
+// host object with a component object whose class holds the component's
+// methods, and runs a function in a frame it makes itself.
+#pragma once
+
+#include "script/parser.h"
+#include "script/runtime.h"
+#include "script/runtime_targets.h"
+#include "script/text_writer.h"
+#include "script/traits.h"
+
+#include <memory_resource>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::testing {
+
+class ScriptHarness {
+public:
+    // The host object "hero" (a fighter) and its component "probe", whose class
+    // is the module's first component with its methods.
+    Object* host = nullptr;
+    Object* probe = nullptr;
+    Runtime runtime;
+    Module* module = nullptr;
+    std::string loadError;
+
+    bool load(std::string_view source, std::string_view sourceName = "probe.qms")
+    {
+        ParseDiagnostic diagnostic;
+        Result<Module*> parsed = parseModule(tree_, source, sourceName, diagnostic);
+        if (!parsed) {
+            loadError = std::to_string(diagnostic.line) + ": " + std::string(diagnostic.message);
+            return false;
+        }
+        module = *parsed;
+        for (const Decl& body : module->decls) {
+            for (FnDecl* fn : body.fns) functions_.push_back(fn);
+            for (ComponentDecl* component : body.components)
+                for (FnDecl* fn : component->fns) functions_.push_back(fn);
+        }
+        for (FnDecl* fn : functions_) bindStatements(fn->body);
+        for (FnDecl* fn : functions_)
+            for (ParamDecl& param : fn->params)
+                if (param.defaultValue) bindExpr(*param.defaultValue);
+
+        Class* hostClass = *runtime.makeClass("hero", nullptr);
+        host = *Object::make(runtime.worldArena(), "hero", hostClass);
+        host->hostTrait = traits::findTrait("Fighter");
+        (void)runtime.registerObject(*host);
+
+        Class* probeClass = *runtime.makeClass("probe", nullptr);
+        if (!module->decls[0].components.empty()) {
+            const ComponentDecl* component = module->decls[0].components[0];
+            probeClass->componentDecl = component;
+            for (FnDecl* fn : component->fns) addMethod(*probeClass, *fn);
+        }
+        probe = *Object::make(runtime.worldArena(), "probe", probeClass);
+        (void)host->attach(runtime.worldArena(), *probe);
+        return true;
+    }
+
+    // A component function by name.
+    FnDecl* function(std::string_view name) const
+    {
+        for (FnDecl* fn : functions_)
+            if (fn->name == name) return fn;
+        return nullptr;
+    }
+
+    void addMethod(Class& cls, FnDecl& fn)
+    {
+        auto* method = static_cast<ClassMethod*>(runtime.worldArena().allocate(sizeof(ClassMethod), alignof(ClassMethod)));
+        std::construct_at(method);
+        method->body = &fn;
+        method->owner = &cls;
+        method->name = fn.name;
+        (void)cls.methods.insert(runtime.worldArena(), *names::intern(fn.name), method);
+    }
+
+    // Declares a variable of an object, set to `value`.
+    void setVar(Object& object, std::string_view name, Value value, TypeKind kind = TypeKind::Other)
+    {
+        std::string lowered(name);
+        for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        (void)object.putVar(runtime.worldArena(), lowered, VarSlot{value, kind});
+    }
+
+    // Another object of the world, registered by name.
+    Object* addObject(std::string_view name)
+    {
+        Class* cls = *runtime.makeClass(name, nullptr);
+        Object* object = *Object::make(runtime.worldArena(), name, cls);
+        (void)runtime.registerObject(*object);
+        return object;
+    }
+
+    // Runs a component function on the probe: its returned value printed, or
+    // "file:line: message" for a script fault, or the error's name.
+    std::string run(std::string_view name = "run", bool classic = false, std::span<const Value> args = {})
+    {
+        FnDecl* fn = function(name);
+        if (!fn) return "no function " + std::string(name);
+        fn->isScript = !classic;
+        Value result;
+        const Error error = runtime.runBody(probe, *fn, args, {}, result);
+        if (error == Error::ScriptFault) return runtime.lastError.text();
+        if (error != Error::None) return std::string(errorName(error));
+        return printed(result);
+    }
+
+    static std::string printed(const Value& value)
+    {
+        std::string text;
+        StringWriter out(text);
+        (void)value.format(out);
+        return text;
+    }
+
+private:
+    void bindStatements(StmtList& statements)
+    {
+        for (Stmt& stmt : statements) {
+            switch (stmt.kind) {
+            case StmtKind::Expression: bindExpr(*stmt.expression.expr); break;
+            case StmtKind::Assign:
+                bindExpr(*stmt.assign.value);
+                if (stmt.assign.targetKind == AssignTargetKind::Field) bindExpr(*stmt.assign.field.object);
+                break;
+            case StmtKind::If:
+                bindExpr(*stmt.ifStmt.condition);
+                bindStatements(stmt.ifStmt.thenBody);
+                bindStatements(stmt.ifStmt.elseBody);
+                break;
+            case StmtKind::Return: bindExpr(*stmt.returnStmt.value); break;
+            case StmtKind::While:
+                bindExpr(*stmt.whileStmt.condition);
+                bindStatements(stmt.whileStmt.body);
+                break;
+            case StmtKind::For:
+                bindExpr(*stmt.forStmt.iterable);
+                if (stmt.forStmt.rangeEnd) bindExpr(*stmt.forStmt.rangeEnd);
+                bindStatements(stmt.forStmt.body);
+                break;
+            default: break;
+            }
+        }
+    }
+
+    void bindExprs(const ExprList& list)
+    {
+        for (Expr* expr : list) bindExpr(*expr);
+    }
+
+    void bindExpr(Expr& expr)
+    {
+        switch (expr.kind) {
+        case ExprKind::Call:
+            bindExprs(expr.call.args);
+            for (NamedArg& named : expr.call.named) bindExpr(*named.value);
+            if (expr.call.target)
+                if (const FnDecl* fn = function(expr.call.name)) *expr.call.target = targets::function(fn);
+            break;
+        case ExprKind::ClassicOp: bindExprs(expr.classicOp.args); break;
+        case ExprKind::Unary: bindExpr(*expr.unary.operand); break;
+        case ExprKind::Binary:
+            bindExpr(*expr.binary.left);
+            bindExpr(*expr.binary.right);
+            break;
+        case ExprKind::Logical:
+            bindExpr(*expr.logical.left);
+            bindExpr(*expr.logical.right);
+            break;
+        case ExprKind::Field: bindExpr(*expr.field.object); break;
+        case ExprKind::Index:
+            bindExpr(*expr.index.object);
+            bindExpr(*expr.index.index);
+            break;
+        case ExprKind::List: bindExprs(expr.list.items); break;
+        case ExprKind::Map:
+            bindExprs(expr.map.keys);
+            bindExprs(expr.map.values);
+            break;
+        case ExprKind::MethodCall:
+            bindExpr(*expr.methodCall.call->object);
+            bindExprs(expr.methodCall.call->args);
+            for (NamedArg& named : expr.methodCall.call->named) bindExpr(*named.value);
+            break;
+        case ExprKind::TraitQuery:
+            bindExpr(*expr.traitQuery.subject);
+            if (expr.traitQuery.trait) {
+                if (const Trait* trait = traits::findTrait(expr.traitQuery.traitName)) {
+                    *expr.traitQuery.trait = targets::foundationTrait(trait->name);
+                } else {
+                    for (const Ability& ability : traits::abilities())
+                        if (ability.name == expr.traitQuery.traitName)
+                            *expr.traitQuery.trait = targets::ability(ability.name);
+                }
+            }
+            break;
+        default: break;
+        }
+    }
+
+    std::pmr::monotonic_buffer_resource tree_;
+    std::vector<FnDecl*> functions_;
+};
+
+} // namespace qm::testing
