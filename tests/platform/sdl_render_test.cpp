@@ -1,3 +1,4 @@
+#include "platform/sdl/debug_font.h"
 #include "platform/sdl/events.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/renderer.h"
@@ -317,6 +318,32 @@ TEST_F(SdlRender, StreamingTexturesTakeLockedAndUploadedPixels)
     ASSERT_TRUE(video.ok()) << lastError();
     const uint8_t y[4] = {235, 235, 235, 235}, u[1] = {128}, v[1] = {128};
     EXPECT_TRUE(video->updateYuv(nullptr, y, 2, u, 1, v, 1).ok()) << lastError();
+}
+
+TEST_F(SdlRender, DebugTextDrawsTheBuiltInGlyphsInTheDrawColour)
+{
+    Texture target = makeTarget(32, 8);
+    ASSERT_TRUE(renderer_->setTarget(&target).ok());
+    fill(kBlack);
+    const Colour ink{255, 230, 160, 255};
+    ASSERT_TRUE(renderer_->setDrawColour(ink).ok());
+    // "é" is one character of two bytes: it draws one '?'.
+    ASSERT_TRUE(renderer_->debugText(0, 0, "Ag\xc3\xa9~").ok()) << lastError();
+    auto read = renderer_->readPixels();
+    ASSERT_TRUE(read.ok());
+    const unsigned char expected[] = {'A', 'g', '?', '~'};
+    for (int glyph = 0; glyph < 4; ++glyph) {
+        const auto& rows = debugGlyph(expected[glyph]);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const size_t at = (size_t(y) * 32 + size_t(glyph * 8 + x)) * 4;
+                const bool ink = rows[size_t(y)] & (0x80u >> x);
+                EXPECT_EQ(read->rgba[at], ink ? 255 : 0) << glyph << " " << x << "," << y;
+                EXPECT_EQ(read->rgba[at + 1], ink ? 230 : 0) << glyph << " " << x << "," << y;
+            }
+    }
+    EXPECT_EQ(debugGlyph('g')[7], 0x38); // the descender row
+    EXPECT_EQ(debugGlyph(200), debugGlyph('?'));
 }
 
 TEST_F(SdlRender, PointerEventsOfTheWindowBecomeLogicalCoordinates)

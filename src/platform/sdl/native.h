@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct Renderer::State {
     int rawPixelDepth = 0; // above 0: the target is drawn in plain pixels
     Colour drawColour{0, 0, 0, 255};
     BlendMode drawBlend = BlendMode::None;
+    std::unique_ptr<Texture> debugFont; // made on first use
 };
 
 struct Texture::State {

@@ -100,6 +100,7 @@ Renderer& Renderer::operator=(Renderer&&) noexcept = default;
 Renderer::~Renderer()
 {
     if (!state_ || !state_->renderer) return;
+    state_->debugFont.reset();
     // SDL frees the textures with the renderer; their objects become empty.
     for (Texture::State* texture : state_->textures) {
         texture->texture = nullptr;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace qm::platform {
@@ -58,6 +59,10 @@ public:
                   Flip flip);
     // Triangles: three vertices each, or three indices each when indices are given.
     Status geometry(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices = {});
+    // Text in the built-in 8 × 8 debug font and the draw colour, from (x, y)
+    // on, 8 units a character. Bytes outside printable ASCII draw as '?', one
+    // for each UTF-8 character.
+    Status debugText(float x, float y, std::string_view text);
 
     // The window is the target when texture is null. Each target keeps its
     // own scale, viewport and clip, restored when it is the target again.
