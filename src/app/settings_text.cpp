@@ -9,9 +9,10 @@ namespace {
 
 constexpr size_t kTextCapacity = 8192;
 
+// In the order of the file.
 constexpr std::array<std::string_view, 13> kKeys = {
-    "scaling", "hires",          "upscale",          "fullscreen", "debug",    "log",     "fps_limit",
-    "fps_background", "pause_background", "console", "launcher", "game_path", "package",
+    "scaling",        "hires",            "upscale", "fullscreen", "debug",     "log",     "fps_limit",
+    "fps_background", "pause_background", "console", "launcher",   "game_path", "package",
 };
 
 struct KeyLine {
