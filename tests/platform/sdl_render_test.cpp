@@ -253,6 +253,29 @@ TEST_F(SdlRender, EachTargetKeepsItsScaleAndViewport)
     EXPECT_TRUE(near(pixel(19, 20), kBlack));
 }
 
+TEST_F(SdlRender, ViewsSurviveAWindowSizeChange)
+{
+    Texture target = makeTarget(8, 8);
+    ASSERT_TRUE(renderer_->setTarget(&target).ok());
+    fill(kBlack);
+    ASSERT_TRUE(renderer_->setScale(2, 2).ok());
+    Event resized;
+    resized.type = EventType::WindowResized;
+    resized.windowId = window_->id();
+    resized.data1 = 1000;
+    resized.data2 = 700;
+    ASSERT_TRUE(pushEvent(resized).ok());
+    const FRect dot{1, 1, 1, 1};
+    fill(kRed, &dot);
+    ASSERT_TRUE(renderer_->setScale(1, 1).ok());
+    EXPECT_TRUE(near(pixel(2, 2), kRed));
+    EXPECT_TRUE(near(pixel(3, 3), kRed));
+    EXPECT_TRUE(near(pixel(1, 1), kBlack));
+    Event drained;
+    while (pollEvent(drained)) {
+    }
+}
+
 TEST_F(SdlRender, FractionalSourceRectanglesAndFlips)
 {
     const std::vector<uint8_t> strip = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};

@@ -51,6 +51,18 @@ void keepGlDriverResident()
     for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+// SDL resets the viewport and scale of the window, and of a texture target
+// it passes through, when the window's size changes. This watch runs after
+// SDL's own and puts the views back, with the presentation of the new size.
+int restoreViewAfterResize(void* userData, SDL_Event* event)
+{
+    auto* state = static_cast<Renderer::State*>(userData);
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+        event->window.windowID == SDL_GetWindowID(state->window))
+        applyView(*state);
+    return 0;
+}
+
 int findOpenGlDriver()
 {
     for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
@@ -100,6 +112,7 @@ Renderer& Renderer::operator=(Renderer&&) noexcept = default;
 Renderer::~Renderer()
 {
     if (!state_ || !state_->renderer) return;
+    SDL_DelEventWatch(&restoreViewAfterResize, state_.get());
     state_->debugFont.reset();
     // SDL frees the textures with the renderer; their objects become empty.
     for (Texture::State* texture : state_->textures) {
@@ -130,6 +143,7 @@ Result<Renderer> Renderer::create(Window& window)
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     applyView(*state);
+    SDL_AddEventWatch(&restoreViewAfterResize, state.get());
     return Renderer(std::move(state));
 }
 
