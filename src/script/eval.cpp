@@ -20,6 +20,11 @@ bool intFastPath(BinaryOp op, int32_t left, int32_t right, bool classic, Value& 
     case BinaryOp::Add: out = Value::ofInt(wrapped(l + r)); return true;
     case BinaryOp::Sub: out = Value::ofInt(wrapped(l - r)); return true;
     case BinaryOp::Mul: out = Value::ofInt(wrapped(l * r)); return true;
+    case BinaryOp::Div:
+        // Division by 0 gives 0, and by -1 negates with wrap-around (INT_MIN / -1 traps).
+        out = Value::ofInt(right == 0 ? 0 : right == -1 ? wrapped(0u - l) : left / right);
+        return true;
+    case BinaryOp::Mod: out = Value::ofInt(right == 0 || right == -1 ? 0 : left % right); return true;
     case BinaryOp::Eq: out = Value::ofTruth(left == right, classic); return true;
     case BinaryOp::Ne: out = Value::ofTruth(left != right, classic); return true;
     case BinaryOp::Lt: out = Value::ofTruth(left < right, classic); return true;
@@ -81,9 +86,36 @@ Error Runtime::evalInto(CallFrame& frame, const Expr& expr, Value& out)
     frame.line = expr.line;
     switch (expr.kind) {
     case ExprKind::Literal: out = expr.literal.value; return Error::None;
-
     case ExprKind::Local: out = frame.locals[expr.local.slot].value; return Error::None;
+    case ExprKind::Binary: {
+        const BinaryExpr& node = expr.binary;
+        Value left;
+        Value right;
+        if (const Error error = evaluation::operand(*this, frame, *node.left, left); error != Error::None) return error;
+        if (const Error error = evaluation::operand(*this, frame, *node.right, right); error != Error::None) return error;
+        frame.line = expr.line;
+        if (left.isInt() && right.isInt() && intFastPath(node.op, left.asInt(), right.asInt(), frame.classic(), out))
+            return Error::None;
+        return binaryOp(frame, node.op, left, right, out);
+    }
+    case ExprKind::Call: return evaluation::callByName(*this, frame, expr.call, out);
+    case ExprKind::MethodCall:
+        return evaluation::methodCall(*this, frame, *expr.methodCall.call, *expr.methodCall.call->object, out);
+    case ExprKind::Self: out = frame.self ? frame.self->asValue() : Value::nil(); return Error::None;
+    case ExprKind::SelfVar: {
+        const VarSlot* slot = frame.self ? frame.self->varById(expr.selfVar.nameId) : nullptr;
+        if (!slot && frame.self && frame.self->owner) slot = frame.self->owner->varById(expr.selfVar.nameId);
+        if (!slot) return failNoVariable(frame, expr.selfVar.name);
+        out = slot->value;
+        return Error::None;
+    }
+    default: return evaluation::rare(*this, frame, expr, out);
+    }
+}
 
+Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out)
+{
+    switch (expr.kind) {
     case ExprKind::ClassicVar: {
         const ClassicVarExpr& variable = expr.classicVar;
         if (variable.hasLocal && frame.locals[variable.slot].assigned) {
@@ -100,32 +132,30 @@ Error Runtime::evalInto(CallFrame& frame, const Expr& expr, Value& out)
                 return Error::None;
             }
         }
-        if (const Object* named = findObject(variable.text)) {
+        if (const Object* named = runtime.findObject(variable.text)) {
             out = Value::ofString(named->name);
             return Error::None;
         }
-        if (const Status counted = countName(missingVariables, variable.text); !counted) return counted.error();
+        if (const Status counted = runtime.countName(runtime.missingVariables, variable.text); !counted) return counted.error();
         out = Value::ofInt(0);
         return Error::None;
     }
-
-    case ExprKind::Call: return evaluation::callByName(*this, frame, expr.call, out);
 
     case ExprKind::ClassicOp: {
         const ClassicOpExpr& node = expr.classicOp;
         Value operands[2];
         const uint32_t count = node.args.size() < 2 ? node.args.size() : 2;
         for (uint32_t i = count; i-- > 0;)
-            if (const Error error = evalInto(frame, *node.args[i], operands[i]); error != Error::None) return error;
+            if (const Error error = runtime.evalInto(frame, *node.args[i], operands[i]); error != Error::None) return error;
         out = classicOperator(node.op, operands);
         return Error::None;
     }
 
     case ExprKind::Unary: {
         Value operand;
-        if (const Error error = evalInto(frame, *expr.unary.operand, operand); error != Error::None) return error;
+        if (const Error error = runtime.evalInto(frame, *expr.unary.operand, operand); error != Error::None) return error;
         if (expr.unary.op == UnaryOp::Not) {
-            out = Value::ofTruth(!operand.truthy(), frame.classic());
+            out = Value::ofTruth(!evaluation::isTrue(operand), frame.classic());
             return Error::None;
         }
         if (operand.isInt()) {
@@ -136,62 +166,40 @@ Error Runtime::evalInto(CallFrame& frame, const Expr& expr, Value& out)
             out = Value::ofFloat(-operand.asFloat());
             return Error::None;
         }
-        const Result<std::string_view> text = printed(operand);
+        const Result<std::string_view> text = runtime.printed(operand);
         if (!text) return text.error();
-        return failWith(frame, {"-", *text});
-    }
-
-    case ExprKind::Binary: {
-        const BinaryExpr& node = expr.binary;
-        Value left;
-        Value right;
-        if (const Error error = evalInto(frame, *node.left, left); error != Error::None) return error;
-        if (const Error error = evalInto(frame, *node.right, right); error != Error::None) return error;
-        frame.line = expr.line;
-        if (left.isInt() && right.isInt() && intFastPath(node.op, left.asInt(), right.asInt(), frame.classic(), out))
-            return Error::None;
-        return binaryOp(frame, node.op, left, right, out);
+        return runtime.failWith(frame, {"-", *text});
     }
 
     case ExprKind::Logical: {
         const LogicalExpr& node = expr.logical;
         Value operand;
-        if (const Error error = evalInto(frame, *node.left, operand); error != Error::None) return error;
-        const bool left = operand.truthy();
+        if (const Error error = runtime.evalInto(frame, *node.left, operand); error != Error::None) return error;
+        const bool left = evaluation::isTrue(operand);
         if (left == node.isOr) {
             out = Value::ofTruth(left, frame.classic());
             return Error::None;
         }
-        if (const Error error = evalInto(frame, *node.right, operand); error != Error::None) return error;
-        out = Value::ofTruth(operand.truthy(), frame.classic());
+        if (const Error error = runtime.evalInto(frame, *node.right, operand); error != Error::None) return error;
+        out = Value::ofTruth(evaluation::isTrue(operand), frame.classic());
         return Error::None;
     }
 
     case ExprKind::Assignment: {
         const Assignment& assignment = *expr.assign.assignment;
         Value value;
-        if (const Error error = evalInto(frame, *assignment.value, value); error != Error::None) return error;
-        return store(frame, assignment, value, out);
-    }
-
-    case ExprKind::SelfVar: {
-        const VarSlot* slot = frame.self ? frame.self->varById(expr.selfVar.nameId) : nullptr;
-        if (!slot && frame.self && frame.self->owner) slot = frame.self->owner->varById(expr.selfVar.nameId);
-        if (!slot) return failNoVariable(frame, expr.selfVar.name);
-        out = slot->value;
-        return Error::None;
+        if (const Error error = runtime.evalInto(frame, *assignment.value, value); error != Error::None) return error;
+        return runtime.store(frame, assignment, value, out);
     }
 
     case ExprKind::Host:
         out = frame.self && frame.self->owner ? frame.self->owner->asValue() : Value::nil();
         return Error::None;
 
-    case ExprKind::Self: out = frame.self ? frame.self->asValue() : Value::nil(); return Error::None;
-
     case ExprKind::Field: {
         const FieldExpr& node = expr.field;
         Value holder;
-        if (const Error error = evalInto(frame, *node.object, holder); error != Error::None) return error;
+        if (const Error error = runtime.evalInto(frame, *node.object, holder); error != Error::None) return error;
         if (holder.isRecord()) {
             const RecordBody* body = holder.asRecord();
             const uint64_t pairs = body->keyCount < body->valueCount ? body->keyCount : body->valueCount;
@@ -202,9 +210,9 @@ Error Runtime::evalInto(CallFrame& frame, const Expr& expr, Value& out)
                     return Error::None;
                 }
             }
-            return failWith(frame, {"no field ", node.name});
+            return runtime.failWith(frame, {"no field ", node.name});
         }
-        Result<Object*> resolved = asObject(frame, holder);
+        Result<Object*> resolved = runtime.asObject(frame, holder);
         if (!resolved) return resolved.error();
         Object& object = **resolved;
         if (!object.reference.qualifier.empty()) {
@@ -220,8 +228,8 @@ Error Runtime::evalInto(CallFrame& frame, const Expr& expr, Value& out)
             return Error::None;
         }
         out = Value::nil();
-        if (hooksAInstalled && engineFieldRead) {
-            if (const std::optional<Value> answer = engineFieldRead(hookContextA, *this, object, node.name)) out = *answer;
+        if (runtime.hooksAInstalled && runtime.engineFieldRead) {
+            if (const std::optional<Value> answer = runtime.engineFieldRead(runtime.hookContextA, runtime, object, node.name)) out = *answer;
         }
         return Error::None;
     }
@@ -229,18 +237,18 @@ Error Runtime::evalInto(CallFrame& frame, const Expr& expr, Value& out)
     case ExprKind::Index: {
         Value container;
         Value index;
-        if (const Error error = evalInto(frame, *expr.index.object, container); error != Error::None) return error;
-        if (const Error error = evalInto(frame, *expr.index.index, index); error != Error::None) return error;
+        if (const Error error = runtime.evalInto(frame, *expr.index.object, container); error != Error::None) return error;
+        if (const Error error = runtime.evalInto(frame, *expr.index.index, index); error != Error::None) return error;
         if (container.isList()) {
             const std::span<Value> items = container.asList();
             if (index.isInt() && index.asInt() >= 0 && static_cast<uint64_t>(index.asInt()) < items.size()) {
                 out = items[static_cast<size_t>(index.asInt())];
                 return Error::None;
             }
-            const Result<std::string_view> text = printed(index);
+            const Result<std::string_view> text = runtime.printed(index);
             if (!text) return text.error();
             const std::string count = std::to_string(items.size());
-            return failWith(frame, {"index ", *text, " of a list of ", count});
+            return runtime.failWith(frame, {"index ", *text, " of a list of ", count});
         }
         if (container.isRecord()) {
             const RecordBody* body = container.asRecord();
@@ -254,20 +262,20 @@ Error Runtime::evalInto(CallFrame& frame, const Expr& expr, Value& out)
             }
             return Error::None;
         }
-        const Result<std::string_view> containerText = printed(container);
+        const Result<std::string_view> containerText = runtime.printed(container);
         if (!containerText) return containerText.error();
-        const Result<std::string_view> indexText = printed(index);
+        const Result<std::string_view> indexText = runtime.printed(index);
         if (!indexText) return indexText.error();
-        return failWith(frame, {*containerText, "[", *indexText, "]"});
+        return runtime.failWith(frame, {*containerText, "[", *indexText, "]"});
     }
 
     case ExprKind::List: {
         const ExprList& items = expr.list.items;
-        Result<Value*> storage = arena::allocateArray<Value>(stringArena, items.size());
+        Result<Value*> storage = arena::allocateArray<Value>(runtime.stringArena, items.size());
         if (!storage) return storage.error();
         for (uint32_t i = 0; i < items.size(); ++i) {
             std::construct_at(*storage + i);
-            if (const Error error = evalInto(frame, *items[i], (*storage)[i]); error != Error::None) return error;
+            if (const Error error = runtime.evalInto(frame, *items[i], (*storage)[i]); error != Error::None) return error;
         }
         out = Value::ofList(*storage, items.size());
         return Error::None;
@@ -275,19 +283,19 @@ Error Runtime::evalInto(CallFrame& frame, const Expr& expr, Value& out)
 
     case ExprKind::Map: {
         const MapExpr& node = expr.map;
-        Result<RecordBody*> body = arena::allocateArray<RecordBody>(stringArena, 1);
+        Result<RecordBody*> body = arena::allocateArray<RecordBody>(runtime.stringArena, 1);
         if (!body) return body.error();
-        Result<Value*> keys = arena::allocateArray<Value>(stringArena, node.keys.size());
+        Result<Value*> keys = arena::allocateArray<Value>(runtime.stringArena, node.keys.size());
         if (!keys) return keys.error();
         for (uint32_t i = 0; i < node.keys.size(); ++i) {
             std::construct_at(*keys + i);
-            if (const Error error = evalInto(frame, *node.keys[i], (*keys)[i]); error != Error::None) return error;
+            if (const Error error = runtime.evalInto(frame, *node.keys[i], (*keys)[i]); error != Error::None) return error;
         }
-        Result<Value*> values = arena::allocateArray<Value>(stringArena, node.values.size());
+        Result<Value*> values = arena::allocateArray<Value>(runtime.stringArena, node.values.size());
         if (!values) return values.error();
         for (uint32_t i = 0; i < node.values.size(); ++i) {
             std::construct_at(*values + i);
-            if (const Error error = evalInto(frame, *node.values[i], (*values)[i]); error != Error::None) return error;
+            if (const Error error = runtime.evalInto(frame, *node.values[i], (*values)[i]); error != Error::None) return error;
         }
         std::construct_at(*body, RecordBody{*keys, node.keys.size(), *values, node.values.size()});
         out = Value::ofRecord(*body);
@@ -295,47 +303,44 @@ Error Runtime::evalInto(CallFrame& frame, const Expr& expr, Value& out)
     }
 
     case ExprKind::ObjectByName: {
-        Object* object = findObject(expr.objectByName.name);
+        Object* object = runtime.findObject(expr.objectByName.name);
         out = object ? object->asValue() : Value::nil();
         return Error::None;
     }
 
-    case ExprKind::MethodCall:
-        return evaluation::methodCall(*this, frame, *expr.methodCall.call, *expr.methodCall.call->object, out);
-
-    case ExprKind::Path: out = Value::ofString(stripEnumPrefix(*this, expr.path.text)); return Error::None;
+    case ExprKind::Path: out = Value::ofString(stripEnumPrefix(runtime, expr.path.text)); return Error::None;
 
     case ExprKind::TraitQuery: {
         const TraitQueryExpr& node = expr.traitQuery;
         Value subject;
-        if (const Error error = evalInto(frame, *node.subject, subject); error != Error::None) return error;
+        if (const Error error = runtime.evalInto(frame, *node.subject, subject); error != Error::None) return error;
         static const TraitRef noTrait;
         const TraitRef& trait = node.trait ? *node.trait : noTrait;
         switch (node.query) {
-        case TraitQueryKind::Is: out = Value::ofTruth(valueIs(subject, trait), frame.classic()); return Error::None;
-        case TraitQueryKind::As: out = valueIs(subject, trait) ? subject : Value::nil(); return Error::None;
+        case TraitQueryKind::Is: out = Value::ofTruth(runtime.valueIs(subject, trait), frame.classic()); return Error::None;
+        case TraitQueryKind::As: out = runtime.valueIs(subject, trait) ? subject : Value::nil(); return Error::None;
         case TraitQueryKind::Get: {
-            Result<Object*> object = asObject(frame, subject);
+            Result<Object*> object = runtime.asObject(frame, subject);
             if (!object) return object.error();
             out = Value::nil();
-            componentsWith(*this, **object, trait, [&](Object& component) {
+            componentsWith(runtime, **object, trait, [&](Object& component) {
                 out = component.asValue();
                 return false;
             });
             return Error::None;
         }
         case TraitQueryKind::All: {
-            Result<Object*> object = asObject(frame, subject);
+            Result<Object*> object = runtime.asObject(frame, subject);
             if (!object) return object.error();
             uint32_t count = 0;
-            componentsWith(*this, **object, trait, [&](Object&) {
+            componentsWith(runtime, **object, trait, [&](Object&) {
                 ++count;
                 return true;
             });
-            Result<Value*> items = arena::allocateArray<Value>(stringArena, count);
+            Result<Value*> items = arena::allocateArray<Value>(runtime.stringArena, count);
             if (!items) return items.error();
             uint32_t filled = 0;
-            componentsWith(*this, **object, trait, [&](Object& component) {
+            componentsWith(runtime, **object, trait, [&](Object& component) {
                 std::construct_at(*items + filled++, component.asValue());
                 return true;
             });
@@ -345,6 +350,7 @@ Error Runtime::evalInto(CallFrame& frame, const Expr& expr, Value& out)
         }
         return Error::None;
     }
+    default: break;
     }
     out = Value::nil();
     return Error::None;

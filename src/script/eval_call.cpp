@@ -88,6 +88,25 @@ private:
     alignas(LocalSlot) unsigned char fixed_[sizeof(LocalSlot) * Runtime::fixedLocals];
 };
 
+// Storage for up to N values that are constructed only as they are filled, so
+// a call does not clear its whole fixed argument array.
+template <class T, uint32_t N>
+class Slots {
+public:
+    T* data() { return reinterpret_cast<T*>(bytes_); }
+    T& operator[](uint32_t index) { return data()[index]; }
+
+private:
+    alignas(T) unsigned char bytes_[sizeof(T) * N];
+};
+
+// A script method runs its own declaration; anything else goes through the compiler.
+Result<FnDecl*> functionOf(Runtime& runtime, ClassMethod& method)
+{
+    if (method.isScript() && method.body) return method.body;
+    return runtime.compileClassic(method);
+}
+
 struct DepthGuard {
     explicit DepthGuard(uint32_t& depth) : depth_(depth) { ++depth_; }
     ~DepthGuard() { --depth_; }
@@ -153,13 +172,14 @@ Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Val
 Error Runtime::runWithNamed(CallFrame& frame, Object* self, const FnDecl& function, std::span<const Value> positional,
                             const List<NamedArg>& named, std::string_view name, Value& out)
 {
+    if (named.empty()) return runBody(self, function, positional, {}, out);
     if (named.size() > maxNamedArgs) return failWith(frame, {name, ": too many named arguments"});
-    NamedValue values[maxNamedArgs];
+    Slots<NamedValue, maxNamedArgs> values;
     for (uint32_t i = 0; i < named.size(); ++i) {
-        values[i].name = named[i].name;
+        std::construct_at(&values[i], NamedValue{named[i].name, Value()});
         if (const Error error = evalInto(frame, *named[i].value, values[i].value); error != Error::None) return error;
     }
-    return runBody(self, function, positional, std::span<const NamedValue>(values, named.size()), out);
+    return runBody(self, function, positional, std::span<const NamedValue>(values.data(), named.size()), out);
 }
 
 Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::span<const Value> positional,
@@ -175,7 +195,7 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
         const auto entry = natives.find(targets::nativeIdOf(target));
         if (entry == natives.end()) return failWith(frame, {call.name, ": no builtin"});
         const NativeEntry& native = entry->second;
-        Value args[maxArgs];
+        Value args[maxArgs];  // named arguments may leave gaps, which stay nil
         uint32_t count = static_cast<uint32_t>(positional.size());
         for (uint32_t i = 0; i < count; ++i) args[i] = positional[i];
         const uint16_t* indices = targets::namedIndicesOf(target);
@@ -365,10 +385,12 @@ Error callByName(Runtime& runtime, CallFrame& frame, const CallExpr& call, Value
         }
         return runtime.failWith(frame, {call.name, ": more than ", "32", " arguments"});
     }
-    Value args[Runtime::maxArgs];
-    for (uint32_t i = 0; i < call.args.size(); ++i)
-        if (const Error error = runtime.evalInto(frame, *call.args[i], args[i]); error != Error::None) return error;
-    const std::span<const Value> positional(args, call.args.size());
+    Slots<Value, Runtime::maxArgs> args;
+    for (uint32_t i = 0; i < call.args.size(); ++i) {
+        std::construct_at(&args[i]);
+        if (const Error error = evaluation::operand(runtime, frame, *call.args[i], args[i]); error != Error::None) return error;
+    }
+    const std::span<const Value> positional(args.data(), call.args.size());
     if (!call.target) return runtime.callById(frame, call.nameId, call.name, positional, out);
     return runtime.callResolved(frame, *call.target, positional, call, out);
 }
@@ -402,7 +424,7 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
     if (!method && !viaQuery) std::tie(target, method) = componentWithMethod(*receiver, call.nameId, frame.self);
     if (!method) return runtime.callNativeMethod(frame, *receiver, call, out);
 
-    Result<FnDecl*> function = runtime.compileClassic(*method);
+    Result<FnDecl*> function = functionOf(runtime, *method);
     if (!function) return function.error();
     if (call.args.size() > Runtime::maxArgs) {
         Result<Value*> args = arena::allocateArray<Value>(runtime.stringArena, call.args.size());
@@ -415,11 +437,13 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
         return runtime.runWithNamed(frame, target, **function, std::span<const Value>(*args, call.args.size()),
                                     call.named, call.name, out);
     }
-    Value args[Runtime::maxArgs];
-    for (uint32_t i = 0; i < call.args.size(); ++i)
-        if (const Error error = runtime.evalInto(frame, *call.args[i], args[i]); error != Error::None) return error;
-    return runtime.runWithNamed(frame, target, **function, std::span<const Value>(args, call.args.size()), call.named,
-                                call.name, out);
+    Slots<Value, Runtime::maxArgs> args;
+    for (uint32_t i = 0; i < call.args.size(); ++i) {
+        std::construct_at(&args[i]);
+        if (const Error error = evaluation::operand(runtime, frame, *call.args[i], args[i]); error != Error::None) return error;
+    }
+    return runtime.runWithNamed(frame, target, **function, std::span<const Value>(args.data(), call.args.size()),
+                                call.named, call.name, out);
 }
 
 } // namespace evaluation

@@ -1,5 +1,5 @@
-// The call nodes of the evaluator (calls by name and method calls), shared by
-// eval.cpp and eval_call.cpp only.
+// The pieces of the evaluator that its files share: call nodes, the rarer
+// node kinds and inline truthiness. Only eval*.cpp and exec.cpp include it.
 #pragma once
 
 #include "script/runtime.h"
@@ -8,5 +8,41 @@ namespace qm::evaluation {
 
 Error callByName(Runtime& runtime, CallFrame& frame, const CallExpr& call, Value& out);
 Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, const Expr& objectExpr, Value& out);
+
+} // namespace qm::evaluation
+
+namespace qm::evaluation {
+
+// The node kinds that run less often, kept out of the hot evaluator's frame.
+Error rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out);
+
+// Truthiness, with the tags conditions usually carry tested inline.
+inline bool isTrue(const Value& value)
+{
+    if (value.isBool()) return value.asBool();
+    if (value.isInt()) return value.asInt() != 0;
+    return value.truthy();
+}
+
+} // namespace qm::evaluation
+
+namespace qm::evaluation {
+
+// Evaluates an operand, reading locals and literals in place: most operands
+// are one or the other, and this saves the call into the evaluator.
+inline Error operand(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out)
+{
+    if (expr.kind == ExprKind::Local) {
+        frame.line = expr.line;
+        out = frame.locals[expr.local.slot].value;
+        return Error::None;
+    }
+    if (expr.kind == ExprKind::Literal) {
+        frame.line = expr.line;
+        out = expr.literal.value;
+        return Error::None;
+    }
+    return runtime.evalInto(frame, expr, out);
+}
 
 } // namespace qm::evaluation

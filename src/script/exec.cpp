@@ -1,5 +1,8 @@
 // Statement execution: a statement list run in one call frame, giving an
 // error code and how the list ended (normally, return, break, continue).
+// Loops and fail statements run in functions of their own, which keeps the
+// frame of the statement walker small.
+#include "script/eval_calls.h"
 #include "script/runtime.h"
 
 namespace qm {
@@ -20,6 +23,101 @@ Value defaultOf(TypeKind kind)
 
 ExecResult failed(Error error) { return ExecResult{error, Control::Normal}; }
 
+// What a loop does after its body ran: go on, or leave with this result
+// (a return or an error leaves the list too; a break only the loop).
+bool leavesLoop(const ExecResult& body)
+{
+    return body.error != Error::None || body.control == Control::Return || body.control == Control::Break;
+}
+ExecResult afterLoop(const ExecResult& body)
+{
+    if (body.error != Error::None || body.control == Control::Return) return body;
+    return ExecResult{};
+}
+
+[[gnu::noinline]] ExecResult runWhile(Runtime& runtime, CallFrame& frame, const WhileStmt& loop)
+{
+    for (;;) {
+        Value condition;
+        if (const Error error = evaluation::operand(runtime, frame, *loop.condition, condition); error != Error::None)
+            return failed(error);
+        if (!evaluation::isTrue(condition)) return ExecResult{};
+        const ExecResult body = runtime.execBlock(frame, loop.body);
+        if (leavesLoop(body)) return afterLoop(body);
+    }
+}
+
+[[gnu::noinline]] ExecResult runFor(Runtime& runtime, CallFrame& frame, const ForStmt& loop)
+{
+    Value first;
+    if (const Error error = evaluation::operand(runtime, frame, *loop.iterable, first); error != Error::None)
+        return failed(error);
+    LocalSlot& variable = frame.locals[loop.slot];
+    if (loop.rangeEnd) {
+        Value end;
+        if (const Error error = evaluation::operand(runtime, frame, *loop.rangeEnd, end); error != Error::None)
+            return failed(error);
+        if (!first.isInt() || !end.isInt()) {
+            const Result<std::string_view> from = runtime.printed(first);
+            if (!from) return failed(from.error());
+            const Result<std::string_view> to = runtime.printed(end);
+            if (!to) return failed(to.error());
+            return failed(runtime.failWith(frame, {"a range is of ints: ", *from, "..", *to}));
+        }
+        const int32_t stop = end.asInt();
+        for (int32_t counter = first.asInt(); counter < stop; ++counter) {
+            variable.assigned = true;
+            variable.kind = TypeKind::Other;
+            variable.value = Value::ofInt(counter);
+            const ExecResult body = runtime.execBlock(frame, loop.body);
+            if (leavesLoop(body)) return afterLoop(body);
+        }
+        return ExecResult{};
+    }
+    const Value* items = nullptr;
+    uint64_t count = 0;
+    if (first.isList()) {
+        items = first.asList().data();
+        count = first.asList().size();
+    } else if (first.isRecord()) {
+        items = first.asRecord()->keys;
+        count = first.asRecord()->keyCount;
+    } else {
+        const Result<std::string_view> text = runtime.printed(first);
+        if (!text) return failed(text.error());
+        return failed(runtime.failWith(frame, {"for over ", *text}));
+    }
+    for (uint64_t i = 0; i < count; ++i) {
+        variable.assigned = true;
+        variable.kind = TypeKind::Other;
+        variable.value = items[i];
+        const ExecResult body = runtime.execBlock(frame, loop.body);
+        if (leavesLoop(body)) return afterLoop(body);
+    }
+    return ExecResult{};
+}
+
+[[gnu::noinline]] ExecResult runFail(Runtime& runtime, const CallFrame& frame, const FailInfo& info)
+{
+    // A script function's fail is a script error with its own text.
+    if (!frame.classic()) {
+        runtime.lastError = ScriptError{info.file, info.message, info.line};
+        return failed(Error::ScriptFault);
+    }
+    if (info.code != Error::ScriptNotFound && info.code != Error::IncludeCycle)
+        runtime.loadError = ScriptError{info.file, info.message, info.line};
+    return failed(info.code);
+}
+
+[[gnu::noinline]] Error runStore(Runtime& runtime, CallFrame& frame, const Assignment& assignment)
+{
+    Value value;
+    if (const Error error = evaluation::operand(runtime, frame, *assignment.value, value); error != Error::None)
+        return error;
+    Value stored;
+    return runtime.store(frame, assignment, value, stored);
+}
+
 } // namespace
 
 ExecResult Runtime::execBlock(CallFrame& frame, const StmtList& statements)
@@ -28,7 +126,8 @@ ExecResult Runtime::execBlock(CallFrame& frame, const StmtList& statements)
         switch (stmt.kind) {
         case StmtKind::Expression: {
             Value dropped;
-            if (const Error error = evalInto(frame, *stmt.expression.expr, dropped); error != Error::None)
+            if (const Error error = evaluation::operand(*this, frame, *stmt.expression.expr, dropped);
+                error != Error::None)
                 return failed(error);
             break;
         }
@@ -42,25 +141,28 @@ ExecResult Runtime::execBlock(CallFrame& frame, const StmtList& statements)
         }
 
         case StmtKind::Assign: {
-            Value value;
-            if (const Error error = evalInto(frame, *stmt.assign.value, value); error != Error::None)
-                return failed(error);
-            // The common "local = value" of a local without a declared kind needs no conversion.
-            if (stmt.assign.targetKind == AssignTargetKind::Local && stmt.assign.op == AssignOp::Set &&
-                frame.locals[stmt.assign.local.slot].kind == TypeKind::Other) {
-                frame.locals[stmt.assign.local.slot].value = value;
+            // The common "local = value" of a local without a declared kind
+            // needs no conversion; the value goes straight into the slot (a
+            // failure ends the function, and its locals with it).
+            const Assignment& assignment = stmt.assign;
+            if (assignment.targetKind == AssignTargetKind::Local && assignment.op == AssignOp::Set &&
+                frame.locals[assignment.local.slot].kind == TypeKind::Other) {
+                if (const Error error = evaluation::operand(*this, frame, *assignment.value,
+                                                            frame.locals[assignment.local.slot].value);
+                    error != Error::None)
+                    return failed(error);
                 break;
             }
-            Value stored;
-            if (const Error error = store(frame, stmt.assign, value, stored); error != Error::None) return failed(error);
+            if (const Error error = runStore(*this, frame, assignment); error != Error::None) return failed(error);
             break;
         }
 
         case StmtKind::If: {
             Value condition;
-            if (const Error error = evalInto(frame, *stmt.ifStmt.condition, condition); error != Error::None)
+            if (const Error error = evaluation::operand(*this, frame, *stmt.ifStmt.condition, condition);
+                error != Error::None)
                 return failed(error);
-            const StmtList& branch = condition.truthy() ? stmt.ifStmt.thenBody : stmt.ifStmt.elseBody;
+            const StmtList& branch = evaluation::isTrue(condition) ? stmt.ifStmt.thenBody : stmt.ifStmt.elseBody;
             if (branch.empty()) break;
             const ExecResult result = execBlock(frame, branch);
             if (result.error != Error::None || result.control != Control::Normal) return result;
@@ -68,95 +170,26 @@ ExecResult Runtime::execBlock(CallFrame& frame, const StmtList& statements)
         }
 
         case StmtKind::Return:
-            if (const Error error = evalInto(frame, *stmt.returnStmt.value, frame.returnValue); error != Error::None)
+            if (const Error error = evaluation::operand(*this, frame, *stmt.returnStmt.value, frame.returnValue);
+                error != Error::None)
                 return failed(error);
             return ExecResult{Error::None, Control::Return};
 
         case StmtKind::While: {
-            for (;;) {
-                Value condition;
-                if (const Error error = evalInto(frame, *stmt.whileStmt.condition, condition); error != Error::None)
-                    return failed(error);
-                if (!condition.truthy()) break;
-                const ExecResult result = execBlock(frame, stmt.whileStmt.body);
-                if (result.error != Error::None || result.control == Control::Return) return result;
-                if (result.control == Control::Break) break;
-            }
+            const ExecResult result = runWhile(*this, frame, stmt.whileStmt);
+            if (result.error != Error::None || result.control != Control::Normal) return result;
             break;
         }
 
         case StmtKind::For: {
-            const ForStmt& loop = stmt.forStmt;
-            Value first;
-            if (const Error error = evalInto(frame, *loop.iterable, first); error != Error::None) return failed(error);
-            LocalSlot& variable = frame.locals[loop.slot];
-            auto runBody = [&](const Value& item, bool& leave) -> ExecResult {
-                variable.assigned = true;
-                variable.kind = TypeKind::Other;
-                variable.value = item;
-                const ExecResult result = execBlock(frame, loop.body);
-                leave = result.error != Error::None || result.control == Control::Return ||
-                        result.control == Control::Break;
-                return result;
-            };
-            bool leave = false;
-            if (loop.rangeEnd) {
-                Value end;
-                if (const Error error = evalInto(frame, *loop.rangeEnd, end); error != Error::None) return failed(error);
-                if (!first.isInt() || !end.isInt()) {
-                    const Result<std::string_view> from = printed(first);
-                    if (!from) return failed(from.error());
-                    const Result<std::string_view> to = printed(end);
-                    if (!to) return failed(to.error());
-                    return failed(failWith(frame, {"a range is of ints: ", *from, "..", *to}));
-                }
-                const int32_t stop = end.asInt();
-                for (int32_t counter = first.asInt(); counter < stop; ++counter) {
-                    const ExecResult result = runBody(Value::ofInt(counter), leave);
-                    if (leave) {
-                        if (result.error != Error::None || result.control == Control::Return) return result;
-                        break;
-                    }
-                }
-                break;
-            }
-            Value* items = nullptr;
-            uint64_t count = 0;
-            if (first.isList()) {
-                items = first.asList().data();
-                count = first.asList().size();
-            } else if (first.isRecord()) {
-                items = first.asRecord()->keys;
-                count = first.asRecord()->keyCount;
-            } else {
-                const Result<std::string_view> text = printed(first);
-                if (!text) return failed(text.error());
-                return failed(failWith(frame, {"for over ", *text}));
-            }
-            for (uint64_t i = 0; i < count; ++i) {
-                const ExecResult result = runBody(items[i], leave);
-                if (leave) {
-                    if (result.error != Error::None || result.control == Control::Return) return result;
-                    break;
-                }
-            }
+            const ExecResult result = runFor(*this, frame, stmt.forStmt);
+            if (result.error != Error::None || result.control != Control::Normal) return result;
             break;
         }
 
         case StmtKind::Break: return ExecResult{Error::None, Control::Break};
         case StmtKind::Continue: return ExecResult{Error::None, Control::Continue};
-
-        case StmtKind::Fail: {
-            const FailInfo& info = *stmt.fail;
-            // A script function's fail is a script error with its own text.
-            if (!frame.classic()) {
-                lastError = ScriptError{info.file, info.message, info.line};
-                return failed(Error::ScriptFault);
-            }
-            if (info.code != Error::ScriptNotFound && info.code != Error::IncludeCycle)
-                loadError = ScriptError{info.file, info.message, info.line};
-            return failed(info.code);
-        }
+        case StmtKind::Fail: return runFail(*this, frame, *stmt.fail);
         }
     }
     return ExecResult{};

@@ -11,6 +11,7 @@
 #include "script/value.h"
 #include "script/var_slot.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory_resource>
 #include <string_view>
@@ -45,6 +46,11 @@ struct Object {
     static Result<Object*> make(std::pmr::memory_resource& arena, std::string_view name, Class* cls);
     // The object a value's reference cell leads to.
     static Object* fromCell(const ObjectCell* cell) { return cell ? cell->object : nullptr; }
+    // The object of an object value (its cell pointer is the value's first word), or none.
+    static Object* fromValue(const Value& value)
+    {
+        return value.isObject() ? fromCell(std::bit_cast<const ObjectCell*>(value.words[0])) : nullptr;
+    }
 
     VarSlot* varById(names::NameId id) const { return variables.find(id); }
     // Adds the variable under the lower-cased name unless it exists; an
@@ -55,7 +61,7 @@ struct Object {
     Value asValue()
     {
         reference.name = name;
-        return Value::ofObject(&reference);
+        return Value{{std::bit_cast<uint64_t>(&reference), 0}, ValueTag::Object};
     }
 
     // True when the component serves this object with its current roles.

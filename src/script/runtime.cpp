@@ -28,7 +28,8 @@ bool equalIgnoringCase(std::string_view a, std::string_view b)
 } // namespace
 
 Runtime::Runtime(std::pmr::memory_resource& upstream)
-    : stringArena(&upstream), classArena(&upstream), unmatchedCalls(&classArena), missingVariables(&classArena),
+    : stringBlocks(std::pmr::pool_options{0, size_t{64} << 20}, &upstream), stringArena(&stringBlocks),
+      classArena(&upstream), unmatchedCalls(&classArena), missingVariables(&classArena),
       allocator(&upstream)
 {
 }

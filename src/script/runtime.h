@@ -62,6 +62,11 @@ struct Runtime {
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
+    // Keeps the string arena's blocks when the arena is released, so a level
+    // that releases it between calls reuses warm memory instead of asking the
+    // world's allocator again.
+    std::pmr::unsynchronized_pool_resource stringBlocks;
+
     // ---- state (the fields of the record, in order)
     ScriptError loadError;
     std::unique_ptr<CheckerState> checker;  // filled while the checker lives in the runtime

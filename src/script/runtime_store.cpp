@@ -27,9 +27,7 @@ bool ownsStorage(const Value& value) { return value.isString() || value.isList()
 
 Result<Object*> Runtime::asObject(const CallFrame& frame, const Value& value)
 {
-    if (value.isObject()) {
-        if (Object* const object = Object::fromCell(value.asObject())) return object;
-    }
+    if (Object* const object = Object::fromValue(value)) return object;
     QM_TRY_ASSIGN(const std::string_view text, printed(value));
     return failWith(frame, {text, " is no object"});
 }
