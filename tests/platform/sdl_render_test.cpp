@@ -102,6 +102,22 @@ TEST_F(SdlRender, RendererIsOpenGlSized)
     EXPECT_FLOAT_EQ(window_->pixelDensity(), 1.0f);
 }
 
+TEST_F(SdlRender, WindowStateFlags)
+{
+    EXPECT_NE(window_->id(), 0u);
+    EXPECT_TRUE(window_->flags() & window_flag::Hidden);
+    EXPECT_TRUE(window_->flags() & window_flag::Resizable);
+    window_->show();
+    EXPECT_FALSE(window_->flags() & window_flag::Hidden);
+    window_->hide();
+    EXPECT_TRUE(window_->flags() & window_flag::Hidden);
+    const std::vector<uint8_t> icon(4 * 4 * 4, 200);
+    window_->setIcon(4, 4, icon);
+    window_->setIcon(5, 4, icon); // too few pixels: ignored
+    window_->setMinimumSize(760, 540);
+    EXPECT_EQ(window_->size(), (Size{1000, 700}));
+}
+
 TEST_F(SdlRender, IntegerPresentationPutsPicturePixelsWhereTheGeometrySays)
 {
     Texture picture = makeTarget(640, 480);

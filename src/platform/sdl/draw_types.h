@@ -6,12 +6,6 @@
 
 namespace qm::platform {
 
-struct Point {
-    int x = 0;
-    int y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
 struct Rect {
     int x = 0;
     int y = 0;

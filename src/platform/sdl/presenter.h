@@ -46,7 +46,8 @@ public:
     Status present(const Texture& picture);
 
     // Draws on the window in output pixels while it lives (a backdrop under
-    // the picture or an overlay over it); the presentation comes back after.
+    // the picture or an overlay over it). The presentation in force when it
+    // was made comes back when it ends, so apply a new one after it, not in it.
     class WindowPixels {
     public:
         explicit WindowPixels(Presenter& presenter);
