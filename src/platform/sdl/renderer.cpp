@@ -125,6 +125,9 @@ Renderer::~Renderer()
 Result<Renderer> Renderer::create(Window& window)
 {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    // Naming the driver turns SDL's batching of draw calls off; the layer
+    // flushes where batching would show (texture scale modes), so keep it on.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     const int driver = findOpenGlDriver();
     if (driver < 0) {
         SDL_SetError("the OpenGL renderer is not available");
