@@ -114,7 +114,8 @@ Result<RgbaImage> decodeGrey(std::span<const uint8_t> bytes)
 {
     QM_TRY_ASSIGN(const Head head, readHead(bytes));
     if (head.count != 0) QM_TRY(walk(bytes, head.count, NoSink{}));
-    QM_TRY_ASSIGN(RgbaImage image, RgbaImage::blank(head.width, head.height));
+    // A whole stream writes every value, so the picture needs no zero fill first.
+    QM_TRY_ASSIGN(RgbaImage image, RgbaImage::forOverwrite(head.width, head.height));
     if (head.count != 0) QM_TRY(walk(bytes, head.count, GreySink{image.pixels.data()}));
     return image;
 }
@@ -122,7 +123,7 @@ Result<RgbaImage> decodeGrey(std::span<const uint8_t> bytes)
 Result<RgbaImage> toGrey(const DepthPicture& picture)
 {
     if (picture.depths.size() != uint64_t{picture.width} * picture.height) return Error::BadData;
-    QM_TRY_ASSIGN(RgbaImage image, RgbaImage::blank(picture.width, picture.height));
+    QM_TRY_ASSIGN(RgbaImage image, RgbaImage::forOverwrite(picture.width, picture.height));
     for (size_t k = 0; k < picture.depths.size(); ++k) rgba::store(image.pixels.data() + 4 * k, grey(picture.depths[k]));
     return image;
 }

@@ -25,7 +25,8 @@ Result<RgbaImage> decode(std::span<const uint8_t> bytes)
 
     std::unique_ptr<stbi_uc, StbFree> decoded(stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4));
     if (!decoded || width <= 0 || height <= 0) return Error::BadJpeg;
-    QM_TRY_ASSIGN(RgbaImage image, RgbaImage::blank(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
+    QM_TRY_ASSIGN(RgbaImage image,
+                  RgbaImage::forOverwrite(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
     std::memcpy(image.pixels.data(), decoded.get(), image.pixels.size());
     return image;
 }

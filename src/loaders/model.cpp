@@ -10,6 +10,11 @@
 namespace qm::model {
 namespace {
 
+// Packed records of little-endian words are copied into their lists whole.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(ModelInfluence) == 8 && sizeof(std::array<uint32_t, 3>) == 12);
+static_assert(sizeof(std::array<uint32_t, 12>) == 48 && sizeof(std::array<uint32_t, 6>) == 24);
+
 constexpr size_t kPathCapacity = 256;
 
 enum ChunkKind : uint32_t {
@@ -137,10 +142,7 @@ Status readChunk(const Chunk& chunk, Model& model)
         QM_TRY_ASSIGN(const auto records, recordsOf(chunk, 8, count));
         QM_TRY(needPart());
         part->influences.resize(count);
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint8_t* at = records.data() + 8 * size_t{k};
-            part->influences[k] = {readU32(at), readU32(at + 4)};
-        }
+        std::memcpy(part->influences.data(), records.data(), size_t{count} * 8);
         break;
     }
     case kTriangles16: {
@@ -157,7 +159,7 @@ Status readChunk(const Chunk& chunk, Model& model)
         QM_TRY_ASSIGN(const auto records, recordsOf(chunk, 12, count));
         QM_TRY(needPart());
         part->triangles.resize(count);
-        for (uint32_t k = 0; k < count; ++k) part->triangles[k] = words<3>(records.data() + 12 * size_t{k});
+        std::memcpy(part->triangles.data(), records.data(), size_t{count} * 12);
         break;
     }
     case kWeights: {
@@ -334,12 +336,12 @@ Status attachBoneFrames(Model& model, std::span<const uint8_t> bytes)
     for (const ModelAnimation& animation : model.animations)
         if (animation.firstFrame > animation.lastFrame || animation.lastFrame >= frames) return Error::AnimOutOfRange;
 
+    // Both lists are packed little-endian words in file order: copied whole.
     const size_t blockCount = static_cast<size_t>(*blocks);
     model.jointTransforms.resize(blockCount);
-    const uint8_t* at = bytes.data() + 4;
-    for (size_t k = 0; k < blockCount; ++k, at += 48) model.jointTransforms[k] = words<12>(at);
+    std::memcpy(model.jointTransforms.data(), bytes.data() + 4, blockCount * 48);
     model.frameRecords.resize(static_cast<size_t>(frames));
-    for (size_t k = 0; k < frames; ++k, at += 24) model.frameRecords[k] = words<6>(at);
+    std::memcpy(model.frameRecords.data(), bytes.data() + 4 + blockCount * 48, static_cast<size_t>(frames) * 24);
     model.frameCount = frames;
     model.frameCount32 = static_cast<uint32_t>(frames);
     model.jointCount = static_cast<uint32_t>(joints);

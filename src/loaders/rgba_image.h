@@ -16,8 +16,8 @@ namespace qm {
 
 static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian 32-bit words");
 
-// Owned, zero-filled bytes. Large fresh buffers come straight from the system
-// as zero pages, so transparent areas of a picture cost nothing to clear.
+// Owned pixel bytes: zero-filled, where large fresh buffers come straight from
+// the system as zero pages, or left for a decoder that writes every byte.
 class PixelBytes {
 public:
     PixelBytes() = default;
@@ -32,6 +32,8 @@ public:
 
     // Zero-filled bytes; OutOfMemory when the system refuses them.
     static Result<PixelBytes> zeroed(size_t size);
+    // Bytes whose every one the caller writes before anyone reads them.
+    static Result<PixelBytes> forOverwrite(size_t size);
 
     uint8_t* data() { return bytes_.get(); }
     const uint8_t* data() const { return bytes_.get(); }
@@ -58,6 +60,9 @@ struct RgbaImage {
 
     // A fully transparent picture: every byte 0. OutOfMemory past kMaxImagePixels.
     static Result<RgbaImage> blank(uint32_t width, uint32_t height);
+    // A picture for a decoder that writes every pixel, so the zero fill is
+    // left out. OutOfMemory past kMaxImagePixels.
+    static Result<RgbaImage> forOverwrite(uint32_t width, uint32_t height);
 
     // A copy that owns its own pixels.
     Result<RgbaImage> clone() const;
@@ -87,6 +92,12 @@ inline void store(uint8_t* at, uint32_t pixel) { std::memcpy(at, &pixel, 4); }
 
 // `count` little-endian RGB565 words at `words` into `count` pixels at `out`.
 void fromRgb565Words(const uint8_t* words, uint8_t* out, size_t count);
+
+// The same for big-endian words (the 3df textures).
+void fromRgb565WordsBigEndian(const uint8_t* words, uint8_t* out, size_t count);
+
+// `count` copies of one pixel.
+void fill(uint8_t* out, uint32_t pixel, size_t count);
 
 } // namespace rgba
 } // namespace qm

@@ -14,27 +14,24 @@ constexpr size_t kEntrySize = 8;
 
 bool hasMagic(std::span<const uint8_t> bytes) { return std::memcmp(bytes.data(), "spr1", 4) == 0; }
 
-Status decodeRaw(const SpriteFrame& frame, RgbaImage& image)
+// Writes every pixel: the keyed ones as (0, 0, 0, 0).
+void decodeRaw(const SpriteFrame& frame, RgbaImage& image)
 {
     const uint8_t* data = frame.data.data();
     const uint32_t key = readU32(data);
     const uint8_t* words = data + 4;
     const size_t count = size_t{frame.width} * frame.height;
     uint8_t* out = image.pixels.data();
-    if (key > 0xFFFF) {
-        rgba::fromRgb565Words(words, out, count);
-        return success();
-    }
-    for (size_t k = 0; k < count; ++k) {
-        const uint16_t word = readU16(words + 2 * k);
-        if (word != key) rgba::store(out + 4 * k, rgba::fromRgb565(word));
-    }
-    return success();
+    rgba::fromRgb565Words(words, out, count);
+    if (key > 0xFFFF) return;
+    for (size_t k = 0; k < count; ++k)
+        if (readU16(words + 2 * k) == key) rgba::store(out + 4 * k, 0);
 }
 
 // Walks a run-coded frame row by row with every check. With Write it also
-// paints the runs into `out` (width × height × 4 zeroed bytes); without it
-// only proves that the frame is whole.
+// paints the runs into `out` (width × height × 4 bytes), skips as (0, 0, 0, 0):
+// a whole frame writes every pixel exactly once. Without Write it only proves
+// that the frame is whole.
 template <bool Write>
 Status walkRuns(const SpriteFrame& frame, uint8_t* out)
 {
@@ -62,12 +59,11 @@ Status walkRuns(const SpriteFrame& frame, uint8_t* out)
             const uint32_t count = control & 0x3FFF;
             const uint32_t kind = control >> 14;
             if (kind == 1 || count > width - x) return Error::BadFrame;
-            if (kind == 2) {
+            if (kind == 0) {
+                if constexpr (Write) rgba::fill(rowOut + 4 * x, 0, count);
+            } else if (kind == 2) {
                 if (rowEnd - at < 2) return Error::BadFrame;
-                if constexpr (Write) {
-                    const uint32_t pixel = rgba::fromRgb565(readU16(data + at));
-                    for (uint32_t k = 0; k < count; ++k) rgba::store(rowOut + 4 * (x + k), pixel);
-                }
+                if constexpr (Write) rgba::fill(rowOut + 4 * x, rgba::fromRgb565(readU16(data + at)), count);
                 at += 2;
             } else if (kind == 3) {
                 if ((rowEnd - at) / 2 < count) return Error::BadFrame;
@@ -118,12 +114,12 @@ Result<RgbaImage> decodeFrame(const SpriteFrame& frame)
 {
     if (frame.raw) {
         if (frame.data.size() != uint64_t{frame.width} * 2 * frame.height + 4) return Error::BadFrame;
-        QM_TRY_ASSIGN(RgbaImage image, RgbaImage::blank(frame.width, frame.height));
-        QM_TRY(decodeRaw(frame, image));
+        QM_TRY_ASSIGN(RgbaImage image, RgbaImage::forOverwrite(frame.width, frame.height));
+        decodeRaw(frame, image);
         return image;
     }
     QM_TRY(walkRuns<false>(frame, nullptr));
-    QM_TRY_ASSIGN(RgbaImage image, RgbaImage::blank(frame.width, frame.height));
+    QM_TRY_ASSIGN(RgbaImage image, RgbaImage::forOverwrite(frame.width, frame.height));
     QM_TRY(walkRuns<true>(frame, image.pixels.data()));
     return image;
 }

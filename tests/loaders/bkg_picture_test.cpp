@@ -81,6 +81,24 @@ TEST(BkgDecode, HeadAndTilesAreCheckedInOrder)
     }
 }
 
+TEST(BkgDecode, WideTilesConvertEveryWord)
+{
+    std::vector<uint16_t> words(37 * 3);
+    for (size_t k = 0; k < words.size(); ++k) words[k] = static_cast<uint16_t>(k * 1777 + 3);
+    const std::vector<BkgTile> tiles = {{1, 0, 37, 3, words}};
+    auto image = bkg1::decode(fixtures::bkgFile(40, 3, tiles));
+    ASSERT_TRUE(image.ok());
+    for (uint32_t y = 0; y < 3; ++y) {
+        EXPECT_EQ(pixelAt(*image, 0, y), kClear);
+        EXPECT_EQ(pixelAt(*image, 39, y), kClear);
+        for (uint32_t x = 0; x < 37; ++x) {
+            const uint32_t p = rgba::fromRgb565(words[y * 37 + x]);
+            ASSERT_EQ(pixelAt(*image, x + 1, y), (Pixel{uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16), 255}))
+                << x << "," << y;
+        }
+    }
+}
+
 TEST(BkgDecode, PictureWithoutTilesIsTransparent)
 {
     auto image = bkg1::decode(head(0, 3, 2));

@@ -110,6 +110,19 @@ TEST(SpriteRaw, ColourKeyDecidesWhichPixelsStayTransparent)
     }
 }
 
+TEST(SpriteRaw, WideKeyedFrameConvertsEveryWord)
+{
+    std::vector<uint16_t> words(21);
+    for (size_t k = 0; k < words.size(); ++k) words[k] = k % 4 == 0 ? 0x1234 : static_cast<uint16_t>(k * 3001);
+    auto image = decodeOnly(oneFrame(21, 1, true, fixtures::rawFrameData(0x1234, words)));
+    ASSERT_TRUE(image.ok());
+    for (uint32_t x = 0; x < 21; ++x) {
+        const uint32_t p = rgba::fromRgb565(words[x]);
+        const Pixel expected = x % 4 == 0 ? kClear : Pixel{uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16), 255};
+        EXPECT_EQ(pixelAt(*image, x, 0), expected) << x;
+    }
+}
+
 TEST(SpriteRaw, LengthMustMatchTheSizeExactly)
 {
     std::vector<uint8_t> data = fixtures::rawFrameData(0xFFFFFFFF, std::vector<uint16_t>(6, 0xF800));

@@ -133,6 +133,27 @@ TEST(Tex3dfDecode, ConvertsOneTexelOfEveryFormat)
     }
 }
 
+TEST(Tex3dfDecode, LongRowsConvertLikeSingleTexels)
+{
+    // 8-texel blocks and the texels after them must agree with one-texel decodes.
+    for (const char* word : {"p8", "argb4444", "yiq", "rgb565", "argb1555", "i8", "a8", "ai88", "argb8888"}) {
+        SCOPED_TRACE(word);
+        const std::vector<uint8_t> file = fixtures::tex3dfSample(word, 32);
+        auto head = tex3df::parseHeader(file);
+        ASSERT_TRUE(head.ok());
+        auto located = tex3df::locatePixels(head->format, file, head->bodyOffset);
+        ASSERT_TRUE(located.ok());
+        auto row = tex3df::decodeLevel(head->format, located->tables, file, located->texelOffset, 27, 1);
+        ASSERT_TRUE(row.ok());
+        const uint32_t perTexel = tex3df::bytesPerTexel(head->format);
+        for (uint32_t x = 0; x < 27; ++x) {
+            auto one = tex3df::decodeLevel(head->format, located->tables, file, located->texelOffset + x * perTexel, 1, 1);
+            ASSERT_TRUE(one.ok());
+            EXPECT_EQ(pixelAt(*row, x, 0), pixelAt(*one, 0, 0)) << x;
+        }
+    }
+}
+
 TEST(Tex3dfDecode, YiqSumsClampToTheByteRange)
 {
     std::array<uint16_t, 16> y{};
