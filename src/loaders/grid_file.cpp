@@ -1,0 +1,88 @@
+#include "loaders/grid_file.h"
+
+#include "loaders/level_files_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <optional>
+
+namespace qm::levelFiles {
+namespace {
+
+using levelText::LineReader;
+
+constexpr size_t kReserveLimit = 4096;
+
+Status readRows(LineReader& reader, LevelGrid& grid)
+{
+    grid.cells.resize(size_t{grid.width} * grid.height);
+    for (uint32_t row = 0; row < grid.height; ++row) {
+        const std::optional<std::string_view> line = reader.nextNonEmpty();
+        if (!line || line->size() != grid.width) return Error::BadSyntax;
+        uint8_t* cell = grid.cells.data() + size_t{row} * grid.width;
+        for (const char c : *line) {
+            if (c != '.' && c != 'O') return Error::BadSyntax;
+            *cell++ = c == 'O' ? 1 : 0;
+        }
+    }
+    return success();
+}
+
+Result<int32_t> heightValue(float value)
+{
+    constexpr float kLimit = 2147483648.0f;
+    if (!(std::fabs(value) < kLimit)) return Error::BadSyntax;
+    return static_cast<int32_t>(std::trunc(value));
+}
+
+Status readHeights(LineReader& reader, LevelGrid& grid, size_t fileSize)
+{
+    constexpr std::string_view kHeightCount = "heightCnt=";
+    if (!levelText::nextLineStartsWith(reader, kHeightCount)) return success();
+    QM_TRY_ASSIGN(const uint32_t count, levelText::expectUint(reader, kHeightCount));
+    if (count > fileSize) return Error::BadSyntax;
+    grid.heights.reserve(std::min<size_t>(count, kReserveLimit));
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::optional<std::string_view> line = reader.nextNonEmpty();
+        if (!line) return Error::BadSyntax;
+        QM_TRY_ASSIGN(const levelText::Vec3 values, levelText::parseVec3(*line, " \t"));
+        std::array<int32_t, 3> entry{};
+        for (size_t k = 0; k < 3; ++k) {
+            QM_TRY_ASSIGN(entry[k], heightValue(values[k]));
+        }
+        grid.heights.push_back(entry);
+    }
+    return success();
+}
+
+Result<LevelGrid> parse(std::string_view text)
+{
+    LineReader reader(text);
+    LevelGrid grid;
+    QM_TRY_ASSIGN(grid.centerX, levelText::expectFloat(reader, "centerX="));
+    QM_TRY_ASSIGN(grid.centerY, levelText::expectFloat(reader, "centerY="));
+    QM_TRY_ASSIGN(grid.centerZ, levelText::expectFloat(reader, "centerZ="));
+    QM_TRY_ASSIGN(grid.rotation, levelText::expectFloat(reader, "rotation="));
+    QM_TRY_ASSIGN(grid.xSize, levelText::expectFloat(reader, "xSize="));
+    QM_TRY_ASSIGN(grid.ySize, levelText::expectFloat(reader, "ySize="));
+    QM_TRY_ASSIGN(grid.width, levelText::expectUint(reader, "width="));
+    QM_TRY_ASSIGN(grid.height, levelText::expectUint(reader, "height="));
+    if (grid.width > kMaxGridSide || grid.height > kMaxGridSide) return Error::BadSyntax;
+    QM_TRY(readRows(reader, grid));
+    QM_TRY(readHeights(reader, grid, text.size()));
+    return grid;
+}
+
+} // namespace
+
+Result<LevelGrid> parseGrid(std::string_view text)
+{
+    try {
+        return parse(text);
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+}
+
+} // namespace qm::levelFiles
