@@ -81,34 +81,48 @@ void componentsWith(const Runtime& runtime, const Object& object, const TraitRef
 
 } // namespace
 
+// Each node kind with a frame of its own runs in its own function, reached
+// by a tail call, so the dispatcher itself needs no stack frame.
+Error evaluation::binary(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out)
+{
+    const BinaryExpr& node = expr.binary;
+    Value left;
+    Value right;
+    if (const Error error = operand(runtime, frame, *node.left, left); error != Error::None) return error;
+    if (const Error error = operand(runtime, frame, *node.right, right); error != Error::None) return error;
+    frame.line = expr.line;
+    if (left.isInt() && right.isInt() && intFastPath(node.op, left.asInt(), right.asInt(), frame.classic(), out))
+        return Error::None;
+    return runtime.binaryOp(frame, node.op, left, right, out);
+}
+
+[[gnu::noinline]] static Error evalSelfVar(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out)
+{
+    const VarSlot* slot = frame.self ? frame.self->varById(expr.selfVar.nameId) : nullptr;
+    if (!slot && frame.self && frame.self->owner) slot = frame.self->owner->varById(expr.selfVar.nameId);
+    if (!slot) return runtime.failNoVariable(frame, expr.selfVar.name);
+    out = slot->value;
+    return Error::None;
+}
+
 Error Runtime::evalInto(CallFrame& frame, const Expr& expr, Value& out)
 {
     frame.line = expr.line;
     switch (expr.kind) {
-    case ExprKind::Literal: out = expr.literal.value; return Error::None;
-    case ExprKind::Local: out = frame.locals[expr.local.slot].value; return Error::None;
-    case ExprKind::Binary: {
-        const BinaryExpr& node = expr.binary;
-        Value left;
-        Value right;
-        if (const Error error = evaluation::operand(*this, frame, *node.left, left); error != Error::None) return error;
-        if (const Error error = evaluation::operand(*this, frame, *node.right, right); error != Error::None) return error;
-        frame.line = expr.line;
-        if (left.isInt() && right.isInt() && intFastPath(node.op, left.asInt(), right.asInt(), frame.classic(), out))
-            return Error::None;
-        return binaryOp(frame, node.op, left, right, out);
-    }
+    case ExprKind::Literal: evaluation::copyValue(out, expr.literal.value); return Error::None;
+    case ExprKind::Local: evaluation::copyValue(out, frame.locals[expr.local.slot].value); return Error::None;
+    case ExprKind::Binary: return evaluation::binary(*this, frame, expr, out);
     case ExprKind::Call: return evaluation::callByName(*this, frame, expr.call, out);
     case ExprKind::MethodCall:
         return evaluation::methodCall(*this, frame, *expr.methodCall.call, *expr.methodCall.call->object, out);
-    case ExprKind::Self: out = frame.self ? frame.self->asValue() : Value::nil(); return Error::None;
-    case ExprKind::SelfVar: {
-        const VarSlot* slot = frame.self ? frame.self->varById(expr.selfVar.nameId) : nullptr;
-        if (!slot && frame.self && frame.self->owner) slot = frame.self->owner->varById(expr.selfVar.nameId);
-        if (!slot) return failNoVariable(frame, expr.selfVar.name);
-        out = slot->value;
+    case ExprKind::Self:
+        if (frame.self) {
+            out = frame.self->asValue();
+        } else {
+            out = Value::nil();
+        }
         return Error::None;
-    }
+    case ExprKind::SelfVar: return evalSelfVar(*this, frame, expr, out);
     default: return evaluation::rare(*this, frame, expr, out);
     }
 }

@@ -88,6 +88,16 @@ private:
     alignas(LocalSlot) unsigned char fixed_[sizeof(LocalSlot) * Runtime::fixedLocals];
 };
 
+// Byte equality of two short names, without a library call for the few bytes
+// a method name has.
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Storage for up to N values that are constructed only as they are filled, so
 // a call does not clear its whole fixed argument array.
 template <class T, uint32_t N>
@@ -136,7 +146,7 @@ Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Val
         const ParamDecl& param = function.params[i];
         Value value;
         bool bound = i < positional.size();
-        if (bound) value = positional[i];
+        if (bound) evaluation::copyValue(value, positional[i]);
         for (const NamedValue& argument : named) {
             if (argument.name != param.name) continue;
             value = argument.value;
@@ -158,14 +168,14 @@ Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Val
             !valueIs(value, param.typeRef->trait))
             return failIsNot(frame, function.name, param.name, targets::traitName(param.typeRef->trait));
         LocalSlot& slot = frame.locals[param.slot];
-        slot.value = value;
+        evaluation::copyValue(slot.value, value);
         slot.kind = param.type;
         slot.assigned = true;
     }
 
     const ExecResult result = execBlock(frame, function.body);
     if (result.error != Error::None) return result.error;
-    out = frame.returnValue;
+    evaluation::copyValue(out, frame.returnValue);
     return Error::None;
 }
 
@@ -189,6 +199,7 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
     case CallTargetKind::Unresolved: return failWith(frame, {call.name, ": not linked"});
 
     case CallTargetKind::Function:
+        if (call.named.empty()) return runBody(frame.self, *targets::functionOf(target), positional, {}, out);
         return runWithNamed(frame, frame.self, *targets::functionOf(target), positional, call.named, call.name, out);
 
     case CallTargetKind::Native: {
@@ -399,9 +410,12 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
 {
     Value subject;
     if (const Error error = runtime.evalInto(frame, objectExpr, subject); error != Error::None) return error;
-    Result<Object*> resolved = runtime.asObject(frame, subject);
-    if (!resolved) return resolved.error();
-    Object* receiver = *resolved;
+    Object* receiver = Object::fromValue(subject);
+    if (!receiver) {
+        Result<Object*> resolved = runtime.asObject(frame, subject);
+        if (!resolved) return resolved.error();
+        receiver = *resolved;
+    }
     if (!receiver->reference.qualifier.empty()) {
         out = Value::nil();
         return Error::None;
@@ -419,7 +433,7 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
 
     Object* target = receiver;
     ClassMethod* method = receiver->cls ? receiver->cls->findMethod(call.nameId) : nullptr;
-    if (method && method->isScript() && method->name != call.name)
+    if (method && method->isScript() && !sameName(method->name, call.name))
         return runtime.failWith(frame, {receiver->name, " has no function ", call.name});
     if (!method && !viaQuery) std::tie(target, method) = componentWithMethod(*receiver, call.nameId, frame.self);
     if (!method) return runtime.callNativeMethod(frame, *receiver, call, out);
@@ -442,6 +456,8 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
         std::construct_at(&args[i]);
         if (const Error error = evaluation::operand(runtime, frame, *call.args[i], args[i]); error != Error::None) return error;
     }
+    if (call.named.empty())
+        return runtime.runBody(target, **function, std::span<const Value>(args.data(), call.args.size()), {}, out);
     return runtime.runWithNamed(frame, target, **function, std::span<const Value>(args.data(), call.args.size()),
                                 call.named, call.name, out);
 }

@@ -28,19 +28,42 @@ inline bool isTrue(const Value& value)
 
 namespace qm::evaluation {
 
+// A binary operator node.
+Error binary(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out);
+
+// Copies a value word by word. A value is usually written as two 8-byte
+// stores and a byte; reading it back as one 16-byte load right after stalls
+// store forwarding, which the interpreter's hot copies avoid this way.
+inline void copyValue(Value& to, const Value& from)
+{
+    uint64_t first = from.words[0];
+    uint64_t second = from.words[1];
+    const ValueTag tag = from.tag;
+#if defined(__GNUC__)
+    asm("" : "+r"(first), "+r"(second));
+#endif
+    to.words[0] = first;
+    to.words[1] = second;
+    to.tag = tag;
+}
+
 // Evaluates an operand, reading locals and literals in place: most operands
 // are one or the other, and this saves the call into the evaluator.
 inline Error operand(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out)
 {
     if (expr.kind == ExprKind::Local) {
         frame.line = expr.line;
-        out = frame.locals[expr.local.slot].value;
+        copyValue(out, frame.locals[expr.local.slot].value);
         return Error::None;
     }
     if (expr.kind == ExprKind::Literal) {
         frame.line = expr.line;
-        out = expr.literal.value;
+        copyValue(out, expr.literal.value);
         return Error::None;
+    }
+    if (expr.kind == ExprKind::Binary) {
+        frame.line = expr.line;
+        return binary(runtime, frame, expr, out);
     }
     return runtime.evalInto(frame, expr, out);
 }

@@ -68,7 +68,7 @@ ExecResult afterLoop(const ExecResult& body)
         for (int32_t counter = first.asInt(); counter < stop; ++counter) {
             variable.assigned = true;
             variable.kind = TypeKind::Other;
-            variable.value = Value::ofInt(counter);
+            evaluation::copyValue(variable.value, Value::ofInt(counter));
             const ExecResult body = runtime.execBlock(frame, loop.body);
             if (leavesLoop(body)) return afterLoop(body);
         }
