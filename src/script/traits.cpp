@@ -203,7 +203,7 @@ void load()
     const Status built = buildTable(processArena(), foundation::shortText(), table, diagnostic);
     if (built) return;
     if (!diagnostic.message.empty() || diagnostic.line != 0)
-        log::error(text::cat(foundation::panicName, ":", diagnostic.line, ": ", diagnostic.message));
+        log::printLine(text::cat(foundation::panicName, ":", diagnostic.line, ": ", diagnostic.message));
     failLoad(built.error());
 }
 
@@ -215,7 +215,7 @@ const TraitsTable& table()
 
 void failLoad(Error error)
 {
-    log::error(text::cat(foundation::panicName, ": ", errorName(error)));
+    log::printLine(text::cat(foundation::panicName, ": ", errorName(error)));
     std::exit(EXIT_FAILURE);
 }
 
@@ -223,6 +223,14 @@ const Trait* findTrait(std::string_view name)
 {
     for (const Trait& trait : table().traits)
         if (trait.name == name) return &trait;
+    return nullptr;
+}
+
+const Trait* findHostKind(std::string_view hostKind)
+{
+    if (hostKind.empty()) return nullptr;
+    for (const Trait& trait : table().traits)
+        if (trait.hostKind == hostKind) return &trait;
     return nullptr;
 }
 
@@ -275,7 +283,7 @@ void resolveBits()
             if (bitName.empty()) continue;
             const std::optional<uint32_t> bit = bitOf(bitName);
             if (!bit) {
-                log::error(text::cat(foundation::panicName, " has no ", bitName, " (core/natives)"));
+                log::printLine(text::cat(foundation::panicName, " has no ", bitName, " (core/natives)"));
                 std::exit(EXIT_FAILURE);
             }
             mask.set(*bit);

@@ -85,7 +85,7 @@ namespace traits {
 inline constexpr uint32_t abilityCount = 17;
 
 // Builds the table from the short foundation text unless it is built; stops
-// the program on any failure.
+// the program on any failure, with the line printed whatever the log level.
 void load();
 // The table, loaded first.
 const TraitsTable& table();
@@ -94,6 +94,8 @@ const TraitsTable& table();
 const TraitMethod* findMethod(std::string_view traitDotMethod);
 // The first trait of that name (exact), or none.
 const Trait* findTrait(std::string_view name);
+// The first trait whose host kind is that word ("fighter", "item", ...), or none.
+const Trait* findHostKind(std::string_view hostKind);
 // The position of a name among the bit names (exact), or none.
 std::optional<uint32_t> bitOf(std::string_view name);
 // Copies of the live methods of every trait of that name, in order.

@@ -46,7 +46,9 @@ TEST(TraitsTable, CountsTraitsKindsAndMethods)
             if (method.native) ++natives;
             if (!method.live && !method.native) notLive.push_back(std::string(trait.name) + "." + std::string(method.name));
             EXPECT_EQ(method.hasBit, !method.native) << method.name;
-            if (method.combine == CombineMode::Chain) EXPECT_GT(method.parameterCount(), 0u) << method.name;
+            if (method.combine == CombineMode::Chain) {
+                EXPECT_GT(method.parameterCount(), 0u) << method.name;
+            }
         }
     }
     EXPECT_EQ(table.traits.size(), 22u);
@@ -120,6 +122,10 @@ TEST(TraitsTable, TraitsKeepHostKindsAndSupertraits)
     EXPECT_FALSE(weapon->doc.text.empty());
     EXPECT_FALSE(hero->doc.text.empty());
     EXPECT_EQ(traits::findTrait("Leaves")->kind, TraitKind::Mark);
+    EXPECT_EQ(traits::findHostKind("active_anim"), traits::findTrait("ActiveAnim"));
+    EXPECT_EQ(traits::findHostKind("obstacle"), traits::findTrait("Obstacle"));
+    EXPECT_EQ(traits::findHostKind(""), nullptr);
+    EXPECT_EQ(traits::findHostKind("Fighter"), nullptr);
 }
 
 TEST(TraitsTable, AbilityMasksHoldTheBitsOfTheirNames)
