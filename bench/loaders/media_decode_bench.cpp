@@ -65,7 +65,7 @@ void measure(benchmark::State& state, size_t outputBytes, Decode decode)
         benchmark::DoNotOptimize(result);
     }
     const std::chrono::duration<double, std::nano> spent = Clock::now() - start;
-    const double perCallNs = spent.count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double perCallNs = spent.count() / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     const double referenceNs = memcpyNs(outputBytes);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * outputBytes));
     state.counters["memcpy_ns"] = referenceNs;
@@ -129,7 +129,7 @@ void BM_Model10000Vertices100Frames(benchmark::State& state)
         benchmark::DoNotOptimize(model);
     }
     const std::chrono::duration<double, std::nano> spent = Clock::now() - start;
-    const double perCallNs = spent.count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double perCallNs = spent.count() / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     const double referenceNs = memcpyNs(inputBytes);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * inputBytes));
     state.counters["memcpy_ns"] = referenceNs;

@@ -124,7 +124,8 @@ Result<RgbaImage> toGrey(const DepthPicture& picture)
 {
     if (picture.depths.size() != uint64_t{picture.width} * picture.height) return Error::BadData;
     QM_TRY_ASSIGN(RgbaImage image, RgbaImage::forOverwrite(picture.width, picture.height));
-    for (size_t k = 0; k < picture.depths.size(); ++k) rgba::store(image.pixels.data() + 4 * k, grey(picture.depths[k]));
+    uint8_t* out = image.pixels.data();
+    for (size_t k = 0; k < picture.depths.size(); ++k) rgba::store(out + 4 * k, grey(picture.depths[k]));
     return image;
 }
 

@@ -23,7 +23,8 @@ Result<RgbaImage> decode(std::span<const uint8_t> bytes)
     if (width <= 0 || height <= 0) return Error::BadJpeg;
     if (uint64_t(width) * uint64_t(height) > kMaxImagePixels) return Error::OutOfMemory;
 
-    std::unique_ptr<stbi_uc, StbFree> decoded(stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4));
+    std::unique_ptr<stbi_uc, StbFree> decoded(
+        stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4));
     if (!decoded || width <= 0 || height <= 0) return Error::BadJpeg;
     QM_TRY_ASSIGN(RgbaImage image,
                   RgbaImage::forOverwrite(static_cast<uint32_t>(width), static_cast<uint32_t>(height)));

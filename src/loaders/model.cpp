@@ -46,6 +46,14 @@ std::string untilZero(std::span<const uint8_t> bytes)
 
 std::string whole(std::span<const uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// A list of packed records copied whole from the file's bytes.
+template <class Record>
+void copyRecords(std::vector<Record>& list, const uint8_t* from, size_t count)
+{
+    list.resize(count);
+    if (count != 0) std::memcpy(list.data(), from, count * sizeof(Record));
+}
+
 // A chunk's data (behind its 8-byte head) and where it may be read.
 struct Chunk {
     uint32_t kind;
@@ -141,8 +149,7 @@ Status readChunk(const Chunk& chunk, Model& model)
     case kInfluences: {
         QM_TRY_ASSIGN(const auto records, recordsOf(chunk, 8, count));
         QM_TRY(needPart());
-        part->influences.resize(count);
-        std::memcpy(part->influences.data(), records.data(), size_t{count} * 8);
+        copyRecords(part->influences, records.data(), count);
         break;
     }
     case kTriangles16: {
@@ -158,8 +165,7 @@ Status readChunk(const Chunk& chunk, Model& model)
     case kTriangles32: {
         QM_TRY_ASSIGN(const auto records, recordsOf(chunk, 12, count));
         QM_TRY(needPart());
-        part->triangles.resize(count);
-        std::memcpy(part->triangles.data(), records.data(), size_t{count} * 12);
+        copyRecords(part->triangles, records.data(), count);
         break;
     }
     case kWeights: {
@@ -338,10 +344,8 @@ Status attachBoneFrames(Model& model, std::span<const uint8_t> bytes)
 
     // Both lists are packed little-endian words in file order: copied whole.
     const size_t blockCount = static_cast<size_t>(*blocks);
-    model.jointTransforms.resize(blockCount);
-    std::memcpy(model.jointTransforms.data(), bytes.data() + 4, blockCount * 48);
-    model.frameRecords.resize(static_cast<size_t>(frames));
-    std::memcpy(model.frameRecords.data(), bytes.data() + 4 + blockCount * 48, static_cast<size_t>(frames) * 24);
+    copyRecords(model.jointTransforms, bytes.data() + 4, blockCount);
+    copyRecords(model.frameRecords, bytes.data() + 4 + blockCount * 48, static_cast<size_t>(frames));
     model.frameCount = frames;
     model.frameCount32 = static_cast<uint32_t>(frames);
     model.jointCount = static_cast<uint32_t>(joints);

@@ -125,8 +125,9 @@ void argb4444Block(const uint8_t* in, uint8_t* out)
 {
     const __m128i w = loadWords(in);
     const __m128i nibble = _mm_set1_epi16(15);
-    storePixels(widen4(_mm_and_si128(_mm_srli_epi16(w, 8), nibble)), widen4(_mm_and_si128(_mm_srli_epi16(w, 4), nibble)),
-                widen4(_mm_and_si128(w, nibble)), widen4(_mm_srli_epi16(w, 12)), out);
+    storePixels(widen4(_mm_and_si128(_mm_srli_epi16(w, 8), nibble)),
+                widen4(_mm_and_si128(_mm_srli_epi16(w, 4), nibble)), widen4(_mm_and_si128(w, nibble)),
+                widen4(_mm_srli_epi16(w, 12)), out);
 }
 
 void argb1555Block(const uint8_t* in, uint8_t* out)

@@ -39,7 +39,8 @@ TEST(ExamineTexts, HeadersOpenEntriesThatDescriptionLinesFill)
 
 TEST(ExamineTexts, AreaMarkerReadsAreaTexts)
 {
-    auto texts = classic::readExamineTexts("AREA_EXAMINE: 9\nA door.\nITEM_EXAMINE: 1\nno\n", classic::kAreaExamineMarker);
+    auto texts =
+        classic::readExamineTexts("AREA_EXAMINE: 9\nA door.\nITEM_EXAMINE: 1\nno\n", classic::kAreaExamineMarker);
     ASSERT_TRUE(texts.ok());
     EXPECT_EQ(*texts, (ExamineTexts{{9, "A door. ITEM_EXAMINE: 1 no"}}));
 }

@@ -147,7 +147,8 @@ TEST(Tex3dfDecode, LongRowsConvertLikeSingleTexels)
         ASSERT_TRUE(row.ok());
         const uint32_t perTexel = tex3df::bytesPerTexel(head->format);
         for (uint32_t x = 0; x < 27; ++x) {
-            auto one = tex3df::decodeLevel(head->format, located->tables, file, located->texelOffset + x * perTexel, 1, 1);
+            const uint64_t offset = located->texelOffset + x * perTexel;
+            auto one = tex3df::decodeLevel(head->format, located->tables, file, offset, 1, 1);
             ASSERT_TRUE(one.ok());
             EXPECT_EQ(pixelAt(*row, x, 0), pixelAt(*one, 0, 0)) << x;
         }
@@ -237,8 +238,9 @@ TEST(Tex3dfMips, ChainHalvesDownToOneByOne)
     for (size_t k = 0; k < expected.size(); ++k) {
         EXPECT_EQ((*levels)[k].width, expected[k].first);
         EXPECT_EQ((*levels)[k].height, expected[k].second);
-        // The level's texels are its own: level k's bytes are all k.
-        EXPECT_EQ(pixelAt((*levels)[k], 0, 0)[0], uint8_t(((k << 8 | k) >> 10 & 31) << 3 | ((k << 8 | k) >> 10 & 31) >> 2));
+        // The level's texels are its own: level k's bytes are all k, so its red is k's bits 14-10.
+        const uint32_t red5 = (k << 8 | k) >> 10 & 31;
+        EXPECT_EQ(pixelAt((*levels)[k], 0, 0)[0], uint8_t(red5 << 3 | red5 >> 2));
     }
 }
 
