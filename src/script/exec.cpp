@@ -35,6 +35,8 @@ ExecResult afterLoop(const ExecResult& body)
     return ExecResult{};
 }
 
+ExecResult runBodyOf(Runtime& runtime, CallFrame& frame, const StmtList& body);
+
 [[gnu::noinline]] ExecResult runWhile(Runtime& runtime, CallFrame& frame, const WhileStmt& loop)
 {
     for (;;) {
@@ -42,7 +44,7 @@ ExecResult afterLoop(const ExecResult& body)
         if (const Error error = evaluation::operand(runtime, frame, *loop.condition, condition); error != Error::None)
             return failed(error);
         if (!evaluation::isTrue(condition)) return ExecResult{};
-        const ExecResult body = runtime.execBlock(frame, loop.body);
+        const ExecResult body = runBodyOf(runtime, frame, loop.body);
         if (leavesLoop(body)) return afterLoop(body);
     }
 }
@@ -69,7 +71,7 @@ ExecResult afterLoop(const ExecResult& body)
             variable.assigned = true;
             variable.kind = TypeKind::Other;
             evaluation::copyValue(variable.value, Value::ofInt(counter));
-            const ExecResult body = runtime.execBlock(frame, loop.body);
+            const ExecResult body = runBodyOf(runtime, frame, loop.body);
             if (leavesLoop(body)) return afterLoop(body);
         }
         return ExecResult{};
@@ -91,7 +93,7 @@ ExecResult afterLoop(const ExecResult& body)
         variable.assigned = true;
         variable.kind = TypeKind::Other;
         variable.value = items[i];
-        const ExecResult body = runtime.execBlock(frame, loop.body);
+        const ExecResult body = runBodyOf(runtime, frame, loop.body);
         if (leavesLoop(body)) return afterLoop(body);
     }
     return ExecResult{};
@@ -118,79 +120,83 @@ ExecResult afterLoop(const ExecResult& body)
     return runtime.store(frame, assignment, value, stored);
 }
 
+// One statement; a normal end is (0, 0).
+[[gnu::always_inline]] inline ExecResult execStatement(Runtime& runtime, CallFrame& frame, const Stmt& stmt)
+{
+    switch (stmt.kind) {
+    case StmtKind::Expression: {
+        Value dropped;
+        if (const Error error = evaluation::operand(runtime, frame, *stmt.expression.expr, dropped);
+            error != Error::None)
+            return failed(error);
+        return ExecResult{};
+    }
+
+    case StmtKind::LocalDecl: {
+        LocalSlot& slot = frame.locals[stmt.localDecl.slot];
+        slot.assigned = true;
+        slot.kind = stmt.localDecl.type;
+        slot.value = defaultOf(stmt.localDecl.type);
+        return ExecResult{};
+    }
+
+    case StmtKind::Assign: {
+        // The common "local = value" of a local without a declared kind
+        // needs no conversion; the value goes straight into the slot (a
+        // failure ends the function, and its locals with it).
+        const Assignment& assignment = stmt.assign;
+        if (assignment.targetKind == AssignTargetKind::Local && assignment.op == AssignOp::Set &&
+            frame.locals[assignment.local.slot].kind == TypeKind::Other) {
+            if (const Error error = evaluation::operand(runtime, frame, *assignment.value,
+                                                        frame.locals[assignment.local.slot].value);
+                error != Error::None)
+                return failed(error);
+            return ExecResult{};
+        }
+        if (const Error error = runStore(runtime, frame, assignment); error != Error::None) return failed(error);
+        return ExecResult{};
+    }
+
+    case StmtKind::If: {
+        Value condition;
+        if (const Error error = evaluation::operand(runtime, frame, *stmt.ifStmt.condition, condition);
+            error != Error::None)
+            return failed(error);
+        const StmtList& branch = evaluation::isTrue(condition) ? stmt.ifStmt.thenBody : stmt.ifStmt.elseBody;
+        if (branch.empty()) return ExecResult{};
+        return runBodyOf(runtime, frame, branch);
+    }
+
+    case StmtKind::Return:
+        if (const Error error = evaluation::operand(runtime, frame, *stmt.returnStmt.value, frame.returnValue);
+            error != Error::None)
+            return failed(error);
+        return ExecResult{Error::None, Control::Return};
+
+    case StmtKind::While: return runWhile(runtime, frame, stmt.whileStmt);
+    case StmtKind::For: return runFor(runtime, frame, stmt.forStmt);
+
+    case StmtKind::Break: return ExecResult{Error::None, Control::Break};
+    case StmtKind::Continue: return ExecResult{Error::None, Control::Continue};
+    case StmtKind::Fail: return runFail(runtime, frame, *stmt.fail);
+    }
+    return ExecResult{};
+}
+
+// A branch or loop body: one statement runs in place, longer bodies through execBlock.
+ExecResult runBodyOf(Runtime& runtime, CallFrame& frame, const StmtList& body)
+{
+    if (body.size() == 1) return execStatement(runtime, frame, body[0]);
+    return runtime.execBlock(frame, body);
+}
+
 } // namespace
 
 ExecResult Runtime::execBlock(CallFrame& frame, const StmtList& statements)
 {
     for (const Stmt& stmt : statements) {
-        switch (stmt.kind) {
-        case StmtKind::Expression: {
-            Value dropped;
-            if (const Error error = evaluation::operand(*this, frame, *stmt.expression.expr, dropped);
-                error != Error::None)
-                return failed(error);
-            break;
-        }
-
-        case StmtKind::LocalDecl: {
-            LocalSlot& slot = frame.locals[stmt.localDecl.slot];
-            slot.assigned = true;
-            slot.kind = stmt.localDecl.type;
-            slot.value = defaultOf(stmt.localDecl.type);
-            break;
-        }
-
-        case StmtKind::Assign: {
-            // The common "local = value" of a local without a declared kind
-            // needs no conversion; the value goes straight into the slot (a
-            // failure ends the function, and its locals with it).
-            const Assignment& assignment = stmt.assign;
-            if (assignment.targetKind == AssignTargetKind::Local && assignment.op == AssignOp::Set &&
-                frame.locals[assignment.local.slot].kind == TypeKind::Other) {
-                if (const Error error = evaluation::operand(*this, frame, *assignment.value,
-                                                            frame.locals[assignment.local.slot].value);
-                    error != Error::None)
-                    return failed(error);
-                break;
-            }
-            if (const Error error = runStore(*this, frame, assignment); error != Error::None) return failed(error);
-            break;
-        }
-
-        case StmtKind::If: {
-            Value condition;
-            if (const Error error = evaluation::operand(*this, frame, *stmt.ifStmt.condition, condition);
-                error != Error::None)
-                return failed(error);
-            const StmtList& branch = evaluation::isTrue(condition) ? stmt.ifStmt.thenBody : stmt.ifStmt.elseBody;
-            if (branch.empty()) break;
-            const ExecResult result = execBlock(frame, branch);
-            if (result.error != Error::None || result.control != Control::Normal) return result;
-            break;
-        }
-
-        case StmtKind::Return:
-            if (const Error error = evaluation::operand(*this, frame, *stmt.returnStmt.value, frame.returnValue);
-                error != Error::None)
-                return failed(error);
-            return ExecResult{Error::None, Control::Return};
-
-        case StmtKind::While: {
-            const ExecResult result = runWhile(*this, frame, stmt.whileStmt);
-            if (result.error != Error::None || result.control != Control::Normal) return result;
-            break;
-        }
-
-        case StmtKind::For: {
-            const ExecResult result = runFor(*this, frame, stmt.forStmt);
-            if (result.error != Error::None || result.control != Control::Normal) return result;
-            break;
-        }
-
-        case StmtKind::Break: return ExecResult{Error::None, Control::Break};
-        case StmtKind::Continue: return ExecResult{Error::None, Control::Continue};
-        case StmtKind::Fail: return runFail(*this, frame, *stmt.fail);
-        }
+        const ExecResult result = execStatement(*this, frame, stmt);
+        if (result.error != Error::None || result.control != Control::Normal) return result;
     }
     return ExecResult{};
 }
