@@ -28,6 +28,7 @@ public:
     Module* module = nullptr;
     std::string loadError;
 
+    // Natives registered before load() are bound by their script-side names.
     bool load(std::string_view source, std::string_view sourceName = "probe.qms")
     {
         ParseDiagnostic diagnostic;
@@ -161,8 +162,14 @@ private:
         case ExprKind::Call:
             bindExprs(expr.call.args);
             for (NamedArg& named : expr.call.named) bindExpr(*named.value);
-            if (expr.call.target)
-                if (const FnDecl* fn = function(expr.call.name)) *expr.call.target = targets::function(fn);
+            if (expr.call.target) {
+                if (const FnDecl* fn = function(expr.call.name)) {
+                    *expr.call.target = targets::function(fn);
+                } else if (const NativeLookup native = natives::lookupByName(runtime, expr.call.name);
+                           native.found && !native.refusal) {
+                    *expr.call.target = targets::native(native.id);
+                }
+            }
             break;
         case ExprKind::ClassicOp: bindExprs(expr.classicOp.args); break;
         case ExprKind::Unary: bindExpr(*expr.unary.operand); break;
