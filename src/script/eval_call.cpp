@@ -408,13 +408,20 @@ Error callByName(Runtime& runtime, CallFrame& frame, const CallExpr& call, Value
 
 Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, const Expr& objectExpr, Value& out)
 {
-    Value subject;
-    if (const Error error = runtime.evalInto(frame, objectExpr, subject); error != Error::None) return error;
-    Object* receiver = Object::fromValue(subject);
-    if (!receiver) {
-        Result<Object*> resolved = runtime.asObject(frame, subject);
-        if (!resolved) return resolved.error();
-        receiver = *resolved;
+    Object* receiver = nullptr;
+    if (objectExpr.kind == ExprKind::Self && frame.self) {
+        // self.m(...), the most common receiver, without making its value.
+        frame.line = objectExpr.line;
+        receiver = frame.self;
+    } else {
+        Value subject;
+        if (const Error error = runtime.evalInto(frame, objectExpr, subject); error != Error::None) return error;
+        receiver = Object::fromValue(subject);
+        if (!receiver) {
+            Result<Object*> resolved = runtime.asObject(frame, subject);
+            if (!resolved) return resolved.error();
+            receiver = *resolved;
+        }
     }
     if (!receiver->reference.qualifier.empty()) {
         out = Value::nil();
