@@ -150,7 +150,8 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
             out = Value::ofString(named->name);
             return Error::None;
         }
-        if (const Status counted = runtime.countName(runtime.missingVariables, variable.text); !counted) return counted.error();
+        if (const Status counted = runtime.countName(runtime.missingVariables, variable.text); !counted)
+            return counted.error();
         out = Value::ofInt(0);
         return Error::None;
     }
@@ -160,14 +161,16 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
         Value operands[2];
         const uint32_t count = node.args.size() < 2 ? node.args.size() : 2;
         for (uint32_t i = count; i-- > 0;)
-            if (const Error error = runtime.evalInto(frame, *node.args[i], operands[i]); error != Error::None) return error;
+            if (const Error error = runtime.evalInto(frame, *node.args[i], operands[i]); error != Error::None)
+                return error;
         out = classicOperator(node.op, operands);
         return Error::None;
     }
 
     case ExprKind::Unary: {
         Value operand;
-        if (const Error error = runtime.evalInto(frame, *expr.unary.operand, operand); error != Error::None) return error;
+        if (const Error error = runtime.evalInto(frame, *expr.unary.operand, operand); error != Error::None)
+            return error;
         if (expr.unary.op == UnaryOp::Not) {
             out = Value::ofTruth(!evaluation::isTrue(operand), frame.classic());
             return Error::None;
@@ -243,7 +246,9 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
         }
         out = Value::nil();
         if (runtime.hooksAInstalled && runtime.engineFieldRead) {
-            if (const std::optional<Value> answer = runtime.engineFieldRead(runtime.hookContextA, runtime, object, node.name)) out = *answer;
+            if (const std::optional<Value> answer =
+                    runtime.engineFieldRead(runtime.hookContextA, runtime, object, node.name))
+                out = *answer;
         }
         return Error::None;
     }
@@ -251,7 +256,8 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
     case ExprKind::Index: {
         Value container;
         Value index;
-        if (const Error error = runtime.evalInto(frame, *expr.index.object, container); error != Error::None) return error;
+        if (const Error error = runtime.evalInto(frame, *expr.index.object, container); error != Error::None)
+            return error;
         if (const Error error = runtime.evalInto(frame, *expr.index.index, index); error != Error::None) return error;
         if (container.isList()) {
             const std::span<Value> items = container.asList();
@@ -289,7 +295,8 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
         if (!storage) return storage.error();
         for (uint32_t i = 0; i < items.size(); ++i) {
             std::construct_at(*storage + i);
-            if (const Error error = runtime.evalInto(frame, *items[i], (*storage)[i]); error != Error::None) return error;
+            if (const Error error = runtime.evalInto(frame, *items[i], (*storage)[i]); error != Error::None)
+                return error;
         }
         out = Value::ofList(*storage, items.size());
         return Error::None;
@@ -303,13 +310,15 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
         if (!keys) return keys.error();
         for (uint32_t i = 0; i < node.keys.size(); ++i) {
             std::construct_at(*keys + i);
-            if (const Error error = runtime.evalInto(frame, *node.keys[i], (*keys)[i]); error != Error::None) return error;
+            if (const Error error = runtime.evalInto(frame, *node.keys[i], (*keys)[i]); error != Error::None)
+                return error;
         }
         Result<Value*> values = arena::allocateArray<Value>(runtime.stringArena, node.values.size());
         if (!values) return values.error();
         for (uint32_t i = 0; i < node.values.size(); ++i) {
             std::construct_at(*values + i);
-            if (const Error error = runtime.evalInto(frame, *node.values[i], (*values)[i]); error != Error::None) return error;
+            if (const Error error = runtime.evalInto(frame, *node.values[i], (*values)[i]); error != Error::None)
+                return error;
         }
         std::construct_at(*body, RecordBody{*keys, node.keys.size(), *values, node.values.size()});
         out = Value::ofRecord(*body);
@@ -331,7 +340,9 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
         static const TraitRef noTrait;
         const TraitRef& trait = node.trait ? *node.trait : noTrait;
         switch (node.query) {
-        case TraitQueryKind::Is: out = Value::ofTruth(runtime.valueIs(subject, trait), frame.classic()); return Error::None;
+        case TraitQueryKind::Is:
+            out = Value::ofTruth(runtime.valueIs(subject, trait), frame.classic());
+            return Error::None;
         case TraitQueryKind::As: out = runtime.valueIs(subject, trait) ? subject : Value::nil(); return Error::None;
         case TraitQueryKind::Get: {
             Result<Object*> object = runtime.asObject(frame, subject);

@@ -213,7 +213,8 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
         for (uint32_t i = 0; i < call.named.size(); ++i) {
             const uint32_t index = indices ? indices[i] : count;
             if (index >= maxArgs) return failWith(frame, {call.name, ": too many named arguments"});
-            if (const Error error = evalInto(frame, *call.named[i].value, args[index]); error != Error::None) return error;
+            if (const Error error = evalInto(frame, *call.named[i].value, args[index]); error != Error::None)
+                return error;
             if (index + 1 > count) count = index + 1;
         }
         for (uint32_t i = 0; i < count; ++i) {
@@ -222,8 +223,8 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
                 args[i] = Value::ofInt(args[i].asBool() ? 1 : 0);
             } else if (args[i].isObject() && type != "any") {
                 const Object* object = Object::fromCell(args[i].asObject());
-                args[i] = Value::ofString(object ? (object->owner ? object->owner->name : object->name)
-                                                 : std::string_view());
+                args[i] =
+                    Value::ofString(object ? (object->owner ? object->owner->name : object->name) : std::string_view());
             }
         }
         const bool savedInNative = inNative;
@@ -261,8 +262,8 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
         if (!targets::defaultBodyChecks(target))
             return runWithNamed(frame, frame.self, *body, positional, call.named, call.name, out);
         const TraitRef trait = targets::defaultBodyTrait(target);
-        Object* subject = !positional.empty() && positional[0].isObject() ? Object::fromCell(positional[0].asObject())
-                                                                          : nullptr;
+        Object* subject =
+            !positional.empty() && positional[0].isObject() ? Object::fromCell(positional[0].asObject()) : nullptr;
         if (!subject || !hasTraitRef(*subject, trait))
             return failWith(frame, {call.name, ": self is not ", targets::traitName(trait)});
         return runWithNamed(frame, subject, *body, positional.subspan(1), call.named, call.name, out);
@@ -399,7 +400,8 @@ Error callByName(Runtime& runtime, CallFrame& frame, const CallExpr& call, Value
     Slots<Value, Runtime::maxArgs> args;
     for (uint32_t i = 0; i < call.args.size(); ++i) {
         std::construct_at(&args[i]);
-        if (const Error error = evaluation::operand(runtime, frame, *call.args[i], args[i]); error != Error::None) return error;
+        if (const Error error = evaluation::operand(runtime, frame, *call.args[i], args[i]); error != Error::None)
+            return error;
     }
     const std::span<const Value> positional(args.data(), call.args.size());
     if (!call.target) return runtime.callById(frame, call.nameId, call.name, positional, out);
@@ -461,7 +463,8 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
     Slots<Value, Runtime::maxArgs> args;
     for (uint32_t i = 0; i < call.args.size(); ++i) {
         std::construct_at(&args[i]);
-        if (const Error error = evaluation::operand(runtime, frame, *call.args[i], args[i]); error != Error::None) return error;
+        if (const Error error = evaluation::operand(runtime, frame, *call.args[i], args[i]); error != Error::None)
+            return error;
     }
     if (call.named.empty())
         return runtime.runBody(target, **function, std::span<const Value>(args.data(), call.args.size()), {}, out);
@@ -469,6 +472,6 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
                                 call.named, call.name, out);
 }
 
-} // namespace evaluation
+}  // namespace evaluation
 
 } // namespace qm

@@ -111,7 +111,8 @@ Error Runtime::store(CallFrame& frame, const Assignment& assignment, const Value
 
     // A value kept in an object variable outlives the call that made it, so
     // its texts and items move to the world's storage.
-    std::pmr::memory_resource& target = objectPlace ? worldArena() : static_cast<std::pmr::memory_resource&>(stringArena);
+    std::pmr::memory_resource& target =
+        objectPlace ? worldArena() : static_cast<std::pmr::memory_resource&>(stringArena);
     if (!fitsKind(updated, kind) && !(kind == TypeKind::String && updated.isString() && !objectPlace)) {
         Result<Value> coerced = updated.coerce(kind, target);
         if (!coerced) return coerced.error();
