@@ -107,6 +107,21 @@ struct Runtime {
     // Where values that outlive a call are kept: objects, their variables, classes.
     std::pmr::memory_resource& worldArena() { return classArena; }
 
+    // ---- engine hooks: each pair with its context word, marked installed
+    void installFieldHooks(void* context, hooks::EngineFieldRead reader, hooks::StringToInt converter)
+    {
+        hookContextA = context;
+        engineFieldRead = reader;
+        stringToInt = converter;
+        hooksAInstalled = true;
+    }
+    void installMethodHook(void* context, hooks::NativeMethod method)
+    {
+        hookContextB = context;
+        nativeMethod = method;
+        hooksBInstalled = true;
+    }
+
     // ---- objects, classes and natives
     // The object of that name, ASCII case-insensitively; the first created wins.
     Object* findObject(std::string_view name) const;

@@ -211,3 +211,45 @@ TEST(EvaluationStore, StringToIntHookNumbersActionStrings)
 
 } // namespace
 } // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(EvaluationHooks, FieldsTheObjectLacksComeFromTheEngineWhenInstalled)
+{
+    ScriptHarness harness;
+    ASSERT_TRUE(harness.load(moduleFor("return [host.hp, host.tile, host.nothing];")));
+    harness.setVar(*harness.host, "hp", Value::ofInt(10), TypeKind::Int);
+    EXPECT_EQ(harness.run("run"), "[10, nil, nil]");
+    harness.runtime.installFieldHooks(
+        nullptr,
+        [](void*, Runtime&, Object& object, std::string_view field) -> std::optional<Value> {
+            if (field == "tile" && object.name == "hero") return Value::ofInt(7);
+            if (field == "hp") return Value::ofInt(-1);
+            return std::nullopt;
+        },
+        nullptr);
+    EXPECT_EQ(harness.run("run"), "[10, 7, nil]");
+}
+
+TEST(EvaluationHooks, NativeMethodsOfRolesGoToTheEngine)
+{
+    ScriptHarness harness;
+    ASSERT_TRUE(harness.load(moduleFor("return host.skill(3);")));
+    EXPECT_EQ(harness.run("run"), "probe.qms:3: skill: hero is not Hero");
+    harness.host->roleBits = roleHero;
+    EXPECT_EQ(harness.run("run"), "nil");  // no engine hook installed
+    harness.runtime.installMethodHook(nullptr, [](NativeResult& result, void*, Runtime&, Object& object,
+                                                  std::string_view method, const Value* args, uint32_t count) {
+        result.value = Value::ofInt(count == 1 && method == "skill" && object.name == "hero" ? args[0].asInt() * 10 : -1);
+    });
+    EXPECT_EQ(harness.run("run"), "30");
+
+    ScriptHarness wrongCount;
+    ASSERT_TRUE(wrongCount.load(moduleFor("return host.skill();")));
+    wrongCount.host->roleBits = roleHero;
+    EXPECT_EQ(wrongCount.run("run"), "probe.qms:3: skill takes 1 arguments");
+}
+
+} // namespace
+} // namespace qm
