@@ -11,7 +11,6 @@ namespace qm::levelText {
 namespace {
 
 constexpr std::string_view kLineTrim = " \t\r";
-constexpr std::string_view kBlanks = " \t";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -1,0 +1,15 @@
+// The areas file reader on arbitrary text: every area it accepts has points.
+#include "loaders/areas_file.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const auto areas = qm::levelFiles::parseAreas(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!areas) return 0;
+    for (const qm::LevelArea& area : *areas)
+        if (area.points.empty()) std::abort();
+    return 0;
+}
