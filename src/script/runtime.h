@@ -75,7 +75,7 @@ struct Runtime {
         void* context = nullptr;
         std::string_view (*resolve)(void* context, std::string_view name) = nullptr;
     } nameResolver;
-    std::unordered_map<std::string_view, Class*> classes;
+    std::unordered_map<std::string_view, Class*> classes;  // keyed by texts that live as long as the runtime
     std::vector<Object*> objects;                            // in creation order
     std::unordered_map<std::string_view, Object*> objectNames;  // lower-cased name
     std::unordered_map<names::NameId, NativeEntry> natives;
