@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (picture->depths.size() != uint64_t{picture->width} * picture->height) std::abort();
     const auto converted = qm::zbc1::toGrey(*picture);
     if (!converted || converted->pixels.size() != grey->pixels.size()) std::abort();
-    const size_t size = grey->pixels.size();
-    if (size != 0 && std::memcmp(converted->pixels.data(), grey->pixels.data(), size) != 0) std::abort();
+    const size_t pixelBytes = grey->pixels.size();
+    if (pixelBytes != 0 && std::memcmp(converted->pixels.data(), grey->pixels.data(), pixelBytes) != 0) std::abort();
     return 0;
 }
