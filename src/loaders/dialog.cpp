@@ -11,8 +11,15 @@ namespace {
 constexpr std::string_view kExtension = ".dlg";
 constexpr size_t kMaxVoiceStem = 64;
 
+// The entry being read; reused from one entry to the next.
 struct OpenEntry {
-    explicit OpenEntry(std::string_view speaker) : label(speaker) {}
+    void reset(std::string_view speaker)
+    {
+        label = speaker;
+        text.clear();
+        cameraX = cameraY = 0;
+        camera = false;
+    }
 
     std::string_view label;
     std::string text;
@@ -82,11 +89,11 @@ public:
             return;
         }
         const std::string_view trimmed = text::trim(raw, " \t\r");
-        if (raw.starts_with("#CAM") && open_ && !skipping_) {
+        if (raw.starts_with("#CAM") && isOpen_ && !skipping_) {
             if (const auto point = cameraPoint(trimmed.substr(4))) {
-                open_->cameraX = point->first;
-                open_->cameraY = point->second;
-                open_->camera = true;
+                open_.cameraX = point->first;
+                open_.cameraY = point->second;
+                open_.camera = true;
             }
             return;
         }
@@ -94,7 +101,7 @@ public:
         if (trimmed.size() >= 7 && trimmed.starts_with("DIALOG ")) return;
         if (raw[0] != ' ' && raw[0] != '\t' && trimmed.ends_with(':')) {
             closeOpen();
-            open_.emplace(trimmed.substr(0, trimmed.size() - 1));
+            openEntry(trimmed.substr(0, trimmed.size() - 1));
             skipping_ = false;
             return;
         }
@@ -102,9 +109,9 @@ public:
             separator();
             return;
         }
-        if (open_ && !skipping_) {
-            if (!open_->text.empty()) open_->text.push_back(' ');
-            open_->text.append(trimmed);
+        if (isOpen_ && !skipping_) {
+            if (!open_.text.empty()) open_.text.push_back(' ');
+            open_.text.append(trimmed);
         }
     }
 
@@ -117,15 +124,14 @@ public:
 private:
     void separator()
     {
-        if (!open_) return;
+        if (!isOpen_) return;
         if (skipping_) {
             skipping_ = false;
-            open_.reset();
+            isOpen_ = false;
             return;
         }
-        const std::string_view label = open_->label;
-        append(*open_);
-        open_.emplace(label);
+        append(open_);
+        openEntry(open_.label);
         if (rule_ != nullptr && lines_.size() == uint64_t{rule_->entryIndex} + 1) {
             ignoreNext_ = true;
             skipping_ = true;
@@ -135,15 +141,21 @@ private:
     // The open entry joins the result unless it is being skipped.
     void closeOpen()
     {
-        if (open_ && !skipping_) append(*open_);
-        open_.reset();
+        if (isOpen_ && !skipping_) append(open_);
+        isOpen_ = false;
     }
 
-    void append(OpenEntry& entry)
+    void openEntry(std::string_view label)
+    {
+        open_.reset(label);
+        isOpen_ = true;
+    }
+
+    void append(const OpenEntry& entry)
     {
         DialogLine line;
         line.label = entry.label;
-        line.text = std::move(entry.text);
+        line.text = entry.text;
         line.cameraX = entry.cameraX;
         line.cameraY = entry.cameraY;
         line.camera = entry.camera;
@@ -159,7 +171,8 @@ private:
     const DialogSkipRule* rule_;
     std::optional<std::string> stem_;
     std::vector<DialogLine> lines_;
-    std::optional<OpenEntry> open_;
+    OpenEntry open_;
+    bool isOpen_ = false;
     bool skipping_ = false;
     bool ignoreNext_ = false;
 };
