@@ -11,6 +11,14 @@ namespace {
 
 int32_t wrapped(uint32_t bits) { return static_cast<int32_t>(bits); }
 
+// The stored value of a local or a literal, read in place; none for other nodes.
+const Value* leafValue(const CallFrame& frame, const Expr& expr)
+{
+    if (expr.kind == ExprKind::Local) return &frame.locals[expr.local.slot].value;
+    if (expr.kind == ExprKind::Literal) return &expr.literal.value;
+    return nullptr;
+}
+
 // Int operands of the frequent operators, without the general path's checks.
 bool intFastPath(BinaryOp op, int32_t left, int32_t right, bool classic, Value& out)
 {
@@ -86,14 +94,30 @@ void componentsWith(const Runtime& runtime, const Object& object, const TraitRef
 Error evaluation::binary(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out)
 {
     const BinaryExpr& node = expr.binary;
-    Value left;
-    Value right;
-    if (const Error error = operand(runtime, frame, *node.left, left); error != Error::None) return error;
-    if (const Error error = operand(runtime, frame, *node.right, right); error != Error::None) return error;
+    Value leftValue;
+    Value rightValue;
+    const Value* left = &leftValue;
+    const Value* right = &rightValue;
+    // A local or literal on the right has no side effects, so both operands
+    // can be read where they are; otherwise the left one is copied before the
+    // right one runs (a classic assignment there may change the left local).
+    if (const Value* rightLeaf = leafValue(frame, *node.right)) {
+        if (const Value* leftLeaf = leafValue(frame, *node.left)) {
+            frame.line = node.left->line;
+            left = leftLeaf;
+        } else if (const Error error = operand(runtime, frame, *node.left, leftValue); error != Error::None) {
+            return error;
+        }
+        right = rightLeaf;
+    } else {
+        if (const Error error = operand(runtime, frame, *node.left, leftValue); error != Error::None) return error;
+        if (const Error error = operand(runtime, frame, *node.right, rightValue); error != Error::None) return error;
+    }
     frame.line = expr.line;
-    if (left.isInt() && right.isInt() && intFastPath(node.op, left.asInt(), right.asInt(), frame.classic(), out))
+    if (left->isInt() && right->isInt() &&
+        intFastPath(node.op, left->asInt(), right->asInt(), frame.classic(), out))
         return Error::None;
-    return runtime.binaryOp(frame, node.op, left, right, out);
+    return runtime.binaryOp(frame, node.op, *left, *right, out);
 }
 
 [[gnu::noinline]] static Error evalSelfVar(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out)
