@@ -10,9 +10,9 @@ namespace qm {
 namespace {
 
 using fixtures::BkgTile;
-using testing::kClear;
-using testing::Pixel;
-using testing::pixelAt;
+using media_testing::kClear;
+using media_testing::Pixel;
+using media_testing::pixelAt;
 
 constexpr Pixel kRed = {255, 0, 0, 255};
 constexpr Pixel kGreen = {0, 255, 0, 255};
@@ -31,7 +31,7 @@ TEST(BkgDecode, TilesLandAtTheirPlaceLaterOnesWinUncoveredStaysClear)
                                         {1, 1, 2, 1, std::vector<uint16_t>(2, 0x07E0)}};
     auto image = bkg1::decode(fixtures::bkgFile(4, 3, tiles));
     ASSERT_TRUE(image.ok()) << errorName(image.error());
-    EXPECT_EQ(testing::allPixels(*image), (std::vector<Pixel>{kRed, kRed, kClear, kClear,      //
+    EXPECT_EQ(media_testing::allPixels(*image), (std::vector<Pixel>{kRed, kRed, kClear, kClear,      //
                                                               kRed, kGreen, kGreen, kClear,    //
                                                               kClear, kClear, kClear, kClear}));
 }
@@ -103,7 +103,7 @@ TEST(BkgDecode, PictureWithoutTilesIsTransparent)
 {
     auto image = bkg1::decode(head(0, 3, 2));
     ASSERT_TRUE(image.ok());
-    for (const Pixel& p : testing::allPixels(*image)) EXPECT_EQ(p, kClear);
+    for (const Pixel& p : media_testing::allPixels(*image)) EXPECT_EQ(p, kClear);
 }
 
 TEST(BkgHead, SizeNeedsExactlyTwentyBytes)

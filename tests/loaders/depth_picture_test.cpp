@@ -9,7 +9,7 @@ namespace qm {
 namespace {
 
 using fixtures::zbfFile;
-using testing::Pixel;
+using media_testing::Pixel;
 
 TEST(ZbfWriter, HeadIsMagicWidthHeight)
 {
@@ -96,13 +96,13 @@ TEST(DepthGrey, HighByteBecomesAnOpaqueGrey)
     auto image = zbc1::decodeGrey(bytes);
     ASSERT_TRUE(image.ok());
     const std::vector<Pixel> expected = {{0, 0, 0, 255}, {0x12, 0x12, 0x12, 255}, {255, 255, 255, 255}};
-    EXPECT_EQ(testing::allPixels(*image), expected);
+    EXPECT_EQ(media_testing::allPixels(*image), expected);
 
     auto picture = zbc1::decode(bytes);
     ASSERT_TRUE(picture.ok());
     auto converted = zbc1::toGrey(*picture);
     ASSERT_TRUE(converted.ok());
-    EXPECT_EQ(testing::allPixels(*converted), expected);
+    EXPECT_EQ(media_testing::allPixels(*converted), expected);
 }
 
 } // namespace

@@ -11,8 +11,8 @@
 namespace qm {
 namespace {
 
-using testing::Pixel;
-using testing::pixelAt;
+using media_testing::Pixel;
+using media_testing::pixelAt;
 
 std::vector<uint8_t> jpegOf(int width, int height, Pixel colour)
 {

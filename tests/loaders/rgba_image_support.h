@@ -18,7 +18,7 @@ inline std::ostream& operator<<(std::ostream& out, Error error) { return out << 
 
 } // namespace qm
 
-namespace qm::testing {
+namespace qm::media_testing {
 
 using Pixel = std::array<uint8_t, 4>;
 
@@ -43,4 +43,4 @@ inline std::vector<Pixel> allPixels(const RgbaImage& image)
 
 inline constexpr Pixel kClear = {0, 0, 0, 0};
 
-} // namespace qm::testing
+} // namespace qm::media_testing

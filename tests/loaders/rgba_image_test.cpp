@@ -7,7 +7,7 @@
 namespace qm {
 namespace {
 
-using testing::Pixel;
+using media_testing::Pixel;
 
 struct WidenCase {
     uint16_t word;
@@ -34,7 +34,7 @@ TEST(RgbaImage, BlankPictureIsTransparentAndEmptyPictureHasNoBytes)
     auto image = RgbaImage::blank(3, 2);
     ASSERT_TRUE(image.ok());
     EXPECT_EQ(image->bytes().size(), 24u);
-    for (const Pixel& p : testing::allPixels(*image)) EXPECT_EQ(p, testing::kClear);
+    for (const Pixel& p : media_testing::allPixels(*image)) EXPECT_EQ(p, media_testing::kClear);
 
     auto empty = RgbaImage::blank(0, 500);
     ASSERT_TRUE(empty.ok());

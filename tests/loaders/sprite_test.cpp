@@ -11,9 +11,9 @@ namespace {
 
 using fixtures::RunRow;
 using fixtures::SpriteFrameBytes;
-using testing::kClear;
-using testing::Pixel;
-using testing::pixelAt;
+using media_testing::kClear;
+using media_testing::Pixel;
+using media_testing::pixelAt;
 
 constexpr Pixel kRed = {255, 0, 0, 255};
 constexpr Pixel kGreen = {0, 255, 0, 255};
@@ -106,7 +106,7 @@ TEST(SpriteRaw, ColourKeyDecidesWhichPixelsStayTransparent)
     for (const Case& c : cases) {
         auto image = decodeOnly(oneFrame(2, 2, true, fixtures::rawFrameData(c.key, words)));
         ASSERT_TRUE(image.ok());
-        EXPECT_EQ(testing::allPixels(*image), c.expected) << std::hex << c.key;
+        EXPECT_EQ(media_testing::allPixels(*image), c.expected) << std::hex << c.key;
     }
 }
 
@@ -167,7 +167,7 @@ TEST(SpriteRuns, RunKindsPaintSkipFillAndCopy)
     };
     auto image = decodeOnly(oneFrame(5, 2, false, fixtures::runFrameData(rows)));
     ASSERT_TRUE(image.ok()) << errorName(image.error());
-    EXPECT_EQ(testing::allPixels(*image), (std::vector<Pixel>{kClear, kRed, kRed, kBlue, kGreen, kBlack, kBlack,
+    EXPECT_EQ(media_testing::allPixels(*image), (std::vector<Pixel>{kClear, kRed, kRed, kBlue, kGreen, kBlack, kBlack,
                                                               kBlack, kBlack, kBlack}));
 }
 
@@ -234,7 +234,7 @@ TEST(SpriteFrames, WholeFileDecodesEveryFrameInOrder)
     ASSERT_TRUE(images.ok());
     ASSERT_EQ(images->size(), 2u);
     EXPECT_EQ(pixelAt((*images)[0], 0, 0), kRed);
-    EXPECT_EQ(testing::allPixels((*images)[1]), (std::vector<Pixel>{kBlue, kClear}));
+    EXPECT_EQ(media_testing::allPixels((*images)[1]), (std::vector<Pixel>{kBlue, kClear}));
 }
 
 TEST(SpriteHead, FrameCountNeedsExactlyTwelveBytesWithTheMagic)

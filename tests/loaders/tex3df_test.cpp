@@ -14,9 +14,9 @@ namespace {
 using fixtures::bigEndianWords;
 using fixtures::tex3dfFile;
 using fixtures::tex3dfHead;
-using testing::bytesOf;
-using testing::Pixel;
-using testing::pixelAt;
+using media_testing::bytesOf;
+using media_testing::Pixel;
+using media_testing::pixelAt;
 
 TEST(Tex3dfWriter, HeadIsTheFourTextLines)
 {
