@@ -78,6 +78,14 @@ Status walkRuns(const SpriteFrame& frame, uint8_t* out)
     return success();
 }
 
+// The fewest bytes a whole run-coded frame of this size takes: per row its
+// length word, one control word per 16,383 pixels and the end word.
+uint64_t smallestRunFrame(uint32_t width, uint32_t height)
+{
+    const uint64_t runsPerRow = (uint64_t{width} + 0x3FFE) / 0x3FFF;
+    return uint64_t{height} * 2 * (2 + runsPerRow);
+}
+
 } // namespace
 
 Result<std::vector<SpriteFrame>> parseFrames(std::span<const uint8_t> bytes)
@@ -118,7 +126,14 @@ Result<RgbaImage> decodeFrame(const SpriteFrame& frame)
         decodeRaw(frame, image);
         return image;
     }
-    QM_TRY(walkRuns<false>(frame, nullptr));
+    // A frame too short for its size even at the largest expansion, or one
+    // past the largest picture, is walked without writing: that gives its
+    // error (or proves it whole and merely too large) before any allocation.
+    const uint64_t pixels = uint64_t{frame.width} * frame.height;
+    if (frame.data.size() < smallestRunFrame(frame.width, frame.height) || pixels > kMaxImagePixels) {
+        QM_TRY(walkRuns<false>(frame, nullptr));
+        return Error::OutOfMemory;
+    }
     QM_TRY_ASSIGN(RgbaImage image, RgbaImage::forOverwrite(frame.width, frame.height));
     QM_TRY(walkRuns<true>(frame, image.pixels.data()));
     return image;
