@@ -1,0 +1,40 @@
+// The mixer until the audio subsystem brings its own: the start state of the
+// output (rate 44,100, next voice 1, volumes 1.0, group mutes) and a voice
+// list that mixes to silence, so that the stream and the dump are fed.
+#pragma once
+
+#include "app/audio_seam.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace qm::app {
+
+class StandInMixer final : public Mixer {
+public:
+    uint32_t rate = kOutputRate;
+    uint32_t nextVoice = 1;
+    float masterVolume = 1.0f;
+    std::array<float, 3> groupVolume{1.0f, 1.0f, 1.0f};
+    std::array<bool, 3> groupMuted{false, false, false};
+
+    // Sound effects off: the effects and voice groups are muted for the run.
+    void muteEffects();
+
+    void mix(std::span<float> out) override;
+    Result<uint32_t> play(VoiceGroup group, const Sound& sound, bool loop, float volume, float pan) override;
+    bool hasVoice(uint32_t id) const override;
+    void removeVoice(uint32_t id) override;
+    void removeGroup(VoiceGroup group) override;
+    void clearVoices();
+
+private:
+    struct Voice {
+        uint32_t id;
+        VoiceGroup group;
+    };
+    std::vector<Voice> voices_;
+};
+
+} // namespace qm::app
