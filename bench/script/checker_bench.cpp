@@ -2,7 +2,10 @@
 // diamond of traits that every component takes, 5,000 data blocks each with an
 // import line and an attachment, functions, struct constructions, enums and
 // native calls; beside the parse of the same sources, which every world
-// set-up pays before the check.
+// set-up pays before the check. Then calls the checker bound (script
+// functions, natives with a named argument) run by the interpreter, beside
+// the same programs in Lua 5.4.
+#include "../../tests/script/check_harness.h"
 #include "platform/text.h"
 #include "script/checker.h"
 #include "script/checker_passes.h"
@@ -13,7 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -220,5 +227,112 @@ void BM_CheckProject(benchmark::State& state)
         state.counters["x_parse"] = spent / static_cast<double>(state.iterations()) / parseSeconds();
 }
 BENCHMARK(BM_CheckProject)->Unit(benchmark::kMillisecond);
+
+// ---- calls the checker bound, run by the interpreter beside Lua 5.4
+
+struct CallProgram {
+    const char* name;
+    const char* script;  // a project whose component Bench has run()
+    const char* lua;     // a chunk that defines run()
+};
+
+const CallProgram functionCalls = {
+    "fib27_function",
+    "fn fib(n) { if (n < 2) { return n; } return fib(n - 1) + fib(n - 2); }\n"
+    "component Bench for fighter {\n    fn run() { return fib(27); }\n}\n",
+    "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+    "function run() return fib(27) end\n",
+};
+
+const CallProgram nativeCalls = {
+    "native_named_1M",
+    "component Bench for fighter {\n"
+    "    fn run() { var s = 0; for i in 0..1000000 { s = s + Note(\"x\", level = i); } return s; }\n"
+    "}\n",
+    "local function note(text, level) return 2 end\n"
+    "function run() local s = 0 for i = 0, 999999 do s = s + note('x', i) end return s end\n",
+};
+
+// Seconds of the Lua chunk's run(), the best of a few runs as Lua measures
+// them; negative when lua5.4 cannot be run.
+double luaSecondsPerRun(const CallProgram& program)
+{
+    static std::map<std::string, double> measured;
+    if (const auto known = measured.find(program.name); known != measured.end()) return known->second;
+    const std::string chunk = std::string(program.lua) +
+                              "run() local best = math.huge for r = 1, 7 do local start = os.clock() run() "
+                              "best = math.min(best, os.clock() - start) end io.write(string.format('%.9f', best))";
+    std::string command = "lua5.4 -e \"";
+    for (const char c : chunk) {
+        if (c == '"' || c == '\\' || c == '$' || c == '`') command += '\\';
+        command += c;
+    }
+    command += "\" 2>/dev/null";
+    double seconds = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
+        pclose(pipe);
+    }
+    measured[program.name] = seconds;
+    return seconds;
+}
+
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The native the programs call: answers 2, as the Lua stand-in does.
+void note(qm::NativeResult& result, void*, qm::Runtime&, qm::Object*, const qm::Value*, uint32_t)
+{
+    result.value = qm::Value::ofInt(2);
+}
+
+void runChecked(benchmark::State& state, const CallProgram& program)
+{
+    qm::testing::CheckHarness harness;
+    qm::NativeDescriptor descriptor;
+    descriptor.signature = "int(string text, ?int level, ?int times)";
+    (void)harness.runtime.registerNative("Note", nullptr, note, descriptor);
+    {
+        qm::log::Capture quiet;
+        if (harness.run({{"bench.qms", program.script}}) != "modules: bench.qms") {
+            state.SkipWithError("the project does not check");
+            return;
+        }
+    }
+    qm::Runtime& runtime = harness.runtime;
+    const qm::ComponentDecl& bench = *harness.module("bench.qms")->decls[0].components[0];
+    qm::Class* hostClass = *runtime.makeClass("hero", nullptr);
+    qm::Object* host = *qm::Object::make(runtime.worldArena(), "hero", hostClass);
+    qm::Class* benchClass = *runtime.makeClass("Bench", nullptr);
+    benchClass->componentDecl = &bench;
+    qm::Object* component = *qm::Object::make(runtime.worldArena(), "Bench", benchClass);
+    (void)host->attach(runtime.worldArena(), *component);
+    const qm::FnDecl* run = bench.fns[0];
+    double best = 1e300;
+    for (auto _ : state) {
+        qm::Value result;
+        const double start = cpuSeconds();
+        const qm::Error error = runtime.runBody(component, *run, {}, {}, result);
+        best = std::min(best, cpuSeconds() - start);
+        if (error != qm::Error::None) {
+            state.SkipWithError("the script failed");
+            return;
+        }
+        benchmark::DoNotOptimize(result);
+        runtime.stringArena.release();
+    }
+    const double lua = luaSecondsPerRun(program);
+    if (lua > 0) state.counters["lua_ratio"] = best / lua;
+}
+
+void BM_CheckedFunctionCalls(benchmark::State& state) { runChecked(state, functionCalls); }
+BENCHMARK(BM_CheckedFunctionCalls)->Unit(benchmark::kMillisecond);
+
+void BM_CheckedNativeCalls(benchmark::State& state) { runChecked(state, nativeCalls); }
+BENCHMARK(BM_CheckedNativeCalls)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -135,7 +135,7 @@ public:
             }
             parsedModules.push_back(*parsed);
             if (const Error error = checker::registerPhase(input, **parsed); error != Error::None)
-                return std::string("failed: ") + std::string(errorName(error));
+                return text::cat("failed: ", errorName(error));
         }
         CheckHooks hooks;
         hooks.context = &runtime;
@@ -156,12 +156,12 @@ public:
         if (schemaHook) hooks.blockFieldInfo = testBlockField;
         hooks.abilities = traits::abilities();
         if (const Error error = checker::checkPhase(input, hooks); error != Error::None)
-            return std::string("failed: ") + std::string(errorName(error));
+            return text::cat("failed: ", errorName(error));
         std::string out;
-        for (const std::string& line : capture.lines()) out += line + "\n";
+        for (const std::string& line : capture.lines()) out.append(line).append("\n");
         out += "modules:";
         for (const Module* module : checker->modules)
-            if (!module->foundation) out += " " + std::string(module->sourceName);
+            if (!module->foundation) out.append(" ").append(module->sourceName);
         return out;
     }
 
