@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/log.h"
+#include "platform/sdl/presentation.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +11,8 @@
 
 namespace qm {
 
-enum class ScalingMode : uint8_t { Integer = 0, Sharp = 1, Smooth = 2, Stretch = 3, Adaptive = 4, StretchBlur = 5 };
+// One scaling type for the settings and the presenter.
+using ScalingMode = platform::ScalingMode;
 enum class UpscaleMode : uint8_t { Xbr = 0, Off = 1 };
 enum class LauncherTab : uint8_t { Play = 0, Display = 1, Game = 2, Advanced = 3 };
 // The same values as the log's message level.

@@ -84,7 +84,7 @@ TEST_F(RunSequence, AGameFolderOfAPlayRunIsRemembered)
 {
     const std::string game = temp_.path() + "/game";
     ASSERT_TRUE(files::makePath(game + "/dat").ok());
-    (void)run({game.c_str(), "--play"});
+    (void)run({game.c_str(), "--play", "--quit-after", "0"});
     Settings saved;
     settings::parseText(readFileText(file()), saved);
     EXPECT_EQ(saved.gamePath.view(), game);
