@@ -68,16 +68,6 @@ Value classicOperator(ClassicOp op, const Value* operands)
     return Value::ofInt(0);
 }
 
-// E::V gives V when E names an enum the checker registered.
-std::string_view stripEnumPrefix(const Runtime& runtime, std::string_view text)
-{
-    if (text.size() < 2) return text;
-    const size_t colons = text.rfind("::");
-    if (colons == std::string_view::npos) return text;
-    if (!runtime.checker || !runtime.checker->isEnumPrefix(text.substr(0, colons))) return text;
-    return text.substr(colons + 2);
-}
-
 // The components that serve the object and implement the trait, in attach order.
 template <class Visit>
 void componentsWith(const Runtime& runtime, const Object& object, const TraitRef& trait, Visit visit)
@@ -355,7 +345,7 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
         return Error::None;
     }
 
-    case ExprKind::Path: out = Value::ofString(stripEnumPrefix(runtime, expr.path.text)); return Error::None;
+    case ExprKind::Path: out = Value::ofString(runtime.stripEnumPrefix(expr.path.text)); return Error::None;
 
     case ExprKind::TraitQuery: {
         const TraitQueryExpr& node = expr.traitQuery;

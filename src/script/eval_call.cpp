@@ -1,12 +1,12 @@
 // Calls made by script code: calls by name (resolved by the checker, or by id
-// for classic code), method calls on objects, the native-method fallback, and
-// running a function body with its arguments bound.
+// for classic code), method calls on objects and the native-method fallback.
 #include "platform/log.h"
 #include "platform/text.h"
 #include "script/arena.h"
 #include "script/eval_calls.h"
 #include "script/runtime.h"
 #include "script/runtime_targets.h"
+#include "script/trait_lookup.h"
 #include "script/traits.h"
 
 #include <new>
@@ -15,78 +15,6 @@
 namespace qm {
 
 namespace {
-
-constexpr size_t maxClassicCallName = 128;
-
-bool fitsKind(const Value& value, TypeKind kind)
-{
-    switch (kind) {
-    case TypeKind::Other: return true;
-    case TypeKind::Int: return value.isInt();
-    case TypeKind::Float: return value.isFloat();
-    case TypeKind::Bool: return value.isBool();
-    default: return false;
-    }
-}
-
-Value zeroOf(TypeKind kind)
-{
-    switch (kind) {
-    case TypeKind::Int: return Value::ofInt(0);
-    case TypeKind::Float: return Value::ofFloat(0.0f);
-    case TypeKind::String:
-    case TypeKind::Object: return Value::ofString({});
-    case TypeKind::Bool: return Value::ofBool(false);
-    default: return Value::nil();
-    }
-}
-
-// The first component (other than `excluded`) of a script component class
-// whose class chain has the method.
-std::pair<Object*, ClassMethod*> componentWithMethod(const Object& object, names::NameId id, const Object* excluded)
-{
-    for (Object* component : object.components) {
-        if (component == excluded || !component->cls || !component->cls->componentDecl) continue;
-        if (ClassMethod* method = component->cls->findMethod(id)) return {component, method};
-    }
-    return {nullptr, nullptr};
-}
-
-// Local slots of one run: a fixed array for most functions, the runtime's
-// allocator past it.
-class LocalSlots {
-public:
-    LocalSlots(std::pmr::memory_resource& allocator, uint32_t count) : allocator_(allocator), count_(count)
-    {
-        if (count <= Runtime::fixedLocals) {
-            slots_ = reinterpret_cast<LocalSlot*>(fixed_);
-        } else {
-            try {
-                slots_ = static_cast<LocalSlot*>(allocator.allocate(sizeof(LocalSlot) * count, alignof(LocalSlot)));
-                allocated_ = true;
-            } catch (const std::bad_alloc&) {
-                slots_ = nullptr;
-                return;
-            }
-        }
-        for (uint32_t i = 0; i < count; ++i) std::construct_at(slots_ + i);
-    }
-    ~LocalSlots()
-    {
-        if (allocated_) allocator_.deallocate(slots_, sizeof(LocalSlot) * count_, alignof(LocalSlot));
-    }
-    LocalSlots(const LocalSlots&) = delete;
-    LocalSlots& operator=(const LocalSlots&) = delete;
-
-    LocalSlot* get() const { return slots_; }
-
-private:
-    std::pmr::memory_resource& allocator_;
-    uint32_t count_;
-    LocalSlot* slots_ = nullptr;
-    bool allocated_ = false;
-    alignas(LocalSlot) unsigned char fixed_[sizeof(LocalSlot) * Runtime::fixedLocals];
-};
 
 // Byte equality of two short names, without a library call for the few bytes
 // a method name has.
@@ -110,6 +38,9 @@ private:
     alignas(T) unsigned char bytes_[sizeof(T) * N];
 };
 
+// The object a native is handed: the owner of a component, else the object itself.
+Object* callerOf(Object* self) { return self && self->owner ? self->owner : self; }
+
 // A script method runs its own declaration; anything else goes through the compiler.
 Result<FnDecl*> functionOf(Runtime& runtime, ClassMethod& method)
 {
@@ -117,67 +48,7 @@ Result<FnDecl*> functionOf(Runtime& runtime, ClassMethod& method)
     return runtime.compileClassic(method);
 }
 
-struct DepthGuard {
-    explicit DepthGuard(uint32_t& depth) : depth_(depth) { ++depth_; }
-    ~DepthGuard() { --depth_; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-    uint32_t& depth_;
-};
-
 } // namespace
-
-Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Value> positional,
-                       std::span<const NamedValue> named, Value& out)
-{
-    if (depth >= maxDepth) return Error::StackOverflow;
-    const DepthGuard guard(depth);
-    LocalSlots slots(*allocator, function.localsCount);
-    if (!slots.get()) return Error::OutOfMemory;
-
-    CallFrame frame;
-    frame.self = self;
-    frame.locals = slots.get();
-    frame.localCount = function.localsCount;
-    frame.returnValue = function.isScript ? Value::nil() : Value::ofInt(0);
-    frame.function = &function;
-
-    for (uint32_t i = 0; i < function.params.size(); ++i) {
-        const ParamDecl& param = function.params[i];
-        Value value;
-        bool bound = i < positional.size();
-        if (bound) evaluation::copyValue(value, positional[i]);
-        for (const NamedValue& argument : named) {
-            if (argument.name != param.name) continue;
-            value = argument.value;
-            bound = true;
-        }
-        if (!bound) {
-            if (param.defaultValue) {
-                if (const Error error = evalInto(frame, *param.defaultValue, value); error != Error::None) return error;
-            } else {
-                value = zeroOf(param.type);
-            }
-        }
-        if (!fitsKind(value, param.type)) {
-            Result<Value> coerced = value.coerce(param.type, stringArena);
-            if (!coerced) return coerced.error();
-            value = *coerced;
-        }
-        if (param.typeRef && param.typeRef->trait.tag != TraitRefTag::None && !value.isNil() &&
-            !valueIs(value, param.typeRef->trait))
-            return failIsNot(frame, function.name, param.name, targets::traitName(param.typeRef->trait));
-        LocalSlot& slot = frame.locals[param.slot];
-        evaluation::copyValue(slot.value, value);
-        slot.kind = param.type;
-        slot.assigned = true;
-    }
-
-    const ExecResult result = execBlock(frame, function.body);
-    if (result.error != Error::None) return result.error;
-    evaluation::copyValue(out, frame.returnValue);
-    return Error::None;
-}
 
 Error Runtime::runWithNamed(CallFrame& frame, Object* self, const FnDecl& function, std::span<const Value> positional,
                             const List<NamedArg>& named, std::string_view name, Value& out)
@@ -232,8 +103,7 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
         inNative = true;
         currentObject = frame.self;
         NativeResult result;
-        Object* caller = frame.self && frame.self->owner ? frame.self->owner : frame.self;
-        native.fn(result, native.context, *this, caller, args, count);
+        native.fn(result, native.context, *this, callerOf(frame.self), args, count);
         inNative = savedInNative;
         currentObject = savedCurrent;
         if (result.error == Error::OutOfMemory) return result.error;
@@ -288,7 +158,7 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
                     break;
                 }
             if (!given) given = field.defaultValue;
-            Value value = zeroOf(field.type);
+            Value value = evaluation::zeroOf(field.type);
             if (given && given->kind == ExprKind::ObjectByName &&
                 (field.type == TypeKind::String || field.type == TypeKind::Object)) {
                 value = Value::ofString(given->objectByName.name);
@@ -323,25 +193,29 @@ Error Runtime::callById(CallFrame& frame, names::NameId id, std::string_view nam
                         Value& out)
 {
     out = Value::ofInt(0);
-    if (name.size() > maxClassicCallName) return Error::None;
     if (frame.self && frame.self->cls) {
-        if (ClassMethod* method = frame.self->cls->findMethod(id)) {
-            Result<FnDecl*> function = compileClassic(*method);
-            if (!function) return function.error();
-            return runBody(frame.self, **function, args, {}, out);
-        }
+        if (ClassMethod* method = frame.self->cls->findMethod(id)) return invoke(*frame.self, *method, args, out);
     }
     if (const auto entry = natives.find(id); entry != natives.end()) {
+        const NativeEntry& native = entry->second;
         const bool savedInNative = inNative;
+        Object* const savedCurrent = currentObject;
         inNative = false;
+        currentObject = frame.self;
         NativeResult result;
-        entry->second.fn(result, entry->second.context, *this, frame.self, args.data(),
-                         static_cast<uint32_t>(args.size()));
+        native.fn(result, native.context, *this, callerOf(frame.self), args.data(), static_cast<uint32_t>(args.size()));
         inNative = savedInNative;
+        currentObject = savedCurrent;
         if (result.error == Error::None) {
             out = result.value;
-        } else {
+            return Error::None;
+        }
+        // Classic code goes on past a failing native; only running out of
+        // memory ends the call.
+        if (result.error == Error::OutOfMemory) return result.error;
+        try {
             log::warn(text::cat("builtin ", name, ": ", errorName(result.error)));
+        } catch (const std::bad_alloc&) {
         }
         return Error::None;
     }
@@ -351,35 +225,30 @@ Error Runtime::callById(CallFrame& frame, names::NameId id, std::string_view nam
 
 Error Runtime::callNativeMethod(CallFrame& frame, Object& object, const MethodCall& call, Value& out)
 {
-    const Trait* owner = nullptr;
-    const TraitMethod* found = nullptr;
-    for (const Trait& trait : traits::table().traits) {
-        for (const TraitMethod& method : trait.methods)
-            if (method.native && method.name == call.name) {
-                owner = &trait;
-                found = &method;
-                break;
-            }
-        if (found) break;
-    }
-    if (!found) return failWith(frame, {object.name, " has no function ", call.name});
-    if (!valueIs(object.asValue(), targets::foundationTrait(owner->name)))
-        return failWith(frame, {call.name, ": ", object.name, " is not ", owner->name});
-    const uint32_t count = found->parameterCount();
+    const traits::NativeMethodRef found = traits::findNativeMethod(call.nameId, call.name);
+    if (!found.method) return failWith(frame, {object.name, " has no function ", call.name});
+    if (!valueIs(object.asValue(), targets::foundationTrait(found.trait->name)))
+        return failWith(frame, {call.name, ": ", object.name, " is not ", found.trait->name});
+    const uint32_t count = found.method->parameterCount();
     if (call.args.size() != count || !call.named.empty()) {
         const std::string written = std::to_string(count);
         return failWith(frame, {call.name, " takes ", written, " arguments"});
     }
     out = Value::nil();
     if (!hooksBInstalled || !nativeMethod) return Error::None;
-    Result<Value*> args = arena::allocateArray<Value>(stringArena, count);
-    if (!args) return args.error();
+    Slots<Value, maxArgs> fixed;
+    Value* args = fixed.data();
+    if (count > maxArgs) {
+        Result<Value*> storage = arena::allocateArray<Value>(stringArena, count);
+        if (!storage) return storage.error();
+        args = *storage;
+    }
     for (uint32_t i = 0; i < count; ++i) {
-        std::construct_at(*args + i);
-        if (const Error error = evalInto(frame, *call.args[i], (*args)[i]); error != Error::None) return error;
+        std::construct_at(args + i);
+        if (const Error error = evalInto(frame, *call.args[i], args[i]); error != Error::None) return error;
     }
     NativeResult result;
-    nativeMethod(result, hookContextB, *this, object.owner ? *object.owner : object, call.name, *args, count);
+    nativeMethod(result, hookContextB, *this, object.owner ? *object.owner : object, call.name, args, count);
     if (result.error == Error::OutOfMemory) return result.error;
     if (result.error != Error::None) return failWith(frame, {call.name, ": ", errorName(result.error)});
     out = result.value;
@@ -444,7 +313,11 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
     ClassMethod* method = receiver->cls ? receiver->cls->findMethod(call.nameId) : nullptr;
     if (method && method->isScript() && !sameName(method->name, call.name))
         return runtime.failWith(frame, {receiver->name, " has no function ", call.name});
-    if (!method && !viaQuery) std::tie(target, method) = componentWithMethod(*receiver, call.nameId, frame.self);
+    if (!method && !viaQuery) {
+        const ComponentMethod found = receiver->componentWithMethod(call.nameId, frame.self);
+        target = found.component ? found.component : receiver;
+        method = found.method;
+    }
     if (!method) return runtime.callNativeMethod(frame, *receiver, call, out);
 
     Result<FnDecl*> function = functionOf(runtime, *method);

@@ -6,6 +6,33 @@
 
 namespace qm::evaluation {
 
+// The value a parameter, field or local of a declared kind starts from.
+inline Value zeroOf(TypeKind kind)
+{
+    switch (kind) {
+    case TypeKind::Int: return Value::ofInt(0);
+    case TypeKind::Float: return Value::ofFloat(0.0f);
+    case TypeKind::String:
+    case TypeKind::Object: return Value::ofString({});
+    case TypeKind::Bool: return Value::ofBool(false);
+    default: return Value::nil();
+    }
+}
+
+// True when converting the value to the declared kind would give it back
+// unchanged (a string's conversion to a string is an equal copy).
+inline bool fitsKind(const Value& value, TypeKind kind)
+{
+    switch (kind) {
+    case TypeKind::Other: return true;
+    case TypeKind::Int: return value.isInt();
+    case TypeKind::Float: return value.isFloat();
+    case TypeKind::Bool: return value.isBool();
+    case TypeKind::String: return value.isString();
+    default: return false;
+    }
+}
+
 Error callByName(Runtime& runtime, CallFrame& frame, const CallExpr& call, Value& out);
 Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, const Expr& objectExpr, Value& out);
 

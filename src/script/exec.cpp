@@ -9,18 +9,6 @@ namespace qm {
 
 namespace {
 
-Value defaultOf(TypeKind kind)
-{
-    switch (kind) {
-    case TypeKind::Int: return Value::ofInt(0);
-    case TypeKind::Float: return Value::ofFloat(0.0f);
-    case TypeKind::String:
-    case TypeKind::Object: return Value::ofString({});
-    case TypeKind::Bool: return Value::ofBool(false);
-    default: return Value::nil();
-    }
-}
-
 ExecResult failed(Error error) { return ExecResult{error, Control::Normal}; }
 
 // What a loop does after its body ran: go on, or leave with this result
@@ -136,7 +124,7 @@ ExecResult runBodyOf(Runtime& runtime, CallFrame& frame, const StmtList& body);
         LocalSlot& slot = frame.locals[stmt.localDecl.slot];
         slot.assigned = true;
         slot.kind = stmt.localDecl.type;
-        slot.value = defaultOf(stmt.localDecl.type);
+        slot.value = evaluation::zeroOf(stmt.localDecl.type);
         return ExecResult{};
     }
 

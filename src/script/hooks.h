@@ -18,9 +18,10 @@ namespace qm {
 struct Object;
 struct Runtime;
 
-// The answer of every script call and engine event.
+// The answer of every script call and engine event. Unanswered (and failed)
+// results hold the int 0.
 struct CallResult {
-    Value value;
+    Value value = Value::ofInt(0);
     bool answered = false;
     Error error = Error::None;
 };

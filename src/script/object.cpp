@@ -2,6 +2,7 @@
 
 #include "script/arena.h"
 #include "script/runtime_class.h"
+#include "script/trait_lookup.h"
 #include "script/traits.h"
 
 namespace qm {
@@ -21,6 +22,21 @@ Status Object::putVar(std::pmr::memory_resource& arena, std::string_view lowered
     QM_TRY_ASSIGN(const names::NameId id, names::internLower(loweredName));
     QM_TRY(variables.insert(arena, id, slot));
     return success();
+}
+
+ComponentMethod Object::componentWithMethod(names::NameId id, const Object* excluded) const
+{
+    for (Object* component : components) {
+        if (component == excluded || !component->cls || !component->cls->componentDecl) continue;
+        if (ClassMethod* method = component->cls->findMethod(id)) return {component, method};
+    }
+    return {};
+}
+
+ComponentMethod Object::findComponentMethod(names::NameId id, std::string_view name) const
+{
+    if (traits::hiddenFromComponents(id, name)) return {};
+    return componentWithMethod(id, nullptr);
 }
 
 Status Object::attach(std::pmr::memory_resource& arena, Object& component)

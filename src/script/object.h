@@ -19,8 +19,15 @@
 namespace qm {
 
 struct Class;
+struct ClassMethod;
 struct Host;  // the engine record of a world object, owned by the world
 struct Trait;
+
+// A component of an object and the method of its class chain that a call runs.
+struct ComponentMethod {
+    Object* component = nullptr;
+    ClassMethod* method = nullptr;
+};
 
 // Role bits of an object and role filters of components.
 inline constexpr uint8_t roleHero = 1;
@@ -69,6 +76,14 @@ struct Object {
     {
         return component.roleFilter == 0 || (component.roleFilter & roleBits) != 0;
     }
+
+    // The first component in attach order, other than `excluded`, of a script
+    // component class whose class chain has the method.
+    ComponentMethod componentWithMethod(names::NameId id, const Object* excluded) const;
+    // As componentWithMethod with nothing excluded, but never a method named
+    // like a live method of Game (any case) or of Fighter (exactly): calls by
+    // name do not reach the engine's own events on components.
+    ComponentMethod findComponentMethod(names::NameId id, std::string_view name) const;
 
     // Appends a component, makes this object its owner and rebuilds the mask.
     Status attach(std::pmr::memory_resource& arena, Object& component);

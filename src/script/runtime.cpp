@@ -30,8 +30,28 @@ bool equalIgnoringCase(std::string_view a, std::string_view b)
 Runtime::Runtime(std::pmr::memory_resource& upstream)
     : stringBlocks(std::pmr::pool_options{0, size_t{64} << 20}, &upstream), stringArena(&stringBlocks),
       classArena(&upstream), unmatchedCalls(&classArena), missingVariables(&classArena),
-      allocator(&upstream)
+      allocator(&upstream), memo(&classArena)
 {
+}
+
+void Runtime::releaseScratch()
+{
+    // lastError's texts may lie in the arena; the engine may still read them.
+    const bool fileKept = lastError.file.empty() || lastError.file.data() == lastErrorText_.data();
+    const bool messageKept =
+        lastError.message.empty() || lastError.message.data() == lastErrorText_.data() + lastError.file.size();
+    if (!fileKept || !messageKept) {
+        try {
+            std::string kept = text::cat(lastError.file, lastError.message);
+            lastErrorText_.swap(kept);
+            lastError.file = std::string_view(lastErrorText_).substr(0, lastError.file.size());
+            lastError.message = std::string_view(lastErrorText_).substr(lastError.file.size());
+        } catch (const std::bad_alloc&) {
+            lastError.file = {};
+            lastError.message = {};
+        }
+    }
+    stringArena.release();
 }
 
 Object* Runtime::findObject(std::string_view name) const
@@ -140,8 +160,15 @@ Result<std::string_view> Runtime::printed(const Value& value)
 
 Status Runtime::countName(NameCounts& counts, std::string_view name)
 {
+    if (const auto found = counts.find(name); found != counts.end()) {
+        ++found->second;
+        return success();
+    }
+    // A name may come from a script's text in the scratch arena: the key is
+    // a copy that lives as long as the counts.
+    QM_TRY_ASSIGN(const std::string_view key, arena::copyText(classArena, name));
     try {
-        ++counts[name];
+        counts.emplace(key, 1);
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;
     }
@@ -163,10 +190,42 @@ Error Runtime::binaryOp(const CallFrame& frame, BinaryOp op, const Value& left, 
 
 Result<FnDecl*> Runtime::compileClassic(ClassMethod& method)
 {
-    // Classic class files are compiled by the classic-script compiler, which
-    // caches its function in the method; until one is there nothing can run.
-    if (method.body && (method.isScript() || method.generation == generation)) return method.body;
-    return Error::NoSuchMethod;
+    if (method.isScript()) {
+        if (method.body) return method.body;
+        return Error::NoSuchMethod;
+    }
+    if (method.body && method.generation == generation) return method.body;
+    // Classic class files are compiled by the classic-script compiler; until
+    // the world installs one, nothing classic can run.
+    if (!classicCompiler.compile) return Error::NoSuchMethod;
+    QM_TRY_ASSIGN(const CompiledClassic compiled, classicCompiler.compile(classicCompiler.context, *this, method));
+    if (!compiled.function) return Error::NoSuchMethod;
+    if (compiled.cacheable) {
+        method.body = compiled.function;
+        method.generation = generation;
+    }
+    return compiled.function;
+}
+
+NativeCallInfo Runtime::nativeCallInfo(names::NameId id) const
+{
+    if (scriptFunctionIds.contains(id)) return {};
+    const auto entry = natives.find(id);
+    if (entry == natives.end()) return {};
+    const NativeDescriptor& descriptor = entry->second.descriptor;
+    return NativeCallInfo{descriptor.signature.starts_with("int(") || descriptor.signature.starts_with("bool("),
+                          descriptor.flags[0] != 0, descriptor.replayable()};
+}
+
+std::string_view Runtime::stripEnumPrefix(std::string_view text) const
+{
+    if (text.size() < 2) return text;
+    const size_t colons = text.rfind("::");
+    if (colons == std::string_view::npos) return text;
+    // The checker keeps every "::" suffix of its enums' qualified names in
+    // one set, so this is one hashed look-up rather than a walk of its types.
+    if (!checker || !checker->isEnumPrefix(text.substr(0, colons))) return text;
+    return text.substr(colons + 2);
 }
 
 Result<Value> Runtime::eval(CallFrame& frame, const Expr& expr)

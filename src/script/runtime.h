@@ -11,7 +11,9 @@
 #include "platform/result.h"
 #include "script/ast.h"
 #include "script/call_frame.h"
+#include "script/classic_compiler.h"
 #include "script/hooks.h"
+#include "script/lifecycle.h"
 #include "script/native.h"
 #include "script/names.h"
 #include "script/object.h"
@@ -25,6 +27,7 @@
 #include <memory>
 #include <memory_resource>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -44,6 +47,15 @@ struct ExecResult {
 struct NamedValue {
     std::string_view name;
     Value value;
+};
+
+struct TraitMethod;
+
+// A component method that wants to hear an event raised by name.
+struct Subscription {
+    std::string_view event;  // a copy in classArena
+    Object* component = nullptr;
+    names::NameId methodId = 0;
 };
 
 struct Runtime {
@@ -98,11 +110,35 @@ struct Runtime {
     hooks::NativeMethod nativeMethod = nullptr;
     bool hooksBInstalled = false;
     hooks::NativeComponentCall nativeComponentCall = nullptr;
+    std::pmr::unordered_map<MemoKey, MemoEntry*, MemoKeyHash> memo;  // flattened lifecycle functions
+    ArenaVector<Subscription> subscriptions;                          // in the order they were added
     uint32_t depth = 0;
     uint32_t generation = 0;
     uint32_t emitDepth = 0;
     bool memoLifecycle = true;
     bool inNative = false;
+
+    // The classic compiler, installed by the world (classic methods do not run without it).
+    ClassicCompiler classicCompiler;
+
+    // Entry points that the engine calls hold this while they run; the holder
+    // that starts an outermost call releases what the previous outermost call
+    // left in stringArena. An answer the engine keeps therefore lives until
+    // the engine's next call into the runtime; one it keeps longer, or passes
+    // back in as an argument of a later call, it copies first.
+    class OuterCall {
+    public:
+        explicit OuterCall(Runtime& runtime) : runtime_(runtime)
+        {
+            if (runtime_.outerHolds_++ == 0) runtime_.releaseScratch();
+        }
+        ~OuterCall() { --runtime_.outerHolds_; }
+        OuterCall(const OuterCall&) = delete;
+        OuterCall& operator=(const OuterCall&) = delete;
+
+    private:
+        Runtime& runtime_;
+    };
 
     // Where values that outlive a call are kept: objects, their variables, classes.
     std::pmr::memory_resource& worldArena() { return classArena; }
@@ -179,8 +215,46 @@ struct Runtime {
                    Value& out);
     // The native-method fallback of a method call.
     Error callNativeMethod(CallFrame& frame, Object& object, const MethodCall& call, Value& out);
-    // The function a class method runs: a script method's own declaration.
+    // The function a class method runs: a script method's own declaration; a
+    // classic method's cached function while its generation is current, else
+    // the classic compiler's, cached unless it says otherwise.
     Result<FnDecl*> compileClassic(ClassMethod& method);
+    // How classic code may call the id: all false for a name that classic
+    // classes define as a function or that no native has.
+    NativeCallInfo nativeCallInfo(names::NameId id) const;
+    // The text without an enum's qualification: "E::V" gives "V" when E (or
+    // m::E) is a registered enum, and the text itself otherwise.
+    std::string_view stripEnumPrefix(std::string_view text) const;
+
+    // ---- methods of objects
+    // The method of the object's class chain with that id (a script method
+    // only under a byte-equal name), else a component's; run with the
+    // arguments. Unanswered when neither has it.
+    CallResult callMethod(Object& object, names::NameId id, std::string_view name, std::span<const Value> args);
+    // Runs a class method on the object with positional arguments: the depth
+    // limit, compilation, and the replay of flattened lifecycle functions.
+    Error invoke(Object& object, ClassMethod& method, std::span<const Value> args, Value& out);
+
+    // ---- engine events
+    // Runs the method on every component of the hosts that may answer, in
+    // attach order, and folds the answers by the method's combine mode. A
+    // chain method's answers are written into the last argument.
+    CallResult callEvent(std::span<Object* const> hosts, const TraitMethod& method, std::span<Value> args);
+    CallResult callEvent(Object& host, const TraitMethod& method, std::span<Value> args)
+    {
+        Object* const hosts[] = {&host};
+        return callEvent(hosts, method, args);
+    }
+    // Records that the component's method wants to hear the event. Gives
+    // whether a subscription was added (an equal one may exist); fails with
+    // NotInComponent, NoSuchMethod or OutOfMemory.
+    Result<bool> subscribe(Object& component, std::string_view event, std::string_view methodName);
+
+private:
+    void releaseScratch();
+
+    uint32_t outerHolds_ = 0;
+    std::string lastErrorText_;  // keeps lastError's texts across a scratch release
 };
 
 } // namespace qm

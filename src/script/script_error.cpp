@@ -2,12 +2,26 @@
 
 #include "platform/log.h"
 #include "platform/text.h"
+#include "script/text_writer.h"
+
+#include <charconv>
 
 namespace qm {
 
 std::string ScriptError::text() const
 {
     return text::cat(file, ':', line, ": ", message);
+}
+
+Status ScriptError::format(TextWriter& out) const
+{
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, line);
+    QM_TRY(out.write(file));
+    QM_TRY(out.write(":"));
+    QM_TRY(out.write(std::string_view(digits, static_cast<size_t>(written.ptr - digits))));
+    QM_TRY(out.write(": "));
+    return out.write(message);
 }
 
 } // namespace qm

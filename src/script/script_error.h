@@ -3,12 +3,15 @@
 #pragma once
 
 #include "platform/error.h"
+#include "platform/result.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace qm {
+
+class TextWriter;
 
 // The texts are borrowed from the arena of whoever filled the record.
 struct ScriptError {
@@ -17,8 +20,10 @@ struct ScriptError {
     uint32_t line = 0;
 
     bool empty() const { return file.empty() && message.empty() && line == 0; }
-    // file ":" line ": " message
+    // file ":" line ": " message (no file when it is empty)
     std::string text() const;
+    // The same text into a writer; only the writer's error fails.
+    Status format(TextWriter& out) const;
 };
 
 } // namespace qm

@@ -20,6 +20,10 @@ namespace qm::testing {
 
 class ScriptHarness {
 public:
+    ScriptHarness() = default;
+    // A runtime whose arenas and buffers draw on `upstream`.
+    explicit ScriptHarness(std::pmr::memory_resource& upstream) : runtime(upstream) {}
+
     // The host object "hero" (a fighter) and its component "probe", whose class
     // is the module's first component with its methods.
     Object* host = nullptr;
@@ -62,6 +66,42 @@ public:
         probe = *Object::make(runtime.worldArena(), "probe", probeClass);
         (void)host->attach(runtime.worldArena(), *probe);
         return true;
+    }
+
+    // A declared component of the module by name.
+    const ComponentDecl* component(std::string_view name) const
+    {
+        for (const Decl& body : module->decls)
+            for (const ComponentDecl* declared : body.components)
+                if (declared->name == name) return declared;
+        return nullptr;
+    }
+
+    // The class of a declared component, one per component, with its methods.
+    Class* componentClass(std::string_view name)
+    {
+        const ComponentDecl* declared = component(name);
+        if (!declared) return nullptr;
+        for (auto& [decl, cls] : componentClasses_)
+            if (decl == declared) return cls;
+        Class* cls = *runtime.makeClass(declared->name, nullptr);
+        cls->componentDecl = declared;
+        for (FnDecl* fn : declared->fns) addMethod(*cls, *fn);
+        componentClasses_.emplace_back(declared, cls);
+        return cls;
+    }
+
+    // A new object of a declared component attached to `host` (named after
+    // the component unless a name is given).
+    Object* attachComponent(Object& host, std::string_view componentName, std::string_view objectName = {},
+                            uint8_t roleFilter = 0)
+    {
+        Class* cls = componentClass(componentName);
+        if (!cls) return nullptr;
+        Object* object = *Object::make(runtime.worldArena(), objectName.empty() ? componentName : objectName, cls);
+        object->roleFilter = roleFilter;
+        (void)host.attach(runtime.worldArena(), *object);
+        return object;
     }
 
     // A component function by name.
@@ -214,6 +254,7 @@ private:
 
     std::pmr::monotonic_buffer_resource tree_;
     std::vector<FnDecl*> functions_;
+    std::vector<std::pair<const ComponentDecl*, Class*>> componentClasses_;
 };
 
 } // namespace qm::testing

@@ -1,0 +1,210 @@
+// Running methods: the look-up of an object's method by id (class chain,
+// then components), invocation with its depth limit, compilation and the
+// replay of flattened lifecycle functions, and the run of a body with its
+// arguments bound to parameters.
+#include "script/eval_calls.h"
+#include "script/runtime.h"
+#include "script/runtime_targets.h"
+
+#include <new>
+
+namespace qm {
+
+namespace {
+
+// Local slots of one run: a fixed array for most functions, the runtime's
+// allocator past it.
+class LocalSlots {
+public:
+    LocalSlots(std::pmr::memory_resource& allocator, uint32_t count) : allocator_(allocator), count_(count)
+    {
+        if (count <= Runtime::fixedLocals) {
+            slots_ = reinterpret_cast<LocalSlot*>(fixed_);
+        } else {
+            try {
+                slots_ = static_cast<LocalSlot*>(allocator.allocate(sizeof(LocalSlot) * count, alignof(LocalSlot)));
+                allocated_ = true;
+            } catch (const std::bad_alloc&) {
+                slots_ = nullptr;
+                return;
+            }
+        }
+        for (uint32_t i = 0; i < count; ++i) std::construct_at(slots_ + i);
+    }
+    ~LocalSlots()
+    {
+        if (allocated_) allocator_.deallocate(slots_, sizeof(LocalSlot) * count_, alignof(LocalSlot));
+    }
+    LocalSlots(const LocalSlots&) = delete;
+    LocalSlots& operator=(const LocalSlots&) = delete;
+
+    LocalSlot* get() const { return slots_; }
+
+private:
+    std::pmr::memory_resource& allocator_;
+    uint32_t count_;
+    LocalSlot* slots_ = nullptr;
+    bool allocated_ = false;
+    alignas(LocalSlot) unsigned char fixed_[sizeof(LocalSlot) * Runtime::fixedLocals];
+};
+
+struct DepthGuard {
+    explicit DepthGuard(uint32_t& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    uint32_t& depth_;
+};
+
+// Runs the hoisted statements of a flattened lifecycle function on the
+// object, one call level deeper.
+Error replayActions(Runtime& runtime, Object& object, const FnDecl& function, const MemoEntry& entry)
+{
+    const DepthGuard guard(runtime.depth);
+    CallFrame frame;
+    frame.self = &object;
+    frame.function = &function;
+    frame.returnValue = Value::ofInt(0);
+    for (const MemoAction& action : entry.actions) {
+        if (action.isCall) {
+            Value ignored;
+            if (const Error error = runtime.callById(frame, action.id, action.name, action.args, ignored);
+                error != Error::None)
+                return error;
+            continue;
+        }
+        VarSlot* slot = object.varById(action.id);
+        if (!slot) {
+            if (const Status counted = runtime.countName(runtime.missingVariables, action.name); !counted)
+                return counted.error();
+            continue;
+        }
+        // The constant lives in world storage already; only a conversion
+        // makes a new value, and an object variable keeps it in world storage.
+        if (evaluation::fitsKind(action.constant, slot->kind)) {
+            slot->value = action.constant;
+        } else {
+            Result<Value> converted = action.constant.coerce(slot->kind, runtime.worldArena());
+            if (!converted) return converted.error();
+            slot->value = *converted;
+        }
+    }
+    return Error::None;
+}
+
+} // namespace
+
+Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Value> positional,
+                       std::span<const NamedValue> named, Value& out)
+{
+    if (depth >= maxDepth) return Error::StackOverflow;
+    const OuterCall outer(*this);
+    const DepthGuard guard(depth);
+    LocalSlots slots(*allocator, function.localsCount);
+    if (!slots.get()) return Error::OutOfMemory;
+
+    CallFrame frame;
+    frame.self = self;
+    frame.locals = slots.get();
+    frame.localCount = function.localsCount;
+    frame.returnValue = function.isScript ? Value::nil() : Value::ofInt(0);
+    frame.function = &function;
+
+    for (uint32_t i = 0; i < function.params.size(); ++i) {
+        const ParamDecl& param = function.params[i];
+        Value value;
+        bool bound = i < positional.size();
+        if (bound) evaluation::copyValue(value, positional[i]);
+        for (const NamedValue& argument : named) {
+            if (argument.name != param.name) continue;
+            value = argument.value;
+            bound = true;
+        }
+        if (!bound) {
+            if (param.defaultValue) {
+                if (const Error error = evalInto(frame, *param.defaultValue, value); error != Error::None) return error;
+            } else {
+                value = evaluation::zeroOf(param.type);
+            }
+        }
+        if (!evaluation::fitsKind(value, param.type)) {
+            Result<Value> coerced = value.coerce(param.type, stringArena);
+            if (!coerced) return coerced.error();
+            value = *coerced;
+        }
+        if (param.typeRef && param.typeRef->trait.tag != TraitRefTag::None && !value.isNil() &&
+            !valueIs(value, param.typeRef->trait))
+            return failIsNot(frame, function.name, param.name, targets::traitName(param.typeRef->trait));
+        LocalSlot& slot = frame.locals[param.slot];
+        evaluation::copyValue(slot.value, value);
+        slot.kind = param.type;
+        slot.assigned = true;
+    }
+
+    const ExecResult result = execBlock(frame, function.body);
+    if (result.error != Error::None) return result.error;
+    evaluation::copyValue(out, frame.returnValue);
+    return Error::None;
+}
+
+Error Runtime::invoke(Object& object, ClassMethod& method, std::span<const Value> args, Value& out)
+{
+    if (depth >= maxDepth) return Error::StackOverflow;
+    const OuterCall outer(*this);
+    if (depth == 0) ++outerCalls;
+    Result<FnDecl*> compiled = compileClassic(method);
+    if (!compiled) return compiled.error();
+    const FnDecl& function = **compiled;
+
+    // A function the compiler would not cache is run whole: its memo could
+    // not tell a stale flattening from a current one.
+    if (memoLifecycle && !method.isScript() && method.source && object.cls &&
+        lifecycle::isLifecycleName(method.source->name) && method.body == &function) {
+        const MemoKey key{object.cls, &method};
+        MemoEntry* entry = nullptr;
+        if (const auto found = memo.find(key); found != memo.end()) entry = found->second;
+        if (!entry || entry->generation != method.generation) {
+            Result<MemoEntry*> made = lifecycle::flatten(*this, *object.cls, method, function);
+            if (!made) return made.error();
+            entry = *made;
+            try {
+                memo.insert_or_assign(key, entry);
+            } catch (const std::bad_alloc&) {
+                return Error::OutOfMemory;
+            }
+        }
+        if (entry->memoisable) {
+            if (const Error error = replayActions(*this, object, function, *entry); error != Error::None) return error;
+            return runBody(&object, *entry->residual, args, {}, out);
+        }
+    }
+    return runBody(&object, function, args, {}, out);
+}
+
+CallResult Runtime::callMethod(Object& object, names::NameId id, std::string_view name, std::span<const Value> args)
+{
+    const OuterCall outer(*this);
+    Object* target = &object;
+    ClassMethod* method = object.cls ? object.cls->findMethod(id) : nullptr;
+    if (method) {
+        // Ids match in any case; a script function also wants its own spelling.
+        const std::string_view declared = method->body ? method->body->name : method->name;
+        if (method->isScript() && declared != name) return {};
+    } else {
+        const ComponentMethod found = object.findComponentMethod(id, name);
+        if (!found.method) return {};
+        target = found.component;
+        method = found.method;
+    }
+    CallResult result;
+    Value value;
+    if (const Error error = invoke(*target, *method, args, value); error != Error::None) {
+        result.error = error;
+        return result;
+    }
+    result.value = value;
+    result.answered = true;
+    return result;
+}
+
+} // namespace qm
