@@ -1,0 +1,90 @@
+#include "loaders/textures/texture_set.h"
+
+#include "loaders/file_kind.h"
+#include "loaders/rgba_image_decode.h"
+#include "loaders/sprite.h"
+#include "loaders/textures/texture_from_rgba.h"
+
+#include <new>
+
+namespace qm {
+namespace {
+
+template <class T>
+bool roomForOneMore(std::vector<T>& list)
+{
+    try {
+        list.reserve(list.size() + 1);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// Sprites are decoded frame by frame, so only one frame's pixels live at a time.
+Status addSpriteFrames(TextureSet& set, platform::Renderer& renderer, std::span<const uint8_t> bytes)
+{
+    QM_TRY_ASSIGN(const std::vector<SpriteFrame> frames, spr1::parseFrames(bytes));
+    for (const SpriteFrame& frame : frames) {
+        QM_TRY_ASSIGN(const RgbaImage image, spr1::decodeFrame(frame));
+        QM_TRY(set.addImage(renderer, image));
+    }
+    return success();
+}
+
+Status addPictures(TextureSet& set, platform::Renderer& renderer, FileKind kind, std::span<const uint8_t> bytes)
+{
+    if (kind == FileKind::Sprite) return addSpriteFrames(set, renderer, bytes);
+    QM_TRY_ASSIGN(const std::vector<RgbaImage> pictures, picture::decodeFrames(kind, bytes));
+    for (const RgbaImage& image : pictures) QM_TRY(set.addImage(renderer, image));
+    return success();
+}
+
+} // namespace
+
+Result<TextureSet> TextureSet::load(platform::Renderer& renderer, std::string_view path,
+                                    std::span<const uint8_t> bytes, bool keepPixels)
+{
+    TextureSet set;
+    set.keepPixels = keepPixels;
+    if (const Status added = addPictures(set, renderer, assets::fileKind(path), bytes); !added.ok()) {
+        set.deinit();
+        return added.error();
+    }
+    return set;
+}
+
+Status TextureSet::addImage(platform::Renderer& renderer, const RgbaImage& image)
+{
+    QM_TRY_ASSIGN(platform::Texture texture, texture::fromRgba(renderer, image));
+    std::optional<RgbaImage> copy;
+    if (keepPixels) {
+        auto cloned = image.clone();
+        if (!cloned) return Error::OutOfMemory;
+        copy = std::move(cloned).value();
+    }
+    // Every list has its room before the first append, so a failure leaves
+    // the lists as they were (the new texture goes with this scope).
+    bool room = roomForOneMore(textures) && roomForOneMore(sizes);
+    if (keepPixels) {
+        room = room && roomForOneMore(images) && roomForOneMore(auxTextures) && roomForOneMore(auxFlags) &&
+               roomForOneMore(shadowTextures);
+    }
+    if (!room) return Error::OutOfMemory;
+    textures.push_back(std::move(texture));
+    sizes.push_back({image.width, image.height});
+    if (keepPixels) {
+        images.push_back(std::move(*copy));
+        auxTextures.emplace_back();
+        auxFlags.push_back(0);
+        shadowTextures.emplace_back();
+    }
+    return success();
+}
+
+void TextureSet::deinit()
+{
+    *this = TextureSet{};
+}
+
+} // namespace qm
