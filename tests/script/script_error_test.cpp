@@ -3,6 +3,7 @@
 
 #include "platform/log.h"
 #include "script/messages.h"
+#include "script/text_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,20 @@ TEST(ScriptError, TextIsFileLineMessage)
     EXPECT_EQ(error.text(), "mods/quest.qms:12: expected ;");
     EXPECT_TRUE(ScriptError{}.empty());
     EXPECT_FALSE(error.empty());
+}
+
+TEST(ScriptError, FormatWritesTheTextAndOmitsAnEmptyFile)
+{
+    for (const ScriptError& error : {ScriptError{"mods/quest.qms", "expected ;", 12}, ScriptError{"", "boom", 0}}) {
+        std::string written;
+        StringWriter out(written);
+        ASSERT_TRUE(error.format(out).ok());
+        EXPECT_EQ(written, error.text());
+    }
+    EXPECT_EQ((ScriptError{"", "boom", 0}.text()), ":0: boom");
+    char small[4];
+    BufferWriter tooSmall(small);
+    EXPECT_EQ((ScriptError{"a.qms", "long message", 1}.format(tooSmall).error()), Error::BufferTooSmall);
 }
 
 TEST(ScriptError, WarnParenNamesTheCode)

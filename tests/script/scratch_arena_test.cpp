@@ -1,0 +1,93 @@
+// What the outermost call leaves in the runtime's scratch arena is released
+// when the next one starts: memory stays flat over many calls, while what
+// outlives a call (object variables, the last error, counted names) is kept.
+#include "runtime_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <memory_resource>
+#include <string>
+
+namespace qm {
+namespace {
+
+using testing::ScriptHarness;
+
+// Bytes the runtime holds from its upstream allocator.
+class CountingResource final : public std::pmr::memory_resource {
+public:
+    size_t outstanding = 0;
+
+private:
+    void* do_allocate(size_t bytes, size_t alignment) override
+    {
+        outstanding += bytes;
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    }
+    void do_deallocate(void* pointer, size_t bytes, size_t alignment) override
+    {
+        outstanding -= bytes;
+        std::pmr::new_delete_resource()->deallocate(pointer, bytes, alignment);
+    }
+    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+};
+
+constexpr std::string_view churner =
+    "component Probe for fighter {\n"
+    "    fn churn(n) {\n"
+    "        var s = \"\";\n"
+    "        for i in 0..n { s = s + \"ab\"; }\n"
+    "        return [s, {\"k\": s}, S(s)];\n"
+    "    }\n"
+    "    fn S(v: string) { return v + \"!\"; }\n"
+    "    fn bad() { return \"a\" + 1; }\n"
+    "    fn keep() { kept = \"k\" + \"ept\"; }\n"
+    "}\n";
+
+CallResult call(ScriptHarness& harness, std::string_view name, std::initializer_list<Value> args = {})
+{
+    return harness.runtime.callMethod(*harness.probe, *names::intern(name), name, args);
+}
+
+TEST(ScratchArena, MemoryStaysFlatOverManyOuterCalls)
+{
+    CountingResource upstream;
+    ScriptHarness harness(upstream);
+    ASSERT_TRUE(harness.load(churner)) << harness.loadError;
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(call(harness, "churn", {Value::ofInt(100)}).answered);
+    const size_t settled = upstream.outstanding;
+    for (int i = 0; i < 2000; ++i) ASSERT_TRUE(call(harness, "churn", {Value::ofInt(100)}).answered);
+    EXPECT_EQ(upstream.outstanding, settled);
+}
+
+TEST(ScratchArena, AnAnswerLivesUntilTheNextOuterCall)
+{
+    ScriptHarness harness;
+    ASSERT_TRUE(harness.load(churner)) << harness.loadError;
+    const CallResult answer = call(harness, "churn", {Value::ofInt(2)});
+    EXPECT_EQ(ScriptHarness::printed(answer.value), "[\"abab\", {\"k\": \"abab\"}, \"abab!\"]");
+}
+
+TEST(ScratchArena, TheLastErrorOutlivesTheRelease)
+{
+    ScriptHarness harness;
+    ASSERT_TRUE(harness.load(churner)) << harness.loadError;
+    EXPECT_EQ(call(harness, "bad").error, Error::ScriptFault);
+    const std::string failure = harness.runtime.lastError.text();
+    EXPECT_EQ(failure, "probe.qms:8: \"a\" add 1");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(call(harness, "churn", {Value::ofInt(300)}).answered);
+    EXPECT_EQ(harness.runtime.lastError.text(), failure);
+}
+
+TEST(ScratchArena, ObjectVariablesKeepTheirValues)
+{
+    ScriptHarness harness;
+    ASSERT_TRUE(harness.load(churner)) << harness.loadError;
+    harness.setVar(*harness.host, "kept", Value::nil());
+    ASSERT_EQ(call(harness, "keep").error, Error::None);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(call(harness, "churn", {Value::ofInt(300)}).answered);
+    EXPECT_EQ(ScriptHarness::printed(harness.host->varById(*names::intern("kept"))->value), "\"kept\"");
+}
+
+} // namespace
+} // namespace qm
