@@ -1,16 +1,22 @@
 // The interpreter beside Lua 5.4 (Debian's lua5.4, run as a subprocess that
 // times itself) on the same small programs: recursive fib as a method on self,
-// a long integer loop and string building. Each benchmark reports lua_ratio,
-// the interpreter's best CPU time of a run over Lua's; the goal is at most 2.
+// a long integer loop, string building, method calls, native calls, and
+// engine events over ten components. Each benchmark reports lua_ratio, the
+// interpreter's best CPU time of a run over Lua's; the goal is at most 2.
 // Best times, because a shared machine slows single runs on either side.
+//
+// A soak run raises 100,000 ticks' worth of events whose handlers build
+// strings, lists and records, and reports the memory the runtime holds
+// before and after: it must stay flat.
 #include "../../tests/script/runtime_harness.h"
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
+#include <memory_resource>
 #include <string>
 
 namespace {
@@ -53,6 +59,49 @@ const Program strings = {
     "if s ~= '' then n = n + 1 end end return n end\n",
 };
 
+const Program methods = {
+    "methods1M",
+    "component Bench for fighter {\n"
+    "    fn add(a, b) { return a + b; }\n"
+    "    fn run() { var s = 0; for i in 0..1000000 { s = self.add(s, i % 3); } return s; }\n"
+    "}\n",
+    "local Bench = {}\n"
+    "function Bench:add(a, b) return a + b end\n"
+    "function run() local s = 0 for i = 0, 999999 do s = Bench:add(s, i % 3) end return s end\n",
+};
+
+// The native adds its two ints; Lua's counterpart calls a function of its C library.
+const Program natives = {
+    "natives1M",
+    "component Bench for fighter {\n"
+    "    fn run() { var s = 0; for i in 0..1000000 { s = s + bench::add(i % 3, 1); } return s; }\n"
+    "}\n",
+    "local max = math.max\n"
+    "function run() local s = 0 for i = 0, 999999 do s = s + max(i % 3, 1) end return s end\n",
+};
+
+// 100,000 chain events over ten handlers each; Lua folds the same answers.
+constexpr int eventCount = 100000;
+const Program events = {
+    "events100k",
+    nullptr,
+    "local handlers = {}\n"
+    "for k = 1, 10 do handlers[k] = { WalkRange = function(self, range) return range + 1 end } end\n"
+    "function run()\n"
+    "  local total = 0\n"
+    "  for e = 1, 100000 do\n"
+    "    local range = e % 5\n"
+    "    for k = 1, 10 do\n"
+    "      local h = handlers[k]\n"
+    "      local answer = h:WalkRange(range)\n"
+    "      if answer ~= nil then range = math.tointeger(answer) or 0 end\n"
+    "    end\n"
+    "    total = total + range\n"
+    "  end\n"
+    "  return total\n"
+    "end\n",
+};
+
 // Seconds of the Lua chunk's run(), the best of a few runs as Lua itself
 // measures them; negative when lua5.4 cannot be run.
 double luaSecondsPerRun(const Program& program)
@@ -85,37 +134,179 @@ double cpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void runProgram(benchmark::State& state, const Program& program)
+void benchAdd(qm::NativeResult& result, void*, qm::Runtime&, qm::Object*, const qm::Value* args, uint32_t count)
 {
-    qm::testing::ScriptHarness harness;
-    if (!harness.load(program.script)) {
-        state.SkipWithError(harness.loadError.c_str());
+    if (count != 2 || !args[0].isInt() || !args[1].isInt()) {
+        result.error = qm::Error::ScriptFault;
         return;
     }
-    const qm::FnDecl* run = harness.function("run");
+    result.value = qm::Value::ofInt(args[0].asInt() + args[1].asInt());
+}
+
+// Times `once` (one run of the program) by its best CPU time beside Lua's.
+template <class Once>
+void timeBesideLua(benchmark::State& state, const Program& program, Once once)
+{
     double best = 1e300;
     for (auto _ : state) {
-        qm::Value result;
         const double start = cpuSeconds();
-        const qm::Error error = harness.runtime.runBody(harness.probe, *run, {}, {}, result);
+        const bool ran = once();
         best = std::min(best, cpuSeconds() - start);
-        if (error != qm::Error::None) {
+        if (!ran) {
             state.SkipWithError("the script failed");
             return;
         }
-        benchmark::DoNotOptimize(result);
-        harness.runtime.stringArena.release();
     }
     const double lua = luaSecondsPerRun(program);
     if (lua > 0) state.counters["lua_ratio"] = best / lua;
 }
 
+void runProgram(benchmark::State& state, const Program& program)
+{
+    qm::testing::ScriptHarness harness;
+    (void)harness.runtime.registerNative("BenchAdd", nullptr, benchAdd,
+                                         qm::NativeDescriptor{"int(int a, int b)", "bench::add", {}});
+    if (!harness.load(program.script)) {
+        state.SkipWithError(harness.loadError.c_str());
+        return;
+    }
+    const qm::FnDecl* run = harness.function("run");
+    timeBesideLua(state, program, [&] {
+        qm::Value result;
+        const qm::Error error = harness.runtime.runBody(harness.probe, *run, {}, {}, result);
+        benchmark::DoNotOptimize(result);
+        return error == qm::Error::None;
+    });
+}
+
+// A host with ten components, each answering Fighter.WalkRange and building a
+// string, a list and a record in Battle.OnTick.
+std::string tenHandlers()
+{
+    std::string source = "component Bench for fighter { }\n";
+    for (int k = 0; k < 10; ++k) {
+        source.append("component H").append(std::to_string(k));
+        source.append(" for fighter { fn WalkRange(range) { return range + 1; } ");
+        source.append("fn OnTick() { var s = \"t\"; s = s + \"ab\"; return [s, {\"k\": s}]; } }\n");
+    }
+    return source;
+}
+
+void attachTen(qm::testing::ScriptHarness& harness)
+{
+    for (int k = 0; k < 10; ++k) {
+        std::string name = "H";
+        name += std::to_string(k);
+        harness.attachComponent(*harness.host, name);
+    }
+}
+
+void BM_Events(benchmark::State& state)
+{
+    qm::testing::ScriptHarness harness;
+    if (!harness.load(tenHandlers())) {
+        state.SkipWithError(harness.loadError.c_str());
+        return;
+    }
+    attachTen(harness);
+    const qm::TraitMethod& walkRange = *qm::traits::findMethod("Fighter.WalkRange");
+    timeBesideLua(state, events, [&] {
+        int64_t total = 0;
+        for (int e = 1; e <= eventCount; ++e) {
+            qm::Value range[] = {qm::Value::ofInt(e % 5)};
+            const qm::CallResult result = harness.runtime.callEvent(*harness.host, walkRange, range);
+            if (result.error != qm::Error::None) return false;
+            total += result.value.asInt();
+        }
+        benchmark::DoNotOptimize(total);
+        return true;
+    });
+}
+
+void BM_MethodCalls(benchmark::State& state) { runProgram(state, methods); }
+void BM_NativeCalls(benchmark::State& state) { runProgram(state, natives); }
 void BM_Fib27(benchmark::State& state) { runProgram(state, fib); }
 void BM_Loop10M(benchmark::State& state) { runProgram(state, loop); }
 void BM_StringBuilding(benchmark::State& state) { runProgram(state, strings); }
+
+// Bytes the runtime holds from its upstream allocator.
+class CountingResource final : public std::pmr::memory_resource {
+public:
+    size_t outstanding = 0;
+
+private:
+    void* do_allocate(size_t bytes, size_t alignment) override
+    {
+        outstanding += bytes;
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    }
+    void do_deallocate(void* pointer, size_t bytes, size_t alignment) override
+    {
+        outstanding -= bytes;
+        std::pmr::new_delete_resource()->deallocate(pointer, bytes, alignment);
+    }
+    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+};
+
+// The process's resident memory in KiB.
+double residentKiB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * 4.0;
+}
+
+// Per tick: a chain event, an all event whose handlers build a string, a list
+// and a record, and a veto event nobody answers; 100,000 ticks.
+void BM_SoakTicks(benchmark::State& state)
+{
+    CountingResource upstream;
+    qm::testing::ScriptHarness harness(upstream);
+    if (!harness.load(tenHandlers())) {
+        state.SkipWithError(harness.loadError.c_str());
+        return;
+    }
+    attachTen(harness);
+    const qm::TraitMethod& walkRange = *qm::traits::findMethod("Fighter.WalkRange");
+    const qm::TraitMethod& onTick = *qm::traits::findMethod("Battle.OnTick");
+    const qm::TraitMethod& canPush = *qm::traits::findMethod("Fighter.CanPush");
+    auto tick = [&](int t) {
+        qm::Value range[] = {qm::Value::ofInt(t % 5)};
+        const bool ok = harness.runtime.callEvent(*harness.host, walkRange, range).error == qm::Error::None &&
+                        harness.runtime.callEvent(*harness.host, onTick, {}).answered &&
+                        !harness.runtime.callEvent(*harness.host, canPush, {}).answered;
+        return ok;
+    };
+    for (int t = 0; t < 1000; ++t) tick(t);  // warm: the arena's blocks are in the pool
+    const double upstreamBefore = static_cast<double>(upstream.outstanding) / 1024.0;
+    const double residentBefore = residentKiB();
+    for (auto _ : state) {
+        for (int t = 0; t < 100000; ++t)
+            if (!tick(t)) {
+                state.SkipWithError("an event failed");
+                return;
+            }
+    }
+    const double upstreamAfter = static_cast<double>(upstream.outstanding) / 1024.0;
+    const double residentAfter = residentKiB();
+    state.counters["held_kib_before"] = upstreamBefore;
+    state.counters["held_kib_after"] = upstreamAfter;
+    state.counters["rss_kib_before"] = residentBefore;
+    state.counters["rss_kib_after"] = residentAfter;
+    std::printf("soak: runtime holds %.1f KiB before and %.1f KiB after 100,000 ticks; resident %.0f KiB -> %.0f KiB\n",
+                upstreamBefore, upstreamAfter, residentBefore, residentAfter);
+}
 
 } // namespace
 
 BENCHMARK(BM_Fib27)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Loop10M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StringBuilding)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MethodCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NativeCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Events)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoakTicks)->Unit(benchmark::kMillisecond)->Iterations(1);

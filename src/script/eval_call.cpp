@@ -48,6 +48,50 @@ Result<FnDecl*> functionOf(Runtime& runtime, ClassMethod& method)
     return runtime.compileClassic(method);
 }
 
+// A call of an engine native from script code: arguments converted by the
+// native's signature, the calling object and inNative set while it runs.
+Error callNative(Runtime& runtime, CallFrame& frame, const CallTarget& target, std::span<const Value> positional,
+                 const CallExpr& call, Value& out)
+{
+    const auto entry = runtime.natives.find(targets::nativeIdOf(target));
+    if (entry == runtime.natives.end()) return runtime.failWith(frame, {call.name, ": no builtin"});
+    const NativeEntry& native = entry->second;
+    Slots<Value, Runtime::maxArgs> args;
+    uint32_t count = static_cast<uint32_t>(positional.size());
+    for (uint32_t i = 0; i < count; ++i) evaluation::copyValue(*std::construct_at(&args[i]), positional[i]);
+    const uint16_t* indices = targets::namedIndicesOf(target);
+    for (uint32_t i = 0; i < call.named.size(); ++i) {
+        const uint32_t index = indices ? indices[i] : count;
+        if (index >= Runtime::maxArgs) return runtime.failWith(frame, {call.name, ": too many named arguments"});
+        // Parameters that no argument names stay nil.
+        for (; count <= index; ++count) std::construct_at(&args[count]);
+        if (const Error error = runtime.evalInto(frame, *call.named[i].value, args[index]); error != Error::None)
+            return error;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        Value& arg = args[i];
+        if (arg.isBool()) {
+            if ((native.boolsAsInts >> i) & 1) arg = Value::ofInt(arg.asBool() ? 1 : 0);
+        } else if (arg.isObject() && ((native.objectsAsNames >> i) & 1)) {
+            const Object* object = Object::fromCell(arg.asObject());
+            arg = Value::ofString(object ? (object->owner ? object->owner->name : object->name) : std::string_view());
+        }
+    }
+    const bool savedInNative = runtime.inNative;
+    Object* const savedCurrent = runtime.currentObject;
+    runtime.inNative = true;
+    runtime.currentObject = frame.self;
+    NativeResult result;
+    native.fn(result, native.context, runtime, callerOf(frame.self), args.data(), count);
+    runtime.inNative = savedInNative;
+    runtime.currentObject = savedCurrent;
+    if (result.error == Error::OutOfMemory) return result.error;
+    if (result.error != Error::None) return runtime.failWith(frame, {call.name, ": ", errorName(result.error)});
+    out = result.value;
+    if (native.answersBool && out.isInt()) out = Value::ofTruth(out.asInt() != 0, frame.classic());
+    return Error::None;
+}
+
 } // namespace
 
 Error Runtime::runWithNamed(CallFrame& frame, Object* self, const FnDecl& function, std::span<const Value> positional,
@@ -73,46 +117,7 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
         if (call.named.empty()) return runBody(frame.self, *targets::functionOf(target), positional, {}, out);
         return runWithNamed(frame, frame.self, *targets::functionOf(target), positional, call.named, call.name, out);
 
-    case CallTargetKind::Native: {
-        const auto entry = natives.find(targets::nativeIdOf(target));
-        if (entry == natives.end()) return failWith(frame, {call.name, ": no builtin"});
-        const NativeEntry& native = entry->second;
-        Value args[maxArgs];  // named arguments may leave gaps, which stay nil
-        uint32_t count = static_cast<uint32_t>(positional.size());
-        for (uint32_t i = 0; i < count; ++i) args[i] = positional[i];
-        const uint16_t* indices = targets::namedIndicesOf(target);
-        for (uint32_t i = 0; i < call.named.size(); ++i) {
-            const uint32_t index = indices ? indices[i] : count;
-            if (index >= maxArgs) return failWith(frame, {call.name, ": too many named arguments"});
-            if (const Error error = evalInto(frame, *call.named[i].value, args[index]); error != Error::None)
-                return error;
-            if (index + 1 > count) count = index + 1;
-        }
-        for (uint32_t i = 0; i < count; ++i) {
-            const std::string_view type = signature::paramType(native.descriptor.signature, i);
-            if (args[i].isBool() && !type.empty() && type != "any") {
-                args[i] = Value::ofInt(args[i].asBool() ? 1 : 0);
-            } else if (args[i].isObject() && type != "any") {
-                const Object* object = Object::fromCell(args[i].asObject());
-                args[i] =
-                    Value::ofString(object ? (object->owner ? object->owner->name : object->name) : std::string_view());
-            }
-        }
-        const bool savedInNative = inNative;
-        Object* const savedCurrent = currentObject;
-        inNative = true;
-        currentObject = frame.self;
-        NativeResult result;
-        native.fn(result, native.context, *this, callerOf(frame.self), args, count);
-        inNative = savedInNative;
-        currentObject = savedCurrent;
-        if (result.error == Error::OutOfMemory) return result.error;
-        if (result.error != Error::None) return failWith(frame, {call.name, ": ", errorName(result.error)});
-        out = result.value;
-        if (native.descriptor.signature.starts_with("bool(") && out.isInt())
-            out = Value::ofTruth(out.asInt() != 0, frame.classic());
-        return Error::None;
-    }
+    case CallTargetKind::Native: return callNative(*this, frame, target, positional, call, out);
 
     case CallTargetKind::TraitMethod: {
         ClassMethod* method = frame.self && frame.self->cls ? frame.self->cls->findMethod(call.nameId) : nullptr;

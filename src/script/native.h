@@ -22,7 +22,8 @@ struct NativeResult {
 
 // Fills the result; OutOfMemory means out of memory, any other code is
 // reported by the caller with the error's name. `caller` is the calling object
-// (its owner for a component), or none.
+// (its owner for a component), or none. The runtime passes up to 32 arguments
+// and does not count them against the signature: each native checks its own.
 using NativeFn = void (*)(NativeResult& result, void* context, Runtime& runtime, Object* caller, const Value* args,
                           uint32_t count);
 
@@ -42,6 +43,12 @@ struct NativeEntry {
     void* context = nullptr;  // the world given at registration
     NativeFn fn = nullptr;
     NativeDescriptor descriptor;
+    // Read off the signature once, for calls from script code: bit i set when
+    // a bool passed as argument i becomes the int 1 or 0, and when an object
+    // passed as argument i becomes its (owner's) name.
+    uint32_t boolsAsInts = 0;
+    uint32_t objectsAsNames = 0;
+    bool answersBool = false;  // the signature begins with "bool("
 };
 
 struct NativeLookup {

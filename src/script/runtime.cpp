@@ -94,8 +94,17 @@ Status Runtime::registerNative(std::string_view classicName, void* context, Nati
 {
     QM_TRY_ASSIGN(const names::NameId id, names::intern(classicName));
     QM_TRY_ASSIGN(const std::string_view name, arena::copyText(classArena, classicName));
+    NativeEntry entry{name, context, fn, descriptor};
+    for (uint32_t index = 0; index < maxArgs; ++index) {
+        const std::string_view type = signature::paramType(descriptor.signature, index);
+        if (type != "any") {
+            entry.objectsAsNames |= uint32_t{1} << index;
+            if (!type.empty()) entry.boolsAsInts |= uint32_t{1} << index;
+        }
+    }
+    entry.answersBool = descriptor.signature.starts_with("bool(");
     try {
-        natives.insert_or_assign(id, NativeEntry{name, context, fn, descriptor});
+        natives.insert_or_assign(id, entry);
         if (!descriptor.classicOnly())
             nativeScriptNames.insert_or_assign(descriptor.scriptName.empty() ? name : descriptor.scriptName, id);
     } catch (const std::bad_alloc&) {
