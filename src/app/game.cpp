@@ -1,17 +1,34 @@
 #include "app/game.h"
 
+#include "app/archive_list.h"
+#include "app/start_option.h"
 #include "app/windowed_run.h"
-#include "platform/files.h"
+#include "loaders/io.h"
 
 namespace qm::app {
 
-// The classic game folder must hold its "dat" folder before a window opens;
-// projects and packages join here with the project phase.
+// The game folder, the start option and the archive list come before any
+// window, so that a folder the viewer cannot use ends the run at once.
 Status runGame(const Startup& startup)
 {
-    QM_TRY_ASSIGN(const files::Dir content, files::Dir::open(nullptr, startup.gamePath));
-    QM_TRY(files::Dir::open(&content, "dat"));
-    return runWindowed(startup);
+    std::optional<std::string_view> settingsFolder;
+    if (startup.location.folder) settingsFolder = startup.location.folder->view();
+    GameContent content;
+    QM_TRY_ASSIGN(content.folders, openGameFolder(GameFolderRequest{startup.gamePath, startup.settings.package.view(),
+                                                                    settingsFolder, startup.argumentCount == 0}));
+
+    Options options = startup.options;
+    std::optional<StartPlan> plan;
+    if (options.start) {
+        // No project modules load yet, so a test room never finds a battle of its own.
+        QM_TRY_ASSIGN(plan, parseStartOption(*options.start, std::nullopt));
+        applyStartPlan(options, *plan);
+        content.startArea = plan->area;
+    }
+    QM_TRY_ASSIGN(content.archives, buildArchiveList(systemIo(), dirHandleOf(content.folders.dat)));
+    openOverrideFolders(content.folders, settingsFolder);
+    return runWindowed(
+        Startup{options, startup.settings, startup.location, startup.gamePath, startup.argumentCount, &content});
 }
 
 } // namespace qm::app

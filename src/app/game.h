@@ -2,14 +2,26 @@
 // window, the data, the first entry and the chosen mode.
 #pragma once
 
+#include "app/game_folder.h"
 #include "app/options.h"
 #include "app/settings.h"
 #include "platform/result.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm::app {
+
+// What the game folder, the start option and the archive list leave for
+// the run from the window on.
+struct GameContent {
+    ContentFolders folders;
+    std::vector<std::string> archives; // relative to the "dat" folder, sorted
+    std::optional<std::string> startArea;
+};
 
 // What the first steps of the run hand to the rest of it.
 struct Startup {
@@ -18,6 +30,7 @@ struct Startup {
     const SettingsLocation& location;
     std::string_view gamePath;  // never empty
     size_t argumentCount;       // 0: started without arguments
+    const GameContent* content = nullptr; // none: no game data was opened
 };
 
 Status runGame(const Startup& startup);

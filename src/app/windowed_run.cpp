@@ -5,11 +5,19 @@
 #include "app/input_seam.h"
 #include "app/mix_dump_file.h"
 #include "app/sdl_loop_platform.h"
+#include "app/saves_folder.h"
 #include "app/stand_in_mixer.h"
+#include "app/viewer_entries.h"
+#include "app/viewer_input.h"
+#include "app/viewer_screen.h"
+#include "loaders/io.h"
 #include "platform/checked.h"
 #include "platform/env.h"
 #include "platform/log.h"
 #include "platform/sdl/clock.h"
+#include "platform/sdl/mouse.h"
+
+#include <algorithm>
 
 #include <limits>
 
@@ -38,11 +46,51 @@ void initApp(App& app, const Options& options, const Settings& settings)
 }
 
 // --shot: the first drawn frame, written as a PNG of the presentation target.
-Status captureShot(SdlFrame& frame, std::string_view path)
+Status captureShot(FrameDrawing& drawing, SdlFrame& frame, std::string_view path)
 {
-    frame.prepare();
-    QM_TRY(frame.drawFrame());
+    drawing.prepare();
+    QM_TRY(drawing.drawFrame());
     return frame.captureFrame(path);
+}
+
+// The viewer over the game's archives: the archive named on the command line
+// (or the first), the picture of --image, the level of --level and the start
+// scroll held inside the picture.
+struct ViewerRun {
+    std::optional<viewer::Entries> entries;
+    std::optional<viewer::ViewerDrawing> drawing;
+    std::optional<viewer::ViewerInput> input;
+};
+
+Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame& frame, InputHandler& next,
+                  ViewerRun& run)
+{
+    const Options& options = startup.options;
+    const GameContent& content = *startup.content;
+    size_t index = 0;
+    if (options.archive) {
+        QM_TRY_ASSIGN(index, checkArchive(*options.archive, content.archives));
+    }
+    if (!options.shot) platform::hideCursor();
+
+    viewer::Entries& entries =
+        run.entries.emplace(systemIo(), dirHandleOf(content.folders.dat), output.renderer(), content.archives);
+    QM_TRY(entries.switchEntry(app, index));
+    if (options.viewerEntryNumber > 0 && entries.imageCount() > 0)
+        entries.stepImage(app, static_cast<int64_t>(options.viewerEntryNumber % entries.imageCount()));
+    if (options.level) entries.openEntryLevel(app);
+
+    const platform::Texture* picture = entries.frame(app.viewer.currentFrame);
+    const auto bound = [](int size, int screen) { return static_cast<float>(std::max(size - screen, 0)); };
+    const float maxX = picture != nullptr ? bound(picture->width(), 640) : 0.0f;
+    const float maxY = picture != nullptr ? bound(picture->height(), 480) : 0.0f;
+    app.view.scroll.x = std::clamp(app.view.scroll.x + options.scroll.x, 0.0f, maxX);
+    app.view.scroll.y = std::clamp(app.view.scroll.y + options.scroll.y, 0.0f, maxY);
+
+    viewer::ViewerDrawing& drawing = run.drawing.emplace(frame, output.renderer(), app, entries);
+    app.presentation.drawing = &drawing;
+    run.input.emplace(next, entries, drawing);
+    return success();
 }
 
 Status runInteractive(App& app, const Options& options, GameOutput& output)
@@ -101,22 +149,29 @@ Status runWindowed(const Startup& startup)
     SdlFrame& frame = output->makeFrame(app);
     app.presentation.drawing = &frame;
     app.presentation.presenter = &frame;
-    StandInInput input;
+    StandInInput standIn;
+    ViewerRun viewerRun;
+    Status result;
+    if (startup.content != nullptr) result = openViewer(app, startup, *output, frame, standIn, viewerRun);
+    InputHandler& input = viewerRun.input ? static_cast<InputHandler&>(*viewerRun.input) : standIn;
     SdlLoopPlatform loopPlatform(output->window(), output->presenter(), input);
     app.platform = &loopPlatform;
 
     StartupRecords records;
     records.mixerVoices = [&mixer] { mixer.clearVoices(); };
 
-    Status result;
-    if (options.frameCount > 0 && !app.play.inPlay()) {
-        shell::logFramesWithoutLevel();
-        result = Error::Usage;
-    } else if (options.shot) {
-        result = captureShot(frame, *options.shot);
-    } else {
-        result = runInteractive(app, options, *output);
+    if (result.ok()) {
+        if (options.frameCount > 0 && !app.play.inPlay()) {
+            shell::logFramesWithoutLevel();
+            result = Error::Usage;
+        } else if (options.shot) {
+            result = captureShot(*app.presentation.drawing, frame, *options.shot);
+        } else {
+            result = runInteractive(app, options, *output);
+        }
     }
+    app.presentation.drawing = &frame;
+    if (viewerRun.entries) viewerRun.entries->releaseTextures();
     shutdown(app, records, *output);
     return result;
 }

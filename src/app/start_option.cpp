@@ -1,0 +1,55 @@
+#include "app/start_option.h"
+
+#include "platform/log.h"
+#include "platform/text.h"
+
+namespace qm::app {
+namespace {
+
+Error badValue(std::string_view value)
+{
+    log::error(text::cat("--start ", value,
+                         ": location:<level>[@<area>] | battle:<battle> | test-room:<character>[@<battle>]"));
+    return Error::Usage;
+}
+
+StartPlan planFor(std::string_view level) { return StartPlan{text::cat(level, "/sprite.dat"), std::nullopt}; }
+
+} // namespace
+
+Result<StartPlan> parseStartOption(std::string_view value, FirstBattle firstBattle)
+{
+    const size_t colon = value.find(':');
+    if (colon == std::string_view::npos || colon + 1 == value.size()) return badValue(value);
+    const std::string_view kind = value.substr(0, colon);
+    const std::string_view rest = value.substr(colon + 1);
+    if (kind == "location") {
+        const size_t at = rest.find('@');
+        if (at == std::string_view::npos) return planFor(rest);
+        if (at == 0 || at + 1 == rest.size()) return badValue(value);
+        StartPlan plan = planFor(rest.substr(0, at));
+        plan.area = std::string(rest.substr(at + 1));
+        return plan;
+    }
+    if (kind == "battle") return planFor(rest);
+    if (kind == "test-room") {
+        const size_t at = rest.find('@');
+        if (at != std::string_view::npos && at + 1 < rest.size()) return planFor(rest.substr(at + 1));
+        if (!firstBattle) {
+            log::error(text::cat("--start ", value, ": the project has no battle"));
+            return Error::Usage;
+        }
+        return planFor(*firstBattle);
+    }
+    return badValue(value);
+}
+
+void applyStartPlan(Options& options, const StartPlan& plan)
+{
+    options.archive = plan.archive;
+    options.level = true;
+    options.heroes = true;
+    options.play = true;
+}
+
+} // namespace qm::app

@@ -1,0 +1,66 @@
+#include "app/viewer_input.h"
+
+#include "platform/sdl/keys.h"
+
+#include <algorithm>
+
+namespace qm::viewer {
+namespace {
+
+constexpr float kScrollStep = 32.0f;
+constexpr float kShiftScrollStep = 256.0f;
+
+float clampAxis(float value, int pictureSize, int screenSize)
+{
+    const float bound = static_cast<float>(std::max(pictureSize - screenSize, 0));
+    return std::clamp(value, 0.0f, bound);
+}
+
+} // namespace
+
+Result<bool> ViewerInput::handleEvent(app::App& app, const platform::Event& event)
+{
+    if (event.type == platform::EventType::KeyDown && !app.play.inPlay() && !app.videoPlaying())
+        return handleKey(app, event);
+    return next_.handleEvent(app, event);
+}
+
+void ViewerInput::scrollBy(app::App& app, float dx, float dy)
+{
+    const platform::Texture* frame = entries_.frame(app.viewer.currentFrame);
+    const int width = frame != nullptr ? frame->width() : 0;
+    const int height = frame != nullptr ? frame->height() : 0;
+    app.view.scroll.x = clampAxis(app.view.scroll.x + dx, width, 640);
+    app.view.scroll.y = clampAxis(app.view.scroll.y + dy, height, 480);
+}
+
+Result<bool> ViewerInput::handleKey(app::App& app, const platform::Event& event)
+{
+    namespace key = platform::key;
+    const float step = (event.mods & platform::keymod::Shift) != 0 ? kShiftScrollStep : kScrollStep;
+    auto& viewer = app.viewer;
+    switch (event.key) {
+    case key::Escape: return true;
+    case key::LeftBracket: QM_TRY(entries_.stepEntry(app, -1)); return false;
+    case key::RightBracket: QM_TRY(entries_.stepEntry(app, 1)); return false;
+    case key::Down: entries_.stepImage(app, 1); return false;
+    case key::Up: entries_.stepImage(app, -1); return false;
+    case key::Right:
+        if (viewer.frameCount > 0) viewer.currentFrame = (viewer.currentFrame + 1) % viewer.frameCount;
+        return false;
+    case key::Left:
+        if (viewer.frameCount > 0) viewer.currentFrame = (viewer.currentFrame + viewer.frameCount - 1) % viewer.frameCount;
+        return false;
+    case key::Space: viewer.animation = !viewer.animation; return false;
+    case key::Home: app.view.scroll = {0.0f, 0.0f}; return false;
+    case key::F1: drawing_.debugLine = !drawing_.debugLine; return false;
+    case 'a': scrollBy(app, -step, 0.0f); return false;
+    case 'd': scrollBy(app, step, 0.0f); return false;
+    case 'w': scrollBy(app, 0.0f, -step); return false;
+    case 's': scrollBy(app, 0.0f, step); return false;
+    case 'l': entries_.openEntryLevel(app); return false;
+    default: return next_.handleEvent(app, event);
+    }
+}
+
+} // namespace qm::viewer

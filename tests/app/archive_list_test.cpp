@@ -1,0 +1,126 @@
+// The viewer's archive list from the "dat" folder, and the game folder that
+// must hold that folder.
+#include "app/archive_list.h"
+#include "app/game_folder.h"
+#include "fixtures/archive_writer.h"
+#include "platform/sdl/message_box.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace qm::app {
+namespace {
+
+using fixtures::archiveFile;
+using fixtures::ArchiveFile;
+
+void writeArchive(const qm::testing::TempDir& dat, const std::string& path, std::vector<ArchiveFile> files)
+{
+    ASSERT_TRUE(fixtures::writeArchive(dat.file(path), files).ok()) << path;
+}
+
+TEST(ArchiveList, ArchivesInSubfoldersWithAViewableEntrySortedAsBytes)
+{
+    qm::testing::TempDir dat;
+    writeArchive(dat, "a/sprite.dat", {archiveFile("door.spr", "x")});
+    writeArchive(dat, "Z/sprite.dat", {archiveFile("sky.BKG", "x")});
+    writeArchive(dat, "common/OTHER.DAT", {archiveFile("click.wav", "x")});
+    writeArchive(dat, "common/texts.dat", {archiveFile("readme.txt", "x"), archiveFile("notes.inf", "y")});
+    writeArchive(dat, "readme.dat", {archiveFile("door.spr", "x")});
+    writeArchive(dat, "deep/er/pics.dat", {archiveFile("folder\\wall.3df", "x")});
+    writeArchive(dat, "b/.dat", {archiveFile("door.spr", "x")});
+    writeArchive(dat, "b/notes.txt", {archiveFile("door.spr", "x")});
+    qm::testing::writeFileText(dat.file("c/broken.dat"), "not an archive");
+
+    const Result<std::vector<std::string>> list = buildArchiveList(systemIo(), {files::Dir::open(nullptr, dat.path())->fd()});
+    ASSERT_TRUE(list.ok()) << errorName(list.error());
+    EXPECT_EQ(*list, (std::vector<std::string>{"Z/sprite.dat", "a/sprite.dat", "common/OTHER.DAT", "deep/er/pics.dat"}));
+}
+
+TEST(ArchiveList, NoViewableArchiveIsNoArchives)
+{
+    qm::testing::TempDir dat;
+    writeArchive(dat, "common/texts.dat", {archiveFile("readme.txt", "x")});
+    const Result<files::Dir> folder = files::Dir::open(nullptr, dat.path());
+    ASSERT_TRUE(folder.ok());
+    EXPECT_EQ(buildArchiveList(systemIo(), dirHandleOf(*folder)).error(), Error::NoArchives);
+}
+
+TEST(ArchiveList, ArchiveNamesNeedSomethingBeforeTheirExtension)
+{
+    EXPECT_TRUE(isArchiveName("sprite.dat"));
+    EXPECT_TRUE(isArchiveName("OTHER.DAT"));
+    EXPECT_TRUE(isArchiveName("x.Dat"));
+    EXPECT_FALSE(isArchiveName(".dat"));
+    EXPECT_FALSE(isArchiveName("sprite.data"));
+    EXPECT_FALSE(isArchiveName("spritedat"));
+}
+
+struct BoxLog {
+    static inline std::vector<std::string> texts;
+    static bool hook(platform::MessageBoxKind, std::string_view, std::string_view text)
+    {
+        texts.emplace_back(text);
+        return true;
+    }
+};
+
+TEST(GameFolder, AFolderWithoutItsGameShowsTheBoxAndGivesTheError)
+{
+    qm::testing::TempDir game;
+    const platform::MessageBoxHook previous = platform::setMessageBoxHook(&BoxLog::hook);
+    BoxLog::texts.clear();
+    const std::string missing = game.file("nothing");
+    EXPECT_EQ(openGameFolder({missing, "", std::nullopt, false}).error(), Error::FileNotFound);
+    qm::testing::writeFileText(game.file("file"), "x");
+    EXPECT_EQ(openGameFolder({game.file("file"), "", std::nullopt, false}).error(), Error::NotDir);
+    EXPECT_EQ(openGameFolder({game.path(), "", std::nullopt, false}).error(), Error::FileNotFound);
+    ASSERT_EQ(BoxLog::texts.size(), 3u);
+    EXPECT_EQ(BoxLog::texts[0], classicGameMissingText(missing));
+
+    ::mkdir(game.file("dat").c_str(), 0777);
+    BoxLog::texts.clear();
+    Result<ContentFolders> folders = openGameFolder({game.path(), "", std::nullopt, false});
+    ASSERT_TRUE(folders.ok());
+    EXPECT_TRUE(folders->dat.isOpen());
+    EXPECT_TRUE(BoxLog::texts.empty());
+    platform::setMessageBoxHook(previous);
+}
+
+TEST(GameFolder, OverrideFoldersOpenWhenPresent)
+{
+    qm::testing::TempDir game;
+    qm::testing::TempDir settings;
+    ::mkdir(game.file("dat").c_str(), 0777);
+    Result<ContentFolders> folders = openGameFolder({game.path(), "", std::nullopt, false});
+    ASSERT_TRUE(folders.ok());
+    {
+        qm::testing::ScopedEnv mods{"QUILLMOOR_MODS", nullptr};
+        openOverrideFolders(*folders, settings.path());
+        EXPECT_FALSE(folders->modsGame.has_value());
+        EXPECT_FALSE(folders->modsUser.has_value());
+    }
+    ::mkdir(game.file("mods").c_str(), 0777);
+    ::mkdir(settings.file("mods").c_str(), 0777);
+    {
+        qm::testing::ScopedEnv mods{"QUILLMOOR_MODS", nullptr};
+        openOverrideFolders(*folders, settings.path());
+        EXPECT_TRUE(folders->modsGame.has_value());
+        EXPECT_TRUE(folders->modsUser.has_value());
+    }
+    folders->modsUser.reset();
+    {
+        qm::testing::ScopedEnv mods{"QUILLMOOR_MODS", game.file("elsewhere").c_str()};
+        openOverrideFolders(*folders, settings.path());
+        EXPECT_FALSE(folders->modsUser.has_value());
+    }
+}
+
+} // namespace
+} // namespace qm::app

@@ -1,0 +1,209 @@
+// The viewer over a game folder under a real (hidden) window: the picture of
+// --image over the checkerboard in a --shot, the error status line of a
+// picture that does not decode, and an input script stepping through
+// pictures and archives with wrap-around.
+#include "app/game.h"
+#include "app/viewer_screen.h"
+#include "fixtures/archive_writer.h"
+#include "fixtures/sprite_writer.h"
+#include "loaders/rgba_image_decode.h"
+#include "platform/log.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace qm::app {
+namespace {
+
+constexpr int kPictures = 5;
+
+std::vector<uint8_t> sprite(uint16_t side, uint32_t seed)
+{
+    const std::vector<fixtures::SpritePixel> pixels = fixtures::samplePicture(side, side, seed);
+    const fixtures::SpriteFrameBytes frame = fixtures::encodeRunFrame(side, side, pixels);
+    return fixtures::spriteFile(std::span(&frame, 1));
+}
+
+std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Png {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+Png readPng(const std::string& path)
+{
+    const std::vector<uint8_t> file = readBytes(path);
+    Png png;
+    int channels = 0;
+    uint8_t* decoded = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &png.width, &png.height,
+                                             &channels, 4);
+    if (decoded == nullptr) return png;
+    png.rgba.assign(decoded, decoded + static_cast<size_t>(png.width) * png.height * 4);
+    stbi_image_free(decoded);
+    return png;
+}
+
+class ViewerRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
+        std::vector<fixtures::ArchiveFile> level;
+        for (int i = 0; i < kPictures; ++i) {
+            pictures.push_back(sprite(static_cast<uint16_t>(40 + 16 * i), 7 + i));
+            level.push_back({"p" + std::to_string(i) + ".spr", pictures.back()});
+        }
+        level.push_back(fixtures::archiveFile("notes.txt", "not a picture"));
+        ASSERT_TRUE(fixtures::writeArchive(game.file("dat/L01/sprite.dat"), level).ok());
+        const std::vector<fixtures::ArchiveFile> broken = {fixtures::archiveFile("broken.spr", "no sprite here")};
+        ASSERT_TRUE(fixtures::writeArchive(game.file("dat/M02/sprite.dat"), broken).ok());
+        common = sprite(100, 99);
+        const std::vector<fixtures::ArchiveFile> commonFiles = {{"mouse.spr", common}};
+        ASSERT_TRUE(fixtures::writeArchive(game.file("dat/common/sprite.dat"), commonFiles).ok());
+    }
+
+    Status run(std::vector<std::string> args)
+    {
+        std::vector<const char*> argv = {"quillmoor", game.path().c_str()};
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        const Result<Options> options = Options::parse(argv);
+        if (!options) return options.error();
+        const Settings settings;
+        const SettingsLocation location;
+        return runGame(Startup{*options, settings, location, game.path(), argv.size() - 1});
+    }
+
+    // The opaque pixels of the sprite, centred on the screen, are in the PNG.
+    static void expectPicture(const Png& png, const std::vector<uint8_t>& spriteBytes, const std::string& what)
+    {
+        ASSERT_EQ(png.width, 640) << what;
+        ASSERT_EQ(png.height, 480) << what;
+        const Result<std::vector<RgbaImage>> frames = picture::decodeFrames("x.spr", spriteBytes);
+        ASSERT_TRUE(frames.ok() && frames->size() == 1) << what;
+        const RgbaImage& image = frames->front();
+        const platform::FPoint at = viewer::framePosition(static_cast<int>(image.width),
+                                                          static_cast<int>(image.height), {0.0f, 0.0f});
+        size_t opaque = 0;
+        for (uint32_t y = 0; y < image.height; ++y)
+            for (uint32_t x = 0; x < image.width; ++x) {
+                const uint8_t* want = image.pixels.data() + (static_cast<size_t>(y) * image.width + x) * 4;
+                if (want[3] != 255) continue;
+                ++opaque;
+                const uint8_t* got = png.at(static_cast<int>(at.x) + static_cast<int>(x), static_cast<int>(at.y) + static_cast<int>(y));
+                ASSERT_EQ(std::vector<uint8_t>(got, got + 3), std::vector<uint8_t>(want, want + 3))
+                    << what << " at " << x << "," << y;
+            }
+        EXPECT_GT(opaque, 0u) << what;
+    }
+
+    // The checkerboard's grey shows at a corner the picture never reaches.
+    static void expectCheckerboard(const Png& png)
+    {
+        const uint8_t* corner = png.at(636, 476);
+        EXPECT_EQ(corner[0], 64);
+        const uint8_t* next = png.at(620, 476);
+        EXPECT_EQ(next[0], 48);
+    }
+
+    // The status line's light text colour appears in its row.
+    static bool hasStatusText(const Png& png)
+    {
+        for (int y = 12; y < 20; ++y)
+            for (int x = 4; x < 400; ++x) {
+                const uint8_t* p = png.at(x, y);
+                if (p[0] == 255 && p[1] == 230 && p[2] == 160) return true;
+            }
+        return false;
+    }
+
+    qm::testing::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+    qm::testing::ScopedEnv mute{"QUILLMOOR_MUTE", "1"};
+    qm::testing::TempDir game;
+    qm::testing::TempDir out;
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<uint8_t> common;
+};
+
+TEST_F(ViewerRun, ShotShowsTheImageOfImageNModuloThePictureCount)
+{
+    log::Capture capture;
+    for (const auto& [image, shown] : {std::pair{"3", 3}, std::pair{"7", 2}}) {
+        const std::string shot = out.file(std::string("shot") + image + ".png");
+        ASSERT_TRUE(run({"L01/sprite.dat", "--shot", shot, "--image", image}).ok()) << capture.text();
+        const Png png = readPng(shot);
+        expectPicture(png, pictures[shown], std::string("--image ") + image);
+        expectCheckerboard(png);
+        EXPECT_TRUE(hasStatusText(png));
+    }
+}
+
+TEST_F(ViewerRun, APictureThatDoesNotDecodeLeavesTheErrorLine)
+{
+    log::Capture capture;
+    const std::string shot = out.file("broken.png");
+    ASSERT_TRUE(run({"M02\\sprite.dat", "--shot", shot}).ok()) << capture.text();
+    const Png png = readPng(shot);
+    ASSERT_EQ(png.width, 640);
+    expectCheckerboard(png);
+    EXPECT_TRUE(hasStatusText(png));
+    // No picture: the middle of the screen is the checkerboard.
+    EXPECT_EQ(png.at(324, 228)[0], 64);
+}
+
+TEST_F(ViewerRun, AnArchiveOutsideTheListIsNotFound)
+{
+    for (const char* archive : {"l01/sprite.dat", "../dat/L01/sprite.dat", "L01/missing.dat"}) {
+        log::Capture capture;
+        EXPECT_EQ(run({archive, "--shot", out.file("none.png")}).error(), Error::ArchiveNotFound) << archive;
+        EXPECT_EQ(capture.lines(), std::vector<std::string>{std::string("error: archive not found: ") + archive});
+    }
+}
+
+TEST_F(ViewerRun, AFolderWithoutViewableArchivesEndsWithNoArchives)
+{
+    qm::testing::TempDir empty;
+    ASSERT_TRUE(fixtures::writeArchive(empty.file("dat/common/texts.dat"), std::vector{fixtures::archiveFile("a.txt", "x")}).ok());
+    const char* argv[] = {"quillmoor", empty.path().c_str()};
+    const Result<Options> options = Options::parse(argv);
+    ASSERT_TRUE(options.ok());
+    const Settings settings;
+    const SettingsLocation location;
+    EXPECT_EQ(runGame(Startup{*options, settings, location, empty.path(), 1}).error(), Error::NoArchives);
+}
+
+TEST_F(ViewerRun, AnInputScriptStepsThroughPicturesAndArchivesWithWrapAround)
+{
+    log::Capture capture;
+    const std::string script = "s " + out.file("p0.png") + "; p Down; s " + out.file("p1.png") + "; p Up; p Up; s " +
+                               out.file("p4.png") + "; p ]; s " + out.file("m02.png") + "; p ]; s " +
+                               out.file("common.png") + "; p ]; s " + out.file("wrapped.png") + "; p [; s " +
+                               out.file("back.png") + "; q";
+    ASSERT_TRUE(run({"L01/sprite.dat", "--input", script}).ok()) << capture.text();
+    expectPicture(readPng(out.file("p0.png")), pictures[0], "first");
+    expectPicture(readPng(out.file("p1.png")), pictures[1], "next");
+    expectPicture(readPng(out.file("p4.png")), pictures[4], "previous past the first");
+    const Png broken = readPng(out.file("m02.png"));
+    EXPECT_EQ(broken.at(324, 228)[0], 64);
+    EXPECT_TRUE(hasStatusText(broken));
+    expectPicture(readPng(out.file("common.png")), common, "next archive");
+    expectPicture(readPng(out.file("wrapped.png")), pictures[0], "next past the last archive");
+    expectPicture(readPng(out.file("back.png")), common, "previous past the first archive");
+}
+
+} // namespace
+} // namespace qm::app
