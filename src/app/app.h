@@ -23,6 +23,10 @@
 #include <optional>
 #include <string>
 
+namespace qm::sound {
+struct SoundAssetSource;
+}
+
 namespace qm::app {
 
 // How the picture reaches the window: the frame drawing, the present steps,
@@ -36,6 +40,7 @@ struct PresentationPart {
     GammaState gamma;
     DetailState detail;
     StaticFrameKey staticKey;
+    bool shadowsOn = true;
 };
 
 // The camera and pointer in the 640 × 480 frame.
@@ -43,6 +48,7 @@ struct ViewPart {
     platform::FPoint scroll;
     platform::FPoint pointer{320.0f, 240.0f};
     float zoom = 1.0f;
+    uint8_t gridMode = 0; // battle grid display, 0 to 2
 };
 
 struct LevelTransition {
@@ -82,9 +88,20 @@ struct MenuMusic {
     bool valid = false;
 };
 
+// Where a sound sits relative to the view: its loudness and pan by distance.
+struct SoundPlacement {
+    float volumeStart = 320.0f;
+    float volumeFalloff = 0.004f;
+    float panStart = 320.0f;
+    float panFactor = 0.0008f;
+    bool dialogSoundControl = true;
+};
+
 struct SoundPart {
     Mixer* mixer = nullptr;
     SoundCache* cache = nullptr;
+    const sound::SoundAssetSource* source = nullptr; // kept beside the App
+    SoundPlacement placement;
     bool soundOn = false; // a sound source exists
     bool live = false;    // the audio output runs
     MenuMusic menuMusic;

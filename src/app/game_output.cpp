@@ -1,6 +1,7 @@
 #include "app/game_output.h"
 
 #include "app/window_icon.h"
+#include "platform/env.h"
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
 
@@ -19,6 +20,11 @@ OutputPlan planOutput(const Options& options, const Settings& settings, bool env
     plan.sfxOff = envNoSfx || options.noSfx;
     plan.openAudio = !plan.muted && !capture && !options.mixDump;
     return plan;
+}
+
+OutputPlan planOutput(const Options& options, const Settings& settings)
+{
+    return planOutput(options, settings, env::present("QUILLMOOR_MUTE"), env::present("QUILLMOOR_NO_SFX"));
 }
 
 Result<std::unique_ptr<GameOutput>> GameOutput::open(const OutputPlan& plan)

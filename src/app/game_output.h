@@ -35,6 +35,9 @@ struct OutputPlan {
 // A capture (--shot, --frames, --input, and --mix-dump, whose sound goes to
 // its file) opens no audio device.
 OutputPlan planOutput(const Options& options, const Settings& settings, bool envMute, bool envNoSfx);
+// The same with QUILLMOOR_MUTE and QUILLMOOR_NO_SFX read from the environment:
+// present with any value, even an empty one, counts.
+OutputPlan planOutput(const Options& options, const Settings& settings);
 
 class GameOutput final : public RunOutput {
 public:

@@ -1,6 +1,7 @@
 #include "app/launcher_phase.h"
 
 #include "app/game_path.h"
+#include "platform/sdl/keyboard.h"
 
 namespace qm {
 
@@ -20,10 +21,6 @@ bool isWanted(const Options& options, size_t argumentCount, const Settings& sett
 namespace app {
 namespace {
 
-// Before the game's window exists there is no portable way to read the
-// keyboard's modifier state here, so Shift counts as not held.
-bool shiftHeldAtStart() { return false; }
-
 // The launcher window is not built yet: a run that would show it goes on as
 // if it had not been wanted.
 Result<LauncherOutcome> openLauncher(const Options&, Settings&, const SettingsLocation&)
@@ -36,7 +33,10 @@ Result<LauncherOutcome> openLauncher(const Options&, Settings&, const SettingsLo
 Result<LauncherOutcome> runLauncherPhase(const Options& options, size_t argumentCount, Settings& settings,
                                          const SettingsLocation& location)
 {
-    if (!launcher::isWanted(options, argumentCount, settings, shiftHeldAtStart())) return LauncherOutcome::NotShown;
+    // Only a run without arguments can be sent to the launcher by Shift, so
+    // only such a run asks the keyboard (which may mean asking the X server).
+    const bool shift = argumentCount == 0 && !options.launcherShot && platform::shiftHeld();
+    if (!launcher::isWanted(options, argumentCount, settings, shift)) return LauncherOutcome::NotShown;
     return openLauncher(options, settings, location);
 }
 
