@@ -1,6 +1,7 @@
 #include "app/viewer_input.h"
 
 #include "platform/sdl/keys.h"
+#include "platform/sdl/presentation.h"
 
 #include <algorithm>
 
@@ -20,9 +21,37 @@ float clampAxis(float value, int pictureSize, int screenSize)
 
 Result<bool> ViewerInput::handleEvent(app::App& app, const platform::Event& event)
 {
-    if (event.type == platform::EventType::KeyDown && !app.play.inPlay() && !app.videoPlaying())
-        return handleKey(app, event);
+    const bool browsing = !app.play.inPlay() && !app.videoPlaying();
+    if (event.type == platform::EventType::KeyDown && browsing) return handleKey(app, event);
+    if (browsing) handlePointer(app, event);
     return next_.handleEvent(app, event);
+}
+
+// Pointer positions come in the presenter's render coordinates; the margins
+// place the 640 × 480 frame in them.
+void ViewerInput::handlePointer(app::App& app, const platform::Event& event)
+{
+    constexpr uint8_t kLeftButton = 1;
+    switch (event.type) {
+    case platform::EventType::MouseButtonDown:
+        app.view.pointer =
+            platform::logicalToFrame({event.x, event.y}, app.presentation.marginX, app.presentation.marginY);
+        if (event.button == kLeftButton) dragging_ = true;
+        break;
+    case platform::EventType::MouseButtonUp:
+        if (event.button == kLeftButton) dragging_ = false;
+        break;
+    case platform::EventType::MouseMotion: {
+        // The step between two positions, not the event's own relative
+        // motion, which replayed input does not carry.
+        const platform::FPoint previous = app.view.pointer;
+        app.view.pointer =
+            platform::logicalToFrame({event.x, event.y}, app.presentation.marginX, app.presentation.marginY);
+        if (dragging_) scrollBy(app, previous.x - app.view.pointer.x, previous.y - app.view.pointer.y);
+        break;
+    }
+    default: break;
+    }
 }
 
 void ViewerInput::scrollBy(app::App& app, float dx, float dy)

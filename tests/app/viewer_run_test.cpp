@@ -89,7 +89,8 @@ protected:
     }
 
     // The opaque pixels of the sprite, centred on the screen, are in the PNG.
-    static void expectPicture(const Png& png, const std::vector<uint8_t>& spriteBytes, const std::string& what)
+    static void expectPicture(const Png& png, const std::vector<uint8_t>& spriteBytes, const std::string& what,
+                              platform::FPoint scroll = {})
     {
         ASSERT_EQ(png.width, 640) << what;
         ASSERT_EQ(png.height, 480) << what;
@@ -97,14 +98,16 @@ protected:
         ASSERT_TRUE(frames.ok() && frames->size() == 1) << what;
         const RgbaImage& image = frames->front();
         const platform::FPoint at = viewer::framePosition(static_cast<int>(image.width),
-                                                          static_cast<int>(image.height), {0.0f, 0.0f});
+                                                          static_cast<int>(image.height), scroll);
         size_t opaque = 0;
         for (uint32_t y = 0; y < image.height; ++y)
             for (uint32_t x = 0; x < image.width; ++x) {
                 const uint8_t* want = image.pixels.data() + (static_cast<size_t>(y) * image.width + x) * 4;
-                if (want[3] != 255) continue;
+                const int px = static_cast<int>(at.x) + static_cast<int>(x);
+                const int py = static_cast<int>(at.y) + static_cast<int>(y);
+                if (want[3] != 255 || px < 0 || py < 22 || px >= 640 || py >= 480) continue;
                 ++opaque;
-                const uint8_t* got = png.at(static_cast<int>(at.x) + static_cast<int>(x), static_cast<int>(at.y) + static_cast<int>(y));
+                const uint8_t* got = png.at(px, py);
                 ASSERT_EQ(std::vector<uint8_t>(got, got + 3), std::vector<uint8_t>(want, want + 3))
                     << what << " at " << x << "," << y;
             }
@@ -203,6 +206,22 @@ TEST_F(ViewerRun, AnInputScriptStepsThroughPicturesAndArchivesWithWrapAround)
     expectPicture(readPng(out.file("common.png")), common, "next archive");
     expectPicture(readPng(out.file("wrapped.png")), pictures[0], "next past the last archive");
     expectPicture(readPng(out.file("back.png")), common, "previous past the first archive");
+}
+
+TEST_F(ViewerRun, TheLeftButtonAndTheScrollKeysMoveAPictureLargerThanTheScreen)
+{
+    const std::vector<uint8_t> large = sprite(700, 5);
+    const std::vector<fixtures::ArchiveFile> files = {{"large.spr", large}};
+    ASSERT_TRUE(fixtures::writeArchive(game.file("dat/L03/sprite.dat"), files).ok());
+    log::Capture capture;
+    const std::string script = "s " + out.file("start.png") + "; d 300,200; m 250,170; u 250,170; s " +
+                               out.file("dragged.png") + "; p D; s " + out.file("keyed.png") + "; p Home; s " +
+                               out.file("home.png") + "; q";
+    ASSERT_TRUE(run({"L03/sprite.dat", "--input", script}).ok()) << capture.text();
+    expectPicture(readPng(out.file("start.png")), large, "start");
+    expectPicture(readPng(out.file("dragged.png")), large, "dragged", {50.0f, 30.0f});
+    expectPicture(readPng(out.file("keyed.png")), large, "scrolled right", {60.0f, 30.0f});
+    expectPicture(readPng(out.file("home.png")), large, "home");
 }
 
 } // namespace
