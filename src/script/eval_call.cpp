@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "script/arena.h"
+#include "script/call_texts.h"
 #include "script/eval_calls.h"
 #include "script/runtime.h"
 #include "script/runtime_targets.h"
@@ -121,8 +122,12 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
 
     case CallTargetKind::TraitMethod: {
         ClassMethod* method = frame.self && frame.self->cls ? frame.self->cls->findMethod(call.nameId) : nullptr;
-        if (!method)
-            return failWith(frame, {frame.self ? frame.self->name : std::string_view(), " has no method ", call.name});
+        if (!method) {
+            Result<std::string_view> message =
+                diag::noMethod(stringArena, frame.self ? frame.self->name : std::string_view(), call.name);
+            if (!message) return message.error();
+            return fail(frame, *message);
+        }
         Result<FnDecl*> function = compileClassic(*method);
         if (!function) return function.error();
         return runWithNamed(frame, frame.self, **function, positional, call.named, call.name, out);
@@ -156,13 +161,8 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
         for (uint32_t i = 0; i < fieldCount; ++i) {
             const FieldDecl& field = structure.fields[i];
             std::construct_at(*keys + i, Value::ofString(field.name));
-            const Expr* given = nullptr;
-            for (const NamedArg& argument : call.named)
-                if (argument.name == field.name) {
-                    given = argument.value;
-                    break;
-                }
-            if (!given) given = field.defaultValue;
+            const NamedArg* named = fields::findByName(call.named, field.name);
+            const Expr* given = named ? named->value : field.defaultValue;
             Value value = evaluation::zeroOf(field.type);
             if (given && given->kind == ExprKind::ObjectByName &&
                 (field.type == TypeKind::String || field.type == TypeKind::Object)) {
@@ -183,15 +183,22 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
     case CallTargetKind::EnumFromName: {
         out = Value::nil();
         if (positional.size() != 1 || !positional[0].isString()) return Error::None;
-        for (const EnumValue& value : targets::enumOf(target)->values)
-            if (value.name == positional[0].asString()) {
-                out = Value::ofString(value.name);
-                break;
-            }
+        if (const EnumValue* value = fields::findByName(targets::enumOf(target)->values, positional[0].asString()))
+            out = Value::ofString(value->name);
         return Error::None;
     }
     }
     return failWith(frame, {call.name, ": not linked"});
+}
+
+Result<std::span<Value>> Runtime::evalArgs(CallFrame& frame, const ExprList& expressions)
+{
+    QM_TRY_ASSIGN(Value* const values, arena::allocateArray<Value>(stringArena, expressions.size()));
+    for (uint32_t i = 0; i < expressions.size(); ++i) {
+        std::construct_at(values + i);
+        if (const Error error = evalInto(frame, *expressions[i], values[i]); error != Error::None) return error;
+    }
+    return std::span<Value>(values, expressions.size());
 }
 
 Error Runtime::callById(CallFrame& frame, names::NameId id, std::string_view name, std::span<const Value> args,
@@ -236,24 +243,16 @@ Error Runtime::callNativeMethod(CallFrame& frame, Object& object, const MethodCa
         return failWith(frame, {call.name, ": ", object.name, " is not ", found.trait->name});
     const uint32_t count = found.method->parameterCount();
     if (call.args.size() != count || !call.named.empty()) {
-        const std::string written = std::to_string(count);
-        return failWith(frame, {call.name, " takes ", written, " arguments"});
+        Result<std::string_view> message = diag::takesArgs(stringArena, call.name, count);
+        if (!message) return message.error();
+        return fail(frame, *message);
     }
     out = Value::nil();
     if (!hooksBInstalled || !nativeMethod) return Error::None;
-    Slots<Value, maxArgs> fixed;
-    Value* args = fixed.data();
-    if (count > maxArgs) {
-        Result<Value*> storage = arena::allocateArray<Value>(stringArena, count);
-        if (!storage) return storage.error();
-        args = *storage;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        std::construct_at(args + i);
-        if (const Error error = evalInto(frame, *call.args[i], args[i]); error != Error::None) return error;
-    }
+    Result<std::span<Value>> args = evalArgs(frame, call.args);
+    if (!args) return args.error();
     NativeResult result;
-    nativeMethod(result, hookContextB, *this, object.owner ? *object.owner : object, call.name, args, count);
+    nativeMethod(result, hookContextB, *this, object.owner ? *object.owner : object, call.name, args->data(), count);
     if (result.error == Error::OutOfMemory) return result.error;
     if (result.error != Error::None) return failWith(frame, {call.name, ": ", errorName(result.error)});
     out = result.value;
@@ -328,15 +327,9 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
     Result<FnDecl*> function = functionOf(runtime, *method);
     if (!function) return function.error();
     if (call.args.size() > Runtime::maxArgs) {
-        Result<Value*> args = arena::allocateArray<Value>(runtime.stringArena, call.args.size());
+        Result<std::span<Value>> args = runtime.evalArgs(frame, call.args);
         if (!args) return args.error();
-        for (uint32_t i = 0; i < call.args.size(); ++i) {
-            std::construct_at(*args + i);
-            if (const Error error = runtime.evalInto(frame, *call.args[i], (*args)[i]); error != Error::None)
-                return error;
-        }
-        return runtime.runWithNamed(frame, target, **function, std::span<const Value>(*args, call.args.size()),
-                                    call.named, call.name, out);
+        return runtime.runWithNamed(frame, target, **function, *args, call.named, call.name, out);
     }
     Slots<Value, Runtime::maxArgs> args;
     for (uint32_t i = 0; i < call.args.size(); ++i) {

@@ -2,7 +2,9 @@
 // the arenas script values live in, the errors, the call depth, and the
 // interpreter that runs script and compiled classic functions over the parse
 // tree (expressions in eval*.cpp, statements in exec.cpp, places in
-// runtime_store.cpp, trait tests in runtime_traits.cpp).
+// runtime_store.cpp, trait tests in runtime_traits.cpp, calls in
+// eval_call.cpp, methods in invoke.cpp and lifecycle.cpp, engine events in
+// events.cpp, subscriptions in subscriptions.cpp).
 //
 // Errors follow one rule: a script error is ScriptFault with its file, message
 // and line in lastError; OutOfMemory and deeper codes pass up unchanged.
@@ -213,6 +215,8 @@ struct Runtime {
     // then the natives; anything else counts the name and gives the int 0.
     Error callById(CallFrame& frame, names::NameId id, std::string_view name, std::span<const Value> args,
                    Value& out);
+    // The expressions evaluated in order into an array in stringArena.
+    Result<std::span<Value>> evalArgs(CallFrame& frame, const ExprList& expressions);
     // The native-method fallback of a method call.
     Error callNativeMethod(CallFrame& frame, Object& object, const MethodCall& call, Value& out);
     // The function a class method runs: a script method's own declaration; a
