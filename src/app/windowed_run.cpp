@@ -6,13 +6,14 @@
 #include "app/mix_dump_file.h"
 #include "app/sdl_loop_platform.h"
 #include "app/saves_folder.h"
+#include "app/sound_setup.h"
+#include "app/startup_tunables.h"
 #include "app/stand_in_mixer.h"
 #include "app/viewer_entries.h"
 #include "app/viewer_input.h"
 #include "app/viewer_screen.h"
 #include "loaders/io.h"
 #include "platform/checked.h"
-#include "platform/env.h"
 #include "platform/log.h"
 #include "platform/sdl/clock.h"
 #include "platform/sdl/mouse.h"
@@ -131,20 +132,24 @@ Status runWindowed(const Startup& startup)
 {
     const Options& options = startup.options;
     const Settings& settings = startup.settings;
-    const OutputPlan plan =
-        planOutput(options, settings, env::present("QUILLMOOR_MUTE"), env::present("QUILLMOOR_NO_SFX"));
+    const OutputPlan plan = planOutput(options, settings);
     log::setLevel(plan.logLevel);
     QM_TRY_ASSIGN(std::unique_ptr<GameOutput> output, GameOutput::open(plan));
 
     StandInMixer mixer;
     if (plan.sfxOff) mixer.muteEffects();
+    SoundSourceRecord soundSource;
+    tunables::EmptyLookup tunableTable;
     App app;
     initApp(app, options, settings);
     perf::PerfStats frameStats(platform::performanceFrequency());
     app.perf.stats = &frameStats;
     app.sound.mixer = &mixer;
     app.sound.live = output->audio() != nullptr;
+    if (startup.content != nullptr)
+        buildSoundSource(app, soundSource, options, systemIo(), dirHandleOf(startup.content->folders.dat));
     if (plan.fullscreen) (void)output->window().setFullscreen(true);
+    applyStartupTunables(app, tunableTable);
 
     SdlFrame& frame = output->makeFrame(app);
     app.presentation.drawing = &frame;

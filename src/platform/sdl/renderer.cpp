@@ -33,22 +33,24 @@ bool isWhole(const FRect& r)
     return r.x == std::trunc(r.x) && r.y == std::trunc(r.y) && r.w == std::trunc(r.w) && r.h == std::trunc(r.h);
 }
 
-// The OpenGL driver that the first renderer brought in stays loaded. The
-// launcher's renderer and the game's follow each other, and a driver unloaded
-// between them would be loaded again; the driver's own caches also stay
-// attributable to it in leak reports, instead of to whatever is mapped later.
-void keepGlDriverResident()
+// Every library loaded by the time a renderer exists (the OpenGL driver, the
+// window system's libraries that SDL opens itself) stays loaded. The
+// launcher's renderer and the game's follow each other, and a library unloaded
+// between them would be loaded again; what those libraries keep for
+// themselves also stays attributable to them in leak reports, instead of to
+// an address that no longer maps to anything.
+void keepLoadedLibrariesResident()
 {
-    std::vector<std::string> drivers;
+    std::vector<std::string> libraries;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* found) {
             const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("/dri/") != std::string_view::npos && name.ends_with("_dri.so"))
+            if (name.find(".so") != std::string_view::npos)
                 static_cast<std::vector<std::string>*>(found)->emplace_back(name);
             return 0;
         },
-        &drivers);
-    for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        &libraries);
+    for (const std::string& library : libraries) dlopen(library.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 // SDL resets the viewport and scale of the window, and of a texture target
@@ -139,7 +141,7 @@ Result<Renderer> Renderer::create(Window& window)
         log::sdlError(SDL_GetError());
         return Error::Sdl;
     }
-    keepGlDriverResident();
+    keepLoadedLibrariesResident();
     auto state = std::make_unique<State>();
     state->renderer = renderer;
     state->window = window.state().window;
