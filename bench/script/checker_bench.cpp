@@ -5,6 +5,7 @@
 // set-up pays before the check. Then calls the checker bound (script
 // functions, natives with a named argument) run by the interpreter, beside
 // the same programs in Lua 5.4.
+#include "lua_reference.h"
 #include "../../tests/script/check_harness.h"
 #include "platform/text.h"
 #include "script/checker.h"
@@ -253,37 +254,6 @@ const CallProgram nativeCalls = {
     "function run() local s = 0 for i = 0, 999999 do s = s + note('x', i) end return s end\n",
 };
 
-// Seconds of the Lua chunk's run(), the best of a few runs as Lua measures
-// them; negative when lua5.4 cannot be run.
-double luaSecondsPerRun(const CallProgram& program)
-{
-    static std::map<std::string, double> measured;
-    if (const auto known = measured.find(program.name); known != measured.end()) return known->second;
-    const std::string chunk = std::string(program.lua) +
-                              "run() local best = math.huge for r = 1, 7 do local start = os.clock() run() "
-                              "best = math.min(best, os.clock() - start) end io.write(string.format('%.9f', best))";
-    std::string command = "lua5.4 -e \"";
-    for (const char c : chunk) {
-        if (c == '"' || c == '\\' || c == '$' || c == '`') command += '\\';
-        command += c;
-    }
-    command += "\" 2>/dev/null";
-    double seconds = -1;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
-        pclose(pipe);
-    }
-    measured[program.name] = seconds;
-    return seconds;
-}
-
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // The native the programs call: answers 2, as the Lua stand-in does.
 void note(qm::NativeResult& result, void*, qm::Runtime&, qm::Object*, const qm::Value*, uint32_t)
 {
@@ -315,9 +285,9 @@ void runChecked(benchmark::State& state, const CallProgram& program)
     double best = 1e300;
     for (auto _ : state) {
         qm::Value result;
-        const double start = cpuSeconds();
+        const double start = qm::bench::cpuSeconds();
         const qm::Error error = runtime.runBody(component, *run, {}, {}, result);
-        best = std::min(best, cpuSeconds() - start);
+        best = std::min(best, qm::bench::cpuSeconds() - start);
         if (error != qm::Error::None) {
             state.SkipWithError("the script failed");
             return;
@@ -325,7 +295,7 @@ void runChecked(benchmark::State& state, const CallProgram& program)
         benchmark::DoNotOptimize(result);
         runtime.stringArena.release();
     }
-    const double lua = luaSecondsPerRun(program);
+    const double lua = qm::bench::luaSecondsPerRun(program.name, program.lua);
     if (lua > 0) state.counters["lua_ratio"] = best / lua;
 }
 

@@ -8,6 +8,7 @@
 // A soak run raises 100,000 ticks' worth of events whose handlers build
 // strings, lists and records, and reports the memory the runtime holds
 // before and after: it must stay flat.
+#include "lua_reference.h"
 #include "../../tests/script/runtime_harness.h"
 
 #include <benchmark/benchmark.h>
@@ -102,38 +103,6 @@ const Program events = {
     "end\n",
 };
 
-// Seconds of the Lua chunk's run(), the best of a few runs as Lua itself
-// measures them; negative when lua5.4 cannot be run.
-double luaSecondsPerRun(const Program& program)
-{
-    static std::map<std::string, double> measured;
-    if (const auto known = measured.find(program.name); known != measured.end()) return known->second;
-    const std::string chunk = std::string(program.lua) +
-                              "run() local best = math.huge for r = 1, 7 do local start = os.clock() run() "
-                              "best = math.min(best, os.clock() - start) end io.write(string.format('%.9f', best))";
-    std::string command = "lua5.4 -e \"";
-    for (char c : chunk) {
-        if (c == '"' || c == '\\' || c == '$' || c == '`') command += '\\';
-        command += c;
-    }
-    command += "\" 2>/dev/null";
-    double seconds = -1;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
-        pclose(pipe);
-    }
-    measured[program.name] = seconds;
-    return seconds;
-}
-
-// CPU time, as Lua's os.clock() measures it, so a busy machine skews neither side.
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 void benchAdd(qm::NativeResult& result, void*, qm::Runtime&, qm::Object*, const qm::Value* args, uint32_t count)
 {
     if (count != 2 || !args[0].isInt() || !args[1].isInt()) {
@@ -149,15 +118,15 @@ void timeBesideLua(benchmark::State& state, const Program& program, Once once)
 {
     double best = 1e300;
     for (auto _ : state) {
-        const double start = cpuSeconds();
+        const double start = qm::bench::cpuSeconds();
         const bool ran = once();
-        best = std::min(best, cpuSeconds() - start);
+        best = std::min(best, qm::bench::cpuSeconds() - start);
         if (!ran) {
             state.SkipWithError("the script failed");
             return;
         }
     }
-    const double lua = luaSecondsPerRun(program);
+    const double lua = qm::bench::luaSecondsPerRun(program.name, program.lua);
     if (lua > 0) state.counters["lua_ratio"] = best / lua;
 }
 
