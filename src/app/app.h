@@ -140,6 +140,7 @@ struct RunPart {
     bool playMode = false;
     bool headless = false; // --shot or --frames above 0
     bool active = false;   // --active: always focused and visible
+    std::optional<std::string> savesFolder; // play mode: saves, thumbnails and options
 };
 
 struct App {

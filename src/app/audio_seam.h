@@ -27,6 +27,8 @@ public:
     virtual bool hasVoice(uint32_t id) const = 0;
     virtual void removeVoice(uint32_t id) = 0;
     virtual void removeGroup(VoiceGroup group) = 0;
+    // The group's volume, 0 to 1; the options menu writes through it.
+    virtual float& groupVolume(VoiceGroup group) = 0;
 };
 
 class SoundCache {

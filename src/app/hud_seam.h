@@ -3,6 +3,7 @@
 // App points at these parts of them, or at nothing when a record is absent.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,9 @@ inline constexpr uint8_t kCreditsPage = 4;
 struct MenuState {
     bool open = false;
     uint8_t page = 0;
+    std::array<uint8_t, 10> selectedItem{}; // per page
+    std::array<uint16_t, 8> scroll{};       // per scrolling page
+    uint8_t extraState = 0;                 // cleared whenever the menu opens
     bool wantsTextEntry = false;
     uint64_t creditsStartMs = 0;
     uint64_t creditsOffsetMs = 0;

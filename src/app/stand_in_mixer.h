@@ -16,7 +16,7 @@ public:
     uint32_t rate = kOutputRate;
     uint32_t nextVoice = 1;
     float masterVolume = 1.0f;
-    std::array<float, 3> groupVolume{1.0f, 1.0f, 1.0f};
+    std::array<float, 3> groupVolumes{1.0f, 1.0f, 1.0f};
     std::array<bool, 3> groupMuted{false, false, false};
 
     // Sound effects off: the effects and voice groups are muted for the run.
@@ -27,6 +27,7 @@ public:
     bool hasVoice(uint32_t id) const override;
     void removeVoice(uint32_t id) override;
     void removeGroup(VoiceGroup group) override;
+    float& groupVolume(VoiceGroup group) override { return groupVolumes[static_cast<size_t>(group)]; }
     void clearVoices();
 
 private:

@@ -4,6 +4,7 @@
 #include "app/game_output.h"
 #include "app/input_seam.h"
 #include "app/mix_dump_file.h"
+#include "app/play_start.h"
 #include "app/sdl_loop_platform.h"
 #include "app/saves_folder.h"
 #include "app/sound_setup.h"
@@ -72,7 +73,6 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
     if (options.archive) {
         QM_TRY_ASSIGN(index, checkArchive(*options.archive, content.archives));
     }
-    if (!options.shot) platform::hideCursor();
 
     viewer::Entries& entries =
         run.entries.emplace(systemIo(), dirHandleOf(content.folders.dat), output.renderer(), content.archives);
@@ -154,6 +154,11 @@ Status runWindowed(const Startup& startup)
     SdlFrame& frame = output->makeFrame(app);
     app.presentation.drawing = &frame;
     app.presentation.presenter = &frame;
+    // The main menu's interface records are not loaded yet: play mode has no
+    // menu, slots or options to apply, and the viewer never has them.
+    startPlay(app, PlayStartRequest{nullptr, options.shot.has_value()});
+    if (!options.shot) platform::hideCursor();
+
     StandInInput standIn;
     ViewerRun viewerRun;
     Status result;

@@ -190,6 +190,8 @@ public:
     }
     void removeVoice(uint32_t id) override { std::erase(voices, id); }
     void removeGroup(VoiceGroup) override {}
+    float& groupVolume(VoiceGroup group) override { return volumes[static_cast<size_t>(group)]; }
+    std::array<float, 3> volumes{1.0f, 1.0f, 1.0f};
 };
 
 // The device drains nothing unless told; a query or put can be made to fail.
