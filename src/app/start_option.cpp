@@ -1,6 +1,6 @@
 #include "app/start_option.h"
 
-#include "platform/log.h"
+#include "launcher/start_option_messages.h"
 #include "platform/text.h"
 
 namespace qm::app {
@@ -8,8 +8,7 @@ namespace {
 
 Error badValue(std::string_view value)
 {
-    log::error(text::cat("--start ", value,
-                         ": location:<level>[@<area>] | battle:<battle> | test-room:<character>[@<battle>]"));
+    startOption::reportBadValue(value);
     return Error::Usage;
 }
 
@@ -36,7 +35,7 @@ Result<StartPlan> parseStartOption(std::string_view value, FirstBattle firstBatt
         const size_t at = rest.find('@');
         if (at != std::string_view::npos && at + 1 < rest.size()) return planFor(rest.substr(at + 1));
         if (!firstBattle) {
-            log::error(text::cat("--start ", value, ": the project has no battle"));
+            startOption::reportNoBattle(value);
             return Error::Usage;
         }
         return planFor(*firstBattle);

@@ -1,0 +1,147 @@
+#include "launcher/manifest.h"
+
+#include "launcher/folder_entries.h"
+#include "loaders/package.h"
+#include "loaders/safe_path.h"
+#include "platform/numbers.h"
+
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace qm::manifest {
+namespace {
+
+struct Line {
+    std::string_view key;
+    std::string_view value;
+};
+
+// Calls `take` for every key line of the text, in order.
+template <class Take>
+void forEachLine(std::string_view text, Take take)
+{
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        line = text::trim(line, " \t\r\n");
+        if (line.empty() || line.front() == '#') continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        take(Line{text::trimBlanks(line.substr(0, equals)), text::trimBlanks(line.substr(equals + 1))});
+    }
+}
+
+// An unsigned 16-bit decimal: optional "+", digits, "_" between digits.
+std::optional<uint16_t> readVersionNumber(std::string_view part)
+{
+    if (!part.empty() && part.front() == '-') return std::nullopt;
+    const Result<uint64_t> value = numbers::parseUnsignedBits(part, 16);
+    if (!value) return std::nullopt;
+    return static_cast<uint16_t>(*value);
+}
+
+std::optional<uint32_t> readVersion(std::string_view value)
+{
+    const size_t dot = value.find('.');
+    const std::optional<uint16_t> major = readVersionNumber(value.substr(0, dot));
+    if (!major) return std::nullopt;
+    uint16_t minor = 0;
+    if (dot != std::string_view::npos) {
+        const std::string_view rest = value.substr(dot + 1);
+        const std::optional<uint16_t> read = readVersionNumber(rest.substr(0, rest.find('.')));
+        if (!read) return std::nullopt;
+        minor = *read;
+    }
+    return uint32_t{*major} | (uint32_t{minor} << 16);
+}
+
+std::string readFromPackage(Io& io, std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    std::string_view folder = ".";
+    std::string_view name = path;
+    if (slash != std::string_view::npos) {
+        folder = slash == 0 ? std::string_view("/") : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+    const Result<SafePath> safeName = SafePath::checkName(name);
+    if (!safeName) return {};
+    const Result<DirHandle> dir = io.openDir(launcher::workingFolder(), folder);
+    if (!dir) return {};
+    std::string text;
+    if (Result<Package> package = Package::open(io, *dir, *safeName)) {
+        for (const PackageIndexEntry& entry : package->entries()) {
+            if (entry.name != kFileName) continue;
+            if (entry.size > kReadLimit) break;
+            if (Result<std::vector<uint8_t>> bytes = package->readEntry(entry))
+                text.assign(bytes->begin(), bytes->end());
+            break;
+        }
+    }
+    io.closeDir(*dir);
+    return text;
+}
+
+std::string readFromFolder(Io& io, std::string_view path)
+{
+    const Result<DirHandle> dir = io.openDir(launcher::workingFolder(), path);
+    if (!dir) return {};
+    std::string text;
+    if (const Result<std::vector<uint8_t>> bytes = readWholeFile(io, *dir, kFileName, kReadLimit))
+        text.assign(bytes->begin(), bytes->end());
+    io.closeDir(*dir);
+    return text;
+}
+
+} // namespace
+
+bool isPackagePath(std::string_view path) { return text::endsWithIgnoreCase(path, ".qmp"); }
+
+std::string read(Io& io, std::string_view projectPath)
+{
+    try {
+        return isPackagePath(projectPath) ? readFromPackage(io, projectPath) : readFromFolder(io, projectPath);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+Manifest parse(std::string_view text)
+{
+    Manifest out;
+    forEachLine(text, [&](const Line& line) {
+        if (line.key == "format") out.format = line.value;
+        else if (line.key == "engine") out.engine = line.value;
+        else if (line.key == "id") out.id = line.value;
+        else if (line.key == "title") out.title = line.value;
+        else if (line.key == "base") out.base = line.value;
+        else if (line.key == "language") out.language = line.value;
+        else if (line.key == "game") out.game = line.value;
+    });
+    return out;
+}
+
+ManifestSummary readSummary(std::string_view text)
+{
+    ManifestSummary out;
+    forEachLine(text, [&](const Line& line) {
+        if (line.key == "format") {
+            if (line.value == "qms") out.format = ProjectFormat::Qms;
+            else if (line.value == "classic") out.format = ProjectFormat::Classic;
+        } else if (line.key == "engine") {
+            if (const std::optional<uint32_t> version = readVersion(line.value)) out.engineVersion = *version;
+        } else if (line.key == "id") {
+            out.id.set(line.value.substr(0, decltype(out.id)::capacity));
+        } else if (line.key == "title") {
+            out.title.set(line.value.substr(0, decltype(out.title)::capacity));
+        } else if (line.key == "base") {
+            if (line.value == "ru") out.baseIsRussian = true;
+            else if (line.value == "en") out.baseIsRussian = false;
+        }
+    });
+    return out;
+}
+
+} // namespace qm::manifest
