@@ -4,6 +4,7 @@
 // comparison rules; call targets and trait references are written in place.
 #include "script/checker_context.h"
 
+#include "platform/text.h"
 #include "script/runtime_targets.h"
 #include "script/traits.h"
 
@@ -27,7 +28,7 @@ std::span<const FieldDecl> componentFields(const CheckContext& context)
 const FieldDecl* selfField(const CheckContext& context, std::string_view name)
 {
     for (const FieldDecl& field : componentFields(context))
-        if (checkutil::equalIgnoringCase(field.name, name)) return &field;
+        if (text::equalsIgnoreCase(field.name, name)) return &field;
     return nullptr;
 }
 
@@ -310,7 +311,7 @@ Error checkTraitField(CheckContext& context, uint32_t line, std::string_view nam
     for (const TraitRef& trait : context.traitList)
         if (const TraitDecl* declaration = targets::projectTraitOf(trait))
             for (const FieldDecl& param : declaration->params)
-                if (checkutil::equalIgnoringCase(param.name, name)) return Error::None;
+                if (text::equalsIgnoreCase(param.name, name)) return Error::None;
     return context.fail(line, {"a trait has no fields: ", name, " (add fn ", name, "(); and define it in the component)"});
 }
 

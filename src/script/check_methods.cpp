@@ -3,6 +3,7 @@
 // names, the project-default finder; field defaults and field types.
 #include "script/checker_context.h"
 
+#include "platform/text.h"
 #include "script/arena.h"
 #include "script/runtime_targets.h"
 #include "script/traits.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr size_t nearMissLimit = 32;
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Levenshtein distance over bytes with one row of counters; both texts are
 // shorter than nearMissLimit.
@@ -41,7 +41,7 @@ bool nearMiss(std::string_view name, std::string_view event)
     if (name == event || name.size() >= nearMissLimit || event.size() >= nearMissLimit) return false;
     bool sameIgnoringCase = name.size() == event.size();
     for (size_t i = 0; sameIgnoringCase && i < name.size(); ++i)
-        sameIgnoringCase = lowerAscii(name[i]) == lowerAscii(event[i]);
+        sameIgnoringCase = text::asciiLower(name[i]) == text::asciiLower(event[i]);
     return sameIgnoringCase || editDistance(name, event) <= 2;
 }
 

@@ -3,6 +3,7 @@
 // and merged fields), data blocks and top-level calls, in that order.
 #include "script/checker_context.h"
 
+#include "platform/text.h"
 #include "script/arena.h"
 #include "script/runtime_targets.h"
 #include "script/traits.h"
@@ -12,14 +13,6 @@
 namespace qm::checker {
 
 namespace {
-
-std::string lowerAscii(std::string_view text)
-{
-    std::string lowered(text);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lowered;
-}
 
 const TraitMethodDecl* methodNamed(const TraitDecl& trait, std::string_view name)
 {
@@ -119,7 +112,7 @@ private:
     Error targetsStep()
     {
         for (const std::string_view kind : component_.hostKinds) {
-            const std::string lowered = lowerAscii(kind);
+            const std::string lowered = text::toLower(kind);
             if (lowered != kind && qm::traits::findHostKind(lowered)) {
                 const Trait* role = qm::traits::findTrait(kind);
                 if (!role || role->kind != TraitKind::Role)
@@ -234,7 +227,7 @@ private:
     static bool holds(const std::vector<FieldDecl>& fields, std::string_view name)
     {
         for (const FieldDecl& field : fields)
-            if (checkutil::equalIgnoringCase(field.name, name)) return true;
+            if (text::equalsIgnoreCase(field.name, name)) return true;
         return false;
     }
 
@@ -247,7 +240,7 @@ private:
                 if (holds(fields, param.name)) continue;
                 const FieldDecl* own = nullptr;
                 for (const FieldDecl& field : component_.fields)
-                    if (checkutil::equalIgnoringCase(field.name, param.name)) {
+                    if (text::equalsIgnoreCase(field.name, param.name)) {
                         own = &field;
                         break;
                     }

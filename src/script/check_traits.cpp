@@ -3,6 +3,7 @@
 // cycle test, the trait behind a declared type, and the block lookup.
 #include "script/checker_context.h"
 
+#include "platform/text.h"
 #include "script/runtime_targets.h"
 #include "script/traits.h"
 
@@ -14,15 +15,6 @@ namespace qm {
 
 namespace checkutil {
 
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 std::string decimal(uint64_t number) { return std::to_string(number); }
 

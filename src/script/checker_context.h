@@ -60,7 +60,6 @@ inline std::string_view under(std::string& buffer, std::string_view path, std::s
     return path.empty() ? name : join(buffer, path, "::", name);
 }
 inline bool hasColons(std::string_view text) { return text.find("::") != std::string_view::npos; }
-bool equalIgnoringCase(std::string_view a, std::string_view b);
 std::string decimal(uint64_t number);
 // The declared parameter count of a function.
 inline uint32_t paramCount(const FnDecl& fn) { return fn.params.size(); }

@@ -5,6 +5,7 @@
 // stays as a residual function.
 #include "script/lifecycle.h"
 
+#include "platform/text.h"
 #include "script/arena.h"
 #include "script/eval_calls.h"
 #include "script/runtime.h"
@@ -19,15 +20,7 @@ namespace {
 
 constexpr size_t maxReplayedName = 128;
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
 
 // An int, float or string literal, or a minus applied to an int or float
 // literal, folded.
@@ -277,7 +270,7 @@ Result<MemoEntry*> flattenInto(Runtime& runtime, MemoEntry& entry, const Class& 
 bool lifecycle::isLifecycleName(std::string_view name)
 {
     for (const std::string_view lifecycle : {"init", "restore", "postinit", "post_init", "initCamera"})
-        if (equalIgnoringCase(name, lifecycle)) return true;
+        if (text::equalsIgnoreCase(name, lifecycle)) return true;
     return false;
 }
 

@@ -15,15 +15,7 @@ namespace {
 // Object names up to this length are looked up through the name map with no allocation.
 constexpr size_t nameMapLimit = 256;
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
 
 } // namespace
 
@@ -58,19 +50,19 @@ Object* Runtime::findObject(std::string_view name) const
 {
     if (name.size() <= nameMapLimit) {
         char lowered[nameMapLimit];
-        for (size_t i = 0; i < name.size(); ++i) lowered[i] = lowerAscii(name[i]);
+        for (size_t i = 0; i < name.size(); ++i) lowered[i] = text::asciiLower(name[i]);
         const auto found = objectNames.find(std::string_view(lowered, name.size()));
         return found == objectNames.end() ? nullptr : found->second;
     }
     for (Object* object : objects)
-        if (equalIgnoringCase(object->name, name)) return object;
+        if (text::equalsIgnoreCase(object->name, name)) return object;
     return nullptr;
 }
 
 Status Runtime::registerObject(Object& object)
 {
     QM_TRY_ASSIGN(char* const lowered, arena::allocateArray<char>(classArena, object.name.size()));
-    for (size_t i = 0; i < object.name.size(); ++i) lowered[i] = lowerAscii(object.name[i]);
+    for (size_t i = 0; i < object.name.size(); ++i) lowered[i] = text::asciiLower(object.name[i]);
     try {
         objects.push_back(&object);
         objectNames.try_emplace(std::string_view(lowered, object.name.size()), &object);
