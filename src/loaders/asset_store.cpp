@@ -24,6 +24,20 @@ Result<const Archive*> AssetStore::openArchive(std::string_view archivePath)
     return set->get(*io_, archivePath);
 }
 
+bool AssetStore::exists(std::string_view enginePath)
+{
+    PathBuffer name;
+    const ResolvedAsset asset = resolve(enginePath, name);
+    if (!asset.found) return false;
+    switch (asset.kind) {
+    case ResolvedKind::ArchiveEntry:
+    case ResolvedKind::PackageEntry: return true;
+    case ResolvedKind::LooseFile: return io_->statAt(asset.mount->folder()->dir, asset.name).ok();
+    case ResolvedKind::Hidden: return false;
+    }
+    return false;
+}
+
 ResolvedAsset AssetStore::resolve(std::string_view enginePath, PathBuffer& nameBuffer)
 {
     for (Mount& mount : mounts_) {

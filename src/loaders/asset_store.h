@@ -39,6 +39,10 @@ public:
     // The first mount that holds the path; never an error.
     ResolvedAsset resolve(std::string_view enginePath, PathBuffer& nameBuffer);
 
+    // Whether some mount holds the path: an archive or package entry, or a
+    // loose file that can be stat'ed; an empty file that hides it does not count.
+    bool exists(std::string_view enginePath);
+
     // The whole asset. NotFound when no mount holds it or an empty file hides
     // it; Truncated (archive) or BadPackage (package) when the file is shorter
     // than its directory says.

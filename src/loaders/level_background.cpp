@@ -13,11 +13,11 @@ Result<LevelBackground> readBackground(AssetStore& store, const SafePath& level)
 {
     LevelBackground background;
     QM_TRY_ASSIGN(std::string bkg, backgroundPath(level, "bkg"));
-    if (exists(store, bkg)) {
+    if (store.exists(bkg)) {
         background.imagePath = std::move(bkg);
     } else {
         QM_TRY_ASSIGN(std::string jpg, backgroundPath(level, "jpg"));
-        if (exists(store, jpg)) background.imagePath = std::move(jpg);
+        if (store.exists(jpg)) background.imagePath = std::move(jpg);
     }
 
     QM_TRY_ASSIGN(const std::optional<std::vector<uint8_t>> lights, readLevelFile(store, level, "lights.lts"));
@@ -45,7 +45,7 @@ std::optional<BackgroundSize> readBackgroundSize(AssetStore& store, const SafePa
 {
     const Result<std::string> bkg = backgroundPath(level, "bkg");
     if (!bkg) return std::nullopt;
-    if (exists(store, *bkg)) {
+    if (store.exists(*bkg)) {
         std::array<uint8_t, 20> head{};
         const std::optional<size_t> count = store.readPrefix(*bkg, head);
         if (!count || *count != head.size()) return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<BackgroundSize> readBackgroundSize(AssetStore& store, const SafePa
     }
 
     const Result<std::string> jpg = backgroundPath(level, "jpg");
-    if (!jpg || !exists(store, *jpg)) return std::nullopt;
+    if (!jpg || !store.exists(*jpg)) return std::nullopt;
     const Result<std::vector<uint8_t>> bytes = store.readFile(*jpg);
     if (!bytes || bytes->size() >= (uint64_t{1} << 31)) return std::nullopt;
     int width = 0, height = 0, channels = 0;

@@ -38,20 +38,6 @@ Result<std::optional<std::vector<uint8_t>>> readLevelFile(AssetStore& store, con
     return std::optional<std::vector<uint8_t>>(std::move(bytes).value());
 }
 
-bool exists(AssetStore& store, std::string_view enginePath)
-{
-    PathBuffer name;
-    const ResolvedAsset asset = store.resolve(enginePath, name);
-    if (!asset.found) return false;
-    switch (asset.kind) {
-    case ResolvedKind::ArchiveEntry:
-    case ResolvedKind::PackageEntry: return true;
-    case ResolvedKind::LooseFile: return store.io().statAt(asset.mount->folder()->dir, asset.name).ok();
-    case ResolvedKind::Hidden: return false;
-    }
-    return false;
-}
-
 } // namespace qm::levelFiles
 
 namespace qm::voices {
@@ -60,7 +46,7 @@ bool exists(AssetStore& store, std::string_view name)
 {
     PathBuffer engine;
     const std::optional<std::string_view> path = classicPaths::toEngine(engine, "common/voice.dat", name);
-    return path && levelFiles::exists(store, *path);
+    return path && store.exists(*path);
 }
 
 } // namespace qm::voices

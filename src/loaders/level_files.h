@@ -27,10 +27,6 @@ Result<std::string> backgroundPath(const SafePath& level, std::string_view exten
 // holds it; any other read error is returned (NoSpaceLeft for a long path).
 Result<std::optional<std::vector<uint8_t>>> readLevelFile(AssetStore& store, const SafePath& level, std::string_view name);
 
-// Whether a mount holds the path: an archive or package entry, or a loose file
-// whose status can be read. An empty file that its mount hides does not count.
-bool exists(AssetStore& store, std::string_view enginePath);
-
 // Bytes as the text readers see them.
 inline std::string_view asText(const std::vector<uint8_t>& bytes)
 {

@@ -15,17 +15,7 @@ Result<std::vector<uint8_t>> readModelFile(AssetStore& store, std::string_view n
 bool has2sFile(AssetStore& store, std::string_view name)
 {
     const Result<std::string> path = model::filePath(name, ".2s");
-    if (!path) return false;
-    PathBuffer nameBuffer;
-    const ResolvedAsset asset = store.resolve(*path, nameBuffer);
-    if (!asset.found) return false;
-    switch (asset.kind) {
-    case ResolvedKind::ArchiveEntry:
-    case ResolvedKind::PackageEntry: return true;
-    case ResolvedKind::LooseFile: return store.io().statAt(asset.mount->folder()->dir, asset.name).ok();
-    case ResolvedKind::Hidden: return false;
-    }
-    return false;
+    return path && store.exists(*path);
 }
 
 } // namespace
