@@ -1,5 +1,9 @@
 #include "app/game_folder.h"
 
+#include "app/classic_rules_seam.h"
+#include "app/project_load.h"
+#include "launcher/packages.h"
+#include "launcher/project_messages.h"
 #include "platform/env.h"
 #include "platform/log.h"
 #include "platform/sdl/message_box.h"
@@ -10,25 +14,75 @@
 namespace qm::app {
 namespace {
 
-constexpr size_t kModsPathCapacity = 600;
+// Only this much of a project folder's manifest is read for its summary.
+constexpr size_t kSummaryReadLimit = 4096;
 
-// No package is installed until the package loader exists: every setting
-// names one that is not there, and the game folder is played.
-std::string_view choosePackage(const GameFolderRequest& request)
+std::string chooseContentPath(Io& io, const GameFolderRequest& request)
 {
-    if (request.package.empty()) return request.gamePath;
+    if (request.package.empty()) return std::string(request.gamePath);
+    for (const PackageEntry& entry :
+         packages::scan(io, request.gamePath, request.settingsFolder.value_or(std::string_view{}))) {
+        if (text::equalsIgnoreCase(entry.name, request.package)) return entry.path;
+    }
     log::warn(text::cat("package ", request.package,
                         ": not in the game's or the settings' mods/ folder, the original game starts"));
-    return request.gamePath;
+    return std::string(request.gamePath);
 }
 
-Error reportContentError(Error error, std::string_view contentPath)
+// A folder without a manifest reads as the classic game of version 0.1.
+Result<ManifestSummary> readFolderSummary(Io& io, const files::Dir& content)
 {
-    if (error == Error::FileNotFound || error == Error::NotDir || error == Error::NoGame) {
-        if (!platform::showSimpleMessageBox(platform::MessageBoxKind::Error, "Quillmoor",
-                                            classicGameMissingText(contentPath)))
-            return Error::Sdl;
+    const Result<FileHandle> file = io.openFile(dirHandleOf(content), manifest::kFileName);
+    if (!file) {
+        if (file.error() == Error::FileNotFound) return ManifestSummary{};
+        return file.error();
     }
+    const OwnedFile owned(io, *file);
+    char bytes[kSummaryReadLimit];
+    QM_TRY_ASSIGN(const size_t got,
+                  readUpTo(io, *file, 0, sizeof bytes, std::span(reinterpret_cast<uint8_t*>(bytes), sizeof bytes)));
+    return manifest::readSummary(std::string_view(bytes, got));
+}
+
+Status loadClassicGame(Io& io, ContentFolders& folders)
+{
+    resetRulesToClassic();
+    readClassicTunables(io, dirHandleOf(folders.content));
+    QM_TRY_ASSIGN(folders.dat, files::Dir::open(&folders.content, "dat"));
+    folders.summary.format = ProjectFormat::Classic;
+    return success();
+}
+
+Status loadContent(Io& io, GameEnvLoader& loader, ContentFolders& folders)
+{
+    if (manifest::isPackagePath(folders.contentPath)) return loadProjectPackage(io, loader, folders);
+    QM_TRY_ASSIGN(folders.content, files::Dir::open(nullptr, folders.contentPath));
+    QM_TRY_ASSIGN(folders.summary, readFolderSummary(io, folders.content));
+    if (!manifest::isReadable(folders.summary.engineVersion)) return Error::EngineTooNew;
+    folders.hooks = {};
+    if (folders.summary.format == ProjectFormat::Qms) return loadProjectFolder(io, loader, folders);
+    return loadClassicGame(io, folders);
+}
+
+// One message for the player, then the error that ends the start-up. A
+// project in the engine's script language gets the message that names the
+// classic game it needs; the classic game itself gets the run's own, which
+// names the "dat" folder it lacks.
+Error reportContentError(Io& io, Error error, const ContentFolders& folders, bool showBox)
+{
+    const std::string_view path = folders.contentPath;
+    if (error == Error::EngineTooNew) {
+        project::reportNewerEngineNeeded(io, path, showBox);
+        return error;
+    }
+    if (error != Error::FileNotFound && error != Error::NotDir && error != Error::NoGame) return error;
+    std::optional<std::string_view> classicGame;
+    if (folders.classicGameFolder) classicGame = *folders.classicGameFolder;
+    const Error reported = project::reportClassicGameMissing(io, path, classicGame, showBox);
+    if (reported != Error::None) return reported;
+    const std::string text = classicGameMissingText(path);
+    log::error(text);
+    if (showBox) static_cast<void>(platform::showSimpleMessageBox(platform::MessageBoxKind::Error, "Quillmoor", text));
     return error;
 }
 
@@ -37,26 +91,32 @@ Error reportContentError(Error error, std::string_view contentPath)
 std::string classicGameMissingText(std::string_view contentPath)
 {
     return text::cat("The folder \"", contentPath,
-                     "\" does not hold the installed classic game: it needs the game's \"dat\" folder.\n"
+                     "\" does not hold the installed classic game: it needs the game's \"dat\" folder. "
                      "Pass the game folder as the first argument or set game_path in the settings file.");
+}
+
+std::optional<std::string> resolveClassicGameFolder(std::string_view gamePath)
+{
+    if (const std::optional<std::string_view> value = env::get("QUILLMOOR_GAME")) return std::string(*value);
+    if (gamePath.empty() || manifest::isPackagePath(gamePath)) return std::nullopt;
+    const Result<files::Dir> folder = files::Dir::open(nullptr, gamePath);
+    if (!folder) return std::nullopt;
+    if (files::exists(&*folder, manifest::kFileName)) return std::nullopt;
+    const Result<files::FileStat> dat = files::stat(&*folder, "dat");
+    if (!dat || dat->kind != files::EntryKind::Folder) return std::nullopt;
+    return std::string(gamePath);
 }
 
 Result<ContentFolders> openGameFolder(const GameFolderRequest& request)
 {
-    const std::string_view contentPath = choosePackage(request);
+    Io& io = systemIo();
+    NoProjectLoader noProject;
+    GameEnvLoader& loader = request.gameEnvLoader ? *request.gameEnvLoader : noProject;
     ContentFolders folders;
-    Result<files::Dir> content = files::Dir::open(nullptr, contentPath);
-    if (!content) {
-        return reportContentError(content.error(), contentPath);
-    }
-    folders.content = std::move(*content);
-    // A manifest that names a project is read by the project loader; until it
-    // exists every content folder plays as the classic game.
-    Result<files::Dir> dat = files::Dir::open(&folders.content, "dat");
-    if (!dat) {
-        return reportContentError(dat.error(), contentPath);
-    }
-    folders.dat = std::move(*dat);
+    folders.contentPath = chooseContentPath(io, request);
+    folders.classicGameFolder = resolveClassicGameFolder(request.gamePath);
+    const Status loaded = loadContent(io, loader, folders);
+    if (!loaded) return reportContentError(io, loaded.error(), folders, request.startedWithoutArguments);
     return folders;
 }
 
@@ -67,8 +127,7 @@ void openOverrideFolders(ContentFolders& folders, std::optional<std::string_view
     if (const std::optional<std::string_view> value = env::get("QUILLMOOR_MODS")) {
         userPath = *value;
     } else if (settingsFolder) {
-        userPath = text::cat(*settingsFolder, "/mods");
-        if (userPath.size() >= kModsPathCapacity) userPath.clear();
+        if (Result<std::string> path = paths::modsDir(*settingsFolder)) userPath = std::move(*path);
     }
     if (userPath.empty()) return;
     if (Result<files::Dir> mods = files::Dir::open(nullptr, userPath)) folders.modsUser = std::move(*mods);

@@ -1,39 +1,79 @@
-// What the run plays and the folders it keeps open for it: the content
-// folder, the classic game's "dat" folder and the two override folders.
-// Projects and packages join here once their loader exists.
+// What the run plays and the folders it keeps open for it: the classic game
+// of the game folder, a project folder or a package, chosen and loaded up to
+// the content folder, the classic game's "dat" folder and the two override
+// folders.
 #pragma once
 
+#include "app/game_env_seam.h"
+#include "launcher/manifest.h"
+#include "loaders/package.h"
 #include "platform/files.h"
 #include "platform/result.h"
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm::app {
 
+// Set once a project has loaded, for the game data builder and the level
+// switch to reach the project through.
+struct ProjectHooks {
+    bool projectBuilder = false; // the project's game data builder goes first
+    bool battleTest = false;     // the level switch asks the modules for battles
+};
+
+// What a project load keeps for the whole run, at one address: the loader
+// may keep views into it.
+struct ProjectContent {
+    std::string manifestText;
+    std::vector<ProjectSource> sources;
+    std::optional<files::Dir> srcFolder;    // a project folder's "src"
+    std::optional<files::Dir> assetsFolder; // and its "src/assets", when they open
+    std::optional<Package> package;         // a package, open for entry reads
+};
+
 struct ContentFolders {
+    std::string contentPath; // the game path or the chosen package's path
     files::Dir content;
     files::Dir dat;
     std::optional<files::Dir> modsGame; // "mods" in the content folder
     std::optional<files::Dir> modsUser; // the user's mods folder
+    ManifestSummary summary;
+    // The installed classic game a project builds on, when one was resolved.
+    std::optional<std::string> classicGameFolder;
+    std::unique_ptr<ProjectContent> project; // none for the classic game
+    ProjectHooks hooks;
 };
 
 struct GameFolderRequest {
     std::string_view gamePath; // never empty
     std::string_view package;  // the settings' package name, or empty
     std::optional<std::string_view> settingsFolder;
-    bool startedWithoutArguments = false;
+    bool startedWithoutArguments = false; // the only runs that show message boxes
+    GameEnvLoader* gameEnvLoader = nullptr; // none: no project can load (NoProject)
 };
 
-// Opens the content and "dat" folders. A missing or non-folder game gives
-// FileNotFound or NotDir after the box that the classic game is missing.
+// Chooses what to play and loads it. A missing or non-folder game, "dat" or
+// "src" gives FileNotFound or NotDir, and a project without its classic game
+// NoGame, each after the message that the classic game is missing; a project
+// for a newer engine gives EngineTooNew after its message. The messages are
+// error lines, and boxes too when the run started without arguments.
 Result<ContentFolders> openGameFolder(const GameFolderRequest& request);
+
+// The installed classic game for a project: QUILLMOOR_GAME whenever it is
+// set (even empty), else the game path when it is a folder with "dat" and
+// without a manifest (the settings name a classic game while a package or
+// project is played), else none.
+std::optional<std::string> resolveClassicGameFolder(std::string_view gamePath);
 
 // "mods" in the content folder, and QUILLMOOR_MODS or "mods" in the settings
 // folder; each left out when it does not open.
 void openOverrideFolders(ContentFolders& folders, std::optional<std::string_view> settingsFolder);
 
-// The text of the box shown when the folder holds no classic game.
+// The text shown when a folder played as the classic game does not hold it.
 std::string classicGameMissingText(std::string_view contentPath);
 
 } // namespace qm::app

@@ -77,10 +77,10 @@ TEST(GameFolder, AFolderWithoutItsGameShowsTheBoxAndGivesTheError)
     const platform::MessageBoxHook previous = platform::setMessageBoxHook(&BoxLog::hook);
     BoxLog::texts.clear();
     const std::string missing = game.file("nothing");
-    EXPECT_EQ(openGameFolder({missing, "", std::nullopt, false}).error(), Error::FileNotFound);
+    EXPECT_EQ(openGameFolder({missing, "", std::nullopt, true}).error(), Error::FileNotFound);
     qm::testing::writeFileText(game.file("file"), "x");
-    EXPECT_EQ(openGameFolder({game.file("file"), "", std::nullopt, false}).error(), Error::NotDir);
-    EXPECT_EQ(openGameFolder({game.path(), "", std::nullopt, false}).error(), Error::FileNotFound);
+    EXPECT_EQ(openGameFolder({game.file("file"), "", std::nullopt, true}).error(), Error::NotDir);
+    EXPECT_EQ(openGameFolder({game.path(), "", std::nullopt, true}).error(), Error::FileNotFound);
     ASSERT_EQ(BoxLog::texts.size(), 3u);
     EXPECT_EQ(BoxLog::texts[0], classicGameMissingText(missing));
 

@@ -1,0 +1,110 @@
+#include "app/project_load.h"
+
+#include "app/project_sources.h"
+#include "launcher/manifest.h"
+#include "loaders/safe_path.h"
+
+#include <new>
+
+namespace qm::app {
+namespace {
+
+std::optional<DirHandle> handleOf(const std::optional<files::Dir>& dir)
+{
+    if (!dir) return std::nullopt;
+    return dirHandleOf(*dir);
+}
+
+std::optional<std::string_view> viewOf(const std::optional<std::string>& text)
+{
+    if (!text) return std::nullopt;
+    return std::string_view(*text);
+}
+
+Result<std::unique_ptr<ProjectContent>> newProjectContent()
+{
+    try {
+        return std::make_unique<ProjectContent>();
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+}
+
+} // namespace
+
+Status loadProjectFolder(Io& io, GameEnvLoader& loader, ContentFolders& folders)
+{
+    QM_TRY_ASSIGN(std::unique_ptr<ProjectContent> project, newProjectContent());
+    const DirHandle content = dirHandleOf(folders.content);
+    QM_TRY_ASSIGN(const std::vector<uint8_t> text, readWholeFile(io, content, manifest::kFileName, manifest::kReadLimit));
+    project->manifestText.assign(text.begin(), text.end());
+    {
+        QM_TRY_ASSIGN(const files::Dir src, files::Dir::open(&folders.content, "src"));
+        QM_TRY_ASSIGN(project->sources, gatherFolderSources(io, dirHandleOf(src)));
+    }
+    const Manifest parsed = manifest::parse(project->manifestText);
+    // Opened again for the loader, which keeps them for the run; either may
+    // have gone since the walk.
+    if (Result<files::Dir> src = files::Dir::open(&folders.content, "src")) project->srcFolder = std::move(*src);
+    if (Result<files::Dir> assets = files::Dir::open(&folders.content, "src/assets"))
+        project->assetsFolder = std::move(*assets);
+
+    const GameEnvRequest request{io,
+                                 content,
+                                 parsed,
+                                 project->manifestText,
+                                 handleOf(project->assetsFolder),
+                                 handleOf(project->srcFolder),
+                                 nullptr,
+                                 project->sources,
+                                 viewOf(folders.classicGameFolder)};
+    QM_TRY_ASSIGN(folders.dat, loader.load(request));
+    folders.project = std::move(project);
+    folders.hooks = ProjectHooks{true, true};
+    folders.summary.format = ProjectFormat::Qms;
+    return success();
+}
+
+Status loadProjectPackage(Io& io, GameEnvLoader& loader, ContentFolders& folders)
+{
+    const std::string_view path = folders.contentPath;
+    const size_t slash = path.rfind('/');
+    std::string_view folderPath = ".";
+    std::string_view name = path;
+    if (slash != std::string_view::npos) {
+        folderPath = slash == 0 ? std::string_view("/") : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+    QM_TRY_ASSIGN(const files::Dir packageFolder, files::Dir::open(nullptr, folderPath));
+    QM_TRY_ASSIGN(folders.content, files::Dir::open(&packageFolder, ".."));
+
+    QM_TRY_ASSIGN(std::unique_ptr<ProjectContent> project, newProjectContent());
+    QM_TRY_ASSIGN(const SafePath packageName, SafePath::checkName(name));
+    QM_TRY_ASSIGN(Package package, Package::open(io, dirHandleOf(packageFolder), packageName));
+    const Package& opened = project->package.emplace(std::move(package));
+    QM_TRY_ASSIGN(project->manifestText, readPackageManifest(opened));
+    QM_TRY_ASSIGN(project->sources, gatherPackageSources(io, opened));
+    const Manifest parsed = manifest::parse(project->manifestText);
+
+    const GameEnvRequest request{io,
+                                 dirHandleOf(folders.content),
+                                 parsed,
+                                 project->manifestText,
+                                 std::nullopt,
+                                 std::nullopt,
+                                 &opened,
+                                 project->sources,
+                                 viewOf(folders.classicGameFolder)};
+    QM_TRY_ASSIGN(files::Dir dat, loader.load(request));
+    // A package's version is known for sure only from the manifest the
+    // loader was given, so it is checked after the load.
+    const ManifestSummary summary = manifest::readSummary(project->manifestText);
+    if (!manifest::isReadable(summary.engineVersion)) return Error::EngineTooNew;
+    folders.dat = std::move(dat);
+    folders.summary = summary;
+    folders.project = std::move(project);
+    folders.hooks = ProjectHooks{true, true};
+    return success();
+}
+
+} // namespace qm::app

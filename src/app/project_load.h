@@ -1,0 +1,22 @@
+// Loading a project folder or a package up to the game-environment loader:
+// the manifest, the sources and the folders it hands over, and what the run
+// keeps of them.
+#pragma once
+
+#include "app/game_env_seam.h"
+#include "app/game_folder.h"
+#include "loaders/io.h"
+#include "platform/result.h"
+
+namespace qm::app {
+
+// A project folder whose manifest names the format "qms"; the content folder
+// is open. Leaves the "dat" folder, the project content and the hooks.
+Status loadProjectFolder(Io& io, GameEnvLoader& loader, ContentFolders& folders);
+
+// The package at the content path. The content folder is the parent of the
+// package's folder, so that a package in a game's "mods" folder plays over
+// that game. Its version is checked only once the loader has run.
+Status loadProjectPackage(Io& io, GameEnvLoader& loader, ContentFolders& folders);
+
+} // namespace qm::app

@@ -1,0 +1,132 @@
+#include "app/project_sources.h"
+
+#include "launcher/folder_entries.h"
+#include "launcher/manifest.h"
+#include "platform/checked.h"
+#include "platform/text.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace qm::app {
+namespace {
+
+struct FolderEntry {
+    std::string name;
+    files::EntryKind kind;
+};
+
+// One folder's entries, with links counted as neither file nor folder:
+// following them could leave the project or walk in circles.
+Result<std::vector<FolderEntry>> listFolder(Io& io, DirHandle src, const std::string& relative)
+{
+    std::vector<FolderEntry> entries;
+    bool outOfMemory = false;
+    const Status listed = io.listFolder(src, relative, [&](std::string_view name, files::EntryKind kind) {
+        try {
+            entries.push_back({std::string(name), kind});
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            return false;
+        }
+        return true;
+    });
+    if (outOfMemory) return Error::OutOfMemory;
+    if (!listed) return listed.error();
+    for (FolderEntry& entry : entries) {
+        const std::string path = relative.empty() ? entry.name : text::cat(relative, "/", entry.name);
+        if (entry.kind != files::EntryKind::Other && launcher::isSymbolicLink(src, path))
+            entry.kind = files::EntryKind::Other;
+    }
+    return entries;
+}
+
+Result<std::string> readText(Io& io, DirHandle src, const std::string& path)
+{
+    QM_TRY_ASSIGN(const std::vector<uint8_t> bytes, readWholeFile(io, src, path, kSourceReadLimit));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Depth first; folders are opened by their path from `src`, so that only one
+// listing is open at a time however deep the tree goes.
+Status walk(Io& io, DirHandle src, const std::string& relative, std::vector<ProjectSource>& out)
+{
+    QM_TRY_ASSIGN(const std::vector<FolderEntry> entries, listFolder(io, src, relative));
+    for (const FolderEntry& entry : entries) {
+        const std::string path = relative.empty() ? entry.name : text::cat(relative, "/", entry.name);
+        if (entry.kind == files::EntryKind::Folder) {
+            // Nothing below "assets/" is a source; its folders need no listing.
+            if (path == "assets") continue;
+            QM_TRY(walk(io, src, path, out));
+        } else if (entry.kind == files::EntryKind::File && path.ends_with(".qms")) {
+            QM_TRY_ASSIGN(std::string contents, readText(io, src, path));
+            std::string sourcePath = path;
+            std::replace(sourcePath.begin(), sourcePath.end(), '\\', '/');
+            out.push_back({std::move(sourcePath), std::move(contents)});
+        }
+    }
+    return success();
+}
+
+Result<std::string> readEntryText(const Package& package, const PackageIndexEntry& entry)
+{
+    QM_TRY_ASSIGN(const std::vector<uint8_t> bytes, package.readEntry(entry));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool isPackageSource(std::string_view name)
+{
+    return name.size() >= 4 && name.starts_with("src/") && name.ends_with(".qms") && !name.starts_with("src/assets/");
+}
+
+} // namespace
+
+Result<std::vector<ProjectSource>> gatherFolderSources(Io& io, DirHandle src)
+{
+    try {
+        std::vector<ProjectSource> sources;
+        QM_TRY(walk(io, src, "", sources));
+        std::sort(sources.begin(), sources.end(),
+                  [](const ProjectSource& a, const ProjectSource& b) { return a.path < b.path; });
+        return sources;
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+}
+
+Result<std::string> readPackageManifest(const Package& package)
+{
+    for (const PackageIndexEntry& entry : package.entries()) {
+        if (entry.name != manifest::kFileName) continue;
+        if (entry.size > manifest::kReadLimit) return Error::StreamTooLong;
+        try {
+            return readEntryText(package, entry);
+        } catch (const std::bad_alloc&) {
+            return Error::OutOfMemory;
+        }
+    }
+    return Error::BadPackage;
+}
+
+Result<std::vector<ProjectSource>> gatherPackageSources(Io& io, const Package& package)
+{
+    QM_TRY_ASSIGN(const uint64_t fileSize, io.fileSize(package.file()));
+    uint64_t total = 0;
+    try {
+        std::vector<ProjectSource> sources;
+        for (const PackageIndexEntry& entry : package.entries()) {
+            if (!isPackageSource(entry.name)) continue;
+            if (entry.size > kSourceReadLimit) return Error::StreamTooLong;
+            if (!checked::fits<uint64_t>(total, entry.size, fileSize)) return Error::BadPackage;
+            total += entry.size;
+            QM_TRY_ASSIGN(std::string contents, readEntryText(package, entry));
+            sources.push_back({std::string(entry.name.substr(4)), std::move(contents)});
+        }
+        return sources;
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+}
+
+} // namespace qm::app

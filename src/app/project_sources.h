@@ -1,0 +1,35 @@
+// Gathering a project's script sources: the ".qms" files under a project
+// folder's "src" (byte order of their paths) or a package's "src/" entries
+// (index order), leaving out the assets.
+#pragma once
+
+#include "app/game_env_seam.h"
+#include "loaders/io.h"
+#include "loaders/package.h"
+#include "platform/result.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qm::app {
+
+inline constexpr uint64_t kSourceReadLimit = uint64_t{64} << 20;
+
+// Every regular file below `src` (links skipped) whose relative path ends in
+// ".qms" and does not begin with "assets/", read whole; sorted by path as
+// unsigned bytes. A file over 64 MiB is StreamTooLong; any read error ends
+// the walk with it.
+Result<std::vector<ProjectSource>> gatherFolderSources(Io& io, DirHandle src);
+
+// The package's entry named exactly "quillmoor.mod": BadPackage when there
+// is none or it is shorter than the index says, StreamTooLong past 65,536 bytes.
+Result<std::string> readPackageManifest(const Package& package);
+
+// Entries that begin with "src/", end in ".qms" and do not begin with
+// "src/assets/", in index order, named without "src/". Their bytes together
+// may not exceed the package file's size (entries that share their data
+// could otherwise ask for many times the file): BadPackage.
+Result<std::vector<ProjectSource>> gatherPackageSources(Io& io, const Package& package);
+
+} // namespace qm::app
