@@ -12,7 +12,7 @@ packages=(
   lua5.4 liblua5.4-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
-  fonts-paratype fonts-roboto-unhinted
+  fonts-paratype fonts-roboto-unhinted console-setup-linux
 )
 
 missing=()

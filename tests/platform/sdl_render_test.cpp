@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -359,30 +360,72 @@ TEST_F(SdlRender, StreamingTexturesTakeLockedAndUploadedPixels)
     EXPECT_TRUE(video->updateYuv(nullptr, y, 2, u, 1, v, 1).ok()) << lastError();
 }
 
-TEST_F(SdlRender, DebugTextDrawsTheBuiltInGlyphsInTheDrawColour)
+// Whether the pixels read back at (left, top) show the glyph in ink on black.
+::testing::AssertionResult showsGlyph(const PixelRead& read, int left, int top, uint32_t glyph, Colour ink)
 {
-    Texture target = makeTarget(32, 8);
+    const PsfFont& font = *debugFont();
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) {
+            const size_t at = (size_t(top + int(y)) * size_t(read.width) + size_t(left + int(x))) * 4;
+            const Colour want = font.ink(glyph, x, y) ? Colour{ink.r, ink.g, ink.b, 255} : kBlack;
+            const Colour got{read.rgba[at], read.rgba[at + 1], read.rgba[at + 2], read.rgba[at + 3]};
+            if (!near(got, want))
+                return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << near(got, want).message();
+        }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SdlRender, DebugTextDrawsTheEmbeddedFontsGlyphInTheDrawColour)
+{
+    ASSERT_TRUE(debugFont().ok()) << errorName(debugFont().error());
+    const PsfFont& font = *debugFont();
+    const auto h = font.glyphFor(U'H');
+    ASSERT_TRUE(h);
+    int inked = 0;
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) inked += font.ink(*h, x, y);
+    ASSERT_GT(inked, 0);
+    Texture target = makeTarget(16, 12);
     ASSERT_TRUE(renderer_->setTarget(&target).ok());
     fill(kBlack);
     const Colour ink{255, 230, 160, 255};
     ASSERT_TRUE(renderer_->setDrawColour(ink).ok());
-    // "é" is one character of two bytes: it draws one '?'.
-    ASSERT_TRUE(renderer_->debugText(0, 0, "Ag\xc3\xa9~").ok()) << lastError();
+    ASSERT_TRUE(renderer_->debugText(3, 2, "H").ok()) << lastError();
     auto read = renderer_->readPixels();
     ASSERT_TRUE(read.ok());
-    const unsigned char expected[] = {'A', 'g', '?', '~'};
-    for (int glyph = 0; glyph < 4; ++glyph) {
-        const auto& rows = debugGlyph(expected[glyph]);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const size_t at = (size_t(y) * 32 + size_t(glyph * 8 + x)) * 4;
-                const bool ink = rows[size_t(y)] & (0x80u >> x);
-                EXPECT_EQ(read->rgba[at], ink ? 255 : 0) << glyph << " " << x << "," << y;
-                EXPECT_EQ(read->rgba[at + 1], ink ? 230 : 0) << glyph << " " << x << "," << y;
-            }
+    EXPECT_TRUE(showsGlyph(*read, 3, 2, *h, ink));
+    // Nothing outside the glyph's cell.
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+            if (x >= 3 && x < 11 && y >= 2 && y < 10) continue;
+            const size_t at = (size_t(y) * 16 + size_t(x)) * 4;
+            EXPECT_EQ(read->rgba[at] + read->rgba[at + 1] + read->rgba[at + 2], 0) << x << "," << y;
+        }
+}
+
+TEST_F(SdlRender, DebugTextShowsEachCharacterOrAQuestionMark)
+{
+    ASSERT_TRUE(debugFont().ok());
+    const PsfFont& font = *debugFont();
+    // é is two bytes and one glyph; a stray byte, a cut sequence, a control
+    // character and a character the font lacks each draw one '?'.
+    const std::string_view text = "Ag\xc3\xa9~\xff\xe2\x82\x01\xe4\xb8\x80!";
+    const char32_t shown[] = {U'A', U'g', U'\u00e9', U'~', U'?', U'?', U'?', U'?', U'!'};
+    ASSERT_FALSE(font.glyphFor(U'\u4e00'));
+    const int width = int(std::size(shown)) * 8;
+    Texture target = makeTarget(width, 8);
+    ASSERT_TRUE(renderer_->setTarget(&target).ok());
+    fill(kBlack);
+    const Colour ink{40, 200, 90, 255};
+    ASSERT_TRUE(renderer_->setDrawColour(ink).ok());
+    ASSERT_TRUE(renderer_->debugText(0, 0, text).ok()) << lastError();
+    auto read = renderer_->readPixels();
+    ASSERT_TRUE(read.ok());
+    for (size_t i = 0; i < std::size(shown); ++i) {
+        const auto glyph = font.glyphFor(shown[i]);
+        ASSERT_TRUE(glyph) << i;
+        EXPECT_TRUE(showsGlyph(*read, int(i) * 8, 0, *glyph, ink)) << "character " << i;
     }
-    EXPECT_EQ(debugGlyph('g')[7], 0x38); // the descender row
-    EXPECT_EQ(debugGlyph(200), debugGlyph('?'));
 }
 
 TEST_F(SdlRender, PointerEventsOfTheWindowBecomeLogicalCoordinates)

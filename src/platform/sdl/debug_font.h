@@ -1,15 +1,28 @@
-// The renderer's built-in 8 × 8 debug font: printable ASCII in 5 × 8 strokes
-// (baseline at row 6, descenders in row 7), one byte a row, bit 7 leftmost.
+// The debug text's font: an 8 × 8 console font compiled in at build time
+// (see debug_font.cmake), read once on first use.
 #pragma once
 
-#include <array>
+#include "platform/psf_font.h"
+#include "platform/result.h"
+
 #include <cstdint>
+#include <optional>
+#include <span>
 
 namespace qm::platform {
 
 constexpr int kDebugGlyphSize = 8;
 
-// The glyph of a byte; anything outside ' ' to '~' gets the one of '?'.
-const std::array<uint8_t, kDebugGlyphSize>& debugGlyph(unsigned char c);
+// The font file's bytes as the build found them.
+std::span<const uint8_t> embeddedDebugFont();
+
+// The compiled-in font; its error when the bytes are not a screen font, or
+// UnsupportedFormat when its glyphs are not 8 × 8.
+const Result<PsfFont>& debugFont();
+
+// The glyph that shows the character in the debug text: the font's own for
+// a character it has, else its '?'. Control characters, and those the font
+// lacks, show as '?'; none when the font has no '?' either.
+std::optional<uint32_t> debugGlyphFor(const PsfFont& font, char32_t codePoint);
 
 } // namespace qm::platform

@@ -1,29 +1,39 @@
 #include "platform/sdl/debug_font.h"
 #include "platform/sdl/native.h"
+#include "platform/utf8.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace qm::platform {
 
 namespace {
 
-constexpr int kGlyphCount = '~' - ' ' + 1;
+// Glyphs sit in rows of this many on the font's texture.
+constexpr uint32_t kGlyphsPerRow = 32;
+constexpr uint32_t kGlyphSize = kDebugGlyphSize;
 
-Result<Texture> makeFontTexture(Renderer& renderer)
+Result<Texture> makeFontTexture(Renderer& renderer, const PsfFont& font)
 {
-    // One row of glyphs, white ink on clear.
-    const int width = kGlyphCount * kDebugGlyphSize;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * kDebugGlyphSize * 4, 0);
-    for (int glyph = 0; glyph < kGlyphCount; ++glyph) {
-        const auto& rows = debugGlyph(static_cast<unsigned char>(' ' + glyph));
-        for (int y = 0; y < kDebugGlyphSize; ++y)
-            for (int x = 0; x < kDebugGlyphSize; ++x) {
-                if (!(rows[static_cast<size_t>(y)] & (0x80u >> x))) continue;
-                const size_t at = (static_cast<size_t>(y) * width + glyph * kDebugGlyphSize + x) * 4;
+    // Every glyph of the font, white ink on clear: console fonts hold a few
+    // hundred, so the whole set is smaller than sorting out the ones in use.
+    const size_t rows = (size_t{font.glyphCount} + kGlyphsPerRow - 1) / kGlyphsPerRow;
+    const size_t width = size_t{kGlyphsPerRow} * kGlyphSize;
+    const size_t height = rows * kGlyphSize;
+    if (height > static_cast<size_t>(INT32_MAX) / width / 4) return Error::UnsupportedFormat;
+    std::vector<uint8_t> pixels(width * height * 4, 0);
+    for (uint32_t glyph = 0; glyph < font.glyphCount; ++glyph) {
+        const size_t left = size_t{glyph % kGlyphsPerRow} * kGlyphSize;
+        const size_t top = size_t{glyph / kGlyphsPerRow} * kGlyphSize;
+        for (uint32_t y = 0; y < kGlyphSize; ++y)
+            for (uint32_t x = 0; x < kGlyphSize; ++x) {
+                if (!font.ink(glyph, x, y)) continue;
+                const size_t at = ((top + y) * width + left + x) * 4;
                 pixels[at] = pixels[at + 1] = pixels[at + 2] = pixels[at + 3] = 255;
             }
     }
-    QM_TRY_ASSIGN(Texture texture, Texture::fromRgba(renderer, width, kDebugGlyphSize, pixels));
+    QM_TRY_ASSIGN(Texture texture,
+                  Texture::fromRgba(renderer, static_cast<int>(width), static_cast<int>(height), pixels));
     QM_TRY(texture.setBlendMode(BlendMode::Blend));
     QM_TRY(texture.setScaleMode(ScaleMode::Nearest));
     return texture;
@@ -33,22 +43,30 @@ Result<Texture> makeFontTexture(Renderer& renderer)
 
 Status Renderer::debugText(float x, float y, std::string_view text)
 {
+    const Result<PsfFont>& parsed = debugFont();
+    if (!parsed) return parsed.error();
+    const PsfFont& font = *parsed;
     if (!state_->debugFont) {
-        QM_TRY_ASSIGN(Texture font, makeFontTexture(*this));
-        state_->debugFont = std::make_unique<Texture>(std::move(font));
+        QM_TRY_ASSIGN(Texture texture, makeFontTexture(*this, font));
+        state_->debugFont = std::make_unique<Texture>(std::move(texture));
     }
-    Texture& font = *state_->debugFont;
+    Texture& texture = *state_->debugFont;
     const Colour c = state_->drawColour;
-    QM_TRY(font.setColourMod(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f));
-    QM_TRY(font.setAlphaMod(c.a / 255.0f));
+    QM_TRY(texture.setColourMod(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f));
+    QM_TRY(texture.setAlphaMod(c.a / 255.0f));
     float penX = x;
-    for (const char byte : text) {
-        const auto b = static_cast<unsigned char>(byte);
-        if (b >= 0x80 && b < 0xC0) continue; // the rest of a UTF-8 character
-        const unsigned char shown = (b < ' ' || b > '~') ? '?' : b;
-        const FRect src{static_cast<float>((shown - ' ') * kDebugGlyphSize), 0, kDebugGlyphSize, kDebugGlyphSize};
-        const FRect dst{penX, y, kDebugGlyphSize, kDebugGlyphSize};
-        QM_TRY(copy(font, &src, &dst));
+    for (size_t at = 0; at < text.size();) {
+        const utf8::Decoded character = utf8::decode(text, at);
+        at += character.length;
+        const std::optional<uint32_t> glyph =
+            character.valid ? debugGlyphFor(font, character.codePoint) : font.glyphFor(U'?');
+        if (glyph) {
+            const FRect src{static_cast<float>(*glyph % kGlyphsPerRow * kGlyphSize),
+                            static_cast<float>(*glyph / kGlyphsPerRow * kGlyphSize), kDebugGlyphSize,
+                            kDebugGlyphSize};
+            const FRect dst{penX, y, kDebugGlyphSize, kDebugGlyphSize};
+            QM_TRY(copy(texture, &src, &dst));
+        }
         penX += kDebugGlyphSize;
     }
     return success();

@@ -59,9 +59,10 @@ public:
                   Flip flip);
     // Triangles: three vertices each, or three indices each when indices are given.
     Status geometry(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices = {});
-    // Text in the built-in 8 × 8 debug font and the draw colour, from (x, y)
-    // on, 8 units a character. Bytes outside printable ASCII draw as '?', one
-    // for each UTF-8 character.
+    // UTF-8 text in the compiled-in 8 × 8 debug font (debug_font.h) and the
+    // draw colour, from (x, y) on, 8 units a character. Control characters,
+    // characters the font lacks and each broken UTF-8 piece draw as '?'.
+    // Fails with the font's error should the compiled-in font not read.
     Status debugText(float x, float y, std::string_view text);
 
     // The window is the target when texture is null. Each target keeps its
