@@ -37,7 +37,8 @@ bool isListed(const std::vector<PackageEntry>& list, std::string_view name)
 }
 
 // The names of the folder's regular files that end in ".qmp", in listing
-// order; a listing that fails part way keeps what came before.
+// order. A listing that fails part way keeps what came before, and a name
+// that cannot be stored is only that one name lost.
 std::vector<std::string> packageNames(Io& io, DirHandle folder)
 {
     std::vector<std::string> names;
@@ -50,7 +51,7 @@ std::vector<std::string> packageNames(Io& io, DirHandle folder)
         }
         return true;
     });
-    (void)listed;
+    static_cast<void>(listed);
     return names;
 }
 
