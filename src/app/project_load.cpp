@@ -68,13 +68,7 @@ Status loadProjectFolder(Io& io, GameEnvLoader& loader, ContentFolders& folders)
 Status loadProjectPackage(Io& io, GameEnvLoader& loader, ContentFolders& folders)
 {
     const std::string_view path = folders.contentPath;
-    const size_t slash = path.rfind('/');
-    std::string_view folderPath = ".";
-    std::string_view name = path;
-    if (slash != std::string_view::npos) {
-        folderPath = slash == 0 ? std::string_view("/") : path.substr(0, slash);
-        name = path.substr(slash + 1);
-    }
+    const auto [folderPath, name] = manifest::splitPackagePath(path);
     QM_TRY_ASSIGN(const files::Dir packageFolder, files::Dir::open(nullptr, folderPath));
     QM_TRY_ASSIGN(folders.content, files::Dir::open(&packageFolder, ".."));
 

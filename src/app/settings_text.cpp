@@ -15,29 +15,6 @@ constexpr std::array<std::string_view, 13> kKeys = {
     "fps_background", "pause_background", "console", "launcher",   "game_path", "package",
 };
 
-struct KeyLine {
-    std::string_view key;
-    std::string_view value;
-};
-
-// Calls visit for every line that has a key: comments, empty lines and lines
-// without "=" are skipped. A "#" after the value is part of the value.
-template <class Visit>
-void forEachKeyLine(std::string_view text, Visit visit)
-{
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-
-        line = text::trim(line, " \t\r");
-        if (line.empty() || line.front() == '#') continue;
-        const size_t equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
-        visit(KeyLine{text::trimBlanks(line.substr(0, equals)), text::trimBlanks(line.substr(equals + 1))});
-    }
-}
-
 template <class T>
 void assignIf(T& field, const std::optional<T>& value)
 {
@@ -58,7 +35,7 @@ std::optional<uint32_t> parseFrameRate(std::string_view value)
     return *rate;
 }
 
-void applyLine(const KeyLine& line, Settings& s)
+void applyLine(const text::KeyLine& line, Settings& s)
 {
     const std::string_view key = line.key;
     const std::string_view value = line.value;
@@ -137,13 +114,13 @@ std::optional<bool> parseBool(std::string_view text)
 
 void parseText(std::string_view text, Settings& settings)
 {
-    forEachKeyLine(text, [&](const KeyLine& line) { applyLine(line, settings); });
+    text::forEachKeyLine(text, [&](const text::KeyLine& line) { applyLine(line, settings); });
 }
 
 bool isComplete(std::string_view text)
 {
     std::array<bool, kKeys.size()> present{};
-    forEachKeyLine(text, [&](const KeyLine& line) {
+    text::forEachKeyLine(text, [&](const text::KeyLine& line) {
         for (size_t i = 0; i < kKeys.size(); ++i)
             if (kKeys[i] == line.key) present[i] = true;
     });

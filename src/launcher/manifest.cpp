@@ -12,27 +12,6 @@
 namespace qm::manifest {
 namespace {
 
-struct Line {
-    std::string_view key;
-    std::string_view value;
-};
-
-// Calls `take` for every key line of the text, in order.
-template <class Take>
-void forEachLine(std::string_view text, Take take)
-{
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        line = text::trim(line, " \t\r\n");
-        if (line.empty() || line.front() == '#') continue;
-        const size_t equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
-        take(Line{text::trimBlanks(line.substr(0, equals)), text::trimBlanks(line.substr(equals + 1))});
-    }
-}
-
 // An unsigned 16-bit decimal: optional "+", digits, "_" between digits.
 std::optional<uint16_t> readVersionNumber(std::string_view part)
 {
@@ -59,13 +38,7 @@ std::optional<uint32_t> readVersion(std::string_view value)
 
 std::string readFromPackage(Io& io, std::string_view path)
 {
-    const size_t slash = path.rfind('/');
-    std::string_view folder = ".";
-    std::string_view name = path;
-    if (slash != std::string_view::npos) {
-        folder = slash == 0 ? std::string_view("/") : path.substr(0, slash);
-        name = path.substr(slash + 1);
-    }
+    const auto [folder, name] = splitPackagePath(path);
     const Result<SafePath> safeName = SafePath::checkName(name);
     if (!safeName) return {};
     const Result<DirHandle> dir = io.openDir(launcher::workingFolder(), folder);
@@ -99,6 +72,13 @@ std::string readFromFolder(Io& io, std::string_view path)
 
 bool isPackagePath(std::string_view path) { return text::endsWithIgnoreCase(path, ".qmp"); }
 
+PackagePlace splitPackagePath(std::string_view path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {".", path};
+    return {slash == 0 ? std::string_view("/") : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 std::string read(Io& io, std::string_view projectPath)
 {
     try {
@@ -111,7 +91,7 @@ std::string read(Io& io, std::string_view projectPath)
 Manifest parse(std::string_view text)
 {
     Manifest out;
-    forEachLine(text, [&](const Line& line) {
+    text::forEachKeyLine(text, [&](const text::KeyLine& line) {
         if (line.key == "format") out.format = line.value;
         else if (line.key == "engine") out.engine = line.value;
         else if (line.key == "id") out.id = line.value;
@@ -126,7 +106,7 @@ Manifest parse(std::string_view text)
 ManifestSummary readSummary(std::string_view text)
 {
     ManifestSummary out;
-    forEachLine(text, [&](const Line& line) {
+    text::forEachKeyLine(text, [&](const text::KeyLine& line) {
         if (line.key == "format") {
             if (line.value == "qms") out.format = ProjectFormat::Qms;
             else if (line.value == "classic") out.format = ProjectFormat::Classic;

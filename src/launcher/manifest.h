@@ -55,6 +55,14 @@ constexpr bool isReadable(uint32_t version) { return (version & ~kEngineVersion)
 // Whether the path names a package: it ends in ".qmp", ignoring ASCII case.
 bool isPackagePath(std::string_view path);
 
+// Where a package path points: the folder before its last "/" ("." when
+// there is none, "/" for a file at the root) and the file name after it.
+struct PackagePlace {
+    std::string_view folder;
+    std::string_view name;
+};
+PackagePlace splitPackagePath(std::string_view path);
+
 // The manifest text of a project folder or package, relative to the working
 // folder. Every failure (no manifest, unreadable, over 65,536 bytes, a
 // damaged package) gives an empty text.

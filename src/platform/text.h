@@ -40,6 +40,31 @@ std::string toLower(std::string_view s);
 std::string_view trim(std::string_view s, std::string_view bytes);
 inline std::string_view trimBlanks(std::string_view s) { return trim(s, " \t"); }
 
+// One "key = value" line of a settings-style text, both sides trimmed of blanks.
+struct KeyLine {
+    std::string_view key;
+    std::string_view value;
+};
+
+// Calls visit for every line that has a key, in order. Lines end at line
+// feeds and are trimmed of blanks and carriage returns; empty lines, lines
+// starting with "#" and lines without "=" are skipped. A "#" after the value
+// is part of the value.
+template <class Visit>
+void forEachKeyLine(std::string_view text, Visit visit)
+{
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        line = trim(line, " \t\r");
+        if (line.empty() || line.front() == '#') continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        visit(KeyLine{trimBlanks(line.substr(0, equals)), trimBlanks(line.substr(equals + 1))});
+    }
+}
+
 // Appends the decimal form of integers, and strings/chars as they are.
 inline void appendTo(std::string& out, std::string_view s) { out.append(s); }
 inline void appendTo(std::string& out, const char* s) { out.append(s); }
