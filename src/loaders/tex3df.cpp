@@ -1,16 +1,11 @@
 #include "loaders/tex3df.h"
 
-#include "loaders/read_le.h"
+#include "loaders/tex3df_rows.h"
 #include "platform/checked.h"
 #include "platform/text.h"
 
 #include <algorithm>
-#include <bit>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace qm::tex3df {
 namespace {
@@ -65,10 +60,11 @@ int16_t readBe16Signed(const uint8_t* at) { return static_cast<int16_t>(at[0] <<
 uint8_t clampByte(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 // A lookup per texel byte for the palette and colour-table formats: a
-// 256-entry table of finished pixels.
-std::array<uint32_t, 256> byteTable(Tex3dfFormat format, const Tex3dfTables& tables)
+// 256-entry table of finished pixels, made once per file.
+ByteTable byteTable(Tex3dfFormat format, const Tex3dfTables& tables)
 {
-    std::array<uint32_t, 256> table{};
+    ByteTable table{};
+    if (format != Tex3dfFormat::P8 && format != Tex3dfFormat::Yiq) return table;
     for (uint32_t t = 0; t < 256; ++t) {
         switch (format) {
         case Tex3dfFormat::P8: {
@@ -88,80 +84,6 @@ std::array<uint32_t, 256> byteTable(Tex3dfFormat format, const Tex3dfTables& tab
         }
     }
     return table;
-}
-
-uint32_t fromArgb4444(uint32_t w)
-{
-    return rgba::pack(((w >> 8) & 15) * 17, ((w >> 4) & 15) * 17, (w & 15) * 17, (w >> 12) * 17);
-}
-
-uint32_t fromArgb1555(uint32_t w)
-{
-    const uint32_t r5 = (w >> 10) & 31, g5 = (w >> 5) & 31, b5 = w & 31;
-    return rgba::pack(r5 << 3 | r5 >> 2, g5 << 3 | g5 >> 2, b5 << 3 | b5 >> 2, (w & 0x8000) ? 255 : 0);
-}
-
-#if defined(__SSE2__)
-// Eight big-endian texel words in 16-bit lanes, byte order fixed.
-__m128i loadWords(const uint8_t* in)
-{
-    const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    return _mm_or_si128(_mm_slli_epi16(raw, 8), _mm_srli_epi16(raw, 8));
-}
-
-// Eight pixels from their channels, one byte value in each 16-bit lane.
-void storePixels(__m128i r, __m128i g, __m128i b, __m128i a, uint8_t* out)
-{
-    const __m128i rg = _mm_or_si128(r, _mm_slli_epi16(g, 8));
-    const __m128i ba = _mm_or_si128(b, _mm_slli_epi16(a, 8));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(rg, ba));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(rg, ba));
-}
-
-__m128i widen5(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 3), _mm_srli_epi16(v, 2)); }
-__m128i widen4(__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 4), v); }
-
-void argb4444Block(const uint8_t* in, uint8_t* out)
-{
-    const __m128i w = loadWords(in);
-    const __m128i nibble = _mm_set1_epi16(15);
-    storePixels(widen4(_mm_and_si128(_mm_srli_epi16(w, 8), nibble)),
-                widen4(_mm_and_si128(_mm_srli_epi16(w, 4), nibble)), widen4(_mm_and_si128(w, nibble)),
-                widen4(_mm_srli_epi16(w, 12)), out);
-}
-
-void argb1555Block(const uint8_t* in, uint8_t* out)
-{
-    const __m128i w = loadWords(in);
-    const __m128i five = _mm_set1_epi16(31);
-    storePixels(widen5(_mm_and_si128(_mm_srli_epi16(w, 10), five)), widen5(_mm_and_si128(_mm_srli_epi16(w, 5), five)),
-                widen5(_mm_and_si128(w, five)), _mm_srli_epi16(_mm_srai_epi16(w, 15), 8), out);
-}
-
-void ai88Block(const uint8_t* in, uint8_t* out)
-{
-    const __m128i w = loadWords(in);
-    const __m128i i = _mm_and_si128(w, _mm_set1_epi16(0xFF));
-    storePixels(i, i, i, _mm_srli_epi16(w, 8), out);
-}
-#else
-void argb4444Block(const uint8_t*, uint8_t*) {}
-void argb1555Block(const uint8_t*, uint8_t*) {}
-void ai88Block(const uint8_t*, uint8_t*) {}
-#endif
-
-// Two-byte texels: eight at a time where the block kernel exists, the rest one by one.
-template <class Block, class Convert>
-void convertWords(const uint8_t* in, uint8_t* out, size_t count, Block block, Convert convert)
-{
-    size_t k = 0;
-#if defined(__SSE2__)
-    for (; k + 8 <= count; k += 8) block(in + 2 * k, out + 4 * k);
-#endif
-    for (; k < count; ++k) {
-        const uint32_t word = static_cast<uint32_t>(in[2 * k] << 8 | in[2 * k + 1]);
-        rgba::store(out + 4 * k, convert(word));
-    }
 }
 
 } // namespace
@@ -236,8 +158,10 @@ Result<Tex3dfLocated> locatePixels(Tex3dfFormat format, std::span<const uint8_t>
     return out;
 }
 
-Result<RgbaImage> decodeLevel(Tex3dfFormat format, const Tex3dfTables& tables, std::span<const uint8_t> bytes,
-                              uint64_t texelOffset, uint32_t width, uint32_t height)
+namespace {
+
+Result<RgbaImage> decodeLevelWith(Tex3dfFormat format, const Tex3dfTables& tables, const ByteTable& table,
+                                  std::span<const uint8_t> bytes, uint64_t texelOffset, uint32_t width, uint32_t height)
 {
     const uint64_t count = uint64_t{width} * height;  // two u32 factors: fits
     const auto texelBytes = checked::mul<uint64_t>(count, bytesPerTexel(format));
@@ -247,37 +171,17 @@ Result<RgbaImage> decodeLevel(Tex3dfFormat format, const Tex3dfTables& tables, s
 
     // Every texel becomes a pixel, so the picture needs no zero fill first.
     QM_TRY_ASSIGN(RgbaImage image, RgbaImage::forOverwrite(width, height));
-    const uint8_t* in = bytes.data() + texelOffset;
-    uint8_t* out = image.pixels.data();
-    const size_t n = static_cast<size_t>(count);
-    switch (format) {
-    case Tex3dfFormat::P8:
-    case Tex3dfFormat::Yiq: {
-        const auto table = byteTable(format, tables);
-        for (size_t k = 0; k < n; ++k) rgba::store(out + 4 * k, table[in[k]]);
-        break;
-    }
-    case Tex3dfFormat::I8:
-        for (size_t k = 0; k < n; ++k) rgba::store(out + 4 * k, in[k] * 0x010101u | 0xFF000000u);
-        break;
-    case Tex3dfFormat::A8:
-        for (size_t k = 0; k < n; ++k) rgba::store(out + 4 * k, uint32_t{in[k]} << 24 | 0x00FFFFFFu);
-        break;
-    case Tex3dfFormat::Argb4444: convertWords(in, out, n, argb4444Block, fromArgb4444); break;
-    case Tex3dfFormat::Rgb565: rgba::fromRgb565WordsBigEndian(in, out, n); break;
-    case Tex3dfFormat::Argb1555: convertWords(in, out, n, argb1555Block, fromArgb1555); break;
-    case Tex3dfFormat::Ai88:
-        convertWords(in, out, n, ai88Block, [](uint32_t w) {
-            const uint32_t i = w & 0xFF;
-            return rgba::pack(i, i, i, w >> 8);
-        });
-        break;
-    case Tex3dfFormat::Argb8888:
-        // Bytes A, R, G, B read as one little-endian word: a rotation puts A last.
-        for (size_t k = 0; k < n; ++k) rgba::store(out + 4 * k, std::rotr(readU32(in + 4 * k), 8));
-        break;
-    }
+    convertTexels(format, table, bytes.data() + texelOffset, image.pixels.data(), static_cast<size_t>(count));
     return image;
+}
+
+} // namespace
+
+Result<RgbaImage> decodeLevel(Tex3dfFormat format, const Tex3dfTables& tables, std::span<const uint8_t> bytes,
+                              uint64_t texelOffset, uint32_t width, uint32_t height)
+{
+    if (format == Tex3dfFormat::P8 && tables.palette.size() != kPaletteBytes) return Error::BadData;
+    return decodeLevelWith(format, tables, byteTable(format, tables), bytes, texelOffset, width, height);
 }
 
 Result<RgbaImage> decodeLargest(std::span<const uint8_t> bytes)
@@ -292,13 +196,16 @@ Result<std::vector<RgbaImage>> decodeMips(std::span<const uint8_t> bytes)
     QM_TRY_ASSIGN(const Tex3dfHeader header, parseHeader(bytes));
     QM_TRY_ASSIGN(const Tex3dfLocated located, locatePixels(header.format, bytes, header.bodyOffset));
     const uint64_t perTexel = bytesPerTexel(header.format);
+    const ByteTable table = byteTable(header.format, located.tables);
     std::vector<RgbaImage> levels;
+    levels.reserve(header.mipCount);
     uint64_t offset = located.texelOffset;
     uint32_t width = header.width, height = header.height;
     for (uint32_t remaining = header.mipCount; remaining > 0; --remaining) {
         const auto levelBytes = checked::mul<uint64_t>(uint64_t{width} * height, perTexel);
         if (!levelBytes || !checked::fits<uint64_t>(offset, *levelBytes, bytes.size())) break;
-        QM_TRY_ASSIGN(RgbaImage level, decodeLevel(header.format, located.tables, bytes, offset, width, height));
+        QM_TRY_ASSIGN(RgbaImage level,
+                      decodeLevelWith(header.format, located.tables, table, bytes, offset, width, height));
         levels.push_back(std::move(level));
         if (width == 1 && height == 1) break;
         width = std::max<uint32_t>(1, width / 2);
