@@ -4,6 +4,7 @@
 #include "loaders/rgba_image.h"
 
 #include <bit>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -93,13 +94,27 @@ void convertWords(const uint8_t* in, uint8_t* out, size_t count, Block block, Co
     }
 }
 
+// Eight texels read at once and two pixels written at once: the loop is
+// bound by loads and stores, not by arithmetic.
+void lookUpBytes(const ByteTable& table, const uint8_t* in, uint8_t* out, size_t n)
+{
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const uint64_t eight = readU64(in + k);
+        for (unsigned pair = 0; pair < 4; ++pair) {
+            const uint64_t two = table[(eight >> (16 * pair)) & 0xFF] |
+                                 uint64_t{table[(eight >> (16 * pair + 8)) & 0xFF]} << 32;
+            std::memcpy(out + 4 * (k + 2 * pair), &two, 8);
+        }
+    }
+    for (; k < n; ++k) rgba::store(out + 4 * k, table[in[k]]);
+}
+
 void convertPortable(Tex3dfFormat format, const ByteTable& table, const uint8_t* in, uint8_t* out, size_t n)
 {
     switch (format) {
     case Tex3dfFormat::P8:
-    case Tex3dfFormat::Yiq:
-        for (size_t k = 0; k < n; ++k) rgba::store(out + 4 * k, table[in[k]]);
-        break;
+    case Tex3dfFormat::Yiq: lookUpBytes(table, in, out, n); break;
     case Tex3dfFormat::I8:
         for (size_t k = 0; k < n; ++k) rgba::store(out + 4 * k, in[k] * 0x010101u | 0xFF000000u);
         break;
