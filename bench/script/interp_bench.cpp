@@ -10,6 +10,7 @@
 // before and after: it must stay flat.
 #include "lua_reference.h"
 #include "../../tests/script/runtime_harness.h"
+#include "fixtures/counting_resource.h"
 
 #include <benchmark/benchmark.h>
 
@@ -198,24 +199,7 @@ void BM_Fib27(benchmark::State& state) { runProgram(state, fib); }
 void BM_Loop10M(benchmark::State& state) { runProgram(state, loop); }
 void BM_StringBuilding(benchmark::State& state) { runProgram(state, strings); }
 
-// Bytes the runtime holds from its upstream allocator.
-class CountingResource final : public std::pmr::memory_resource {
-public:
-    size_t outstanding = 0;
-
-private:
-    void* do_allocate(size_t bytes, size_t alignment) override
-    {
-        outstanding += bytes;
-        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
-    }
-    void do_deallocate(void* pointer, size_t bytes, size_t alignment) override
-    {
-        outstanding -= bytes;
-        std::pmr::new_delete_resource()->deallocate(pointer, bytes, alignment);
-    }
-    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
-};
+using qm::fixtures::CountingResource;
 
 // The process's resident memory in KiB.
 double residentKiB()

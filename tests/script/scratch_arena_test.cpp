@@ -2,6 +2,7 @@
 // when the next one starts: memory stays flat over many calls, while what
 // outlives a call (object variables, the last error, counted names) is kept.
 #include "runtime_harness.h"
+#include "fixtures/counting_resource.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +12,8 @@
 namespace qm {
 namespace {
 
+using fixtures::CountingResource;
 using testing::ScriptHarness;
-
-// Bytes the runtime holds from its upstream allocator.
-class CountingResource final : public std::pmr::memory_resource {
-public:
-    size_t outstanding = 0;
-
-private:
-    void* do_allocate(size_t bytes, size_t alignment) override
-    {
-        outstanding += bytes;
-        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
-    }
-    void do_deallocate(void* pointer, size_t bytes, size_t alignment) override
-    {
-        outstanding -= bytes;
-        std::pmr::new_delete_resource()->deallocate(pointer, bytes, alignment);
-    }
-    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
-};
 
 constexpr std::string_view churner =
     "component Probe for fighter {\n"
