@@ -76,7 +76,7 @@ Status loadProjectPackage(Io& io, GameEnvLoader& loader, ContentFolders& folders
     QM_TRY_ASSIGN(const SafePath packageName, SafePath::checkName(name));
     QM_TRY_ASSIGN(Package package, Package::open(io, dirHandleOf(packageFolder), packageName));
     const Package& opened = project->package.emplace(std::move(package));
-    QM_TRY_ASSIGN(project->manifestText, readPackageManifest(opened));
+    QM_TRY_ASSIGN(project->manifestText, manifest::readFromPackage(opened));
     QM_TRY_ASSIGN(project->sources, gatherPackageSources(io, opened));
     const Manifest parsed = manifest::parse(project->manifestText);
 

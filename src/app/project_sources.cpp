@@ -95,20 +95,6 @@ Result<std::vector<ProjectSource>> gatherFolderSources(Io& io, DirHandle src)
     }
 }
 
-Result<std::string> readPackageManifest(const Package& package)
-{
-    for (const PackageIndexEntry& entry : package.entries()) {
-        if (entry.name != manifest::kFileName) continue;
-        if (entry.size > manifest::kReadLimit) return Error::StreamTooLong;
-        try {
-            return readEntryText(package, entry);
-        } catch (const std::bad_alloc&) {
-            return Error::OutOfMemory;
-        }
-    }
-    return Error::BadPackage;
-}
-
 Result<std::vector<ProjectSource>> gatherPackageSources(Io& io, const Package& package)
 {
     QM_TRY_ASSIGN(const uint64_t fileSize, io.fileSize(package.file()));

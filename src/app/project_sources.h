@@ -22,10 +22,6 @@ inline constexpr uint64_t kSourceReadLimit = uint64_t{64} << 20;
 // the walk with it.
 Result<std::vector<ProjectSource>> gatherFolderSources(Io& io, DirHandle src);
 
-// The package's entry named exactly "quillmoor.mod": BadPackage when there
-// is none or it is shorter than the index says, StreamTooLong past 65,536 bytes.
-Result<std::string> readPackageManifest(const Package& package);
-
 // Entries that begin with "src/", end in ".qms" and do not begin with
 // "src/assets/", in index order, named without "src/". Their bytes together
 // may not exceed the package file's size (entries that share their data

@@ -36,7 +36,7 @@ std::optional<uint32_t> readVersion(std::string_view value)
     return uint32_t{*major} | (uint32_t{minor} << 16);
 }
 
-std::string readFromPackage(Io& io, std::string_view path)
+std::string readPackageAt(Io& io, std::string_view path)
 {
     const auto [folder, name] = splitPackagePath(path);
     const Result<SafePath> safeName = SafePath::checkName(name);
@@ -45,13 +45,7 @@ std::string readFromPackage(Io& io, std::string_view path)
     if (!dir) return {};
     std::string text;
     if (Result<Package> package = Package::open(io, *dir, *safeName)) {
-        for (const PackageIndexEntry& entry : package->entries()) {
-            if (entry.name != kFileName) continue;
-            if (entry.size > kReadLimit) break;
-            if (Result<std::vector<uint8_t>> bytes = package->readEntry(entry))
-                text.assign(bytes->begin(), bytes->end());
-            break;
-        }
+        if (Result<std::string> read = readFromPackage(*package)) text = std::move(*read);
     }
     io.closeDir(*dir);
     return text;
@@ -72,6 +66,21 @@ std::string readFromFolder(Io& io, std::string_view path)
 
 bool isPackagePath(std::string_view path) { return text::endsWithIgnoreCase(path, ".qmp"); }
 
+Result<std::string> readFromPackage(const Package& package)
+{
+    for (const PackageIndexEntry& entry : package.entries()) {
+        if (entry.name != kFileName) continue;
+        if (entry.size > kReadLimit) return Error::StreamTooLong;
+        QM_TRY_ASSIGN(const std::vector<uint8_t> bytes, package.readEntry(entry));
+        try {
+            return std::string(bytes.begin(), bytes.end());
+        } catch (const std::bad_alloc&) {
+            return Error::OutOfMemory;
+        }
+    }
+    return Error::BadPackage;
+}
+
 PackagePlace splitPackagePath(std::string_view path)
 {
     const size_t slash = path.rfind('/');
@@ -82,7 +91,7 @@ PackagePlace splitPackagePath(std::string_view path)
 std::string read(Io& io, std::string_view projectPath)
 {
     try {
-        return isPackagePath(projectPath) ? readFromPackage(io, projectPath) : readFromFolder(io, projectPath);
+        return isPackagePath(projectPath) ? readPackageAt(io, projectPath) : readFromFolder(io, projectPath);
     } catch (const std::bad_alloc&) {
         return {};
     }

@@ -12,6 +12,8 @@
 
 namespace qm {
 
+class Package;
+
 enum class ProjectFormat : uint8_t { Classic = 0, Qms = 1 };
 
 // Slices into the manifest text; valid as long as the text is.
@@ -62,6 +64,11 @@ struct PackagePlace {
     std::string_view name;
 };
 PackagePlace splitPackagePath(std::string_view path);
+
+// The text of an open package's entry named exactly "quillmoor.mod":
+// BadPackage when it has none or it is shorter than the index says,
+// StreamTooLong past 65,536 bytes, OutOfMemory, or the read's error.
+Result<std::string> readFromPackage(const Package& package);
 
 // The manifest text of a project folder or package, relative to the working
 // folder. Every failure (no manifest, unreadable, over 65,536 bytes, a
