@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -54,6 +55,16 @@ Int saturatingCast(Float value)
     if (v <= lo) return std::numeric_limits<Int>::min();
     if (v >= hi) return std::numeric_limits<Int>::max();
     return static_cast<Int>(v);
+}
+
+// Truncation toward zero to 64 bits, then the low 32 bits: the classic
+// engine's float-to-int. Out of the i64 range (and NaN) the result is 0
+// rather than the undefined conversion.
+inline int32_t truncateLow32(double value)
+{
+    if (!(std::fabs(value) < 0x1p63)) return 0;
+    const auto wide = static_cast<int64_t>(value);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
 }
 
 } // namespace qm::checked

@@ -1,5 +1,6 @@
 #include "script/value.h"
 
+#include "platform/checked.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
 #include "script/arena.h"
@@ -20,16 +21,6 @@ T* wordPointer(uint64_t word)
 }
 
 std::string_view trimSpaces(std::string_view text) { return text::trim(text, " "); }
-
-// Truncation toward zero to 64 bits, then the low 32 bits: the classic
-// engine's float-to-int. Out of the i64 range (and NaN) the result is 0
-// rather than the undefined conversion.
-int32_t truncateLow32(float value)
-{
-    if (!(std::fabs(value) < 0x1p63f)) return 0;
-    const auto wide = static_cast<int64_t>(value);
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
-}
 
 // A decimal i32: optional sign, digits, "_" only between two digits.
 int32_t parseInt(std::string_view text)
@@ -109,7 +100,7 @@ int32_t Value::classicInt() const
 {
     switch (tag) {
     case ValueTag::Int: return asInt();
-    case ValueTag::Float: return truncateLow32(asFloat());
+    case ValueTag::Float: return checked::truncateLow32(asFloat());
     case ValueTag::Bool: return asBool() ? 1 : 0;
     default: return 0;
     }
