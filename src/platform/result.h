@@ -78,11 +78,24 @@ inline Status success() { return {}; }
 
 } // namespace qm
 
-// Passes an error up unchanged: QM_TRY(status) or QM_TRY_ASSIGN(auto x, result).
-#define QM_TRY(expr)                                  \
-    do {                                              \
-        auto&& qm_try_result_ = (expr);               \
-        if (!qm_try_result_) return qm_try_result_.error(); \
+namespace qm::detail {
+
+// The error a try helper passes up: a bare Error, or a Result's or Status's.
+constexpr Error errorOf(Error error) { return error; }
+template <class R>
+Error errorOf(const R& result)
+{
+    return result.error();
+}
+
+} // namespace qm::detail
+
+// Passes an error up unchanged: QM_TRY(error, status or result) or QM_TRY_ASSIGN(auto x, result).
+#define QM_TRY(expr)                                                                   \
+    do {                                                                               \
+        if (const ::qm::Error qm_try_error_ = ::qm::detail::errorOf(expr);             \
+            qm_try_error_ != ::qm::Error::None)                                        \
+            return qm_try_error_;                                                      \
     } while (0)
 
 #define QM_CONCAT_INNER(a, b) a##b

@@ -1,5 +1,7 @@
 #include "script/arena.h"
 
+#include "script/out_of_memory.h"
+
 #include <cstring>
 #include <new>
 
@@ -8,11 +10,7 @@ namespace qm::arena {
 Result<void*> allocate(std::pmr::memory_resource& arena, size_t bytes, size_t alignment)
 {
     if (bytes == 0) return static_cast<void*>(nullptr);
-    try {
-        return arena.allocate(bytes, alignment);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return script::catchOutOfMemory([&]() -> Result<void*> { return arena.allocate(bytes, alignment); });
 }
 
 Result<std::string_view> copyText(std::pmr::memory_resource& arena, std::string_view text)

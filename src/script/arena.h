@@ -21,9 +21,8 @@ Result<T*> allocateArray(std::pmr::memory_resource& arena, size_t count)
 {
     static_assert(std::is_trivially_destructible_v<T>, "arena memory is never destroyed item by item");
     if (count > SIZE_MAX / sizeof(T)) return Error::OutOfMemory;
-    auto storage = allocate(arena, count * sizeof(T), alignof(T));
-    if (!storage) return storage.error();
-    return static_cast<T*>(*storage);
+    QM_TRY_ASSIGN(void* const storage, allocate(arena, count * sizeof(T), alignof(T)));
+    return static_cast<T*>(storage);
 }
 
 // A copy of the text in the arena; the empty text needs no storage.

@@ -20,6 +20,10 @@ namespace qm {
 
 struct Expr;
 struct Stmt;
+struct FnDecl;
+struct HostDecl;
+struct EnumDecl;
+struct TraitDecl;
 using ExprList = List<Expr*>;
 using StmtList = List<Stmt>;
 
@@ -64,17 +68,20 @@ enum class SigilKind : uint8_t {
 enum class UnaryOp : uint8_t { Minus = 0, Not = 1 };
 enum class TraitQueryKind : uint8_t { Is = 0, As = 1, Get = 2, All = 3 };
 
+struct NoOperands {};
+
 // Resolution cells: the parser allocates them zeroed, the checker fills them.
 enum class TraitRefTag : uint8_t {
     None = 0,
-    ProjectTrait = 1,     // reference: the TraitDecl
-    FoundationTrait = 2,  // reference and length: the trait's row name
-    Ability = 3,          // reference and length: the ability's name
+    ProjectTrait = 1,     // declaration
+    FoundationTrait = 2,  // name: the trait's row name
+    Ability = 3,          // name: the ability's name
 };
 
+// A trait as the checker resolved it; the field the tag names is set, the other is empty.
 struct TraitRef {
-    uint64_t reference = 0;
-    uint64_t length = 0;
+    const TraitDecl* declaration = nullptr;
+    std::string_view name;
     TraitRefTag tag = TraitRefTag::None;
 };
 
@@ -88,17 +95,43 @@ enum class CallTargetKind : uint8_t {
     EnumFromName = 6,
 };
 
+// A native: its id and, for a call with named arguments, one parameter index
+// per named argument in node order (none without named arguments).
+struct NativeTarget {
+    names::NameId id = 0;
+    const uint16_t* namedIndices = nullptr;
+};
+
+// A trait's default body (none: the trait gives no body); `check` marks the
+// T::m(x, ...) form, which first tests that x has `trait`.
+struct DefaultBodyTarget {
+    const FnDecl* body = nullptr;
+    TraitRef trait;
+    bool check = false;
+};
+
+// What a call by name runs, by the target's kind (nothing for Unresolved and
+// TraitMethod, which the interpreter looks up on self).
+union Callee {
+    constexpr Callee() : none() {}
+
+    NoOperands none;
+    const FnDecl* function;         // Function
+    NativeTarget native;            // Native
+    DefaultBodyTarget defaultBody;  // DefaultBody
+    const HostDecl* record;         // Record: the struct
+    const EnumDecl* enumeration;    // EnumFromName
+};
+
 struct CallTarget {
-    uint64_t words[5] = {0, 0, 0, 0, 0};
     CallTargetKind kind = CallTargetKind::Unresolved;
+    Callee callee;
 };
 
 struct NamedArg {
     std::string_view name;
     Expr* value = nullptr;
 };
-
-struct NoOperands {};
 
 struct LiteralExpr {
     Value value;
@@ -340,5 +373,6 @@ static_assert(std::is_trivially_destructible_v<NamedArg>);
 static_assert(std::is_trivially_destructible_v<FailInfo>);
 static_assert(std::is_trivially_destructible_v<CallTarget>);
 static_assert(std::is_trivially_destructible_v<TraitRef>);
+static_assert(std::is_trivially_copyable_v<CallTarget>);
 
 } // namespace qm

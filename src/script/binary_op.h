@@ -26,9 +26,9 @@ enum class BinaryOp : uint8_t {
 // "add", "sub", ... "mod"; "?" for a byte that is no operator.
 constexpr std::string_view binaryOpName(BinaryOp op)
 {
-    constexpr std::string_view names[] = {"add", "sub", "mul", "div", "eq", "ne", "lt", "le", "gt", "ge", "mod"};
+    constexpr std::string_view kNames[] = {"add", "sub", "mul", "div", "eq", "ne", "lt", "le", "gt", "ge", "mod"};
     const auto index = static_cast<uint8_t>(op);
-    return index < 11 ? names[index] : std::string_view("?");
+    return index < 11 ? kNames[index] : std::string_view("?");
 }
 
 } // namespace qm

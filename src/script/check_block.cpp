@@ -13,24 +13,24 @@ namespace qm::checker {
 
 namespace {
 
-constexpr std::string_view levelKinds[] = {"level", "battle"};
-constexpr std::string_view sceneKinds[] = {"scene"};
-constexpr std::string_view dialogKinds[] = {"dialog"};
-constexpr std::string_view characterKinds[] = {"fighter", "hero"};
-constexpr std::string_view itemKinds[] = {"item"};
-constexpr std::string_view weaponKinds[] = {"weapon"};
-constexpr std::string_view lookKinds[] = {"look"};
+constexpr std::string_view kLevelKinds[] = {"level", "battle"};
+constexpr std::string_view kSceneKinds[] = {"scene"};
+constexpr std::string_view kDialogKinds[] = {"dialog"};
+constexpr std::string_view kCharacterKinds[] = {"fighter", "hero"};
+constexpr std::string_view kItemKinds[] = {"item"};
+constexpr std::string_view kWeaponKinds[] = {"weapon"};
+constexpr std::string_view kLookKinds[] = {"look"};
 
-constexpr std::string_view sigilNames[] = {"none",  "level",     "scene", "dialog", "sound", "asset",
+constexpr std::string_view kSigilNames[] = {"none",  "level",     "scene", "dialog", "sound", "asset",
                                            "text",  "character", "item",  "weapon", "look"};
 
-constexpr std::string_view typeKindNames[] = {"int", "float", "string", "object", "bool", "any"};
+constexpr std::string_view kTypeKindNames[] = {"int", "float", "string", "object", "bool", "any"};
 
 struct RetiredField {
     std::string_view name;
     std::string_view hint;
 };
-constexpr RetiredField retiredProfileFields[] = {
+constexpr RetiredField kRetiredProfileFields[] = {
     {"scoring", "a profile scores by its own fields (weapons, follow_lock, score, wakeful, near); share them by its "
                 "base: ai_profile x : a"},
     {"scoring_rules",
@@ -47,26 +47,25 @@ public:
         const bool schema = context_.hooks.blockFieldInfo != nullptr;
         if (schema && ask({}).code == FieldInfo::NoSuchKind)
             return context_.fail(block_.line, {"unknown block kind ", block_.kind});
-        if (const Error error = archetype(); error != Error::None) return error;
+        QM_TRY(archetype());
         for (const BlockField& field : block_.assignments)
             if (field.name == "same_as" && field.value->kind == ExprKind::Path)
-                if (const Error error = importLine(*field.value); error != Error::None) return error;
+                QM_TRY(importLine(*field.value));
         for (const FieldDecl& variable : block_.variables) {
             if (schema && ask(variable.name).code == FieldInfo::EngineField)
                 return context_.fail(variable.line,
                                      {block_.kind, " has field ", variable.name, ": no var of that name"});
             if (variable.defaultValue)
-                if (const Error error = checkData(context_, *variable.defaultValue, true); error != Error::None)
-                    return error;
+                QM_TRY(checkData(context_, *variable.defaultValue, true));
         }
         for (const BlockField& field : block_.assignments)
-            if (const Error error = assignment(field); error != Error::None) return error;
+            QM_TRY(assignment(field));
         for (const AttachDecl& attachment : block_.attachments)
-            if (const Error error = attach(attachment); error != Error::None) return error;
+            QM_TRY(attach(attachment));
         for (const Block& child : block_.children)
-            if (const Error error = checkBlock(context_, child); error != Error::None) return error;
+            QM_TRY(checkBlock(context_, child));
         for (const Expr* command : block_.commands)
-            if (const Error error = checkData(context_, *command, false); error != Error::None) return error;
+            QM_TRY(checkData(context_, *command, false));
         return Error::None;
     }
 
@@ -81,7 +80,7 @@ private:
         if (block_.archetype.empty()) return Error::None;
         const std::string_view own[] = {block_.kind};
         const std::span<const std::string_view> kinds =
-            block_.kind == "fighter" ? std::span<const std::string_view>(characterKinds) : std::span<const std::string_view>(own);
+            block_.kind == "fighter" ? std::span<const std::string_view>(kCharacterKinds) : std::span<const std::string_view>(own);
         if (blockExists(context_.checker, context_.module, block_.archetype, kinds)) return Error::None;
         return context_.fail(block_.line, {"no ", block_.kind, " ", block_.archetype});
     }
@@ -133,13 +132,13 @@ private:
             if (info.code == FieldInfo::NoSuchField)
                 return context_.fail(value.line, {block_.kind, " has no field ", field.name});
             if (info.code == FieldInfo::EngineField) {
-                if (const Error error = engineField(info, value); error != Error::None) return error;
+                QM_TRY(engineField(info, value));
                 if (info.freeForm) return checkSigils(context_, value);
             }
         }
         if (field.name == "same_as" && value.kind == ExprKind::Path) return Error::None;
         if (block_.kind == "ai_profile") {
-            for (const RetiredField& retired : retiredProfileFields)
+            for (const RetiredField& retired : kRetiredProfileFields)
                 if (field.name == retired.name)
                     return context_.fail(value.line, {"ai_profile has no ", field.name, ": ", retired.hint});
             if (field.name == "score") {
@@ -147,7 +146,7 @@ private:
                     return context_.fail(value.line, {"score: expected a component (score = ai_scoring::Avenge)"});
                 const names::ComponentLookup found =
                     names::resolveRef(context_.checker, context_.arena, context_.module, value.path.text);
-                if (found.error != Error::None) return found.error;
+                QM_TRY(found.error);
                 if (!found.component) return context_.fail(value.line, {"score: no component ", value.path.text});
                 return Error::None;
             }
@@ -161,9 +160,8 @@ private:
             std::string type = info.typeText.starts_with("list<")
                                    ? "list<foundation::" + std::string(info.typeText.substr(5))
                                    : "foundation::" + std::string(info.typeText);
-            Result<std::string_view> kept = arena::copyText(context_.arena, type);
-            if (!kept) return kept.error();
-            return checkTyped(context_, *kept, info.label, value, true);
+            QM_TRY_ASSIGN(std::string_view kept, arena::copyText(context_.arena, type));
+            return checkTyped(context_, kept, info.label, value, true);
         }
         if (info.validator) {
             if (const std::optional<std::string_view> message = info.validator(value))
@@ -175,7 +173,7 @@ private:
 
     Error valueKind(const FieldInfo& info, const Expr& written)
     {
-        const std::string_view kindName = typeKindNames[std::min<size_t>(static_cast<size_t>(info.valueKind), 5)];
+        const std::string_view kindName = kTypeKindNames[std::min<size_t>(static_cast<size_t>(info.valueKind), 5)];
         const auto rejected = [&] { return context_.fail(written.line, {info.label, ": expected ", kindName}); };
         const Expr* value = &written;
         bool negated = false;
@@ -216,11 +214,10 @@ private:
     {
         const names::ComponentLookup found =
             names::resolveRef(context_.checker, context_.arena, context_.module, attachment.componentPath);
-        if (found.error != Error::None) return found.error;
+        QM_TRY(found.error);
         if (!found.component) {
-            Result<std::string_view> message = messages::noComponent(context_.arena, attachment.componentPath);
-            if (!message) return message.error();
-            return context_.fail(attachment.line, {*message});
+            QM_TRY_ASSIGN(std::string_view message, messages::noComponent(context_.arena, attachment.componentPath));
+            return context_.fail(attachment.line, {message});
         }
         const ComponentDecl& component = *found.component;
         std::span<const FieldDecl> parameters = component.fields.span();
@@ -235,18 +232,19 @@ private:
                     break;
                 }
             if (!parameter) {
-                Result<std::string_view> message =
-                    messages::hasNoParam(context_.arena, attachment.componentPath, argument.name);
-                if (!message) return message.error();
-                return context_.fail(attachment.line, {*message});
+                QM_TRY_ASSIGN(std::string_view message,
+                              messages::hasNoParam(context_.arena, attachment.componentPath, argument.name));
+                return context_.fail(attachment.line, {message});
             }
             // The argument's type names are read in the component's own module.
             const Decl* saved = context_.module;
             if (const Decl* declaring = context_.checker.declOf(component)) context_.module = declaring;
-            Error error = checkTyped(context_, parameter->typeText, argument.name, *argument.value, true);
-            if (error == Error::None) error = checkData(context_, *argument.value, true);
+            const Error error = [&]() -> Error {
+                QM_TRY(checkTyped(context_, parameter->typeText, argument.name, *argument.value, true));
+                return checkData(context_, *argument.value, true);
+            }();
             context_.module = saved;
-            if (error != Error::None) return error;
+            QM_TRY(error);
         }
         return Error::None;
     }
@@ -260,13 +258,13 @@ private:
 std::span<const std::string_view> sigilBlockKinds(SigilKind kind)
 {
     switch (kind) {
-    case SigilKind::Level: return levelKinds;
-    case SigilKind::Scene: return sceneKinds;
-    case SigilKind::Dialog: return dialogKinds;
-    case SigilKind::Character: return characterKinds;
-    case SigilKind::Item: return itemKinds;
-    case SigilKind::Weapon: return weaponKinds;
-    case SigilKind::Look: return lookKinds;
+    case SigilKind::Level: return kLevelKinds;
+    case SigilKind::Scene: return kSceneKinds;
+    case SigilKind::Dialog: return kDialogKinds;
+    case SigilKind::Character: return kCharacterKinds;
+    case SigilKind::Item: return kItemKinds;
+    case SigilKind::Weapon: return kWeaponKinds;
+    case SigilKind::Look: return kLookKinds;
     default: return {};
     }
 }
@@ -274,7 +272,7 @@ std::span<const std::string_view> sigilBlockKinds(SigilKind kind)
 std::string_view sigilName(SigilKind kind)
 {
     const auto index = static_cast<size_t>(kind);
-    return index < std::size(sigilNames) ? sigilNames[index] : std::string_view("none");
+    return index < std::size(kSigilNames) ? kSigilNames[index] : std::string_view("none");
 }
 
 Error checkBlock(CheckContext& context, const Block& block) { return BlockCheck(context, block).run(); }
@@ -295,15 +293,15 @@ Error checkSigil(CheckContext& context, const Expr& literal)
 Error checkSigils(CheckContext& context, const Expr& value)
 {
     if (value.sigil != SigilKind::None)
-        if (const Error error = checkSigil(context, value); error != Error::None) return error;
+        QM_TRY(checkSigil(context, value));
     if (value.kind == ExprKind::Call) {
         for (const Expr* argument : value.call.args)
-            if (const Error error = checkSigils(context, *argument); error != Error::None) return error;
+            QM_TRY(checkSigils(context, *argument));
         for (const NamedArg& argument : value.call.named)
-            if (const Error error = checkSigils(context, *argument.value); error != Error::None) return error;
+            QM_TRY(checkSigils(context, *argument.value));
     } else if (value.kind == ExprKind::List) {
         for (const Expr* item : value.list.items)
-            if (const Error error = checkSigils(context, *item); error != Error::None) return error;
+            QM_TRY(checkSigils(context, *item));
     }
     return Error::None;
 }

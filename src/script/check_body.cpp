@@ -12,8 +12,7 @@ namespace qm::checker {
 
 namespace {
 
-constexpr std::string_view ellipsis = "\xE2\x80\xA6";
-constexpr std::string_view queryWords[] = {"is", "as", "get", "all"};
+constexpr std::string_view kQueryWords[] = {"is", "as", "get", "all"};
 
 // The fields a self variable of the current component is looked up in.
 std::span<const FieldDecl> componentFields(const CheckContext& context)
@@ -139,14 +138,14 @@ Error pathRule(CheckContext& context, const Expr& expr)
     }
     const std::string hint = diag::foundationHint(context.checker, prefix);
     if (!hint.empty()) return context.fail(expr.line, {"no enum ", prefix, hint});
-    return context.fail(expr.line, {"no enum ", prefix, " (write ", text, "(", ellipsis, ") to call)"});
+    return context.fail(expr.line, {"no enum ", prefix, " (write ", text, "(", kEllipsis, ") to call)"});
 }
 
 Error traitQueryRule(CheckContext& context, const Expr& expr)
 {
     const TraitQueryExpr& query = expr.traitQuery;
     const std::string_view name = query.traitName;
-    const std::string_view word = queryWords[static_cast<size_t>(query.query) & 3];
+    const std::string_view word = kQueryWords[static_cast<size_t>(query.query) & 3];
     TraitRef found;
     if (auto looked = qm::traits::lookup(context, context.modulePath(), context.uses(), name)) {
         found = *looked;
@@ -161,9 +160,8 @@ Error traitQueryRule(CheckContext& context, const Expr& expr)
         if (!ability) {
             std::string prefix;
             if (query.query != TraitQueryKind::Is) prefix.append(word).append("(").append(name).append("): ");
-            Result<TraitRef> resolved = qm::traits::resolve(context, prefix, name, expr.line);
-            if (!resolved) return resolved.error();
-            found = *resolved;
+            QM_TRY_ASSIGN(TraitRef resolved, qm::traits::resolve(context, prefix, name, expr.line));
+            found = resolved;
         }
     }
     if ((query.query == TraitQueryKind::Get || query.query == TraitQueryKind::All) &&
@@ -182,16 +180,22 @@ Error traitQueryRule(CheckContext& context, const Expr& expr)
 Error checkList(CheckContext& context, const ExprList& list)
 {
     for (const Expr* item : list)
-        if (const Error error = checkExpr(context, *item); error != Error::None) return error;
+        QM_TRY(checkExpr(context, *item));
     return Error::None;
 }
 
 Error checkNamed(CheckContext& context, const List<NamedArg>& named)
 {
     for (const NamedArg& argument : named)
-        if (const Error error = checkExpr(context, *argument.value); error != Error::None) return error;
+        QM_TRY(checkExpr(context, *argument.value));
     return Error::None;
 }
+
+// Leaves the method when its check ends, however it ends.
+struct MethodScope {
+    CheckContext& context;
+    ~MethodScope() { context.method = nullptr; }
+};
 
 } // namespace
 
@@ -199,24 +203,17 @@ Error checkMethod(CheckContext& context, const FnDecl& fn)
 {
     context.source = fn.sourceName;
     context.method = &fn;
-    const auto done = [&context](Error error) {
-        context.method = nullptr;
-        return error;
-    };
+    const MethodScope scope{context};
     for (const ParamDecl& param : fn.params) {
         if (param.defaultValue) {
-            if (const Error error = checkExpr(context, *param.defaultValue); error != Error::None) return done(error);
-            if (const Error error = checkTyped(context, param.typeText, param.name, *param.defaultValue, false);
-                error != Error::None)
-                return done(error);
+            QM_TRY(checkExpr(context, *param.defaultValue));
+            QM_TRY(checkTyped(context, param.typeText, param.name, *param.defaultValue, false));
         }
         if (param.typeRef) {
-            Result<TraitRef> trait = resolveTypeRef(context, param.typeText, fn.line);
-            if (!trait) return done(trait.error());
-            param.typeRef->trait = *trait;
+            QM_TRY_ASSIGN(param.typeRef->trait, resolveTypeRef(context, param.typeText, fn.line));
         }
     }
-    return done(checkStmts(context, fn.body));
+    return checkStmts(context, fn.body);
 }
 
 Error checkStmts(CheckContext& context, const StmtList& statements)
@@ -251,7 +248,7 @@ Error checkStmts(CheckContext& context, const StmtList& statements)
             break;
         default: break;
         }
-        if (error != Error::None) return error;
+        QM_TRY(error);
     }
     return Error::None;
 }
@@ -259,47 +256,46 @@ Error checkStmts(CheckContext& context, const StmtList& statements)
 Error checkExpr(CheckContext& context, const Expr& expr)
 {
     if (expr.sigil != SigilKind::None)
-        if (const Error error = checkSigil(context, expr); error != Error::None) return error;
+        QM_TRY(checkSigil(context, expr));
     switch (expr.kind) {
     case ExprKind::Call: {
-        if (const Error error = checkList(context, expr.call.args); error != Error::None) return error;
-        if (const Error error = checkNamed(context, expr.call.named); error != Error::None) return error;
+        QM_TRY(checkList(context, expr.call.args));
+        QM_TRY(checkNamed(context, expr.call.named));
         if (!expr.call.target) return Error::None;
-        Result<CallTarget> target = bindCall(context, expr.line, expr);
-        if (!target) return target.error();
-        *expr.call.target = *target;
+        QM_TRY_ASSIGN(CallTarget target, bindCall(context, expr.line, expr));
+        *expr.call.target = target;
         return Error::None;
     }
     case ExprKind::ClassicOp: return checkList(context, expr.classicOp.args);
     case ExprKind::Unary: return checkExpr(context, *expr.unary.operand);
     case ExprKind::Field: return checkExpr(context, *expr.field.object);
     case ExprKind::Binary:
-        if (const Error error = checkExpr(context, *expr.binary.left); error != Error::None) return error;
-        if (const Error error = checkExpr(context, *expr.binary.right); error != Error::None) return error;
+        QM_TRY(checkExpr(context, *expr.binary.left));
+        QM_TRY(checkExpr(context, *expr.binary.right));
         return enumComparison(context, expr);
     case ExprKind::Logical:
-        if (const Error error = checkExpr(context, *expr.logical.left); error != Error::None) return error;
+        QM_TRY(checkExpr(context, *expr.logical.left));
         return checkExpr(context, *expr.logical.right);
     case ExprKind::Index:
-        if (const Error error = checkExpr(context, *expr.index.object); error != Error::None) return error;
+        QM_TRY(checkExpr(context, *expr.index.object));
         return checkExpr(context, *expr.index.index);
     case ExprKind::Assignment:
         return expr.assign.assignment ? checkExpr(context, *expr.assign.assignment->value) : Error::None;
     case ExprKind::SelfVar: return checkTraitField(context, expr.line, expr.selfVar.name);
     case ExprKind::List: return checkList(context, expr.list.items);
     case ExprKind::Map:
-        if (const Error error = checkList(context, expr.map.keys); error != Error::None) return error;
+        QM_TRY(checkList(context, expr.map.keys));
         return checkList(context, expr.map.values);
     case ExprKind::MethodCall: {
         const MethodCall& call = *expr.methodCall.call;
-        if (const Error error = hostMethodRule(context, expr); error != Error::None) return error;
-        if (const Error error = checkExpr(context, *call.object); error != Error::None) return error;
-        if (const Error error = checkList(context, call.args); error != Error::None) return error;
+        QM_TRY(hostMethodRule(context, expr));
+        QM_TRY(checkExpr(context, *call.object));
+        QM_TRY(checkList(context, call.args));
         return checkNamed(context, call.named);
     }
     case ExprKind::Path: return pathRule(context, expr);
     case ExprKind::TraitQuery:
-        if (const Error error = checkExpr(context, *expr.traitQuery.subject); error != Error::None) return error;
+        QM_TRY(checkExpr(context, *expr.traitQuery.subject));
         return traitQueryRule(context, expr);
     default: return Error::None;
     }

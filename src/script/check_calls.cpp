@@ -39,9 +39,8 @@ public:
         const size_t colons = name.rfind("::");
         const bool qualified = colons != std::string_view::npos;
 
-        Result<const HostDecl*> record = checkRecord(context_, {}, line_, expr(), false);
-        if (!record) return record.error();
-        if (*record) return targets::record(*record);
+        QM_TRY_ASSIGN(const HostDecl* record, checkRecord(context_, {}, line_, expr(), false));
+        if (record) return targets::record(record);
 
         if (qualified && name.substr(colons + 2) == "from")
             if (const EnumDecl* enumeration =
@@ -54,9 +53,7 @@ public:
             const Arity arity = methodArity(context_.traitList, name);
             if (arity.found) {
                 if (call_.args.size() <= arity.count) {
-                    CallTarget target;
-                    target.kind = CallTargetKind::TraitMethod;
-                    return target;
+                    return targets::traitMethod();
                 }
                 return tooMany(arity.count);
             }
@@ -66,9 +63,8 @@ public:
             if (auto trait = qm::traits::lookup(context_, context_.modulePath(), context_.uses(), name.substr(0, colons)))
                 return bindTraitCall(context_, line_, expr(), *trait, name.substr(colons + 2));
 
-        Result<Callee> callee = findFunction(qualified);
-        if (!callee) return callee.error();
-        if (callee->function) return bindFunction(*callee->function);
+        QM_TRY_ASSIGN(Callee callee, findFunction(qualified));
+        if (callee.function) return bindFunction(*callee.function);
         return bindNativeOrFail(qualified);
     }
 
@@ -206,14 +202,12 @@ private:
         const uint32_t positional = call_.args.size();
         if (named.empty()) {
             for (uint32_t i = 0; i < positional; ++i)
-                if (const Error error = checkNativeArg(native.signature, i, *call_.args[i]); error != Error::None)
-                    return error;
+                QM_TRY(checkNativeArg(native.signature, i, *call_.args[i]));
             return targets::native(native.id);
         }
         if (native.signature.empty())
             return context_.fail(line_, {"builtin ", call_.name, " has no parameter ", named[0].name});
-        Result<uint16_t*> map = arena::allocateArray<uint16_t>(context_.arena, named.size());
-        if (!map) return map.error();
+        QM_TRY_ASSIGN(uint16_t* map, arena::allocateArray<uint16_t>(context_.arena, named.size()));
         const std::vector<std::string_view> names = parameterNames(native.signature);
         const uint32_t given = std::min<uint32_t>(positional, 63);
         uint64_t filled = given == 0 ? 0 : (~uint64_t{0} >> (64 - given));
@@ -230,17 +224,15 @@ private:
             if (index >= 32 || (filled >> index) & 1)
                 return context_.fail(line_, {call_.name, ": ", argument, " given twice"});
             filled |= uint64_t{1} << index;
-            (*map)[i] = static_cast<uint16_t>(index);
+            map[i] = static_cast<uint16_t>(index);
         }
         if ((filled & (filled + 1)) != 0)
             return context_.fail(line_, {call_.name, ": the arguments before a named one are needed"});
         for (uint32_t i = 0; i < named.size(); ++i)
-            if (const Error error = checkNativeArg(native.signature, (*map)[i], *named[i].value); error != Error::None)
-                return error;
+            QM_TRY(checkNativeArg(native.signature, map[i], *named[i].value));
         for (uint32_t i = 0; i < positional; ++i)
-            if (const Error error = checkNativeArg(native.signature, i, *call_.args[i]); error != Error::None)
-                return error;
-        return targets::native(native.id, *map);
+            QM_TRY(checkNativeArg(native.signature, i, *call_.args[i]));
+        return targets::native(native.id, map);
     }
 
     Error checkNativeArg(std::string_view signature, uint32_t index, const Expr& argument)

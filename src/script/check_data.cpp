@@ -77,11 +77,8 @@ Result<const HostDecl*> checkRecord(CheckContext& context, std::string_view pref
             return context.fail(line, {prefix, name, " takes ", fields});
         }
         const std::string place = std::string(prefix) + std::string(structure.name) + "." + std::string(argument);
-        Result<std::string_view> kept = arena::copyText(context.arena, place);
-        if (!kept) return kept.error();
-        if (const Error error = checkTyped(context, field->typeText, *kept, *named[i].value, blockData);
-            error != Error::None)
-            return error;
+        QM_TRY_ASSIGN(std::string_view kept, arena::copyText(context.arena, place));
+        QM_TRY(checkTyped(context, field->typeText, kept, *named[i].value, blockData));
     }
     for (const FieldDecl& field : structure.fields) {
         if (field.defaultValue) continue;
@@ -100,7 +97,7 @@ Error checkData(CheckContext& context, const Expr& value, bool data)
         const Expr* operand = value.unary.operand;
         while (operand->kind == ExprKind::Unary) {
             if (operand->sigil != SigilKind::None)
-                if (const Error error = checkSigil(context, *operand); error != Error::None) return error;
+                QM_TRY(checkSigil(context, *operand));
             operand = operand->unary.operand;
         }
         return checkData(context, *operand, true);
@@ -108,16 +105,15 @@ Error checkData(CheckContext& context, const Expr& value, bool data)
     case ExprKind::Call: {
         const CallExpr& call = value.call;
         if (data) {
-            Result<const HostDecl*> structure = checkRecord(context, {}, value.line, value, true);
-            if (!structure) return structure.error();
-            if (*structure && call.target) *call.target = targets::record(*structure);
+            QM_TRY_ASSIGN(const HostDecl* structure, checkRecord(context, {}, value.line, value, true));
+            if (structure && call.target) *call.target = targets::record(structure);
             if (!call.args.empty()) return context.fail(value.line, {call.name, ": a record takes named fields (f = v)"});
         } else {
             for (const Expr* argument : call.args)
-                if (const Error error = checkData(context, *argument, true); error != Error::None) return error;
+                QM_TRY(checkData(context, *argument, true));
         }
         for (const NamedArg& argument : call.named)
-            if (const Error error = checkData(context, *argument.value, true); error != Error::None) return error;
+            QM_TRY(checkData(context, *argument.value, true));
         return Error::None;
     }
     case ExprKind::Path: {
@@ -136,7 +132,7 @@ Error checkData(CheckContext& context, const Expr& value, bool data)
     }
     case ExprKind::List:
         for (const Expr* item : value.list.items)
-            if (const Error error = checkData(context, *item, true); error != Error::None) return error;
+            QM_TRY(checkData(context, *item, true));
         return Error::None;
     default: return Error::None;
     }

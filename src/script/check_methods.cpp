@@ -14,14 +14,14 @@ namespace qm::checker {
 
 namespace {
 
-constexpr size_t nearMissLimit = 32;
+constexpr size_t kNearMissLimit = 32;
 
 
 // Levenshtein distance over bytes with one row of counters; both texts are
-// shorter than nearMissLimit.
+// shorter than kNearMissLimit.
 uint32_t editDistance(std::string_view a, std::string_view b)
 {
-    uint32_t row[nearMissLimit + 1];
+    uint32_t row[kNearMissLimit + 1];
     for (uint32_t j = 0; j <= b.size(); ++j) row[j] = j;
     for (uint32_t i = 1; i <= a.size(); ++i) {
         uint32_t diagonal = row[0];
@@ -38,7 +38,7 @@ uint32_t editDistance(std::string_view a, std::string_view b)
 
 bool nearMiss(std::string_view name, std::string_view event)
 {
-    if (name == event || name.size() >= nearMissLimit || event.size() >= nearMissLimit) return false;
+    if (name == event || name.size() >= kNearMissLimit || event.size() >= kNearMissLimit) return false;
     bool sameIgnoringCase = name.size() == event.size();
     for (size_t i = 0; sameIgnoringCase && i < name.size(); ++i)
         sameIgnoringCase = text::asciiLower(name[i]) == text::asciiLower(event[i]);
@@ -102,11 +102,10 @@ Error checkEngineMethod(CheckContext& context, std::string_view owner, bool isTr
             if (!row) continue;
             for (const TraitMethod& engine : row->methods) {
                 if (engine.native || !nearMiss(name, engine.name)) continue;
-                Result<std::string_view> message =
-                    arena::concat(context.arena, {name, ": no event of ", context.hostKind, " (", engine.name, "?)"});
-                if (!message) return message.error();
+                QM_TRY_ASSIGN(std::string_view message,
+                              arena::concat(context.arena, {name, ": no event of ", context.hostKind, " (", engine.name, "?)"}));
                 context.checker.methodRecords.push_back(
-                    EventWarning{context.source, *message, name, context.hostKind, engine.name, method.line});
+                    EventWarning{context.source, message, name, context.hostKind, engine.name, method.line});
                 return Error::None;
             }
         }
@@ -167,17 +166,13 @@ Error checkFields(CheckContext& context, const List<FieldDecl>& fields, std::str
 {
     for (const FieldDecl& field : fields) {
         if (field.defaultValue) {
-            if (const Error error = checkExpr(context, *field.defaultValue); error != Error::None) return error;
-            Result<std::string_view> place = arena::concat(context.arena, {owner, ".", field.name});
-            if (!place) return place.error();
-            if (const Error error = checkTyped(context, field.typeText, *place, *field.defaultValue, false);
-                error != Error::None)
-                return error;
+            QM_TRY(checkExpr(context, *field.defaultValue));
+            QM_TRY_ASSIGN(std::string_view place, arena::concat(context.arena, {owner, ".", field.name}));
+            QM_TRY(checkTyped(context, field.typeText, place, *field.defaultValue, false));
         }
         if (field.typeRef) {
-            Result<TraitRef> trait = resolveTypeRef(context, field.typeText, field.line);
-            if (!trait) return trait.error();
-            field.typeRef->trait = *trait;
+            QM_TRY_ASSIGN(TraitRef trait, resolveTypeRef(context, field.typeText, field.line));
+            field.typeRef->trait = trait;
         }
     }
     return Error::None;

@@ -5,6 +5,7 @@
 
 #include "platform/text.h"
 #include "script/arena.h"
+#include "script/out_of_memory.h"
 #include "script/runtime_targets.h"
 #include "script/traits.h"
 
@@ -35,14 +36,13 @@ Error checkTrait(CheckContext& context, const TraitDecl& trait)
     context.source = trait.sourceName;
     const std::string prefix = "trait " + std::string(trait.name) + ": ";
     for (const std::string_view parent : trait.supertraits) {
-        Result<TraitRef> resolved = qm::traits::resolve(context, prefix, parent, trait.line);
-        if (!resolved) return resolved.error();
-        if (resolved->tag == TraitRefTag::FoundationTrait) {
-            const Trait* row = qm::traits::findTrait(targets::traitName(*resolved));
+        QM_TRY_ASSIGN(TraitRef resolved, qm::traits::resolve(context, prefix, parent, trait.line));
+        if (resolved.tag == TraitRefTag::FoundationTrait) {
+            const Trait* row = qm::traits::findTrait(targets::traitName(resolved));
             if (row && row->kind == TraitKind::Role) return diag::roleGranted(context, trait.line, parent, parent);
         }
     }
-    if (const Error error = checkSupertraitCycle(context, trait); error != Error::None) return error;
+    QM_TRY(checkSupertraitCycle(context, trait));
     qm::traits::expand(context, context.traitList, targets::projectTrait(&trait));
     context.hostKind = qm::traits::hostKindOf(context.traitList);
     context.methodList.clear();
@@ -53,19 +53,16 @@ Error checkTrait(CheckContext& context, const TraitDecl& trait)
             if (!other) continue;
             for (const TraitMethodDecl& inherited : other->methods)
                 if (inherited.fn->name == method.fn->name)
-                    if (const Error error = checkInheritedArity(context, trait.name, *method.fn, other->name,
-                                                                checkutil::paramCount(*inherited.fn), trait.line);
-                        error != Error::None)
-                        return error;
+                    QM_TRY(checkInheritedArity(context, trait.name, *method.fn, other->name,
+                                               checkutil::paramCount(*inherited.fn), trait.line));
         }
         if (method.hasBody)
-            if (const Error error = checkEngineMethod(context, trait.name, true, *method.fn); error != Error::None)
-                return error;
+            QM_TRY(checkEngineMethod(context, trait.name, true, *method.fn));
     }
-    if (const Error error = checkFields(context, trait.params, trait.name); error != Error::None) return error;
+    QM_TRY(checkFields(context, trait.params, trait.name));
     for (const TraitMethodDecl& method : trait.methods)
         if (method.hasBody)
-            if (const Error error = checkMethod(context, *method.fn); error != Error::None) return error;
+            QM_TRY(checkMethod(context, *method.fn));
     resetOwner(context);
     return Error::None;
 }
@@ -80,28 +77,26 @@ public:
     Error run()
     {
         context_.source = moduleSource_;
-        if (const Error error = targetsStep(); error != Error::None) return error;
-        if (const Error error = supertraitsStep(); error != Error::None) return error;
+        QM_TRY(targetsStep());
+        QM_TRY(supertraitsStep());
         for (const TraitRef& target : targets_) qm::traits::expand(context_, context_.traitList, target);
         context_.hostKind = hostKinds_.empty() ? qm::traits::hostKindOf(context_.traitList) : hostKinds_.front();
         for (const FnDecl* fn : component_.fns) {
             context_.methodList.push_back({fn, nullptr});
-            if (const Error error = checkEngineMethod(context_, component_.name, false, *fn); error != Error::None)
-                return error;
+            QM_TRY(checkEngineMethod(context_, component_.name, false, *fn));
         }
-        if (const Error error = requiredMethods(); error != Error::None) return error;
+        QM_TRY(requiredMethods());
         std::vector<FieldDecl> fields;
-        if (const Error error = mergeFields(fields); error != Error::None) return error;
+        QM_TRY(mergeFields(fields));
         ComponentInfo& info = context_.checker.componentInfo[&component_];
         info.traits = context_.traitList;
         info.methods = context_.methodList;
         info.fields = std::move(fields);
         info.roleBits = roleBits_;
         context_.component = &component_;
-        if (const Error error = checkFields(context_, component_.fields, component_.name); error != Error::None)
-            return error;
+        QM_TRY(checkFields(context_, component_.fields, component_.name));
         for (const FnDecl* fn : component_.fns)
-            if (const Error error = methodStep(*fn); error != Error::None) return error;
+            QM_TRY(methodStep(*fn));
         resetOwner(context_);
         return Error::None;
     }
@@ -150,14 +145,13 @@ private:
     Error supertraitsStep()
     {
         for (const std::string_view name : component_.supertraits) {
-            Result<TraitRef> resolved = qm::traits::resolve(context_, {}, name, component_.line);
-            if (!resolved) return resolved.error();
-            if (resolved->tag == TraitRefTag::FoundationTrait) {
-                const Trait* row = qm::traits::findTrait(targets::traitName(*resolved));
+            QM_TRY_ASSIGN(TraitRef resolved, qm::traits::resolve(context_, {}, name, component_.line));
+            if (resolved.tag == TraitRefTag::FoundationTrait) {
+                const Trait* row = qm::traits::findTrait(targets::traitName(resolved));
                 if (row && row->kind == TraitKind::Role) return diag::roleGranted(context_, component_.line, name, name);
             }
             std::vector<TraitRef> closure;
-            qm::traits::expand(context_, closure, *resolved);
+            qm::traits::expand(context_, closure, resolved);
             const std::string_view kind = qm::traits::hostKindOf(closure);
             if (!hostKinds_.empty() && !kind.empty()) {
                 bool fitsOne = false;
@@ -171,7 +165,7 @@ private:
                     return fail({component_.name, " for ", written, ": ", name, " is for ", kind});
                 }
             }
-            targets_.push_back(*resolved);
+            targets_.push_back(resolved);
         }
         return Error::None;
     }
@@ -195,20 +189,15 @@ private:
                 if (hasMethod(name)) {
                     for (const FnDecl* own : component_.fns)
                         if (own->name == name)
-                            if (const Error error =
-                                    checkInheritedArity(context_, component_.name, *own, trait->name, count, own->line);
-                                error != Error::None)
-                                return error;
+                            QM_TRY(checkInheritedArity(context_, component_.name, *own, trait->name, count, own->line));
                     continue;
                 }
                 for (const TraitRef& otherReference : list) {
                     const TraitDecl* other = targets::projectTraitOf(otherReference);
                     if (!other || other == trait) continue;
                     if (const TraitMethodDecl* same = methodNamed(*other, name))
-                        if (const Error error = checkInheritedArity(context_, other->name, *same->fn, trait->name,
-                                                                    count, component_.line);
-                            error != Error::None)
-                            return error;
+                        QM_TRY(
+                            checkInheritedArity(context_, other->name, *same->fn, trait->name, count, component_.line));
                 }
                 const DefaultBodies bodies = findDefaultBody(context_, list, name);
                 if (bodies.kind == 1) {
@@ -260,27 +249,9 @@ private:
 
     Error methodStep(const FnDecl& fn)
     {
-        context_.method = &fn;
-        context_.source = fn.sourceName;
-        const auto done = [this](Error error) {
-            context_.method = nullptr;
-            context_.source = moduleSource_;
-            return error;
-        };
-        for (const ParamDecl& param : fn.params) {
-            if (param.defaultValue) {
-                if (const Error error = checkExpr(context_, *param.defaultValue); error != Error::None) return done(error);
-                if (const Error error = checkTyped(context_, param.typeText, param.name, *param.defaultValue, false);
-                    error != Error::None)
-                    return done(error);
-            }
-            if (param.typeRef) {
-                Result<TraitRef> trait = resolveTypeRef(context_, param.typeText, fn.line);
-                if (!trait) return done(trait.error());
-                param.typeRef->trait = *trait;
-            }
-        }
-        return done(checkStmts(context_, fn.body));
+        const Error error = checkMethod(context_, fn);
+        context_.source = moduleSource_;
+        return error;
     }
 
     CheckContext& context_;
@@ -301,21 +272,20 @@ Error checkDecl(Checker& checker, std::pmr::memory_resource& arena, const CheckH
         if (!checker.namespaces.contains(use) && !names::isReservedPackage(use))
             return context.fail(0, {"use ", use, ": no such namespace"});
     for (const FnDecl* fn : body.fns)
-        if (const Error error = checkMethod(context, *fn); error != Error::None) return error;
+        QM_TRY(checkMethod(context, *fn));
     for (const TraitDecl* trait : body.traits)
-        if (const Error error = checkTrait(context, *trait); error != Error::None) return error;
+        QM_TRY(checkTrait(context, *trait));
     for (const HostDecl* host : body.hosts) {
         context.source = host->sourceName;
-        if (const Error error = checkFields(context, host->fields, host->name); error != Error::None) return error;
+        QM_TRY(checkFields(context, host->fields, host->name));
     }
     for (const ComponentDecl* component : body.components)
-        if (const Error error = ComponentCheck(context, *component, module.sourceName).run(); error != Error::None)
-            return error;
+        QM_TRY(ComponentCheck(context, *component, module.sourceName).run());
     context.source = module.sourceName;
     for (const Block& block : body.blocks)
-        if (const Error error = checkBlock(context, block); error != Error::None) return error;
+        QM_TRY(checkBlock(context, block));
     for (const Expr* call : body.calls)
-        if (const Error error = checkSigils(context, *call); error != Error::None) return error;
+        QM_TRY(checkSigils(context, *call));
     return Error::None;
 }
 
@@ -325,14 +295,11 @@ Error checkModule(Checker& checker, std::pmr::memory_resource& arena, const Chec
                   const Module& module)
 {
     if (module.foundation || module.decls.empty()) return Error::None;
-    try {
+    return script::catchOutOfMemory([&]() -> Error {
         for (const Decl& body : module.decls)
-            if (const Error error = checkDecl(checker, arena, hooks, diagnostic, module, body); error != Error::None)
-                return error;
+            QM_TRY(checkDecl(checker, arena, hooks, diagnostic, module, body));
         return Error::None;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 } // namespace qm::checker

@@ -8,7 +8,6 @@ namespace qm::checker {
 
 namespace {
 
-constexpr std::string_view ellipsis = "\xE2\x80\xA6";
 
 } // namespace
 
@@ -40,7 +39,7 @@ Result<CallTarget> bindSuper(CheckContext& context, uint32_t line, const Expr& e
     if (bodies.kind == 1) return targets::defaultBody(bodies.fn, false, TraitRef{});
     if (bodies.kind == 2)
         return context.fail(line, {"super.", method, ": defaults in ", bodies.first, " and ", bodies.second, ": write ",
-                                   bodies.first, "::", method, "(self, ", ellipsis, ")"});
+                                   bodies.first, "::", method, "(self, ", kEllipsis, ")"});
     const std::string_view owner = foundationTraitOf(list, method);
     if (owner.empty()) return context.fail(line, {"super.", method, ": no default body"});
     return targets::defaultBody(foundationBody(context.checker, owner, method), false, TraitRef{});
@@ -58,13 +57,13 @@ Result<CallTarget> bindTraitCall(CheckContext& context, uint32_t line, const Exp
     const uint32_t given = call.args.size();
     if (given == 0 || arity.count < given - 1) {
         const std::string count = checkutil::decimal(arity.count);
-        return context.fail(line, {name, ": write ", name, "(self, ", ellipsis, ") with up to ", count, " more"});
+        return context.fail(line, {name, ": write ", name, "(self, ", kEllipsis, ") with up to ", count, " more"});
     }
     const DefaultBodies bodies = findDefaultBody(context, list, method);
     if (bodies.kind == 1) return targets::defaultBody(bodies.fn, true, trait);
     if (bodies.kind == 2)
         return context.fail(line, {name, ": defaults in ", bodies.first, " and ", bodies.second, ": write ",
-                                   bodies.first, "::", method, "(self, ", ellipsis, ")"});
+                                   bodies.first, "::", method, "(self, ", kEllipsis, ")"});
     const std::string_view owner = foundationTraitOf(list, method);
     if (owner.empty()) return context.fail(line, {name, ": no default body"});
     return targets::defaultBody(foundationBody(context.checker, owner, method), true, trait);

@@ -25,7 +25,7 @@ namespace traits {
 bool same(const TraitRef& a, const TraitRef& b)
 {
     if (a.tag != b.tag) return false;
-    if (a.tag == TraitRefTag::ProjectTrait) return a.reference == b.reference;
+    if (a.tag == TraitRefTag::ProjectTrait) return a.declaration == b.declaration;
     return targets::traitName(a) == targets::traitName(b);
 }
 
@@ -44,9 +44,9 @@ std::optional<TraitRef> lookup(const CheckContext& context, std::string_view mod
         if (const TraitEntry* entry = checker.traits.find(key)) return targets::projectTrait(entry->trait);
         return std::nullopt;
     };
-    constexpr std::string_view foundationPrefix = "foundation::";
-    if (name.size() > 11 && name.starts_with(foundationPrefix)) {
-        if (const Trait* row = findTrait(name.substr(foundationPrefix.size())))
+    constexpr std::string_view kFoundationPrefix = "foundation::";
+    if (name.size() > 11 && name.starts_with(kFoundationPrefix)) {
+        if (const Trait* row = findTrait(name.substr(kFoundationPrefix.size())))
             return targets::foundationTrait(row->name);
         return std::nullopt;
     }
@@ -68,7 +68,7 @@ Result<TraitRef> resolve(CheckContext& context, std::string_view prefix, std::st
 {
     if (auto found = lookup(context, context.modulePath(), context.uses(), name)) return *found;
     const names::ComponentLookup component = names::resolveRef(context.checker, context.arena, context.module, name);
-    if (component.error != Error::None) return component.error;
+    QM_TRY(component.error);
     if (component.component) return context.fail(line, {prefix, name, " is a component, not a trait"});
     const std::string hint = diag::foundationHint(context.checker, name);
     return context.fail(line, {prefix, "no trait ", name, hint});
@@ -325,7 +325,7 @@ private:
                 continue;
             }
             int32_t childBlocker = -1;
-            if (const Error error = explore(*next, childBlocker); error != Error::None) return error;
+            QM_TRY(explore(*next, childBlocker));
             note(childBlocker);
         }
         path_.pop_back();

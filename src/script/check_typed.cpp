@@ -10,16 +10,15 @@ namespace qm::checker {
 
 namespace {
 
-constexpr std::string_view ellipsis = "\xE2\x80\xA6";
 
 // The type as messages show it: in block data without "foundation::".
 std::string typeText(std::string_view type, bool blockData)
 {
     std::string text(type);
     if (!blockData) return text;
-    constexpr std::string_view prefix = "foundation::";
-    for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at))
-        text.erase(at, prefix.size());
+    constexpr std::string_view kFoundationPrefix = "foundation::";
+    for (size_t at = text.find(kFoundationPrefix); at != std::string::npos; at = text.find(kFoundationPrefix, at))
+        text.erase(at, kFoundationPrefix.size());
     return text;
 }
 
@@ -87,8 +86,7 @@ private:
         case ExprKind::List: {
             const std::string_view element = type.substr(5, type.size() - 6);
             for (const Expr* item : value_.list.items)
-                if (const Error error = checkTyped(context_, element, place_, *item, blockData_); error != Error::None)
-                    return error;
+                QM_TRY(checkTyped(context_, element, place_, *item, blockData_));
             return Error::None;
         }
         case ExprKind::Call:
@@ -101,7 +99,7 @@ private:
 
     Error character()
     {
-        const std::string notCharacter = std::string(": expected character (~c\"") + std::string(ellipsis) + "\")";
+        const std::string notCharacter = std::string(": expected character (~c\"") + std::string(kEllipsis) + "\")";
         switch (value_.kind) {
         case ExprKind::Literal:
             if (value_.literal.value.isNil() ||
@@ -111,8 +109,8 @@ private:
         case ExprKind::List:
         case ExprKind::Map: return fail({place_, notCharacter});
         case ExprKind::Path: {
-            constexpr std::string_view fighter[] = {"fighter"};
-            if (blockData_ && blockExists(context_.checker, context_.module, value_.path.text, fighter))
+            constexpr std::string_view kFighter[] = {"fighter"};
+            if (blockData_ && blockExists(context_.checker, context_.module, value_.path.text, kFighter))
                 return Error::None;
             return fail({place_, notCharacter, ", not ", value_.path.text});
         }
@@ -163,15 +161,14 @@ private:
                 const TypeLookup found = resolveType(context_.checker, context_.module, name, blockData_);
                 if (!found.found()) {
                     if (blockData_ && value_.call.args.empty())
-                        return fail({place_, ": expected ", declared.name, "(", ellipsis, "), not ", name, "(",
-                                     ellipsis, ")"});
+                        return fail({place_, ": expected ", declared.name, "(", kEllipsis, "), not ", name, "(",
+                                     kEllipsis, ")"});
                     return Error::None;
                 }
                 if (found.structure != &declared) return expectedNot(declared.name, name);
             }
-            Result<std::string_view> prefix = arena::concat(context_.arena, {place_, ": "});
-            if (!prefix) return prefix.error();
-            Result<const HostDecl*> checked = checkRecord(context_, *prefix, value_.line, value_, blockData_);
+            QM_TRY_ASSIGN(std::string_view prefix, arena::concat(context_.arena, {place_, ": "}));
+            Result<const HostDecl*> checked = checkRecord(context_, prefix, value_.line, value_, blockData_);
             return checked ? Error::None : checked.error();
         }
         default: return Error::None;

@@ -14,6 +14,9 @@
 
 namespace qm {
 
+// The one-character ellipsis messages show for elided arguments.
+inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+
 struct CheckContext {
     CheckContext(Checker& checker, std::pmr::memory_resource& arena, const CheckHooks& hooks, Diagnostic& diagnostic)
         : checker(checker), arena(arena), hooks(hooks), diagnostic(diagnostic)

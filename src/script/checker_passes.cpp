@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "script/foundation.h"
+#include "script/out_of_memory.h"
 #include "script/parser.h"
 
 #include <cstdlib>
@@ -33,7 +34,7 @@ Error loadFoundation(const PhaseInput& input)
     ParseDiagnostic parse;
     ParseOptions options;
     options.foundation = true;
-    Result<Module*> parsed = parseModule(input.arena, input.foundationText, foundation::sourceName, parse, options);
+    Result<Module*> parsed = parseModule(input.arena, input.foundationText, foundation::kSourceName, parse, options);
     if (!parsed) {
         if (parsed.error() == Error::OutOfMemory) return parsed.error();
         Diagnostic diagnostic;
@@ -41,11 +42,10 @@ Error loadFoundation(const PhaseInput& input)
             return Error::OutOfMemory;
         foundationFault(diagnostic, parsed.error());
     }
-    try {
+    QM_TRY(script::catchOutOfMemory([&]() -> Status {
         input.checker.modules.push_back(*parsed);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+        return success();
+    }));
     Diagnostic unused;
     return registerModules(input.checker, input.arena, unused);
 }
@@ -56,12 +56,11 @@ Error registerPhase(const PhaseInput& input, Module& module)
 {
     Checker& checker = input.checker;
     if (checker.modules.empty())
-        if (const Error error = loadFoundation(input); error != Error::None) return error;
-    try {
+        QM_TRY(loadFoundation(input));
+    QM_TRY(script::catchOutOfMemory([&]() -> Status {
         checker.modules.push_back(&module);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+        return success();
+    }));
     Diagnostic diagnostic;
     const Error error = registerLast(checker, input.arena, diagnostic);
     if (error == Error::None) return Error::None;
@@ -96,7 +95,7 @@ Error checkPhase(const PhaseInput& input, const CheckHooks& hooks)
         if (error == Error::OutOfMemory) return error;
         checker.modules.erase(checker.modules.begin() + static_cast<std::ptrdiff_t>(failed));
         Diagnostic scratch;
-        if (const Error again = registerModules(checker, input.arena, scratch); again != Error::None) return again;
+        QM_TRY(registerModules(checker, input.arena, scratch));
         report(input, diagnostic, error);
     }
 }

@@ -6,11 +6,11 @@ namespace qm::classic {
 
 namespace {
 
-constexpr std::array<std::string_view, 15> opNames = {
+constexpr std::array<std::string_view, 15> kOpNames = {
     "add", "sub", "mul", "div", "eq", "ne", "lt", "le", "gt", "ge", "and", "or", "neg", "not", "truthy",
 };
 
-constexpr Error frontEndErrors[] = {
+constexpr Error kFrontEndErrors[] = {
     Error::OutOfMemory,   Error::UnexpectedChar,  Error::UnterminatedString, Error::UnterminatedComment,
     Error::ParseError,    Error::ScriptNotFound,  Error::IncludeCycle,       Error::UnknownDirective,
 };
@@ -20,15 +20,15 @@ constexpr Error frontEndErrors[] = {
 std::optional<ClassicOp> opCodeOf(std::string_view name)
 {
     if (name.size() < 2 || name.size() > 6) return std::nullopt;
-    for (size_t i = 0; i < opNames.size(); ++i)
-        if (opNames[i] == name) return static_cast<ClassicOp>(i);
+    for (size_t i = 0; i < kOpNames.size(); ++i)
+        if (kOpNames[i] == name) return static_cast<ClassicOp>(i);
     return std::nullopt;
 }
 
 std::string_view opName(ClassicOp op)
 {
     const auto index = static_cast<size_t>(op);
-    return index < opNames.size() ? opNames[index] : std::string_view("?");
+    return index < kOpNames.size() ? kOpNames[index] : std::string_view("?");
 }
 
 int operandCount(ClassicOp op)
@@ -38,7 +38,7 @@ int operandCount(ClassicOp op)
 
 std::optional<Error> errorFromName(std::string_view name)
 {
-    for (Error error : frontEndErrors)
+    for (Error error : kFrontEndErrors)
         if (errorName(error) == name) return error;
     return std::nullopt;
 }

@@ -12,9 +12,8 @@ Error Diagnostic::set(std::pmr::memory_resource& arena, std::string_view sourceN
     line = atLine;
     message = {};
     for (std::string_view& note : notes) note = {};
-    Result<std::string_view> text = arena::concat(arena, parts);
-    if (!text) return text.error();
-    message = *text;
+    QM_TRY_ASSIGN(std::string_view text, arena::concat(arena, parts));
+    message = text;
     return Error::LinkError;
 }
 
@@ -26,7 +25,7 @@ Error Diagnostic::definedTwice(std::pmr::memory_resource& arena, std::string_vie
 
 Error Diagnostic::inEngineQms(std::pmr::memory_resource& arena, uint32_t atLine, std::string_view parseMessage)
 {
-    return set(arena, foundation::sourceName, atLine, {parseMessage});
+    return set(arena, foundation::kSourceName, atLine, {parseMessage});
 }
 
 } // namespace qm

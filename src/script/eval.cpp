@@ -95,13 +95,13 @@ Error evaluation::binary(Runtime& runtime, CallFrame& frame, const Expr& expr, V
         if (const Value* leftLeaf = leafValue(frame, *node.left)) {
             frame.line = node.left->line;
             left = leftLeaf;
-        } else if (const Error error = operand(runtime, frame, *node.left, leftValue); error != Error::None) {
-            return error;
+        } else {
+            QM_TRY(operand(runtime, frame, *node.left, leftValue));
         }
         right = rightLeaf;
     } else {
-        if (const Error error = operand(runtime, frame, *node.left, leftValue); error != Error::None) return error;
-        if (const Error error = operand(runtime, frame, *node.right, rightValue); error != Error::None) return error;
+        QM_TRY(operand(runtime, frame, *node.left, leftValue));
+        QM_TRY(operand(runtime, frame, *node.right, rightValue));
     }
     frame.line = expr.line;
     if (left->isInt() && right->isInt() &&
@@ -175,16 +175,14 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
         Value operands[2];
         const uint32_t count = node.args.size() < 2 ? node.args.size() : 2;
         for (uint32_t i = count; i-- > 0;)
-            if (const Error error = runtime.evalInto(frame, *node.args[i], operands[i]); error != Error::None)
-                return error;
+            QM_TRY(runtime.evalInto(frame, *node.args[i], operands[i]));
         out = classicOperator(node.op, operands);
         return Error::None;
     }
 
     case ExprKind::Unary: {
         Value operand;
-        if (const Error error = runtime.evalInto(frame, *expr.unary.operand, operand); error != Error::None)
-            return error;
+        QM_TRY(runtime.evalInto(frame, *expr.unary.operand, operand));
         if (expr.unary.op == UnaryOp::Not) {
             out = Value::ofTruth(!evaluation::isTrue(operand), frame.classic());
             return Error::None;
@@ -197,21 +195,20 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
             out = Value::ofFloat(-operand.asFloat());
             return Error::None;
         }
-        const Result<std::string_view> text = runtime.printed(operand);
-        if (!text) return text.error();
-        return runtime.failWith(frame, {"-", *text});
+        QM_TRY_ASSIGN(const std::string_view text, runtime.printed(operand));
+        return runtime.failWith(frame, {"-", text});
     }
 
     case ExprKind::Logical: {
         const LogicalExpr& node = expr.logical;
         Value operand;
-        if (const Error error = runtime.evalInto(frame, *node.left, operand); error != Error::None) return error;
+        QM_TRY(runtime.evalInto(frame, *node.left, operand));
         const bool left = evaluation::isTrue(operand);
         if (left == node.isOr) {
             out = Value::ofTruth(left, frame.classic());
             return Error::None;
         }
-        if (const Error error = runtime.evalInto(frame, *node.right, operand); error != Error::None) return error;
+        QM_TRY(runtime.evalInto(frame, *node.right, operand));
         out = Value::ofTruth(evaluation::isTrue(operand), frame.classic());
         return Error::None;
     }
@@ -219,7 +216,7 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
     case ExprKind::Assignment: {
         const Assignment& assignment = *expr.assign.assignment;
         Value value;
-        if (const Error error = runtime.evalInto(frame, *assignment.value, value); error != Error::None) return error;
+        QM_TRY(runtime.evalInto(frame, *assignment.value, value));
         return runtime.store(frame, assignment, value, out);
     }
 
@@ -230,7 +227,7 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
     case ExprKind::Field: {
         const FieldExpr& node = expr.field;
         Value holder;
-        if (const Error error = runtime.evalInto(frame, *node.object, holder); error != Error::None) return error;
+        QM_TRY(runtime.evalInto(frame, *node.object, holder));
         if (holder.isRecord()) {
             const RecordBody* body = holder.asRecord();
             const uint64_t pairs = body->keyCount < body->valueCount ? body->keyCount : body->valueCount;
@@ -243,9 +240,8 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
             }
             return runtime.failWith(frame, {"no field ", node.name});
         }
-        Result<Object*> resolved = runtime.asObject(frame, holder);
-        if (!resolved) return resolved.error();
-        Object& object = **resolved;
+        QM_TRY_ASSIGN(Object* resolved, runtime.asObject(frame, holder));
+        Object& object = *resolved;
         if (!object.reference.qualifier.empty()) {
             out = Value::nil();
             return Error::None;
@@ -259,9 +255,9 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
             return Error::None;
         }
         out = Value::nil();
-        if (runtime.hooksAInstalled && runtime.engineFieldRead) {
+        if (runtime.fieldHooksInstalled && runtime.engineFieldRead) {
             if (const std::optional<Value> answer =
-                    runtime.engineFieldRead(runtime.hookContextA, runtime, object, node.name))
+                    runtime.engineFieldRead(runtime.fieldHookContext, runtime, object, node.name))
                 out = *answer;
         }
         return Error::None;
@@ -270,19 +266,17 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
     case ExprKind::Index: {
         Value container;
         Value index;
-        if (const Error error = runtime.evalInto(frame, *expr.index.object, container); error != Error::None)
-            return error;
-        if (const Error error = runtime.evalInto(frame, *expr.index.index, index); error != Error::None) return error;
+        QM_TRY(runtime.evalInto(frame, *expr.index.object, container));
+        QM_TRY(runtime.evalInto(frame, *expr.index.index, index));
         if (container.isList()) {
             const std::span<Value> items = container.asList();
             if (index.isInt() && index.asInt() >= 0 && static_cast<uint64_t>(index.asInt()) < items.size()) {
                 out = items[static_cast<size_t>(index.asInt())];
                 return Error::None;
             }
-            const Result<std::string_view> text = runtime.printed(index);
-            if (!text) return text.error();
+            QM_TRY_ASSIGN(const std::string_view text, runtime.printed(index));
             const std::string count = std::to_string(items.size());
-            return runtime.failWith(frame, {"index ", *text, " of a list of ", count});
+            return runtime.failWith(frame, {"index ", text, " of a list of ", count});
         }
         if (container.isRecord()) {
             const RecordBody* body = container.asRecord();
@@ -296,46 +290,37 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
             }
             return Error::None;
         }
-        const Result<std::string_view> containerText = runtime.printed(container);
-        if (!containerText) return containerText.error();
-        const Result<std::string_view> indexText = runtime.printed(index);
-        if (!indexText) return indexText.error();
-        return runtime.failWith(frame, {*containerText, "[", *indexText, "]"});
+        QM_TRY_ASSIGN(const std::string_view containerText, runtime.printed(container));
+        QM_TRY_ASSIGN(const std::string_view indexText, runtime.printed(index));
+        return runtime.failWith(frame, {containerText, "[", indexText, "]"});
     }
 
     case ExprKind::List: {
         const ExprList& items = expr.list.items;
-        Result<Value*> storage = arena::allocateArray<Value>(runtime.stringArena, items.size());
-        if (!storage) return storage.error();
+        QM_TRY_ASSIGN(Value* storage, arena::allocateArray<Value>(runtime.stringArena, items.size()));
         for (uint32_t i = 0; i < items.size(); ++i) {
-            std::construct_at(*storage + i);
-            if (const Error error = runtime.evalInto(frame, *items[i], (*storage)[i]); error != Error::None)
-                return error;
+            std::construct_at(storage + i);
+            QM_TRY(runtime.evalInto(frame, *items[i], storage[i]));
         }
-        out = Value::ofList(*storage, items.size());
+        out = Value::ofList(storage, items.size());
         return Error::None;
     }
 
     case ExprKind::Map: {
         const MapExpr& node = expr.map;
-        Result<RecordBody*> body = arena::allocateArray<RecordBody>(runtime.stringArena, 1);
-        if (!body) return body.error();
-        Result<Value*> keys = arena::allocateArray<Value>(runtime.stringArena, node.keys.size());
-        if (!keys) return keys.error();
+        QM_TRY_ASSIGN(RecordBody* body, arena::allocateArray<RecordBody>(runtime.stringArena, 1));
+        QM_TRY_ASSIGN(Value* keys, arena::allocateArray<Value>(runtime.stringArena, node.keys.size()));
         for (uint32_t i = 0; i < node.keys.size(); ++i) {
-            std::construct_at(*keys + i);
-            if (const Error error = runtime.evalInto(frame, *node.keys[i], (*keys)[i]); error != Error::None)
-                return error;
+            std::construct_at(keys + i);
+            QM_TRY(runtime.evalInto(frame, *node.keys[i], keys[i]));
         }
-        Result<Value*> values = arena::allocateArray<Value>(runtime.stringArena, node.values.size());
-        if (!values) return values.error();
+        QM_TRY_ASSIGN(Value* values, arena::allocateArray<Value>(runtime.stringArena, node.values.size()));
         for (uint32_t i = 0; i < node.values.size(); ++i) {
-            std::construct_at(*values + i);
-            if (const Error error = runtime.evalInto(frame, *node.values[i], (*values)[i]); error != Error::None)
-                return error;
+            std::construct_at(values + i);
+            QM_TRY(runtime.evalInto(frame, *node.values[i], values[i]));
         }
-        std::construct_at(*body, RecordBody{*keys, node.keys.size(), *values, node.values.size()});
-        out = Value::ofRecord(*body);
+        std::construct_at(body, RecordBody{keys, node.keys.size(), values, node.values.size()});
+        out = Value::ofRecord(body);
         return Error::None;
     }
 
@@ -350,7 +335,7 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
     case ExprKind::TraitQuery: {
         const TraitQueryExpr& node = expr.traitQuery;
         Value subject;
-        if (const Error error = runtime.evalInto(frame, *node.subject, subject); error != Error::None) return error;
+        QM_TRY(runtime.evalInto(frame, *node.subject, subject));
         static const TraitRef noTrait;
         const TraitRef& trait = node.trait ? *node.trait : noTrait;
         switch (node.query) {
@@ -359,31 +344,28 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
             return Error::None;
         case TraitQueryKind::As: out = runtime.valueIs(subject, trait) ? subject : Value::nil(); return Error::None;
         case TraitQueryKind::Get: {
-            Result<Object*> object = runtime.asObject(frame, subject);
-            if (!object) return object.error();
+            QM_TRY_ASSIGN(Object* object, runtime.asObject(frame, subject));
             out = Value::nil();
-            componentsWith(runtime, **object, trait, [&](Object& component) {
+            componentsWith(runtime, *object, trait, [&](Object& component) {
                 out = component.asValue();
                 return false;
             });
             return Error::None;
         }
         case TraitQueryKind::All: {
-            Result<Object*> object = runtime.asObject(frame, subject);
-            if (!object) return object.error();
+            QM_TRY_ASSIGN(Object* object, runtime.asObject(frame, subject));
             uint32_t count = 0;
-            componentsWith(runtime, **object, trait, [&](Object&) {
+            componentsWith(runtime, *object, trait, [&](Object&) {
                 ++count;
                 return true;
             });
-            Result<Value*> items = arena::allocateArray<Value>(runtime.stringArena, count);
-            if (!items) return items.error();
+            QM_TRY_ASSIGN(Value* items, arena::allocateArray<Value>(runtime.stringArena, count));
             uint32_t filled = 0;
-            componentsWith(runtime, **object, trait, [&](Object& component) {
-                std::construct_at(*items + filled++, component.asValue());
+            componentsWith(runtime, *object, trait, [&](Object& component) {
+                std::construct_at(items + filled++, component.asValue());
                 return true;
             });
-            out = Value::ofList(*items, count);
+            out = Value::ofList(items, count);
             return Error::None;
         }
         }

@@ -57,17 +57,16 @@ Error callNative(Runtime& runtime, CallFrame& frame, const CallTarget& target, s
     const auto entry = runtime.natives.find(targets::nativeIdOf(target));
     if (entry == runtime.natives.end()) return runtime.failWith(frame, {call.name, ": no builtin"});
     const NativeEntry& native = entry->second;
-    Slots<Value, Runtime::maxArgs> args;
+    Slots<Value, Runtime::kMaxArgs> args;
     uint32_t count = static_cast<uint32_t>(positional.size());
     for (uint32_t i = 0; i < count; ++i) evaluation::copyValue(*std::construct_at(&args[i]), positional[i]);
     const uint16_t* indices = targets::namedIndicesOf(target);
     for (uint32_t i = 0; i < call.named.size(); ++i) {
         const uint32_t index = indices ? indices[i] : count;
-        if (index >= Runtime::maxArgs) return runtime.failWith(frame, {call.name, ": too many named arguments"});
+        if (index >= Runtime::kMaxArgs) return runtime.failWith(frame, {call.name, ": too many named arguments"});
         // Parameters that no argument names stay nil.
         for (; count <= index; ++count) std::construct_at(&args[count]);
-        if (const Error error = runtime.evalInto(frame, *call.named[i].value, args[index]); error != Error::None)
-            return error;
+        QM_TRY(runtime.evalInto(frame, *call.named[i].value, args[index]));
     }
     for (uint32_t i = 0; i < count; ++i) {
         Value& arg = args[i];
@@ -99,11 +98,11 @@ Error Runtime::runWithNamed(CallFrame& frame, Object* self, const FnDecl& functi
                             const List<NamedArg>& named, std::string_view name, Value& out)
 {
     if (named.empty()) return runBody(self, function, positional, {}, out);
-    if (named.size() > maxNamedArgs) return failWith(frame, {name, ": too many named arguments"});
-    Slots<NamedValue, maxNamedArgs> values;
+    if (named.size() > kMaxNamedArgs) return failWith(frame, {name, ": too many named arguments"});
+    Slots<NamedValue, kMaxNamedArgs> values;
     for (uint32_t i = 0; i < named.size(); ++i) {
         std::construct_at(&values[i], NamedValue{named[i].name, Value()});
-        if (const Error error = evalInto(frame, *named[i].value, values[i].value); error != Error::None) return error;
+        QM_TRY(evalInto(frame, *named[i].value, values[i].value));
     }
     return runBody(self, function, positional, std::span<const NamedValue>(values.data(), named.size()), out);
 }
@@ -123,14 +122,12 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
     case CallTargetKind::TraitMethod: {
         ClassMethod* method = frame.self && frame.self->cls ? frame.self->cls->findMethod(call.nameId) : nullptr;
         if (!method) {
-            Result<std::string_view> message =
-                diag::noMethod(stringArena, frame.self ? frame.self->name : std::string_view(), call.name);
-            if (!message) return message.error();
-            return fail(frame, *message);
+            QM_TRY_ASSIGN(std::string_view message,
+                          diag::noMethod(stringArena, frame.self ? frame.self->name : std::string_view(), call.name));
+            return fail(frame, message);
         }
-        Result<FnDecl*> function = compileClassic(*method);
-        if (!function) return function.error();
-        return runWithNamed(frame, frame.self, **function, positional, call.named, call.name, out);
+        QM_TRY_ASSIGN(FnDecl* function, compileClassic(*method));
+        return runWithNamed(frame, frame.self, *function, positional, call.named, call.name, out);
     }
 
     case CallTargetKind::DefaultBody: {
@@ -152,15 +149,12 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
     case CallTargetKind::Record: {
         const HostDecl& structure = *targets::recordOf(target);
         const uint32_t fieldCount = structure.fields.size();
-        Result<RecordBody*> body = arena::allocateArray<RecordBody>(stringArena, 1);
-        if (!body) return body.error();
-        Result<Value*> keys = arena::allocateArray<Value>(stringArena, fieldCount);
-        if (!keys) return keys.error();
-        Result<Value*> values = arena::allocateArray<Value>(stringArena, fieldCount);
-        if (!values) return values.error();
+        QM_TRY_ASSIGN(RecordBody* body, arena::allocateArray<RecordBody>(stringArena, 1));
+        QM_TRY_ASSIGN(Value* keys, arena::allocateArray<Value>(stringArena, fieldCount));
+        QM_TRY_ASSIGN(Value* values, arena::allocateArray<Value>(stringArena, fieldCount));
         for (uint32_t i = 0; i < fieldCount; ++i) {
             const FieldDecl& field = structure.fields[i];
-            std::construct_at(*keys + i, Value::ofString(field.name));
+            std::construct_at(keys + i, Value::ofString(field.name));
             const NamedArg* named = fields::findByName(call.named, field.name);
             const Expr* given = named ? named->value : field.defaultValue;
             Value value = evaluation::zeroOf(field.type);
@@ -168,15 +162,14 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
                 (field.type == TypeKind::String || field.type == TypeKind::Object)) {
                 value = Value::ofString(given->objectByName.name);
             } else if (given) {
-                if (const Error error = evalInto(frame, *given, value); error != Error::None) return error;
-                Result<Value> coerced = value.coerce(field.type, stringArena);
-                if (!coerced) return coerced.error();
-                value = *coerced;
+                QM_TRY(evalInto(frame, *given, value));
+                QM_TRY_ASSIGN(Value coerced, value.coerce(field.type, stringArena));
+                value = coerced;
             }
-            std::construct_at(*values + i, value);
+            std::construct_at(values + i, value);
         }
-        std::construct_at(*body, RecordBody{*keys, fieldCount, *values, fieldCount});
-        out = Value::ofRecord(*body);
+        std::construct_at(body, RecordBody{keys, fieldCount, values, fieldCount});
+        out = Value::ofRecord(body);
         return Error::None;
     }
 
@@ -196,7 +189,7 @@ Result<std::span<Value>> Runtime::evalArgs(CallFrame& frame, const ExprList& exp
     QM_TRY_ASSIGN(Value* const values, arena::allocateArray<Value>(stringArena, expressions.size()));
     for (uint32_t i = 0; i < expressions.size(); ++i) {
         std::construct_at(values + i);
-        if (const Error error = evalInto(frame, *expressions[i], values[i]); error != Error::None) return error;
+        QM_TRY(evalInto(frame, *expressions[i], values[i]));
     }
     return std::span<Value>(values, expressions.size());
 }
@@ -243,16 +236,15 @@ Error Runtime::callNativeMethod(CallFrame& frame, Object& object, const MethodCa
         return failWith(frame, {call.name, ": ", object.name, " is not ", found.trait->name});
     const uint32_t count = found.method->parameterCount();
     if (call.args.size() != count || !call.named.empty()) {
-        Result<std::string_view> message = diag::takesArgs(stringArena, call.name, count);
-        if (!message) return message.error();
-        return fail(frame, *message);
+        QM_TRY_ASSIGN(std::string_view message, diag::takesArgs(stringArena, call.name, count));
+        return fail(frame, message);
     }
     out = Value::nil();
-    if (!hooksBInstalled || !nativeMethod) return Error::None;
-    Result<std::span<Value>> args = evalArgs(frame, call.args);
-    if (!args) return args.error();
+    if (!methodHookInstalled || !nativeMethod) return Error::None;
+    QM_TRY_ASSIGN(std::span<Value> args, evalArgs(frame, call.args));
     NativeResult result;
-    nativeMethod(result, hookContextB, *this, object.owner ? *object.owner : object, call.name, args->data(), count);
+    nativeMethod(result, methodHookContext, *this, object.owner ? *object.owner : object, call.name, args.data(),
+                 count);
     if (result.error == Error::OutOfMemory) return result.error;
     if (result.error != Error::None) return failWith(frame, {call.name, ": ", errorName(result.error)});
     out = result.value;
@@ -263,18 +255,17 @@ namespace evaluation {
 
 Error callByName(Runtime& runtime, CallFrame& frame, const CallExpr& call, Value& out)
 {
-    if (call.args.size() > Runtime::maxArgs) {
+    if (call.args.size() > Runtime::kMaxArgs) {
         if (frame.classic()) {
             out = Value::ofInt(0);
             return Error::None;
         }
         return runtime.failWith(frame, {call.name, ": more than ", "32", " arguments"});
     }
-    Slots<Value, Runtime::maxArgs> args;
+    Slots<Value, Runtime::kMaxArgs> args;
     for (uint32_t i = 0; i < call.args.size(); ++i) {
         std::construct_at(&args[i]);
-        if (const Error error = evaluation::operand(runtime, frame, *call.args[i], args[i]); error != Error::None)
-            return error;
+        QM_TRY(evaluation::operand(runtime, frame, *call.args[i], args[i]));
     }
     const std::span<const Value> positional(args.data(), call.args.size());
     if (!call.target) return runtime.callById(frame, call.nameId, call.name, positional, out);
@@ -290,12 +281,11 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
         receiver = frame.self;
     } else {
         Value subject;
-        if (const Error error = runtime.evalInto(frame, objectExpr, subject); error != Error::None) return error;
+        QM_TRY(runtime.evalInto(frame, objectExpr, subject));
         receiver = Object::fromValue(subject);
         if (!receiver) {
-            Result<Object*> resolved = runtime.asObject(frame, subject);
-            if (!resolved) return resolved.error();
-            receiver = *resolved;
+            QM_TRY_ASSIGN(Object* resolved, runtime.asObject(frame, subject));
+            receiver = resolved;
         }
     }
     if (!receiver->reference.qualifier.empty()) {
@@ -324,22 +314,19 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
     }
     if (!method) return runtime.callNativeMethod(frame, *receiver, call, out);
 
-    Result<FnDecl*> function = functionOf(runtime, *method);
-    if (!function) return function.error();
-    if (call.args.size() > Runtime::maxArgs) {
-        Result<std::span<Value>> args = runtime.evalArgs(frame, call.args);
-        if (!args) return args.error();
-        return runtime.runWithNamed(frame, target, **function, *args, call.named, call.name, out);
+    QM_TRY_ASSIGN(FnDecl* function, functionOf(runtime, *method));
+    if (call.args.size() > Runtime::kMaxArgs) {
+        QM_TRY_ASSIGN(std::span<Value> args, runtime.evalArgs(frame, call.args));
+        return runtime.runWithNamed(frame, target, *function, args, call.named, call.name, out);
     }
-    Slots<Value, Runtime::maxArgs> args;
+    Slots<Value, Runtime::kMaxArgs> args;
     for (uint32_t i = 0; i < call.args.size(); ++i) {
         std::construct_at(&args[i]);
-        if (const Error error = evaluation::operand(runtime, frame, *call.args[i], args[i]); error != Error::None)
-            return error;
+        QM_TRY(evaluation::operand(runtime, frame, *call.args[i], args[i]));
     }
     if (call.named.empty())
-        return runtime.runBody(target, **function, std::span<const Value>(args.data(), call.args.size()), {}, out);
-    return runtime.runWithNamed(frame, target, **function, std::span<const Value>(args.data(), call.args.size()),
+        return runtime.runBody(target, *function, std::span<const Value>(args.data(), call.args.size()), {}, out);
+    return runtime.runWithNamed(frame, target, *function, std::span<const Value>(args.data(), call.args.size()),
                                 call.named, call.name, out);
 }
 

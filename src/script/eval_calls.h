@@ -4,6 +4,8 @@
 
 #include "script/runtime.h"
 
+#include <cstring>
+
 namespace qm::evaluation {
 
 // The value a parameter, field or local of a declared kind starts from.
@@ -58,19 +60,19 @@ namespace qm::evaluation {
 // A binary operator node.
 Error binary(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out);
 
-// Copies a value word by word. A value is usually written as two 8-byte
-// stores and a byte; reading it back as one 16-byte load right after stalls
-// store forwarding, which the interpreter's hot copies avoid this way.
+// Copies a value as two 8-byte words and its tag. A value is usually written
+// as two 8-byte stores and a byte; reading it back as one 16-byte load right
+// after stalls store forwarding, which the interpreter's hot copies avoid this
+// way. The payload's bytes are copied as they are, whichever member is set.
 inline void copyValue(Value& to, const Value& from)
 {
-    uint64_t first = from.words[0];
-    uint64_t second = from.words[1];
+    uint64_t halves[2];
+    std::memcpy(halves, &from.payload, sizeof halves);
     const ValueTag tag = from.tag;
 #if defined(__GNUC__)
-    asm("" : "+r"(first), "+r"(second));
+    asm("" : "+r"(halves[0]), "+r"(halves[1]));
 #endif
-    to.words[0] = first;
-    to.words[1] = second;
+    std::memcpy(&to.payload, halves, sizeof halves);
     to.tag = tag;
 }
 

@@ -9,8 +9,6 @@ namespace qm {
 
 namespace {
 
-ExecResult failed(Error error) { return ExecResult{error, Control::Normal}; }
-
 // What a loop does after its body ran: go on, or leave with this result
 // (a return or an error leaves the list too; a break only the loop).
 bool leavesLoop(const ExecResult& body)
@@ -29,8 +27,7 @@ ExecResult runBodyOf(Runtime& runtime, CallFrame& frame, const StmtList& body);
 {
     for (;;) {
         Value condition;
-        if (const Error error = evaluation::operand(runtime, frame, *loop.condition, condition); error != Error::None)
-            return failed(error);
+        QM_TRY(evaluation::operand(runtime, frame, *loop.condition, condition));
         if (!evaluation::isTrue(condition)) return ExecResult{};
         const ExecResult body = runBodyOf(runtime, frame, loop.body);
         if (leavesLoop(body)) return afterLoop(body);
@@ -40,19 +37,15 @@ ExecResult runBodyOf(Runtime& runtime, CallFrame& frame, const StmtList& body);
 [[gnu::noinline]] ExecResult runFor(Runtime& runtime, CallFrame& frame, const ForStmt& loop)
 {
     Value first;
-    if (const Error error = evaluation::operand(runtime, frame, *loop.iterable, first); error != Error::None)
-        return failed(error);
+    QM_TRY(evaluation::operand(runtime, frame, *loop.iterable, first));
     LocalSlot& variable = frame.locals[loop.slot];
     if (loop.rangeEnd) {
         Value end;
-        if (const Error error = evaluation::operand(runtime, frame, *loop.rangeEnd, end); error != Error::None)
-            return failed(error);
+        QM_TRY(evaluation::operand(runtime, frame, *loop.rangeEnd, end));
         if (!first.isInt() || !end.isInt()) {
-            const Result<std::string_view> from = runtime.printed(first);
-            if (!from) return failed(from.error());
-            const Result<std::string_view> to = runtime.printed(end);
-            if (!to) return failed(to.error());
-            return failed(runtime.failWith(frame, {"a range is of ints: ", *from, "..", *to}));
+            QM_TRY_ASSIGN(const std::string_view from, runtime.printed(first));
+            QM_TRY_ASSIGN(const std::string_view to, runtime.printed(end));
+            return runtime.failWith(frame, {"a range is of ints: ", from, "..", to});
         }
         const int32_t stop = end.asInt();
         for (int32_t counter = first.asInt(); counter < stop; ++counter) {
@@ -73,9 +66,8 @@ ExecResult runBodyOf(Runtime& runtime, CallFrame& frame, const StmtList& body);
         items = first.asRecord()->keys;
         count = first.asRecord()->keyCount;
     } else {
-        const Result<std::string_view> text = runtime.printed(first);
-        if (!text) return failed(text.error());
-        return failed(runtime.failWith(frame, {"for over ", *text}));
+        QM_TRY_ASSIGN(const std::string_view text, runtime.printed(first));
+        return runtime.failWith(frame, {"for over ", text});
     }
     for (uint64_t i = 0; i < count; ++i) {
         variable.assigned = true;
@@ -92,18 +84,17 @@ ExecResult runBodyOf(Runtime& runtime, CallFrame& frame, const StmtList& body);
     // A script function's fail is a script error with its own text.
     if (!frame.classic()) {
         runtime.lastError = ScriptError{info.file, info.message, info.line};
-        return failed(Error::ScriptFault);
+        return Error::ScriptFault;
     }
     if (info.code != Error::ScriptNotFound && info.code != Error::IncludeCycle)
         runtime.loadError = ScriptError{info.file, info.message, info.line};
-    return failed(info.code);
+    return info.code;
 }
 
 [[gnu::noinline]] Error runStore(Runtime& runtime, CallFrame& frame, const Assignment& assignment)
 {
     Value value;
-    if (const Error error = evaluation::operand(runtime, frame, *assignment.value, value); error != Error::None)
-        return error;
+    QM_TRY(evaluation::operand(runtime, frame, *assignment.value, value));
     Value stored;
     return runtime.store(frame, assignment, value, stored);
 }
@@ -114,9 +105,7 @@ ExecResult runBodyOf(Runtime& runtime, CallFrame& frame, const StmtList& body);
     switch (stmt.kind) {
     case StmtKind::Expression: {
         Value dropped;
-        if (const Error error = evaluation::operand(runtime, frame, *stmt.expression.expr, dropped);
-            error != Error::None)
-            return failed(error);
+        QM_TRY(evaluation::operand(runtime, frame, *stmt.expression.expr, dropped));
         return ExecResult{};
     }
 
@@ -135,30 +124,23 @@ ExecResult runBodyOf(Runtime& runtime, CallFrame& frame, const StmtList& body);
         const Assignment& assignment = stmt.assign;
         if (assignment.targetKind == AssignTargetKind::Local && assignment.op == AssignOp::Set &&
             frame.locals[assignment.local.slot].kind == TypeKind::Other) {
-            if (const Error error = evaluation::operand(runtime, frame, *assignment.value,
-                                                        frame.locals[assignment.local.slot].value);
-                error != Error::None)
-                return failed(error);
+            QM_TRY(evaluation::operand(runtime, frame, *assignment.value, frame.locals[assignment.local.slot].value));
             return ExecResult{};
         }
-        if (const Error error = runStore(runtime, frame, assignment); error != Error::None) return failed(error);
+        QM_TRY(runStore(runtime, frame, assignment));
         return ExecResult{};
     }
 
     case StmtKind::If: {
         Value condition;
-        if (const Error error = evaluation::operand(runtime, frame, *stmt.ifStmt.condition, condition);
-            error != Error::None)
-            return failed(error);
+        QM_TRY(evaluation::operand(runtime, frame, *stmt.ifStmt.condition, condition));
         const StmtList& branch = evaluation::isTrue(condition) ? stmt.ifStmt.thenBody : stmt.ifStmt.elseBody;
         if (branch.empty()) return ExecResult{};
         return runBodyOf(runtime, frame, branch);
     }
 
     case StmtKind::Return:
-        if (const Error error = evaluation::operand(runtime, frame, *stmt.returnStmt.value, frame.returnValue);
-            error != Error::None)
-            return failed(error);
+        QM_TRY(evaluation::operand(runtime, frame, *stmt.returnStmt.value, frame.returnValue));
         return ExecResult{Error::None, Control::Return};
 
     case StmtKind::While: return runWhile(runtime, frame, stmt.whileStmt);

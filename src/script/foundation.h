@@ -8,8 +8,8 @@ namespace qm::foundation {
 
 // Both texts are parsed under this source name; errors about the foundation
 // call it "foundation/traits.qms".
-inline constexpr std::string_view sourceName = "engine.qms";
-inline constexpr std::string_view panicName = "foundation/traits.qms";
+inline constexpr std::string_view kSourceName = "engine.qms";
+inline constexpr std::string_view kPanicName = "foundation/traits.qms";
 
 // The 22 built-in traits, read by the traits table.
 std::string_view shortText();

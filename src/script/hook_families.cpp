@@ -12,13 +12,13 @@ namespace qm {
 
 void traits::noMethod(std::string_view traitDotMethod)
 {
-    log::printLine(text::cat(foundation::panicName, " has no method ", traitDotMethod));
+    log::printLine(text::cat(foundation::kPanicName, " has no method ", traitDotMethod));
     std::exit(EXIT_FAILURE);
 }
 
 void traits::noBit(std::string_view name)
 {
-    log::printLine(text::cat(foundation::panicName, " has no method or mark ", name));
+    log::printLine(text::cat(foundation::kPanicName, " has no method or mark ", name));
     std::exit(EXIT_FAILURE);
 }
 
@@ -33,7 +33,7 @@ Result<bool> hooks::heroCanSelect(Runtime& runtime, Object& hero)
 Result<bool> hooks::fighterCanPush(Runtime& runtime, Object& fighter)
 {
     const CallResult result = runtime.callEvent(fighter, traits::hookMethod<"Fighter.CanPush">(), {});
-    if (result.error != Error::None) return result.error;
+    QM_TRY(result.error);
     if (!result.answered) return true;
     return result.value.truthy();
 }

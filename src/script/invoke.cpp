@@ -3,6 +3,7 @@
 // replay of flattened lifecycle functions, and the run of a body with its
 // arguments bound to parameters.
 #include "script/eval_calls.h"
+#include "script/out_of_memory.h"
 #include "script/runtime.h"
 #include "script/runtime_targets.h"
 
@@ -18,7 +19,7 @@ class LocalSlots {
 public:
     LocalSlots(std::pmr::memory_resource& allocator, uint32_t count) : allocator_(allocator), count_(count)
     {
-        if (count <= Runtime::fixedLocals) {
+        if (count <= Runtime::kFixedLocals) {
             slots_ = reinterpret_cast<LocalSlot*>(fixed_);
         } else {
             try {
@@ -45,7 +46,7 @@ private:
     uint32_t count_;
     LocalSlot* slots_ = nullptr;
     bool allocated_ = false;
-    alignas(LocalSlot) unsigned char fixed_[sizeof(LocalSlot) * Runtime::fixedLocals];
+    alignas(LocalSlot) unsigned char fixed_[sizeof(LocalSlot) * Runtime::kFixedLocals];
 };
 
 struct DepthGuard {
@@ -68,9 +69,7 @@ Error replayActions(Runtime& runtime, Object& object, const FnDecl& function, co
     for (const MemoAction& action : entry.actions) {
         if (action.isCall) {
             Value ignored;
-            if (const Error error = runtime.callById(frame, action.id, action.name, action.args, ignored);
-                error != Error::None)
-                return error;
+            QM_TRY(runtime.callById(frame, action.id, action.name, action.args, ignored));
             continue;
         }
         VarSlot* slot = object.varById(action.id);
@@ -84,9 +83,8 @@ Error replayActions(Runtime& runtime, Object& object, const FnDecl& function, co
         if (evaluation::fitsKind(action.constant, slot->kind)) {
             slot->value = action.constant;
         } else {
-            Result<Value> converted = action.constant.coerce(slot->kind, runtime.worldArena());
-            if (!converted) return converted.error();
-            slot->value = *converted;
+            QM_TRY_ASSIGN(Value converted, action.constant.coerce(slot->kind, runtime.worldArena()));
+            slot->value = converted;
         }
     }
     return Error::None;
@@ -97,7 +95,7 @@ Error replayActions(Runtime& runtime, Object& object, const FnDecl& function, co
 Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Value> positional,
                        std::span<const NamedValue> named, Value& out)
 {
-    if (depth >= maxDepth) return Error::StackOverflow;
+    if (depth >= kMaxDepth) return Error::StackOverflow;
     const OuterCall outer(*this);
     const DepthGuard guard(depth);
     LocalSlots slots(*allocator, function.localsCount);
@@ -122,15 +120,14 @@ Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Val
         }
         if (!bound) {
             if (param.defaultValue) {
-                if (const Error error = evalInto(frame, *param.defaultValue, value); error != Error::None) return error;
+                QM_TRY(evalInto(frame, *param.defaultValue, value));
             } else {
                 value = evaluation::zeroOf(param.type);
             }
         }
         if (!evaluation::fitsKind(value, param.type)) {
-            Result<Value> coerced = value.coerce(param.type, stringArena);
-            if (!coerced) return coerced.error();
-            value = *coerced;
+            QM_TRY_ASSIGN(Value coerced, value.coerce(param.type, stringArena));
+            value = coerced;
         }
         if (param.typeRef && param.typeRef->trait.tag != TraitRefTag::None && !value.isNil() &&
             !valueIs(value, param.typeRef->trait))
@@ -142,19 +139,18 @@ Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Val
     }
 
     const ExecResult result = execBlock(frame, function.body);
-    if (result.error != Error::None) return result.error;
+    QM_TRY(result.error);
     evaluation::copyValue(out, frame.returnValue);
     return Error::None;
 }
 
 Error Runtime::invoke(Object& object, ClassMethod& method, std::span<const Value> args, Value& out)
 {
-    if (depth >= maxDepth) return Error::StackOverflow;
+    if (depth >= kMaxDepth) return Error::StackOverflow;
     const OuterCall outer(*this);
     if (depth == 0) ++outerCalls;
-    Result<FnDecl*> compiled = compileClassic(method);
-    if (!compiled) return compiled.error();
-    const FnDecl& function = **compiled;
+    QM_TRY_ASSIGN(FnDecl* compiled, compileClassic(method));
+    const FnDecl& function = *compiled;
 
     // A function the compiler would not cache is run whole: its memo could
     // not tell a stale flattening from a current one.
@@ -164,17 +160,15 @@ Error Runtime::invoke(Object& object, ClassMethod& method, std::span<const Value
         MemoEntry* entry = nullptr;
         if (const auto found = memo.find(key); found != memo.end()) entry = found->second;
         if (!entry || entry->generation != method.generation) {
-            Result<MemoEntry*> made = lifecycle::flatten(*this, *object.cls, method, function);
-            if (!made) return made.error();
-            entry = *made;
-            try {
+            QM_TRY_ASSIGN(MemoEntry* made, lifecycle::flatten(*this, *object.cls, method, function));
+            entry = made;
+            QM_TRY(script::catchOutOfMemory([&]() -> Status {
                 memo.insert_or_assign(key, entry);
-            } catch (const std::bad_alloc&) {
-                return Error::OutOfMemory;
-            }
+                return success();
+            }));
         }
         if (entry->memoisable) {
-            if (const Error error = replayActions(*this, object, function, *entry); error != Error::None) return error;
+            QM_TRY(replayActions(*this, object, function, *entry));
             return runBody(&object, *entry->residual, args, {}, out);
         }
     }

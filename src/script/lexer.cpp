@@ -1,5 +1,7 @@
 #include "script/lexer.h"
 
+#include "script/arena.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -23,9 +25,9 @@ constexpr std::array<uint8_t, 256> makeClasses()
     return classes;
 }
 
-constexpr std::array<uint8_t, 256> charClass = makeClasses();
+constexpr std::array<uint8_t, 256> kCharClass = makeClasses();
 
-inline uint8_t classOf(char c) { return charClass[static_cast<unsigned char>(c)]; }
+inline uint8_t classOf(char c) { return kCharClass[static_cast<unsigned char>(c)]; }
 inline bool isDigit(char c) { return classOf(c) == Digit; }
 inline bool isWordByte(char c) { return classOf(c) == Letter || classOf(c) == Digit; }
 
@@ -211,7 +213,7 @@ namespace syntax {
 
 bool isKeyword(std::string_view text)
 {
-    return std::find(std::begin(keywords), std::end(keywords), text) != std::end(keywords);
+    return std::find(std::begin(kKeywords), std::end(kKeywords), text) != std::end(kKeywords);
 }
 
 Result<std::string_view> unescape(std::pmr::memory_resource& arena, std::string_view tokenText)
@@ -220,12 +222,7 @@ Result<std::string_view> unescape(std::pmr::memory_resource& arena, std::string_
     const std::string_view content = tokenText.substr(1, tokenText.size() - 2);
     if (content.find('\\') == std::string_view::npos) return content;
 
-    char* out = nullptr;
-    try {
-        out = static_cast<char*>(arena.allocate(content.size(), 1));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    QM_TRY_ASSIGN(char* const out, arena::allocateArray<char>(arena, content.size()));
     size_t length = 0;
     for (size_t i = 0; i < content.size(); ++i) {
         const char c = content[i];

@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "script/arena.h"
 #include "script/eval_calls.h"
+#include "script/out_of_memory.h"
 #include "script/runtime.h"
 
 #include <new>
@@ -18,7 +19,7 @@ namespace qm {
 
 namespace {
 
-constexpr size_t maxReplayedName = 128;
+constexpr size_t kMaxReplayedName = 128;
 
 
 
@@ -99,10 +100,10 @@ public:
         using Args = std::optional<std::span<const Value>>;
         if (stmt.kind != StmtKind::Expression || stmt.expression.expr->kind != ExprKind::Call) return Args();
         const CallExpr& call = stmt.expression.expr->call;
-        if (call.target || !call.named.empty() || call.args.size() > Runtime::maxArgs ||
-            call.name.size() > maxReplayedName || !runtime_.nativeCallInfo(call.nameId).replayable)
+        if (call.target || !call.named.empty() || call.args.size() > Runtime::kMaxArgs ||
+            call.name.size() > kMaxReplayedName || !runtime_.nativeCallInfo(call.nameId).replayable)
             return Args();
-        Value values[Runtime::maxArgs];
+        Value values[Runtime::kMaxArgs];
         for (uint32_t i = 0; i < call.args.size(); ++i) {
             const std::optional<Value> value = knownValueOf(*call.args[i]);
             if (!value) return Args();
@@ -120,12 +121,10 @@ public:
                 known.second = value;
                 return success();
             }
-        try {
+        return script::catchOutOfMemory([&]() -> Status {
             variables_.emplace_back(id, value);
-        } catch (const std::bad_alloc&) {
-            return Error::OutOfMemory;
-        }
-        return success();
+            return success();
+        });
     }
 
     // Keeps a value in the world's storage, converted to a declared kind.
@@ -280,11 +279,7 @@ Result<MemoEntry*> lifecycle::flatten(Runtime& runtime, const Class& cls, const 
     QM_TRY_ASSIGN(MemoEntry* const entry, arena::allocateArray<MemoEntry>(runtime.worldArena(), 1));
     std::construct_at(entry);
     entry->generation = method.generation;
-    try {
-        return flattenInto(runtime, *entry, cls, function);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return script::catchOutOfMemory([&] { return flattenInto(runtime, *entry, cls, function); });
 }
 
 } // namespace qm

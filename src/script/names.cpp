@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "script/arena.h"
+#include "script/out_of_memory.h"
 
 #include <algorithm>
 #include <bit>
@@ -99,13 +100,11 @@ bool NameTable::grow()
     if (!slots_.empty() && (list_.size() + 1) * 2 <= slots_.size()) return true;
     const size_t size = slots_.empty() ? kFirstSlots : slots_.size() * 2;
     std::vector<Slot> bigger;
-    try {
-        bigger.assign(size, Slot{0, kEmpty});
-    } catch (const std::bad_alloc&) {
+    if (!script::catchOutOfMemory([&]() -> Status {
+            bigger.assign(size, Slot{0, kEmpty});
+            return success();
+        }))
         return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
     const size_t mask = size - 1;
     for (const Slot& slot : slots_) {
         if (slot.id == kEmpty) continue;
@@ -125,14 +124,11 @@ Result<NameId> NameTable::intern(std::string_view name)
     // Every step that can fail comes before the table changes, so a failure
     // leaves it as it was.
     if (list_.size() >= kEmpty) return Error::OutOfMemory;
-    try {
-        // Grown here, not in emplace_back, so that the append below cannot fail.
+    // Grown here, not in emplace_back, so that the append below cannot fail.
+    QM_TRY(script::catchOutOfMemory([&]() -> Status {
         if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(64, list_.capacity() * 2));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    } catch (const std::length_error&) {
-        return Error::OutOfMemory;
-    }
+        return success();
+    }));
     if (!grow()) return Error::OutOfMemory;
     QM_TRY_ASSIGN(char* const bytes, arena::allocateArray<char>(texts_, name.size()));
     for (size_t i = 0; i < name.size(); ++i) bytes[i] = text::asciiLower(name[i]);

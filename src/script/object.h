@@ -11,7 +11,6 @@
 #include "script/value.h"
 #include "script/var_slot.h"
 
-#include <bit>
 #include <cstdint>
 #include <memory_resource>
 #include <string_view>
@@ -30,8 +29,8 @@ struct ComponentMethod {
 };
 
 // Role bits of an object and role filters of components.
-inline constexpr uint8_t roleHero = 1;
-inline constexpr uint8_t roleEnemy = 2;
+inline constexpr uint8_t kRoleHero = 1;
+inline constexpr uint8_t kRoleEnemy = 2;
 
 struct Object {
     std::string_view name;  // its own copy, case kept
@@ -53,11 +52,8 @@ struct Object {
     static Result<Object*> make(std::pmr::memory_resource& arena, std::string_view name, Class* cls);
     // The object a value's reference cell leads to.
     static Object* fromCell(const ObjectCell* cell) { return cell ? cell->object : nullptr; }
-    // The object of an object value (its cell pointer is the value's first word), or none.
-    static Object* fromValue(const Value& value)
-    {
-        return value.isObject() ? fromCell(std::bit_cast<const ObjectCell*>(value.words[0])) : nullptr;
-    }
+    // The object of an object value, or none.
+    static Object* fromValue(const Value& value) { return value.isObject() ? fromCell(value.asObject()) : nullptr; }
 
     VarSlot* varById(names::NameId id) const { return variables.find(id); }
     // Adds the variable under the lower-cased name unless it exists; an
@@ -68,7 +64,7 @@ struct Object {
     Value asValue()
     {
         reference.name = name;
-        return Value{{std::bit_cast<uint64_t>(&reference), 0}, ValueTag::Object};
+        return Value::ofObject(&reference);
     }
 
     // True when the component serves this object with its current roles.

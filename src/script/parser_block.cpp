@@ -52,7 +52,9 @@ Result<Block> Parser::parseBlock()
             if (field.name == "same_as") return true;
         return false;
     };
-    // Items 4 to 7, 10 and 11 end with ";", which closes the item's span.
+    // The items written on one line (injects, import, attach, field = value and
+    // commands) end with ";", which closes the item's span; var, fn and nested
+    // blocks close themselves.
     auto closeItem = [&](uint32_t start, BlockField* field, AttachDecl* attach, Expr* command) -> Status {
         QM_TRY(expect(TokenKind::Semicolon, "expected ;"));
         if (field) {

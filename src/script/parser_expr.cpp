@@ -12,7 +12,7 @@ namespace qm {
 
 namespace {
 
-constexpr std::string_view sigilLetters = "ledsatciwk";  // SigilKind 1 to 10
+constexpr std::string_view kSigilLetters = "ledsatciwk";  // SigilKind 1 to 10
 
 bool isTraitQueryWord(std::string_view name)
 {
@@ -90,7 +90,7 @@ Status Parser::checkHeight(const Expr* root)
         const Entry entry = pending.back();
         pending.pop_back();
         const Expr& e = *entry.expr;
-        if (entry.depth > maxNesting) {
+        if (entry.depth > kMaxNesting) {
             diagnostic_.text = {};
             diagnostic_.message = "nesting too deep";
             diagnostic_.line = e.line;
@@ -417,7 +417,7 @@ Result<Expr*> Parser::parseSigil()
     const uint32_t start = current_.position;
     QM_TRY(advance());
     const std::string_view word = at(TokenKind::Identifier) ? current_.text : std::string_view();
-    const size_t letter = word.size() == 1 ? sigilLetters.find(word[0]) : std::string_view::npos;
+    const size_t letter = word.size() == 1 ? kSigilLetters.find(word[0]) : std::string_view::npos;
     if (letter == std::string_view::npos) return fail({"unknown sigil ~", word});
     QM_TRY(advance());
     if (!at(TokenKind::String)) return fail("expected a string after the sigil");

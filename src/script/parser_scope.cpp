@@ -8,7 +8,7 @@ namespace qm {
 
 std::optional<uint16_t> LocalScope::find(std::string_view name) const
 {
-    if (names_.size() <= scanLimit) {
+    if (names_.size() <= kScanLimit) {
         for (size_t slot = 0; slot < names_.size(); ++slot)
             if (names_[slot] == name) return static_cast<uint16_t>(slot);
         return std::nullopt;
@@ -20,7 +20,7 @@ std::optional<uint16_t> LocalScope::find(std::string_view name) const
 
 std::optional<uint16_t> LocalScope::findIgnoringCase(std::string_view name)
 {
-    if (names_.size() <= scanLimit) {
+    if (names_.size() <= kScanLimit) {
         for (size_t slot = 0; slot < names_.size(); ++slot)
             if (text::equalsIgnoreCase(names_[slot], name)) return static_cast<uint16_t>(slot);
         return std::nullopt;
@@ -37,9 +37,9 @@ uint16_t LocalScope::add(std::string_view name)
 {
     const auto slot = static_cast<uint16_t>(names_.size());
     names_.push_back(name);
-    if (names_.size() == scanLimit + 1) {
+    if (names_.size() == kScanLimit + 1) {
         for (size_t i = 0; i < names_.size(); ++i) exact_.emplace(names_[i], static_cast<uint16_t>(i));
-    } else if (names_.size() > scanLimit + 1) {
+    } else if (names_.size() > kScanLimit + 1) {
         exact_.emplace(name, slot);
     }
     // emplace keeps the first slot of a name that differs from an earlier one only by case.

@@ -49,7 +49,7 @@ public:
     uint16_t add(std::string_view name);
 
 private:
-    static constexpr size_t scanLimit = 8;
+    static constexpr size_t kScanLimit = 8;
     std::vector<std::string_view> names_;
     std::unordered_map<std::string_view, uint16_t> exact_;
     std::unordered_map<std::string, uint16_t> lowered_;  // built on first use
@@ -72,8 +72,8 @@ class Parser {
 public:
     // Every construct that recurses counts here; past this depth the parse
     // fails instead of exhausting the stack.
-    static constexpr uint32_t maxNesting = 256;
-    static constexpr uint32_t maxLocals = 65535;
+    static constexpr uint32_t kMaxNesting = 256;
+    static constexpr uint32_t kMaxLocals = 65535;
 
     Parser(std::pmr::memory_resource& arena, std::string_view source, std::string_view sourceName,
            ParseDiagnostic& diagnostic, bool foundation);

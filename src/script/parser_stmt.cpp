@@ -35,7 +35,7 @@ Stmt& Parser::appendStmt(std::vector<Stmt>& out, StmtKind kind, uint32_t line, u
 Result<uint16_t> Parser::declareLocal(std::string_view name)
 {
     if (const std::optional<uint16_t> slot = findLocal(name)) return *slot;
-    if (!locals_ || locals_->size() >= maxLocals) return fail("too many locals");
+    if (!locals_ || locals_->size() >= kMaxLocals) return fail("too many locals");
     return locals_->add(name);
 }
 

@@ -130,7 +130,7 @@ Error Parser::methodTwice(std::string_view name)
 
 Status Parser::enterNesting()
 {
-    if (depth_ >= maxNesting) return fail("nesting too deep");
+    if (depth_ >= kMaxNesting) return fail("nesting too deep");
     ++depth_;
     return success();
 }

@@ -8,11 +8,11 @@ namespace qm {
 
 namespace {
 
-constexpr std::string_view combineWords[] = {"chain", "veto", "first", "handled", "sum", "all"};
+constexpr std::string_view kCombineWords[] = {"chain", "veto", "first", "handled", "sum", "all"};
 
 bool isCombineWord(std::string_view word)
 {
-    for (std::string_view combine : combineWords)
+    for (std::string_view combine : kCombineWords)
         if (combine == word) return true;
     return false;
 }

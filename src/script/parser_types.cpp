@@ -113,7 +113,7 @@ Result<FnDecl*> Parser::parseFn(ComponentDecl* owner)
             }
             param.typeRef = typeRef(typeText);
             if (param.typeRef) param.typeText = typeText;
-            if (scope.size() >= maxLocals) return fail("too many locals");
+            if (scope.size() >= kMaxLocals) return fail("too many locals");
             param.slot = scope.add(param.name);
             if (info && at(TokenKind::String)) {
                 QM_TRY_ASSIGN(const DocText meaning, expectText("parameter"));

@@ -4,6 +4,7 @@
 
 #include "script/arena.h"
 #include "script/names.h"
+#include "script/out_of_memory.h"
 
 #include <new>
 #include <string>
@@ -12,7 +13,7 @@ namespace qm {
 
 namespace {
 
-constexpr std::string_view reservedPackages[] = {"object", "sound", "actor",  "path",    "level",   "hero",
+constexpr std::string_view kReservedPackages[] = {"object", "sound", "actor",  "path",    "level",   "hero",
                                                  "scene",  "gui",   "item",   "battle",  "fighter", "events"};
 
 // A lookup key built from pieces; keys of registered names are kept in the arena instead.
@@ -58,14 +59,13 @@ public:
         checker_.traitGroupsBuilt = false;
         if (module.foundation) {
             for (const Decl& body : module.decls)
-                if (const Error error = registerTypes(module.sourceName, body, "foundation"); error != Error::None)
-                    return error;
+                QM_TRY(registerTypes(module.sourceName, body, "foundation"));
             return Error::None;
         }
         newNamespaces_.clear();
         newTraits_.clear();
         for (const Decl& body : module.decls)
-            if (const Error error = registerDecl(module, body); error != Error::None) return error;
+            QM_TRY(registerDecl(module, body));
         return clashTest();
     }
 
@@ -115,7 +115,7 @@ private:
                 return diagnostic_.definedTwice(arena_, source, trait->line, "trait ", key);
             newTraits_.push_back(key);
         }
-        if (const Error error = registerTypes(source, body, path); error != Error::None) return error;
+        QM_TRY(registerTypes(source, body, path));
         for (const Block& block : body.blocks) {
             QM_TRY_ASSIGN(const std::string_view name, qualified(path, block.name));
             QM_TRY_ASSIGN(const std::string_view key, text::joinSpaced(arena_, block.kind, name));
@@ -218,26 +218,22 @@ namespace checker {
 
 Error registerModules(Checker& checker, std::pmr::memory_resource& arena, Diagnostic& diagnostic)
 {
-    try {
+    return script::catchOutOfMemory([&]() -> Error {
         Registrar registrar(checker, arena, diagnostic);
         registrar.clear();
         for (const Module* module : checker.modules)
-            if (const Error error = registrar.registerModule(*module); error != Error::None) return error;
+            QM_TRY(registrar.registerModule(*module));
         return Error::None;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Error registerLast(Checker& checker, std::pmr::memory_resource& arena, Diagnostic& diagnostic)
 {
     if (checker.modules.size() <= 1) return registerModules(checker, arena, diagnostic);
-    try {
+    return script::catchOutOfMemory([&]() -> Error {
         Registrar registrar(checker, arena, diagnostic);
         return registrar.registerModule(*checker.modules.back());
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 } // namespace checker
@@ -246,7 +242,7 @@ namespace names {
 
 bool isReservedPackage(std::string_view name)
 {
-    for (const std::string_view reserved : reservedPackages)
+    for (const std::string_view reserved : kReservedPackages)
         if (name == reserved) return true;
     return false;
 }

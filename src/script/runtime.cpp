@@ -2,6 +2,7 @@
 
 #include "platform/text.h"
 #include "script/arena.h"
+#include "script/out_of_memory.h"
 #include "script/text_writer.h"
 #include "script/value_ops.h"
 
@@ -13,7 +14,7 @@ namespace qm {
 namespace {
 
 // Object names up to this length are looked up through the name map with no allocation.
-constexpr size_t nameMapLimit = 256;
+constexpr size_t kNameMapLimit = 256;
 
 
 
@@ -48,8 +49,8 @@ void Runtime::releaseScratch()
 
 Object* Runtime::findObject(std::string_view name) const
 {
-    if (name.size() <= nameMapLimit) {
-        char lowered[nameMapLimit];
+    if (name.size() <= kNameMapLimit) {
+        char lowered[kNameMapLimit];
         for (size_t i = 0; i < name.size(); ++i) lowered[i] = text::asciiLower(name[i]);
         const auto found = objectNames.find(std::string_view(lowered, name.size()));
         return found == objectNames.end() ? nullptr : found->second;
@@ -63,13 +64,11 @@ Status Runtime::registerObject(Object& object)
 {
     QM_TRY_ASSIGN(char* const lowered, arena::allocateArray<char>(classArena, object.name.size()));
     for (size_t i = 0; i < object.name.size(); ++i) lowered[i] = text::asciiLower(object.name[i]);
-    try {
+    return script::catchOutOfMemory([&]() -> Status {
         objects.push_back(&object);
         objectNames.try_emplace(std::string_view(lowered, object.name.size()), &object);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
-    return success();
+        return success();
+    });
 }
 
 Result<Class*> Runtime::makeClass(std::string_view name, Class* parent)
@@ -87,7 +86,7 @@ Status Runtime::registerNative(std::string_view classicName, void* context, Nati
     QM_TRY_ASSIGN(const names::NameId id, names::intern(classicName));
     QM_TRY_ASSIGN(const std::string_view name, arena::copyText(classArena, classicName));
     NativeEntry entry{name, context, fn, descriptor};
-    for (uint32_t index = 0; index < maxArgs; ++index) {
+    for (uint32_t index = 0; index < kMaxArgs; ++index) {
         const std::string_view type = signature::paramType(descriptor.signature, index);
         if (type != "any") {
             entry.objectsAsNames |= uint32_t{1} << index;
@@ -95,14 +94,12 @@ Status Runtime::registerNative(std::string_view classicName, void* context, Nati
         }
     }
     entry.answersBool = descriptor.signature.starts_with("bool(");
-    try {
+    return script::catchOutOfMemory([&]() -> Status {
         natives.insert_or_assign(id, entry);
         if (!descriptor.classicOnly())
             nativeScriptNames.insert_or_assign(descriptor.scriptName.empty() ? name : descriptor.scriptName, id);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
-    return success();
+        return success();
+    });
 }
 
 NativeLookup natives::lookupByName(const Runtime& runtime, std::string_view name)
@@ -134,9 +131,8 @@ Error Runtime::fail(const CallFrame& frame, std::string_view message)
 
 Error Runtime::failWith(const CallFrame& frame, std::initializer_list<std::string_view> parts)
 {
-    const Result<std::string_view> message = arena::concat(stringArena, parts);
-    if (!message) return message.error();
-    return fail(frame, *message);
+    QM_TRY_ASSIGN(const std::string_view message, arena::concat(stringArena, parts));
+    return fail(frame, message);
 }
 
 Error Runtime::failNoVariable(const CallFrame& frame, std::string_view name)
@@ -168,12 +164,10 @@ Status Runtime::countName(NameCounts& counts, std::string_view name)
     // A name may come from a script's text in the scratch arena: the key is
     // a copy that lives as long as the counts.
     QM_TRY_ASSIGN(const std::string_view key, arena::copyText(classArena, name));
-    try {
+    return script::catchOutOfMemory([&]() -> Status {
         counts.emplace(key, 1);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
-    return success();
+        return success();
+    });
 }
 
 Error Runtime::binaryOp(const CallFrame& frame, BinaryOp op, const Value& left, const Value& right, Value& out)
@@ -184,9 +178,8 @@ Error Runtime::binaryOp(const CallFrame& frame, BinaryOp op, const Value& left, 
         return Error::None;
     }
     if (result.error() != Error::ScriptFault) return result.error();
-    const Result<std::string_view> message = binaryFaultMessage(stringArena, op, left, right);
-    if (!message) return message.error();
-    return fail(frame, *message);
+    QM_TRY_ASSIGN(const std::string_view message, binaryFaultMessage(stringArena, op, left, right));
+    return fail(frame, message);
 }
 
 Result<FnDecl*> Runtime::compileClassic(ClassMethod& method)
@@ -232,8 +225,7 @@ std::string_view Runtime::stripEnumPrefix(std::string_view text) const
 Result<Value> Runtime::eval(CallFrame& frame, const Expr& expr)
 {
     Value value;
-    const Error error = evalInto(frame, expr, value);
-    if (error != Error::None) return error;
+    QM_TRY(evalInto(frame, expr, value));
     return value;
 }
 

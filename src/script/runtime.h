@@ -40,7 +40,12 @@ namespace qm {
 // How a statement list ended.
 enum class Control : uint8_t { Normal = 0, Return = 1, Break = 2, Continue = 3 };
 
+// An error ends every list it passes through, so an Error converts to the
+// result that carries it.
 struct ExecResult {
+    constexpr ExecResult() = default;
+    constexpr ExecResult(Error error, Control control = Control::Normal) : error(error), control(control) {}
+
     Error error = Error::None;
     Control control = Control::Normal;
 };
@@ -62,12 +67,12 @@ struct Subscription {
 
 struct Runtime {
     // Calls nested deeper than this fail with StackOverflow.
-    static constexpr uint32_t maxDepth = 64;
+    static constexpr uint32_t kMaxDepth = 64;
     // Positional arguments a call evaluates into its fixed storage.
-    static constexpr uint32_t maxArgs = 32;
-    static constexpr uint32_t maxNamedArgs = 16;
+    static constexpr uint32_t kMaxArgs = 32;
+    static constexpr uint32_t kMaxNamedArgs = 16;
     // Functions with more locals take their slots from `allocator`.
-    static constexpr uint32_t fixedLocals = 16;
+    static constexpr uint32_t kFixedLocals = 16;
 
     using NameCounts = std::pmr::unordered_map<std::string_view, uint32_t>;
 
@@ -104,13 +109,13 @@ struct Runtime {
     const void* blockFieldHook = nullptr;            // handed to the checker; not read here
     std::span<const std::string_view> abilityNames;  // likewise
     ScriptError lastError;
-    void* hookContextA = nullptr;
+    void* fieldHookContext = nullptr;
     hooks::EngineFieldRead engineFieldRead = nullptr;
-    bool hooksAInstalled = false;
+    bool fieldHooksInstalled = false;
     hooks::StringToInt stringToInt = nullptr;
-    void* hookContextB = nullptr;
+    void* methodHookContext = nullptr;
     hooks::NativeMethod nativeMethod = nullptr;
-    bool hooksBInstalled = false;
+    bool methodHookInstalled = false;
     hooks::NativeComponentCall nativeComponentCall = nullptr;
     std::pmr::unordered_map<MemoKey, MemoEntry*, MemoKeyHash> memo;  // flattened lifecycle functions
     ArenaVector<Subscription> subscriptions;                          // in the order they were added
@@ -145,19 +150,21 @@ struct Runtime {
     // Where values that outlive a call are kept: objects, their variables, classes.
     std::pmr::memory_resource& worldArena() { return classArena; }
 
-    // ---- engine hooks: each pair with its context word, marked installed
+    // ---- engine hooks: each set with its context word, marked installed. The
+    // interpreter calls them on every engine-field read and native method
+    // call, so they stay a context word and plain function pointers.
     void installFieldHooks(void* context, hooks::EngineFieldRead reader, hooks::StringToInt converter)
     {
-        hookContextA = context;
+        fieldHookContext = context;
         engineFieldRead = reader;
         stringToInt = converter;
-        hooksAInstalled = true;
+        fieldHooksInstalled = true;
     }
     void installMethodHook(void* context, hooks::NativeMethod method)
     {
-        hookContextB = context;
+        methodHookContext = context;
         nativeMethod = method;
-        hooksBInstalled = true;
+        methodHookInstalled = true;
     }
 
     // ---- objects, classes and natives

@@ -80,12 +80,11 @@ Error Runtime::store(CallFrame& frame, const Assignment& assignment, const Value
     case AssignTargetKind::Field: {
         const FieldExpr& target = assignment.field;
         Value holder;
-        if (const Error error = evalInto(frame, *target.object, holder); error != Error::None) return error;
-        Result<Object*> object = asObject(frame, holder);
-        if (!object) return object.error();
-        if (names::isName(target.name)) return failWith(frame, {(*object)->name, ".", target.name, " is read-only"});
-        VarSlot* variable = (*object)->varById(target.nameId);
-        if (!variable) return failWith(frame, {(*object)->name, " has no variable ", target.name});
+        QM_TRY(evalInto(frame, *target.object, holder));
+        QM_TRY_ASSIGN(Object* object, asObject(frame, holder));
+        if (names::isName(target.name)) return failWith(frame, {object->name, ".", target.name, " is read-only"});
+        VarSlot* variable = object->varById(target.nameId);
+        if (!variable) return failWith(frame, {object->name, " has no variable ", target.name});
         takeVariable(variable, target.name);
         break;
     }
@@ -96,8 +95,8 @@ Error Runtime::store(CallFrame& frame, const Assignment& assignment, const Value
         const BinaryOp op = assignment.op == AssignOp::Add ? BinaryOp::Add : BinaryOp::Sub;
         if (frame.classic()) {
             updated = Value::binaryOp(op, *place, value);
-        } else if (const Error error = binaryOp(frame, op, *place, value, updated); error != Error::None) {
-            return error;
+        } else {
+            QM_TRY(binaryOp(frame, op, *place, value, updated));
         }
     }
 
@@ -114,13 +113,11 @@ Error Runtime::store(CallFrame& frame, const Assignment& assignment, const Value
     std::pmr::memory_resource& target =
         objectPlace ? worldArena() : static_cast<std::pmr::memory_resource&>(stringArena);
     if (!fitsKind(updated, kind) && !(kind == TypeKind::String && updated.isString() && !objectPlace)) {
-        Result<Value> coerced = updated.coerce(kind, target);
-        if (!coerced) return coerced.error();
-        updated = *coerced;
+        QM_TRY_ASSIGN(Value coerced, updated.coerce(kind, target));
+        updated = coerced;
     } else if (objectPlace && ownsStorage(updated)) {
-        Result<Value> copied = updated.copyInto(target);
-        if (!copied) return copied.error();
-        updated = *copied;
+        QM_TRY_ASSIGN(Value copied, updated.copyInto(target));
+        updated = copied;
     }
     *place = updated;
     out = updated;

@@ -30,7 +30,7 @@ bool Runtime::hasTraitRef(const Object& object, const TraitRef& trait) const
         if (!cls->componentDecl || !checker) return false;
         for (const TraitRef& implemented : checker->componentTraits(*cls->componentDecl)) {
             if (implemented.tag != trait.tag) continue;
-            if (trait.tag == TraitRefTag::ProjectTrait ? implemented.reference == trait.reference
+            if (trait.tag == TraitRefTag::ProjectTrait ? implemented.declaration == trait.declaration
                                                        : targets::traitName(implemented) == targets::traitName(trait))
                 return true;
         }
@@ -53,7 +53,7 @@ bool Runtime::valueIs(const Value& value, const TraitRef& trait) const
             switch (row->kind) {
             case TraitKind::Role: {
                 const Object& holder = object->owner ? *object->owner : *object;
-                return (holder.roleBits & (name == "Enemy" ? roleEnemy : roleHero)) != 0;
+                return (holder.roleBits & (name == "Enemy" ? kRoleEnemy : kRoleHero)) != 0;
             }
             case TraitKind::Mark: {
                 const std::optional<uint32_t> bit = traits::bitOf(name);

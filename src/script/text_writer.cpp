@@ -1,5 +1,7 @@
 #include "script/text_writer.h"
 
+#include "script/out_of_memory.h"
+
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -8,14 +10,10 @@ namespace qm {
 
 Status StringWriter::write(std::string_view bytes)
 {
-    try {
+    return script::catchOutOfMemory([&]() -> Status {
         out_.append(bytes);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    } catch (const std::length_error&) {
-        return Error::OutOfMemory;
-    }
-    return success();
+        return success();
+    });
 }
 
 Status BufferWriter::write(std::string_view bytes)

@@ -55,7 +55,7 @@ struct Token {
     TokenKind kind = TokenKind::EndOfFile;
 
     bool is(TokenKind k) const { return kind == k; }
-    // An identifier with exactly this text (keywords and grammar words are case-sensitive).
+    // An identifier with exactly this text (kKeywords and grammar words are case-sensitive).
     bool isWord(std::string_view word) const { return kind == TokenKind::Identifier && text == word; }
     uint32_t end() const { return position + static_cast<uint32_t>(text.size()); }
 };
@@ -63,7 +63,7 @@ struct Token {
 namespace syntax {
 
 // The 27 reserved words, in their fixed order.
-inline constexpr std::string_view keywords[] = {
+inline constexpr std::string_view kKeywords[] = {
     "module", "use",   "component", "fn",   "param",  "var",  "if",   "else",  "while",
     "for",    "in",    "return",    "break", "continue", "and", "or",  "not",   "nil",
     "true",   "false", "host",      "self", "attach", "trait", "is",  "super", "native",

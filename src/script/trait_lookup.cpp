@@ -11,9 +11,9 @@ namespace {
 
 // Names are few and ids small: one byte per id up to the largest id of a
 // trait method tells at once whether a name is worth a closer look.
-constexpr uint8_t nativeName = 1;
-constexpr uint8_t gameLive = 2;
-constexpr uint8_t fighterLive = 4;
+constexpr uint8_t kNativeName = 1;
+constexpr uint8_t kGameLive = 2;
+constexpr uint8_t kFighterLive = 4;
 
 struct Index {
     std::vector<uint8_t> kinds;                 // by id
@@ -36,12 +36,12 @@ Index build()
             for (const TraitMethod& method : trait.methods)
                 if (method.native) {
                     index.natives.push_back(NativeMethodRef{&trait, &method});
-                    mark(index, method.nameId, nativeName);
+                    mark(index, method.nameId, kNativeName);
                 }
-        for (const TraitMethod& method : table.liveGameMethods) mark(index, method.nameId, gameLive);
+        for (const TraitMethod& method : table.liveGameMethods) mark(index, method.nameId, kGameLive);
         for (const TraitMethod& method : table.liveFighterMethods) {
             index.fighterLives.push_back(&method);
-            mark(index, method.nameId, fighterLive);
+            mark(index, method.nameId, kFighterLive);
         }
     } catch (const std::bad_alloc&) {
         failLoad(Error::OutOfMemory);
@@ -62,7 +62,7 @@ uint8_t kindsOf(const Index& index, names::NameId id) { return id < index.kinds.
 NativeMethodRef findNativeMethod(names::NameId id, std::string_view name)
 {
     const Index& lookup = index();
-    if ((kindsOf(lookup, id) & nativeName) == 0) return {};
+    if ((kindsOf(lookup, id) & kNativeName) == 0) return {};
     for (const NativeMethodRef& candidate : lookup.natives)
         if (candidate.method->name == name) return candidate;
     return {};
@@ -72,8 +72,8 @@ bool hiddenFromComponents(names::NameId id, std::string_view name)
 {
     const Index& lookup = index();
     const uint8_t kinds = kindsOf(lookup, id);
-    if ((kinds & gameLive) != 0) return true;
-    if ((kinds & fighterLive) == 0) return false;
+    if ((kinds & kGameLive) != 0) return true;
+    if ((kinds & kFighterLive) == 0) return false;
     for (const TraitMethod* method : lookup.fighterLives)
         if (method->name == name) return true;
     return false;

@@ -14,7 +14,7 @@ namespace qm::traits {
 
 namespace {
 
-constexpr AbilityDescriptor abilityTable[abilityCount] = {
+constexpr AbilityDescriptor kAbilityTable[kAbilityCount] = {
     {"DoubleTurn", {"ExtraAction", {}}},
     {"GoesFirst", {"TurnPriority", {}}},
     {"Immobile", {"Immobile", {}}},
@@ -48,7 +48,7 @@ TraitsTable& tableStorage()
 }
 
 struct AbilityStorage {
-    Ability items[abilityCount];
+    Ability items[kAbilityCount];
     bool built = false;
 };
 
@@ -60,9 +60,9 @@ AbilityStorage& abilityStorage()
 
 std::optional<CombineMode> combineOf(std::string_view word)
 {
-    constexpr std::string_view words[] = {"all", "chain", "veto", "first", "handled", "sum"};
+    constexpr std::string_view kWords[] = {"all", "chain", "veto", "first", "handled", "sum"};
     for (uint8_t i = 0; i < 6; ++i)
-        if (words[i] == word) return static_cast<CombineMode>(i);
+        if (kWords[i] == word) return static_cast<CombineMode>(i);
     return std::nullopt;
 }
 
@@ -139,7 +139,7 @@ Status buildTable(std::pmr::memory_resource& arena, std::string_view text, Trait
 {
     ParseOptions options;
     options.foundation = true;
-    QM_TRY_ASSIGN(const Module* const module, parseModule(arena, text, foundation::sourceName, diagnostic, options));
+    QM_TRY_ASSIGN(const Module* const module, parseModule(arena, text, foundation::kSourceName, diagnostic, options));
 
     // Methods first, so the traits can take spans over their final storage.
     std::vector<std::vector<TraitMethod>> methodsPerTrait;
@@ -169,7 +169,7 @@ Status buildTable(std::pmr::memory_resource& arena, std::string_view text, Trait
         for (const TraitMethod& method : methodsPerTrait[t])
             if (!method.native) addBitName(bitNames, method.name);
     }
-    if (bitNames.size() > TraitMask::bitCount) return Error::TooManyNames;
+    if (bitNames.size() > TraitMask::kBitCount) return Error::TooManyNames;
 
     for (size_t t = 0; t < traits.size(); ++t) {
         for (TraitMethod& method : methodsPerTrait[t]) {
@@ -203,7 +203,7 @@ void load()
     const Status built = buildTable(processArena(), foundation::shortText(), table, diagnostic);
     if (built) return;
     if (!diagnostic.message.empty() || diagnostic.line != 0)
-        log::printLine(text::cat(foundation::panicName, ":", diagnostic.line, ": ", diagnostic.message));
+        log::printLine(text::cat(foundation::kPanicName, ":", diagnostic.line, ": ", diagnostic.message));
     failLoad(built.error());
 }
 
@@ -215,7 +215,7 @@ const TraitsTable& table()
 
 void failLoad(Error error)
 {
-    log::printLine(text::cat(foundation::panicName, ": ", errorName(error)));
+    log::printLine(text::cat(foundation::kPanicName, ": ", errorName(error)));
     std::exit(EXIT_FAILURE);
 }
 
@@ -267,23 +267,23 @@ Result<std::span<const TraitMethod>> liveMethodsOf(std::pmr::memory_resource& ar
     return std::span<const TraitMethod>(copies);
 }
 
-std::span<const AbilityDescriptor, abilityCount> abilityDescriptors()
+std::span<const AbilityDescriptor, kAbilityCount> abilityDescriptors()
 {
-    return std::span<const AbilityDescriptor, abilityCount>(abilityTable);
+    return std::span<const AbilityDescriptor, kAbilityCount>(kAbilityTable);
 }
 
 void resolveBits()
 {
     AbilityStorage& storage = abilityStorage();
     if (storage.built) return;
-    for (uint8_t kind = 0; kind < abilityCount; ++kind) {
-        const AbilityDescriptor& descriptor = abilityTable[kind];
+    for (uint8_t kind = 0; kind < kAbilityCount; ++kind) {
+        const AbilityDescriptor& descriptor = kAbilityTable[kind];
         TraitMask mask;
         for (std::string_view bitName : descriptor.bitNames) {
             if (bitName.empty()) continue;
             const std::optional<uint32_t> bit = bitOf(bitName);
             if (!bit) {
-                log::printLine(text::cat(foundation::panicName, " has no ", bitName, " (core/natives)"));
+                log::printLine(text::cat(foundation::kPanicName, " has no ", bitName, " (core/natives)"));
                 std::exit(EXIT_FAILURE);
             }
             mask.set(*bit);
@@ -293,10 +293,10 @@ void resolveBits()
     storage.built = true;
 }
 
-std::span<const Ability, abilityCount> abilities()
+std::span<const Ability, kAbilityCount> abilities()
 {
     resolveBits();
-    return std::span<const Ability, abilityCount>(abilityStorage().items);
+    return std::span<const Ability, kAbilityCount>(abilityStorage().items);
 }
 
 } // namespace qm::traits

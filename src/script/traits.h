@@ -82,7 +82,7 @@ struct AbilityDescriptor {
 
 namespace traits {
 
-inline constexpr uint32_t abilityCount = 17;
+inline constexpr uint32_t kAbilityCount = 17;
 
 // Builds the table from the short foundation text unless it is built; stops
 // the program on any failure, with the line printed whatever the log level.
@@ -106,12 +106,12 @@ Result<std::span<const TraitMethod>> liveMethodsOf(std::pmr::memory_resource& ar
 [[noreturn]] void failLoad(Error error);
 
 // The 17 abilities' names and bit names, in kind order.
-std::span<const AbilityDescriptor, abilityCount> abilityDescriptors();
+std::span<const AbilityDescriptor, kAbilityCount> abilityDescriptors();
 // Builds the abilities' masks unless built; a bit name the table lacks stops
 // the program with "foundation/traits.qms has no <name> (core/natives)".
 void resolveBits();
 // The abilities, resolved first.
-std::span<const Ability, abilityCount> abilities();
+std::span<const Ability, kAbilityCount> abilities();
 
 // The loader's core, for a given foundation text: parses it under the engine's
 // source name into `arena` and fills `out`. Errors: the parser's (with

@@ -7,12 +7,12 @@
 namespace qm {
 
 struct TraitMask {
-    static constexpr uint32_t bitCount = 256;
+    static constexpr uint32_t kBitCount = 256;
 
     uint64_t words[4] = {0, 0, 0, 0};
 
     constexpr void set(uint32_t bit) { words[(bit >> 6) & 3] |= uint64_t{1} << (bit & 63); }
-    constexpr bool test(uint32_t bit) const { return bit < bitCount && ((words[bit >> 6] >> (bit & 63)) & 1) != 0; }
+    constexpr bool test(uint32_t bit) const { return bit < kBitCount && ((words[bit >> 6] >> (bit & 63)) & 1) != 0; }
     constexpr void clear() { words[0] = words[1] = words[2] = words[3] = 0; }
     constexpr bool empty() const { return (words[0] | words[1] | words[2] | words[3]) == 0; }
     constexpr TraitMask& operator|=(const TraitMask& other)

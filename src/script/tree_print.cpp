@@ -159,8 +159,8 @@ public:
         }
         case ExprKind::Path: line(depth, text::cat("path ", e.path.text, where)); return;
         case ExprKind::TraitQuery: {
-            static constexpr const char* queries[] = {"is", "as", "get", "all"};
-            line(depth, text::cat("trait-query ", queries[static_cast<int>(e.traitQuery.query) & 3], " ",
+            static constexpr const char* kQueries[] = {"is", "as", "get", "all"};
+            line(depth, text::cat("trait-query ", kQueries[static_cast<int>(e.traitQuery.query) & 3], " ",
                                   e.traitQuery.traitName, where));
             expr(depth + 1, *e.traitQuery.subject);
             return;
@@ -171,8 +171,8 @@ public:
 
     void assignment(int depth, const Assignment& a)
     {
-        static constexpr const char* ops[] = {"=", "+=", "-="};
-        const char* op = ops[static_cast<int>(a.op) % 3];
+        static constexpr const char* kOps[] = {"=", "+=", "-="};
+        const char* op = kOps[static_cast<int>(a.op) % 3];
         switch (a.targetKind) {
         case AssignTargetKind::Local: line(depth, text::cat("to local ", a.local.slot, " ", op)); break;
         case AssignTargetKind::ClassicVar:
@@ -194,7 +194,7 @@ public:
 
     void stmt(int depth, const Stmt& s)
     {
-        static constexpr const char* typeNames[] = {"int", "float", "string", "object", "bool", "other"};
+        static constexpr const char* kTypeNames[] = {"int", "float", "string", "object", "bool", "other"};
         const std::string where = at(s.line) + spanOf(s.span);
         switch (s.kind) {
         case StmtKind::Expression:
@@ -202,7 +202,7 @@ public:
             expr(depth + 1, *s.expression.expr);
             return;
         case StmtKind::LocalDecl:
-            line(depth, text::cat("declare ", s.localDecl.slot, " ", typeNames[static_cast<int>(s.localDecl.type) % 6],
+            line(depth, text::cat("declare ", s.localDecl.slot, " ", kTypeNames[static_cast<int>(s.localDecl.type) % 6],
                                   where));
             return;
         case StmtKind::Assign:
@@ -292,8 +292,8 @@ public:
         line(depth, text::cat("trait ", t.name, at(t.line), " module ", quoted(t.modulePath), " : ",
                               names(t.supertraits), " uses ", names(t.uses)));
         if (t.engine) {
-            static constexpr const char* kinds[] = {"trait", "role", "mark"};
-            line(depth + 1, text::cat("engine ", kinds[static_cast<int>(t.engine->kind) % 3], " for ",
+            static constexpr const char* kKinds[] = {"trait", "role", "mark"};
+            line(depth + 1, text::cat("engine ", kKinds[static_cast<int>(t.engine->kind) % 3], " for ",
                                       quoted(t.engine->hostKind), " doc ", doc(t.engine->doc)));
         }
         for (const FieldDecl& p : t.params) field(depth + 1, "param", p);

@@ -12,14 +12,6 @@
 namespace qm {
 namespace {
 
-uint64_t pointerWord(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
-
-template <class T>
-T* wordPointer(uint64_t word)
-{
-    return reinterpret_cast<T*>(static_cast<uintptr_t>(word));
-}
-
 std::string_view trimSpaces(std::string_view text) { return text::trim(text, " "); }
 
 // A decimal i32: optional sign, digits, "_" only between two digits.
@@ -45,37 +37,58 @@ float parseFloat(std::string_view text)
 
 Value Value::ofString(std::string_view text)
 {
-    return Value{{pointerWord(text.data()), static_cast<uint64_t>(text.size())}, ValueTag::String};
+    Value value;
+    value.payload.text = TextPayload{text.data(), text.size()};
+    value.tag = ValueTag::String;
+    return value;
 }
 
-Value Value::ofObject(ObjectCell* cell) { return Value{{pointerWord(cell), 0}, ValueTag::Object}; }
+Value Value::ofObject(ObjectCell* cell)
+{
+    Value value;
+    value.payload.object = cell;
+    value.tag = ValueTag::Object;
+    return value;
+}
 
-Value Value::ofList(Value* items, uint64_t count) { return Value{{pointerWord(items), count}, ValueTag::List}; }
+Value Value::ofList(Value* items, uint64_t count)
+{
+    Value value;
+    value.payload.list = ListPayload{items, count};
+    value.tag = ValueTag::List;
+    return value;
+}
 
-Value Value::ofRecord(RecordBody* body) { return Value{{pointerWord(body), 0}, ValueTag::Record}; }
+Value Value::ofRecord(RecordBody* body)
+{
+    Value value;
+    value.payload.record = body;
+    value.tag = ValueTag::Record;
+    return value;
+}
 
 std::string_view Value::asString() const
 {
-    if (words[1] == 0) return {};
-    return {wordPointer<const char>(words[0]), static_cast<size_t>(words[1])};
+    if (payload.text.size == 0) return {};
+    return {payload.text.data, static_cast<size_t>(payload.text.size)};
 }
 
-ObjectCell* Value::asObject() const { return wordPointer<ObjectCell>(words[0]); }
+ObjectCell* Value::asObject() const { return payload.object; }
 
 std::span<Value> Value::asList() const
 {
-    if (words[1] == 0) return {};
-    return {wordPointer<Value>(words[0]), static_cast<size_t>(words[1])};
+    if (payload.list.count == 0) return {};
+    return {payload.list.items, static_cast<size_t>(payload.list.count)};
 }
 
-RecordBody* Value::asRecord() const { return wordPointer<RecordBody>(words[0]); }
+RecordBody* Value::asRecord() const { return payload.record; }
 
 bool Value::truthy() const
 {
     switch (tag) {
     case ValueTag::Int: return asInt() != 0;
     case ValueTag::Float: return asFloat() != 0.0f || std::isnan(asFloat());
-    case ValueTag::String: return words[1] != 0;
+    case ValueTag::String: return payload.text.size != 0;
     case ValueTag::Nil: return false;
     case ValueTag::Bool: return asBool();
     case ValueTag::Object:

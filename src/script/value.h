@@ -1,5 +1,5 @@
 // The one datum of both script languages: a 24-byte plain record of two
-// payload words and a tag, with its conversions, equality and text forms.
+// payload words (a union by tag) and a tag, with its conversions, equality and text forms.
 //
 // Ownership: copying a Value never copies what it points to; strings, lists
 // and record bodies belong to the arena they were made in (the parse tree's
@@ -15,7 +15,6 @@
 #include "script/binary_op.h"
 #include "script/type_kind.h"
 
-#include <bit>
 #include <cstdint>
 #include <memory_resource>
 #include <span>
@@ -57,18 +56,57 @@ struct RecordBody {
     uint64_t valueCount = 0;
 };
 
+// A string's bytes or a list's items: a pointer and a count.
+struct TextPayload {
+    const char* data;
+    uint64_t size;
+};
+struct ListPayload {
+    Value* items;
+    uint64_t count;
+};
+
+// What a value holds, by its tag. Every value starts from sixteen zero bytes
+// (an empty list), so a scalar's unused bytes stay zero.
+union ValuePayload {
+    constexpr ValuePayload() : list{nullptr, 0} {}
+
+    ListPayload list;         // List
+    TextPayload text;         // String
+    ObjectCell* object;       // Object
+    RecordBody* record;       // Record
+    int32_t integer;          // Int
+    float real;               // Float
+    bool boolean;             // Bool
+};
+
 struct Value {
-    // By tag: int and float in the low 32 bits of words[0]; bool as 0 or 1 in
-    // words[0]; string as pointer and byte length; list as item pointer and
-    // count; object as ObjectCell pointer; record as RecordBody pointer.
-    uint64_t words[2] = {0, 0};
+    ValuePayload payload;
     ValueTag tag = ValueTag::Nil;
 
     // ---- construction
     static constexpr Value nil() { return Value{}; }
-    static constexpr Value ofInt(int32_t v) { return Value{{static_cast<uint32_t>(v), 0}, ValueTag::Int}; }
-    static constexpr Value ofFloat(float v) { return Value{{std::bit_cast<uint32_t>(v), 0}, ValueTag::Float}; }
-    static constexpr Value ofBool(bool v) { return Value{{v ? 1u : 0u, 0}, ValueTag::Bool}; }
+    static constexpr Value ofInt(int32_t v)
+    {
+        Value value;
+        value.payload.integer = v;
+        value.tag = ValueTag::Int;
+        return value;
+    }
+    static constexpr Value ofFloat(float v)
+    {
+        Value value;
+        value.payload.real = v;
+        value.tag = ValueTag::Float;
+        return value;
+    }
+    static constexpr Value ofBool(bool v)
+    {
+        Value value;
+        value.payload.boolean = v;
+        value.tag = ValueTag::Bool;
+        return value;
+    }
     // The text is not copied: it must live in the arena that owns the value.
     static Value ofString(std::string_view text);
     static Value ofObject(ObjectCell* cell);
@@ -89,9 +127,9 @@ struct Value {
     constexpr bool isList() const { return tag == ValueTag::List; }
     constexpr bool isRecord() const { return tag == ValueTag::Record; }
 
-    constexpr int32_t asInt() const { return static_cast<int32_t>(static_cast<uint32_t>(words[0])); }
-    constexpr float asFloat() const { return std::bit_cast<float>(static_cast<uint32_t>(words[0])); }
-    constexpr bool asBool() const { return words[0] != 0; }
+    constexpr int32_t asInt() const { return payload.integer; }
+    constexpr float asFloat() const { return payload.real; }
+    constexpr bool asBool() const { return payload.boolean; }
     std::string_view asString() const;
     ObjectCell* asObject() const;
     std::span<Value> asList() const;

@@ -94,7 +94,8 @@ bool Value::equals(const Value& other) const
     case ValueTag::Nil: return true;
     case ValueTag::Bool: return asBool() == other.asBool();
     case ValueTag::Object: return asObject() == other.asObject();
-    case ValueTag::List: return words[0] == other.words[0] && words[1] == other.words[1];
+    case ValueTag::List:
+        return payload.list.items == other.payload.list.items && payload.list.count == other.payload.list.count;
     case ValueTag::Record: return asRecord() == other.asRecord();
     default: return false;
     }

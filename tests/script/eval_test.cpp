@@ -237,7 +237,7 @@ TEST(EvaluationHooks, NativeMethodsOfRolesGoToTheEngine)
     ScriptHarness harness;
     ASSERT_TRUE(harness.load(moduleFor("return host.skill(3);")));
     EXPECT_EQ(harness.run("run"), "probe.qms:3: skill: hero is not Hero");
-    harness.host->roleBits = roleHero;
+    harness.host->roleBits = kRoleHero;
     EXPECT_EQ(harness.run("run"), "nil");  // no engine hook installed
     harness.runtime.installMethodHook(nullptr, [](NativeResult& result, void*, Runtime&, Object& object,
                                                   std::string_view method, const Value* args, uint32_t count) {
@@ -247,7 +247,7 @@ TEST(EvaluationHooks, NativeMethodsOfRolesGoToTheEngine)
 
     ScriptHarness wrongCount;
     ASSERT_TRUE(wrongCount.load(moduleFor("return host.skill();")));
-    wrongCount.host->roleBits = roleHero;
+    wrongCount.host->roleBits = kRoleHero;
     EXPECT_EQ(wrongCount.run("run"), "probe.qms:3: skill takes 1 arguments");
 }
 

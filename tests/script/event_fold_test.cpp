@@ -57,7 +57,7 @@ TEST_P(EventFold, FoldsTheAnswersByTheCombineMode)
     ScriptHarness harness;
     ASSERT_TRUE(harness.load(handlers)) << harness.loadError;
     Object& host = *harness.addObject("fighter1");
-    host.roleBits = roleHero;
+    host.roleBits = kRoleHero;
     harness.setVar(host, "calls", Value::ofString(""), TypeKind::String);
     harness.setVar(host, "seen", Value::nil());
     for (const Attached& attached : row.components)
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
             "probe.qms:2: no field or host variable nothing (Broken.OnUse)"},
         Row{"HandledWithoutATrueAnswerIsFalse", "Item.OnUse", {{"No"}}, {Value::nil(), Value::nil()}, "false", "n",
             "nil", "nil"},
-        Row{"ARoleFilteredComponentIsSkipped", "Fighter.CanPush", {{"No", roleEnemy}, {"Yes", roleHero}}, {}, "true",
+        Row{"ARoleFilteredComponentIsSkipped", "Fighter.CanPush", {{"No", kRoleEnemy}, {"Yes", kRoleHero}}, {}, "true",
             "y"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -131,7 +131,7 @@ TEST(BindingTraits, ATraitTypedParameterChecksItsValue)
     EXPECT_EQ(printed(call(harness, *harness.probe, "pick", {Value::nil()})), "nil");
     EXPECT_EQ(printed(call(harness, *harness.probe, "pick", {stranger.asValue()})), "ScriptFault");
     EXPECT_EQ(harness.runtime.lastError.text(), "probe.qms:0: pick: who is not Hero");
-    stranger.roleBits = roleHero;
+    stranger.roleBits = kRoleHero;
     EXPECT_EQ(printed(call(harness, *harness.probe, "pick", {stranger.asValue()})), "@stranger");
 }
 

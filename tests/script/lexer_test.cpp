@@ -222,7 +222,7 @@ TEST(ScriptLexer, KnowsExactlyTheKeywords)
     EXPECT_FALSE(syntax::isKeyword("role"));
     EXPECT_FALSE(syntax::isKeyword("classic"));
     EXPECT_FALSE(syntax::isKeyword(""));
-    EXPECT_EQ(std::size(syntax::keywords), 27u);
+    EXPECT_EQ(std::size(syntax::kKeywords), 27u);
 }
 
 } // namespace

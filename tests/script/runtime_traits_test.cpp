@@ -57,9 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TraitTestRoles, HeroAndEnemyFollowTheRoleBitsOfTheOwner)
 {
-    auto heroRole = [](ScriptHarness& harness) { harness.host->roleBits = roleHero; };
+    auto heroRole = [](ScriptHarness& harness) { harness.host->roleBits = kRoleHero; };
     EXPECT_EQ(run("[host is Hero, self is Hero, host is Enemy]", heroRole), "[true, true, false]");
-    auto enemyRole = [](ScriptHarness& harness) { harness.host->roleBits = roleEnemy; };
+    auto enemyRole = [](ScriptHarness& harness) { harness.host->roleBits = kRoleEnemy; };
     EXPECT_EQ(run("[host is Hero, self is Enemy]", enemyRole), "[false, true]");
 }
 
@@ -79,14 +79,14 @@ TEST(TraitTestMarks, AComponentServesOnlyItsRoles)
 {
     auto enemyOnly = [](ScriptHarness& harness) {
         harness.runtime.checker = std::make_unique<LeavesChecker>();
-        harness.probe->roleFilter = roleEnemy;
-        harness.host->roleBits = roleHero;
+        harness.probe->roleFilter = kRoleEnemy;
+        harness.host->roleBits = kRoleHero;
     };
     EXPECT_EQ(run("[host is Leaves, host.get(Leaves), host.all(Leaves)]", enemyOnly), "[false, nil, []]");
     auto served = [](ScriptHarness& harness) {
         harness.runtime.checker = std::make_unique<LeavesChecker>();
-        harness.probe->roleFilter = roleEnemy;
-        harness.host->roleBits = roleEnemy;
+        harness.probe->roleFilter = kRoleEnemy;
+        harness.host->roleBits = kRoleEnemy;
     };
     EXPECT_EQ(run("[host is Leaves, host.get(Leaves), host.all(Leaves)]", served), "[true, @probe, [@probe]]");
 }
@@ -114,10 +114,10 @@ TEST(TraitTestAbilities, AttachingRebuildsTheMaskFromClassesAndMethods)
     Class* cls = *harness.runtime.makeClass("Pairs", nullptr);
     cls->traitMask = traits::abilities()[9].mask;
     Object* pairs = *Object::make(harness.runtime.worldArena(), "Pairs", cls);
-    pairs->roleFilter = roleEnemy;
+    pairs->roleFilter = kRoleEnemy;
     ASSERT_TRUE(harness.host->attach(harness.runtime.worldArena(), *pairs));
     EXPECT_EQ(harness.host->traitMask, expected);  // filtered out: the host is no enemy
-    harness.host->roleBits = roleEnemy;
+    harness.host->roleBits = kRoleEnemy;
     harness.host->rebuildTraitMask();
     expected.set(*traits::bitOf("DoubleStrike"));
     EXPECT_EQ(harness.host->traitMask, expected);

@@ -143,7 +143,7 @@ TEST(TraitsTable, AbilityMasksHoldTheBitsOfTheirNames)
         {"Invisible", {"StartsUnseen"}},  {"Leaves", {"Leaves"}},              {"NoPush", {"CanPush"}},
         {"NoHands", {"NoHands"}},         {"BattleOnly", {"CanSelect"}},
     };
-    for (uint8_t kind = 0; kind < traits::abilityCount; ++kind) {
+    for (uint8_t kind = 0; kind < traits::kAbilityCount; ++kind) {
         const Ability& ability = abilities[kind];
         EXPECT_EQ(ability.name, rows[kind].name);
         EXPECT_EQ(ability.kind, kind);
@@ -172,7 +172,7 @@ TEST(TraitsTable, LongTextBeginsWithTheShortOneAndParses)
     ParseDiagnostic diagnostic;
     ParseOptions options;
     options.foundation = true;
-    Result<Module*> module = parseModule(arena, longText, foundation::sourceName, diagnostic, options);
+    Result<Module*> module = parseModule(arena, longText, foundation::kSourceName, diagnostic, options);
     ASSERT_TRUE(module) << diagnostic.line << ": " << diagnostic.message;
     const Decl& top = (*module)->decls[0];
     EXPECT_EQ(top.traits.size(), 22u);
