@@ -164,8 +164,7 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
             out = Value::ofString(named->name);
             return Error::None;
         }
-        if (const Status counted = runtime.countName(runtime.missingVariables, variable.text); !counted)
-            return counted.error();
+        QM_TRY(runtime.countName(runtime.missingVariables, variable.text));
         out = Value::ofInt(0);
         return Error::None;
     }

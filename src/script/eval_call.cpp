@@ -224,8 +224,7 @@ Error Runtime::callById(CallFrame& frame, names::NameId id, std::string_view nam
         }
         return Error::None;
     }
-    const Status counted = countName(unmatchedCalls, name);
-    return counted ? Error::None : counted.error();
+    return countName(unmatchedCalls, name).error();
 }
 
 Error Runtime::callNativeMethod(CallFrame& frame, Object& object, const MethodCall& call, Value& out)

@@ -74,8 +74,7 @@ Error replayActions(Runtime& runtime, Object& object, const FnDecl& function, co
         }
         VarSlot* slot = object.varById(action.id);
         if (!slot) {
-            if (const Status counted = runtime.countName(runtime.missingVariables, action.name); !counted)
-                return counted.error();
+            QM_TRY(runtime.countName(runtime.missingVariables, action.name));
             continue;
         }
         // The constant lives in world storage already; only a conversion

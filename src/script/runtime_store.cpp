@@ -61,8 +61,7 @@ Error Runtime::store(CallFrame& frame, const Assignment& assignment, const Value
         }
         VarSlot* variable = frame.self ? frame.self->varById(target.nameId) : nullptr;
         if (!variable) {
-            const Status counted = countName(missingVariables, target.text);
-            if (!counted) return counted.error();
+            QM_TRY(countName(missingVariables, target.text));
             out = value;
             return Error::None;
         }
