@@ -235,6 +235,7 @@ struct CallProgram {
     const char* name;
     const char* script;  // a project whose component Bench has run()
     const char* lua;     // a chunk that defines run()
+    double operations;   // calls in one run
 };
 
 const CallProgram functionCalls = {
@@ -243,6 +244,7 @@ const CallProgram functionCalls = {
     "component Bench for fighter {\n    fn run() { return fib(27); }\n}\n",
     "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
     "function run() return fib(27) end\n",
+    635621,
 };
 
 const CallProgram nativeCalls = {
@@ -252,6 +254,7 @@ const CallProgram nativeCalls = {
     "}\n",
     "local function note(text, level) return 2 end\n"
     "function run() local s = 0 for i = 0, 999999 do s = s + note('x', i) end return s end\n",
+    1000000,
 };
 
 // The native the programs call: answers 2, as the Lua stand-in does.
@@ -282,21 +285,13 @@ void runChecked(benchmark::State& state, const CallProgram& program)
     qm::Object* component = *qm::Object::make(runtime.worldArena(), "Bench", benchClass);
     (void)host->attach(runtime.worldArena(), *component);
     const qm::FnDecl* run = bench.fns[0];
-    double best = 1e300;
-    for (auto _ : state) {
+    qm::bench::timeBesideLua(state, program.lua, program.operations, [&] {
         qm::Value result;
-        const double start = qm::bench::cpuSeconds();
         const qm::Error error = runtime.runBody(component, *run, {}, {}, result);
-        best = std::min(best, qm::bench::cpuSeconds() - start);
-        if (error != qm::Error::None) {
-            state.SkipWithError("the script failed");
-            return;
-        }
         benchmark::DoNotOptimize(result);
         runtime.stringArena.release();
-    }
-    const double lua = qm::bench::luaSecondsPerRun(program.name, program.lua);
-    if (lua > 0) state.counters["lua_ratio"] = best / lua;
+        return error == qm::Error::None;
+    });
 }
 
 void BM_CheckedFunctionCalls(benchmark::State& state) { runChecked(state, functionCalls); }

@@ -1,9 +1,10 @@
-// The interpreter beside Lua 5.4 (Debian's lua5.4, run as a subprocess that
-// times itself) on the same small programs: recursive fib as a method on self,
-// a long integer loop, string building, method calls, native calls, and
-// engine events over ten components. Each benchmark reports lua_ratio, the
-// interpreter's best CPU time of a run over Lua's; the goal is at most 2.
-// Best times, because a shared machine slows single runs on either side.
+// The interpreter beside Lua 5.4 (Debian's lua5.4, kept running beside the
+// benchmark) on the same small programs: recursive fib as a method on self, a
+// long integer loop, string building, method calls, native calls, and engine
+// events over ten components. Each round runs our program once and then
+// Lua's, and each benchmark reports lua_ratio, the ratio of the two sides'
+// least CPU times, with the cost of one operation of the program on each side
+// (time and, where the kernel counts them, instructions).
 //
 // A soak run raises 100,000 ticks' worth of events whose handlers build
 // strings, lists and records, and reports the memory the runtime holds
@@ -27,6 +28,7 @@ struct Program {
     const char* name;
     const char* script;  // a component whose run() is timed
     const char* lua;     // a chunk that defines run()
+    double operations;   // what one run repeats: calls, iterations, concatenations or handler calls
 };
 
 const Program fib = {
@@ -38,6 +40,7 @@ const Program fib = {
     "local Bench = {}\n"
     "function Bench:fib(n) if n < 2 then return n end return self:fib(n - 1) + self:fib(n - 2) end\n"
     "function run() return Bench:fib(27) end\n",
+    635621,
 };
 
 const Program loop = {
@@ -46,6 +49,7 @@ const Program loop = {
     "    fn run() { var s = 0; for i in 0..10000000 { s = s + i % 7; } return s; }\n"
     "}\n",
     "function run() local s = 0 for i = 0, 9999999 do s = s + i % 7 end return s end\n",
+    10000000,
 };
 
 const Program strings = {
@@ -59,6 +63,7 @@ const Program strings = {
     "}\n",
     "function run() local n = 0 for i = 1, 2000 do local s = '' for j = 1, 50 do s = s .. 'ab' end "
     "if s ~= '' then n = n + 1 end end return n end\n",
+    100000,
 };
 
 const Program methods = {
@@ -70,6 +75,7 @@ const Program methods = {
     "local Bench = {}\n"
     "function Bench:add(a, b) return a + b end\n"
     "function run() local s = 0 for i = 0, 999999 do s = Bench:add(s, i % 3) end return s end\n",
+    1000000,
 };
 
 // The native adds its two ints; Lua's counterpart calls a function of its C library.
@@ -80,6 +86,7 @@ const Program natives = {
     "}\n",
     "local max = math.max\n"
     "function run() local s = 0 for i = 0, 999999 do s = s + max(i % 3, 1) end return s end\n",
+    1000000,
 };
 
 // 100,000 chain events over ten handlers each; Lua folds the same answers.
@@ -102,6 +109,7 @@ const Program events = {
     "  end\n"
     "  return total\n"
     "end\n",
+    1000000,
 };
 
 void benchAdd(qm::NativeResult& result, void*, qm::Runtime&, qm::Object*, const qm::Value* args, uint32_t count)
@@ -111,24 +119,6 @@ void benchAdd(qm::NativeResult& result, void*, qm::Runtime&, qm::Object*, const 
         return;
     }
     result.value = qm::Value::ofInt(args[0].asInt() + args[1].asInt());
-}
-
-// Times `once` (one run of the program) by its best CPU time beside Lua's.
-template <class Once>
-void timeBesideLua(benchmark::State& state, const Program& program, Once once)
-{
-    double best = 1e300;
-    for (auto _ : state) {
-        const double start = qm::bench::cpuSeconds();
-        const bool ran = once();
-        best = std::min(best, qm::bench::cpuSeconds() - start);
-        if (!ran) {
-            state.SkipWithError("the script failed");
-            return;
-        }
-    }
-    const double lua = qm::bench::luaSecondsPerRun(program.name, program.lua);
-    if (lua > 0) state.counters["lua_ratio"] = best / lua;
 }
 
 void runProgram(benchmark::State& state, const Program& program)
@@ -141,7 +131,7 @@ void runProgram(benchmark::State& state, const Program& program)
         return;
     }
     const qm::FnDecl* run = harness.function("run");
-    timeBesideLua(state, program, [&] {
+    qm::bench::timeBesideLua(state, program.lua, program.operations, [&] {
         qm::Value result;
         const qm::Error error = harness.runtime.runBody(harness.probe, *run, {}, {}, result);
         benchmark::DoNotOptimize(result);
@@ -180,7 +170,7 @@ void BM_Events(benchmark::State& state)
     }
     attachTen(harness);
     const qm::TraitMethod& walkRange = *qm::traits::findMethod("Fighter.WalkRange");
-    timeBesideLua(state, events, [&] {
+    qm::bench::timeBesideLua(state, events.lua, events.operations, [&] {
         int64_t total = 0;
         for (int e = 1; e <= eventCount; ++e) {
             qm::Value range[] = {qm::Value::ofInt(e % 5)};
