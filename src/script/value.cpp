@@ -73,15 +73,11 @@ std::string_view Value::asString() const
     return {payload.text.data, static_cast<size_t>(payload.text.size)};
 }
 
-ObjectCell* Value::asObject() const { return payload.object; }
-
 std::span<Value> Value::asList() const
 {
     if (payload.list.count == 0) return {};
     return {payload.list.items, static_cast<size_t>(payload.list.count)};
 }
-
-RecordBody* Value::asRecord() const { return payload.record; }
 
 bool Value::truthy() const
 {

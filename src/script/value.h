@@ -15,6 +15,7 @@
 #include "script/binary_op.h"
 #include "script/type_kind.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory_resource>
 #include <span>
@@ -65,19 +66,23 @@ struct ListPayload {
     Value* items;
     uint64_t count;
 };
+// An int, a float's bits or a bool in the low 32 bits of `low`, the rest
+// zero. A scalar is always written as both whole words: a narrower store
+// read back by the word-wide copies of the interpreter stalls the load.
+struct ScalarPayload {
+    uint64_t low;
+    uint64_t high;
+};
 
-// What a value holds, by its tag. Every value starts from sixteen zero bytes
-// (an empty list), so a scalar's unused bytes stay zero.
+// What a value holds, by its tag. Every value starts from sixteen zero bytes.
 union ValuePayload {
-    constexpr ValuePayload() : list{nullptr, 0} {}
+    constexpr ValuePayload() : scalar{0, 0} {}
 
-    ListPayload list;         // List
-    TextPayload text;         // String
-    ObjectCell* object;       // Object
-    RecordBody* record;       // Record
-    int32_t integer;          // Int
-    float real;               // Float
-    bool boolean;             // Bool
+    ScalarPayload scalar;  // Int, Float, Bool
+    TextPayload text;      // String
+    ListPayload list;      // List
+    ObjectCell* object;    // Object
+    RecordBody* record;    // Record
 };
 
 struct Value {
@@ -86,27 +91,9 @@ struct Value {
 
     // ---- construction
     static constexpr Value nil() { return Value{}; }
-    static constexpr Value ofInt(int32_t v)
-    {
-        Value value;
-        value.payload.integer = v;
-        value.tag = ValueTag::Int;
-        return value;
-    }
-    static constexpr Value ofFloat(float v)
-    {
-        Value value;
-        value.payload.real = v;
-        value.tag = ValueTag::Float;
-        return value;
-    }
-    static constexpr Value ofBool(bool v)
-    {
-        Value value;
-        value.payload.boolean = v;
-        value.tag = ValueTag::Bool;
-        return value;
-    }
+    static constexpr Value ofInt(int32_t v) { return scalar(static_cast<uint32_t>(v), ValueTag::Int); }
+    static constexpr Value ofFloat(float v) { return scalar(std::bit_cast<uint32_t>(v), ValueTag::Float); }
+    static constexpr Value ofBool(bool v) { return scalar(v ? 1u : 0u, ValueTag::Bool); }
     // The text is not copied: it must live in the arena that owns the value.
     static Value ofString(std::string_view text);
     static Value ofObject(ObjectCell* cell);
@@ -127,13 +114,13 @@ struct Value {
     constexpr bool isList() const { return tag == ValueTag::List; }
     constexpr bool isRecord() const { return tag == ValueTag::Record; }
 
-    constexpr int32_t asInt() const { return payload.integer; }
-    constexpr float asFloat() const { return payload.real; }
-    constexpr bool asBool() const { return payload.boolean; }
+    constexpr int32_t asInt() const { return static_cast<int32_t>(static_cast<uint32_t>(payload.scalar.low)); }
+    constexpr float asFloat() const { return std::bit_cast<float>(static_cast<uint32_t>(payload.scalar.low)); }
+    constexpr bool asBool() const { return payload.scalar.low != 0; }
     std::string_view asString() const;
-    ObjectCell* asObject() const;
+    constexpr ObjectCell* asObject() const { return payload.object; }
     std::span<Value> asList() const;
-    RecordBody* asRecord() const;
+    constexpr RecordBody* asRecord() const { return payload.record; }
 
     // ---- conversions (never fail)
     // int not 0; float of nonzero magnitude (NaN is true); non-empty string;
@@ -178,6 +165,15 @@ struct Value {
     // `arena`, recursively; objects stay references to the same object.
     Result<Value> clone(std::pmr::memory_resource& arena) const;
     Result<Value> copyInto(std::pmr::memory_resource& arena) const { return clone(arena); }
+
+private:
+    static constexpr Value scalar(uint32_t bits, ValueTag tag)
+    {
+        Value value;
+        value.payload.scalar = ScalarPayload{bits, 0};
+        value.tag = tag;
+        return value;
+    }
 };
 
 static_assert(sizeof(Value) == 24);
