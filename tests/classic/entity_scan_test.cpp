@@ -5,6 +5,7 @@
 #include "classic/name_id.h"
 #include "fixtures/archive_writer.h"
 #include "fixtures/classic_writer.h"
+#include "fixtures/sample_game.h"
 #include "loaders/archive.h"
 #include "platform/files.h"
 #include "script/text_writer.h"
@@ -187,6 +188,29 @@ TEST(ClassicEntityScan, WholeWalkOverSyntheticArchives)
     EXPECT_EQ((*found)[0].archive, "common/other.dat");
     EXPECT_EQ((*found)[0].entryPath, "classes\\FT_fighter0.ss");
     EXPECT_EQ((*found)[0].baseName, "FT_fighter0");
+}
+
+} // namespace
+} // namespace qm::classic
+
+namespace qm::classic {
+namespace {
+
+TEST(ClassicEntityScan, SampleGameEntities)
+{
+    ::qm::testing::TempDir game;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    files::Dir data = std::move(files::Dir::open(nullptr, game.file("dat")).value());
+    std::pmr::monotonic_buffer_resource arena;
+    const std::string_view folders[] = {"L01"};
+    Result<std::vector<ClassicEntity>> found = scanEntities(systemIo(), dirHandleOf(data), folders, arena, false);
+    ASSERT_TRUE(found.ok());
+    std::vector<std::string> described;
+    for (const ClassicEntity& entity : *found)
+        described.push_back(std::string(entity.name) + " " + std::to_string(entity.kind) + " " +
+                            std::to_string(static_cast<int32_t>(entity.classicId)));
+    EXPECT_EQ(described, (std::vector<std::string>{"warden 0 101", "wolf 0 102", "wp_crossbow 4 201", "wp_torch 4 202",
+                                                   "traveller 5 1"}));
 }
 
 } // namespace

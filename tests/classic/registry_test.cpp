@@ -302,6 +302,21 @@ TEST(ClassicRegistry, OneParsePerFileInAnyCase)
     EXPECT_EQ(harness.requests, std::vector<std::string>{"Actor.s"});
 }
 
+TEST(ClassicRegistry, BaseClassesTakeTheirKinds)
+{
+    ClassicHarness harness;
+    addAll(harness, fixtures::baseClassScripts());
+    for (const fixtures::ClassScript& script : fixtures::baseClassScripts()) {
+        Result<Class*> cls = harness.cls(script.name);
+        ASSERT_TRUE(cls.ok()) << script.name;
+        const std::optional<ClassicKind> kind = baseKind(script.name.substr(0, script.name.size() - 2));
+        ASSERT_TRUE(kind.has_value());
+        EXPECT_TRUE((**cls).hasClassicKind);
+        EXPECT_EQ((**cls).classicKind, static_cast<uint8_t>(*kind)) << script.name;
+        ASSERT_TRUE(harness.runtime.compileClassic(*harness.method(**cls, (**cls).name == "level.s" ? "initCamera" : "init")).ok());
+    }
+}
+
 TEST(ClassicRegistry, ScriptFileNameAddsTheExtension)
 {
     std::pmr::monotonic_buffer_resource arena;
