@@ -128,6 +128,22 @@ Status Compiler::statements(const List<Statement>& list, Statements& out)
 Status Compiler::statement(const Statement& statement, Statements& out)
 {
     ++inlined_;
+    if (nesting_ >= kMaxCompiledNesting) {
+        QM_TRY_ASSIGN(FailInfo* const info, arena::allocateArray<FailInfo>(arena_, 1));
+        std::construct_at(info, FailInfo{sourceName_, "nesting too deep", statement.line, Error::ParseError});
+        Stmt stmt = made(StmtKind::Fail, statement.line, statement.start, statement.end);
+        stmt.fail = info;
+        out.push_back(stmt);
+        return success();
+    }
+    ++nesting_;
+    const Status status = nested(statement, out);
+    --nesting_;
+    return status;
+}
+
+Status Compiler::nested(const Statement& statement, Statements& out)
+{
     switch (statement.kind) {
     case StatementKind::Expression: {
         const Node& node = *statement.expr;

@@ -32,6 +32,12 @@ inline constexpr uint32_t kMaxInlined = 100000;
 // compiles into a failure IncludeCycle.
 inline constexpr uint32_t kMaxBodyIncludeDepth = 16;
 
+// Statements nest at most this deep across inlined files (each file's own
+// nesting is held by the parser); a deeper statement compiles into the
+// failure ParseError "nesting too deep", so neither this compiler nor the
+// interpreter recurses without bound.
+inline constexpr uint32_t kMaxCompiledNesting = 512;
+
 // Compiles the method's function. A missing include leaves the result
 // uncacheable, so it is compiled again at its next call. Fails only with
 // OutOfMemory; every other problem compiles into a failing statement.

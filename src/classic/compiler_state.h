@@ -57,6 +57,7 @@ private:
 
     // statements
     Status statement(const Statement& statement, Statements& out);
+    Status nested(const Statement& statement, Statements& out);
     Status statements(const List<Statement>& list, Statements& out);
     Status ifStatement(const Statement& statement, Statements& out);
     Status inlineInclude(std::string_view argument, DirectiveSpan directive, Statements& out);
@@ -96,6 +97,7 @@ private:
     uint32_t includeDepth_ = 0;
     std::optional<SourceSpan> outerInclude_;
     uint32_t inlined_ = 0;
+    uint32_t nesting_ = 0;  // statements inside statements, across inlined files
     bool cacheable_ = true;
 };
 

@@ -22,6 +22,8 @@ struct Layer {
     Runtime& runtime;
     // Parsed files by their lower-cased name; failures are never kept.
     std::pmr::unordered_map<std::string_view, const File*> files;
+    // Classes being built, each inside the build of the class that inherits it.
+    uint32_t buildsUnderway = 0;
 };
 
 // Makes the runtime's classic layer and installs its seam; the runtime's

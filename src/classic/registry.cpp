@@ -165,6 +165,7 @@ Result<Class*> classicClass(Layer& layer, std::string_view fileName)
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;
     }
+    if (layer.buildsUnderway >= kMaxInheritNesting) return Error::IncludeCycle;
     QM_TRY_ASSIGN(Class* const cls, runtime.makeClass(key, nullptr));
     cls->building = 1;
     try {
@@ -184,11 +185,15 @@ Result<Class*> classicClass(Layer& layer, std::string_view fileName)
         return forget(error);
     }
     Builder builder(layer, *cls);
+    ++layer.buildsUnderway;
+    Status built;
     try {
-        if (const Status built = builder.build(*parsed->file, parsed->key, 0); !built) return forget(built.error());
+        built = builder.build(*parsed->file, parsed->key, 0);
     } catch (const std::bad_alloc&) {
-        return forget(Error::OutOfMemory);
+        built = Error::OutOfMemory;
     }
+    --layer.buildsUnderway;
+    if (!built) return forget(built.error());
     cls->building = 0;
     return cls;
 }

@@ -26,11 +26,16 @@ inline constexpr uint32_t kMaxClassIncludeDepth = 16;
 // does, instead of copying a file that two lines of every level include.
 inline constexpr uint32_t kMaxMergedItems = 100000;
 
+// Classes inherit through at most this many files being built at once; a
+// longer chain fails with IncludeCycle rather than exhausting the stack.
+inline constexpr uint32_t kMaxInheritNesting = 256;
+
 // The class of the file (its name lower-cased is the key in the runtime's
 // classes), built on the first request; a class still being built is
 // returned as it is, which ends inheritance cycles. Errors: OutOfMemory;
 // ScriptNotFound (a missing or refused file or include); IncludeCycle (top-
-// level includes deeper than 16, or more to merge than one class may hold);
+// level includes deeper than 16, more to merge than one class may hold, or
+// an inheritance chain longer than kMaxInheritNesting);
 // ParseError or a lexer error with the runtime's loadError naming the failing
 // file. A failed class is not kept and is tried again at the next request.
 Result<Class*> classicClass(Layer& layer, std::string_view fileName);

@@ -138,7 +138,9 @@ TEST(ClassicRegistry, IncludeChainDepthLimit)
         Result<Class*> cls = harness.cls("c0.s");
         EXPECT_EQ(cls.ok() ? Error::None : cls.error(), c.error) << c.depth;
         EXPECT_EQ(harness.runtime.classes.contains("c0.s"), c.error == Error::None) << c.depth;
-        if (cls.ok()) EXPECT_EQ(declarationNames(**cls), std::vector<std::string>{"deepest"});
+        if (cls.ok()) {
+            EXPECT_EQ(declarationNames(**cls), std::vector<std::string>{"deepest"});
+        }
     }
     ClassicHarness harness;
     harness.add("self.s", "int a;\n#include SELF.s\n");
@@ -164,6 +166,49 @@ TEST(ClassicRegistry, IncludeFanOutIsCapped)
     ASSERT_TRUE(body.ok());
     Object* object = harness.object(**body);
     EXPECT_EQ(harness.call(*object, "run"), "IncludeCycle");
+}
+
+TEST(ClassicRegistry, LongInheritanceChainsFailInsteadOfExhaustingTheStack)
+{
+    struct Case {
+        int length;
+        bool builds;
+    };
+    for (const Case c : {Case{200, true}, Case{300, false}}) {
+        ClassicHarness harness;
+        for (int i = 0; i < c.length; ++i)
+            harness.add("k" + std::to_string(i) + ".s", "#inherit k" + std::to_string(i + 1) + "\nint v" + std::to_string(i) + ";\n");
+        harness.add("k" + std::to_string(c.length) + ".s", "int last;\n");
+        Result<Class*> cls = harness.cls("k0.s");
+        EXPECT_EQ(cls.ok(), c.builds) << c.length;
+        if (!cls.ok()) {
+            EXPECT_EQ(cls.error(), Error::IncludeCycle);
+        }
+    }
+}
+
+TEST(ClassicRegistry, NestingAcrossBodyIncludesIsBounded)
+{
+    struct Case {
+        int files;
+        const char* answer;
+    };
+    for (const Case c : {Case{2, "5"}, Case{3, "ParseError"}}) {
+        ClassicHarness harness;
+        harness.add("n.s", "function run() {\n#include n1.s\nreturn 0;\n}\n");
+        for (int file = 1; file <= c.files; ++file) {
+            std::string text;
+            for (int i = 0; i < 100; ++i) text += "if (1) {\n";
+            text += file < c.files ? "#include n" + std::to_string(file + 1) + ".s\n" : "return 5;\n";
+            for (int i = 0; i < 100; ++i) text += "}\n";
+            harness.add("n" + std::to_string(file) + ".s", text);
+        }
+        Object* object = harness.object(**harness.cls("n.s"));
+        EXPECT_EQ(harness.call(*object, "run"), c.answer) << c.files;
+        if (std::string(c.answer) == "ParseError") {
+            EXPECT_EQ(harness.runtime.loadError.message, "nesting too deep");
+        }
+    }
 }
 
 TEST(ClassicRegistry, BodyIncludesInlineSeventeenLevels)
