@@ -128,14 +128,9 @@ Status Compiler::statements(const List<Statement>& list, Statements& out)
 Status Compiler::statement(const Statement& statement, Statements& out)
 {
     ++inlined_;
-    if (nesting_ >= kMaxCompiledNesting) {
-        QM_TRY_ASSIGN(FailInfo* const info, arena::allocateArray<FailInfo>(arena_, 1));
-        std::construct_at(info, FailInfo{sourceName_, "nesting too deep", statement.line, Error::ParseError});
-        Stmt stmt = made(StmtKind::Fail, statement.line, statement.start, statement.end);
-        stmt.fail = info;
-        out.push_back(stmt);
-        return success();
-    }
+    if (nesting_ >= kMaxCompiledNesting)
+        return failStatement({sourceName_, "nesting too deep", statement.line, Error::ParseError}, statement.start,
+                             statement.end, out);
     ++nesting_;
     const Status status = nested(statement, out);
     --nesting_;
@@ -243,11 +238,15 @@ Status Compiler::ifStatement(const Statement& statement, Statements& out)
 Status Compiler::emitFail(Error code, std::string_view argument, std::string_view message, uint32_t line,
                           DirectiveSpan directive, Statements& out)
 {
-    QM_TRY_ASSIGN(char* const lowered, arena::allocateArray<char>(arena_, argument.size()));
-    for (size_t i = 0; i < argument.size(); ++i) lowered[i] = text::asciiLower(argument[i]);
+    QM_TRY_ASSIGN(const std::string_view file, lowerCopy(arena_, argument));
+    return failStatement({file, message, line, code}, directive.start, directive.end, out);
+}
+
+Status Compiler::failStatement(const FailInfo& failure, uint32_t start, uint32_t end, Statements& out)
+{
     QM_TRY_ASSIGN(FailInfo* const info, arena::allocateArray<FailInfo>(arena_, 1));
-    std::construct_at(info, FailInfo{std::string_view(lowered, argument.size()), message, line, code});
-    Stmt stmt = made(StmtKind::Fail, line, directive.start, directive.end);
+    std::construct_at(info, failure);
+    Stmt stmt = made(StmtKind::Fail, failure.line, start, end);
     stmt.fail = info;
     out.push_back(stmt);
     return success();
@@ -324,11 +323,7 @@ Result<FnDecl*> Compiler::function(const Decl& decl, std::string_view fileName, 
     if (slots_.size() > std::numeric_limits<uint16_t>::max()) {
         // Slots are 16-bit: more locals would alias. The function only fails.
         body.clear();
-        QM_TRY_ASSIGN(FailInfo* const info, arena::allocateArray<FailInfo>(arena_, 1));
-        std::construct_at(info, FailInfo{fileName, "too many locals", decl.line, Error::ParseError});
-        Stmt stmt = made(StmtKind::Fail, decl.line, decl.start, decl.end);
-        stmt.fail = info;
-        body.push_back(stmt);
+        QM_TRY(failStatement({fileName, "too many locals", decl.line, Error::ParseError}, decl.start, decl.end, body));
         slots_.resize(function.params.size());
         localNames_.resize(function.params.size());
     }

@@ -63,6 +63,7 @@ private:
     Status inlineInclude(std::string_view argument, DirectiveSpan directive, Statements& out);
     Status emitFail(Error code, std::string_view argument, std::string_view message, uint32_t line,
                     DirectiveSpan directive, Statements& out);
+    Status failStatement(const FailInfo& failure, uint32_t start, uint32_t end, Statements& out);
     Status assignment(const Node& node, Assignment& out);
     Stmt made(StmtKind kind, uint32_t line, uint32_t start, uint32_t end) const;
     uint32_t statementEnd(const Node& node) const;

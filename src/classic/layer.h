@@ -26,6 +26,9 @@ struct Layer {
     uint32_t buildsUnderway = 0;
 };
 
+// The text lower-cased (ASCII) into a new copy in `arena`.
+Result<std::string_view> lowerCopy(std::pmr::memory_resource& arena, std::string_view text);
+
 // Makes the runtime's classic layer and installs its seam; the runtime's
 // nameResolver is the source provider of class script files.
 Result<Layer*> install(Runtime& runtime);

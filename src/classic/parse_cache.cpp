@@ -10,16 +10,12 @@
 
 namespace qm::classic {
 
-namespace {
-
-Result<std::string_view> lowerCopy(std::pmr::memory_resource& arena, std::string_view name)
+Result<std::string_view> lowerCopy(std::pmr::memory_resource& arena, std::string_view text)
 {
-    QM_TRY_ASSIGN(char* const storage, arena::allocateArray<char>(arena, name.size()));
-    for (size_t i = 0; i < name.size(); ++i) storage[i] = text::asciiLower(name[i]);
-    return std::string_view(storage, name.size());
+    QM_TRY_ASSIGN(char* const storage, arena::allocateArray<char>(arena, text.size()));
+    for (size_t i = 0; i < text.size(); ++i) storage[i] = text::asciiLower(text[i]);
+    return std::string_view(storage, text.size());
 }
-
-} // namespace
 
 Layer::Layer(Runtime& owner) : runtime(owner), files(&owner.classArena) {}
 

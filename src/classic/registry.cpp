@@ -42,13 +42,6 @@ Result<std::string_view> parentFileName(std::pmr::memory_resource& arena, std::s
     return scriptFileName(arena, argument);
 }
 
-Result<std::string_view> lowerCopy(std::pmr::memory_resource& arena, std::string_view text)
-{
-    QM_TRY_ASSIGN(char* const storage, arena::allocateArray<char>(arena, text.size()));
-    for (size_t i = 0; i < text.size(); ++i) storage[i] = text::asciiLower(text[i]);
-    return std::string_view(storage, text.size());
-}
-
 class Builder {
 public:
     Builder(Layer& layer, Class& cls) : layer_(layer), runtime_(layer.runtime), cls_(cls) {}
