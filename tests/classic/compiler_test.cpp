@@ -297,3 +297,26 @@ TEST(ClassicCompiler, StringLiteralsInSourceOrder)
 
 } // namespace
 } // namespace qm::classic
+
+namespace qm::classic {
+namespace {
+
+TEST(ClassicCompiler, ConstantWriteAfterAReadingCallIsNotHoisted)
+{
+    testing::ClassicHarness harness;
+    harness.add("h.s", "int hp;\nint seen;\n"
+                       "function init() { hp = 1; seen = peek(); hp = 5; }\n"
+                       "function peek() { return hp; }\n");
+    Class* cls = *harness.cls("h.s");
+    for (const char* name : {"first", "second"}) {
+        Object* object = harness.object(*cls, name);
+        harness.setVar(*object, "hp", Value::ofInt(0), TypeKind::Int);
+        harness.setVar(*object, "seen", Value::ofInt(0), TypeKind::Int);
+        EXPECT_EQ(harness.call(*object, "init"), "0");
+        EXPECT_EQ(object->varById(*names::intern("seen"))->value.asInt(), 1) << name;
+        EXPECT_EQ(object->varById(*names::intern("hp"))->value.asInt(), 5) << name;
+    }
+}
+
+} // namespace
+} // namespace qm::classic
