@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory_resource>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,8 @@ std::string engineSource(size_t bytes)
         const std::string k = std::to_string(i);
         source += "// fn " + k + "\nfn act" + k + "(a: int, b: float, s: string) {\n"
                   "    var int n = a * 2 + 1 - -3 / 4;\n"
-                  "    var float x = b + 0.5 + speed;\n"
-                  "    if (n > 3 && a != 2 || !hp) { hp = hp - n; } else if (a <= 0) { n = 0; }\n"
+                  "    var float x = b + 0.5 + a;\n"
+                  "    if (n > 3 && a != 2 || !b) { n = n - a; } else if (a <= 0) { n = 0; }\n"
                   "    PlaySound(\"step" + k + ".wav\", n, x);\n"
                   "    return n + x;\n"
                   "}\n";
@@ -87,9 +88,17 @@ double secondsOf(const auto& work, int rounds)
     return best;
 }
 
+// Storage both parsers' trees go into, touched once, so that neither side
+// measures the system handing out fresh pages.
+std::span<std::byte> treeStorage()
+{
+    static std::vector<std::byte> storage(std::size_t{256} << 20, std::byte{1});
+    return storage;
+}
+
 bool parseEngine()
 {
-    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::monotonic_buffer_resource arena(treeStorage().data(), treeStorage().size());
     qm::ParseDiagnostic diagnostic;
     return qm::parseModule(arena, engineMegabyte(), "bench.qms", diagnostic).ok();
 }
@@ -104,6 +113,7 @@ double engineParseSeconds()
 
 void BM_EngineParse(benchmark::State& state)
 {
+    treeStorage();  // made before the timed loop
     for (auto _ : state)
         if (!parseEngine()) state.SkipWithError("the engine source failed to parse");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * engineMegabyte().size()));
@@ -138,7 +148,7 @@ void BM_ClassicParse(benchmark::State& state)
     double best = 1e300;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        std::pmr::monotonic_buffer_resource arena;
+        std::pmr::monotonic_buffer_resource arena(treeStorage().data(), treeStorage().size());
         qm::ScriptError diagnostic;
         if (!qm::classic::parseText(arena, text, diagnostic)) {
             state.SkipWithError("the class scripts failed to parse");
