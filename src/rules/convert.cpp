@@ -44,6 +44,25 @@ bool parseListToken(std::string_view token, int32_t& out)
     return true;
 }
 
+// A number under any count of unary minus signs: the chain is walked in a
+// loop, and only its length is bounded.
+struct Negated {
+    const Expr* operand = nullptr;
+    bool negative = false;
+};
+
+Result<Negated> stripMinus(const Expr& value, ReadContext& context)
+{
+    Negated out{&value, false};
+    for (uint32_t depth = 0; out.operand->kind == ExprKind::Unary; ++depth) {
+        if (out.operand->unary.op != UnaryOp::Minus) return context.fail(ValueError::ExpectedNumber);
+        if (depth >= kMaxValueDepth) return context.fail(ValueError::NotAValue);
+        out.negative = !out.negative;
+        out.operand = out.operand->unary.operand;
+    }
+    return out;
+}
+
 Status readIntSumAt(IntSum& sum, const Expr& value, bool negative, ReadContext& context, uint32_t depth)
 {
     if (depth > kMaxValueDepth) return context.fail(ValueError::NotAValue);
@@ -105,15 +124,9 @@ Result<uint8_t> readWord(const Expr& value, std::span<const Word> words, ReadCon
 
 Result<int32_t> readInt(const Expr& value, ReadContext& context)
 {
-    // Unary minus chains are walked in a loop; only their length is bounded.
-    const Expr* at = &value;
-    bool negative = false;
-    for (uint32_t depth = 0; at->kind == ExprKind::Unary; ++depth) {
-        if (at->unary.op != UnaryOp::Minus) return context.fail(ValueError::ExpectedNumber);
-        if (depth >= kMaxValueDepth) return context.fail(ValueError::NotAValue);
-        negative = !negative;
-        at = at->unary.operand;
-    }
+    QM_TRY_ASSIGN(const Negated negated, stripMinus(value, context));
+    const Expr* const at = negated.operand;
+    const bool negative = negated.negative;
     if (!isLiteralOf(*at, ValueTag::Int)) return context.fail(ValueError::ExpectedNumber);
     const uint32_t bits = static_cast<uint32_t>(at->literal.value.asInt());
     return static_cast<int32_t>(negative ? 0u - bits : bits);
@@ -128,14 +141,9 @@ Result<uint32_t> readUnsigned(const Expr& value, ReadContext& context)
 
 Result<float> readFloat(const Expr& value, ReadContext& context)
 {
-    const Expr* at = &value;
-    bool negative = false;
-    for (uint32_t depth = 0; at->kind == ExprKind::Unary; ++depth) {
-        if (at->unary.op != UnaryOp::Minus) return context.fail(ValueError::ExpectedNumber);
-        if (depth >= kMaxValueDepth) return context.fail(ValueError::NotAValue);
-        negative = !negative;
-        at = at->unary.operand;
-    }
+    QM_TRY_ASSIGN(const Negated negated, stripMinus(value, context));
+    const Expr* const at = negated.operand;
+    const bool negative = negated.negative;
     float number = 0;
     if (isLiteralOf(*at, ValueTag::Int)) number = static_cast<float>(at->literal.value.asInt());
     else if (isLiteralOf(*at, ValueTag::Float)) number = at->literal.value.asFloat();
