@@ -181,6 +181,38 @@ TEST(Tunables, AdjustValues)
     }
 }
 
+// Made values never pass the parser: a hand-built nest of sums deeper than its limit.
+TEST(Tunables, NestedAdjustSumsStopAtTheParsersDepth)
+{
+    std::pmr::monotonic_buffer_resource arena;
+    constexpr size_t kDepth = 300;
+    std::vector<Expr> calls(kDepth);
+    std::vector<Expr> lists(kDepth);
+    std::vector<Expr*> items(kDepth);
+    std::vector<NamedArg> arguments(2 * kDepth);
+    Expr one;
+    one.literal.value = Value::ofInt(1);
+    for (size_t i = 0; i < kDepth; ++i) {
+        calls[i].kind = ExprKind::Call;
+        calls[i].call = CallExpr{};
+        arguments[2 * i] = {"d", &one};
+        lists[i].kind = ExprKind::List;
+        lists[i].list = ListExpr{};
+        const bool last = i + 1 == kDepth;
+        items[i] = last ? &one : &calls[i + 1];
+        lists[i].list.items = {&items[i], 1};
+        arguments[2 * i + 1] = {"sum", &lists[i]};
+        calls[i].call.named = {&arguments[2 * i], 2};
+    }
+    rows::ReadContext context{arena};
+    EXPECT_FALSE(rows::readAdjust(calls[0].call, context).ok());
+    EXPECT_EQ(context.code, ValueError::NotAValue);
+    const Result<tunables::Adjust> shallow = rows::readAdjust(calls[kDepth - 100].call, context);
+    ASSERT_TRUE(shallow.ok());
+    TunableTable table;
+    EXPECT_EQ(tunables::adjustFloat(table, *shallow), 101.0f);
+}
+
 TEST(Tunables, ColorAdjustValues)
 {
     TunableTable table;

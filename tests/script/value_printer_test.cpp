@@ -73,6 +73,19 @@ TEST(ValuePrinter, PrintsWithTheFewestParentheses)
     for (const auto& [source, expected] : cases) EXPECT_EQ(printValue(source), expected) << source;
 }
 
+TEST(ValuePrinter, TheMaybeFormOfAClassicVariable)
+{
+    Expr maybe;
+    maybe.kind = ExprKind::ClassicVar;
+    maybe.classicVar = ClassicVarExpr{};
+    maybe.classicVar.text = "hp";
+    maybe.classicVar.hasLocal = true;
+    std::string out;
+    StringWriter writer(out);
+    ASSERT_TRUE(syntax::printExpr(writer, maybe).ok());
+    EXPECT_EQ(out, "classic::maybe(\"hp\")");
+}
+
 TEST(ValuePrinter, NodesWithoutAScriptFormFail)
 {
     Expr local;
