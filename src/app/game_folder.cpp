@@ -2,7 +2,7 @@
 
 #include "rules/classic_rules.h"
 #include "app/project_load.h"
-#include "launcher/packages.h"
+#include "loaders/packages.h"
 #include "launcher/project_messages.h"
 #include "platform/env.h"
 #include "platform/log.h"
