@@ -10,13 +10,17 @@ namespace {
 constexpr size_t kFirstSlots = 64;
 constexpr size_t kChunkBytes = 4096;
 
+// Setting names are short: their length and first and last eight bytes
+// spread them well enough, at a cost that does not grow with the name.
 uint64_t hashName(std::string_view name)
 {
-    uint64_t hash = 1469598103934665603ull;
-    for (const char c : name) {
-        hash ^= static_cast<uint8_t>(c);
-        hash *= 1099511628211ull;
-    }
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    const size_t size = name.size();
+    if (size != 0) std::memcpy(&head, name.data(), std::min<size_t>(size, 8));
+    if (size > 8) std::memcpy(&tail, name.data() + size - std::min<size_t>(size - 8, 8), std::min<size_t>(size - 8, 8));
+    uint64_t hash = (head ^ (tail * 0x9e3779b97f4a7c15ull) ^ size) * 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
     return hash | 1;  // never 0, so a free slot needs no hash test
 }
 
