@@ -2,6 +2,7 @@
 
 #include "app/capture_log.h"
 #include "app/capture_paths.h"
+#include "app/video_queue.h"
 #include "app/world_clock.h"
 #include "platform/log.h"
 
@@ -20,6 +21,8 @@ constexpr uint64_t kViewerFrameMs = 100;
 constexpr uint64_t kNoticeGraceMs = 100;
 constexpr size_t kOverlayCapacity = 256;
 
+CutsceneParts cutscenes(App& app) { return {app.video, app.sound, app.play, app.platform}; }
+
 std::string withName(std::string_view prefix, Error error) { return std::string(prefix) + std::string(errorName(error)); }
 
 // The App's side of the input script.
@@ -31,7 +34,7 @@ public:
 
     bool dismissExperienceWindow() override
     {
-        HudFlags* hud = app_.ui.hud;
+        ui::HudFlags* hud = app_.ui.hud;
         if (hud == nullptr || !hud->experienceShown) return false;
         hud->experienceCloseRequest = true;
         hud->experienceShown = false;
@@ -86,7 +89,7 @@ std::optional<Status> FrameLoop::runPass()
         if (script_->runPass(host) == ScriptStep::End) return success();
     }
 
-    const Result<EventPass> events = platform.pumpEvents(app_);
+    const Result<EventPass> events = platform.pumpEvents();
     if (!events) return Status(events.error());
     if (events->quit) return success();
     if (app_.video.quitRequested) return success();
@@ -148,7 +151,7 @@ std::optional<Status> FrameLoop::runPass()
     inputs.perfOverlay = app_.perf.overlay;
     inputs.busyScene = busyScene(platform.ticksMs());
     if (!inputs.busyScene) {
-        LevelSession& level = *app_.play.level;
+        level::LevelSession& level = *app_.play.level;
         inputs.current = StaticFrameKey{level.worldIdentity(),
                                         level.tickCount(),
                                         app_.view.scroll,
@@ -185,15 +188,15 @@ void FrameLoop::updateTextInput()
 void FrameLoop::menuMusicAndCredits()
 {
     SoundPart& sound = app_.sound;
-    MenuState* menu = app_.ui.menu;
+    ui::MenuState* menu = app_.ui.menu;
     if (!sound.soundOn || menu == nullptr) return;
 
-    const bool creditsPage = menu->open && menu->page == kCreditsPage;
+    const bool creditsPage = menu->open && menu->page == ui::kCreditsPage;
     if (creditsPage) {
         if (!sound.media.creditsVideo.empty() && !app_.video.creditsVideoStarted) {
             app_.video.creditsVideoStarted = true;
-            queueVideos(app_, sound.media.creditsVideo);
-            playNextVideo(app_);
+            queueVideos(app_.video, sound.media.creditsVideo);
+            playNextVideo(cutscenes(app_));
         }
     } else {
         app_.video.creditsVideoStarted = false;
@@ -215,9 +218,9 @@ void FrameLoop::menuMusicAndCredits()
         music = MenuMusic{};
     }
     if (wanted.empty() || sound.cache == nullptr) return;
-    const Sound* track = sound.cache->get(wanted, ".mp3");
+    const audio::Sound* track = sound.cache->get(wanted, ".mp3");
     if (track == nullptr) return;
-    const Result<uint32_t> voice = sound.mixer->play(VoiceGroup::Music, *track, true, 1.0f, 0.0f);
+    const Result<uint32_t> voice = sound.mixer->play(audio::VoiceGroup::Music, *track, true, 1.0f, 0.0f);
     if (voice) music = MenuMusic{std::string(wanted), *voice, true};
 }
 
@@ -239,22 +242,22 @@ FrameLoop::UpdateExit FrameLoop::update()
     if (play.level != nullptr) play.level->showExperienceGains();
 
     if (inPlay) {
-        std::vector<VideoQueueEntry> requested = play.level->takeRequestedVideos();
+        std::vector<level::VideoRequest> requested = play.level->takeRequestedVideos();
         if (!requested.empty()) {
             if (!scriptActive)
-                for (VideoQueueEntry& entry : requested) app_.video.queue.push_back(std::move(entry));
-            playNextVideo(app_);
+                for (level::VideoRequest& entry : requested) app_.video.queue.push_back(std::move(entry));
+            playNextVideo(cutscenes(app_));
         }
     }
 
     if (app_.video.player) {
         if (app_.video.player->finished()) {
-            finishVideo(app_, false);
+            finishVideo(cutscenes(app_), false);
         } else {
             const uint64_t now = platform.ticksMs();
             const uint64_t start = app_.video.player->startMs;
             app_.video.player->advance(static_cast<double>(now > start ? now - start : 0) / 1000.0);
-            if (app_.video.player->finished()) finishVideo(app_, false);
+            if (app_.video.player->finished()) finishVideo(cutscenes(app_), false);
         }
         return holdWorld();
     }
@@ -275,15 +278,15 @@ FrameLoop::UpdateExit FrameLoop::update()
     }
 
     if (inPlay) {
-        LevelSession& level = *play.level;
+        level::LevelSession& level = *play.level;
         if (!transition.active) (void)advanceWorldClock(level.playClock(), clock, level);
         screenRequests();
 
         if (level.creditsRequested() && !level.scriptletRunning()) {
             level.clearCreditsRequest();
-            if (MenuState* menu = app_.ui.menu) {
+            if (ui::MenuState* menu = app_.ui.menu) {
                 level.unloadGame();
-                *menu = MenuState{.open = true, .page = kCreditsPage, .creditsStartMs = platform.ticksMs()};
+                *menu = ui::MenuState{.open = true, .page = ui::kCreditsPage, .creditsStartMs = platform.ticksMs()};
             }
             return UpdateExit::ToPacing;
         }
@@ -299,7 +302,7 @@ FrameLoop::UpdateExit FrameLoop::update()
         afterTicks();
     }
 
-    ViewerPart& viewer = app_.viewer;
+    ui::ViewerFrames& viewer = app_.viewer;
     if (viewer.animation && clock > viewer.animationMs && clock - viewer.animationMs >= kViewerFrameMs &&
         viewer.frameCount > 1) {
         viewer.currentFrame = (viewer.currentFrame + 1) % viewer.frameCount;
@@ -310,13 +313,13 @@ FrameLoop::UpdateExit FrameLoop::update()
 
 void FrameLoop::screenRequests()
 {
-    LevelSession& level = *app_.play.level;
-    HudFlags* hud = app_.ui.hud;
-    const BattleView battle = level.battle();
-    const bool lost = (battle.on && battle.phase == kBattleLost && battle.ticksInPhase > kLostScreenTicks) ||
+    level::LevelSession& level = *app_.play.level;
+    ui::HudFlags* hud = app_.ui.hud;
+    const level::BattleView battle = level.battle();
+    const bool lost = (battle.on && battle.phase == level::kBattleLost && battle.ticksInPhase > kLostScreenTicks) ||
                       (battle.gameOver && battle.gameOverTicks > kLostScreenTicks);
     if (lost && hud != nullptr && !hud->modalPanelOpen && !hud->snapshotRequest) hud->snapshotRequest = true;
-    if (battle.on && battle.phase == kBattleWon && battle.ticksInPhase > kWonReturnTicks &&
+    if (battle.on && battle.phase == level::kBattleWon && battle.ticksInPhase > kWonReturnTicks &&
         (hud == nullptr || hud->experienceCloseRequest)) {
         if (level.backLevel() && hud != nullptr) hud->experienceCloseRequest = false;
     }
@@ -324,7 +327,7 @@ void FrameLoop::screenRequests()
 
 void FrameLoop::levelSwitch()
 {
-    LevelSession& level = *app_.play.level;
+    level::LevelSession& level = *app_.play.level;
     LevelTransition& transition = app_.play.transition;
     const std::string target = level.pendingSwitch();
     if (!transition.active && !app_.run.headless && level.usesTransition(target) && !level.currentLevelIsCombat()) {
@@ -343,7 +346,7 @@ void FrameLoop::levelSwitch()
 
 void FrameLoop::afterTicks()
 {
-    LevelSession& level = *app_.play.level;
+    level::LevelSession& level = *app_.play.level;
     const uint64_t count = level.tickCount();
     const uint64_t last = app_.play.lastTickCount;
     const uint32_t ticks = count > last ? static_cast<uint32_t>(std::min<uint64_t>(count - last, kMaxCameraSteps)) : 0;
@@ -378,7 +381,7 @@ Status FrameLoop::draw()
     if (platform.cursorVisible()) platform.hideCursor();
 
     const uint64_t drawStart = platform.performanceCounter();
-    FrameDrawing* drawing = app_.presentation.drawing;
+    ui::FrameDrawing* drawing = app_.presentation.drawing;
     if (drawing != nullptr) {
         drawing->prepare();
         QM_TRY(drawing->drawFrame());

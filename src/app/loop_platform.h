@@ -59,7 +59,7 @@ public:
 
     // Polls every waiting event and hands each to the input handler; stops at
     // the first handler error or quit.
-    virtual Result<EventPass> pumpEvents(App& app) = 0;
+    virtual Result<EventPass> pumpEvents() = 0;
     // Queues an event behind those waiting, stamped with the window's id.
     virtual void pushEvent(const ScriptEvent& event) = 0;
     virtual uint32_t keyFromName(std::string_view name) = 0;

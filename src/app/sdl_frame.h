@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "app/loop_platform.h"
-#include "app/screen_seam.h"
+#include "ui/frame_drawing.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
@@ -17,7 +17,7 @@
 
 namespace qm::app {
 
-class SdlFrame final : public FrameDrawing, public FramePresenter {
+class SdlFrame final : public ui::FrameDrawing, public FramePresenter {
 public:
     SdlFrame(App& app, platform::Renderer& renderer, platform::Presenter& presenter);
     ~SdlFrame() override;

@@ -1,5 +1,5 @@
 // The viewer's status texts and their buffer limit.
-#include "app/viewer_status.h"
+#include "ui/viewer/status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Drawing one frame: the presentation step that prepares the target, the
 // screens that draw the whole frame into it, and the debug text overlay.
-// The level renderer and the screens fill it in.
+// The level renderer and the screens implement it.
 #pragma once
 
 #include "platform/result.h"
 
 #include <string_view>
 
-namespace qm::app {
+namespace qm::ui {
 
 class FrameDrawing {
 public:
@@ -18,4 +18,4 @@ public:
     virtual void drawDebugText(std::string_view text, float x, float y) = 0;
 };
 
-} // namespace qm::app
+} // namespace qm::ui

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qm::app {
+namespace qm::ui {
 
 struct HudFlags {
     bool modalPanelOpen = false;
@@ -42,4 +42,4 @@ struct MediaNames {
     std::string transitionSound = "screenoff4";
 };
 
-} // namespace qm::app
+} // namespace qm::ui

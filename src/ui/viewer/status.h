@@ -30,12 +30,8 @@ Result<std::string> statusLine(const StatusFacts& facts);
 Result<std::string> errorLine(uint64_t entry, uint64_t entries, std::string_view name, Error error);
 std::string_view noImagesText();
 
-} // namespace qm::viewer
-
-namespace qm::ui {
-
 // One line at (x, y) over its box; a text of 160 bytes or more draws nothing,
 // and a renderer failure is logged, not returned.
 void drawDebugText(platform::Renderer& renderer, std::string_view text, float x, float y);
 
-} // namespace qm::ui
+} // namespace qm::viewer

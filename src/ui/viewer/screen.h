@@ -3,9 +3,9 @@
 // It stands in for the frame drawing while no level is in play.
 #pragma once
 
-#include "app/app.h"
-#include "app/screen_seam.h"
-#include "app/viewer_entries.h"
+#include "ui/frame_drawing.h"
+#include "ui/view_state.h"
+#include "ui/viewer/entries.h"
 #include "platform/sdl/renderer.h"
 
 namespace qm::viewer {
@@ -15,14 +15,16 @@ platform::FPoint framePosition(int width, int height, platform::FPoint scroll);
 
 // An SDL failure is Sdl after its log line; a status text too long for its
 // buffer ends the screen with NoSpaceLeft.
-Status drawScreen(platform::Renderer& renderer, const app::App& app, const Entries& entries, bool debugLine);
+Status drawScreen(platform::Renderer& renderer, const ui::ViewState& view, const ui::ViewerFrames& frames,
+                  const Entries& entries, bool debugLine);
 
 // The frame drawing of the viewer: the inner drawing prepares the target,
 // this draws the viewer screen into it.
-class ViewerDrawing final : public app::FrameDrawing {
+class ViewerDrawing final : public ui::FrameDrawing {
 public:
-    ViewerDrawing(app::FrameDrawing& inner, platform::Renderer& renderer, const app::App& app, const Entries& entries)
-        : inner_(inner), renderer_(renderer), app_(app), entries_(entries)
+    ViewerDrawing(ui::FrameDrawing& inner, platform::Renderer& renderer, const ui::ViewState& view,
+                  const ui::ViewerFrames& frames, const Entries& entries)
+        : inner_(inner), renderer_(renderer), view_(view), frames_(frames), entries_(entries)
     {
     }
 
@@ -33,9 +35,10 @@ public:
     bool debugLine = true;
 
 private:
-    app::FrameDrawing& inner_;
+    ui::FrameDrawing& inner_;
     platform::Renderer& renderer_;
-    const app::App& app_;
+    const ui::ViewState& view_;
+    const ui::ViewerFrames& frames_;
     const Entries& entries_;
 };
 

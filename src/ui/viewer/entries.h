@@ -1,10 +1,10 @@
 // The viewer's browsing state: the archive list with the open archive, its
 // picture entries with the current one, and the decoded picture as textures
-// (one per frame). The frame index and count live in the App's viewer part,
-// where the frame loop plays them.
+// (one per frame). The frame index and count live in the shared viewer
+// frames, where the frame loop plays them.
 #pragma once
 
-#include "app/app.h"
+#include "ui/view_state.h"
 #include "loaders/archive.h"
 #include "loaders/io.h"
 #include "platform/result.h"
@@ -20,20 +20,22 @@ namespace qm::viewer {
 
 class Entries {
 public:
-    Entries(Io& io, DirHandle dat, platform::Renderer& renderer, std::vector<std::string> archives);
+    // Loading a picture resets the frames and the view's scroll.
+    Entries(Io& io, DirHandle dat, platform::Renderer& renderer, std::vector<std::string> archives,
+            ui::ViewState& view, ui::ViewerFrames& frames);
 
     // Closes the archive, opens entry `index` and loads its first picture.
     // An archive that does not open is the error.
-    Status switchEntry(app::App& app, size_t index);
+    Status switchEntry(size_t index);
     // Replaces the picture by the current picture entry's. Never fails: a
     // picture that cannot be read or decoded leaves its error for the screen.
-    void loadEntryImage(app::App& app);
+    void loadEntryImage();
     // Opens or closes the level of the current archive once levels load.
-    void openEntryLevel(app::App& app);
+    void openEntryLevel();
 
     // Moves by `step` pictures, wrapping, and loads the new one.
-    void stepImage(app::App& app, int64_t step);
-    Status stepEntry(app::App& app, int64_t step);
+    void stepImage(int64_t step);
+    Status stepEntry(int64_t step);
 
     size_t entryCount() const { return archives_.size(); }
     size_t currentEntry() const { return current_; }
@@ -54,6 +56,8 @@ private:
     DirHandle dat_;
     platform::Renderer& renderer_;
     std::vector<std::string> archives_;
+    ui::ViewState& view_;
+    ui::ViewerFrames& shown_;
     size_t current_ = 0;
     std::optional<Archive> archive_;
     std::vector<size_t> images_; // indexes into the archive's entries

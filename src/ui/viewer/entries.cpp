@@ -1,4 +1,4 @@
-#include "app/viewer_entries.h"
+#include "ui/viewer/entries.h"
 
 #include "loaders/file_kind.h"
 #include "loaders/rgba_image_decode.h"
@@ -38,12 +38,13 @@ Result<std::vector<platform::Texture>> makeTextures(platform::Renderer& renderer
 
 } // namespace
 
-Entries::Entries(Io& io, DirHandle dat, platform::Renderer& renderer, std::vector<std::string> archives)
-    : io_(io), dat_(dat), renderer_(renderer), archives_(std::move(archives))
+Entries::Entries(Io& io, DirHandle dat, platform::Renderer& renderer, std::vector<std::string> archives,
+                 ui::ViewState& view, ui::ViewerFrames& frames)
+    : io_(io), dat_(dat), renderer_(renderer), archives_(std::move(archives)), view_(view), shown_(frames)
 {
 }
 
-Status Entries::switchEntry(app::App& app, size_t index)
+Status Entries::switchEntry(size_t index)
 {
     archive_.reset();
     images_.clear();
@@ -55,7 +56,7 @@ Status Entries::switchEntry(app::App& app, size_t index)
     const auto entries = archive_->entries();
     for (size_t i = 0; i < entries.size(); ++i)
         if (assets::fileKind(entries[i].name) != FileKind::Other) images_.push_back(i);
-    loadEntryImage(app);
+    loadEntryImage();
     return success();
 }
 
@@ -66,13 +67,13 @@ Result<std::vector<uint8_t>> Entries::readImageBytes(const ArchiveEntry& entry) 
     return bytes;
 }
 
-void Entries::loadEntryImage(app::App& app)
+void Entries::loadEntryImage()
 {
     frames_.clear();
     imageError_.reset();
-    app.viewer.currentFrame = 0;
-    app.viewer.frameCount = 0;
-    app.view.scroll = {0.0f, 0.0f};
+    shown_.currentFrame = 0;
+    shown_.frameCount = 0;
+    view_.scroll = {0.0f, 0.0f};
     if (images_.empty() || !archive_) return;
     const ArchiveEntry& entry = archive_->entries()[images_[currentImage_]];
     const Result<std::vector<uint8_t>> bytes = readImageBytes(entry);
@@ -91,22 +92,22 @@ void Entries::loadEntryImage(app::App& app)
         return;
     }
     frames_ = std::move(*textures);
-    app.viewer.frameCount = static_cast<uint32_t>(frames_.size());
+    shown_.frameCount = static_cast<uint32_t>(frames_.size());
 }
 
-void Entries::openEntryLevel(app::App&) {}
+void Entries::openEntryLevel() {}
 
-void Entries::stepImage(app::App& app, int64_t step)
+void Entries::stepImage(int64_t step)
 {
     if (images_.empty()) return;
     currentImage_ = wrap(currentImage_, step, images_.size());
-    loadEntryImage(app);
+    loadEntryImage();
 }
 
-Status Entries::stepEntry(app::App& app, int64_t step)
+Status Entries::stepEntry(int64_t step)
 {
     if (archives_.empty()) return success();
-    return switchEntry(app, wrap(current_, step, archives_.size()));
+    return switchEntry(wrap(current_, step, archives_.size()));
 }
 
 const platform::Texture* Entries::frame(uint32_t index) const

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-namespace qm::app {
+namespace qm::audio {
 
 inline constexpr uint32_t kOutputRate = 44'100;
 
@@ -38,4 +38,4 @@ public:
     virtual const Sound* get(std::string_view name, std::string_view extension) = 0;
 };
 
-} // namespace qm::app
+} // namespace qm::audio

@@ -1,6 +1,6 @@
 // What the frame loop and the start-up drive of the level in play: the play
 // state's clock, the running World, the camera and the level switch. The
-// world simulation fills this in; until then no level is ever in play.
+// world simulation implements it here; until then no level is ever in play.
 #pragma once
 
 #include "platform/result.h"
@@ -10,9 +10,17 @@
 #include <string_view>
 #include <vector>
 
-namespace qm::app {
+namespace qm::level {
 
-struct VideoQueueEntry;
+// A cutscene a scene asked for. The request owns its name: the World that
+// asked for it may be freed before the video plays.
+struct VideoRequest {
+    std::string name;
+    int32_t x = 0; // -1000 centres the picture across the 640-pixel frame
+    int32_t y = 0;
+    bool doubleHeight = false;
+    bool resume = false; // restart the level's music when the queue has run out
+};
 
 // The play state's world clock: the fixed 33 ms steps count from `lastTick`.
 struct PlayClock {
@@ -58,7 +66,7 @@ public:
     virtual bool safeKeypadShown() const = 0;
 
     // The videos a scene asked for; the World's list is empty afterwards.
-    virtual std::vector<VideoQueueEntry> takeRequestedVideos() = 0;
+    virtual std::vector<VideoRequest> takeRequestedVideos() = 0;
     virtual bool creditsRequested() const = 0;
     virtual void clearCreditsRequest() = 0;
     virtual void appendSoundRequest(std::string_view sound) = 0;
@@ -81,4 +89,4 @@ public:
     virtual void unloadGame() = 0;
 };
 
-} // namespace qm::app
+} // namespace qm::level

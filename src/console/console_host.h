@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace qm::app {
+namespace qm::console {
 
 class ConsoleHost {
 public:
@@ -14,4 +14,4 @@ public:
     virtual Status runLine(std::string_view line) = 0;
 };
 
-} // namespace qm::app
+} // namespace qm::console

@@ -1,7 +1,7 @@
 // The game-environment loader as the start-up calls it for a project: the
 // manifest, the sources and where they came from go in, the installed
-// classic game's "dat" folder comes out. The entity catalogue provides it;
-// until then the default answers NoProject.
+// classic game's "dat" folder comes out. The entity catalogue implements it
+// here; until then the start-up answers NoProject.
 #pragma once
 
 #include "loaders/manifest.h"
@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace qm::app {
+namespace qm::core {
 
 // One script source: its path relative to "src/" with '/' separators.
 struct ProjectSource {
@@ -45,10 +45,4 @@ public:
     virtual Result<files::Dir> load(const GameEnvRequest& request) = 0;
 };
 
-// No loader is built yet: a project cannot be played.
-class NoProjectLoader final : public GameEnvLoader {
-public:
-    Result<files::Dir> load(const GameEnvRequest&) override { return Error::NoProject; }
-};
-
-} // namespace qm::app
+} // namespace qm::core

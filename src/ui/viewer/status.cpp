@@ -1,4 +1,4 @@
-#include "app/viewer_status.h"
+#include "ui/viewer/status.h"
 
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
@@ -28,9 +28,6 @@ Result<std::string> errorLine(uint64_t entry, uint64_t entries, std::string_view
 
 std::string_view noImagesText() { return "no images"; }
 
-} // namespace qm::viewer
-
-namespace qm::ui {
 
 void drawDebugText(platform::Renderer& renderer, std::string_view text, float x, float y)
 {
@@ -45,4 +42,4 @@ void drawDebugText(platform::Renderer& renderer, std::string_view text, float x,
     if (!drawn) log::sdlError(platform::lastError());
 }
 
-} // namespace qm::ui
+} // namespace qm::viewer

@@ -1,6 +1,6 @@
-#include "app/viewer_screen.h"
+#include "ui/viewer/screen.h"
 
-#include "app/viewer_status.h"
+#include "ui/viewer/status.h"
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
 #include "platform/text.h"
@@ -35,22 +35,22 @@ Status drawCheckerboard(platform::Renderer& renderer)
     return success();
 }
 
-Result<std::string> statusText(const app::App& app, const Entries& entries)
+Result<std::string> statusText(const ui::ViewerFrames& frames, const Entries& entries)
 {
     if (entries.entryCount() == 0) return std::string(noImagesText());
     const uint64_t entry = entries.currentEntry() + 1;
     if (const std::optional<Error> error = entries.imageError())
         return errorLine(entry, entries.entryCount(), entries.entryName(), *error);
-    const platform::Texture* frame = entries.frame(app.viewer.currentFrame);
+    const platform::Texture* frame = entries.frame(frames.currentFrame);
     StatusFacts facts;
     facts.entry = entry;
     facts.entries = entries.entryCount();
     facts.name = entries.entryName();
-    facts.frame = frame != nullptr ? app.viewer.currentFrame + 1 : 0;
-    facts.frames = app.viewer.frameCount;
+    facts.frame = frame != nullptr ? frames.currentFrame + 1 : 0;
+    facts.frames = frames.frameCount;
     facts.width = frame != nullptr ? static_cast<uint32_t>(frame->width()) : 0;
     facts.height = frame != nullptr ? static_cast<uint32_t>(frame->height()) : 0;
-    facts.playing = app.viewer.animation;
+    facts.playing = frames.animation;
     return statusLine(facts);
 }
 
@@ -63,16 +63,17 @@ platform::FPoint framePosition(int width, int height, platform::FPoint scroll)
     return {x, y};
 }
 
-Status drawScreen(platform::Renderer& renderer, const app::App& app, const Entries& entries, bool debugLine)
+Status drawScreen(platform::Renderer& renderer, const ui::ViewState& view, const ui::ViewerFrames& frames,
+                  const Entries& entries, bool debugLine)
 {
     if (!renderer.setDrawColour({0, 0, 0, 255}) || !renderer.clear()) return sdlFailed();
     QM_TRY(drawCheckerboard(renderer));
-    if (const platform::Texture* frame = entries.frame(app.viewer.currentFrame)) {
-        const platform::FPoint at = framePosition(frame->width(), frame->height(), app.view.scroll);
+    if (const platform::Texture* frame = entries.frame(frames.currentFrame)) {
+        const platform::FPoint at = framePosition(frame->width(), frame->height(), view.scroll);
         const platform::FRect dst{at.x, at.y, static_cast<float>(frame->width()), static_cast<float>(frame->height())};
         if (!renderer.copy(*frame, nullptr, &dst)) return sdlFailed();
     }
-    QM_TRY_ASSIGN(const std::string status, statusText(app, entries));
+    QM_TRY_ASSIGN(const std::string status, statusText(frames, entries));
     if (!debugLine) return success();
     if (!renderer.setDrawBlendMode(platform::BlendMode::Blend) || !renderer.setDrawColour({0, 0, 0, 180}) ||
         !renderer.fillRect({0.0f, 0.0f, 640.0f, 22.0f}))
@@ -83,15 +84,15 @@ Status drawScreen(platform::Renderer& renderer, const app::App& app, const Entri
         if (!renderer.setDrawColour({255, 220, 120, 255}) || !renderer.debugText(4.0f, 2.0f, heading))
             return sdlFailed();
     }
-    ui::drawDebugText(renderer, status, 4.0f, 12.0f);
+    drawDebugText(renderer, status, 4.0f, 12.0f);
     return success();
 }
 
-Status ViewerDrawing::drawFrame() { return drawScreen(renderer_, app_, entries_, debugLine); }
+Status ViewerDrawing::drawFrame() { return drawScreen(renderer_, view_, frames_, entries_, debugLine); }
 
 void ViewerDrawing::drawDebugText(std::string_view text, float x, float y)
 {
-    ui::drawDebugText(renderer_, text, x, y);
+    viewer::drawDebugText(renderer_, text, x, y);
 }
 
 } // namespace qm::viewer
