@@ -109,6 +109,10 @@ public:
     bool hasVoice(uint32_t) const override { return false; }
     void removeVoice(uint32_t) override {}
     void removeGroup(audio::VoiceGroup) override {}
+    float& groupVolume(audio::VoiceGroup) override { return volume_; }
+
+private:
+    float volume_ = 1.0f;
 };
 
 // The device plays 44,100 frames a second of the platform's clock.
@@ -151,8 +155,8 @@ public:
     Result<TargetPixels> readTarget() override { return TargetPixels{}; }
     Status drawOverTarget(const TargetPixels&) override { return success(); }
     Status captureFrame(std::string_view) override { return success(); }
-    Status presentTarget(App&) override { return success(); }
-    Status captureWindow(App&, std::string_view) override { return success(); }
+    Status presentTarget() override { return success(); }
+    Status captureWindow(std::string_view) override { return success(); }
     Status presentToScreen() override { return success(); }
 };
 

@@ -11,11 +11,12 @@
 #include "app/gamma.h"
 #include "ui/interface_records.h"
 #include "level/level_session.h"
+#include "level/level_turn.h"
 #include "app/loop_platform.h"
 #include "app/perf.h"
 #include "ui/frame_drawing.h"
 #include "ui/view_state.h"
-#include "app/thread_pool.h"
+#include "platform/thread_pool.h"
 #include "app/video_state.h"
 #include "platform/sdl/draw_types.h"
 
@@ -57,6 +58,7 @@ struct PausePart {
 // The level in play and what the loop keeps beside it.
 struct PlayPart {
     level::LevelSession* level = nullptr; // none: nothing can ever be in play
+    level::LevelTurn* turn = nullptr;     // none: the application's stand-in rules run over the level
     uint64_t lastTickCount = 0;
     LevelTransition transition;
     PausePart pause;

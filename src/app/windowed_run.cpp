@@ -167,11 +167,11 @@ Status runWindowed(const Startup& startup)
     app.sound.mixer = &mixer;
     app.sound.live = output->audio() != nullptr;
     if (startup.content != nullptr)
-        buildSoundSource(app, soundSource, options, systemIo(), dirHandleOf(startup.content->folders.dat));
+        buildSoundSource(app.sound, soundSource, options, systemIo(), dirHandleOf(startup.content->folders.dat));
     if (plan.fullscreen) (void)output->window().setFullscreen(true);
-    applyStartupTunables(app, tunableTable);
+    applyStartupTunables(tunableTable, app.view, app.sound, app.presentation);
 
-    SdlFrame& frame = output->makeFrame(app);
+    SdlFrame& frame = output->makeFrame(app.presentation);
     app.presentation.drawing = &frame;
     app.presentation.presenter = &frame;
     // The main menu's interface records are not loaded yet: play mode has no

@@ -260,8 +260,8 @@ public:
         frameShots.emplace_back(path);
         return captureError == Error::None ? success() : Status(captureError);
     }
-    Status presentTarget(App&) override { return success(); }
-    Status captureWindow(App&, std::string_view path) override
+    Status presentTarget() override { return success(); }
+    Status captureWindow(std::string_view path) override
     {
         windowShots.emplace_back(path);
         return success();

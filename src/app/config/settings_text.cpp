@@ -1,4 +1,4 @@
-#include "app/settings_text.h"
+#include "app/config/settings_text.h"
 
 #include "platform/numbers.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/log.h"
-#include "platform/sdl/presentation.h"
+#include "platform/scaling_mode.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "app/byte_sink.h"
+#include "platform/byte_sink.h"
 
 #include "platform/files.h"
 

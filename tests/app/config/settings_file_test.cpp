@@ -1,5 +1,5 @@
-#include "app/settings.h"
-#include "app/settings_text.h"
+#include "app/config/settings.h"
+#include "app/config/settings_text.h"
 
 #include "platform/files.h"
 #include "platform/log.h"

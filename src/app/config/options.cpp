@@ -1,6 +1,6 @@
-#include "app/options.h"
+#include "app/config/options.h"
 
-#include "app/shell_log.h"
+#include "app/config/shell_log.h"
 #include "platform/numbers.h"
 
 #include <algorithm>
@@ -255,7 +255,7 @@ Result<Options> Options::parse(std::span<const char* const> args)
 
     if (options.loadSlot && *options.loadSlot == 0) return Error::BadArgs;
     if (options.frameCount > 0 && !options.framesDir) {
-        shell::logFramesWithoutDir();
+        config::logFramesWithoutDir();
         return Error::BadArgs;
     }
     if (firstPositional) options.gameDir = *firstPositional;

@@ -2,7 +2,7 @@
 // read once at start and written back whole from a commented template.
 #pragma once
 
-#include "app/enums.h"
+#include "app/config/enums.h"
 #include "platform/text.h"
 
 #include <cstdint>

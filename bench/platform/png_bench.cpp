@@ -1,6 +1,6 @@
 // png::write of one 640 × 480 frame beside a plain copy of the same bytes,
 // the lower bound for anything that has to touch every pixel.
-#include "app/png.h"
+#include "platform/png.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace qm::app {
+namespace qm {
 
 class ThreadPool {
 public:
@@ -50,4 +50,4 @@ private:
     bool stopping_ = false;
 };
 
-} // namespace qm::app
+} // namespace qm

@@ -1,4 +1,4 @@
-#include "app/enums.h"
+#include "app/config/enums.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "app/options.h"
+#include "app/config/options.h"
 
 #include "platform/log.h"
 

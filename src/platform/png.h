@@ -2,7 +2,7 @@
 // frame dumps, save thumbnails) as a non-interlaced PNG into any byte sink.
 #pragma once
 
-#include "app/byte_sink.h"
+#include "platform/byte_sink.h"
 #include "platform/result.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/game_path.h"
+#include "app/config/game_path.h"
 
 #include "platform/files.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,6 @@
 // The command line on arbitrary arguments: the input is split at NUL bytes
 // into the arguments that follow the program path.
-#include "app/options.h"
+#include "app/config/options.h"
 #include "platform/log.h"
 
 #include <cstdint>

@@ -1,12 +1,11 @@
-#include "app/app.h"
-#include "app/thread_pool.h"
+#include "platform/thread_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <vector>
 
-namespace qm::app {
+namespace qm {
 namespace {
 
 TEST(ThreadPool, WorkerCountFollowsTheCpus)
@@ -39,14 +38,5 @@ TEST(ThreadPool, JoinedPoolStillRunsOnTheCaller)
     EXPECT_EQ(sum, 6);
 }
 
-TEST(ThreadPool, AppMakesItsPoolOnFirstUse)
-{
-    App app;
-    EXPECT_EQ(app.threadPool, nullptr);
-    ThreadPool& pool = app.rasterPool();
-    EXPECT_EQ(&pool, app.threadPool.get());
-    EXPECT_EQ(&app.rasterPool(), &pool);
-}
-
 } // namespace
-} // namespace qm::app
+} // namespace qm

@@ -1,6 +1,6 @@
 // The settings file's text reader on arbitrary bytes: it never fails, and
 // whatever it reads must survive a write and a second read unchanged.
-#include "app/settings_text.h"
+#include "app/config/settings_text.h"
 #include "platform/log.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "app/thread_pool.h"
+#include "platform/thread_pool.h"
 
 #include <algorithm>
 
-namespace qm::app {
+namespace qm {
 
 unsigned ThreadPool::workersFor(unsigned logicalCpus) { return std::min(std::max(logicalCpus, 1u), 16u) - 1; }
 
@@ -79,4 +79,4 @@ void ThreadPool::runGroup(size_t count, const std::function<void(size_t)>& work)
     work_ = nullptr;
 }
 
-} // namespace qm::app
+} // namespace qm

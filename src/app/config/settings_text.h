@@ -2,7 +2,7 @@
 // every key is there, and writing the commented template.
 #pragma once
 
-#include "app/settings.h"
+#include "app/config/settings.h"
 #include "platform/result.h"
 
 #include <optional>

@@ -1,9 +1,9 @@
-#include "app/shell_log.h"
+#include "app/config/shell_log.h"
 
 #include "platform/log.h"
 #include "platform/text.h"
 
-namespace qm::shell {
+namespace qm::config {
 
 void logUsage()
 {
@@ -22,4 +22,4 @@ void logGameDirNotSet(std::optional<std::string_view> settingsFilePath)
 
 void logFramesWithoutDir() { log::error("--frames N needs --frames-dir DIR"); }
 
-} // namespace qm::shell
+} // namespace qm::config

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string_view>
 
-namespace qm::shell {
+namespace qm::config {
 
 void logUsage();
 // Names the settings file, or "quillmoor.cfg" when no settings path could be formed.
 void logGameDirNotSet(std::optional<std::string_view> settingsFilePath);
 void logFramesWithoutDir();
 
-} // namespace qm::shell
+} // namespace qm::config

@@ -1,4 +1,4 @@
-#include "app/png.h"
+#include "platform/png.h"
 
 #include "platform/checked.h"
 #include "platform/files.h"

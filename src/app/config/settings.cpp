@@ -1,7 +1,7 @@
-#include "app/settings.h"
+#include "app/config/settings.h"
 
-#include "app/game_path.h"
-#include "app/settings_text.h"
+#include "app/config/game_path.h"
+#include "app/config/settings_text.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/log.h"
