@@ -7,6 +7,7 @@
 #include "platform/result.h"
 #include "script/ast_expr.h"
 #include "script/checker_hooks.h"
+#include "script/type_kind.h"
 
 #include <cstdint>
 #include <memory_resource>
@@ -25,6 +26,8 @@ enum class FieldType : uint8_t {
     Bool = 4,
     Any = 5,
 };
+static_assert(static_cast<uint8_t>(FieldType::Bool) == static_cast<uint8_t>(TypeKind::Bool) &&
+              static_cast<uint8_t>(FieldType::Any) == static_cast<uint8_t>(TypeKind::Other));
 
 struct SchemaField {
     std::string_view name;

@@ -73,7 +73,6 @@ TEST(ClassRecords, ActorBodyStartsEmptyWithWalkSpeedsOfOne)
     }
     EXPECT_EQ(record.actor.shockLightRange, 600.0f);
     EXPECT_EQ(record.actor.shockLightLevel, 500.0f);
-
 }
 
 } // namespace
