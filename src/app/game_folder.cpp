@@ -1,6 +1,6 @@
 #include "app/game_folder.h"
 
-#include "app/classic_rules_seam.h"
+#include "rules/classic_rules.h"
 #include "app/project_load.h"
 #include "loaders/packages.h"
 #include "launcher/project_messages.h"
@@ -13,6 +13,12 @@
 
 namespace qm::app {
 namespace {
+
+// No loader is built yet: a project cannot be played.
+class NoProjectLoader final : public core::GameEnvLoader {
+public:
+    Result<files::Dir> load(const core::GameEnvRequest&) override { return Error::NoProject; }
+};
 
 // Only this much of a project folder's manifest is read for its summary.
 constexpr size_t kSummaryReadLimit = 4096;
@@ -46,14 +52,14 @@ Result<ManifestSummary> readFolderSummary(Io& io, const files::Dir& content)
 
 Status loadClassicGame(Io& io, ContentFolders& folders)
 {
-    resetRulesToClassic();
-    readClassicTunables(io, dirHandleOf(folders.content));
+    rules::resetRulesToClassic();
+    rules::readClassicTunables(io, dirHandleOf(folders.content));
     QM_TRY_ASSIGN(folders.dat, files::Dir::open(&folders.content, "dat"));
     folders.summary.format = ProjectFormat::Classic;
     return success();
 }
 
-Status loadContent(Io& io, GameEnvLoader& loader, ContentFolders& folders)
+Status loadContent(Io& io, core::GameEnvLoader& loader, ContentFolders& folders)
 {
     if (manifest::isPackagePath(folders.contentPath)) return loadProjectPackage(io, loader, folders);
     QM_TRY_ASSIGN(folders.content, files::Dir::open(nullptr, folders.contentPath));
@@ -111,7 +117,7 @@ Result<ContentFolders> openGameFolder(const GameFolderRequest& request)
 {
     Io& io = systemIo();
     NoProjectLoader noProject;
-    GameEnvLoader& loader = request.gameEnvLoader ? *request.gameEnvLoader : noProject;
+    core::GameEnvLoader& loader = request.gameEnvLoader ? *request.gameEnvLoader : noProject;
     ContentFolders folders;
     folders.contentPath = chooseContentPath(io, request);
     folders.classicGameFolder = resolveClassicGameFolder(request.gamePath);
