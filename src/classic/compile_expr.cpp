@@ -122,7 +122,7 @@ Result<ExprInfo> Compiler::call(const Node& node)
     made.nameId = node.nameId;
     std::construct_at(&expr->call, made);
     // Past the interpreter's argument storage nothing is known of the call.
-    if (node.args.size() > Runtime::maxArgs) return ExprInfo{expr, StaticKind::Dynamic, false, false};
+    if (node.args.size() > Runtime::kMaxArgs) return ExprInfo{expr, StaticKind::Dynamic, false, false};
     const NativeCallInfo info = runtime_.nativeCallInfo(node.nameId);
     return ExprInfo{expr, info.answersNumber ? StaticKind::Int : StaticKind::Dynamic, pure && info.flag0, false};
 }
