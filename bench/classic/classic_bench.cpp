@@ -309,20 +309,13 @@ void BM_ClassicFib27(benchmark::State& state)
     }
     qm::Object* object = qm::Object::make(runtime.worldArena(), "fib", cls).valueOr(nullptr);
     const qm::names::NameId run = *qm::names::intern("run");
-    double best = 1e300;
-    for (auto _ : state) {
-        const double start = qm::bench::cpuSeconds();
-        const qm::CallResult result = runtime.callMethod(*object, run, "run", {});
-        best = std::min(best, qm::bench::cpuSeconds() - start);
-        if (result.error != qm::Error::None || result.value.asInt() != 196418) {
-            state.SkipWithError("fib failed");
-            return;
-        }
-    }
-    const double lua = qm::bench::luaSecondsPerRun(
-        "classic_fib27", "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
-                         "function run() return fib(27) end\n");
-    if (lua > 0) state.counters["lua_ratio"] = best / lua;
+    qm::bench::timeBesideLua(state,
+                             "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+                             "function run() return fib(27) end\n",
+                             635621, [&] {
+                                 const qm::CallResult result = runtime.callMethod(*object, run, "run", {});
+                                 return result.error == qm::Error::None && result.value.asInt() == 196418;
+                             });
 }
 BENCHMARK(BM_ClassicFib27)->Unit(benchmark::kMillisecond);
 
