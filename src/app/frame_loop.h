@@ -25,11 +25,15 @@ class FrameLoop {
 public:
     FrameLoop(App& app, const FrameLoopContext& context, InputScript* script);
 
-    // Runs one pass; the result is set when the loop ends with it.
+    // Runs one pass; the result is set when the loop ends with it. Out of
+    // memory anywhere in the pass (its log lines, overlay text and file
+    // names) ends the loop with OutOfMemory.
     std::optional<Status> runPass();
 
 private:
     enum class UpdateExit : uint8_t { Done, ToPacing };
+
+    std::optional<Status> pass();
 
     UpdateExit update();
     void menuMusicAndCredits();
