@@ -24,7 +24,7 @@
 #include <string>
 
 namespace qm::sound {
-struct SoundAssetSource;
+class SoundAssetSource;
 }
 
 namespace qm::app {
@@ -100,7 +100,7 @@ struct SoundPlacement {
 struct SoundPart {
     Mixer* mixer = nullptr;
     SoundCache* cache = nullptr;
-    const sound::SoundAssetSource* source = nullptr; // kept beside the App
+    sound::SoundAssetSource* source = nullptr; // owned beside the App
     SoundPlacement placement;
     bool soundOn = false; // a sound source exists
     bool live = false;    // the audio output runs
