@@ -10,7 +10,7 @@ Result<bool> StandInInput::handleEvent(App& app, const platform::Event& event)
     case platform::EventType::Quit:
     case platform::EventType::WindowCloseRequested: return true;
     case platform::EventType::KeyDown:
-        if (event.key == platform::key::Escape && app.videoPlaying()) finishVideo(app, true);
+        if (event.key == platform::key::kEscape && app.videoPlaying()) finishVideo(app, true);
         return false;
     case platform::EventType::MouseButtonUp:
         if (app.videoPlaying()) finishVideo(app, true);
