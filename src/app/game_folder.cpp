@@ -2,7 +2,7 @@
 
 #include "app/classic_rules_seam.h"
 #include "app/project_load.h"
-#include "launcher/packages.h"
+#include "loaders/packages.h"
 #include "launcher/project_messages.h"
 #include "platform/env.h"
 #include "platform/log.h"

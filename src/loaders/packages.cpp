@@ -1,7 +1,7 @@
-#include "launcher/packages.h"
+#include "loaders/packages.h"
 
-#include "launcher/folder_entries.h"
-#include "launcher/manifest.h"
+#include "loaders/folder_entries.h"
+#include "loaders/manifest.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -43,7 +43,7 @@ std::vector<std::string> packageNames(Io& io, DirHandle folder)
     std::vector<std::string> names;
     const Status listed = io.listFolder(folder, "", [&](std::string_view name, files::EntryKind kind) {
         if (kind != files::EntryKind::File || name.size() < 4 || !manifest::isPackagePath(name)) return true;
-        if (launcher::isSymbolicLink(folder, name)) return true;
+        if (fs::isSymbolicLink(folder, name)) return true;
         // A name that cannot be stored is only that one name lost.
         static_cast<void>(catchOutOfMemory([&] {
             names.emplace_back(name);
@@ -60,7 +60,7 @@ void scanFolder(Io& io, std::string_view baseFolder, std::vector<PackageEntry>& 
     if (baseFolder.empty()) return;
     const Result<std::string> modsPath = paths::modsDir(baseFolder);
     if (!modsPath) return;
-    const Result<DirHandle> folder = io.openDir(launcher::workingFolder(), *modsPath);
+    const Result<DirHandle> folder = io.openDir(fs::workingFolder(), *modsPath);
     if (!folder) return;
     for (const std::string& name : packageNames(io, *folder)) {
         if (isListed(list, name)) continue;

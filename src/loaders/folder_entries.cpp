@@ -1,10 +1,10 @@
-#include "launcher/folder_entries.h"
+#include "loaders/folder_entries.h"
 
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 
-namespace qm::launcher {
+namespace qm::fs {
 
 DirHandle workingFolder() { return DirHandle{AT_FDCWD}; }
 
@@ -17,4 +17,4 @@ bool isSymbolicLink(DirHandle folder, std::string_view name)
     return S_ISLNK(st.st_mode);
 }
 
-} // namespace qm::launcher
+} // namespace qm::fs

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace qm::launcher {
+namespace qm::fs {
 
 // Paths opened relative to it resolve against the process's working folder;
 // absolute paths ignore it.
@@ -16,4 +16,4 @@ DirHandle workingFolder();
 // a failed look-up is false.
 bool isSymbolicLink(DirHandle folder, std::string_view name);
 
-} // namespace qm::launcher
+} // namespace qm::fs

@@ -1,6 +1,6 @@
-#include "launcher/manifest.h"
+#include "loaders/manifest.h"
 
-#include "launcher/folder_entries.h"
+#include "loaders/folder_entries.h"
 #include "loaders/package.h"
 #include "loaders/safe_path.h"
 #include "platform/numbers.h"
@@ -40,7 +40,7 @@ std::string readPackageAt(Io& io, std::string_view path)
     const auto [folder, name] = splitPackagePath(path);
     const Result<SafePath> safeName = SafePath::checkName(name);
     if (!safeName) return {};
-    const Result<DirHandle> dir = io.openDir(launcher::workingFolder(), folder);
+    const Result<DirHandle> dir = io.openDir(fs::workingFolder(), folder);
     if (!dir) return {};
     std::string text;
     if (Result<Package> package = Package::open(io, *dir, *safeName)) {
@@ -52,7 +52,7 @@ std::string readPackageAt(Io& io, std::string_view path)
 
 std::string readFromFolder(Io& io, std::string_view path)
 {
-    const Result<DirHandle> dir = io.openDir(launcher::workingFolder(), path);
+    const Result<DirHandle> dir = io.openDir(fs::workingFolder(), path);
     if (!dir) return {};
     std::string text;
     if (const Result<std::vector<uint8_t>> bytes = readWholeFile(io, *dir, kFileName, kReadLimit))
