@@ -29,9 +29,9 @@
 
 namespace {
 
-constexpr int moduleCount = 500;
-constexpr int diamondLevels = 20;
-constexpr int blocksPerModule = 10;
+constexpr int kModuleCount = 500;
+constexpr int kDiamondLevels = 20;
+constexpr int kBlocksPerModule = 10;
 
 struct Project {
     std::vector<std::string> names;
@@ -44,8 +44,8 @@ std::string diamondModule()
 {
     using qm::text::cat;
     std::string text = "module shapes {\n";
-    for (int level = diamondLevels - 1; level >= 0; --level) {
-        const bool deepest = level + 1 == diamondLevels;
+    for (int level = kDiamondLevels - 1; level >= 0; --level) {
+        const bool deepest = level + 1 == kDiamondLevels;
         const std::string parents = deepest ? std::string() : cat(" : L", level + 1, ", R", level + 1);
         text += cat("trait L", level, parents, " {\n    param speed", level, " = ", level, ";\n",
                     deepest ? "    fn act(n) { return n; }\n" : "", "}\n");
@@ -73,10 +73,10 @@ std::string projectModule(int index)
                            "        return host is Monitor;\n",
                            "    }\n",
                            "}\n");
-    for (int block = 0; block < blocksPerModule; ++block) {
+    for (int block = 0; block < kBlocksPerModule; ++block) {
         // The first block of a module imports the first of the module before
         // (the first module's, the last module's); the others their neighbour.
-        const int previous = index == 0 ? moduleCount - 1 : index - 1;
+        const int previous = index == 0 ? kModuleCount - 1 : index - 1;
         const std::string base = block == 0 ? cat("game::m", previous, "::unit0") : cat("unit", block - 1);
         text += cat("fighter unit", block, " {\n    import ", base, ";\n    hp = ", block, ";\n    title = \"u", block,
                     "\";\n    attach Walker", i, "(mood = calm);\n}\n");
@@ -89,7 +89,7 @@ const Project& project()
 {
     static const Project generated = [] {
         Project made;
-        for (int index = 0; index < moduleCount; ++index) {
+        for (int index = 0; index < kModuleCount; ++index) {
             made.names.push_back(qm::text::cat("m", index, ".qms"));
             made.texts.push_back(index == 0 ? diamondModule() : std::string());
             made.texts.back() += projectModule(index);
@@ -222,7 +222,7 @@ void BM_CheckProject(benchmark::State& state)
         world.reset();
         state.ResumeTiming();
     }
-    if (kept != moduleCount) state.SkipWithError(qm::text::cat("modules kept: ", kept).c_str());
+    if (kept != kModuleCount) state.SkipWithError(qm::text::cat("modules kept: ", kept).c_str());
     state.counters["modules"] = kept;
     if (state.iterations() > 0 && parseSeconds() > 0.0)
         state.counters["x_parse"] = spent / static_cast<double>(state.iterations()) / parseSeconds();
@@ -238,7 +238,7 @@ struct CallProgram {
     double operations;   // calls in one run
 };
 
-const CallProgram functionCalls = {
+const CallProgram kFunctionCalls = {
     "fib27_function",
     "fn fib(n) { if (n < 2) { return n; } return fib(n - 1) + fib(n - 2); }\n"
     "component Bench for fighter {\n    fn run() { return fib(27); }\n}\n",
@@ -247,7 +247,7 @@ const CallProgram functionCalls = {
     635621,
 };
 
-const CallProgram nativeCalls = {
+const CallProgram kNativeCalls = {
     "native_named_1M",
     "component Bench for fighter {\n"
     "    fn run() { var s = 0; for i in 0..1000000 { s = s + Note(\"x\", level = i); } return s; }\n"
@@ -294,10 +294,10 @@ void runChecked(benchmark::State& state, const CallProgram& program)
     });
 }
 
-void BM_CheckedFunctionCalls(benchmark::State& state) { runChecked(state, functionCalls); }
+void BM_CheckedFunctionCalls(benchmark::State& state) { runChecked(state, kFunctionCalls); }
 BENCHMARK(BM_CheckedFunctionCalls)->Unit(benchmark::kMillisecond);
 
-void BM_CheckedNativeCalls(benchmark::State& state) { runChecked(state, nativeCalls); }
+void BM_CheckedNativeCalls(benchmark::State& state) { runChecked(state, kNativeCalls); }
 BENCHMARK(BM_CheckedNativeCalls)->Unit(benchmark::kMillisecond);
 
 } // namespace

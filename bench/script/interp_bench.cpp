@@ -31,7 +31,7 @@ struct Program {
     double operations;   // what one run repeats: calls, iterations, concatenations or handler calls
 };
 
-const Program fib = {
+const Program kFib = {
     "fib27",
     "component Bench for fighter {\n"
     "    fn fib(n) { if (n < 2) { return n; } return self.fib(n - 1) + self.fib(n - 2); }\n"
@@ -43,7 +43,7 @@ const Program fib = {
     635621,
 };
 
-const Program loop = {
+const Program kLoop = {
     "loop10M",
     "component Bench for fighter {\n"
     "    fn run() { var s = 0; for i in 0..10000000 { s = s + i % 7; } return s; }\n"
@@ -52,7 +52,7 @@ const Program loop = {
     10000000,
 };
 
-const Program strings = {
+const Program kStrings = {
     "strings",
     "component Bench for fighter {\n"
     "    fn run() {\n"
@@ -66,7 +66,7 @@ const Program strings = {
     100000,
 };
 
-const Program methods = {
+const Program kMethods = {
     "methods1M",
     "component Bench for fighter {\n"
     "    fn add(a, b) { return a + b; }\n"
@@ -79,7 +79,7 @@ const Program methods = {
 };
 
 // The native adds its two ints; Lua's counterpart calls a function of its C library.
-const Program natives = {
+const Program kNatives = {
     "natives1M",
     "component Bench for fighter {\n"
     "    fn run() { var s = 0; for i in 0..1000000 { s = s + bench::add(i % 3, 1); } return s; }\n"
@@ -90,8 +90,8 @@ const Program natives = {
 };
 
 // 100,000 chain events over ten handlers each; Lua folds the same answers.
-constexpr int eventCount = 100000;
-const Program events = {
+constexpr int kEventCount = 100000;
+const Program kEvents = {
     "events100k",
     nullptr,
     "local handlers = {}\n"
@@ -170,9 +170,9 @@ void BM_Events(benchmark::State& state)
     }
     attachTen(harness);
     const qm::TraitMethod& walkRange = *qm::traits::findMethod("Fighter.WalkRange");
-    qm::bench::timeBesideLua(state, events.lua, events.operations, [&] {
+    qm::bench::timeBesideLua(state, kEvents.lua, kEvents.operations, [&] {
         int64_t total = 0;
-        for (int e = 1; e <= eventCount; ++e) {
+        for (int e = 1; e <= kEventCount; ++e) {
             qm::Value range[] = {qm::Value::ofInt(e % 5)};
             const qm::CallResult result = harness.runtime.callEvent(*harness.host, walkRange, range);
             if (result.error != qm::Error::None) return false;
@@ -183,11 +183,11 @@ void BM_Events(benchmark::State& state)
     });
 }
 
-void BM_MethodCalls(benchmark::State& state) { runProgram(state, methods); }
-void BM_NativeCalls(benchmark::State& state) { runProgram(state, natives); }
-void BM_Fib27(benchmark::State& state) { runProgram(state, fib); }
-void BM_Loop10M(benchmark::State& state) { runProgram(state, loop); }
-void BM_StringBuilding(benchmark::State& state) { runProgram(state, strings); }
+void BM_MethodCalls(benchmark::State& state) { runProgram(state, kMethods); }
+void BM_NativeCalls(benchmark::State& state) { runProgram(state, kNatives); }
+void BM_Fib27(benchmark::State& state) { runProgram(state, kFib); }
+void BM_Loop10M(benchmark::State& state) { runProgram(state, kLoop); }
+void BM_StringBuilding(benchmark::State& state) { runProgram(state, kStrings); }
 
 using qm::fixtures::CountingResource;
 

@@ -27,7 +27,7 @@
 #include <string>
 
 namespace qm::sound {
-struct SoundAssetSource;
+class SoundAssetSource;
 }
 
 namespace qm::app {
@@ -96,7 +96,7 @@ struct SoundPlacement {
 struct SoundPart {
     audio::Mixer* mixer = nullptr;
     audio::SoundCache* cache = nullptr;
-    const sound::SoundAssetSource* source = nullptr; // kept beside the App
+    sound::SoundAssetSource* source = nullptr; // owned beside the App
     SoundPlacement placement;
     bool soundOn = false; // a sound source exists
     bool live = false;    // the audio output runs

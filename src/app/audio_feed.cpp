@@ -40,7 +40,7 @@ Status appendMixDump(MixDump& dump, audio::Mixer& mixer)
     constexpr size_t kSamples = size_t{kDumpFramesPerPass} * 2;
     const auto length = checked::add(dump.size(), kSamples);
     if (!length || *length > dump.max_size()) return Error::OutOfMemory;
-    try {
+    QM_TRY(catchOutOfMemory([&]() -> Status {
         if (*length > dump.capacity()) {
             // Grows by half again plus a little, so a long run appends in amortised constant time.
             const auto capacity = checked::add(*length, *length / 2 + 32);
@@ -48,11 +48,8 @@ Status appendMixDump(MixDump& dump, audio::Mixer& mixer)
             dump.reserve(*capacity);
         }
         dump.resize(*length);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    } catch (const std::length_error&) {
-        return Error::OutOfMemory;
-    }
+        return success();
+    }));
     mixer.mix(std::span<float>(dump.data() + (*length - kSamples), kSamples));
     return success();
 }

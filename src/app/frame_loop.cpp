@@ -77,6 +77,11 @@ FrameLoop::FrameLoop(App& app, const FrameLoopContext& context, InputScript* scr
 
 std::optional<Status> FrameLoop::runPass()
 {
+    return catchOutOfMemory([&] { return pass(); });
+}
+
+std::optional<Status> FrameLoop::pass()
+{
     LoopPlatform& platform = *app_.platform;
     const uint64_t frameStart = platform.ticksNs();
 

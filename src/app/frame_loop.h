@@ -26,10 +26,14 @@ class FrameLoop {
 public:
     FrameLoop(App& app, const FrameLoopContext& context, InputScript* script);
 
-    // Runs one pass; the result is set when the loop ends with it.
+    // Runs one pass; the result is set when the loop ends with it. Out of
+    // memory anywhere in the pass (its log lines, overlay text and file
+    // names) ends the loop with OutOfMemory.
     std::optional<Status> runPass();
 
 private:
+    std::optional<Status> pass();
+
     // Videos, panels and the level transition may hold the world for the pass;
     // otherwise the level's turn runs and its requests reach the screens.
     void update();

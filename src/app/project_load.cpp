@@ -4,8 +4,6 @@
 #include "loaders/manifest.h"
 #include "loaders/safe_path.h"
 
-#include <new>
-
 namespace qm::app {
 namespace {
 
@@ -23,11 +21,8 @@ std::optional<std::string_view> viewOf(const std::optional<std::string>& text)
 
 Result<std::unique_ptr<ProjectContent>> newProjectContent()
 {
-    try {
-        return std::make_unique<ProjectContent>();
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return catchOutOfMemory(
+        []() -> Result<std::unique_ptr<ProjectContent>> { return std::make_unique<ProjectContent>(); });
 }
 
 } // namespace

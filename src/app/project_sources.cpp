@@ -6,7 +6,6 @@
 #include "platform/text.h"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
 namespace qm::app {
@@ -22,17 +21,15 @@ struct FolderEntry {
 Result<std::vector<FolderEntry>> listFolder(Io& io, DirHandle src, const std::string& relative)
 {
     std::vector<FolderEntry> entries;
-    bool outOfMemory = false;
+    Status stored;
     const Status listed = io.listFolder(src, relative, [&](std::string_view name, files::EntryKind kind) {
-        try {
+        stored = catchOutOfMemory([&] {
             entries.push_back({std::string(name), kind});
-        } catch (const std::bad_alloc&) {
-            outOfMemory = true;
-            return false;
-        }
-        return true;
+            return success();
+        });
+        return stored.ok();
     });
-    if (outOfMemory) return Error::OutOfMemory;
+    QM_TRY(stored);
     if (!listed) return listed.error();
     for (FolderEntry& entry : entries) {
         const std::string path = relative.empty() ? entry.name : text::cat(relative, "/", entry.name);
@@ -84,22 +81,20 @@ bool isPackageSource(std::string_view name)
 
 Result<std::vector<core::ProjectSource>> gatherFolderSources(Io& io, DirHandle src)
 {
-    try {
+    return catchOutOfMemory([&]() -> Result<std::vector<core::ProjectSource>> {
         std::vector<core::ProjectSource> sources;
         QM_TRY(walk(io, src, "", sources));
         std::sort(sources.begin(), sources.end(),
                   [](const core::ProjectSource& a, const core::ProjectSource& b) { return a.path < b.path; });
         return sources;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Result<std::vector<core::ProjectSource>> gatherPackageSources(Io& io, const Package& package)
 {
     QM_TRY_ASSIGN(const uint64_t fileSize, io.fileSize(package.file()));
     uint64_t total = 0;
-    try {
+    return catchOutOfMemory([&]() -> Result<std::vector<core::ProjectSource>> {
         std::vector<core::ProjectSource> sources;
         for (const PackageIndexEntry& entry : package.entries()) {
             if (!isPackageSource(entry.name)) continue;
@@ -110,9 +105,7 @@ Result<std::vector<core::ProjectSource>> gatherPackageSources(Io& io, const Pack
             sources.push_back({std::string(entry.name.substr(4)), std::move(contents)});
         }
         return sources;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 } // namespace qm::app

@@ -22,10 +22,10 @@ WindowState SdlLoopPlatform::windowState()
 {
     const uint32_t flags = window_.flags();
     WindowState state;
-    state.inputFocus = (flags & platform::window_flag::InputFocus) != 0;
-    state.hidden = (flags & platform::window_flag::Hidden) != 0;
-    state.minimized = (flags & platform::window_flag::Minimized) != 0;
-    state.occluded = (flags & platform::window_flag::Occluded) != 0;
+    state.inputFocus = (flags & platform::window_flag::kInputFocus) != 0;
+    state.hidden = (flags & platform::window_flag::kHidden) != 0;
+    state.minimized = (flags & platform::window_flag::kMinimized) != 0;
+    state.occluded = (flags & platform::window_flag::kOccluded) != 0;
     return state;
 }
 

@@ -2,34 +2,20 @@
 
 namespace qm::app {
 
-SoundSourceRecord& SoundSourceRecord::operator=(SoundSourceRecord&& other) noexcept
-{
-    if (this != &other) {
-        SoundSourceRecord gone(std::move(*this));
-        source_ = other.source_;
-        other.source_ = {};
-    }
-    return *this;
-}
-
-SoundSourceRecord::~SoundSourceRecord()
-{
-    if (source_.context != nullptr && source_.destroy != nullptr) source_.destroy(source_.context);
-}
-
 bool wantsSoundSource(const Options& options, bool audioLive) { return audioLive || options.mixDump.has_value(); }
 
-SoundSourceRecord openSoundSource(Io& io, DirHandle datFolder)
+std::unique_ptr<sound::SoundAssetSource> openSoundSource(Io& io, DirHandle datFolder)
 {
     Result<std::unique_ptr<sound::SoundSource>> source = sound::SoundSource::open(io, datFolder);
-    if (!source) return {};
-    return SoundSourceRecord(sound::makeAssetSource(std::move(*source)));
+    if (!source) return nullptr;
+    return std::move(source).value();
 }
 
-void buildSoundSource(SoundPart& sound, SoundSourceRecord& record, const Options& options, Io& io, DirHandle datFolder)
+void buildSoundSource(SoundPart& soundPart, std::unique_ptr<sound::SoundAssetSource>& owner, const Options& options,
+                      Io& io, DirHandle datFolder)
 {
-    if (wantsSoundSource(options, sound.live)) record = openSoundSource(io, datFolder);
-    sound.source = record.get();
+    if (wantsSoundSource(options, soundPart.live)) owner = openSoundSource(io, datFolder);
+    soundPart.source = owner.get();
 }
 
 } // namespace qm::app

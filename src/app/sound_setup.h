@@ -7,34 +7,19 @@
 #include "loaders/io.h"
 #include "loaders/sound_source.h"
 
+#include <memory>
+
 namespace qm::app {
-
-// Owns the sound source's asset record and destroys it at the end of the run.
-class SoundSourceRecord {
-public:
-    SoundSourceRecord() = default;
-    explicit SoundSourceRecord(sound::SoundAssetSource source) : source_(source) {}
-    SoundSourceRecord(SoundSourceRecord&& other) noexcept : source_(other.source_) { other.source_ = {}; }
-    SoundSourceRecord& operator=(SoundSourceRecord&& other) noexcept;
-    SoundSourceRecord(const SoundSourceRecord&) = delete;
-    SoundSourceRecord& operator=(const SoundSourceRecord&) = delete;
-    ~SoundSourceRecord();
-
-    bool present() const { return source_.context != nullptr; }
-    const sound::SoundAssetSource* get() const { return present() ? &source_ : nullptr; }
-
-private:
-    sound::SoundAssetSource source_;
-};
 
 bool wantsSoundSource(const Options& options, bool audioLive);
 
 // Both "common/sound.dat" and "common/voice.dat" of the dat folder must open;
 // otherwise there is no sound source, silently.
-SoundSourceRecord openSoundSource(Io& io, DirHandle datFolder);
+std::unique_ptr<sound::SoundAssetSource> openSoundSource(Io& io, DirHandle datFolder);
 
-// Builds the record when the run wants one and points the sound part at it;
-// the record must outlive the sound part's use of it.
-void buildSoundSource(SoundPart& sound, SoundSourceRecord& record, const Options& options, Io& io, DirHandle datFolder);
+// Builds the source when the run wants one and points the sound part at it;
+// the owner must outlive the sound part's use of it.
+void buildSoundSource(SoundPart& soundPart, std::unique_ptr<sound::SoundAssetSource>& owner, const Options& options,
+                      Io& io, DirHandle datFolder);
 
 } // namespace qm::app

@@ -11,7 +11,7 @@ Result<bool> StandInInput::handleEvent(const platform::Event& event)
     case platform::EventType::Quit:
     case platform::EventType::WindowCloseRequested: return true;
     case platform::EventType::KeyDown:
-        if (event.key == platform::key::Escape && videoPlaying) finishVideo(cutscenes_, true);
+        if (event.key == platform::key::kEscape && videoPlaying) finishVideo(cutscenes_, true);
         return false;
     case platform::EventType::MouseButtonUp:
         if (videoPlaying) finishVideo(cutscenes_, true);

@@ -158,7 +158,7 @@ Status runWindowed(const Startup& startup)
 
     StandInMixer mixer;
     if (plan.sfxOff) mixer.muteEffects();
-    SoundSourceRecord soundSource;
+    std::unique_ptr<sound::SoundAssetSource> soundSource;
     tunables::EmptyLookup tunableTable;
     App app;
     initApp(app, options, settings);

@@ -9,7 +9,6 @@
 #include "script/arena.h"
 
 #include <limits>
-#include <new>
 
 namespace qm::classic {
 
@@ -352,7 +351,7 @@ Result<CompiledClassic> compile(Layer& layer, const ClassMethod& method)
 {
     if (!method.source || !method.source->function) return CompiledClassic{};
     const auto& decl = *static_cast<const Decl*>(method.source->function);
-    try {
+    return catchOutOfMemory([&]() -> Result<CompiledClassic> {
         std::string_view source;
         Result<ParsedFile> parsed = parseFile(layer, method.source->file);
         if (parsed) {
@@ -363,9 +362,7 @@ Result<CompiledClassic> compile(Layer& layer, const ClassMethod& method)
         Compiler compiler(layer, method.owner);
         QM_TRY_ASSIGN(FnDecl* const function, compiler.function(decl, method.source->file, source));
         return CompiledClassic{function, compiler.cacheable()};
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 } // namespace qm::classic

@@ -8,7 +8,6 @@
 #include "script/text_writer.h"
 
 #include <array>
-#include <new>
 
 namespace qm::classic {
 
@@ -143,7 +142,7 @@ uint8_t entityTableKind(uint8_t scanKind)
 Result<std::vector<ClassicEntity>> scanEntities(Io& io, DirHandle dataFolder, std::span<const std::string_view> folders,
                                                 std::pmr::memory_resource& arena, bool engineRules)
 {
-    try {
+    return catchOutOfMemory([&]() -> Result<std::vector<ClassicEntity>> {
         Scan scan(arena, engineRules);
         Result<Archive> common = Archive::open(io, dataFolder, kCommonArchive);
         if (common) {
@@ -165,9 +164,7 @@ Result<std::vector<ClassicEntity>> scanEntities(Io& io, DirHandle dataFolder, st
             QM_TRY(scan.heroes(*archive, kept));
         }
         return scan.take();
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 } // namespace qm::classic

@@ -47,11 +47,10 @@ Result<Layer*> install(Runtime& runtime)
 {
     QM_TRY_ASSIGN(void* const storage, arena::allocate(runtime.classArena, sizeof(Layer), alignof(Layer)));
     Layer* layer = nullptr;
-    try {
+    QM_TRY(catchOutOfMemory([&] {
         layer = std::construct_at(static_cast<Layer*>(storage), runtime);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+        return success();
+    }));
     runtime.classicCompiler = ClassicCompiler{layer,           &compileEntry,    &constVarInitEntry, &touchedEntry,
                                               &classEntry,     &engineFieldName, &literalsEntry};
     return layer;

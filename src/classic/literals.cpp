@@ -6,7 +6,6 @@
 #include "script/arena.h"
 #include "script/runtime.h"
 
-#include <new>
 #include <vector>
 
 namespace qm::classic {
@@ -35,16 +34,14 @@ Result<std::span<const std::string_view>> stringLiterals(Layer& layer, const Cla
 {
     if (!method.source || !method.source->function) return std::span<const std::string_view>();
     const auto& decl = *static_cast<const Decl*>(method.source->function);
-    try {
+    return catchOutOfMemory([&]() -> Result<std::span<const std::string_view>> {
         std::vector<std::string_view> found;
         for (const Statement& statement : decl.function.body) collectStatement(statement, found);
         QM_TRY_ASSIGN(std::string_view* const kept,
                       arena::allocateArray<std::string_view>(layer.runtime.classArena, found.size()));
         for (size_t i = 0; i < found.size(); ++i) std::construct_at(kept + i, found[i]);
         return std::span<const std::string_view>(kept, found.size());
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 } // namespace qm::classic

@@ -40,11 +40,10 @@ Result<ParsedFile> parseFile(Layer& layer, std::string_view name)
     if (text.empty()) return Error::ScriptNotFound;
     QM_TRY_ASSIGN(const File* const file, parseText(runtime.classArena, cutAtNul(text), runtime.loadError));
     QM_TRY_ASSIGN(const std::string_view key, lowerCopy(runtime.classArena, lowered));
-    try {
+    QM_TRY(catchOutOfMemory([&] {
         layer.files.emplace(key, file);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+        return success();
+    }));
     return ParsedFile{file, key};
 }
 

@@ -7,7 +7,6 @@
 #include <optional>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <vector>
 
 namespace qm::classic {
@@ -497,12 +496,10 @@ std::string_view directiveArgument(std::string_view line)
 
 Result<const File*> parseText(std::pmr::memory_resource& arena, std::string_view text, ScriptError& diagnostic)
 {
-    try {
+    return catchOutOfMemory([&]() -> Result<const File*> {
         Parser parser(arena, text, diagnostic);
         return parser.file();
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 } // namespace qm::classic

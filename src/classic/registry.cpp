@@ -116,13 +116,12 @@ private:
     Status define(const Decl& decl, std::string_view fileName)
     {
         QM_TRY_ASSIGN(const names::NameId id, names::intern(decl.function.name));
-        try {
+        QM_TRY(catchOutOfMemory([&] {
             // An engine function now also named by a classic one: what was
             // compiled assuming the engine's answer is stale.
             if (runtime_.scriptFunctionIds.insert(id).second && runtime_.natives.contains(id)) ++runtime_.generation;
-        } catch (const std::bad_alloc&) {
-            return Error::OutOfMemory;
-        }
+            return success();
+        }));
         if (ClassMethod* const* present = cls_.methods.find(id); present && *present) return success();
         QM_TRY_ASSIGN(ClassicSource* const source, arena::allocateArray<ClassicSource>(runtime_.classArena, 1));
         std::construct_at(source, ClassicSource{decl.function.name, &decl, fileName});
@@ -161,11 +160,10 @@ Result<Class*> classicClass(Layer& layer, std::string_view fileName)
     if (layer.buildsUnderway >= kMaxInheritNesting) return Error::IncludeCycle;
     QM_TRY_ASSIGN(Class* const cls, runtime.makeClass(key, nullptr));
     cls->building = 1;
-    try {
+    QM_TRY(catchOutOfMemory([&] {
         runtime.classes.emplace(cls->name, cls);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+        return success();
+    }));
     const auto forget = [&](Error error) {
         runtime.classes.erase(cls->name);
         return error;
@@ -179,12 +177,7 @@ Result<Class*> classicClass(Layer& layer, std::string_view fileName)
     }
     Builder builder(layer, *cls);
     ++layer.buildsUnderway;
-    Status built;
-    try {
-        built = builder.build(*parsed->file, parsed->key, 0);
-    } catch (const std::bad_alloc&) {
-        built = Error::OutOfMemory;
-    }
+    const Status built = catchOutOfMemory([&] { return builder.build(*parsed->file, parsed->key, 0); });
     --layer.buildsUnderway;
     if (!built) return forget(built.error());
     cls->building = 0;

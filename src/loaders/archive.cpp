@@ -5,7 +5,6 @@
 #include "platform/checked.h"
 
 #include <cstring>
-#include <new>
 #include <optional>
 
 namespace qm {
@@ -31,13 +30,7 @@ std::string_view entryName(const uint8_t* field)
 
 } // namespace
 
-Result<Archive> Archive::open(Io& io, DirHandle dir, std::string_view path)
-{
-    QM_TRY_ASSIGN(const SafePath safe, SafePath::check(path));
-    return open(io, dir, safe);
-}
-
-Result<Archive> Archive::open(Io& io, DirHandle dir, const SafePath& path)
+Result<Archive> Archive::read(Io& io, DirHandle dir, const SafePath& path)
 {
     QM_TRY_ASSIGN(const FileHandle handle, openArchiveFile(io, dir, path));
     Archive archive;
@@ -57,11 +50,7 @@ Result<Archive> Archive::open(Io& io, DirHandle dir, const SafePath& path)
     const uint32_t recount = readU32(archive.directory_.data());
     if (recount > count) return Error::Truncated;
 
-    try {
-        archive.entries_.reserve(recount);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    archive.entries_.reserve(recount);
     for (uint32_t k = 0; k < recount; ++k) {
         const uint8_t* record = archive.directory_.data() + kArchiveHeaderSize + kArchiveEntrySize * k;
         ArchiveEntry entry;
@@ -73,31 +62,8 @@ Result<Archive> Archive::open(Io& io, DirHandle dir, const SafePath& path)
             return Error::EntryOutOfBounds;
         archive.entries_.push_back(entry);
     }
-    try {
-        archive.index_.build(recount, [&](uint32_t i) { return archive.entries_[i].name; });
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    archive.indexEntries();
     return archive;
-}
-
-const ArchiveEntry* Archive::find(std::string_view name) const
-{
-    const auto position = index_.find(name, [&](uint32_t i) { return entries_[i].name; });
-    return position ? &entries_[*position] : nullptr;
-}
-
-Result<std::vector<uint8_t>> Archive::readEntry(const ArchiveEntry& entry) const
-{
-    if (entry.size == 0) return std::vector<uint8_t>{};
-    QM_TRY_ASSIGN(std::vector<uint8_t> bytes, allocateBytes(entry.size));
-    QM_TRY(readFully(file_.io(), file_.handle(), entry.offset, bytes, Error::Truncated));
-    return bytes;
-}
-
-Result<size_t> Archive::readEntryPrefix(const ArchiveEntry& entry, std::span<uint8_t> out) const
-{
-    return readUpTo(file_.io(), file_.handle(), entry.offset, entry.size, out);
 }
 
 } // namespace qm

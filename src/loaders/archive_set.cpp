@@ -2,8 +2,6 @@
 
 #include "platform/text.h"
 
-#include <new>
-
 namespace qm {
 
 Result<const Archive*> ArchiveSet::get(Io& io, std::string_view archivePath)
@@ -14,14 +12,13 @@ Result<const Archive*> ArchiveSet::get(Io& io, std::string_view archivePath)
     }
     Result<Archive> opened = Archive::open(io, dir_, archivePath);
     // A failed open is remembered too, so a missing archive is tried once.
-    try {
+    QM_TRY(catchOutOfMemory([&] {
         auto record = std::make_unique<Record>();
         record->name = std::string(archivePath);
         if (opened) record->archive.emplace(std::move(opened).value());
         records_.push_back(std::move(record));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+        return success();
+    }));
     if (!opened) return opened.error();
     return &*records_.back()->archive;
 }

@@ -3,8 +3,6 @@
 #include "platform/numbers.h"
 #include "platform/text.h"
 
-#include <new>
-
 namespace qm::dialog {
 namespace {
 
@@ -188,7 +186,7 @@ std::optional<std::string> fileName(std::string_view name)
 Result<std::vector<DialogLine>> parse(std::string_view text, std::string_view name, uint8_t language,
                                       const DialogQuirks& quirks)
 {
-    try {
+    return catchOutOfMemory([&]() -> Result<std::vector<DialogLine>> {
         Parser parser(name, language, quirks);
         size_t start = 0;
         for (;;) {
@@ -198,9 +196,7 @@ Result<std::vector<DialogLine>> parse(std::string_view text, std::string_view na
             start = end + 1;
         }
         return parser.finish();
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Result<std::vector<DialogLine>> readClassic(const Archive& lang, std::string_view name, uint8_t language,

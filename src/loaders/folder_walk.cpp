@@ -80,19 +80,17 @@ Result<std::vector<std::string>> listDirs(Io& io, DirHandle dir)
     std::vector<std::string> names;
     const Result<DirHandle> opened = io.openDir(dir, "");
     if (!opened) return names;
-    bool outOfMemory = false;
+    Status stored;
     const Status listed = io.listFolder(*opened, "", [&](std::string_view name, files::EntryKind kind) {
         if (kind != files::EntryKind::Folder) return true;
-        try {
+        stored = catchOutOfMemory([&] {
             names.emplace_back(name);
-        } catch (const std::bad_alloc&) {
-            outOfMemory = true;
-            return false;
-        }
-        return true;
+            return success();
+        });
+        return stored.ok();
     });
     io.closeDir(*opened);
-    if (outOfMemory) return Error::OutOfMemory;
+    QM_TRY(stored);
     if (!listed) return listed.error();
     return names;
 }

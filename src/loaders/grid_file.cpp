@@ -2,17 +2,13 @@
 
 #include "loaders/level_files_text.h"
 
-#include <algorithm>
 #include <cmath>
-#include <new>
 #include <optional>
 
 namespace qm::levelFiles {
 namespace {
 
 using levelText::LineReader;
-
-constexpr size_t kReserveLimit = 4096;
 
 Status readRows(LineReader& reader, LevelGrid& grid)
 {
@@ -36,23 +32,23 @@ Result<int32_t> heightValue(float value)
     return static_cast<int32_t>(std::trunc(value));
 }
 
-Status readHeights(LineReader& reader, LevelGrid& grid, size_t fileSize)
+using HeightRow = std::array<int32_t, 3>;
+
+Result<HeightRow> parseHeightLine(std::string_view line)
+{
+    QM_TRY_ASSIGN(const levelText::Vec3 values, levelText::parseVec3(line, " \t"));
+    HeightRow entry{};
+    for (size_t k = 0; k < 3; ++k) {
+        QM_TRY_ASSIGN(entry[k], heightValue(values[k]));
+    }
+    return entry;
+}
+
+Status readHeights(LineReader& reader, LevelGrid& grid)
 {
     constexpr std::string_view kHeightCount = "heightCnt=";
     if (!levelText::nextLineStartsWith(reader, kHeightCount)) return success();
-    QM_TRY_ASSIGN(const uint32_t count, levelText::expectUint(reader, kHeightCount));
-    if (count > fileSize) return Error::BadSyntax;
-    grid.heights.reserve(std::min<size_t>(count, kReserveLimit));
-    for (uint32_t i = 0; i < count; ++i) {
-        const std::optional<std::string_view> line = reader.nextNonEmpty();
-        if (!line) return Error::BadSyntax;
-        QM_TRY_ASSIGN(const levelText::Vec3 values, levelText::parseVec3(*line, " \t"));
-        std::array<int32_t, 3> entry{};
-        for (size_t k = 0; k < 3; ++k) {
-            QM_TRY_ASSIGN(entry[k], heightValue(values[k]));
-        }
-        grid.heights.push_back(entry);
-    }
+    QM_TRY_ASSIGN(grid.heights, levelText::readCountedLines<HeightRow>(reader, kHeightCount, parseHeightLine));
     return success();
 }
 
@@ -70,7 +66,7 @@ Result<LevelGrid> parse(std::string_view text)
     QM_TRY_ASSIGN(grid.height, levelText::expectUint(reader, "height="));
     if (grid.width > kMaxGridSide || grid.height > kMaxGridSide) return Error::BadSyntax;
     QM_TRY(readRows(reader, grid));
-    QM_TRY(readHeights(reader, grid, text.size()));
+    QM_TRY(readHeights(reader, grid));
     return grid;
 }
 
@@ -78,11 +74,7 @@ Result<LevelGrid> parse(std::string_view text)
 
 Result<LevelGrid> parseGrid(std::string_view text)
 {
-    try {
-        return parse(text);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return catchOutOfMemory([&] { return parse(text); });
 }
 
 } // namespace qm::levelFiles

@@ -235,13 +235,8 @@ Result<size_t> readUpTo(Io& io, FileHandle file, uint64_t offset, uint64_t size,
 Result<std::vector<uint8_t>> allocateBytes(uint64_t size)
 {
     if (size > SIZE_MAX / 2) return Error::OutOfMemory;
-    try {
-        return std::vector<uint8_t>(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    } catch (const std::length_error&) {
-        return Error::OutOfMemory;
-    }
+    return catchOutOfMemory(
+        [&]() -> Result<std::vector<uint8_t>> { return std::vector<uint8_t>(static_cast<size_t>(size)); });
 }
 
 Result<std::vector<uint8_t>> readWholeFile(Io& io, DirHandle base, std::string_view path, uint64_t limit)

@@ -65,14 +65,14 @@ Result<std::array<float, N>> parseVector(std::string_view text, std::string_view
     return out;
 }
 
+} // namespace
+
 Result<std::string_view> expectKey(LineReader& reader, std::string_view key)
 {
     const std::optional<std::string_view> line = reader.nextNonEmpty();
     if (!line || !line->starts_with(key)) return Error::BadSyntax;
     return text::trimBlanks(line->substr(key.size()));
 }
-
-} // namespace
 
 std::optional<std::string_view> LineReader::next()
 {

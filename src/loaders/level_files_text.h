@@ -5,11 +5,13 @@
 
 #include "platform/result.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace qm::levelText {
 
@@ -49,7 +51,8 @@ std::optional<float> parseDecimalFloat(std::string_view text);
 std::optional<uint32_t> parseDecimalUint(std::string_view text);
 
 // The next non-empty line must begin with `key`; the rest, trimmed of blanks
-// and tabs, is the number.
+// and tabs, is the value (the number).
+Result<std::string_view> expectKey(LineReader& reader, std::string_view key);
 Result<float> expectFloat(LineReader& reader, std::string_view key);
 Result<uint32_t> expectUint(LineReader& reader, std::string_view key);
 
@@ -75,6 +78,35 @@ void forEachField(std::string_view text, std::string_view separators, Visit&& vi
         if (!visit(text.substr(start, end - start))) return;
         at = end;
     }
+}
+
+// A count line ("areaCnt=12") and then that many records, each read by
+// readOne(reader) -> Result<T>. A count larger than the file is BadSyntax, and
+// it reserves no more than a few thousand records ahead of reading them.
+template <class T, class ReadOne>
+Result<std::vector<T>> readCounted(LineReader& reader, std::string_view countKey, ReadOne&& readOne)
+{
+    constexpr size_t kReserveLimit = 4096;
+    QM_TRY_ASSIGN(const uint32_t count, expectUint(reader, countKey));
+    if (count > reader.fileSize()) return Error::BadSyntax;
+    std::vector<T> records;
+    records.reserve(std::min<size_t>(count, kReserveLimit));
+    for (uint32_t i = 0; i < count; ++i) {
+        QM_TRY_ASSIGN(T record, readOne(reader));
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+// The same for records of one non-empty line each, read by parseLine(line).
+template <class T, class ParseLine>
+Result<std::vector<T>> readCountedLines(LineReader& reader, std::string_view countKey, ParseLine&& parseLine)
+{
+    return readCounted<T>(reader, countKey, [&](LineReader& lines) -> Result<T> {
+        const std::optional<std::string_view> line = lines.nextNonEmpty();
+        if (!line) return Error::BadSyntax;
+        return parseLine(*line);
+    });
 }
 
 } // namespace qm::levelText

@@ -3,8 +3,6 @@
 #include "loaders/level_files.h"
 #include "platform/text.h"
 
-#include <new>
-
 namespace qm::levelFiles {
 namespace {
 
@@ -53,11 +51,7 @@ Result<GeometryRead> read(AssetStore& store, const SafePath& level)
 
 Result<GeometryRead> readGeometry(AssetStore& store, const SafePath& level)
 {
-    try {
-        return read(store, level);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return catchOutOfMemory([&] { return read(store, level); });
 }
 
 } // namespace qm::levelFiles

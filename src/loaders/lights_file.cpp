@@ -2,16 +2,12 @@
 
 #include "platform/text.h"
 
-#include <algorithm>
-#include <new>
 #include <optional>
 
 namespace qm::levelFiles {
 namespace {
 
 using levelText::LineReader;
-
-constexpr size_t kReserveLimit = 4096;
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -56,24 +52,15 @@ Result<OmniLight> parseOmniLine(std::string_view line)
 
 Result<levelText::Vec3> expectVec3(LineReader& reader, std::string_view key)
 {
-    const std::optional<std::string_view> line = reader.nextNonEmpty();
-    if (!line || !line->starts_with(key)) return Error::BadSyntax;
-    return levelText::parseVec3(text::trimBlanks(line->substr(key.size())), ",");
+    QM_TRY_ASSIGN(const std::string_view value, levelText::expectKey(reader, key));
+    return levelText::parseVec3(value, ",");
 }
 
 Result<LevelLights> parse(std::string_view text)
 {
     LineReader reader(text);
-    QM_TRY_ASSIGN(const uint32_t count, levelText::expectUint(reader, "omniNo="));
-    if (count > text.size()) return Error::BadSyntax;
     LevelLights lights;
-    lights.omni.reserve(std::min<size_t>(count, kReserveLimit));
-    for (uint32_t i = 0; i < count; ++i) {
-        const std::optional<std::string_view> line = reader.nextNonEmpty();
-        if (!line) return Error::BadSyntax;
-        QM_TRY_ASSIGN(const OmniLight light, parseOmniLine(*line));
-        lights.omni.push_back(light);
-    }
+    QM_TRY_ASSIGN(lights.omni, levelText::readCountedLines<OmniLight>(reader, "omniNo=", parseOmniLine));
     QM_TRY_ASSIGN(lights.ambient, expectVec3(reader, "ambient="));
     QM_TRY_ASSIGN(lights.directionalColor, expectVec3(reader, "directionalColor="));
     QM_TRY_ASSIGN(lights.shadowLight, expectVec3(reader, "shadowLight="));
@@ -85,11 +72,7 @@ Result<LevelLights> parse(std::string_view text)
 
 Result<LevelLights> parseLights(std::string_view text)
 {
-    try {
-        return parse(text);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return catchOutOfMemory([&] { return parse(text); });
 }
 
 } // namespace qm::levelFiles

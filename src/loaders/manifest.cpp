@@ -5,7 +5,6 @@
 #include "loaders/safe_path.h"
 #include "platform/numbers.h"
 
-#include <new>
 #include <optional>
 #include <vector>
 
@@ -72,11 +71,7 @@ Result<std::string> readFromPackage(const Package& package)
         if (entry.name != kFileName) continue;
         if (entry.size > kReadLimit) return Error::StreamTooLong;
         QM_TRY_ASSIGN(const std::vector<uint8_t> bytes, package.readEntry(entry));
-        try {
-            return std::string(bytes.begin(), bytes.end());
-        } catch (const std::bad_alloc&) {
-            return Error::OutOfMemory;
-        }
+        return catchOutOfMemory([&]() -> Result<std::string> { return std::string(bytes.begin(), bytes.end()); });
     }
     return Error::BadPackage;
 }
@@ -90,11 +85,11 @@ PackagePlace splitPackagePath(std::string_view path)
 
 std::string read(Io& io, std::string_view projectPath)
 {
-    try {
+    // Out of memory reads as no manifest at all, as a missing one does.
+    Result<std::string> text = catchOutOfMemory([&]() -> Result<std::string> {
         return isPackagePath(projectPath) ? readPackageAt(io, projectPath) : readFromFolder(io, projectPath);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    });
+    return text ? std::move(text).value() : std::string();
 }
 
 Manifest parse(std::string_view text)
@@ -122,9 +117,9 @@ ManifestSummary readSummary(std::string_view text)
         } else if (line.key == "engine") {
             if (const std::optional<uint32_t> version = readVersion(line.value)) out.engineVersion = *version;
         } else if (line.key == "id") {
-            out.id.set(line.value.substr(0, decltype(out.id)::capacity));
+            out.id.set(line.value.substr(0, decltype(out.id)::kCapacity));
         } else if (line.key == "title") {
-            out.title.set(line.value.substr(0, decltype(out.title)::capacity));
+            out.title.set(line.value.substr(0, decltype(out.title)::kCapacity));
         } else if (line.key == "base") {
             if (line.value == "ru") out.baseIsRussian = true;
             else if (line.value == "en") out.baseIsRussian = false;

@@ -1,48 +1,26 @@
 #include "loaders/mp3_decoder.h"
 
-#include "platform/checked.h"
+#include "loaders/memory_reader.h"
 
 #include <mpg123.h>
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
-#include <new>
 
 namespace qm::sound {
 namespace {
 
-// libmpg123 reads the bytes through these callbacks, with read's and lseek's rules.
-struct MemoryReader {
-    std::span<const uint8_t> bytes;
-    off_t position = 0;
-};
+// libmpg123 reads the bytes through these callbacks. Positions are 64-bit
+// on the platforms the engine builds for.
+static_assert(sizeof(off_t) == sizeof(int64_t));
 
 mpg123_ssize_t readerRead(void* handle, void* out, size_t count)
 {
-    auto* reader = static_cast<MemoryReader*>(handle);
-    const auto size = static_cast<off_t>(reader->bytes.size());
-    if (count == 0 || reader->position >= size) return 0;
-    const size_t n = std::min(count, static_cast<size_t>(size - reader->position));
-    std::memcpy(out, reader->bytes.data() + reader->position, n);
-    reader->position += static_cast<off_t>(n);
-    return static_cast<mpg123_ssize_t>(n);
+    return static_cast<mpg123_ssize_t>(static_cast<MemoryReader*>(handle)->read(out, count));
 }
 
 off_t readerSeek(void* handle, off_t offset, int whence)
 {
-    auto* reader = static_cast<MemoryReader*>(handle);
-    off_t base = 0;
-    switch (whence) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = reader->position; break;
-    case SEEK_END: base = static_cast<off_t>(reader->bytes.size()); break;
-    default: return -1;
-    }
-    const auto target = checked::add(base, offset);
-    if (!target || *target < 0) return -1;
-    reader->position = *target;
-    return reader->position;
+    return static_cast<off_t>(static_cast<MemoryReader*>(handle)->seek(offset, whence));
 }
 
 struct DeleteDecoder {
@@ -92,7 +70,7 @@ Result<DecodedSound> decodeMp3(std::span<const uint8_t> bytes)
     const Decoder decoder = openDecoder(reader);
     if (!decoder) return Error::BadAudio;
 
-    try {
+    return catchOutOfMemory([&]() -> Result<DecodedSound> {
         DecodedSound sound;
         bool haveFormat = false;
         bool failed = false;
@@ -130,9 +108,7 @@ Result<DecodedSound> decodeMp3(std::span<const uint8_t> bytes)
         sound.samples.resize(sound.samples.size() - sound.samples.size() % sound.channels);
         sound.samples.shrink_to_fit();
         return sound;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 } // namespace qm::sound

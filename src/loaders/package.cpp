@@ -4,7 +4,6 @@
 #include "platform/checked.h"
 
 #include <cstring>
-#include <new>
 
 namespace qm {
 namespace {
@@ -13,13 +12,7 @@ constexpr std::string_view kMagic = "QMP1";
 
 } // namespace
 
-Result<Package> Package::open(Io& io, DirHandle dir, std::string_view path)
-{
-    QM_TRY_ASSIGN(const SafePath safe, SafePath::check(path));
-    return open(io, dir, safe);
-}
-
-Result<Package> Package::open(Io& io, DirHandle dir, const SafePath& path)
+Result<Package> Package::read(Io& io, DirHandle dir, const SafePath& path)
 {
     QM_TRY_ASSIGN(const FileHandle handle, io.openFile(dir, path.view()));
     Package package;
@@ -38,17 +31,13 @@ Result<Package> Package::open(Io& io, DirHandle dir, const SafePath& path)
     if (count > 0 && indexSize / kPackageEntryFixedSize < count) return Error::BadPackage;
 
     if (indexSize > 0) {
-        QM_TRY_ASSIGN(package.index_, allocateBytes(indexSize));
-        QM_TRY(readFully(io, handle, kPackageHeaderSize, package.index_, Error::BadPackage));
+        QM_TRY_ASSIGN(package.directory_, allocateBytes(indexSize));
+        QM_TRY(readFully(io, handle, kPackageHeaderSize, package.directory_, Error::BadPackage));
     }
     if (count == 0) return package;
-    try {
-        package.entries_.reserve(count);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    package.entries_.reserve(count);
 
-    const uint8_t* index = package.index_.data();
+    const uint8_t* index = package.directory_.data();
     uint64_t at = 0;
     for (uint32_t k = 0; k < count; ++k) {
         if (!checked::fits<uint64_t>(at, 2, indexSize)) return Error::BadPackage;
@@ -65,31 +54,8 @@ Result<Package> Package::open(Io& io, DirHandle dir, const SafePath& path)
         package.entries_.push_back(entry);
         at = nameAt + nameLength + 48;
     }
-    try {
-        package.lookup_.build(count, [&](uint32_t i) { return package.entries_[i].name; });
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    package.indexEntries();
     return package;
-}
-
-const PackageIndexEntry* Package::find(std::string_view name) const
-{
-    const auto position = lookup_.find(name, [&](uint32_t i) { return entries_[i].name; });
-    return position ? &entries_[*position] : nullptr;
-}
-
-Result<std::vector<uint8_t>> Package::readEntry(const PackageIndexEntry& entry) const
-{
-    if (entry.size == 0) return std::vector<uint8_t>{};
-    QM_TRY_ASSIGN(std::vector<uint8_t> bytes, allocateBytes(entry.size));
-    QM_TRY(readFully(file_.io(), file_.handle(), entry.offset, bytes, Error::BadPackage));
-    return bytes;
-}
-
-Result<size_t> Package::readEntryPrefix(const PackageIndexEntry& entry, std::span<uint8_t> out) const
-{
-    return readUpTo(file_.io(), file_.handle(), entry.offset, entry.size, out);
 }
 
 } // namespace qm

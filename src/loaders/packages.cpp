@@ -5,7 +5,6 @@
 #include "platform/text.h"
 
 #include <algorithm>
-#include <new>
 
 namespace qm::paths {
 
@@ -45,10 +44,11 @@ std::vector<std::string> packageNames(Io& io, DirHandle folder)
     const Status listed = io.listFolder(folder, "", [&](std::string_view name, files::EntryKind kind) {
         if (kind != files::EntryKind::File || name.size() < 4 || !manifest::isPackagePath(name)) return true;
         if (fs::isSymbolicLink(folder, name)) return true;
-        try {
+        // A name that cannot be stored is only that one name lost.
+        static_cast<void>(catchOutOfMemory([&] {
             names.emplace_back(name);
-        } catch (const std::bad_alloc&) {
-        }
+            return success();
+        }));
         return true;
     });
     static_cast<void>(listed);
@@ -64,18 +64,19 @@ void scanFolder(Io& io, std::string_view baseFolder, std::vector<PackageEntry>& 
     if (!folder) return;
     for (const std::string& name : packageNames(io, *folder)) {
         if (isListed(list, name)) continue;
-        try {
+        // A package that cannot be listed for want of memory is only that one lost.
+        static_cast<void>(catchOutOfMemory([&] {
             PackageEntry entry;
             entry.name = name;
             entry.path = text::cat(*modsPath, "/", name);
             const std::string text = manifest::read(io, entry.path);
-            if (text.empty()) continue;
+            if (text.empty()) return success();
             const ManifestSummary summary = manifest::readSummary(text);
             entry.title = summary.title.empty() ? name : std::string(summary.title.view());
             entry.compatible = manifest::isReadable(summary.engineVersion);
             list.push_back(std::move(entry));
-        } catch (const std::bad_alloc&) {
-        }
+            return success();
+        }));
     }
     io.closeDir(*folder);
 }

@@ -6,7 +6,6 @@
 #include "platform/numbers.h"
 #include "platform/text.h"
 
-#include <new>
 #include <optional>
 
 namespace qm {
@@ -78,11 +77,7 @@ namespace quirks {
 
 Result<DialogQuirks> parse(std::string_view text)
 {
-    try {
-        return parseLines(text);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return catchOutOfMemory([&] { return parseLines(text); });
 }
 
 Result<DialogQuirks> load(Io& io, DirHandle dir, std::string_view path)

@@ -3,7 +3,6 @@
 #include "loaders/level_files_text.h"
 #include "platform/text.h"
 
-#include <new>
 #include <optional>
 
 namespace qm::scriptlets {
@@ -147,35 +146,27 @@ Result<ScriptletFile> read(const Archive& other, std::string_view name)
 
 Result<std::vector<ScriptletCommand>> parseCommands(std::string_view text)
 {
-    try {
+    return catchOutOfMemory([&]() -> Result<std::vector<ScriptletCommand>> {
         std::vector<ScriptletCommand> commands;
         QM_TRY(forEachLine(text, [&](std::string_view line, uint64_t number) {
             return parseCommandLine(line, number, commands);
         }));
         return commands;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Result<std::vector<ScriptletPoint>> parsePoints(std::string_view text)
 {
-    try {
+    return catchOutOfMemory([&]() -> Result<std::vector<ScriptletPoint>> {
         std::vector<ScriptletPoint> points;
         QM_TRY(forEachLine(text, [&](std::string_view line, uint64_t) { return parsePointLine(line, points); }));
         return points;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 Result<ScriptletFile> readClassic(const Archive& other, std::string_view name)
 {
-    try {
-        return read(other, name);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    return catchOutOfMemory([&] { return read(other, name); });
 }
 
 } // namespace qm::scriptlets

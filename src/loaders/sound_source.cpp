@@ -65,18 +65,4 @@ std::optional<uint32_t> SoundSource::size(bool voice, std::string_view name)
     return static_cast<uint32_t>(bytes);
 }
 
-SoundAssetSource makeAssetSource(std::unique_ptr<SoundSource> source)
-{
-    SoundAssetSource record;
-    record.context = source.release();
-    record.size = [](void* context, bool voice, std::string_view name) {
-        return static_cast<SoundSource*>(context)->size(voice, name);
-    };
-    record.load = [](void* context, bool voice, std::string_view name) {
-        return static_cast<SoundSource*>(context)->load(voice, name);
-    };
-    record.destroy = [](void* context) { delete static_cast<SoundSource*>(context); };
-    return record;
-}
-
 } // namespace qm::sound

@@ -15,7 +15,19 @@
 
 namespace qm::sound {
 
-class SoundSource {
+// What the sound cache asks of a source of sounds; the run owns the one it
+// uses through a std::unique_ptr.
+class SoundAssetSource {
+public:
+    virtual ~SoundAssetSource() = default;
+
+    // The stored size of the sound without decoding it; none when it is not there.
+    virtual std::optional<uint32_t> size(bool voice, std::string_view name) = 0;
+    // The sound decoded to 16-bit samples.
+    virtual Result<DecodedSound> load(bool voice, std::string_view name) = 0;
+};
+
+class SoundSource final : public SoundAssetSource {
 public:
     // Over a store of the caller's making; its mounts serve every read.
     explicit SoundSource(AssetStore store) : store_(std::move(store)) {}
@@ -29,28 +41,17 @@ public:
     // NotFound when the name has no engine path or no mount holds it; the
     // store's read errors; the decoder's (BadAudio, UnsupportedChannels,
     // OutOfMemory).
-    Result<DecodedSound> load(bool voice, std::string_view name);
+    Result<DecodedSound> load(bool voice, std::string_view name) override;
 
     // The stored size without decoding: an archive entry's, a package entry's,
     // a loose file's. None when nothing holds the name, an empty file hides it,
     // the size cannot be read, or it is 4 GiB or more.
-    std::optional<uint32_t> size(bool voice, std::string_view name);
+    std::optional<uint32_t> size(bool voice, std::string_view name) override;
 
     AssetStore& store() { return store_; }
 
 private:
     AssetStore store_;
 };
-
-// The asset source record for sounds that the sound cache keeps: a context and
-// its operations. The context owns the source until destroy is called.
-struct SoundAssetSource {
-    void* context = nullptr;
-    std::optional<uint32_t> (*size)(void* context, bool voice, std::string_view name) = nullptr;
-    Result<DecodedSound> (*load)(void* context, bool voice, std::string_view name) = nullptr;
-    void (*destroy)(void* context) = nullptr;
-};
-
-SoundAssetSource makeAssetSource(std::unique_ptr<SoundSource> source);
 
 } // namespace qm::sound

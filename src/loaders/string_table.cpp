@@ -4,13 +4,11 @@
 #include "platform/numbers.h"
 #include "platform/text.h"
 
-#include <new>
-
 namespace qm::texts {
 
 Result<IdTextMap> parseKeyValues(std::string_view text)
 {
-    try {
+    return catchOutOfMemory([&]() -> Result<IdTextMap> {
         IdTextMap map;
         kv::forEachLine(text, [&map](std::string_view line) {
             if (line.size() >= 2 && line.starts_with("//")) return;
@@ -21,9 +19,7 @@ Result<IdTextMap> parseKeyValues(std::string_view text)
             map.insert_or_assign(static_cast<uint32_t>(*id), line.substr(equals + 1));
         });
         return map;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 } // namespace qm::texts

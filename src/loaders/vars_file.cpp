@@ -3,13 +3,11 @@
 #include "loaders/kv_lines.h"
 #include "platform/text.h"
 
-#include <new>
-
 namespace qm::vars {
 
 Result<std::vector<VarPair>> parse(std::string_view text)
 {
-    try {
+    return catchOutOfMemory([&]() -> Result<std::vector<VarPair>> {
         std::vector<VarPair> pairs;
         kv::forEachLine(text, [&pairs](std::string_view line) {
             const size_t equals = line.find('=');
@@ -18,9 +16,7 @@ Result<std::vector<VarPair>> parse(std::string_view text)
         });
         pairs.shrink_to_fit();
         return pairs;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 } // namespace qm::vars

@@ -14,13 +14,13 @@ Result<VarsFile> VarsFile::parse(std::vector<uint8_t> bytes)
 
 Result<std::optional<VarsFile>> readVars(const Archive& archive, std::string_view objectName)
 {
-    constexpr std::string_view prefix = "variables\\";
-    constexpr std::string_view suffix = ".var";
-    if (objectName.size() > kArchiveNameSize - prefix.size() - suffix.size()) return Error::NoSpaceLeft;
+    constexpr std::string_view kPrefix = "variables\\";
+    constexpr std::string_view kSuffix = ".var";
+    if (objectName.size() > kArchiveNameSize - kPrefix.size() - kSuffix.size()) return Error::NoSpaceLeft;
     std::array<char, kArchiveNameSize> name{};
-    char* end = std::copy(prefix.begin(), prefix.end(), name.data());
+    char* end = std::copy(kPrefix.begin(), kPrefix.end(), name.data());
     end = std::copy(objectName.begin(), objectName.end(), end);
-    end = std::copy(suffix.begin(), suffix.end(), end);
+    end = std::copy(kSuffix.begin(), kSuffix.end(), end);
 
     const ArchiveEntry* entry = archive.find(std::string_view(name.data(), static_cast<size_t>(end - name.data())));
     if (entry == nullptr) return std::optional<VarsFile>();

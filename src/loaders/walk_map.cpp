@@ -3,11 +3,10 @@
 #include "loaders/read_le.h"
 #include "platform/checked.h"
 
-#include <new>
-
 namespace qm::levelFiles {
+namespace {
 
-Result<WalkMap> readWalkMap(std::span<const uint8_t> bytes)
+Result<WalkMap> read(std::span<const uint8_t> bytes)
 {
     constexpr uint64_t kHead = 8;
     if (bytes.size() < kHead) return Error::Truncated;
@@ -17,11 +16,7 @@ Result<WalkMap> readWalkMap(std::span<const uint8_t> bytes)
     const uint64_t count = uint64_t{map.width} * map.height;
     const std::optional<uint64_t> cellBytes = checked::mul<uint64_t>(count, 3);
     if (!cellBytes || *cellBytes != bytes.size() - kHead) return Error::Truncated;
-    try {
-        map.cells.resize(static_cast<size_t>(count));
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    map.cells.resize(static_cast<size_t>(count));
     const uint8_t* cell = bytes.data() + kHead;
     for (WalkCell& out : map.cells) {
         out.flags = cell[0];
@@ -29,6 +24,13 @@ Result<WalkMap> readWalkMap(std::span<const uint8_t> bytes)
         cell += 3;
     }
     return map;
+}
+
+} // namespace
+
+Result<WalkMap> readWalkMap(std::span<const uint8_t> bytes)
+{
+    return catchOutOfMemory([&] { return read(bytes); });
 }
 
 } // namespace qm::levelFiles

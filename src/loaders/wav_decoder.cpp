@@ -1,52 +1,29 @@
 #include "loaders/wav_decoder.h"
 
+#include "loaders/memory_reader.h"
 #include "platform/checked.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
-#include <new>
 
 namespace qm::sound {
 namespace {
 
-// libsndfile reads the bytes through these callbacks; the reader follows
-// lseek's rules (a position past the end is allowed and reads nothing).
-struct MemoryReader {
-    std::span<const uint8_t> bytes;
-    sf_count_t position = 0;
-};
-
+// libsndfile reads the bytes through these callbacks.
 sf_count_t readerLength(void* user) { return static_cast<sf_count_t>(static_cast<MemoryReader*>(user)->bytes.size()); }
 
 sf_count_t readerSeek(sf_count_t offset, int whence, void* user)
 {
-    auto* reader = static_cast<MemoryReader*>(user);
-    sf_count_t base = 0;
-    switch (whence) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = reader->position; break;
-    case SEEK_END: base = static_cast<sf_count_t>(reader->bytes.size()); break;
-    default: return -1;
-    }
-    const auto target = checked::add(base, offset);
-    if (!target || *target < 0) return -1;
-    reader->position = *target;
-    return reader->position;
+    return static_cast<MemoryReader*>(user)->seek(offset, whence);
 }
 
 sf_count_t readerRead(void* out, sf_count_t count, void* user)
 {
-    auto* reader = static_cast<MemoryReader*>(user);
-    const auto size = static_cast<sf_count_t>(reader->bytes.size());
-    if (count <= 0 || reader->position >= size) return 0;
-    const sf_count_t n = std::min(count, size - reader->position);
-    std::memcpy(out, reader->bytes.data() + reader->position, static_cast<size_t>(n));
-    reader->position += n;
-    return n;
+    if (count <= 0) return 0;
+    return static_cast<sf_count_t>(static_cast<MemoryReader*>(user)->read(out, static_cast<uint64_t>(count)));
 }
 
 sf_count_t readerWrite(const void*, sf_count_t, void*) { return 0; }
@@ -104,7 +81,7 @@ Result<DecodedSound> decodeWav(std::span<const uint8_t> bytes)
     const auto declared = checked::mul(static_cast<uint64_t>(std::max<sf_count_t>(info.frames, 0)), channels);
     if (!declared || *declared > kMaxSamples) return Error::OutOfMemory;
 
-    try {
+    return catchOutOfMemory([&]() -> Result<DecodedSound> {
         DecodedSound sound;
         sound.channels = static_cast<uint32_t>(channels);
         sound.rate = static_cast<uint32_t>(info.samplerate);
@@ -122,9 +99,7 @@ Result<DecodedSound> decodeWav(std::span<const uint8_t> bytes)
         }
         sound.samples.shrink_to_fit();
         return sound;
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+    });
 }
 
 } // namespace qm::sound

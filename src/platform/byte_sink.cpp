@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -34,14 +32,10 @@ Status writeAllFd(int fd, std::span<const uint8_t> bytes)
 
 Status VectorSink::write(std::span<const uint8_t> bytes)
 {
-    try {
+    return catchOutOfMemory([&] {
         bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    } catch (const std::length_error&) {
-        return Error::OutOfMemory;
-    }
-    return success();
+        return success();
+    });
 }
 
 FileSink::FileSink(int fd) : fd_(fd) {}
@@ -52,11 +46,10 @@ Result<FileSink> FileSink::create(std::string_view path)
     const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return files::fromErrno(errno);
     FileSink sink(fd);
-    try {
+    QM_TRY(catchOutOfMemory([&] {
         sink.buffer_.reserve(kFileBufferSize);
-    } catch (const std::bad_alloc&) {
-        return Error::OutOfMemory;
-    }
+        return success();
+    }));
     return sink;
 }
 

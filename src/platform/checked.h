@@ -49,11 +49,11 @@ Int saturatingCast(Float value)
 {
     static_assert(std::is_integral_v<Int> && std::is_floating_point_v<Float>);
     if (std::isnan(value)) return 0;
-    constexpr long double lo = static_cast<long double>(std::numeric_limits<Int>::min());
-    constexpr long double hi = static_cast<long double>(std::numeric_limits<Int>::max());
+    constexpr long double kLowest = static_cast<long double>(std::numeric_limits<Int>::min());
+    constexpr long double kHighest = static_cast<long double>(std::numeric_limits<Int>::max());
     const long double v = std::trunc(static_cast<long double>(value));
-    if (v <= lo) return std::numeric_limits<Int>::min();
-    if (v >= hi) return std::numeric_limits<Int>::max();
+    if (v <= kLowest) return std::numeric_limits<Int>::min();
+    if (v >= kHighest) return std::numeric_limits<Int>::max();
     return static_cast<Int>(v);
 }
 

@@ -7,7 +7,7 @@
 
 namespace qm {
 
-enum class Error : uint16_t {
+enum class [[nodiscard]] Error : uint16_t {
     None = 0,
     InputOutput = 5,
     NoSpaceLeft = 8,

@@ -32,12 +32,12 @@ bool useColour()
 // they are written as \xNN.
 void appendEscaped(std::string& out, std::string_view text)
 {
-    static const char hex[] = "0123456789abcdef";
+    static const char kHexDigits[] = "0123456789abcdef";
     for (unsigned char c : text) {
         if (c < 0x20 || c == 0x7f) {
             out += "\\x";
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
+            out.push_back(kHexDigits[c >> 4]);
+            out.push_back(kHexDigits[c & 15]);
         } else {
             out.push_back(static_cast<char>(c));
         }

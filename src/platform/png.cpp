@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 
 namespace qm::png {
 namespace {
@@ -57,12 +56,11 @@ public:
 
     Status start()
     {
-        try {
+        QM_TRY(catchOutOfMemory([&] {
             block_.resize(kBufferSize);
             compressed_.reserve(kBufferSize);
-        } catch (const std::bad_alloc&) {
-            return Error::OutOfMemory;
-        }
+            return success();
+        }));
         // Level 6 with a 32 KiB window and a zlib wrapper: the stream opens with
         // 0x78 0x9C and closes with the Adler-32 of the uncompressed rows.
         const int rc = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
@@ -109,11 +107,10 @@ private:
         const size_t produced = block_.size() - stream_.avail_out;
         // The IDAT chunk declares its length in 31 bits.
         if (compressed_.size() + produced > kMaxSide) return Error::Overflow;
-        try {
+        QM_TRY(catchOutOfMemory([&] {
             compressed_.insert(compressed_.end(), block_.data(), block_.data() + produced);
-        } catch (const std::bad_alloc&) {
-            return Error::OutOfMemory;
-        }
+            return success();
+        }));
         return rc == Z_STREAM_END;
     }
 

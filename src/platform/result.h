@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -75,6 +76,23 @@ private:
 };
 
 inline Status success() { return {}; }
+
+// The one out-of-memory policy: a module's entry point runs its work through
+// this helper, and an allocation that fails there (std::bad_alloc, or a
+// container asked to grow past its max_size) becomes OutOfMemory instead of an
+// exception crossing into the caller's module. `body` returns a Result, a
+// Status, or anything else an Error converts to.
+template <class Body>
+auto catchOutOfMemory(Body&& body) -> decltype(std::forward<Body>(body)())
+{
+    try {
+        return std::forward<Body>(body)();
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    } catch (const std::length_error&) {
+        return Error::OutOfMemory;
+    }
+}
 
 } // namespace qm
 

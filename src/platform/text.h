@@ -91,7 +91,7 @@ std::string cat(const Parts&... parts)
 template <size_t Capacity>
 class FixedString {
 public:
-    static constexpr size_t capacity = Capacity;
+    static constexpr size_t kCapacity = Capacity;
 
     constexpr FixedString() = default;
 

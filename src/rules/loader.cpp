@@ -3,7 +3,6 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/made_rows.h"
-#include "rules/memory_guard.h"
 #include "rules/row_links.h"
 #include "rules/row_store.h"
 #include "rules/setting_family.h"
@@ -237,7 +236,7 @@ private:
 
 Status load(RulesState& state, std::span<const Source> sources)
 {
-    return guardMemory([&] { return Loader(state).run(sources); });
+    return catchOutOfMemory([&] { return Loader(state).run(sources); });
 }
 
 } // namespace qm::rules

@@ -1,7 +1,6 @@
 #include "rules/rules_state.h"
 
 #include "platform/text.h"
-#include "rules/memory_guard.h"
 
 #include <algorithm>
 
@@ -105,7 +104,7 @@ Status RulesState::publishLookup(const rows::RowTables& tables)
     ++version_;
     const std::span<const rows::SettingRow> settings = tables.rows<rows::SettingRow>();
     if (!qm_ || settings.empty()) return success();
-    return guardMemory([&]() -> Status {
+    return catchOutOfMemory([&]() -> Status {
         tunables_.clear();
         for (const rows::SettingRow& row : settings) {
             if (row.weapon.id != 0 || !row.weapon.name.empty()) continue;

@@ -1,6 +1,6 @@
 #include "script/arena.h"
 
-#include "script/out_of_memory.h"
+#include "platform/result.h"
 
 #include <cstring>
 #include <new>
@@ -10,7 +10,7 @@ namespace qm::arena {
 Result<void*> allocate(std::pmr::memory_resource& arena, size_t bytes, size_t alignment)
 {
     if (bytes == 0) return static_cast<void*>(nullptr);
-    return script::catchOutOfMemory([&]() -> Result<void*> { return arena.allocate(bytes, alignment); });
+    return catchOutOfMemory([&]() -> Result<void*> { return arena.allocate(bytes, alignment); });
 }
 
 Result<std::string_view> copyText(std::pmr::memory_resource& arena, std::string_view text)

@@ -5,7 +5,7 @@
 
 #include "platform/text.h"
 #include "script/arena.h"
-#include "script/out_of_memory.h"
+#include "platform/result.h"
 #include "script/runtime_targets.h"
 #include "script/traits.h"
 
@@ -295,7 +295,7 @@ Error checkModule(Checker& checker, std::pmr::memory_resource& arena, const Chec
                   const Module& module)
 {
     if (module.foundation || module.decls.empty()) return Error::None;
-    return script::catchOutOfMemory([&]() -> Error {
+    return catchOutOfMemory([&]() -> Error {
         for (const Decl& body : module.decls)
             QM_TRY(checkDecl(checker, arena, hooks, diagnostic, module, body));
         return Error::None;

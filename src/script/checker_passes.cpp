@@ -3,7 +3,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "script/foundation.h"
-#include "script/out_of_memory.h"
+#include "platform/result.h"
 #include "script/parser.h"
 
 #include <cstdlib>
@@ -42,7 +42,7 @@ Error loadFoundation(const PhaseInput& input)
             return Error::OutOfMemory;
         foundationFault(diagnostic, parsed.error());
     }
-    QM_TRY(script::catchOutOfMemory([&]() -> Status {
+    QM_TRY(catchOutOfMemory([&]() -> Status {
         input.checker.modules.push_back(*parsed);
         return success();
     }));
@@ -57,7 +57,7 @@ Error registerPhase(const PhaseInput& input, Module& module)
     Checker& checker = input.checker;
     if (checker.modules.empty())
         QM_TRY(loadFoundation(input));
-    QM_TRY(script::catchOutOfMemory([&]() -> Status {
+    QM_TRY(catchOutOfMemory([&]() -> Status {
         checker.modules.push_back(&module);
         return success();
     }));

@@ -3,7 +3,7 @@
 // replay of flattened lifecycle functions, and the run of a body with its
 // arguments bound to parameters.
 #include "script/eval_calls.h"
-#include "script/out_of_memory.h"
+#include "platform/result.h"
 #include "script/runtime.h"
 #include "script/runtime_targets.h"
 
@@ -161,7 +161,7 @@ Error Runtime::invoke(Object& object, ClassMethod& method, std::span<const Value
         if (!entry || entry->generation != method.generation) {
             QM_TRY_ASSIGN(MemoEntry* made, lifecycle::flatten(*this, *object.cls, method, function));
             entry = made;
-            QM_TRY(script::catchOutOfMemory([&]() -> Status {
+            QM_TRY(catchOutOfMemory([&]() -> Status {
                 memo.insert_or_assign(key, entry);
                 return success();
             }));

@@ -8,7 +8,7 @@
 #include "platform/text.h"
 #include "script/arena.h"
 #include "script/eval_calls.h"
-#include "script/out_of_memory.h"
+#include "platform/result.h"
 #include "script/runtime.h"
 
 #include <new>
@@ -121,7 +121,7 @@ public:
                 known.second = value;
                 return success();
             }
-        return script::catchOutOfMemory([&]() -> Status {
+        return catchOutOfMemory([&]() -> Status {
             variables_.emplace_back(id, value);
             return success();
         });
@@ -279,7 +279,7 @@ Result<MemoEntry*> lifecycle::flatten(Runtime& runtime, const Class& cls, const 
     QM_TRY_ASSIGN(MemoEntry* const entry, arena::allocateArray<MemoEntry>(runtime.worldArena(), 1));
     std::construct_at(entry);
     entry->generation = method.generation;
-    return script::catchOutOfMemory([&] { return flattenInto(runtime, *entry, cls, function); });
+    return catchOutOfMemory([&] { return flattenInto(runtime, *entry, cls, function); });
 }
 
 } // namespace qm

@@ -2,7 +2,7 @@
 
 #include "platform/text.h"
 #include "script/arena.h"
-#include "script/out_of_memory.h"
+#include "platform/result.h"
 
 #include <algorithm>
 #include <bit>
@@ -100,7 +100,7 @@ bool NameTable::grow()
     if (!slots_.empty() && (list_.size() + 1) * 2 <= slots_.size()) return true;
     const size_t size = slots_.empty() ? kFirstSlots : slots_.size() * 2;
     std::vector<Slot> bigger;
-    if (!script::catchOutOfMemory([&]() -> Status {
+    if (!catchOutOfMemory([&]() -> Status {
             bigger.assign(size, Slot{0, kEmpty});
             return success();
         }))
@@ -125,7 +125,7 @@ Result<NameId> NameTable::intern(std::string_view name)
     // leaves it as it was.
     if (list_.size() >= kEmpty) return Error::OutOfMemory;
     // Grown here, not in emplace_back, so that the append below cannot fail.
-    QM_TRY(script::catchOutOfMemory([&]() -> Status {
+    QM_TRY(catchOutOfMemory([&]() -> Status {
         if (list_.size() == list_.capacity()) list_.reserve(std::max<size_t>(64, list_.capacity() * 2));
         return success();
     }));

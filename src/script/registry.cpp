@@ -4,7 +4,7 @@
 
 #include "script/arena.h"
 #include "script/names.h"
-#include "script/out_of_memory.h"
+#include "platform/result.h"
 
 #include <new>
 #include <string>
@@ -218,7 +218,7 @@ namespace checker {
 
 Error registerModules(Checker& checker, std::pmr::memory_resource& arena, Diagnostic& diagnostic)
 {
-    return script::catchOutOfMemory([&]() -> Error {
+    return catchOutOfMemory([&]() -> Error {
         Registrar registrar(checker, arena, diagnostic);
         registrar.clear();
         for (const Module* module : checker.modules)
@@ -230,7 +230,7 @@ Error registerModules(Checker& checker, std::pmr::memory_resource& arena, Diagno
 Error registerLast(Checker& checker, std::pmr::memory_resource& arena, Diagnostic& diagnostic)
 {
     if (checker.modules.size() <= 1) return registerModules(checker, arena, diagnostic);
-    return script::catchOutOfMemory([&]() -> Error {
+    return catchOutOfMemory([&]() -> Error {
         Registrar registrar(checker, arena, diagnostic);
         return registrar.registerModule(*checker.modules.back());
     });

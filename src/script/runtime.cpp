@@ -2,7 +2,7 @@
 
 #include "platform/text.h"
 #include "script/arena.h"
-#include "script/out_of_memory.h"
+#include "platform/result.h"
 #include "script/text_writer.h"
 #include "script/value_ops.h"
 
@@ -64,7 +64,7 @@ Status Runtime::registerObject(Object& object)
 {
     QM_TRY_ASSIGN(char* const lowered, arena::allocateArray<char>(classArena, object.name.size()));
     for (size_t i = 0; i < object.name.size(); ++i) lowered[i] = text::asciiLower(object.name[i]);
-    return script::catchOutOfMemory([&]() -> Status {
+    return catchOutOfMemory([&]() -> Status {
         objects.push_back(&object);
         objectNames.try_emplace(std::string_view(lowered, object.name.size()), &object);
         return success();
@@ -94,7 +94,7 @@ Status Runtime::registerNative(std::string_view classicName, void* context, Nati
         }
     }
     entry.answersBool = descriptor.signature.starts_with("bool(");
-    return script::catchOutOfMemory([&]() -> Status {
+    return catchOutOfMemory([&]() -> Status {
         natives.insert_or_assign(id, entry);
         if (!descriptor.classicOnly())
             nativeScriptNames.insert_or_assign(descriptor.scriptName.empty() ? name : descriptor.scriptName, id);
@@ -164,7 +164,7 @@ Status Runtime::countName(NameCounts& counts, std::string_view name)
     // A name may come from a script's text in the scratch arena: the key is
     // a copy that lives as long as the counts.
     QM_TRY_ASSIGN(const std::string_view key, arena::copyText(classArena, name));
-    return script::catchOutOfMemory([&]() -> Status {
+    return catchOutOfMemory([&]() -> Status {
         counts.emplace(key, 1);
         return success();
     });

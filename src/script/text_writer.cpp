@@ -1,6 +1,6 @@
 #include "script/text_writer.h"
 
-#include "script/out_of_memory.h"
+#include "platform/result.h"
 
 #include <cstring>
 #include <new>
@@ -10,7 +10,7 @@ namespace qm {
 
 Status StringWriter::write(std::string_view bytes)
 {
-    return script::catchOutOfMemory([&]() -> Status {
+    return catchOutOfMemory([&]() -> Status {
         out_.append(bytes);
         return success();
     });

@@ -403,6 +403,13 @@ TEST(FrameLoop, HandlerErrorsAndQuitEndTheLoop)
         FrameLoop loop(rig.app, context, nullptr);
         EXPECT_EQ(loop.runPass()->error(), Error::Texture);
     }
+    {
+        LoopRig rig;
+        rig.platform.pumpOutOfMemory = true;
+        FrameLoopContext context;
+        FrameLoop loop(rig.app, context, nullptr);
+        EXPECT_EQ(loop.runPass()->error(), Error::OutOfMemory);
+    }
 }
 
 TEST(FrameLoop, FadedLevelSwitch)

@@ -11,6 +11,7 @@
 #include "app/video_queue.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ public:
     bool cursor = true;
     EventPass nextEvents;
     Error pumpError = Error::None;
+    bool pumpOutOfMemory = false; // the pump's allocation fails
     std::vector<ScriptEvent> pushed;
     std::vector<uint64_t> delays;
     std::vector<std::string> madePaths;
@@ -51,6 +53,7 @@ public:
     {
         ++pumps;
         nowNs += workNsPerPass;
+        if (pumpOutOfMemory) throw std::bad_alloc();
         if (pumpError != Error::None) return pumpError;
         EventPass pass = nextEvents;
         nextEvents = EventPass{};

@@ -44,12 +44,12 @@ TEST_F(SoundSetup, LiveAudioOrAMixDumpBuildsTheSourceOverTheSampleGame)
         if (c.mixDump) options.mixDump = "mix.raw";
         App app;
         app.sound.live = c.live;
-        SoundSourceRecord record;
+        std::unique_ptr<sound::SoundAssetSource> record;
         buildSoundSource(app.sound, record, options, systemIo(), dirHandleOf(dat));
-        EXPECT_EQ(record.present(), c.built) << c.name;
+        EXPECT_EQ(record != nullptr, c.built) << c.name;
         EXPECT_EQ(app.sound.source != nullptr, c.built) << c.name;
         if (c.built) {
-            ASSERT_NE(app.sound.source->size, nullptr);
+            EXPECT_EQ(app.sound.source->size(false, "no such sound.wav"), std::nullopt);
             EXPECT_EQ(app.sound.source, record.get());
         }
     }
@@ -63,22 +63,22 @@ TEST_F(SoundSetup, AGameWithoutTheVoiceArchiveGetsNoSoundSource)
     Options options;
     App app;
     app.sound.live = true;
-    SoundSourceRecord record;
+    std::unique_ptr<sound::SoundAssetSource> record;
     buildSoundSource(app.sound, record, options, systemIo(), dirHandleOf(dat));
-    EXPECT_FALSE(record.present());
+    EXPECT_EQ(record, nullptr);
     EXPECT_EQ(app.sound.source, nullptr);
 }
 
 TEST_F(SoundSetup, TheRecordMovesItsSourceAndFreesItOnce)
 {
     const files::Dir dat = openDat();
-    SoundSourceRecord first = openSoundSource(systemIo(), dirHandleOf(dat));
-    ASSERT_TRUE(first.present());
-    SoundSourceRecord second = std::move(first);
-    EXPECT_FALSE(first.present());
-    EXPECT_TRUE(second.present());
+    std::unique_ptr<sound::SoundAssetSource> first = openSoundSource(systemIo(), dirHandleOf(dat));
+    ASSERT_NE(first, nullptr);
+    std::unique_ptr<sound::SoundAssetSource> second = std::move(first);
+    EXPECT_EQ(first, nullptr);
+    EXPECT_NE(second, nullptr);
     second = openSoundSource(systemIo(), dirHandleOf(dat)); // the old one goes; ASan sees a leak or a double free
-    EXPECT_TRUE(second.present());
+    EXPECT_NE(second, nullptr);
 }
 
 } // namespace

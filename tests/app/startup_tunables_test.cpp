@@ -29,6 +29,13 @@ public:
     }
 };
 
+// A sound source that holds nothing: its presence is all the start-up reads.
+class NoSounds final : public sound::SoundAssetSource {
+public:
+    std::optional<uint32_t> size(bool, std::string_view) override { return std::nullopt; }
+    Result<sound::DecodedSound> load(bool, std::string_view) override { return Error::NotFound; }
+};
+
 TEST(TunableReads, IntAndFloatReadsConvertAndFallBack)
 {
     struct Case {
@@ -97,7 +104,7 @@ TEST(StartupTunables, SoundTunablesAreReadOnlyWithASoundSource)
     EXPECT_FALSE(silent.presentation.shadowsOn);
     EXPECT_EQ(table.used, (std::vector<std::string>{"grid_mode", "disable_shadows"}));
 
-    const sound::SoundAssetSource source;
+    NoSounds source;
     app::App app;
     app.sound.source = &source;
     table.used.clear();

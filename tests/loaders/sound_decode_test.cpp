@@ -158,10 +158,10 @@ TEST(SoundDecode, Mp3DecodesToTheEncodedFramesAndTone)
 // The length of an MPEG-1 Layer III frame from its 4-byte header.
 size_t mpeg1Layer3FrameLength(const uint8_t* header)
 {
-    static const int kbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-    static const int rates[] = {44100, 48000, 32000, 0};
-    const int bitrate = kbps[header[2] >> 4];
-    const int rate = rates[(header[2] >> 2) & 3];
+    static const int kBitRates[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int kSampleRates[] = {44100, 48000, 32000, 0};
+    const int bitrate = kBitRates[header[2] >> 4];
+    const int rate = kSampleRates[(header[2] >> 2) & 3];
     const int padding = (header[2] >> 1) & 1;
     return static_cast<size_t>(144000 * bitrate / rate + padding);
 }

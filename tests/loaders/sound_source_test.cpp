@@ -153,17 +153,17 @@ TEST_F(SoundSourceTest, EarlierMountsOverrideTheArchives)
     EXPECT_EQ(source.size(false, "steps\\walk.wav"), 48u);
 }
 
-TEST_F(SoundSourceTest, AssetSourceRecordServesAndFreesTheSource)
+TEST_F(SoundSourceTest, AssetSourceServesAndFreesTheSource)
 {
     auto source = openSource();
     ASSERT_TRUE(source);
-    const sound::SoundAssetSource record = sound::makeAssetSource(std::move(source));
-    ASSERT_NE(record.context, nullptr);
-    EXPECT_EQ(record.size(record.context, false, "door.wav"), door.size());
-    const auto loaded = record.load(record.context, true, "line1.wav");
+    // The sanitizer's leak check proves the owner frees the source.
+    const std::unique_ptr<sound::SoundAssetSource> asset = std::move(source);
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->size(false, "door.wav"), door.size());
+    const auto loaded = asset->load(true, "line1.wav");
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(loaded->samples, kLine);
-    record.destroy(record.context);  // the sanitizer's leak check proves the source is freed
 }
 
 } // namespace

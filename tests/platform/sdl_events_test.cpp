@@ -48,7 +48,7 @@ TEST_F(SdlEvents, PushedPointerEventsKeepTheirFractions)
     down.windowId = 7;
     down.x = 100.125f;
     down.y = 200.875f;
-    down.button = mouse_button::Right;
+    down.button = mouse_button::kRight;
     down.clicks = 2;
     down.down = true;
     Event up = down;
@@ -72,7 +72,7 @@ TEST_F(SdlEvents, PushedPointerEventsKeepTheirFractions)
     EXPECT_EQ(got[1].type, EventType::MouseButtonDown);
     EXPECT_EQ(got[1].x, 100.125f);
     EXPECT_EQ(got[1].y, 200.875f);
-    EXPECT_EQ(got[1].button, mouse_button::Right);
+    EXPECT_EQ(got[1].button, mouse_button::kRight);
     EXPECT_EQ(got[1].clicks, 2);
     EXPECT_TRUE(got[1].down);
     EXPECT_EQ(got[2].type, EventType::MouseButtonUp);
@@ -88,7 +88,7 @@ TEST_F(SdlEvents, PushedKeyTextQuitAndWindowEventsComeBack)
     keyDown.type = EventType::KeyDown;
     keyDown.key = keyFromName("Return");
     keyDown.scancode = 40;
-    keyDown.mods = keymod::LeftShift | keymod::RightCtrl;
+    keyDown.mods = keymod::kLeftShift | keymod::kRightCtrl;
     keyDown.repeat = true;
     keyDown.down = true;
     Event keyUp = keyDown;
@@ -110,9 +110,9 @@ TEST_F(SdlEvents, PushedKeyTextQuitAndWindowEventsComeBack)
     const std::vector<Event> got = drain();
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[0].type, EventType::KeyDown);
-    EXPECT_EQ(got[0].key, key::Return);
+    EXPECT_EQ(got[0].key, key::kReturn);
     EXPECT_EQ(got[0].scancode, 40);
-    EXPECT_EQ(got[0].mods, keymod::LeftShift | keymod::RightCtrl);
+    EXPECT_EQ(got[0].mods, keymod::kLeftShift | keymod::kRightCtrl);
     EXPECT_TRUE(got[0].repeat);
     EXPECT_TRUE(got[0].down);
     EXPECT_EQ(got[1].type, EventType::KeyUp);
@@ -144,10 +144,10 @@ TEST_F(SdlEvents, KeysByName)
         Keycode key;
     };
     const Case cases[] = {
-        {"Return", key::Return}, {"Escape", key::Escape},      {"F2", key::F2},
-        {"a", key::letter('a')}, {"A", key::letter('a')},      {"`", key::Backquote},
-        {"Space", key::Space},   {"Keypad Enter", key::KeypadEnter}, {"Up", key::Up},
-        {"", key::Unknown},      {"no such key", key::Unknown},
+        {"Return", key::kReturn}, {"Escape", key::kEscape},      {"F2", key::kF2},
+        {"a", key::letter('a')}, {"A", key::letter('a')},      {"`", key::kBackquote},
+        {"Space", key::kSpace},   {"Keypad Enter", key::kKeypadEnter}, {"Up", key::kUp},
+        {"", key::kUnknown},      {"no such key", key::kUnknown},
     };
     for (const Case& c : cases) EXPECT_EQ(keyFromName(c.name), c.key) << c.name;
 }
@@ -155,8 +155,8 @@ TEST_F(SdlEvents, KeysByName)
 TEST_F(SdlEvents, NoKeysHeldOnAnIdleDisplay)
 {
     EXPECT_FALSE(shiftHeld());
-    EXPECT_EQ(modState() & keymod::Shift, 0);
-    EXPECT_FALSE(scancodeHeld(scancode::Left));
+    EXPECT_EQ(modState() & keymod::kShift, 0);
+    EXPECT_FALSE(scancodeHeld(scancode::kLeft));
     EXPECT_FALSE(scancodeHeld(9999));
 }
 

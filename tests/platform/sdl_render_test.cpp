@@ -106,12 +106,12 @@ TEST_F(SdlRender, RendererIsOpenGlSized)
 TEST_F(SdlRender, WindowStateFlags)
 {
     EXPECT_NE(window_->id(), 0u);
-    EXPECT_TRUE(window_->flags() & window_flag::Hidden);
-    EXPECT_TRUE(window_->flags() & window_flag::Resizable);
+    EXPECT_TRUE(window_->flags() & window_flag::kHidden);
+    EXPECT_TRUE(window_->flags() & window_flag::kResizable);
     window_->show();
-    EXPECT_FALSE(window_->flags() & window_flag::Hidden);
+    EXPECT_FALSE(window_->flags() & window_flag::kHidden);
     window_->hide();
-    EXPECT_TRUE(window_->flags() & window_flag::Hidden);
+    EXPECT_TRUE(window_->flags() & window_flag::kHidden);
     const std::vector<uint8_t> icon(4 * 4 * 4, 200);
     window_->setIcon(4, 4, icon);
     window_->setIcon(5, 4, icon); // too few pixels: ignored

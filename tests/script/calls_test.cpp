@@ -15,7 +15,7 @@ namespace {
 
 using testing::ScriptHarness;
 
-constexpr std::string_view module = "struct S { int a = 3; string b; }\n"
+constexpr std::string_view kModule = "struct S { int a = 3; string b; }\n"
                                     "enum E { x, y }\n"
                                     "component Probe for fighter {\n"
                                     "    fn run() { return 0; }\n"
@@ -46,7 +46,7 @@ struct Calls : ::testing::Test {
         ASSERT_TRUE(harness.runtime.registerNative("Note", nullptr, note, NativeDescriptor{"int(any...)", "", {}}));
         ASSERT_TRUE(harness.runtime.registerNative("Refuse", nullptr, refuse, NativeDescriptor{"int()", "", {}}));
         ASSERT_TRUE(harness.runtime.registerNative("Starve", nullptr, starve, NativeDescriptor{"int()", "", {}}));
-        ASSERT_TRUE(harness.load(module)) << harness.loadError;
+        ASSERT_TRUE(harness.load(kModule)) << harness.loadError;
         FnDecl* run = harness.function("run");
         run->isScript = false;
         frame.self = harness.probe;
@@ -107,7 +107,7 @@ TEST_F(Calls, ARecordTakesNamedArgumentsDefaultsAndZeros)
              {"return S();", "{\"a\": 3, \"b\": \"\"}"},
              {"return S(a: \"12\", b: @Hero);", "{\"a\": 0, \"b\": \"Hero\"}"}}) {
         ScriptHarness script;
-        ASSERT_TRUE(script.load(std::string(module).replace(module.find("return 0;"), 9, body))) << script.loadError;
+        ASSERT_TRUE(script.load(std::string(kModule).replace(kModule.find("return 0;"), 9, body))) << script.loadError;
         const HostDecl* own = script.module->decls[0].hosts[0];
         *script.function("run")->body[0].returnStmt.value->call.target = targets::record(own);
         EXPECT_EQ(script.run("run"), expected) << body;
@@ -120,7 +120,7 @@ TEST_F(Calls, AnEnumValueFromItsName)
              {"\"x\"", "\"x\""}, {"\"X\"", "nil"}, {"1", "nil"}, {"\"x\", 2", "nil"}}) {
         ScriptHarness script;
         const std::string body = "return E::from(" + argument + ");";
-        ASSERT_TRUE(script.load(std::string(module).replace(module.find("return 0;"), 9, body))) << script.loadError;
+        ASSERT_TRUE(script.load(std::string(kModule).replace(kModule.find("return 0;"), 9, body))) << script.loadError;
         *script.function("run")->body[0].returnStmt.value->call.target =
             targets::enumFromName(script.module->decls[0].enums[0]);
         EXPECT_EQ(script.run("run"), expected) << argument;
@@ -153,7 +153,7 @@ TEST_F(Calls, DefaultBodies)
     };
     for (const Case& row : cases) {
         ScriptHarness script;
-        ASSERT_TRUE(script.load(std::string(module).replace(module.find("return 0;"), 9, row.body)))
+        ASSERT_TRUE(script.load(std::string(kModule).replace(kModule.find("return 0;"), 9, row.body)))
             << script.loadError;
         script.setVar(*script.host, "pusher", pusher.asValue());
         const FnDecl* body = row.function ? script.function("echo") : nullptr;
@@ -166,7 +166,7 @@ TEST_F(Calls, DefaultBodies)
 TEST_F(Calls, ATraitMethodMissingOnSelfNamesBoth)
 {
     ScriptHarness script;
-    ASSERT_TRUE(script.load(std::string(module).replace(module.find("return 0;"), 9, "return nope();")));
+    ASSERT_TRUE(script.load(std::string(kModule).replace(kModule.find("return 0;"), 9, "return nope();")));
     CallTarget target;
     target.kind = CallTargetKind::TraitMethod;
     *script.function("run")->body[0].returnStmt.value->call.target = target;
@@ -181,7 +181,7 @@ TEST_F(Calls, NamedArgumentsUpToSixteen)
              {sixteen, "[1, nil]"}, {sixteen + ", b: 2", "probe.qms:4: take: too many named arguments"}}) {
         ScriptHarness script;
         const std::string body = "return take(1" + named + ");";
-        ASSERT_TRUE(script.load(std::string(module).replace(module.find("return 0;"), 9, body))) << script.loadError;
+        ASSERT_TRUE(script.load(std::string(kModule).replace(kModule.find("return 0;"), 9, body))) << script.loadError;
         EXPECT_EQ(script.run("run"), expected);
     }
 }

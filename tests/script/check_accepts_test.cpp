@@ -22,7 +22,7 @@ TEST_P(CheckerAccepts, WithoutAWarning)
     EXPECT_EQ(harness.run({{"m.qms", GetParam().source}}), "modules: m.qms");
 }
 
-const Row rows[] = {
+const Row kRows[] = {
     // registration
     {"ReservedNameNestedInAModule", "module game { module object { fn f() {} } }\n"},
     {"AProjectsPlaceBesideTheFoundations", "struct Place { int a; }\nfn f() { return Place(a = 1); }\n"},
@@ -93,7 +93,7 @@ const Row rows[] = {
     {"FoundationTraitCall", "component C for fighter {\n    fn g() { foundation::Fighter::OnDeath(self, nil); }\n}\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Forms, CheckerAccepts, ::testing::ValuesIn(rows),
+INSTANTIATE_TEST_SUITE_P(Forms, CheckerAccepts, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 } // namespace

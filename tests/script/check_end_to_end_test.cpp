@@ -11,7 +11,7 @@ namespace {
 
 using testing::CheckHarness;
 
-constexpr std::string_view project = "trait Mover {\n"
+constexpr std::string_view kProject = "trait Mover {\n"
                                      "    fn step() { return 7; }\n"
                                      "}\n"
                                      "fn twice(n) { return n * 2; }\n"
@@ -21,7 +21,7 @@ constexpr std::string_view project = "trait Mover {\n"
                                      "    fn moved() { return Mover::step(self) + twice(n = 1); }\n"
                                      "}\n";
 
-constexpr std::string_view dropped = "component Broken for level {\n"
+constexpr std::string_view kDropped = "component Broken for level {\n"
                                      "    fn run() { return nothing(); }\n"
                                      "}\n";
 
@@ -29,7 +29,7 @@ class CheckedProject : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(harness.run({{"stage.qms", project}, {"broken.qms", dropped}}),
+        ASSERT_EQ(harness.run({{"stage.qms", kProject}, {"broken.qms", kDropped}}),
                   "warning: broken.qms:2: unknown function nothing (LinkError)\n"
                   "modules: stage.qms");
         Runtime& runtime = harness.runtime;

@@ -65,13 +65,13 @@ inline FieldInfo validatedField(std::string_view label, FieldValidator validator
 // The block kinds and engine fields the tests' schema knows.
 inline FieldInfo testBlockField(void*, std::string_view kind, std::string_view field)
 {
-    constexpr std::string_view plainKinds[] = {"path", "scene", "dialog", "speaker", "game", "ai_profile", "action"};
-    for (const std::string_view plain : plainKinds)
+    constexpr std::string_view kPlainKinds[] = {"path", "scene", "dialog", "speaker", "game", "ai_profile", "action"};
+    for (const std::string_view plain : kPlainKinds)
         if (kind == plain) return answer(FieldInfo::AnythingGoes);
-    constexpr std::string_view engineKinds[] = {"fighter", "hero",  "item",  "weapon",   "actor", "area",
+    constexpr std::string_view kEngineKinds[] = {"fighter", "hero",  "item",  "weapon",   "actor", "area",
                                                 "anim",    "active_anim", "level", "battle", "obstacle", "look"};
     bool known = false;
-    for (const std::string_view engine : engineKinds) known = known || kind == engine;
+    for (const std::string_view engine : kEngineKinds) known = known || kind == engine;
     if (!known) return answer(FieldInfo::NoSuchKind);
     // Free-form fields take anything and are only walked for sigils.
     const FieldValidator anything = [](const Expr&) -> std::optional<std::string_view> { return std::nullopt; };

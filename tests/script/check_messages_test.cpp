@@ -30,7 +30,7 @@ TEST_P(CheckerMessage, IsTheFirstWarningLine)
 
 Source m(std::string_view text) { return {"m.qms", text}; }
 
-const Row rows[] = {
+const Row kRows[] = {
     // ---- registration
     {"DuplicateFunctionAcrossModules", {{"a.qms", "fn tick() {}\n"}, {"b.qms", "\nfn tick() {}\n"}},
      "b.qms:2: tick is defined twice"},
@@ -263,7 +263,7 @@ const Row rows[] = {
      "m.qms:3: T::m: no default body"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, CheckerMessage, ::testing::ValuesIn(rows),
+INSTANTIATE_TEST_SUITE_P(Catalogue, CheckerMessage, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 } // namespace

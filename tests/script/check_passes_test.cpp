@@ -124,10 +124,10 @@ TEST(CheckerPasses, ACycleThroughADiamondNamesTheFirstPath)
 TEST(CheckerPasses, ADeepDiamondWithoutACyclePasses)
 {
     std::string source;
-    constexpr int levels = 24;
-    for (int level = 0; level < levels; ++level) {
+    constexpr int kLevels = 24;
+    for (int level = 0; level < kLevels; ++level) {
         const std::string next = std::to_string(level + 1);
-        const std::string parents = level + 1 < levels ? " : L" + next + ", R" + next : "";
+        const std::string parents = level + 1 < kLevels ? " : L" + next + ", R" + next : "";
         source += "trait L" + std::to_string(level) + parents + " {}\n";
         source += "trait R" + std::to_string(level) + parents + " {}\n";
     }

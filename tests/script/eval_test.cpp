@@ -42,7 +42,7 @@ TEST_P(Evaluation, PrintsTheResultOrTheScriptError)
     EXPECT_EQ(harness.run("run", GetParam().classic), GetParam().expected);
 }
 
-const Row rows[] = {
+const Row kRows[] = {
     // operators and their type errors
     {"Precedence", "return 1 + 2 * 3;", "7"},
     {"IntDivisionTruncates", "return 7 / 2;", "3"},
@@ -142,7 +142,7 @@ const Row rows[] = {
     {"HostMethodSkipsTheCallingComponent", "return host.twice(2);", "probe.qms:3: hero has no function twice"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, Evaluation, ::testing::ValuesIn(rows),
+INSTANTIATE_TEST_SUITE_P(Table, Evaluation, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EvaluationDepth, RecursionPastTheLimitFails)

@@ -17,7 +17,7 @@ using testing::ScriptHarness;
 
 // Each handler notes its call in the host's "calls" and the chain argument it
 // saw in "seen". Line 2 holds Broken's failing statement.
-constexpr std::string_view handlers =
+constexpr std::string_view kHandlers =
     "component Probe for fighter { }\n"
     "component Broken for fighter { fn OnUse(user, target) { return nothing; } fn CanSelect() { return nothing; } }\n"
     "component Yes for fighter { fn CanPush() { calls += \"y\"; return 1; } fn OnUse(user, target) { calls += \"y\"; return true; } }\n"
@@ -55,7 +55,7 @@ TEST_P(EventFold, FoldsTheAnswersByTheCombineMode)
 {
     const Row& row = GetParam();
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(handlers)) << harness.loadError;
+    ASSERT_TRUE(harness.load(kHandlers)) << harness.loadError;
     Object& host = *harness.addObject("fighter1");
     host.roleBits = kRoleHero;
     harness.setVar(host, "calls", Value::ofString(""), TypeKind::String);
@@ -85,7 +85,7 @@ TEST_P(EventFold, FoldsTheAnswersByTheCombineMode)
     EXPECT_EQ(harness.runtime.depth, 0u);
 }
 
-const Value side = Value::ofString("hero");
+const Value kSide = Value::ofString("hero");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EventFold,
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ChainPassesEachAnswerOn", "Fighter.WalkRange", {{"Three"}, {"Five"}}, {Value::ofInt(7)}, "5", "35", "3",
             "5"},
         Row{"ChainWithoutTheArgumentWritesNothing", "Fighter.WalkRange", {{"Three"}, {"Five"}}, {}, "5", "35"},
-        Row{"SumOfMixedAnswers", "Fighter.TurnPriority", {{"Two"}, {"TwoNine"}, {"True"}}, {side}, "5", "", "nil",
+        Row{"SumOfMixedAnswers", "Fighter.TurnPriority", {{"Two"}, {"TwoNine"}, {"True"}}, {kSide}, "5", "", "nil",
             "\"hero\""},
         Row{"FirstAnswerWins", "Fighter.ExtraAction", {{"Silent"}, {"Won"}, {"Lost"}}, {}, "\"won\"", "sw"},
         Row{"HandledGoesOnPastAFailure", "Item.OnUse", {{"Broken"}, {"No"}, {"Yes"}},
@@ -130,7 +130,7 @@ struct AbilityHost {
 
     explicit AbilityHost(std::string_view ability)
     {
-        EXPECT_TRUE(harness.load(handlers)) << harness.loadError;
+        EXPECT_TRUE(harness.load(kHandlers)) << harness.loadError;
         host = harness.addObject("hero1");
         harness.setVar(*host, "calls", Value::ofString(""), TypeKind::String);
         for (const Ability& candidate : traits::abilities()) {
@@ -177,7 +177,7 @@ TEST(EventAbilities, AnAbilitysErrorIsAScriptErrorOfTheComponent)
 TEST(EventWarnings, AFailedCanSelectNamesTheHeroAndTheMethod)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(handlers)) << harness.loadError;
+    ASSERT_TRUE(harness.load(kHandlers)) << harness.loadError;
     Object& hero = *harness.addObject("hero");
     harness.attachComponent(hero, "Broken", "hero1");
     log::Capture capture;
@@ -202,7 +202,7 @@ TEST(EventWarnings, OtherHandlerErrorsNameTheError)
 TEST(EventHosts, EachHostWithTheBitRunsItsComponents)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(handlers)) << harness.loadError;
+    ASSERT_TRUE(harness.load(kHandlers)) << harness.loadError;
     Object& first = *harness.addObject("a");
     Object& bare = *harness.addObject("b");
     Object& second = *harness.addObject("c");
@@ -211,7 +211,7 @@ TEST(EventHosts, EachHostWithTheBitRunsItsComponents)
     harness.attachComponent(bare, "Silent");
     harness.attachComponent(second, "TwoNine");
     Object* const hosts[] = {&first, &bare, &second};
-    Value args[] = {side};
+    Value args[] = {kSide};
     const CallResult result = harness.runtime.callEvent(hosts, *traits::findMethod("Fighter.TurnPriority"), args);
     EXPECT_EQ(ScriptHarness::printed(result.value), "4");
 }

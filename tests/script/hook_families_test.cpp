@@ -15,7 +15,7 @@ namespace {
 
 using testing::ScriptHarness;
 
-constexpr std::string_view pushers = "component Probe for fighter { fn update() { ticks += 1; } }\n"
+constexpr std::string_view kPushers = "component Probe for fighter { fn update() { ticks += 1; } }\n"
                                      "component Nil for fighter { fn CanPush() { return nil; } }\n"
                                      "component Zero for fighter { fn CanPush() { return 0; } }\n"
                                      "component Broken for fighter { fn CanPush() { return nothing; } "
@@ -26,7 +26,7 @@ class CanPush : public ::testing::TestWithParam<std::pair<std::string_view, bool
 TEST_P(CanPush, NoAnswerMeansMay)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(pushers)) << harness.loadError;
+    ASSERT_TRUE(harness.load(kPushers)) << harness.loadError;
     Object& fighter = *harness.addObject("fighter1");
     if (!GetParam().first.empty()) harness.attachComponent(fighter, GetParam().first);
     const Result<bool> may = hooks::fighterCanPush(harness.runtime, fighter);
@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CanPush,
 TEST(HookCallers, AFailedHandlerIsNoAnswer)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(pushers)) << harness.loadError;
+    ASSERT_TRUE(harness.load(kPushers)) << harness.loadError;
     Object& fighter = *harness.addObject("fighter1");
     harness.attachComponent(fighter, "Broken");
     // The event turns the failure into a warning line and goes on without it.
@@ -55,7 +55,7 @@ TEST(HookCallers, HeroCanSelectPassesOutOfMemoryUp)
 {
     ScriptHarness harness;
     ASSERT_TRUE(harness.runtime.registerNative("Starve", nullptr, starve, NativeDescriptor{"int()", "", {}}));
-    ASSERT_TRUE(harness.load(pushers)) << harness.loadError;
+    ASSERT_TRUE(harness.load(kPushers)) << harness.loadError;
     Object& hero = *harness.addObject("hero1");
     harness.attachComponent(hero, "Broken");
     const Result<bool> may = hooks::heroCanSelect(harness.runtime, hero);
@@ -66,7 +66,7 @@ TEST(HookCallers, HeroCanSelectPassesOutOfMemoryUp)
 TEST(TraitBits, TellWhetherAComponentImplementsTheName)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(pushers)) << harness.loadError;
+    ASSERT_TRUE(harness.load(kPushers)) << harness.loadError;
     Object& fighter = *harness.addObject("fighter1");
     EXPECT_FALSE(traits::bit<"CanPush">(fighter));
     harness.attachComponent(fighter, "Zero");
@@ -83,7 +83,7 @@ struct Objects {
 
     Objects()
     {
-        EXPECT_TRUE(harness.load(pushers)) << harness.loadError;
+        EXPECT_TRUE(harness.load(kPushers)) << harness.loadError;
         first = harness.addObject("first");
         second = harness.addObject("second");
         other = harness.addObject("other");
@@ -140,7 +140,7 @@ TEST(VariableAccessors, ANameNoScriptDeclaredIsNotInterned)
 TEST(CallIfExists, CallsTheMethodAndGivesItsError)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(pushers)) << harness.loadError;
+    ASSERT_TRUE(harness.load(kPushers)) << harness.loadError;
     harness.setVar(*harness.host, "ticks", Value::ofInt(0), TypeKind::Int);
     EXPECT_EQ(callIfExistsC<"update">(harness.runtime, *harness.host), Error::None);
     EXPECT_EQ(callIfExistsC<"update">(harness.runtime, *harness.host), Error::None);

@@ -16,7 +16,7 @@ using testing::ScriptHarness;
 
 // Classic functions written as script; classic variables are hp (int), speed
 // (float) and mood (int).
-constexpr std::string_view classicModule =
+constexpr std::string_view kClassicModule =
     "component Probe for fighter {\n"
     "    fn follows() {\n"
     "        classic::name(\"hp\") = 5;\n"
@@ -62,7 +62,7 @@ struct Level {
         nativeCalls.clear();
         EXPECT_TRUE(harness.runtime.registerNative("SetUp", nullptr, setUp,
                                                    NativeDescriptor{"int(int, int, string)", "", {0, 1, 0, 0}}));
-        EXPECT_TRUE(harness.load(classicModule)) << harness.loadError;
+        EXPECT_TRUE(harness.load(kClassicModule)) << harness.loadError;
         cls = *harness.runtime.makeClass("guard", nullptr);
         declare(*cls);
         classic.method(*cls, "peek", "Peek");

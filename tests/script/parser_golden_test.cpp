@@ -13,13 +13,13 @@
 namespace qm {
 namespace {
 
-const std::filesystem::path goldenFolder = std::filesystem::path(QM_TEST_SOURCE_DIR) / "golden";
+const std::filesystem::path kGoldenFolder = std::filesystem::path(QM_TEST_SOURCE_DIR) / "golden";
 
 std::string printFiles(std::initializer_list<const char*> files, bool foundation)
 {
     std::string out;
     for (const char* file : files) {
-        const std::string source = testing::readFileText((goldenFolder / file).string());
+        const std::string source = testing::readFileText((kGoldenFolder / file).string());
         testing::Parsed parsed;
         testing::parseInto(parsed, source, foundation, file);
         EXPECT_EQ(parsed.error, Error::None)
@@ -31,7 +31,7 @@ std::string printFiles(std::initializer_list<const char*> files, bool foundation
 
 void compareWithGolden(const std::string& printed, const char* goldenName)
 {
-    const std::filesystem::path golden = goldenFolder / goldenName;
+    const std::filesystem::path golden = kGoldenFolder / goldenName;
     if (const char* update = std::getenv("QM_UPDATE_GOLDEN"); update && std::string(update) == "1")
         testing::writeFileText(golden.string(), printed);
     EXPECT_EQ(printed, testing::readFileText(golden.string()));

@@ -15,7 +15,7 @@ namespace {
 using fixtures::CountingResource;
 using testing::ScriptHarness;
 
-constexpr std::string_view churner =
+constexpr std::string_view kChurner =
     "component Probe for fighter {\n"
     "    fn churn(n) {\n"
     "        var s = \"\";\n"
@@ -36,7 +36,7 @@ TEST(ScratchArena, MemoryStaysFlatOverManyOuterCalls)
 {
     CountingResource upstream;
     ScriptHarness harness(upstream);
-    ASSERT_TRUE(harness.load(churner)) << harness.loadError;
+    ASSERT_TRUE(harness.load(kChurner)) << harness.loadError;
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(call(harness, "churn", {Value::ofInt(100)}).answered);
     const size_t settled = upstream.outstanding;
     for (int i = 0; i < 2000; ++i) ASSERT_TRUE(call(harness, "churn", {Value::ofInt(100)}).answered);
@@ -46,7 +46,7 @@ TEST(ScratchArena, MemoryStaysFlatOverManyOuterCalls)
 TEST(ScratchArena, AnAnswerLivesUntilTheNextOuterCall)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(churner)) << harness.loadError;
+    ASSERT_TRUE(harness.load(kChurner)) << harness.loadError;
     const CallResult answer = call(harness, "churn", {Value::ofInt(2)});
     EXPECT_EQ(ScriptHarness::printed(answer.value), "[\"abab\", {\"k\": \"abab\"}, \"abab!\"]");
 }
@@ -54,7 +54,7 @@ TEST(ScratchArena, AnAnswerLivesUntilTheNextOuterCall)
 TEST(ScratchArena, TheLastErrorOutlivesTheRelease)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(churner)) << harness.loadError;
+    ASSERT_TRUE(harness.load(kChurner)) << harness.loadError;
     EXPECT_EQ(call(harness, "bad").error, Error::ScriptFault);
     const std::string failure = harness.runtime.lastError.text();
     EXPECT_EQ(failure, "probe.qms:8: \"a\" add 1");
@@ -65,7 +65,7 @@ TEST(ScratchArena, TheLastErrorOutlivesTheRelease)
 TEST(ScratchArena, ObjectVariablesKeepTheirValues)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(churner)) << harness.loadError;
+    ASSERT_TRUE(harness.load(kChurner)) << harness.loadError;
     harness.setVar(*harness.host, "kept", Value::nil());
     ASSERT_EQ(call(harness, "keep").error, Error::None);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(call(harness, "churn", {Value::ofInt(300)}).answered);

@@ -11,7 +11,7 @@
 namespace qm {
 namespace {
 
-const std::vector<std::string_view> expectedBitNames = {
+const std::vector<std::string_view> kExpectedBitNames = {
     "OnCreate", "OnCamera", "OnRestore", "OnStart", "OnUpdate", "OnShown", "OnEnter", "OnAfterBattle", "Placement",
     "OnEnemiesAppear", "OnEnemyTurnOver", "OnTurnStart", "OnTurnEnd", "OnTick", "OnAttack", "OnResist", "OnDamage",
     "OnVar", "Outcome", "OnBattleEnd", "OnItemUse", "OnLevelEnter", "Accepts", "OnAction", "OnExit", "OnCode",
@@ -29,7 +29,7 @@ TEST(TraitsTable, BitNamesFollowTheFoundationInExactOrder)
     const TraitsTable& table = traits::table();
     ASSERT_TRUE(table.built);
     std::vector<std::string_view> names(table.bitNames.begin(), table.bitNames.end());
-    EXPECT_EQ(names, expectedBitNames);
+    EXPECT_EQ(names, kExpectedBitNames);
 }
 
 TEST(TraitsTable, CountsTraitsKindsAndMethods)

@@ -47,7 +47,7 @@ void takeOverHandOff(Settings& settings, const SettingsLocation& location)
 void Settings::setPath(PathText& field, std::string_view text)
 {
     if (field.set(text)) return;
-    log::warn(text::cat("path longer than ", PathText::capacity, " bytes ignored: ", text.substr(0, kWarningPrefix),
+    log::warn(text::cat("path longer than ", PathText::kCapacity, " bytes ignored: ", text.substr(0, kWarningPrefix),
                         "..."));
 }
 

@@ -5,20 +5,14 @@
 #include "loaders/sprite.h"
 #include "loaders/textures/texture_from_rgba.h"
 
-#include <new>
-
 namespace qm {
 namespace {
 
-template <class T>
-bool roomForOneMore(std::vector<T>& list)
+// May throw std::bad_alloc, which addImage turns into OutOfMemory.
+template <class... Lists>
+void reserveOneMore(Lists&... lists)
 {
-    try {
-        list.reserve(list.size() + 1);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    (lists.reserve(lists.size() + 1), ...);
 }
 
 // Sprites are decoded frame by frame, so only one frame's pixels live at a time.
@@ -65,12 +59,11 @@ Status TextureSet::addImage(platform::Renderer& renderer, const RgbaImage& image
     }
     // Every list has its room before the first append, so a failure leaves
     // the lists as they were (the new texture goes with this scope).
-    bool room = roomForOneMore(textures) && roomForOneMore(sizes);
-    if (keepPixels) {
-        room = room && roomForOneMore(images) && roomForOneMore(auxTextures) && roomForOneMore(auxFlags) &&
-               roomForOneMore(shadowTextures);
-    }
-    if (!room) return Error::OutOfMemory;
+    QM_TRY(catchOutOfMemory([&] {
+        reserveOneMore(textures, sizes);
+        if (keepPixels) reserveOneMore(images, auxTextures, auxFlags, shadowTextures);
+        return success();
+    }));
     textures.push_back(std::move(texture));
     sizes.push_back({image.width, image.height});
     if (keepPixels) {

@@ -38,9 +38,9 @@ enum class EventType : uint8_t {
 };
 
 namespace mouse_button {
-constexpr uint8_t Left = 1;
-constexpr uint8_t Middle = 2;
-constexpr uint8_t Right = 3;
+constexpr uint8_t kLeft = 1;
+constexpr uint8_t kMiddle = 2;
+constexpr uint8_t kRight = 3;
 } // namespace mouse_button
 
 struct Event {
@@ -48,7 +48,7 @@ struct Event {
     uint32_t windowId = 0;
 
     // KeyDown, KeyUp.
-    Keycode key = key::Unknown;
+    Keycode key = key::kUnknown;
     Scancode scancode = 0;
     Keymod mods = 0;
     bool repeat = false;

@@ -11,16 +11,16 @@
 
 namespace qm::platform {
 
-static_assert(key::F2 == SDLK_F2 && key::KeypadEnter == SDLK_KP_ENTER && key::Up == SDLK_UP &&
-              key::PageDown == SDLK_PAGEDOWN && key::Backquote == SDLK_BACKQUOTE && key::Return == SDLK_RETURN);
-static_assert(scancode::Left == SDL_SCANCODE_LEFT && scancode::Home == SDL_SCANCODE_HOME &&
-              scancode::RightShift == SDL_SCANCODE_RSHIFT && scancode::F11 == SDL_SCANCODE_F11);
-static_assert(keymod::LeftShift == KMOD_LSHIFT && keymod::RightCtrl == KMOD_RCTRL && keymod::RightGui == KMOD_RGUI &&
-              keymod::LeftAlt == KMOD_LALT);
+static_assert(key::kF2 == SDLK_F2 && key::kKeypadEnter == SDLK_KP_ENTER && key::kUp == SDLK_UP &&
+              key::kPageDown == SDLK_PAGEDOWN && key::kBackquote == SDLK_BACKQUOTE && key::kReturn == SDLK_RETURN);
+static_assert(scancode::kLeft == SDL_SCANCODE_LEFT && scancode::kHome == SDL_SCANCODE_HOME &&
+              scancode::kRightShift == SDL_SCANCODE_RSHIFT && scancode::kF11 == SDL_SCANCODE_F11);
+static_assert(keymod::kLeftShift == KMOD_LSHIFT && keymod::kRightCtrl == KMOD_RCTRL && keymod::kRightGui == KMOD_RGUI &&
+              keymod::kLeftAlt == KMOD_LALT);
 
 Keycode keyFromName(std::string_view name)
 {
-    if (name.empty()) return key::Unknown;
+    if (name.empty()) return key::kUnknown;
     const std::string copy(name);
     return static_cast<Keycode>(SDL_GetKeyFromName(copy.c_str()));
 }

@@ -15,68 +15,68 @@ using Scancode = uint16_t;
 using Keymod = uint16_t;
 
 namespace scancode {
-constexpr Scancode F1 = 58;
-constexpr Scancode F2 = 59;
-constexpr Scancode F10 = 67;
-constexpr Scancode F11 = 68;
-constexpr Scancode F12 = 69;
-constexpr Scancode Home = 74;
-constexpr Scancode PageUp = 75;
-constexpr Scancode End = 77;
-constexpr Scancode PageDown = 78;
-constexpr Scancode Right = 79;
-constexpr Scancode Left = 80;
-constexpr Scancode Down = 81;
-constexpr Scancode Up = 82;
-constexpr Scancode KeypadEnter = 88;
-constexpr Scancode LeftShift = 225;
-constexpr Scancode RightShift = 229;
+constexpr Scancode kF1 = 58;
+constexpr Scancode kF2 = 59;
+constexpr Scancode kF10 = 67;
+constexpr Scancode kF11 = 68;
+constexpr Scancode kF12 = 69;
+constexpr Scancode kHome = 74;
+constexpr Scancode kPageUp = 75;
+constexpr Scancode kEnd = 77;
+constexpr Scancode kPageDown = 78;
+constexpr Scancode kRight = 79;
+constexpr Scancode kLeft = 80;
+constexpr Scancode kDown = 81;
+constexpr Scancode kUp = 82;
+constexpr Scancode kKeypadEnter = 88;
+constexpr Scancode kLeftShift = 225;
+constexpr Scancode kRightShift = 229;
 } // namespace scancode
 
 namespace key {
 constexpr Keycode fromScancode(Scancode code) { return static_cast<Keycode>(code) | (1u << 30); }
-constexpr Keycode Unknown = 0;
-constexpr Keycode Backspace = 8;
-constexpr Keycode Tab = 9;
-constexpr Keycode Return = 13;
-constexpr Keycode Escape = 27;
-constexpr Keycode Space = ' ';
-constexpr Keycode Minus = '-';
-constexpr Keycode Equals = '=';
-constexpr Keycode LeftBracket = '[';
-constexpr Keycode RightBracket = ']';
-constexpr Keycode Backquote = '`';
+constexpr Keycode kUnknown = 0;
+constexpr Keycode kBackspace = 8;
+constexpr Keycode kTab = 9;
+constexpr Keycode kReturn = 13;
+constexpr Keycode kEscape = 27;
+constexpr Keycode kSpace = ' ';
+constexpr Keycode kMinus = '-';
+constexpr Keycode kEquals = '=';
+constexpr Keycode kLeftBracket = '[';
+constexpr Keycode kRightBracket = ']';
+constexpr Keycode kBackquote = '`';
 constexpr Keycode letter(char lowerCase) { return static_cast<Keycode>(lowerCase); }
 constexpr Keycode digit(int value) { return static_cast<Keycode>('0' + value); }
-constexpr Keycode F1 = fromScancode(scancode::F1);
-constexpr Keycode F2 = fromScancode(scancode::F2);
-constexpr Keycode F10 = fromScancode(scancode::F10);
-constexpr Keycode F11 = fromScancode(scancode::F11);
-constexpr Keycode F12 = fromScancode(scancode::F12);
-constexpr Keycode Home = fromScancode(scancode::Home);
-constexpr Keycode PageUp = fromScancode(scancode::PageUp);
-constexpr Keycode End = fromScancode(scancode::End);
-constexpr Keycode PageDown = fromScancode(scancode::PageDown);
-constexpr Keycode Right = fromScancode(scancode::Right);
-constexpr Keycode Left = fromScancode(scancode::Left);
-constexpr Keycode Down = fromScancode(scancode::Down);
-constexpr Keycode Up = fromScancode(scancode::Up);
-constexpr Keycode KeypadEnter = fromScancode(scancode::KeypadEnter);
+constexpr Keycode kF1 = fromScancode(scancode::kF1);
+constexpr Keycode kF2 = fromScancode(scancode::kF2);
+constexpr Keycode kF10 = fromScancode(scancode::kF10);
+constexpr Keycode kF11 = fromScancode(scancode::kF11);
+constexpr Keycode kF12 = fromScancode(scancode::kF12);
+constexpr Keycode kHome = fromScancode(scancode::kHome);
+constexpr Keycode kPageUp = fromScancode(scancode::kPageUp);
+constexpr Keycode kEnd = fromScancode(scancode::kEnd);
+constexpr Keycode kPageDown = fromScancode(scancode::kPageDown);
+constexpr Keycode kRight = fromScancode(scancode::kRight);
+constexpr Keycode kLeft = fromScancode(scancode::kLeft);
+constexpr Keycode kDown = fromScancode(scancode::kDown);
+constexpr Keycode kUp = fromScancode(scancode::kUp);
+constexpr Keycode kKeypadEnter = fromScancode(scancode::kKeypadEnter);
 } // namespace key
 
 namespace keymod {
-constexpr Keymod LeftShift = 0x0001;
-constexpr Keymod RightShift = 0x0002;
-constexpr Keymod LeftCtrl = 0x0040;
-constexpr Keymod RightCtrl = 0x0080;
-constexpr Keymod LeftAlt = 0x0100;
-constexpr Keymod RightAlt = 0x0200;
-constexpr Keymod LeftGui = 0x0400;
-constexpr Keymod RightGui = 0x0800;
-constexpr Keymod Shift = LeftShift | RightShift;
-constexpr Keymod Ctrl = LeftCtrl | RightCtrl;
-constexpr Keymod Alt = LeftAlt | RightAlt;
-constexpr Keymod Gui = LeftGui | RightGui;
+constexpr Keymod kLeftShift = 0x0001;
+constexpr Keymod kRightShift = 0x0002;
+constexpr Keymod kLeftCtrl = 0x0040;
+constexpr Keymod kRightCtrl = 0x0080;
+constexpr Keymod kLeftAlt = 0x0100;
+constexpr Keymod kRightAlt = 0x0200;
+constexpr Keymod kLeftGui = 0x0400;
+constexpr Keymod kRightGui = 0x0800;
+constexpr Keymod kShift = kLeftShift | kRightShift;
+constexpr Keymod kCtrl = kLeftCtrl | kRightCtrl;
+constexpr Keymod kAlt = kLeftAlt | kRightAlt;
+constexpr Keymod kGui = kLeftGui | kRightGui;
 } // namespace keymod
 
 } // namespace qm::platform

@@ -265,6 +265,18 @@ namespace {
 
 ViewState& currentView(Renderer::State& r) { return r.target ? r.target->view : r.windowView; }
 
+// Sets one of the current view's rectangles, or clears it for null, and applies the view.
+Status setViewRect(Renderer::State& r, std::optional<Rect> ViewState::*field, const Rect* rect)
+{
+    std::optional<Rect>& kept = currentView(r).*field;
+    if (rect)
+        kept = *rect;
+    else
+        kept.reset();
+    applyView(r);
+    return success();
+}
+
 } // namespace
 
 Status Renderer::setScale(float x, float y)
@@ -277,16 +289,7 @@ Status Renderer::setScale(float x, float y)
 
 FPoint Renderer::scale() const { return currentView(*state_).scale; }
 
-Status Renderer::setViewport(const Rect* rect)
-{
-    ViewState& view = currentView(*state_);
-    if (rect)
-        view.viewport = *rect;
-    else
-        view.viewport.reset();
-    applyView(*state_);
-    return success();
-}
+Status Renderer::setViewport(const Rect* rect) { return setViewRect(*state_, &ViewState::viewport, rect); }
 
 Rect Renderer::viewport() const
 {
@@ -300,16 +303,7 @@ Rect Renderer::viewport() const
             static_cast<int>(static_cast<float>(full.height) / view.scale.y)};
 }
 
-Status Renderer::setClipRect(const Rect* rect)
-{
-    ViewState& view = currentView(*state_);
-    if (rect)
-        view.clip = *rect;
-    else
-        view.clip.reset();
-    applyView(*state_);
-    return success();
-}
+Status Renderer::setClipRect(const Rect* rect) { return setViewRect(*state_, &ViewState::clip, rect); }
 
 std::optional<Rect> Renderer::clipRect() const { return currentView(*state_).clip; }
 

@@ -39,13 +39,13 @@ uint32_t Window::flags() const
 {
     const Uint32 sdl = SDL_GetWindowFlags(state_->window);
     uint32_t flags = 0;
-    if (sdl & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) flags |= window_flag::Fullscreen;
-    if (sdl & SDL_WINDOW_HIDDEN) flags |= window_flag::Hidden;
-    if (sdl & SDL_WINDOW_MINIMIZED) flags |= window_flag::Minimized;
-    if (sdl & SDL_WINDOW_MAXIMIZED) flags |= window_flag::Maximized;
-    if (sdl & SDL_WINDOW_INPUT_FOCUS) flags |= window_flag::InputFocus;
-    if (sdl & SDL_WINDOW_MOUSE_FOCUS) flags |= window_flag::MouseFocus;
-    if (sdl & SDL_WINDOW_RESIZABLE) flags |= window_flag::Resizable;
+    if (sdl & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) flags |= window_flag::kFullscreen;
+    if (sdl & SDL_WINDOW_HIDDEN) flags |= window_flag::kHidden;
+    if (sdl & SDL_WINDOW_MINIMIZED) flags |= window_flag::kMinimized;
+    if (sdl & SDL_WINDOW_MAXIMIZED) flags |= window_flag::kMaximized;
+    if (sdl & SDL_WINDOW_INPUT_FOCUS) flags |= window_flag::kInputFocus;
+    if (sdl & SDL_WINDOW_MOUSE_FOCUS) flags |= window_flag::kMouseFocus;
+    if (sdl & SDL_WINDOW_RESIZABLE) flags |= window_flag::kResizable;
     return flags;
 }
 

@@ -22,14 +22,14 @@ struct WindowOptions {
 
 // State bits of a window.
 namespace window_flag {
-constexpr uint32_t Fullscreen = 1u << 0;
-constexpr uint32_t Hidden = 1u << 1;
-constexpr uint32_t Minimized = 1u << 2;
-constexpr uint32_t Maximized = 1u << 3;
-constexpr uint32_t InputFocus = 1u << 4;
-constexpr uint32_t MouseFocus = 1u << 5;
-constexpr uint32_t Occluded = 1u << 6; // not reported by every video driver
-constexpr uint32_t Resizable = 1u << 7;
+constexpr uint32_t kFullscreen = 1u << 0;
+constexpr uint32_t kHidden = 1u << 1;
+constexpr uint32_t kMinimized = 1u << 2;
+constexpr uint32_t kMaximized = 1u << 3;
+constexpr uint32_t kInputFocus = 1u << 4;
+constexpr uint32_t kMouseFocus = 1u << 5;
+constexpr uint32_t kOccluded = 1u << 6; // not reported by every video driver
+constexpr uint32_t kResizable = 1u << 7;
 } // namespace window_flag
 
 struct Size {

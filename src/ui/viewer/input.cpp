@@ -66,23 +66,23 @@ void ViewerInput::scrollBy(float dx, float dy)
 Result<bool> ViewerInput::handleKey(const platform::Event& event)
 {
     namespace key = platform::key;
-    const float step = (event.mods & platform::keymod::Shift) != 0 ? kShiftScrollStep : kScrollStep;
+    const float step = (event.mods & platform::keymod::kShift) != 0 ? kShiftScrollStep : kScrollStep;
     ui::ViewerFrames& viewer = frames_;
     switch (event.key) {
-    case key::Escape: return true;
-    case key::LeftBracket: QM_TRY(entries_.stepEntry(-1)); return false;
-    case key::RightBracket: QM_TRY(entries_.stepEntry(1)); return false;
-    case key::Down: entries_.stepImage(1); return false;
-    case key::Up: entries_.stepImage(-1); return false;
-    case key::Right:
+    case key::kEscape: return true;
+    case key::kLeftBracket: QM_TRY(entries_.stepEntry(-1)); return false;
+    case key::kRightBracket: QM_TRY(entries_.stepEntry(1)); return false;
+    case key::kDown: entries_.stepImage(1); return false;
+    case key::kUp: entries_.stepImage(-1); return false;
+    case key::kRight:
         if (viewer.frameCount > 0) viewer.currentFrame = (viewer.currentFrame + 1) % viewer.frameCount;
         return false;
-    case key::Left:
+    case key::kLeft:
         if (viewer.frameCount > 0) viewer.currentFrame = (viewer.currentFrame + viewer.frameCount - 1) % viewer.frameCount;
         return false;
-    case key::Space: viewer.animation = !viewer.animation; return false;
-    case key::Home: view_.scroll = {0.0f, 0.0f}; return false;
-    case key::F1: drawing_.debugLine = !drawing_.debugLine; return false;
+    case key::kSpace: viewer.animation = !viewer.animation; return false;
+    case key::kHome: view_.scroll = {0.0f, 0.0f}; return false;
+    case key::kF1: drawing_.debugLine = !drawing_.debugLine; return false;
     case 'a': scrollBy(-step, 0.0f); return false;
     case 'd': scrollBy(step, 0.0f); return false;
     case 'w': scrollBy(0.0f, -step); return false;
