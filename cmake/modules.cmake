@@ -28,8 +28,11 @@ function(qm_test_folder folder)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} qm_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   string(REGEX REPLACE "/.*" "" label "${folder}")
+  # A test that hangs (an open that waits on a FIFO, a walk that loops) fails
+  # at the time limit instead of stopping the suite; the limit is generous
+  # for a loaded machine and no test measures time.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} ENVIRONMENT "SDL_AUDIODRIVER=dummy;QM_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "SDL_AUDIODRIVER=dummy;QM_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()

@@ -29,15 +29,17 @@ SettingsLocation locate()
 }
 
 // A launcher of an earlier run (or an installer) may leave the chosen game
-// folder in a file of its own; it is taken over once and deleted.
+// folder in a file of its own; it is taken over once and deleted. While the
+// settings file cannot be written the folder serves this run only, and the
+// hand-off file stays for a later one.
 void takeOverHandOff(Settings& settings, const SettingsLocation& location)
 {
     if (!location.folder || !settings.gamePath.empty()) return;
     const std::string path = std::string(location.folder->view()) + "/game_path";
     if (path.size() > SettingsLocation::kFileCapacity) return;
     const Result<std::string> text = files::readWholeText(nullptr, path, kHandOffLimit);
-    if (!text) return;
-    Settings::setPath(settings.gamePath, text::trim(*text, " \t\r\n"));
+    if (!text || !settings::takeHandOffText(*text, settings)) return;
+    if (location.unreadable) return;
     settings::write(settings, location);
     (void)files::remove(path);
 }
@@ -65,6 +67,10 @@ SettingsRead read()
             if (!isComplete(*text)) write(out.settings, out.location);
         } else if (text.error() == Error::FileNotFound) {
             write(out.settings, out.location);
+        } else {
+            out.location.unreadable = text.error();
+            log::warn(text::cat(file, ": not read: ", errorName(text.error()), "; the defaults are used and the file ",
+                                "is left as it is"));
         }
     }
     takeOverHandOff(out.settings, out.location);
@@ -73,7 +79,7 @@ SettingsRead read()
 
 void write(const Settings& settings, const SettingsLocation& location)
 {
-    if (!location.file) return;
+    if (!location.file || location.unreadable) return;
     const std::string_view file = location.file->view();
     const Status status = [&]() -> Status {
         QM_TRY_ASSIGN(const std::string text, formatText(settings));

@@ -49,15 +49,7 @@ class SystemIo final : public Io {
 public:
     Result<FileHandle> openFile(DirHandle base, std::string_view path) override
     {
-        const CPath p(path);
-        if (!p.ok()) return Error::NameTooLong;
-        const int fd = ::openat(base.value, p.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return files::fromErrno(errno);
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return Error::NotDir;
-        }
+        QM_TRY_ASSIGN(const int fd, files::openChecked(base.value, path, files::OpenKind::File));
         return FileHandle{fd};
     }
 
@@ -150,6 +142,8 @@ public:
         out.size = static_cast<uint64_t>(st.st_size);
         out.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         out.kind = kindOfMode(st.st_mode);
+        out.device = static_cast<uint64_t>(st.st_dev);
+        out.inode = static_cast<uint64_t>(st.st_ino);
         return out;
     }
 
@@ -242,6 +236,22 @@ Result<std::vector<uint8_t>> allocateBytes(uint64_t size)
     } catch (const std::length_error&) {
         return Error::OutOfMemory;
     }
+}
+
+bool isBeneath(std::string_view root, std::string_view path)
+{
+    if (root == "/") root = "";
+    return path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/';
+}
+
+bool staysBeneath(Io& io, DirHandle root, std::string_view name)
+{
+    char rootPath[PATH_MAX];
+    char filePath[PATH_MAX];
+    const Result<size_t> rootLength = io.realPath(root, "", rootPath);
+    const Result<size_t> fileLength = io.realPath(root, name, filePath);
+    if (!rootLength || !fileLength) return false;
+    return isBeneath({rootPath, *rootLength}, {filePath, *fileLength});
 }
 
 Result<std::vector<uint8_t>> readWholeFile(Io& io, DirHandle base, std::string_view path, uint64_t limit)

@@ -93,6 +93,13 @@ Result<size_t> readUpTo(Io& io, FileHandle file, uint64_t offset, uint64_t size,
 // A zeroed buffer of `size` bytes, or OutOfMemory.
 Result<std::vector<uint8_t>> allocateBytes(uint64_t size);
 
+// Whether the real path `path` lies strictly beneath the real path `root`.
+bool isBeneath(std::string_view root, std::string_view path);
+
+// Whether the name, relative to `root`, reaches (with every link resolved) a
+// place strictly beneath the root's own real path.
+bool staysBeneath(Io& io, DirHandle root, std::string_view name);
+
 // The whole file; one larger than `limit` bytes is StreamTooLong.
 Result<std::vector<uint8_t>> readWholeFile(Io& io, DirHandle base, std::string_view path, uint64_t limit);
 

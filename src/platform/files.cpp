@@ -4,6 +4,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace qm::files {
@@ -18,6 +23,82 @@ EntryKind kindOfMode(mode_t mode)
     if (S_ISDIR(mode)) return EntryKind::Folder;
     if (S_ISREG(mode)) return EntryKind::File;
     return EntryKind::Other;
+}
+
+// Paths are handed to the kernel NUL-terminated; they are copied into a buffer
+// on the stack so that opens allocate nothing. An empty path names the base.
+class CPath {
+public:
+    explicit CPath(std::string_view path)
+    {
+        if (path.empty()) path = ".";
+        if (path.size() >= sizeof(bytes_) || path.find('\0') != std::string_view::npos) return;
+        std::memcpy(bytes_, path.data(), path.size());
+        bytes_[path.size()] = '\0';
+        ok_ = true;
+    }
+    bool ok() const { return ok_; }
+    const char* c_str() const { return bytes_; }
+
+private:
+    char bytes_[PATH_MAX];
+    bool ok_ = false;
+};
+
+// A write to a symbolic link (a settings file kept in a dotfiles folder, say)
+// goes to the file at the end of the link chain, so the link stays a link.
+constexpr int kMaxLinkHops = 40;
+
+Result<std::string> linkTarget(std::string path)
+{
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) return path;
+            return fromErrno(errno);
+        }
+        if (!S_ISLNK(st.st_mode)) return path;
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), link, sizeof(link));
+        if (n < 0) return fromErrno(errno);
+        if (static_cast<size_t>(n) >= sizeof(link)) return Error::NameTooLong;
+        const std::string_view to(link, static_cast<size_t>(n));
+        const size_t slash = path.rfind('/');
+        if (to.starts_with('/') || slash == std::string::npos)
+            path = std::string(to);
+        else
+            path = path.substr(0, slash + 1) + std::string(to);
+    }
+    return fromErrno(ELOOP);
+}
+
+struct TempFile {
+    int fd = -1;
+    std::string name;
+};
+
+// A fresh name beside the target: "<name>.tmp-" and six random letters,
+// created exclusively and never through a link, so nothing planted under a
+// guessable name is written through.
+Result<TempFile> createTemp(int folder, std::string_view name, mode_t mode)
+{
+    constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr int kAttempts = 64;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        uint8_t noise[6] = {};
+        if (::getrandom(noise, sizeof(noise), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(noise))) {
+            const uint64_t fallback = static_cast<uint64_t>(::getpid()) * 1000003u + static_cast<uint64_t>(attempt) +
+                                      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+            for (size_t i = 0; i < sizeof(noise); ++i) noise[i] = static_cast<uint8_t>(fallback >> (i * 8));
+        }
+        TempFile temp;
+        temp.name = std::string(name) + ".tmp-";
+        for (const uint8_t n : noise) temp.name += kLetters[n % kLetters.size()];
+        temp.fd = ::openat(folder, temp.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (temp.fd >= 0) return temp;
+        if (errno != EEXIST) return fromErrno(errno);
+    }
+    return fromErrno(EEXIST);
 }
 
 Status writeAllFd(int fd, std::span<const uint8_t> bytes)
@@ -35,6 +116,37 @@ Status writeAllFd(int fd, std::span<const uint8_t> bytes)
 }
 
 } // namespace
+
+Result<int> openChecked(int base, std::string_view path, OpenKind kind)
+{
+    const CPath p(path);
+    if (!p.ok()) return Error::NameTooLong;
+    if (kind == OpenKind::Folder) {
+        // O_DIRECTORY refuses anything else before it could block.
+        const int fd = ::openat(base, p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return fromErrno(errno);
+        return fd;
+    }
+    // Non-blocking, so that a FIFO or a device under a file's name cannot stop
+    // the program in open(); the flag is cleared once the kind is known.
+    const int fd = ::openat(base, p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return fromErrno(errno);
+    struct stat st {};
+    Error refused = Error::None;
+    if (::fstat(fd, &st) != 0)
+        refused = fromErrno(errno);
+    else if (S_ISDIR(st.st_mode))
+        refused = Error::NotDir;
+    else if (!S_ISREG(st.st_mode))
+        refused = Error::NotAFile;
+    else if (::fcntl(fd, F_SETFL, 0) != 0) // O_NONBLOCK was the only status flag
+        refused = fromErrno(errno);
+    if (refused != Error::None) {
+        ::close(fd);
+        return refused;
+    }
+    return fd;
+}
 
 Error fromErrno(int err)
 {
@@ -68,9 +180,7 @@ Dir::~Dir()
 
 Result<Dir> Dir::open(const Dir* base, std::string_view path)
 {
-    const std::string p(path.empty() ? "." : path);
-    const int fd = ::openat(baseFd(base), p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return fromErrno(errno);
+    QM_TRY_ASSIGN(const int fd, openChecked(baseFd(base), path, OpenKind::Folder));
     return Dir(fd);
 }
 
@@ -121,17 +231,17 @@ File::~File()
 
 Result<File> File::open(const Dir* base, std::string_view path)
 {
-    const std::string p(path);
-    const int fd = ::openat(baseFd(base), p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fromErrno(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return Error::NotDir;
-    }
+    QM_TRY_ASSIGN(const int fd, openChecked(baseFd(base), path, OpenKind::File));
     File file;
     file.fd_ = fd;
     return file;
+}
+
+int File::release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
 }
 
 Result<uint64_t> File::size() const
@@ -171,6 +281,8 @@ Result<FileStat> stat(const Dir* base, std::string_view path)
     out.size = static_cast<uint64_t>(st.st_size);
     out.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     out.kind = kindOfMode(st.st_mode);
+    out.device = static_cast<uint64_t>(st.st_dev);
+    out.inode = static_cast<uint64_t>(st.st_ino);
     return out;
 }
 
@@ -250,16 +362,33 @@ Status remove(std::string_view path)
 Status writeAtomic(std::string_view path, std::span<const uint8_t> bytes)
 {
     if (path.size() + 4 > kTempPathCapacity) return Error::NoSpaceLeft;
-    const std::string target(path);
-    const std::string temp = target + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return fromErrno(errno);
-    Status status = writeAllFd(fd, bytes);
-    if (status.ok() && ::fsync(fd) != 0) status = fromErrno(errno);
-    if (::close(fd) != 0 && status.ok()) status = fromErrno(errno);
-    if (status.ok() && ::rename(temp.c_str(), target.c_str()) != 0) status = fromErrno(errno);
-    if (!status.ok()) ::unlink(temp.c_str());
-    return status;
+    QM_TRY_ASSIGN(const std::string target, linkTarget(std::string(path)));
+    const size_t slash = target.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.empty()) return Error::NotAFile;
+
+    QM_TRY_ASSIGN(const Dir folder, Dir::open(nullptr, folderPath));
+    // A file that is replaced keeps its permissions.
+    mode_t mode = 0666;
+    struct stat old {};
+    const bool replacing = ::fstatat(folder.fd(), name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode);
+    if (replacing) mode = old.st_mode & 07777;
+
+    QM_TRY_ASSIGN(const TempFile temp, createTemp(folder.fd(), name, mode));
+    Status status = writeAllFd(temp.fd, bytes);
+    if (status.ok() && replacing && ::fchmod(temp.fd, mode) != 0) status = fromErrno(errno);
+    if (status.ok() && ::fsync(temp.fd) != 0) status = fromErrno(errno);
+    if (::close(temp.fd) != 0 && status.ok()) status = fromErrno(errno);
+    if (status.ok() && ::renameat(folder.fd(), temp.name.c_str(), folder.fd(), name.c_str()) != 0)
+        status = fromErrno(errno);
+    if (!status.ok()) {
+        ::unlinkat(folder.fd(), temp.name.c_str(), 0);
+        return status;
+    }
+    // The rename itself reaches the disk with the folder.
+    if (::fsync(folder.fd()) != 0) return fromErrno(errno);
+    return success();
 }
 
 } // namespace qm::files

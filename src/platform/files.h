@@ -24,6 +24,9 @@ struct FileStat {
     uint64_t size = 0;
     int64_t modifiedNs = 0;
     EntryKind kind = EntryKind::Other;
+    // Together they name the file on this machine, whatever path reached it.
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 
 // An open folder. Paths given to the calls below that take a Dir are relative
@@ -60,7 +63,12 @@ public:
     File& operator=(const File&) = delete;
     ~File();
 
+    // Only a regular file opens: a folder is NotDir, a FIFO, device or socket
+    // NotAFile (the open never waits on one).
     static Result<File> open(const Dir* base, std::string_view path);
+
+    // Hands the descriptor to the caller, who then closes it.
+    int release();
 
     Result<uint64_t> size() const;
     // Reads at most buffer.size() bytes at the offset; fewer near the end, 0 at the end.
@@ -71,6 +79,14 @@ public:
 private:
     int fd_ = -1;
 };
+
+enum class OpenKind : uint8_t { File, Folder };
+
+// Opens for reading without waiting (a FIFO under a file's name would block
+// for ever), refuses what is not of the kind asked for (a folder asked for as
+// a file is NotDir, any other non-regular file NotAFile), then reads block
+// again. The descriptor is the caller's to close.
+Result<int> openChecked(int base, std::string_view path, OpenKind kind);
 
 Result<FileStat> stat(const Dir* base, std::string_view path);
 bool exists(const Dir* base, std::string_view path);
@@ -85,9 +101,12 @@ Status makePath(std::string_view path);
 Status writeWhole(std::string_view path, std::span<const uint8_t> bytes);
 Status remove(std::string_view path);
 
-// Writes the bytes to the path with ".tmp" appended (mode 0666), flushes them
-// to disk and renames the file over the path, so no partial file is ever left
-// under the path itself. A temporary path longer than 600 bytes is NoSpaceLeft.
+// Writes the bytes to a fresh temporary file beside the path (created
+// exclusively, never through a link; mode 0666, or the replaced file's mode),
+// flushes it and its folder to disk and renames it over the path, so the old
+// file stays whole until the new one is complete. A path that is a symbolic
+// link is written at the link's target and stays a link. A path longer than
+// 596 bytes is NoSpaceLeft (its ".tmp" name would not fit 600 bytes).
 Status writeAtomic(std::string_view path, std::span<const uint8_t> bytes);
 inline Status writeAtomic(std::string_view path, std::string_view text)
 {

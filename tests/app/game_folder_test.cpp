@@ -140,6 +140,21 @@ TEST_F(ContentStep, OnlyTheFirst4096BytesOfAFoldersManifestAreSummarised)
     EXPECT_EQ(folders->summary.format, ProjectFormat::Classic);
 }
 
+// A FIFO would block a plain open for ever: the start-up ends with an error
+// that names what is wrong instead.
+TEST_F(ContentStep, AFifoInPlaceOfTheManifestOrTheDatFolderIsRefused)
+{
+    const std::string manifestFifo = dir_.file("manifest");
+    makeDat(manifestFifo);
+    ASSERT_EQ(::mkfifo((manifestFifo + "/quillmoor.mod").c_str(), 0600), 0);
+    EXPECT_EQ(open(manifestFifo).error(), Error::NotAFile);
+
+    const std::string datFifo = dir_.file("dat");
+    ASSERT_TRUE(files::makePath(datFifo).ok());
+    ASSERT_EQ(::mkfifo((datFifo + "/dat").c_str(), 0600), 0);
+    EXPECT_EQ(open(datFifo).error(), Error::NotDir);
+}
+
 TEST_F(ContentStep, NewerEnginesAreRefusedWithTheirBox)
 {
     struct Case {

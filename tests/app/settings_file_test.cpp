@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm {
 namespace {
@@ -135,12 +138,85 @@ TEST_F(SettingsFile, AFailedWriteIsAWarning)
 
 TEST_F(SettingsFile, AMissingFileThatCannotBeCreatedWarnsAndGivesTheDefaults)
 {
-    // The temporary file's name is taken by a folder, so the write fails.
-    ASSERT_TRUE(files::makePath(file() + ".tmp").ok());
+    // The file is a link into a folder that does not exist, so the write fails.
+    ASSERT_EQ(::symlink((temp_.path() + "/gone/quillmoor.cfg").c_str(), file().c_str()), 0);
     log::Capture capture;
     const SettingsRead read = settings::read();
     EXPECT_EQ(read.settings, kDefaultSettings);
-    EXPECT_EQ(capture.lines(), std::vector<std::string>{"warning: " + file() + ": not saved: InputOutput"});
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"warning: " + file() + ": not saved: FileNotFound"});
+}
+
+TEST_F(SettingsFile, ALinkedFileIsRewrittenAtItsTargetAndStaysALink)
+{
+    ASSERT_TRUE(files::makePath(temp_.path() + "/dotfiles").ok());
+    const std::string target = temp_.path() + "/dotfiles/quillmoor.cfg";
+    writeFileText(target, "fps_limit = 30\n");
+    ASSERT_EQ(::symlink("../dotfiles/quillmoor.cfg", file().c_str()), 0);
+    const SettingsRead read = settings::read();
+    EXPECT_EQ(read.settings.fpsLimit, 30u);
+    struct stat st {};
+    ASSERT_EQ(::lstat(file().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readFileText(target), settings::formatText(read.settings).value());
+}
+
+struct UnreadableCase {
+    const char* name;
+    void (*make)(const std::string& file);
+    const char* error;
+    bool needsPermissions;  // root reads anything
+};
+
+// A settings file that exists but cannot be read whole is the user's: no
+// writer of the run replaces it, and one warning says so.
+TEST_F(SettingsFile, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    const UnreadableCase cases[] = {
+        {"over 64 KiB",
+         [](const std::string& f) { writeFileText(f, "scaling = smooth\n# " + std::string(70000, 'x') + "\n"); },
+         "StreamTooLong", false},
+        {"no read permission",
+         [](const std::string& f) {
+             writeFileText(f, "scaling = smooth\n");
+             ASSERT_EQ(::chmod(f.c_str(), 0200), 0);
+         },
+         "AccessDenied", true},
+        {"a FIFO", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "NotAFile", false},
+        {"a folder", [](const std::string& f) { ASSERT_TRUE(files::makePath(f).ok()); }, "NotDir", false},
+    };
+    const std::string given = makeGame("given");
+    for (const UnreadableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsPermissions && ::geteuid() == 0) continue;
+        std::filesystem::remove_all(file());
+        c.make(file());
+        writeFileText(handOff(), "/games/harrowdeep\n");
+        struct stat before {};
+        ASSERT_EQ(::lstat(file().c_str(), &before), 0);
+
+        log::Capture capture;
+        SettingsRead read = settings::read();
+        EXPECT_EQ(read.settings.gamePath.view(), "/games/harrowdeep");
+        read.settings.gamePath.clear();
+        settings::rememberGameFolder(read.settings, read.location, given, true);
+        EXPECT_EQ(read.settings.gamePath.view(), given);
+        settings::write(read.settings, read.location);
+
+        EXPECT_EQ(capture.lines(),
+                  std::vector<std::string>{"warning: " + file() + ": not read: " + c.error +
+                                           "; the defaults are used and the file is left as it is"});
+        struct stat after {};
+        ASSERT_EQ(::lstat(file().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ((after.st_mode & S_IFMT), (before.st_mode & S_IFMT));
+        EXPECT_TRUE(files::exists(nullptr, handOff()));
+        if (S_ISREG(after.st_mode)) {
+            ::chmod(file().c_str(), 0600);
+            EXPECT_EQ(after.st_size, before.st_size);
+        }
+    }
 }
 
 TEST_F(SettingsFile, WriteWithoutAFilePathDoesNothing)
@@ -183,6 +259,17 @@ TEST_F(SettingsFile, AnOversizedHandOffFileChangesNothing)
     EXPECT_TRUE(settings::read().settings.gamePath.empty());
     EXPECT_EQ(readFileText(handOff()), big);
     EXPECT_EQ(readFileText(file()), defaultText());
+}
+
+// Written into the settings file, a line feed inside the path would cut it
+// short and could set other keys.
+TEST_F(SettingsFile, AHandOffFileOfSeveralLinesChangesNothing)
+{
+    writeFileText(file(), defaultText());
+    writeFileText(handOff(), "/games/a\nlauncher = 0\n");
+    EXPECT_EQ(settings::read().settings, kDefaultSettings);
+    EXPECT_EQ(readFileText(file()), defaultText());
+    EXPECT_EQ(readFileText(handOff()), "/games/a\nlauncher = 0\n");
 }
 
 TEST_F(SettingsFile, AHandOffPathThatDoesNotFitWarnsAndIsStillDeleted)
