@@ -3,6 +3,7 @@
 #include "app/game_path.h"
 #include "app/settings_text.h"
 #include "platform/env.h"
+#include "loaders/io.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
@@ -32,12 +33,12 @@ SettingsLocation locate()
 // folder in a file of its own; it is taken over once and deleted. While the
 // settings file cannot be written the folder serves this run only, and the
 // hand-off file stays for a later one.
-void takeOverHandOff(Settings& settings, const SettingsLocation& location)
+void takeOverHandOff(Io& io, Settings& settings, const SettingsLocation& location)
 {
     if (!location.folder || !settings.gamePath.empty()) return;
     const std::string path = std::string(location.folder->view()) + "/game_path";
     if (path.size() > SettingsLocation::kFileCapacity) return;
-    const Result<std::string> text = files::readWholeText(nullptr, path, kHandOffLimit);
+    const Result<std::string> text = readWholeText(io, workingFolder(), path, kHandOffLimit);
     if (!text || !settings::takeHandOffText(*text, settings)) return;
     if (location.unreadable) return;
     settings::write(settings, location);
@@ -55,13 +56,13 @@ void Settings::setPath(PathText& field, std::string_view text)
 
 namespace settings {
 
-SettingsRead read()
+SettingsRead read(Io& io)
 {
     SettingsRead out;
     out.location = locate();
     if (out.location.file) {
         const std::string_view file = out.location.file->view();
-        const Result<std::string> text = files::readWholeText(nullptr, file, kFileLimit);
+        const Result<std::string> text = readWholeText(io, workingFolder(), file, kFileLimit);
         if (text) {
             parseText(*text, out.settings);
             if (!isComplete(*text)) write(out.settings, out.location);
@@ -73,7 +74,7 @@ SettingsRead read()
                                 "is left as it is"));
         }
     }
-    takeOverHandOff(out.settings, out.location);
+    takeOverHandOff(io, out.settings, out.location);
     return out;
 }
 
@@ -92,7 +93,7 @@ void write(const Settings& settings, const SettingsLocation& location)
 void rememberGameFolder(Settings& settings, const SettingsLocation& location, std::string_view givenFolder, bool play)
 {
     if (givenFolder.empty() || !location.file || !play) return;
-    if (paths::isUsableGamePath(settings.gamePath.view()) || !paths::isUsableGamePath(givenFolder)) return;
+    if (app::isUsableGamePath(settings.gamePath.view()) || !app::isUsableGamePath(givenFolder)) return;
     Settings::setPath(settings.gamePath, givenFolder);
     write(settings, location);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/enums.h"
+#include "loaders/io.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -63,7 +64,7 @@ namespace settings {
 // or lacks a key, and takes over a one-shot "game_path" hand-off file. A file
 // that exists but cannot be read whole gives one warning naming it and the
 // error, and is left as it is for the rest of the run.
-SettingsRead read();
+SettingsRead read(Io& io);
 
 // Writes the whole file when the location has a file path and the file was
 // not found unreadable; a failure is only a warning.

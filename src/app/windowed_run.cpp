@@ -75,7 +75,7 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
     }
 
     viewer::Entries& entries =
-        run.entries.emplace(systemIo(), dirHandleOf(content.folders.dat), output.renderer(), content.archives);
+        run.entries.emplace(startup.io, dirHandleOf(content.folders.dat), output.renderer(), content.archives);
     QM_TRY(entries.switchEntry(app, index));
     if (options.viewerEntryNumber > 0 && entries.imageCount() > 0)
         entries.stepImage(app, static_cast<int64_t>(options.viewerEntryNumber % entries.imageCount()));
@@ -94,11 +94,11 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
     return success();
 }
 
-Status runInteractive(App& app, const Options& options, GameOutput& output)
+Status runInteractive(App& app, Io& io, const Options& options, GameOutput& output)
 {
     std::optional<InputScript> script;
     if (options.input) {
-        QM_TRY_ASSIGN(std::string text, loadScriptText(*options.input));
+        QM_TRY_ASSIGN(std::string text, loadScriptText(io, *options.input));
         script.emplace(std::move(text));
     }
     if (options.input || options.quitAfterSeconds) {
@@ -147,7 +147,7 @@ Status runWindowed(const Startup& startup)
     app.sound.mixer = &mixer;
     app.sound.live = output->audio() != nullptr;
     if (startup.content != nullptr)
-        buildSoundSource(app, soundSource, options, systemIo(), dirHandleOf(startup.content->folders.dat));
+        buildSoundSource(app, soundSource, options, startup.io, dirHandleOf(startup.content->folders.dat));
     if (plan.fullscreen) (void)output->window().setFullscreen(true);
     applyStartupTunables(app, tunableTable);
 
@@ -177,7 +177,7 @@ Status runWindowed(const Startup& startup)
         } else if (options.shot) {
             result = captureShot(*app.presentation.drawing, frame, *options.shot);
         } else {
-            result = runInteractive(app, options, *output);
+            result = runInteractive(app, startup.io, options, *output);
         }
     }
     app.presentation.drawing = &frame;

@@ -1,13 +1,12 @@
 #include "launcher/packages.h"
 
-#include "launcher/folder_entries.h"
 #include "launcher/manifest.h"
 #include "platform/text.h"
 
 #include <algorithm>
 #include <new>
 
-namespace qm::paths {
+namespace qm::packages {
 
 Result<std::string> modsDir(std::string_view folder)
 {
@@ -16,9 +15,6 @@ Result<std::string> modsDir(std::string_view folder)
     return text::cat(folder, kMods);
 }
 
-} // namespace qm::paths
-
-namespace qm::packages {
 namespace {
 
 bool titleBefore(const PackageEntry& a, const PackageEntry& b)
@@ -44,7 +40,7 @@ std::vector<std::string> packageNames(Io& io, DirHandle folder)
     std::vector<std::string> names;
     const Status listed = io.listFolder(folder, "", [&](std::string_view name, files::EntryKind kind) {
         if (kind != files::EntryKind::File || name.size() < 4 || !manifest::isPackagePath(name)) return true;
-        if (launcher::isSymbolicLink(folder, name)) return true;
+        if (io.isLinkAt(folder, name)) return true;
         try {
             names.emplace_back(name);
         } catch (const std::bad_alloc&) {
@@ -58,11 +54,11 @@ std::vector<std::string> packageNames(Io& io, DirHandle folder)
 void scanFolder(Io& io, std::string_view baseFolder, std::vector<PackageEntry>& list)
 {
     if (baseFolder.empty()) return;
-    const Result<std::string> modsPath = paths::modsDir(baseFolder);
+    const Result<std::string> modsPath = modsDir(baseFolder);
     if (!modsPath) return;
-    const Result<DirHandle> folder = io.openDir(launcher::workingFolder(), *modsPath);
+    const Result<OwnedDir> folder = openOwnedDir(io, workingFolder(), *modsPath);
     if (!folder) return;
-    for (const std::string& name : packageNames(io, *folder)) {
+    for (const std::string& name : packageNames(io, folder->handle())) {
         if (isListed(list, name)) continue;
         try {
             PackageEntry entry;
@@ -77,7 +73,6 @@ void scanFolder(Io& io, std::string_view baseFolder, std::vector<PackageEntry>& 
         } catch (const std::bad_alloc&) {
         }
     }
-    io.closeDir(*folder);
 }
 
 } // namespace

@@ -78,10 +78,10 @@ Result<std::string_view> resolveNoCase(Io& io, DirHandle dir, const SafePath& pa
 Result<std::vector<std::string>> listDirs(Io& io, DirHandle dir)
 {
     std::vector<std::string> names;
-    const Result<DirHandle> opened = io.openDir(dir, "");
+    const Result<OwnedDir> opened = openOwnedDir(io, dir, "");
     if (!opened) return names;
     bool outOfMemory = false;
-    const Status listed = io.listFolder(*opened, "", [&](std::string_view name, files::EntryKind kind) {
+    const Status listed = io.listFolder(opened->handle(), "", [&](std::string_view name, files::EntryKind kind) {
         if (kind != files::EntryKind::Folder) return true;
         try {
             names.emplace_back(name);
@@ -91,7 +91,6 @@ Result<std::vector<std::string>> listDirs(Io& io, DirHandle dir)
         }
         return true;
     });
-    io.closeDir(*opened);
     if (outOfMemory) return Error::OutOfMemory;
     if (!listed) return listed.error();
     return names;

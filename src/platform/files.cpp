@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,8 +17,6 @@ namespace qm::files {
 namespace {
 
 constexpr size_t kTempPathCapacity = 600;
-
-int baseFd(const Dir* base) { return base != nullptr && base->isOpen() ? base->fd() : AT_FDCWD; }
 
 EntryKind kindOfMode(mode_t mode)
 {
@@ -163,120 +163,118 @@ Error fromErrno(int err)
     }
 }
 
-Dir& Dir::operator=(Dir&& other) noexcept
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
 {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
+        closeDescriptor(fd_);
+        fd_ = other.release();
     }
     return *this;
 }
 
-Dir::~Dir()
-{
-    if (fd_ >= 0) ::close(fd_);
-}
+Descriptor::~Descriptor() { closeDescriptor(fd_); }
 
-Result<Dir> Dir::open(const Dir* base, std::string_view path)
-{
-    QM_TRY_ASSIGN(const int fd, openChecked(baseFd(base), path, OpenKind::Folder));
-    return Dir(fd);
-}
-
-Result<std::vector<DirEntry>> Dir::list() const
-{
-    if (fd_ < 0) return Error::NotDir;
-    const int copy = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (copy < 0) return fromErrno(errno);
-    DIR* dir = ::fdopendir(copy);
-    if (dir == nullptr) {
-        const int err = errno;
-        ::close(copy);
-        return fromErrno(err);
-    }
-    std::vector<DirEntry> entries;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name == "." || name == "..") continue;
-        EntryKind kind = EntryKind::Other;
-        if (entry->d_type == DT_DIR) {
-            kind = EntryKind::Folder;
-        } else if (entry->d_type == DT_REG) {
-            kind = EntryKind::File;
-        } else if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            struct stat st {};
-            if (::fstatat(fd_, entry->d_name, &st, 0) == 0) kind = kindOfMode(st.st_mode);
-        }
-        entries.push_back({std::string(name), kind});
-    }
-    ::closedir(dir);
-    return entries;
-}
-
-File& File::operator=(File&& other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-File::~File()
-{
-    if (fd_ >= 0) ::close(fd_);
-}
-
-Result<File> File::open(const Dir* base, std::string_view path)
-{
-    QM_TRY_ASSIGN(const int fd, openChecked(baseFd(base), path, OpenKind::File));
-    File file;
-    file.fd_ = fd;
-    return file;
-}
-
-int File::release()
+int Descriptor::release()
 {
     const int fd = fd_;
     fd_ = -1;
     return fd;
 }
 
-Result<uint64_t> File::size() const
+int baseOf(const Dir* base) { return base != nullptr && base->isOpen() ? base->fd() : AT_FDCWD; }
+
+void closeDescriptor(int fd)
 {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) return fromErrno(errno);
-    return static_cast<uint64_t>(st.st_size);
+    if (fd >= 0) ::close(fd);
 }
+
+Result<Dir> Dir::open(const Dir* base, std::string_view path)
+{
+    QM_TRY_ASSIGN(const int fd, openChecked(baseOf(base), path, OpenKind::Folder));
+    return Dir(fd);
+}
+
+Result<std::vector<DirEntry>> Dir::list() const
+{
+    if (!isOpen()) return Error::NotDir;
+    std::vector<DirEntry> entries;
+    QM_TRY(forEachEntry(fd(), "", [&](std::string_view name, EntryKind kind) {
+        entries.push_back({std::string(name), kind});
+        return true;
+    }));
+    return entries;
+}
+
+Result<File> File::open(const Dir* base, std::string_view path)
+{
+    QM_TRY_ASSIGN(const int fd, openChecked(baseOf(base), path, OpenKind::File));
+    return File(fd);
+}
+
+Result<uint64_t> File::size() const { return sizeOf(fd()); }
 
 Result<size_t> File::readAt(uint64_t offset, std::span<uint8_t> buffer) const
 {
+    return files::readAt(fd(), offset, buffer);
+}
+
+Result<uint64_t> sizeOf(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fromErrno(errno);
+    return static_cast<uint64_t>(st.st_size);
+}
+
+Result<size_t> readAt(int fd, uint64_t offset, std::span<uint8_t> out)
+{
     if (offset > static_cast<uint64_t>(INT64_MAX)) return size_t{0};
     for (;;) {
-        const ssize_t n = ::pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        const ssize_t n = ::pread(fd, out.data(), out.size(), static_cast<off_t>(offset));
         if (n >= 0) return static_cast<size_t>(n);
         if (errno != EINTR) return fromErrno(errno);
     }
 }
 
-Status File::readExactAt(uint64_t offset, std::span<uint8_t> buffer) const
+Status forEachEntry(int base, std::string_view path, EntryVisitor visit)
 {
-    size_t done = 0;
-    while (done < buffer.size()) {
-        QM_TRY_ASSIGN(const size_t n, readAt(offset + done, buffer.subspan(done)));
-        if (n == 0) return Error::Truncated;
-        done += n;
+    QM_TRY_ASSIGN(const int opened, openChecked(base, path, OpenKind::Folder));
+    const Descriptor folder(opened);
+    // Entries come in batches of at most 2,048 bytes, read into the stack.
+    alignas(8) char buffer[2048];
+    for (;;) {
+        const ssize_t got = ::getdents64(folder.fd(), buffer, sizeof(buffer));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return fromErrno(errno);
+        }
+        if (got == 0) return success();
+        for (ssize_t at = 0; at < got;) {
+            dirent64 entry;
+            std::memcpy(&entry, buffer + at, offsetof(dirent64, d_name));
+            const char* rawName = buffer + at + offsetof(dirent64, d_name);
+            at += entry.d_reclen;
+            const std::string_view name(rawName, ::strnlen(rawName, 256));
+            if (name == "." || name == "..") continue;
+            EntryKind kind = EntryKind::Other;
+            if (entry.d_type == DT_DIR) {
+                kind = EntryKind::Folder;
+            } else if (entry.d_type == DT_REG) {
+                kind = EntryKind::File;
+            } else if (entry.d_type == DT_UNKNOWN || entry.d_type == DT_LNK) {
+                struct stat st {};
+                if (::fstatat(folder.fd(), rawName, &st, 0) == 0) kind = kindOfMode(st.st_mode);
+            }
+            if (!visit(name, kind)) return success();
+        }
     }
-    return success();
 }
 
-Result<FileStat> stat(const Dir* base, std::string_view path)
+Result<FileStat> statAt(int base, std::string_view path)
 {
-    const std::string p(path);
+    const CPath p(path);
+    if (!p.ok()) return Error::NameTooLong;
     struct stat st {};
-    if (::fstatat(baseFd(base), p.c_str(), &st, 0) != 0) return fromErrno(errno);
+    if (::fstatat(base, p.c_str(), &st, 0) != 0) return fromErrno(errno);
     FileStat out;
     out.size = static_cast<uint64_t>(st.st_size);
     out.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -286,40 +284,36 @@ Result<FileStat> stat(const Dir* base, std::string_view path)
     return out;
 }
 
+Result<bool> isLinkAt(int base, std::string_view path)
+{
+    const CPath p(path);
+    if (!p.ok()) return Error::NameTooLong;
+    struct stat st {};
+    if (::fstatat(base, p.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return fromErrno(errno);
+    return S_ISLNK(st.st_mode);
+}
+
+Result<size_t> realPath(int base, std::string_view path, std::span<char> out)
+{
+    const CPath p(path);
+    if (!p.ok()) return Error::NameTooLong;
+    // O_PATH opens without reading; the kernel names what the descriptor
+    // reached, with every link resolved.
+    const int fd = ::openat(base, p.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) return fromErrno(errno);
+    const Descriptor reached(fd);
+    char link[64];
+    std::snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, out.data(), out.size());
+    if (n < 0) return fromErrno(errno);
+    if (static_cast<size_t>(n) >= out.size()) return Error::NameTooLong;
+    return static_cast<size_t>(n);
+}
+
 bool exists(const Dir* base, std::string_view path)
 {
     const std::string p(path);
-    return ::faccessat(baseFd(base), p.c_str(), F_OK, 0) == 0;
-}
-
-Result<std::vector<uint8_t>> readWhole(const Dir* base, std::string_view path, size_t limit)
-{
-    QM_TRY_ASSIGN(File file, File::open(base, path));
-    QM_TRY_ASSIGN(const uint64_t size, file.size());
-    if (size > limit) return Error::StreamTooLong;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    size_t done = 0;
-    // Some files report a size of 0 yet have content: read until the end,
-    // never beyond the limit.
-    for (;;) {
-        if (done == bytes.size()) {
-            if (bytes.size() > limit) return Error::StreamTooLong;
-            bytes.resize(bytes.size() + 4096 < limit + 1 ? bytes.size() + 4096 : limit + 1);
-            if (done == bytes.size()) return Error::StreamTooLong;
-        }
-        QM_TRY_ASSIGN(const size_t n, file.readAt(done, std::span(bytes).subspan(done)));
-        if (n == 0) break;
-        done += n;
-    }
-    if (done > limit) return Error::StreamTooLong;
-    bytes.resize(done);
-    return bytes;
-}
-
-Result<std::string> readWholeText(const Dir* base, std::string_view path, size_t limit)
-{
-    QM_TRY_ASSIGN(const std::vector<uint8_t> bytes, readWhole(base, path, limit));
-    return std::string(bytes.begin(), bytes.end());
+    return ::faccessat(baseOf(base), p.c_str(), F_OK, 0) == 0;
 }
 
 Status makePath(std::string_view path)

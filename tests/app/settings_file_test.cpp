@@ -34,7 +34,7 @@ protected:
     std::string file() const { return folder() + "/quillmoor.cfg"; }
     std::string handOff() const { return folder() + "/game_path"; }
 
-    // A classic game folder that paths::isUsableGamePath accepts.
+    // A classic game folder that app::isUsableGamePath accepts.
     std::string makeGame(const std::string& name) const
     {
         const std::string game = temp_.path() + "/" + name;
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(SettingsFile, AMissingFileIsWrittenWithTheDefaults)
 {
-    const SettingsRead read = settings::read();
+    const SettingsRead read = settings::read(systemIo());
     EXPECT_EQ(read.settings, kDefaultSettings);
     ASSERT_TRUE(read.location.folder);
     ASSERT_TRUE(read.location.file);
@@ -63,7 +63,7 @@ TEST_F(SettingsFile, TheMissingFolderIsCreatedWithItsParents)
 {
     const TempDir other;
     const ScopedEnv xdg("XDG_DATA_HOME", (other.path() + "/a/b").c_str());
-    const SettingsRead read = settings::read();
+    const SettingsRead read = settings::read(systemIo());
     EXPECT_EQ(readFileText(other.path() + "/a/b/Quillmoor/quillmoor.cfg"), defaultText());
     EXPECT_EQ(read.settings, kDefaultSettings);
 }
@@ -72,7 +72,7 @@ TEST_F(SettingsFile, ACompleteFileIsReadAndLeftAsItIs)
 {
     const std::string text = defaultText() + "# mine\nfps_limit = 30\nother = 1\nhires = maybe\n";
     writeFileText(file(), text);
-    const SettingsRead read = settings::read();
+    const SettingsRead read = settings::read(systemIo());
     EXPECT_EQ(read.settings.fpsLimit, 30u);
     EXPECT_TRUE(read.settings.hires);
     EXPECT_EQ(readFileText(file()), text);
@@ -81,7 +81,7 @@ TEST_F(SettingsFile, ACompleteFileIsReadAndLeftAsItIs)
 TEST_F(SettingsFile, AnIncompleteFileIsRewrittenFromTheValuesRead)
 {
     writeFileText(file(), "# mine\nfps_limit = 30\r\nscaling = sharp\nother = 1\n");
-    const SettingsRead read = settings::read();
+    const SettingsRead read = settings::read(systemIo());
     Settings expected = kDefaultSettings;
     expected.fpsLimit = 30;
     expected.scaling = ScalingMode::Sharp;
@@ -92,7 +92,7 @@ TEST_F(SettingsFile, AnIncompleteFileIsRewrittenFromTheValuesRead)
 TEST_F(SettingsFile, AnEmptyFileIsRewrittenWithTheDefaults)
 {
     writeFileText(file(), "");
-    EXPECT_EQ(settings::read().settings, kDefaultSettings);
+    EXPECT_EQ(settings::read(systemIo()).settings, kDefaultSettings);
     EXPECT_EQ(readFileText(file()), defaultText());
 }
 
@@ -102,7 +102,7 @@ TEST_F(SettingsFile, AnUnreadableFileGivesTheDefaultsAndIsNotWritten)
     std::string big = "fps_limit = 30\n";
     big += std::string(65537 - big.size(), '#');
     writeFileText(file(), big);
-    SettingsRead read = settings::read();
+    SettingsRead read = settings::read(systemIo());
     EXPECT_EQ(read.settings, kDefaultSettings);
     EXPECT_TRUE(read.location.file);
     EXPECT_EQ(readFileText(file()), big);
@@ -110,16 +110,16 @@ TEST_F(SettingsFile, AnUnreadableFileGivesTheDefaultsAndIsNotWritten)
     // Exactly at the limit it is read.
     big.resize(65536);
     writeFileText(file(), big);
-    EXPECT_EQ(settings::read().settings.fpsLimit, 30u);
+    EXPECT_EQ(settings::read(systemIo()).settings.fpsLimit, 30u);
 }
 
 TEST_F(SettingsFile, AFolderInPlaceOfTheFileIsLeftAlone)
 {
     ASSERT_TRUE(files::makePath(file()).ok());
-    const SettingsRead read = settings::read();
+    const SettingsRead read = settings::read(systemIo());
     EXPECT_EQ(read.settings, kDefaultSettings);
     EXPECT_TRUE(read.location.file);
-    EXPECT_EQ(files::stat(nullptr, file())->kind, files::EntryKind::Folder);
+    EXPECT_EQ(files::statAt(files::baseOf(nullptr), file())->kind, files::EntryKind::Folder);
 }
 
 TEST_F(SettingsFile, AFailedWriteIsAWarning)
@@ -141,7 +141,7 @@ TEST_F(SettingsFile, AMissingFileThatCannotBeCreatedWarnsAndGivesTheDefaults)
     // The file is a link into a folder that does not exist, so the write fails.
     ASSERT_EQ(::symlink((temp_.path() + "/gone/quillmoor.cfg").c_str(), file().c_str()), 0);
     log::Capture capture;
-    const SettingsRead read = settings::read();
+    const SettingsRead read = settings::read(systemIo());
     EXPECT_EQ(read.settings, kDefaultSettings);
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"warning: " + file() + ": not saved: FileNotFound"});
 }
@@ -152,7 +152,7 @@ TEST_F(SettingsFile, ALinkedFileIsRewrittenAtItsTargetAndStaysALink)
     const std::string target = temp_.path() + "/dotfiles/quillmoor.cfg";
     writeFileText(target, "fps_limit = 30\n");
     ASSERT_EQ(::symlink("../dotfiles/quillmoor.cfg", file().c_str()), 0);
-    const SettingsRead read = settings::read();
+    const SettingsRead read = settings::read(systemIo());
     EXPECT_EQ(read.settings.fpsLimit, 30u);
     struct stat st {};
     ASSERT_EQ(::lstat(file().c_str(), &st), 0);
@@ -195,7 +195,7 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsNeverWrittenOver)
         ASSERT_EQ(::lstat(file().c_str(), &before), 0);
 
         log::Capture capture;
-        SettingsRead read = settings::read();
+        SettingsRead read = settings::read(systemIo());
         EXPECT_EQ(read.settings.gamePath.view(), "/games/harrowdeep");
         read.settings.gamePath.clear();
         settings::rememberGameFolder(read.settings, read.location, given, true);
@@ -232,7 +232,7 @@ TEST_F(SettingsFile, TheHandOffFileIsTakenOverAndDeleted)
 {
     writeFileText(file(), defaultText());
     writeFileText(handOff(), " \t/games/harrowdeep\r\n\n");
-    const SettingsRead read = settings::read();
+    const SettingsRead read = settings::read(systemIo());
     EXPECT_EQ(read.settings.gamePath.view(), "/games/harrowdeep");
     EXPECT_FALSE(files::exists(nullptr, handOff()));
     Settings saved;
@@ -245,7 +245,7 @@ TEST_F(SettingsFile, TheHandOffFileWaitsWhileAGameFolderIsSet)
     const std::string text = defaultText() + "game_path = /set\n";
     writeFileText(file(), text);
     writeFileText(handOff(), "/other\n");
-    const SettingsRead read = settings::read();
+    const SettingsRead read = settings::read(systemIo());
     EXPECT_EQ(read.settings.gamePath.view(), "/set");
     EXPECT_EQ(readFileText(handOff()), "/other\n");
     EXPECT_EQ(readFileText(file()), text);
@@ -256,7 +256,7 @@ TEST_F(SettingsFile, AnOversizedHandOffFileChangesNothing)
     writeFileText(file(), defaultText());
     const std::string big(4097, 'g');
     writeFileText(handOff(), big);
-    EXPECT_TRUE(settings::read().settings.gamePath.empty());
+    EXPECT_TRUE(settings::read(systemIo()).settings.gamePath.empty());
     EXPECT_EQ(readFileText(handOff()), big);
     EXPECT_EQ(readFileText(file()), defaultText());
 }
@@ -267,7 +267,7 @@ TEST_F(SettingsFile, AHandOffFileOfSeveralLinesChangesNothing)
 {
     writeFileText(file(), defaultText());
     writeFileText(handOff(), "/games/a\nlauncher = 0\n");
-    EXPECT_EQ(settings::read().settings, kDefaultSettings);
+    EXPECT_EQ(settings::read(systemIo()).settings, kDefaultSettings);
     EXPECT_EQ(readFileText(file()), defaultText());
     EXPECT_EQ(readFileText(handOff()), "/games/a\nlauncher = 0\n");
 }
@@ -277,7 +277,7 @@ TEST_F(SettingsFile, AHandOffPathThatDoesNotFitWarnsAndIsStillDeleted)
     writeFileText(file(), defaultText());
     writeFileText(handOff(), std::string(1100, 'g'));
     log::Capture capture;
-    EXPECT_TRUE(settings::read().settings.gamePath.empty());
+    EXPECT_TRUE(settings::read(systemIo()).settings.gamePath.empty());
     EXPECT_FALSE(files::exists(nullptr, handOff()));
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_EQ(capture.lines()[0].rfind("warning: path longer than 1024 bytes ignored: ", 0), 0u);
@@ -314,7 +314,7 @@ TEST(SettingsLocation, TheFolderFollowsTheUserDataFolder)
         const std::string home = c.home ? value(c.home) : "";
         const ScopedEnv xdgEnv("XDG_DATA_HOME", c.xdg ? xdg.c_str() : nullptr);
         const ScopedEnv homeEnv("HOME", c.home ? home.c_str() : nullptr);
-        const SettingsRead read = settings::read();
+        const SettingsRead read = settings::read(systemIo());
         EXPECT_EQ(read.settings, kDefaultSettings);
         if (c.expectedFolder == nullptr) {
             EXPECT_FALSE(read.location.folder);
@@ -338,13 +338,13 @@ TEST(SettingsLocation, AFolderPathOver512BytesGivesNoFolder)
     const std::string tooLong = fits + "d";
     {
         const ScopedEnv xdg("XDG_DATA_HOME", tooLong.c_str());
-        const SettingsRead read = settings::read();
+        const SettingsRead read = settings::read(systemIo());
         EXPECT_FALSE(read.location.folder);
         EXPECT_FALSE(read.location.file);
     }
     {
         const ScopedEnv xdg("XDG_DATA_HOME", fits.c_str());
-        const SettingsRead read = settings::read();
+        const SettingsRead read = settings::read(systemIo());
         ASSERT_TRUE(read.location.folder);
         EXPECT_EQ(read.location.folder->size(), 512u);
         ASSERT_TRUE(read.location.file);

@@ -68,6 +68,11 @@ public:
         touched.emplace_back(path);
         return systemIo().existsAt(base, path);
     }
+    bool isLinkAt(DirHandle base, std::string_view path) override
+    {
+        touched.emplace_back(path);
+        return systemIo().isLinkAt(base, path);
+    }
     Result<size_t> realPath(DirHandle base, std::string_view path, std::span<char> out) override
     {
         touched.emplace_back(path);

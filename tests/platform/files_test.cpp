@@ -17,16 +17,6 @@ namespace {
 
 using testing::TempDir;
 
-TEST(Files, ReadWholeHonoursTheLimit)
-{
-    TempDir dir;
-    testing::writeFileText(dir.file("a.txt"), "hello");
-    EXPECT_EQ(*files::readWholeText(nullptr, dir.file("a.txt"), 5), "hello");
-    EXPECT_EQ(files::readWholeText(nullptr, dir.file("a.txt"), 4).error(), Error::StreamTooLong);
-    EXPECT_EQ(files::readWhole(nullptr, dir.file("missing"), 10).error(), Error::FileNotFound);
-    EXPECT_EQ(files::readWhole(nullptr, dir.path(), 10).error(), Error::NotDir);
-}
-
 TEST(Files, RelativeOpenListAndPositionalRead)
 {
     TempDir dir;
@@ -45,10 +35,9 @@ TEST(Files, RelativeOpenListAndPositionalRead)
     uint8_t buf[4];
     EXPECT_EQ(*file->readAt(8, buf), 2u);
     EXPECT_EQ(*file->readAt(20, buf), 0u);
-    EXPECT_EQ(file->readExactAt(8, buf).error(), Error::Truncated);
-    ASSERT_TRUE(file->readExactAt(2, buf).ok());
+    EXPECT_EQ(*file->readAt(2, buf), 4u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "2345");
-    EXPECT_EQ(files::stat(&*base, "data.bin")->size, 10u);
+    EXPECT_EQ(files::statAt(base->fd(), "data.bin")->size, 10u);
 }
 
 std::vector<std::string> namesIn(const std::string& folder)
@@ -147,7 +136,6 @@ TEST(Files, OnlyRegularFilesOpenAsFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(files::File::open(nullptr, c.path).error(), c.error);
-        EXPECT_EQ(files::readWhole(nullptr, c.path, 10).error(), c.error);
     }
     EXPECT_EQ(files::Dir::open(nullptr, fifo).error(), Error::NotDir);
 
