@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/game_env_seam.h"
-#include "launcher/manifest.h"
 #include "loaders/io.h"
+#include "loaders/manifest.h"
 #include "loaders/package.h"
 #include "platform/files.h"
 #include "platform/result.h"

@@ -1,6 +1,6 @@
 #include "app/project_sources.h"
 
-#include "launcher/manifest.h"
+#include "loaders/manifest.h"
 #include "platform/checked.h"
 #include "platform/text.h"
 

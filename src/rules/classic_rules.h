@@ -1,11 +1,11 @@
 // What playing the classic game asks of the rules: the built-in classic rule
 // tables in force, and the classic tunables file of the game folder read.
-// The rules subsystem fills these in; until then they leave everything as is.
+// Stand-ins: until the start-up wires the real rules they change nothing.
 #pragma once
 
 #include "loaders/io.h"
 
-namespace qm::app {
+namespace qm::rules {
 
 // The rules back to the classic defaults, the engine's own rules off and no
 // project's start entries left.
@@ -15,4 +15,4 @@ void resetRulesToClassic();
 // unreadable file changes nothing and says nothing.
 void readClassicTunables(Io& io, DirHandle contentFolder);
 
-} // namespace qm::app
+} // namespace qm::rules

@@ -1,6 +1,6 @@
-#include "launcher/packages.h"
+#include "loaders/packages.h"
 
-#include "launcher/manifest.h"
+#include "loaders/manifest.h"
 #include "platform/text.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The package list over the two mods folders.
-#include "launcher/packages.h"
+#include "loaders/packages.h"
 
 #include "fixtures/project_writer.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "launcher/manifest.h"
+#include "loaders/manifest.h"
 
 #include "loaders/package.h"
 #include "loaders/safe_path.h"

@@ -1,6 +1,6 @@
 // Reading project manifests: the summary's rules, the text slices, and finding
 // the manifest in a folder or package.
-#include "launcher/manifest.h"
+#include "loaders/manifest.h"
 
 #include "fixtures/project_writer.h"
 #include "support/temp_dir.h"
