@@ -31,8 +31,11 @@ function(qm_test_folder folder)
   # relative when the compiler cache rewrites paths.
   target_compile_definitions(${target} PRIVATE QM_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests/${folder}")
   string(REGEX REPLACE "/.*" "" label "${folder}")
+  # A test that hangs (an open that waits on a FIFO, a walk that loops) fails
+  # at the time limit instead of stopping the suite; the limit is generous
+  # for a loaded machine and no test measures time.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} ENVIRONMENT "SDL_AUDIODRIVER=dummy;QM_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+    PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "SDL_AUDIODRIVER=dummy;QM_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()

@@ -32,6 +32,7 @@ public:
     Status listFolder(DirHandle, std::string_view, EntryVisitor) override { return Error::FileNotFound; }
     Result<files::FileStat> statAt(DirHandle, std::string_view) override { return Error::FileNotFound; }
     bool existsAt(DirHandle, std::string_view) override { return false; }
+    bool isLinkAt(DirHandle, std::string_view) override { return false; }
     Result<size_t> realPath(DirHandle, std::string_view, std::span<char>) override { return Error::FileNotFound; }
 
 private:

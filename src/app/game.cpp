@@ -14,7 +14,7 @@ Status runGame(const Startup& startup)
     std::optional<std::string_view> settingsFolder;
     if (startup.location.folder) settingsFolder = startup.location.folder->view();
     GameContent content;
-    QM_TRY_ASSIGN(content.folders, openGameFolder(GameFolderRequest{startup.gamePath, startup.settings.package.view(),
+    QM_TRY_ASSIGN(content.folders, openGameFolder(GameFolderRequest{startup.io, startup.gamePath, startup.settings.package.view(),
                                                                     settingsFolder, startup.argumentCount == 0}));
 
     Options options = startup.options;
@@ -25,10 +25,10 @@ Status runGame(const Startup& startup)
         applyStartPlan(options, *plan);
         content.startArea = plan->area;
     }
-    QM_TRY_ASSIGN(content.archives, buildArchiveList(systemIo(), dirHandleOf(content.folders.dat)));
+    QM_TRY_ASSIGN(content.archives, buildArchiveList(startup.io, dirHandleOf(content.folders.dat)));
     openOverrideFolders(content.folders, settingsFolder);
     return runWindowed(
-        Startup{options, startup.settings, startup.location, startup.gamePath, startup.argumentCount, &content});
+        Startup{startup.io, options, startup.settings, startup.location, startup.gamePath, startup.argumentCount, &content});
 }
 
 } // namespace qm::app

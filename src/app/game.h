@@ -5,6 +5,7 @@
 #include "app/game_folder.h"
 #include "app/config/options.h"
 #include "app/config/settings.h"
+#include "loaders/io.h"
 #include "platform/result.h"
 
 #include <cstddef>
@@ -25,6 +26,7 @@ struct GameContent {
 
 // What the first steps of the run hand to the rest of it.
 struct Startup {
+    Io& io;
     const Options& options;
     const Settings& settings;
     const SettingsLocation& location;

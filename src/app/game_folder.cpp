@@ -101,26 +101,26 @@ std::string classicGameMissingText(std::string_view contentPath)
                      "Pass the game folder as the first argument or set game_path in the settings file.");
 }
 
-std::optional<std::string> resolveClassicGameFolder(std::string_view gamePath)
+std::optional<std::string> resolveClassicGameFolder(Io& io, std::string_view gamePath)
 {
     if (const std::optional<std::string_view> value = env::get("QUILLMOOR_GAME")) return std::string(*value);
     if (gamePath.empty() || manifest::isPackagePath(gamePath)) return std::nullopt;
-    const Result<files::Dir> folder = files::Dir::open(nullptr, gamePath);
+    const Result<OwnedDir> folder = openOwnedDir(io, workingFolder(), gamePath);
     if (!folder) return std::nullopt;
-    if (files::exists(&*folder, manifest::kFileName)) return std::nullopt;
-    const Result<files::FileStat> dat = files::stat(&*folder, "dat");
+    if (io.statAt(folder->handle(), manifest::kFileName)) return std::nullopt;
+    const Result<files::FileStat> dat = io.statAt(folder->handle(), "dat");
     if (!dat || dat->kind != files::EntryKind::Folder) return std::nullopt;
     return std::string(gamePath);
 }
 
 Result<ContentFolders> openGameFolder(const GameFolderRequest& request)
 {
-    Io& io = systemIo();
+    Io& io = request.io;
     NoProjectLoader noProject;
     core::GameEnvLoader& loader = request.gameEnvLoader ? *request.gameEnvLoader : noProject;
     ContentFolders folders;
     folders.contentPath = chooseContentPath(io, request);
-    folders.classicGameFolder = resolveClassicGameFolder(request.gamePath);
+    folders.classicGameFolder = resolveClassicGameFolder(io, request.gamePath);
     const Status loaded = loadContent(io, loader, folders);
     if (!loaded) return reportContentError(io, loaded.error(), folders, request.startedWithoutArguments);
     return folders;
@@ -133,7 +133,7 @@ void openOverrideFolders(ContentFolders& folders, std::optional<std::string_view
     if (const std::optional<std::string_view> value = env::get("QUILLMOOR_MODS")) {
         userPath = *value;
     } else if (settingsFolder) {
-        if (Result<std::string> path = paths::modsDir(*settingsFolder)) userPath = std::move(*path);
+        if (Result<std::string> path = packages::modsDir(*settingsFolder)) userPath = std::move(*path);
     }
     if (userPath.empty()) return;
     if (Result<files::Dir> mods = files::Dir::open(nullptr, userPath)) folders.modsUser = std::move(*mods);

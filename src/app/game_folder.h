@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/game_env.h"
+#include "loaders/io.h"
 #include "loaders/manifest.h"
 #include "loaders/package.h"
 #include "platform/files.h"
@@ -49,6 +50,7 @@ struct ContentFolders {
 };
 
 struct GameFolderRequest {
+    Io& io;
     std::string_view gamePath; // never empty
     std::string_view package;  // the settings' package name, or empty
     std::optional<std::string_view> settingsFolder;
@@ -67,7 +69,7 @@ Result<ContentFolders> openGameFolder(const GameFolderRequest& request);
 // set (even empty), else the game path when it is a folder with "dat" and
 // without a manifest (the settings name a classic game while a package or
 // project is played), else none.
-std::optional<std::string> resolveClassicGameFolder(std::string_view gamePath);
+std::optional<std::string> resolveClassicGameFolder(Io& io, std::string_view gamePath);
 
 // "mods" in the content folder, and QUILLMOOR_MODS or "mods" in the settings
 // folder; each left out when it does not open.

@@ -1,6 +1,5 @@
 #include "app/input_script.h"
 
-#include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/sdl/presentation.h"
 #include "platform/text.h"
@@ -173,10 +172,10 @@ bool InputScript::runCommand(char letter, std::string_view argument, ScriptHost&
     }
 }
 
-Result<std::string> loadScriptText(std::string_view value)
+Result<std::string> loadScriptText(Io& io, std::string_view value)
 {
     if (!value.starts_with('@')) return std::string(value);
-    QM_TRY_ASSIGN(const std::string contents, files::readWholeText(nullptr, value.substr(1), kScriptFileLimit));
+    QM_TRY_ASSIGN(const std::string contents, readWholeText(io, workingFolder(), value.substr(1), kScriptFileLimit));
     return std::string(text::trim(contents, " \r\n"));
 }
 

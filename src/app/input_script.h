@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/loop_platform.h"
+#include "loaders/io.h"
 #include "platform/result.h"
 #include "platform/sdl/draw_types.h"
 
@@ -79,6 +80,6 @@ platform::FPoint parseFramePoint(std::string_view argument);
 
 // The --input value: "@FILE" reads the file (at most 1 MiB) and trims spaces,
 // carriage returns and line feeds from both ends; any other value is the script.
-Result<std::string> loadScriptText(std::string_view value);
+Result<std::string> loadScriptText(Io& io, std::string_view value);
 
 } // namespace qm::app

@@ -13,7 +13,7 @@ bool isWanted(const Options& options, size_t argumentCount, const Settings& sett
     if (argumentCount > 0) return false;
     if (settings.launcher) return true;
     if (shiftHeld) return true;
-    return !paths::isUsableGamePath(settings.gamePath.view());
+    return !app::isUsableGamePath(settings.gamePath.view());
 }
 
 } // namespace launcher

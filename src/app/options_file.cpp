@@ -1,7 +1,7 @@
 #include "app/options_file.h"
 
 #include "app/saves_folder.h"
-#include "platform/files.h"
+#include "loaders/io.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -74,7 +74,7 @@ void readOptionsFile(std::string_view savesFolder, OptionValues& values)
 {
     const std::optional<std::string> path = optionsPath(savesFolder);
     if (!path) return;
-    const Result<std::string> text = files::readWholeText(nullptr, *path, kOptionsFileLimit);
+    const Result<std::string> text = readWholeText(systemIo(), workingFolder(), *path, kOptionsFileLimit);
     if (text) applyOptionsText(*text, values);
 }
 

@@ -1,6 +1,5 @@
 #include "app/project_sources.h"
 
-#include "loaders/folder_entries.h"
 #include "loaders/manifest.h"
 #include "platform/checked.h"
 #include "platform/text.h"
@@ -33,7 +32,7 @@ Result<std::vector<FolderEntry>> listFolder(Io& io, DirHandle src, const std::st
     if (!listed) return listed.error();
     for (FolderEntry& entry : entries) {
         const std::string path = relative.empty() ? entry.name : text::cat(relative, "/", entry.name);
-        if (entry.kind != files::EntryKind::Other && fs::isSymbolicLink(src, path))
+        if (entry.kind != files::EntryKind::Other && io.isLinkAt(src, path))
             entry.kind = files::EntryKind::Other;
     }
     return entries;

@@ -5,13 +5,14 @@
 #include "app/config/options.h"
 #include "app/config/settings.h"
 #include "app/config/shell_log.h"
+#include "loaders/io.h"
 
 namespace qm::app {
 namespace {
 
-Status runAfterOptions(const Options& options, size_t argumentCount, RunResult& result)
+Status runAfterOptions(Io& io, const Options& options, size_t argumentCount, RunResult& result)
 {
-    SettingsRead read = settings::read();
+    SettingsRead read = settings::read(io);
     Settings& settings = read.settings;
     result.logSetting = settings.log;
 
@@ -29,7 +30,7 @@ Status runAfterOptions(const Options& options, size_t argumentCount, RunResult& 
         config::logGameDirNotSet(file);
         return Error::Usage;
     }
-    return runGame(Startup{options, settings, read.location, gamePath, argumentCount});
+    return runGame(Startup{io, options, settings, read.location, gamePath, argumentCount});
 }
 
 } // namespace
@@ -43,7 +44,9 @@ RunResult run(std::span<const char* const> args)
         return result;
     }
     const size_t argumentCount = args.empty() ? 0 : args.size() - 1;
-    result.status = runAfterOptions(*options, argumentCount, result);
+    // The one place the process's own file system is chosen; everything below
+    // reads game and user files through it.
+    result.status = runAfterOptions(systemIo(), *options, argumentCount, result);
     return result;
 }
 

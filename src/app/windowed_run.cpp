@@ -93,7 +93,7 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
     }
 
     viewer::Entries& entries =
-        run.entries.emplace(systemIo(), dirHandleOf(content.folders.dat), output.renderer(), content.archives,
+        run.entries.emplace(startup.io, dirHandleOf(content.folders.dat), output.renderer(), content.archives,
                             app.view, app.viewer);
     QM_TRY(entries.switchEntry(index));
     if (options.viewerEntryNumber > 0 && entries.imageCount() > 0)
@@ -114,11 +114,11 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
     return success();
 }
 
-Status runInteractive(App& app, const Options& options, GameOutput& output)
+Status runInteractive(App& app, Io& io, const Options& options, GameOutput& output)
 {
     std::optional<InputScript> script;
     if (options.input) {
-        QM_TRY_ASSIGN(std::string text, loadScriptText(*options.input));
+        QM_TRY_ASSIGN(std::string text, loadScriptText(io, *options.input));
         script.emplace(std::move(text));
     }
     if (options.input || options.quitAfterSeconds) {
@@ -167,7 +167,7 @@ Status runWindowed(const Startup& startup)
     app.sound.mixer = &mixer;
     app.sound.live = output->audio() != nullptr;
     if (startup.content != nullptr)
-        buildSoundSource(app.sound, soundSource, options, systemIo(), dirHandleOf(startup.content->folders.dat));
+        buildSoundSource(app.sound, soundSource, options, startup.io, dirHandleOf(startup.content->folders.dat));
     if (plan.fullscreen) (void)output->window().setFullscreen(true);
     applyStartupTunables(tunableTable, app.view, app.sound, app.presentation);
 
@@ -197,7 +197,7 @@ Status runWindowed(const Startup& startup)
         } else if (options.shot) {
             result = captureShot(*app.presentation.drawing, frame, *options.shot);
         } else {
-            result = runInteractive(app, options, *output);
+            result = runInteractive(app, startup.io, options, *output);
         }
     }
     app.presentation.drawing = &frame;

@@ -78,10 +78,10 @@ Result<std::string_view> resolveNoCase(Io& io, DirHandle dir, const SafePath& pa
 Result<std::vector<std::string>> listDirs(Io& io, DirHandle dir)
 {
     std::vector<std::string> names;
-    const Result<DirHandle> opened = io.openDir(dir, "");
+    const Result<OwnedDir> opened = openOwnedDir(io, dir, "");
     if (!opened) return names;
     Status stored;
-    const Status listed = io.listFolder(*opened, "", [&](std::string_view name, files::EntryKind kind) {
+    const Status listed = io.listFolder(opened->handle(), "", [&](std::string_view name, files::EntryKind kind) {
         if (kind != files::EntryKind::Folder) return true;
         stored = catchOutOfMemory([&] {
             names.emplace_back(name);
@@ -89,7 +89,6 @@ Result<std::vector<std::string>> listDirs(Io& io, DirHandle dir)
         });
         return stored.ok();
     });
-    io.closeDir(*opened);
     QM_TRY(stored);
     if (!listed) return listed.error();
     return names;

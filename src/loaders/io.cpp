@@ -17,166 +17,44 @@
 namespace qm {
 namespace {
 
-// Paths are handed to the kernel NUL-terminated; they are copied into a buffer
-// on the stack so that lookups allocate nothing.
-class CPath {
-public:
-    explicit CPath(std::string_view path)
-    {
-        if (path.empty()) path = ".";
-        if (path.size() >= sizeof(bytes_) || path.find('\0') != std::string_view::npos) return;
-        std::memcpy(bytes_, path.data(), path.size());
-        bytes_[path.size()] = '\0';
-        ok_ = true;
-    }
-    bool ok() const { return ok_; }
-    const char* c_str() const { return bytes_; }
-
-private:
-    char bytes_[PATH_MAX];
-    bool ok_ = false;
-};
-
-
-files::EntryKind kindOfMode(mode_t mode)
-{
-    if (S_ISDIR(mode)) return files::EntryKind::Folder;
-    if (S_ISREG(mode)) return files::EntryKind::File;
-    return files::EntryKind::Other;
-}
-
 class SystemIo final : public Io {
 public:
     Result<FileHandle> openFile(DirHandle base, std::string_view path) override
     {
-        const CPath p(path);
-        if (!p.ok()) return Error::NameTooLong;
-        const int fd = ::openat(base.value, p.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return files::fromErrno(errno);
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return Error::NotDir;
-        }
+        QM_TRY_ASSIGN(const int fd, files::openChecked(base.value, path, files::OpenKind::File));
         return FileHandle{fd};
     }
-
-    void closeFile(FileHandle file) override
-    {
-        if (file.value >= 0) ::close(file.value);
-    }
-
-    Result<uint64_t> fileSize(FileHandle file) override
-    {
-        struct stat st {};
-        if (::fstat(file.value, &st) != 0) return files::fromErrno(errno);
-        return static_cast<uint64_t>(st.st_size);
-    }
-
+    void closeFile(FileHandle file) override { files::closeDescriptor(file.value); }
+    Result<uint64_t> fileSize(FileHandle file) override { return files::sizeOf(file.value); }
     Result<size_t> readAt(FileHandle file, uint64_t offset, std::span<uint8_t> out) override
     {
-        if (offset > static_cast<uint64_t>(INT64_MAX)) return size_t{0};
-        for (;;) {
-            const ssize_t n = ::pread(file.value, out.data(), out.size(), static_cast<off_t>(offset));
-            if (n >= 0) return static_cast<size_t>(n);
-            if (errno != EINTR) return files::fromErrno(errno);
-        }
+        return files::readAt(file.value, offset, out);
     }
 
     Result<DirHandle> openDir(DirHandle base, std::string_view path) override
     {
-        const CPath p(path);
-        if (!p.ok()) return Error::NameTooLong;
-        const int fd = ::openat(base.value, p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return files::fromErrno(errno);
+        QM_TRY_ASSIGN(const int fd, files::openChecked(base.value, path, files::OpenKind::Folder));
         return DirHandle{fd};
     }
-
-    void closeDir(DirHandle dir) override
-    {
-        if (dir.value >= 0) ::close(dir.value);
-    }
-
+    void closeDir(DirHandle dir) override { files::closeDescriptor(dir.value); }
     Status listFolder(DirHandle base, std::string_view path, EntryVisitor visit) override
     {
-        const CPath p(path);
-        if (!p.ok()) return Error::NameTooLong;
-        const int fd = ::openat(base.value, p.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return files::fromErrno(errno);
-        // Entries come in batches of at most 2,048 bytes, read into the stack.
-        alignas(8) char buffer[2048];
-        for (;;) {
-            const ssize_t got = ::getdents64(fd, buffer, sizeof(buffer));
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                const int err = errno;
-                ::close(fd);
-                return files::fromErrno(err);
-            }
-            if (got == 0) break;
-            for (ssize_t at = 0; at < got;) {
-                dirent64 entry;
-                std::memcpy(&entry, buffer + at, offsetof(dirent64, d_name));
-                const char* rawName = buffer + at + offsetof(dirent64, d_name);
-                at += entry.d_reclen;
-                const std::string_view name(rawName, ::strnlen(rawName, 256));
-                if (name == "." || name == "..") continue;
-                files::EntryKind kind = files::EntryKind::Other;
-                if (entry.d_type == DT_DIR) {
-                    kind = files::EntryKind::Folder;
-                } else if (entry.d_type == DT_REG) {
-                    kind = files::EntryKind::File;
-                } else if (entry.d_type == DT_UNKNOWN || entry.d_type == DT_LNK) {
-                    struct stat st {};
-                    if (::fstatat(fd, rawName, &st, 0) == 0) kind = kindOfMode(st.st_mode);
-                }
-                if (!visit(name, kind)) {
-                    ::close(fd);
-                    return success();
-                }
-            }
-        }
-        ::close(fd);
-        return success();
+        return files::forEachEntry(base.value, path, visit);
     }
 
     Result<files::FileStat> statAt(DirHandle base, std::string_view path) override
     {
-        const CPath p(path);
-        if (!p.ok()) return Error::NameTooLong;
-        struct stat st {};
-        if (::fstatat(base.value, p.c_str(), &st, 0) != 0) return files::fromErrno(errno);
-        files::FileStat out;
-        out.size = static_cast<uint64_t>(st.st_size);
-        out.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        out.kind = kindOfMode(st.st_mode);
-        return out;
+        return files::statAt(base.value, path);
     }
-
-    bool existsAt(DirHandle base, std::string_view path) override
+    bool existsAt(DirHandle base, std::string_view path) override { return files::isLinkAt(base.value, path).ok(); }
+    bool isLinkAt(DirHandle base, std::string_view path) override
     {
-        const CPath p(path);
-        if (!p.ok()) return false;
-        struct stat st {};
-        return ::fstatat(base.value, p.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        const Result<bool> link = files::isLinkAt(base.value, path);
+        return link && *link;
     }
-
     Result<size_t> realPath(DirHandle base, std::string_view path, std::span<char> out) override
     {
-        const CPath p(path);
-        if (!p.ok()) return Error::NameTooLong;
-        // O_PATH opens without reading; the kernel names what the descriptor
-        // reached, with every link resolved.
-        const int fd = ::openat(base.value, p.c_str(), O_PATH | O_CLOEXEC);
-        if (fd < 0) return files::fromErrno(errno);
-        char link[64];
-        std::snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
-        const ssize_t n = ::readlink(link, out.data(), out.size());
-        const int err = errno;
-        ::close(fd);
-        if (n < 0) return files::fromErrno(err);
-        if (static_cast<size_t>(n) >= out.size()) return Error::NameTooLong;
-        return static_cast<size_t>(n);
+        return files::realPath(base.value, path, out);
     }
 };
 
@@ -188,21 +66,12 @@ Io& systemIo()
     return io;
 }
 
-OwnedFile& OwnedFile::operator=(OwnedFile&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        io_ = other.io_;
-        file_ = other.file_;
-        other.io_ = nullptr;
-    }
-    return *this;
-}
+DirHandle workingFolder() { return DirHandle{AT_FDCWD}; }
 
-void OwnedFile::close()
+Result<OwnedDir> openOwnedDir(Io& io, DirHandle base, std::string_view path)
 {
-    if (io_ != nullptr) io_->closeFile(file_);
-    io_ = nullptr;
+    QM_TRY_ASSIGN(const DirHandle dir, io.openDir(base, path));
+    return OwnedDir(io, dir);
 }
 
 Status readFully(Io& io, FileHandle file, uint64_t offset, std::span<uint8_t> out, Error shortRead)
@@ -239,22 +108,60 @@ Result<std::vector<uint8_t>> allocateBytes(uint64_t size)
         [&]() -> Result<std::vector<uint8_t>> { return std::vector<uint8_t>(static_cast<size_t>(size)); });
 }
 
+bool isBeneath(std::string_view root, std::string_view path)
+{
+    if (root == "/") root = "";
+    return path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/';
+}
+
+bool staysBeneath(Io& io, DirHandle root, std::string_view name)
+{
+    char rootPath[PATH_MAX];
+    char filePath[PATH_MAX];
+    const Result<size_t> rootLength = io.realPath(root, "", rootPath);
+    const Result<size_t> fileLength = io.realPath(root, name, filePath);
+    if (!rootLength || !fileLength) return false;
+    return isBeneath({rootPath, *rootLength}, {filePath, *fileLength});
+}
+
 Result<std::vector<uint8_t>> readWholeFile(Io& io, DirHandle base, std::string_view path, uint64_t limit)
 {
+    constexpr uint64_t kGrowth = 4096;
     QM_TRY_ASSIGN(const FileHandle handle, io.openFile(base, path));
     const OwnedFile file(io, handle);
     QM_TRY_ASSIGN(const uint64_t size, io.fileSize(handle));
     if (size > limit) return Error::StreamTooLong;
     QM_TRY_ASSIGN(std::vector<uint8_t> bytes, allocateBytes(size));
-    // The file may have shrunk since the stat: keep what is there.
+    const bool toTheEnd = size == 0;
     size_t done = 0;
-    while (done < bytes.size()) {
+    for (;;) {
+        if (done == bytes.size()) {
+            if (!toTheEnd) break;
+            // One byte past the limit tells a file that is too long.
+            const uint64_t room = std::min<uint64_t>(kGrowth, limit + 1 - done);
+            try {
+                bytes.resize(done + static_cast<size_t>(room));
+            } catch (const std::bad_alloc&) {
+                return Error::OutOfMemory;
+            }
+        }
         QM_TRY_ASSIGN(const size_t n, io.readAt(handle, done, std::span(bytes).subspan(done)));
         if (n == 0) break;
         done += n;
+        if (done > limit) return Error::StreamTooLong;
     }
     bytes.resize(done);
     return bytes;
+}
+
+Result<std::string> readWholeText(Io& io, DirHandle base, std::string_view path, uint64_t limit)
+{
+    QM_TRY_ASSIGN(const std::vector<uint8_t> bytes, readWholeFile(io, base, path, limit));
+    try {
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
 }
 
 } // namespace qm

@@ -1,21 +1,22 @@
-// The file-system operations every reader of game data goes through: files and
-// folders opened relative to folder handles, listings, stat and positional reads.
-// Readers take an Io so that tests can watch or fake what is opened.
+// The one interface for reading game and user files: files and folders opened
+// relative to folder handles, listings, stat and positional reads. Readers
+// take an Io so that tests can watch or fake what is opened; systemIo() is
+// the process's own file system, built on platform/files.
 #pragma once
 
-#include "loaders/function_ref.h"
 #include "platform/files.h"
 #include "platform/result.h"
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace qm {
 
 // An open folder (a descriptor on POSIX); the default value names no folder.
-// Borrowed: whoever opened it closes it.
+// Borrowed: whoever opened it closes it (OwnedDir does so on leaving scope).
 struct DirHandle {
     int32_t value = -1;
     friend bool operator==(DirHandle, DirHandle) = default;
@@ -29,8 +30,11 @@ struct FileHandle {
 
 inline DirHandle dirHandleOf(const files::Dir& dir) { return {dir.fd()}; }
 
-// Receives one folder entry; answers false to stop the listing.
-using EntryVisitor = FunctionRef<bool(std::string_view name, files::EntryKind kind)>;
+using files::EntryVisitor;
+
+// Paths opened relative to it resolve against the process's working folder;
+// absolute paths ignore it.
+DirHandle workingFolder();
 
 class Io {
 public:
@@ -54,6 +58,9 @@ public:
     virtual Result<files::FileStat> statAt(DirHandle base, std::string_view path) = 0;
     // Whether the name exists at all (a dangling link counts).
     virtual bool existsAt(DirHandle base, std::string_view path) = 0;
+    // Whether the name itself is a symbolic link (listings follow links); a
+    // missing name or a failed look-up is false.
+    virtual bool isLinkAt(DirHandle base, std::string_view path) = 0;
     // The absolute path with every link resolved, written into `out`.
     virtual Result<size_t> realPath(DirHandle base, std::string_view path, std::span<char> out) = 0;
 };
@@ -61,26 +68,49 @@ public:
 // The process's own file system.
 Io& systemIo();
 
-// An open file closed when it goes out of scope.
-class OwnedFile {
+inline void closeHandle(Io& io, FileHandle file) { io.closeFile(file); }
+inline void closeHandle(Io& io, DirHandle dir) { io.closeDir(dir); }
+
+// An open file or folder of an Io, closed through it when it goes out of scope.
+template <class Handle>
+class Owned {
 public:
-    OwnedFile() = default;
-    OwnedFile(Io& io, FileHandle file) : io_(&io), file_(file) {}
-    OwnedFile(OwnedFile&& other) noexcept : io_(other.io_), file_(other.file_) { other.io_ = nullptr; }
-    OwnedFile& operator=(OwnedFile&& other) noexcept;
-    OwnedFile(const OwnedFile&) = delete;
-    OwnedFile& operator=(const OwnedFile&) = delete;
-    ~OwnedFile() { close(); }
+    Owned() = default;
+    Owned(Io& io, Handle handle) : io_(&io), handle_(handle) {}
+    Owned(Owned&& other) noexcept : io_(other.io_), handle_(other.handle_) { other.io_ = nullptr; }
+    Owned& operator=(Owned&& other) noexcept
+    {
+        if (this != &other) {
+            close();
+            io_ = other.io_;
+            handle_ = other.handle_;
+            other.io_ = nullptr;
+        }
+        return *this;
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() { close(); }
 
     bool isOpen() const { return io_ != nullptr; }
     Io& io() const { return *io_; }
-    FileHandle handle() const { return file_; }
-    void close();
+    Handle handle() const { return handle_; }
+    void close()
+    {
+        if (io_ != nullptr) closeHandle(*io_, handle_);
+        io_ = nullptr;
+    }
 
 private:
     Io* io_ = nullptr;
-    FileHandle file_;
+    Handle handle_;
 };
+
+using OwnedFile = Owned<FileHandle>;
+using OwnedDir = Owned<DirHandle>;
+
+// Opens the folder relative to `base` for as long as the result lives.
+Result<OwnedDir> openOwnedDir(Io& io, DirHandle base, std::string_view path);
 
 // Fills `out` with positional reads from the offset, advancing by what each
 // read returns. A read that returns 0 before the buffer is full gives `shortRead`.
@@ -93,7 +123,17 @@ Result<size_t> readUpTo(Io& io, FileHandle file, uint64_t offset, uint64_t size,
 // A zeroed buffer of `size` bytes, or OutOfMemory.
 Result<std::vector<uint8_t>> allocateBytes(uint64_t size);
 
-// The whole file; one larger than `limit` bytes is StreamTooLong.
+// Whether the real path `path` lies strictly beneath the real path `root`.
+bool isBeneath(std::string_view root, std::string_view path);
+
+// Whether the name, relative to `root`, reaches (with every link resolved) a
+// place strictly beneath the root's own real path.
+bool staysBeneath(Io& io, DirHandle root, std::string_view name);
+
+// The whole file; one larger than `limit` bytes is StreamTooLong. A file that
+// shrank since its size was taken gives what is there; one that reports a
+// size of 0 (as files under /proc do) is read to its end, never past the limit.
 Result<std::vector<uint8_t>> readWholeFile(Io& io, DirHandle base, std::string_view path, uint64_t limit);
+Result<std::string> readWholeText(Io& io, DirHandle base, std::string_view path, uint64_t limit);
 
 } // namespace qm

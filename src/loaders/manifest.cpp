@@ -1,6 +1,5 @@
 #include "loaders/manifest.h"
 
-#include "loaders/folder_entries.h"
 #include "loaders/package.h"
 #include "loaders/safe_path.h"
 #include "platform/numbers.h"
@@ -40,24 +39,22 @@ std::string readPackageAt(Io& io, std::string_view path)
     const auto [folder, name] = splitPackagePath(path);
     const Result<SafePath> safeName = SafePath::checkName(name);
     if (!safeName) return {};
-    const Result<DirHandle> dir = io.openDir(fs::workingFolder(), folder);
+    const Result<OwnedDir> dir = openOwnedDir(io, workingFolder(), folder);
     if (!dir) return {};
     std::string text;
-    if (Result<Package> package = Package::open(io, *dir, *safeName)) {
+    if (Result<Package> package = Package::open(io, dir->handle(), *safeName)) {
         if (Result<std::string> read = readFromPackage(*package)) text = std::move(*read);
     }
-    io.closeDir(*dir);
     return text;
 }
 
 std::string readFromFolder(Io& io, std::string_view path)
 {
-    const Result<DirHandle> dir = io.openDir(fs::workingFolder(), path);
+    const Result<OwnedDir> dir = openOwnedDir(io, workingFolder(), path);
     if (!dir) return {};
     std::string text;
-    if (const Result<std::vector<uint8_t>> bytes = readWholeFile(io, *dir, kFileName, kReadLimit))
+    if (const Result<std::vector<uint8_t>> bytes = readWholeFile(io, dir->handle(), kFileName, kReadLimit))
         text.assign(bytes->begin(), bytes->end());
-    io.closeDir(*dir);
     return text;
 }
 

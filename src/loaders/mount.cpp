@@ -5,7 +5,6 @@
 #include "loaders/safe_path.h"
 #include "platform/text.h"
 
-#include <climits>
 #include <cstring>
 
 namespace qm {
@@ -34,21 +33,6 @@ bool copyName(std::string_view name, PathBuffer& buffer)
     if (name.size() > buffer.size()) return false;
     std::memcpy(buffer.data(), name.data(), name.size());
     return true;
-}
-
-// A link inside a mounted folder is followed only while it stays beneath the
-// folder: the file's real path must lie under the folder's real path.
-bool staysBeneath(Io& io, DirHandle root, std::string_view name)
-{
-    char rootPath[PATH_MAX];
-    char filePath[PATH_MAX];
-    const Result<size_t> rootLength = io.realPath(root, "", rootPath);
-    const Result<size_t> fileLength = io.realPath(root, name, filePath);
-    if (!rootLength || !fileLength) return false;
-    std::string_view rootView(rootPath, *rootLength);
-    const std::string_view fileView(filePath, *fileLength);
-    if (rootView == "/") rootView = "";
-    return fileView.size() > rootView.size() && fileView.starts_with(rootView) && fileView[rootView.size()] == '/';
 }
 
 } // namespace
@@ -105,6 +89,8 @@ ResolvedAsset Mount::resolveInFolder(Io& io, std::string_view enginePath, PathBu
         if (!found || !copyName(*found, nameBuffer)) return {};
         name = std::string_view(nameBuffer.data(), found->size());
     }
+    // A link inside a mounted folder is followed only while it stays beneath
+    // the folder.
     if (!staysBeneath(io, mount.dir, name)) return {};
 
     ResolvedAsset answer;

@@ -1,12 +1,11 @@
 #include "loaders/packages.h"
 
-#include "loaders/folder_entries.h"
 #include "loaders/manifest.h"
 #include "platform/text.h"
 
 #include <algorithm>
 
-namespace qm::paths {
+namespace qm::packages {
 
 Result<std::string> modsDir(std::string_view folder)
 {
@@ -15,9 +14,6 @@ Result<std::string> modsDir(std::string_view folder)
     return text::cat(folder, kMods);
 }
 
-} // namespace qm::paths
-
-namespace qm::packages {
 namespace {
 
 bool titleBefore(const PackageEntry& a, const PackageEntry& b)
@@ -43,7 +39,7 @@ std::vector<std::string> packageNames(Io& io, DirHandle folder)
     std::vector<std::string> names;
     const Status listed = io.listFolder(folder, "", [&](std::string_view name, files::EntryKind kind) {
         if (kind != files::EntryKind::File || name.size() < 4 || !manifest::isPackagePath(name)) return true;
-        if (fs::isSymbolicLink(folder, name)) return true;
+        if (io.isLinkAt(folder, name)) return true;
         // A name that cannot be stored is only that one name lost.
         static_cast<void>(catchOutOfMemory([&] {
             names.emplace_back(name);
@@ -58,11 +54,11 @@ std::vector<std::string> packageNames(Io& io, DirHandle folder)
 void scanFolder(Io& io, std::string_view baseFolder, std::vector<PackageEntry>& list)
 {
     if (baseFolder.empty()) return;
-    const Result<std::string> modsPath = paths::modsDir(baseFolder);
+    const Result<std::string> modsPath = modsDir(baseFolder);
     if (!modsPath) return;
-    const Result<DirHandle> folder = io.openDir(fs::workingFolder(), *modsPath);
+    const Result<OwnedDir> folder = openOwnedDir(io, workingFolder(), *modsPath);
     if (!folder) return;
-    for (const std::string& name : packageNames(io, *folder)) {
+    for (const std::string& name : packageNames(io, folder->handle())) {
         if (isListed(list, name)) continue;
         // A package that cannot be listed for want of memory is only that one lost.
         static_cast<void>(catchOutOfMemory([&] {
@@ -78,7 +74,6 @@ void scanFolder(Io& io, std::string_view baseFolder, std::vector<PackageEntry>& 
             return success();
         }));
     }
-    io.closeDir(*folder);
 }
 
 } // namespace

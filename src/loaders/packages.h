@@ -21,16 +21,12 @@ struct PackageEntry {
 
 } // namespace qm
 
-namespace qm::paths {
+namespace qm::packages {
 
 inline constexpr size_t kModsDirCapacity = 600;
 
 // The folder followed by "/mods"; NoSpaceLeft past 600 bytes.
 Result<std::string> modsDir(std::string_view folder);
-
-} // namespace qm::paths
-
-namespace qm::packages {
 
 // The packages of "mods" in the game folder, then of "mods" in the settings
 // folder (either may be empty and is then skipped), sorted by title ignoring

@@ -85,6 +85,7 @@ std::string_view errorName(uint16_t code)
     case 186: return "NoSuchLevel";
     case 187: return "NoScriptForm";
     case 188: return "BadRow";
+    case 189: return "NotAFile";
     default: return "UnknownError";
     }
 }

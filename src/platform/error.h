@@ -88,6 +88,8 @@ enum class [[nodiscard]] Error : uint16_t {
     NoSuchLevel = 186,
     NoScriptForm = 187,
     BadRow = 188,
+    // A FIFO, device or socket where a file was asked for.
+    NotAFile = 189,
 };
 
 // The name printed for a code; a number that has no name prints "UnknownError".

@@ -184,7 +184,7 @@ Result<std::vector<uint8_t>> encode(const Image& image)
 Status writeFile(std::string_view path, const Image& image)
 {
     QM_TRY_ASSIGN(const std::vector<uint8_t> bytes, encode(image));
-    return files::writeWhole(path, bytes);
+    return files::writeAtomic(path, bytes);
 }
 
 } // namespace qm::png

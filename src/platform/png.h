@@ -34,8 +34,8 @@ Status write(ByteSink& sink, const Image& image);
 // The file's bytes in memory.
 Result<std::vector<uint8_t>> encode(const Image& image);
 
-// Encodes and writes the file whole (created or truncated); a failed write may
-// leave a partial file, which the caller discards.
+// Encodes and writes the file through files::writeAtomic: a failed write
+// leaves an existing file at the path as it was.
 Status writeFile(std::string_view path, const Image& image);
 
 } // namespace qm::png

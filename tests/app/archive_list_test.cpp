@@ -3,6 +3,7 @@
 #include "app/archive_list.h"
 #include "app/game_folder.h"
 #include "fixtures/archive_writer.h"
+#include "loaders/recording_io.h"
 #include "platform/sdl/message_box.h"
 
 #include "support/temp_dir.h"
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qm::app {
@@ -52,6 +55,45 @@ TEST(ArchiveList, NoViewableArchiveIsNoArchives)
     EXPECT_EQ(buildArchiveList(systemIo(), dirHandleOf(*folder)).error(), Error::NoArchives);
 }
 
+struct LinkTreeCase {
+    const char* name;
+    std::vector<std::pair<const char*, std::string>> links;  // link under dat, what it points at
+};
+
+// Links to ".", ".." or "/" must neither loop nor leave the dat folder: each
+// folder of the game is listed once, and a folder reached both by its own
+// name and through a link is listed under the name met first.
+TEST(ArchiveList, TheWalkStaysInsideTheDatFolderAndListsEachFolderOnce)
+{
+    qm::testing::TempDir top;
+    const std::string datPath = top.file("dat");
+    writeArchive(top, "dat/loop/sprite.dat", {archiveFile("door.spr", "x")});
+    writeArchive(top, "outside/other.dat", {archiveFile("door.spr", "x")});
+    const LinkTreeCase cases[] = {
+        {"two links to the folder itself", {{"loop/a", "."}, {"loop/b", "."}}},
+        {"a link to the parent", {{"loop/up", ".."}}},
+        {"a link out of the dat folder", {{"loop/out", "../../outside"}}},
+        {"a link to the root", {{"loop/root", "/"}}},
+        {"a link to a folder inside", {{"alias", "loop"}}},
+    };
+    for (const LinkTreeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [link, to] : c.links)
+            ASSERT_EQ(::symlink(to.c_str(), (datPath + "/" + link).c_str()), 0);
+        const Result<files::Dir> dat = files::Dir::open(nullptr, datPath);
+        ASSERT_TRUE(dat.ok());
+        qm::testing::RecordingIo io;
+        const Result<std::vector<std::string>> list = buildArchiveList(io, dirHandleOf(*dat));
+        ASSERT_TRUE(list.ok()) << errorName(list.error());
+        // The dat folder, then "loop" under whichever of its names came first.
+        ASSERT_EQ(io.listed.size(), 2u);
+        EXPECT_EQ(io.listed[0], "");
+        EXPECT_TRUE(io.listed[1] == "loop" || io.listed[1] == "alias") << io.listed[1];
+        EXPECT_EQ(*list, std::vector<std::string>{io.listed[1] + "/sprite.dat"});
+        for (const auto& [link, to] : c.links) ASSERT_EQ(::unlink((datPath + "/" + link).c_str()), 0);
+    }
+}
+
 TEST(ArchiveList, ArchiveNamesNeedSomethingBeforeTheirExtension)
 {
     EXPECT_TRUE(isArchiveName("sprite.dat"));
@@ -77,16 +119,16 @@ TEST(GameFolder, AFolderWithoutItsGameShowsTheBoxAndGivesTheError)
     const platform::MessageBoxHook previous = platform::setMessageBoxHook(&BoxLog::hook);
     BoxLog::texts.clear();
     const std::string missing = game.file("nothing");
-    EXPECT_EQ(openGameFolder({missing, "", std::nullopt, true}).error(), Error::FileNotFound);
+    EXPECT_EQ(openGameFolder({systemIo(), missing, "", std::nullopt, true}).error(), Error::FileNotFound);
     qm::testing::writeFileText(game.file("file"), "x");
-    EXPECT_EQ(openGameFolder({game.file("file"), "", std::nullopt, true}).error(), Error::NotDir);
-    EXPECT_EQ(openGameFolder({game.path(), "", std::nullopt, true}).error(), Error::FileNotFound);
+    EXPECT_EQ(openGameFolder({systemIo(), game.file("file"), "", std::nullopt, true}).error(), Error::NotDir);
+    EXPECT_EQ(openGameFolder({systemIo(), game.path(), "", std::nullopt, true}).error(), Error::FileNotFound);
     ASSERT_EQ(BoxLog::texts.size(), 3u);
     EXPECT_EQ(BoxLog::texts[0], classicGameMissingText(missing));
 
     ::mkdir(game.file("dat").c_str(), 0777);
     BoxLog::texts.clear();
-    Result<ContentFolders> folders = openGameFolder({game.path(), "", std::nullopt, false});
+    Result<ContentFolders> folders = openGameFolder({systemIo(), game.path(), "", std::nullopt, false});
     ASSERT_TRUE(folders.ok());
     EXPECT_TRUE(folders->dat.isOpen());
     EXPECT_TRUE(BoxLog::texts.empty());
@@ -98,7 +140,7 @@ TEST(GameFolder, OverrideFoldersOpenWhenPresent)
     qm::testing::TempDir game;
     qm::testing::TempDir settings;
     ::mkdir(game.file("dat").c_str(), 0777);
-    Result<ContentFolders> folders = openGameFolder({game.path(), "", std::nullopt, false});
+    Result<ContentFolders> folders = openGameFolder({systemIo(), game.path(), "", std::nullopt, false});
     ASSERT_TRUE(folders.ok());
     {
         qm::testing::ScopedEnv mods{"QUILLMOOR_MODS", nullptr};

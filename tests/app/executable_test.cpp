@@ -107,6 +107,29 @@ TEST(Executable, LogNoneDropsTheExitLine)
     EXPECT_EQ(r.errorStream.rfind(kUsageLine, 0), 0u);
 }
 
+// A settings file the run cannot read is the user's: a play run that would
+// remember its game folder leaves the file's bytes as they were.
+TEST(Executable, APlayRunLeavesASettingsFileItCouldNotReadAsItWas)
+{
+    const testing::TempDir home;
+    const std::string folder = home.path() + "/.local/share/Quillmoor";
+    const std::string file = folder + "/quillmoor.cfg";
+    ASSERT_TRUE(files::makePath(folder).ok());
+    std::string text = settings::formatText(kDefaultSettings).value();
+    text.replace(text.find("scaling = integer"), 17, "scaling = smooth");
+    text += "# " + std::string(70000, 'x') + "\n";
+    testing::writeFileText(file, text);
+    const std::string game = home.path() + "/game";
+    ASSERT_TRUE(files::makePath(game + "/dat").ok());
+
+    const ProcessResult r = runProgram(home.path(), {game, "--play"});
+    EXPECT_NE(r.errorStream.find("warning: " + file +
+                                 ": not read: StreamTooLong; the defaults are used and the file is left as it is\n"),
+              std::string::npos)
+        << r.errorStream;
+    EXPECT_EQ(testing::readFileText(file), text);
+}
+
 TEST(Executable, ABadNumberEndsWithItsErrorName)
 {
     const testing::TempDir home;

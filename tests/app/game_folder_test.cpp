@@ -79,7 +79,7 @@ protected:
     Result<ContentFolders> open(const std::string& gamePath, std::string_view package = "",
                                 core::GameEnvLoader* loader = nullptr)
     {
-        return openGameFolder({gamePath, package, settings_.path(), true, loader});
+        return openGameFolder({systemIo(), gamePath, package, settings_.path(), true, loader});
     }
 
     void makeDat(const std::string& folder) { ASSERT_TRUE(files::makePath(folder + "/dat").ok()); }
@@ -138,6 +138,21 @@ TEST_F(ContentStep, OnlyTheFirst4096BytesOfAFoldersManifestAreSummarised)
     const Result<ContentFolders> folders = open(game);
     ASSERT_TRUE(folders.ok()) << errorName(folders.error());
     EXPECT_EQ(folders->summary.format, ProjectFormat::Classic);
+}
+
+// A FIFO would block a plain open for ever: the start-up ends with an error
+// that names what is wrong instead.
+TEST_F(ContentStep, AFifoInPlaceOfTheManifestOrTheDatFolderIsRefused)
+{
+    const std::string manifestFifo = dir_.file("manifest");
+    makeDat(manifestFifo);
+    ASSERT_EQ(::mkfifo((manifestFifo + "/quillmoor.mod").c_str(), 0600), 0);
+    EXPECT_EQ(open(manifestFifo).error(), Error::NotAFile);
+
+    const std::string datFifo = dir_.file("dat");
+    ASSERT_TRUE(files::makePath(datFifo).ok());
+    ASSERT_EQ(::mkfifo((datFifo + "/dat").c_str(), 0600), 0);
+    EXPECT_EQ(open(datFifo).error(), Error::NotDir);
 }
 
 TEST_F(ContentStep, NewerEnginesAreRefusedWithTheirBox)
@@ -350,21 +365,21 @@ TEST_F(ContentStep, ClassicGameFolderForAProject)
     const std::string project = dir_.file("project");
     ASSERT_TRUE(fixtures::writeProjectFolder(project, "format = qms\n", {}).ok());
     makeDat(project);
-    EXPECT_EQ(resolveClassicGameFolder(classic), std::optional<std::string>(classic));
-    EXPECT_EQ(resolveClassicGameFolder(project), std::nullopt);
-    EXPECT_EQ(resolveClassicGameFolder(dir_.file("missing")), std::nullopt);
-    EXPECT_EQ(resolveClassicGameFolder(dir_.file("x.qmp")), std::nullopt);
-    EXPECT_EQ(resolveClassicGameFolder(""), std::nullopt);
-    EXPECT_EQ(resolveClassicGameFolder(settings_.path()), std::nullopt);
+    EXPECT_EQ(resolveClassicGameFolder(systemIo(), classic), std::optional<std::string>(classic));
+    EXPECT_EQ(resolveClassicGameFolder(systemIo(), project), std::nullopt);
+    EXPECT_EQ(resolveClassicGameFolder(systemIo(), dir_.file("missing")), std::nullopt);
+    EXPECT_EQ(resolveClassicGameFolder(systemIo(), dir_.file("x.qmp")), std::nullopt);
+    EXPECT_EQ(resolveClassicGameFolder(systemIo(), ""), std::nullopt);
+    EXPECT_EQ(resolveClassicGameFolder(systemIo(), settings_.path()), std::nullopt);
     const testing::ScopedEnv set("QUILLMOOR_GAME", "/games/hd");
-    EXPECT_EQ(resolveClassicGameFolder(classic), std::optional<std::string>("/games/hd"));
+    EXPECT_EQ(resolveClassicGameFolder(systemIo(), classic), std::optional<std::string>("/games/hd"));
 }
 
 TEST_F(ContentStep, ARunWithArgumentsGetsTheLineButNoBox)
 {
     const log::Capture capture;
     const std::string missing = dir_.file("missing");
-    EXPECT_EQ(openGameFolder({missing, "", std::nullopt, false, nullptr}).error(), Error::FileNotFound);
+    EXPECT_EQ(openGameFolder({systemIo(), missing, "", std::nullopt, false, nullptr}).error(), Error::FileNotFound);
     EXPECT_TRUE(BoxLog::texts.empty());
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"error: " + classicGameMissingText(missing)});
 }

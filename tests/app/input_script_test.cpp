@@ -261,11 +261,11 @@ TEST(InputScript, ScriptFromAFile)
 {
     qm::testing::TempDir dir;
     qm::testing::writeFileText(dir.file("s.txt"), " \r\n\tc 1,1;q \n\n");
-    const Result<std::string> text = loadScriptText("@" + dir.file("s.txt"));
+    const Result<std::string> text = loadScriptText(systemIo(), "@" + dir.file("s.txt"));
     ASSERT_TRUE(text.ok());
     EXPECT_EQ(*text, "\tc 1,1;q");
-    EXPECT_EQ(loadScriptText("@" + dir.file("missing")).error(), Error::FileNotFound);
-    EXPECT_EQ(*loadScriptText("c 1,1"), "c 1,1");
+    EXPECT_EQ(loadScriptText(systemIo(), "@" + dir.file("missing")).error(), Error::FileNotFound);
+    EXPECT_EQ(*loadScriptText(systemIo(), "c 1,1"), "c 1,1");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace qm::app {
@@ -60,6 +61,15 @@ TEST(OptionsFile, AFileOverItsLimitIsIgnoredWhole)
     OptionValues over;
     readOptionsFile(saves.path(), over);
     EXPECT_FLOAT_EQ(over.music, 1.0f);
+}
+
+TEST(OptionsFile, AFifoInPlaceOfTheFileIsIgnoredWithoutWaiting)
+{
+    qm::testing::TempDir saves;
+    ASSERT_EQ(::mkfifo(saves.file("options.cfg").c_str(), 0600), 0);
+    OptionValues values;
+    readOptionsFile(saves.path(), values);
+    EXPECT_FLOAT_EQ(values.music, OptionValues{}.music);
 }
 
 TEST(SavesFolder, TheVariableWinsAndEmptyOrLongValuesCountAsUnset)

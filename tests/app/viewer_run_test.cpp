@@ -85,7 +85,7 @@ protected:
         if (!options) return options.error();
         const Settings settings;
         const SettingsLocation location;
-        return runGame(Startup{*options, settings, location, game.path(), argv.size() - 1});
+        return runGame(Startup{systemIo(), *options, settings, location, game.path(), argv.size() - 1});
     }
 
     // The opaque pixels of the sprite, centred on the screen, are in the PNG.
@@ -186,7 +186,7 @@ TEST_F(ViewerRun, AFolderWithoutViewableArchivesEndsWithNoArchives)
     ASSERT_TRUE(options.ok());
     const Settings settings;
     const SettingsLocation location;
-    EXPECT_EQ(runGame(Startup{*options, settings, location, empty.path(), 1}).error(), Error::NoArchives);
+    EXPECT_EQ(runGame(Startup{systemIo(), *options, settings, location, empty.path(), 1}).error(), Error::NoArchives);
 }
 
 TEST_F(ViewerRun, AnInputScriptStepsThroughPicturesAndArchivesWithWrapAround)

@@ -88,7 +88,7 @@ protected:
         if (!options) return options.error();
         const Settings settings;
         const SettingsLocation location;
-        return runWindowed(Startup{*options, settings, location, game.path(), argv.size() - 1});
+        return runWindowed(Startup{systemIo(), *options, settings, location, game.path(), argv.size() - 1});
     }
 
     qm::testing::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm {
@@ -164,6 +165,16 @@ TEST_F(ArchiveTest, DamagedArchivesGiveTheirErrorCodes)
     EXPECT_EQ(open("missing.dat").error(), Error::FileNotFound);
     EXPECT_EQ(open("missing/other.dat").error(), Error::FileNotFound);
     EXPECT_EQ(open("../damaged.dat").error(), Error::NotFound);
+}
+
+// A FIFO under an archive's name would block a plain open for ever.
+TEST_F(ArchiveTest, AFifoOrAFolderUnderAnArchiveNameIsRefusedAtOnce)
+{
+    ASSERT_TRUE(files::makePath(folder.file("common/folder.dat")).ok());
+    ASSERT_EQ(::mkfifo(folder.file("common/sprite.dat").c_str(), 0600), 0);
+    EXPECT_EQ(open("common/sprite.dat").error(), Error::NotAFile);
+    EXPECT_EQ(open("common/folder.dat").error(), Error::NotDir);
+    EXPECT_EQ(systemIo().openDir(dirHandleOf(dat), "common/sprite.dat").error(), Error::NotDir);
 }
 
 TEST_F(ArchiveTest, AnEntryShorterOnDiskThanItsDirectoryIsTruncated)

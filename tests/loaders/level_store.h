@@ -74,6 +74,7 @@ public:
     }
     Result<files::FileStat> statAt(DirHandle base, std::string_view path) override { return systemIo().statAt(base, path); }
     bool existsAt(DirHandle base, std::string_view path) override { return systemIo().existsAt(base, path); }
+    bool isLinkAt(DirHandle base, std::string_view path) override { return systemIo().isLinkAt(base, path); }
     Result<size_t> realPath(DirHandle base, std::string_view path, std::span<char> out) override
     {
         return systemIo().realPath(base, path, out);

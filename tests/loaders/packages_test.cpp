@@ -88,9 +88,9 @@ TEST(PackageList, SortedByTitleIgnoringCaseAPrefixFirstAndStable)
 
 TEST(ModsFolder, TheFolderAndModsWithin600Bytes)
 {
-    EXPECT_EQ(paths::modsDir("/games/hd").value(), "/games/hd/mods");
-    EXPECT_EQ(paths::modsDir(std::string(595, 'x')).value().size(), 600u);
-    EXPECT_EQ(paths::modsDir(std::string(596, 'x')).error(), Error::NoSpaceLeft);
+    EXPECT_EQ(packages::modsDir("/games/hd").value(), "/games/hd/mods");
+    EXPECT_EQ(packages::modsDir(std::string(595, 'x')).value().size(), 600u);
+    EXPECT_EQ(packages::modsDir(std::string(596, 'x')).error(), Error::NoSpaceLeft);
 }
 
 } // namespace

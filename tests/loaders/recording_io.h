@@ -15,6 +15,8 @@ public:
     std::vector<std::string> touched;
     // Paths of files opened for reading.
     std::vector<std::string> opened;
+    // Paths of folders listed.
+    std::vector<std::string> listed;
     // Positional reads: where and how many bytes were asked for.
     struct Read {
         uint64_t offset;
@@ -27,6 +29,7 @@ public:
     {
         touched.clear();
         opened.clear();
+        listed.clear();
         reads.clear();
     }
 
@@ -52,6 +55,7 @@ public:
     Status listFolder(DirHandle base, std::string_view path, EntryVisitor visit) override
     {
         touched.emplace_back(path);
+        listed.emplace_back(path);
         return systemIo().listFolder(base, path, visit);
     }
     Result<files::FileStat> statAt(DirHandle base, std::string_view path) override
@@ -63,6 +67,11 @@ public:
     {
         touched.emplace_back(path);
         return systemIo().existsAt(base, path);
+    }
+    bool isLinkAt(DirHandle base, std::string_view path) override
+    {
+        touched.emplace_back(path);
+        return systemIo().isLinkAt(base, path);
     }
     Result<size_t> realPath(DirHandle base, std::string_view path, std::span<char> out) override
     {

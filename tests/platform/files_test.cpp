@@ -4,20 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
 namespace qm {
 namespace {
 
 using testing::TempDir;
-
-TEST(Files, ReadWholeHonoursTheLimit)
-{
-    TempDir dir;
-    testing::writeFileText(dir.file("a.txt"), "hello");
-    EXPECT_EQ(*files::readWholeText(nullptr, dir.file("a.txt"), 5), "hello");
-    EXPECT_EQ(files::readWholeText(nullptr, dir.file("a.txt"), 4).error(), Error::StreamTooLong);
-    EXPECT_EQ(files::readWhole(nullptr, dir.file("missing"), 10).error(), Error::FileNotFound);
-    EXPECT_EQ(files::readWhole(nullptr, dir.path(), 10).error(), Error::NotDir);
-}
 
 TEST(Files, RelativeOpenListAndPositionalRead)
 {
@@ -37,10 +35,19 @@ TEST(Files, RelativeOpenListAndPositionalRead)
     uint8_t buf[4];
     EXPECT_EQ(*file->readAt(8, buf), 2u);
     EXPECT_EQ(*file->readAt(20, buf), 0u);
-    EXPECT_EQ(file->readExactAt(8, buf).error(), Error::Truncated);
-    ASSERT_TRUE(file->readExactAt(2, buf).ok());
+    EXPECT_EQ(*file->readAt(2, buf), 4u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "2345");
-    EXPECT_EQ(files::stat(&*base, "data.bin")->size, 10u);
+    EXPECT_EQ(files::statAt(base->fd(), "data.bin")->size, 10u);
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    const Result<files::Dir> dir = files::Dir::open(nullptr, folder);
+    const Result<std::vector<files::DirEntry>> entries = dir->list();
+    std::vector<std::string> names;
+    for (const files::DirEntry& entry : *entries) names.push_back(entry.name);
+    std::ranges::sort(names);
+    return names;
 }
 
 TEST(Files, WriteAtomicReplacesAndLeavesNoTemporary)
@@ -48,12 +55,97 @@ TEST(Files, WriteAtomicReplacesAndLeavesNoTemporary)
     TempDir dir;
     const std::string path = dir.file("settings.cfg");
     testing::writeFileText(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     ASSERT_TRUE(files::writeAtomic(path, std::string_view("new")).ok());
     EXPECT_EQ(testing::readFileText(path), "new");
-    EXPECT_FALSE(files::exists(nullptr, path + ".tmp"));
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"settings.cfg"});
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 
     EXPECT_EQ(files::writeAtomic(std::string(597, 'a'), std::string_view("x")).error(), Error::NoSpaceLeft);
     EXPECT_EQ(files::writeAtomic(dir.file("no/such/folder.cfg"), std::string_view("x")).error(), Error::FileNotFound);
+}
+
+TEST(Files, WriteAtomicNeverWritesThroughALinkAtTheTemporaryName)
+{
+    TempDir dir;
+    const std::string path = dir.file("quillmoor.cfg");
+    testing::writeFileText(path, "old");
+    testing::writeFileText(dir.file("victim"), "precious");
+    ASSERT_EQ(::symlink(dir.file("victim").c_str(), (path + ".tmp").c_str()), 0);
+    ASSERT_TRUE(files::writeAtomic(path, std::string_view("new")).ok());
+    EXPECT_EQ(testing::readFileText(dir.file("victim")), "precious");
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(testing::readFileText(path), "new");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"quillmoor.cfg", "quillmoor.cfg.tmp", "victim"}));
+}
+
+struct LinkCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link name, what it points at ("@": the temp folder)
+    const char* target;                                      // where the bytes must land
+};
+
+TEST(Files, WriteAtomicThroughALinkUpdatesItsTargetAndKeepsTheLink)
+{
+    const LinkCase cases[] = {
+        {"relative link", {{"quillmoor.cfg", "dotfiles/quillmoor.cfg"}}, "dotfiles/quillmoor.cfg"},
+        {"absolute link", {{"quillmoor.cfg", "@/dotfiles/quillmoor.cfg"}}, "dotfiles/quillmoor.cfg"},
+        {"chain of links",
+         {{"quillmoor.cfg", "dotfiles/link.cfg"}, {"dotfiles/link.cfg", "real.cfg"}},
+         "dotfiles/real.cfg"},
+        {"dangling link", {{"quillmoor.cfg", "dotfiles/new.cfg"}}, "dotfiles/new.cfg"},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_TRUE(files::makePath(dir.file("dotfiles")).ok());
+        if (std::string_view(c.target) != "dotfiles/new.cfg") testing::writeFileText(dir.file(c.target), "old");
+        for (const auto& [link, to] : c.links) {
+            const std::string pointed = to.starts_with('@') ? dir.path() + to.substr(1) : to;
+            ASSERT_EQ(::symlink(pointed.c_str(), dir.file(link).c_str()), 0);
+        }
+        ASSERT_TRUE(files::writeAtomic(dir.file("quillmoor.cfg"), std::string_view("new")).ok());
+        EXPECT_EQ(testing::readFileText(dir.file(c.target)), "new");
+        for (const auto& [link, to] : c.links) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(dir.file(link).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+        }
+    }
+}
+
+// Opening never waits on a FIFO or a device, whatever the caller asked for.
+TEST(Files, OnlyRegularFilesOpenAsFiles)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("quillmoor.cfg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        Error error;
+    };
+    const Case cases[] = {
+        {fifo, Error::NotAFile},
+        {"/dev/null", Error::NotAFile},
+        {dir.path(), Error::NotDir},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(files::File::open(nullptr, c.path).error(), c.error);
+    }
+    EXPECT_EQ(files::Dir::open(nullptr, fifo).error(), Error::NotDir);
+
+    // A file that opens reads as before: the descriptor blocks again.
+    testing::writeFileText(dir.file("plain"), "bytes");
+    auto file = files::File::open(nullptr, dir.file("plain"));
+    ASSERT_TRUE(file.ok());
+    const int fd = file->release();
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    ::close(fd);
 }
 
 TEST(Env, UserDataFolderNeverFallsBackToTheRoot)

@@ -6,7 +6,12 @@
 #include <stb_image.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -272,6 +277,42 @@ TEST(Png, FileSinkAndWriteFileStoreTheEncodedBytes)
     ASSERT_GT(want.size(), size_t{65536});
 
     EXPECT_EQ(png::writeFile(dir.file("missing/x.png"), image).error(), Error::FileNotFound);
+}
+
+// A shot over an existing picture: the new one replaces it whole, never by
+// writing into the old file, so a failed shot (a full disk, here a file size
+// limit) leaves the old picture as it was.
+TEST(Png, AShotReplacesTheOldPictureOnlyWhenComplete)
+{
+    testing::TempDir dir;
+    const std::vector<uint8_t> pixels = patternPixels(64, 64);
+    const png::Image image{pixels, 64, 64};
+    const std::string shot = dir.file("shot.png");
+    const std::string old(200, 'p');
+    testing::writeFileText(shot, old);
+    ASSERT_EQ(::link(shot.c_str(), dir.file("kept.png").c_str()), 0);
+
+    // The limit lets the old file be as it is but no picture of 64 × 64 through.
+    ASSERT_GT(png::encode(image)->size(), size_t{4096});
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Status failed = png::writeFile(shot, image);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(testing::readFileText(shot), old);
+
+    ASSERT_TRUE(png::writeFile(shot, image).ok());
+    const std::vector<uint8_t> encoded = png::encode(image).value();
+    EXPECT_EQ(testing::readFileText(shot), std::string(encoded.begin(), encoded.end()));
+    EXPECT_EQ(testing::readFileText(dir.file("kept.png")), old);
+    // No temporary file is left behind, after the failure either.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+              2);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 
-namespace qm::paths {
+namespace qm::app {
 
 bool isUsableGamePath(std::string_view path)
 {
@@ -14,8 +14,8 @@ bool isUsableGamePath(std::string_view path)
     const Result<files::Dir> folder = files::Dir::open(nullptr, path);
     if (!folder) return false;
     if (files::exists(&*folder, "quillmoor.mod") && files::exists(&*folder, "src")) return true;
-    const Result<files::FileStat> dat = files::stat(&*folder, "dat");
+    const Result<files::FileStat> dat = files::statAt(folder->fd(), "dat");
     return dat && dat->kind == files::EntryKind::Folder;
 }
 
-} // namespace qm::paths
+} // namespace qm::app

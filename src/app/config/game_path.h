@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-namespace qm::paths {
+namespace qm::app {
 
 // An empty path is not usable.
 bool isUsableGamePath(std::string_view path);
 
-} // namespace qm::paths
+} // namespace qm::app

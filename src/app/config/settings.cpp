@@ -3,6 +3,7 @@
 #include "app/config/game_path.h"
 #include "app/config/settings_text.h"
 #include "platform/env.h"
+#include "loaders/io.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
@@ -29,15 +30,17 @@ SettingsLocation locate()
 }
 
 // A launcher of an earlier run (or an installer) may leave the chosen game
-// folder in a file of its own; it is taken over once and deleted.
-void takeOverHandOff(Settings& settings, const SettingsLocation& location)
+// folder in a file of its own; it is taken over once and deleted. While the
+// settings file cannot be written the folder serves this run only, and the
+// hand-off file stays for a later one.
+void takeOverHandOff(Io& io, Settings& settings, const SettingsLocation& location)
 {
     if (!location.folder || !settings.gamePath.empty()) return;
     const std::string path = std::string(location.folder->view()) + "/game_path";
     if (path.size() > SettingsLocation::kFileCapacity) return;
-    const Result<std::string> text = files::readWholeText(nullptr, path, kHandOffLimit);
-    if (!text) return;
-    Settings::setPath(settings.gamePath, text::trim(*text, " \t\r\n"));
+    const Result<std::string> text = readWholeText(io, workingFolder(), path, kHandOffLimit);
+    if (!text || !settings::takeHandOffText(*text, settings)) return;
+    if (location.unreadable) return;
     settings::write(settings, location);
     (void)files::remove(path);
 }
@@ -53,27 +56,31 @@ void Settings::setPath(PathText& field, std::string_view text)
 
 namespace settings {
 
-SettingsRead read()
+SettingsRead read(Io& io)
 {
     SettingsRead out;
     out.location = locate();
     if (out.location.file) {
         const std::string_view file = out.location.file->view();
-        const Result<std::string> text = files::readWholeText(nullptr, file, kFileLimit);
+        const Result<std::string> text = readWholeText(io, workingFolder(), file, kFileLimit);
         if (text) {
             parseText(*text, out.settings);
             if (!isComplete(*text)) write(out.settings, out.location);
         } else if (text.error() == Error::FileNotFound) {
             write(out.settings, out.location);
+        } else {
+            out.location.unreadable = text.error();
+            log::warn(text::cat(file, ": not read: ", errorName(text.error()), "; the defaults are used and the file ",
+                                "is left as it is"));
         }
     }
-    takeOverHandOff(out.settings, out.location);
+    takeOverHandOff(io, out.settings, out.location);
     return out;
 }
 
 void write(const Settings& settings, const SettingsLocation& location)
 {
-    if (!location.file) return;
+    if (!location.file || location.unreadable) return;
     const std::string_view file = location.file->view();
     const Status status = [&]() -> Status {
         QM_TRY_ASSIGN(const std::string text, formatText(settings));
@@ -86,7 +93,7 @@ void write(const Settings& settings, const SettingsLocation& location)
 void rememberGameFolder(Settings& settings, const SettingsLocation& location, std::string_view givenFolder, bool play)
 {
     if (givenFolder.empty() || !location.file || !play) return;
-    if (paths::isUsableGamePath(settings.gamePath.view()) || !paths::isUsableGamePath(givenFolder)) return;
+    if (app::isUsableGamePath(settings.gamePath.view()) || !app::isUsableGamePath(givenFolder)) return;
     Settings::setPath(settings.gamePath, givenFolder);
     write(settings, location);
 }

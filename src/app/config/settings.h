@@ -3,6 +3,8 @@
 #pragma once
 
 #include "app/config/enums.h"
+#include "loaders/io.h"
+#include "platform/error.h"
 #include "platform/text.h"
 
 #include <cstdint>
@@ -45,6 +47,9 @@ struct SettingsLocation {
 
     std::optional<text::FixedString<kFolderCapacity>> folder;
     std::optional<text::FixedString<kFileCapacity>> file;
+    // Set when the file exists but could not be read whole: the user's file is
+    // then never written over in this run.
+    std::optional<Error> unreadable;
 };
 
 struct SettingsRead {
@@ -56,11 +61,13 @@ namespace settings {
 
 // The start-up's read: the settings in use and where they live. Never fails:
 // every failure falls back to the defaults. Writes the file when it is missing
-// or lacks a key, and takes over a one-shot "game_path" hand-off file.
-SettingsRead read();
+// or lacks a key, and takes over a one-shot "game_path" hand-off file. A file
+// that exists but cannot be read whole gives one warning naming it and the
+// error, and is left as it is for the rest of the run.
+SettingsRead read(Io& io);
 
-// Writes the whole file when the location has a file path; a failure is only
-// a warning.
+// Writes the whole file when the location has a file path and the file was
+// not found unreadable; a failure is only a warning.
 void write(const Settings& settings, const SettingsLocation& location);
 
 // Keeps a game folder given on the command line of a play run as game_path

@@ -129,6 +129,14 @@ bool isComplete(std::string_view text)
     return true;
 }
 
+bool takeHandOffText(std::string_view text, Settings& settings)
+{
+    const std::string_view path = text::trim(text, " \t\r\n");
+    if (path.find('\n') != std::string_view::npos) return false;
+    Settings::setPath(settings.gamePath, path);
+    return true;
+}
+
 Result<std::string> formatText(const Settings& s)
 {
     const std::array<std::string, 13> values = {

@@ -21,6 +21,13 @@ void parseText(std::string_view text, Settings& settings);
 // Whether every one of the keys has a line, valid or not.
 bool isComplete(std::string_view text);
 
+// The one-shot hand-off file's text, trimmed of spaces, tabs, carriage
+// returns and line feeds at both ends, stored as game_path (Settings.setPath).
+// A line feed left inside would split the path into lines of their own once
+// the file is written (and could set other keys): such a text is refused with
+// false and the settings stay as they were.
+bool takeHandOffText(std::string_view text, Settings& settings);
+
 // The whole file text; NoSpaceLeft past 8 KiB.
 Result<std::string> formatText(const Settings& settings);
 

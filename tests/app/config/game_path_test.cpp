@@ -45,7 +45,7 @@ TEST(GamePath, WhatCountsAsUsable)
     };
     for (const auto& [path, usable] : cases) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(paths::isUsableGamePath(path), usable);
+        EXPECT_EQ(app::isUsableGamePath(path), usable);
     }
 }
 

@@ -1,4 +1,4 @@
-// A borrowed callable: what the I/O interface hands its listing visitors, so a
+// A borrowed callable: what the file layer hands its listing visitors, so a
 // listing calls back without allocating a std::function.
 #pragma once
 
