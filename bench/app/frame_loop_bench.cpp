@@ -5,6 +5,7 @@
 // beside a memcpy of the same pixels.
 #include "app/frame_loop.h"
 #include "app/gamma.h"
+#include "app/stand_in_mixer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,15 +103,6 @@ public:
     void unloadGame() override {}
 };
 
-class SilentMixer final : public Mixer {
-public:
-    void mix(std::span<float> out) override { std::fill(out.begin(), out.end(), 0.0f); }
-    Result<uint32_t> play(VoiceGroup, const Sound&, bool, float, float) override { return 1u; }
-    bool hasVoice(uint32_t) const override { return false; }
-    void removeVoice(uint32_t) override {}
-    void removeGroup(VoiceGroup) override {}
-};
-
 // The device plays 44,100 frames a second of the platform's clock.
 class DrainingStream final : public AudioStream {
 public:
@@ -171,7 +163,7 @@ struct Rig {
     }
     BenchPlatform platform;
     BenchLevel level;
-    SilentMixer mixer;
+    StandInMixer mixer;
     DrainingStream stream;
     NullDrawing drawing;
     NullPresenter presenter;
