@@ -33,7 +33,9 @@ function(qm_test_folder folder)
   # case's result is in the program's output.
   foreach(shard RANGE 1 ${QM_TEST_SHARDS})
     math(EXPR index "${shard} - 1")
-    add_test(NAME ${target}.${shard} COMMAND ${target})
+    # From the build folder, where the compiler ran: __FILE__ is relative to it
+    # when ccache takes paths relative to the checkout.
+    add_test(NAME ${target}.${shard} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${target}.${shard} PROPERTIES
       LABELS ${label}
       ENVIRONMENT "SDL_AUDIODRIVER=dummy;QM_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;GTEST_TOTAL_SHARDS=${QM_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
