@@ -17,6 +17,7 @@
 #include "app/thread_pool.h"
 #include "app/video_queue.h"
 #include "platform/sdl/draw_types.h"
+#include "rules/rules_state.h"
 
 #include <cstdint>
 #include <memory>
@@ -156,6 +157,9 @@ struct App {
     PerfPart perf;
     LoopSettings settings;
     RunPart run;
+    // The rules in force (classic until a project's are published), lent by
+    // reference to whatever loads or reads them.
+    rules::RulesState rules;
 
     // The level renderer's raster pool, made on first use. The shutdown joins
     // it before the renderer goes, so no worker outlives what it draws into.

@@ -4,7 +4,7 @@
 // until then the default answers NoProject.
 #pragma once
 
-#include "launcher/manifest.h"
+#include "loaders/manifest.h"
 #include "loaders/io.h"
 #include "loaders/package.h"
 #include "platform/files.h"

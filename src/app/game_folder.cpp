@@ -1,8 +1,8 @@
 #include "app/game_folder.h"
 
-#include "app/classic_rules_seam.h"
+#include "rules/classic_rules.h"
 #include "app/project_load.h"
-#include "launcher/packages.h"
+#include "loaders/packages.h"
 #include "launcher/project_messages.h"
 #include "platform/env.h"
 #include "platform/log.h"
@@ -46,8 +46,8 @@ Result<ManifestSummary> readFolderSummary(Io& io, const files::Dir& content)
 
 Status loadClassicGame(Io& io, ContentFolders& folders)
 {
-    resetRulesToClassic();
-    readClassicTunables(io, dirHandleOf(folders.content));
+    rules::resetRulesToClassic();
+    rules::readClassicTunables(io, dirHandleOf(folders.content));
     QM_TRY_ASSIGN(folders.dat, files::Dir::open(&folders.content, "dat"));
     folders.summary.format = ProjectFormat::Classic;
     return success();

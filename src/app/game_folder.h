@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/game_env_seam.h"
-#include "launcher/manifest.h"
+#include "loaders/manifest.h"
 #include "loaders/package.h"
 #include "platform/files.h"
 #include "platform/result.h"

@@ -1,7 +1,7 @@
 #include "app/project_load.h"
 
 #include "app/project_sources.h"
-#include "launcher/manifest.h"
+#include "loaders/manifest.h"
 #include "loaders/safe_path.h"
 
 #include <new>

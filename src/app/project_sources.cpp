@@ -1,7 +1,7 @@
 #include "app/project_sources.h"
 
-#include "launcher/folder_entries.h"
-#include "launcher/manifest.h"
+#include "loaders/folder_entries.h"
+#include "loaders/manifest.h"
 #include "platform/checked.h"
 #include "platform/text.h"
 
@@ -36,7 +36,7 @@ Result<std::vector<FolderEntry>> listFolder(Io& io, DirHandle src, const std::st
     if (!listed) return listed.error();
     for (FolderEntry& entry : entries) {
         const std::string path = relative.empty() ? entry.name : text::cat(relative, "/", entry.name);
-        if (entry.kind != files::EntryKind::Other && launcher::isSymbolicLink(src, path))
+        if (entry.kind != files::EntryKind::Other && fs::isSymbolicLink(src, path))
             entry.kind = files::EntryKind::Other;
     }
     return entries;

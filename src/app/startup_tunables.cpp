@@ -1,43 +1,6 @@
 #include "app/startup_tunables.h"
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
-
-namespace qm::tunables {
-
-int64_t readInt(Lookup& table, std::string_view name, int64_t fallback)
-{
-    table.noteUsed(name);
-    const std::optional<Value> value = table.find(name);
-    if (!value) return fallback;
-    switch (value->kind) {
-    case Kind::Int: return std::bit_cast<int32_t>(value->payload);
-    case Kind::Float: {
-        const float f = std::bit_cast<float>(value->payload);
-        // 2^63 is exact in float; a NaN fails the test and reads as 0 too.
-        if (!(std::fabs(f) < 9223372036854775808.0f)) return 0;
-        return static_cast<int64_t>(f);
-    }
-    case Kind::Other: break;
-    }
-    return fallback;
-}
-
-float readFloat(Lookup& table, std::string_view name, float fallback)
-{
-    table.noteUsed(name);
-    const std::optional<Value> value = table.find(name);
-    if (!value) return fallback;
-    switch (value->kind) {
-    case Kind::Int: return static_cast<float>(std::bit_cast<int32_t>(value->payload));
-    case Kind::Float: return std::bit_cast<float>(value->payload);
-    case Kind::Other: break;
-    }
-    return fallback;
-}
-
-} // namespace qm::tunables
 
 namespace qm::app {
 

@@ -1,6 +1,6 @@
 #include "launcher/project_messages.h"
 
-#include "launcher/manifest.h"
+#include "loaders/manifest.h"
 #include "platform/log.h"
 #include "platform/sdl/locale.h"
 #include "platform/sdl/message_box.h"

@@ -27,6 +27,7 @@ struct Runtime;
 struct ClassicSource {
     std::string_view name;
     const void* function = nullptr;
+    std::string_view file;  // the lower-cased name of the class file that declares it
 };
 
 struct CompiledClassic {
@@ -98,6 +99,19 @@ struct ClassicCompiler {
     // Only statements made of literals, locals, classic variables, operators
     // and assignments, in ifs and loops, can be followed.
     Result<bool> (*touchedVariables)(void* context, std::span<const Stmt> statements, IdSet& touched) = nullptr;
+
+    // The class of a classic class file, built on its first request and kept
+    // under its lower-cased name (Runtime::classicClass).
+    Result<Class*> (*classicClass)(void* context, Runtime& runtime, std::string_view fileName) = nullptr;
+
+    // The engine field name of a classic variable name for a class's classic
+    // kind (gameobject without `hasKind`); the name itself when none applies.
+    std::string_view (*engineFieldName)(uint8_t kind, bool hasKind, std::string_view name) = nullptr;
+
+    // The string literals of a classic method's declaration, in source order,
+    // without their quotes; in the runtime's classArena.
+    Result<std::span<const std::string_view>> (*stringLiterals)(void* context, Runtime& runtime,
+                                                                const ClassMethod& method) = nullptr;
 };
 
 } // namespace qm

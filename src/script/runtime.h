@@ -226,6 +226,9 @@ struct Runtime {
     // How classic code may call the id: all false for a name that classic
     // classes define as a function or that no native has.
     NativeCallInfo nativeCallInfo(names::NameId id) const;
+    // The class of a classic class file through the installed classic layer;
+    // ScriptNotFound without one.
+    Result<Class*> classicClass(std::string_view fileName);
     // The text without an enum's qualification: "E::V" gives "V" when E (or
     // m::E) is a registered enum, and the text itself otherwise.
     std::string_view stripEnumPrefix(std::string_view text) const;

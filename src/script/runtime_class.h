@@ -32,6 +32,12 @@ struct ClassMethod {
 struct ClassDeclaration {
     std::string_view name;
     TypeKind kind = TypeKind::Other;
+    // Classic declarations: where they stand in their file, and the name's id.
+    uint32_t line = 0;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    names::NameId nameId = 0;
+    bool nameIdValid = false;
 };
 
 struct Class {
@@ -44,6 +50,11 @@ struct Class {
     ArenaVector<ClassDeclaration> declarations;
     IdMap<ClassMethod*, 8> methods;                 // an entry may hold none
     uint8_t kind = 0;                               // written by the class builders
+    // Classic classes: 1 while the class is being built; its classic kind
+    // (meaningful only with hasClassicKind).
+    uint8_t building = 0;
+    uint8_t classicKind = 0;
+    bool hasClassicKind = false;
 
     // The method of the first class of the chain whose map holds the id with
     // a method; an entry holding none does not hide a parent's method.

@@ -2,6 +2,7 @@
 #include "app/startup_tunables.h"
 
 #include "loaders/sound_source.h"
+#include "rules/tunable_table.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(TunableReads, IntAndFloatReadsConvertAndFallBack)
         {"float just below 2^63", tunables::Value::ofFloat(9223371487098961920.0f), 9223371487098961920, 9223371487098961920.0f},
         {"float 2^63", tunables::Value::ofFloat(9223372036854775808.0f), 0, 9223372036854775808.0f},
         {"float -2^63", tunables::Value::ofFloat(-9223372036854775808.0f), 0, -9223372036854775808.0f},
-        {"colour", tunables::Value{0x00ff'8040u, tunables::Kind::Other}, 5, 2.5f},
+        {"colour", tunables::Value{0x00ff'8040u, tunables::Kind::Colour}, 5, 2.5f},
     };
     for (const Case& c : cases) {
         MapLookup table;
@@ -110,6 +111,17 @@ TEST(StartupTunables, SoundTunablesAreReadOnlyWithASoundSource)
     EXPECT_EQ(table.used, (std::vector<std::string>{"grid_mode", "sound_volume_start", "sound_volume_falloff",
                                                     "sound_pan_start", "sound_pan_factor", "dialog_sound_control",
                                                     "disable_shadows"}));
+}
+
+TEST(StartupTunables, TheRulesTableServesTheStartup)
+{
+    tunables::TunableTable table;
+    ASSERT_TRUE(table.put("grid_mode", tunables::Value::ofFloat(1.9f)).ok());
+    ASSERT_TRUE(table.put("disable_shadows", tunables::Value::ofInt(1)).ok());
+    app::App app;
+    app::applyStartupTunables(app, table);
+    EXPECT_EQ(app.view.gridMode, 1);
+    EXPECT_FALSE(app.presentation.shadowsOn);
 }
 
 TEST(StartupTunables, AnEmptyTableGivesTheDefaults)

@@ -1,0 +1,166 @@
+// Loading generated projects of 500, 5,000 and 20,000 rows beside parsing the
+// same text (storage and publication should cost no more than the parse),
+// and tunable reads beside a plain std::unordered_map find (goal: within
+// 1.5x, with no allocation).
+#include "fixtures/rule_rows.h"
+#include "platform/log.h"
+#include "rules/loader.h"
+#include "rules/setting_tables.h"
+#include "script/parser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory_resource>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+std::atomic<uint64_t> g_allocations{0};
+
+} // namespace
+
+void* operator new(size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+const std::string& projectText(uint32_t rows)
+{
+    static std::map<uint32_t, std::string> texts;
+    auto [entry, fresh] = texts.try_emplace(rows);
+    if (fresh) entry->second = qm::fixtures::ruleProjectSource(rows, 16);
+    return entry->second;
+}
+
+double parseSeconds(uint32_t rows)
+{
+    static std::map<uint32_t, double> seconds;
+    auto [entry, fresh] = seconds.try_emplace(rows);
+    if (fresh) {
+        constexpr int kRounds = 20;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRounds; ++i) {
+            std::pmr::monotonic_buffer_resource arena;
+            qm::ParseDiagnostic diagnostic;
+            benchmark::DoNotOptimize(qm::parseModule(arena, projectText(rows), "p.qms", diagnostic).ok());
+        }
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        entry->second = spent.count() / kRounds;
+    }
+    return entry->second;
+}
+
+void BM_ParseProject(benchmark::State& state)
+{
+    const std::string& text = projectText(static_cast<uint32_t>(state.range(0)));
+    for (auto _ : state) {
+        std::pmr::monotonic_buffer_resource arena;
+        qm::ParseDiagnostic diagnostic;
+        benchmark::DoNotOptimize(qm::parseModule(arena, text, "p.qms", diagnostic).ok());
+    }
+}
+BENCHMARK(BM_ParseProject)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The whole load (parse, storage, publication); the counter is the part past
+// the parse, storage and publication, as a multiple of the parse.
+void BM_LoadProject(benchmark::State& state)
+{
+    const uint32_t rows = static_cast<uint32_t>(state.range(0));
+    const qm::rules::Source source{"p.qms", projectText(rows)};
+    const double parse = parseSeconds(rows);
+    qm::log::setLevel(0);
+    qm::rules::RulesState rules;
+    std::chrono::duration<double> spent{};
+    for (auto _ : state) {
+        rules.resetToClassic();
+        rules.setProjectRules(true);
+        const auto start = std::chrono::steady_clock::now();
+        if (!qm::rules::load(rules, std::span(&source, 1)).ok()) state.SkipWithError("load failed");
+        spent += std::chrono::steady_clock::now() - start;
+    }
+    const double perLoad = spent.count() / static_cast<double>(state.iterations());
+    state.counters["x_store_publish_over_parse"] = (perLoad - parse) / parse;
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_LoadProject)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+struct Entry {
+    uint32_t payload = 0;
+    uint8_t kind = 0;
+};
+
+std::vector<std::string_view> settingNames()
+{
+    std::vector<std::string_view> names;
+    for (const qm::tunables::SettingDefault& setting : qm::tunables::settingDefaults()) names.push_back(setting.name);
+    return names;
+}
+
+double mapSecondsPerRead()
+{
+    static const double seconds = [] {
+        const std::vector<std::string_view> names = settingNames();
+        std::unordered_map<std::string_view, Entry> map;
+        for (const std::string_view name : names) map.emplace(name, Entry{1, 0});
+        constexpr int kRounds = 20000;
+        uint64_t sum = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int round = 0; round < kRounds; ++round)
+            for (const std::string_view name : names) {
+                const auto found = map.find(name);
+                sum += found == map.end() ? 0 : found->second.payload;
+            }
+        benchmark::DoNotOptimize(sum);
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        return spent.count() / (kRounds * static_cast<double>(names.size()));
+    }();
+    return seconds;
+}
+
+void BM_UnorderedMapFind(benchmark::State& state)
+{
+    const std::vector<std::string_view> names = settingNames();
+    std::unordered_map<std::string_view, Entry> map;
+    for (const std::string_view name : names) map.emplace(name, Entry{1, 0});
+    for (auto _ : state)
+        for (const std::string_view name : names) {
+            const auto found = map.find(name);
+            benchmark::DoNotOptimize(found == map.end() ? 0 : found->second.payload);
+        }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * names.size()));
+}
+BENCHMARK(BM_UnorderedMapFind);
+
+void BM_TunableRead(benchmark::State& state)
+{
+    const std::vector<std::string_view> names = settingNames();
+    qm::tunables::TunableTable table;
+    for (const std::string_view name : names)
+        if (!table.put(name, qm::tunables::Value::ofInt(1)).ok()) state.SkipWithError("put failed");
+    const double reference = mapSecondsPerRead();
+    const uint64_t allocationsBefore = g_allocations.load();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        for (const std::string_view name : names) benchmark::DoNotOptimize(qm::tunables::readIntLow32(table, name, 0));
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const double reads = static_cast<double>(state.iterations()) * static_cast<double>(names.size());
+    state.counters["x_unordered_map"] = spent.count() / reads / reference;
+    state.counters["allocations"] = static_cast<double>(g_allocations.load() - allocationsBefore);
+    state.SetItemsProcessed(static_cast<int64_t>(reads));
+}
+BENCHMARK(BM_TunableRead);
+
+} // namespace

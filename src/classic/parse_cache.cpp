@@ -1,0 +1,51 @@
+// The per-runtime parse cache of class script files.
+#include "classic/layer.h"
+#include "classic/parser.h"
+#include "loaders/safe_path.h"
+#include "platform/text.h"
+#include "script/arena.h"
+#include "script/runtime.h"
+
+#include <new>
+
+namespace qm::classic {
+
+Result<std::string_view> lowerCopy(std::pmr::memory_resource& arena, std::string_view text)
+{
+    QM_TRY_ASSIGN(char* const storage, arena::allocateArray<char>(arena, text.size()));
+    for (size_t i = 0; i < text.size(); ++i) storage[i] = text::asciiLower(text[i]);
+    return std::string_view(storage, text.size());
+}
+
+Layer::Layer(Runtime& owner) : runtime(owner), files(&owner.classArena) {}
+
+Layer& layerOf(const Runtime& runtime) { return *static_cast<Layer*>(runtime.classicCompiler.context); }
+
+Result<ParsedFile> parseFile(Layer& layer, std::string_view name)
+{
+    Runtime& runtime = layer.runtime;
+    // Names come from class files and level data: only a safe relative path
+    // reaches the source provider, and a refused one is simply missing.
+    if (!isSafePath(name)) return Error::ScriptNotFound;
+    std::string lowered;
+    try {
+        lowered = text::toLower(name);
+        if (const auto found = layer.files.find(lowered); found != layer.files.end())
+            return ParsedFile{found->second, found->first};
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+    if (!runtime.nameResolver.resolve) return Error::ScriptNotFound;
+    const std::string_view text = runtime.nameResolver.resolve(runtime.nameResolver.context, name);
+    if (text.empty()) return Error::ScriptNotFound;
+    QM_TRY_ASSIGN(const File* const file, parseText(runtime.classArena, cutAtNul(text), runtime.loadError));
+    QM_TRY_ASSIGN(const std::string_view key, lowerCopy(runtime.classArena, lowered));
+    try {
+        layer.files.emplace(key, file);
+    } catch (const std::bad_alloc&) {
+        return Error::OutOfMemory;
+    }
+    return ParsedFile{file, key};
+}
+
+} // namespace qm::classic

@@ -1,0 +1,37 @@
+#include "rules/made_rows.h"
+
+#include "script/arena.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace qm::rows {
+
+Result<Expr*> makeStringLiteral(std::pmr::memory_resource& arena, std::string_view text, uint32_t line,
+                                SigilKind sigil)
+{
+    QM_TRY_ASSIGN(Expr* const node, arena::allocateArray<Expr>(arena, 1));
+    std::construct_at(node);
+    node->kind = ExprKind::Literal;
+    node->literal.value = Value::ofString(text);
+    node->sigil = sigil;
+    node->line = line;
+    return node;
+}
+
+Result<Expr*> makeCall(std::pmr::memory_resource& arena, std::string_view name, uint32_t line,
+                       std::span<const NamedArg> named)
+{
+    QM_TRY_ASSIGN(Expr* const node, arena::allocateArray<Expr>(arena, 1));
+    QM_TRY_ASSIGN(NamedArg* const arguments, arena::allocateArray<NamedArg>(arena, named.size()));
+    std::construct_at(node);
+    node->kind = ExprKind::Call;
+    std::construct_at(&node->call);
+    std::copy(named.begin(), named.end(), arguments);
+    node->call.name = name;
+    node->call.named = {arguments, static_cast<uint32_t>(named.size())};
+    node->line = line;
+    return node;
+}
+
+} // namespace qm::rows

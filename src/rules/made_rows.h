@@ -1,0 +1,22 @@
+// Row blocks the rules build themselves, in the same form as written ones:
+// call nodes with named arguments, and the literal nodes they carry, all in
+// the rules arena.
+#pragma once
+
+#include "platform/result.h"
+#include "script/ast_expr.h"
+
+#include <cstdint>
+#include <memory_resource>
+#include <span>
+#include <string_view>
+
+namespace qm::rows {
+
+Result<Expr*> makeStringLiteral(std::pmr::memory_resource& arena, std::string_view text, uint32_t line,
+                                SigilKind sigil = SigilKind::None);
+// A call named `name` with no positional arguments and the named ones copied.
+Result<Expr*> makeCall(std::pmr::memory_resource& arena, std::string_view name, uint32_t line,
+                       std::span<const NamedArg> named);
+
+} // namespace qm::rows

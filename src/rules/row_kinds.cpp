@@ -1,0 +1,191 @@
+#include "rules/row_kinds.h"
+
+#include "platform/text.h"
+#include "rules/row_types.h"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+namespace qm::rows {
+namespace {
+
+// Kinds whose readers have not landed: their key parts and a default row,
+// and no field (every named argument is an unknown field).
+#define QM_REF(Row, field) KeyPart{KeyForm::Reference, offsetof(Row, field)}
+#define QM_EXACT(Row, field) KeyPart{KeyForm::Exact, offsetof(Row, field)}
+#define QM_INT(Row, field) KeyPart{KeyForm::Int, offsetof(Row, field)}
+#define QM_BYTE(Row, field) KeyPart{KeyForm::Byte, offsetof(Row, field)}
+
+template <class Row, class... Parts>
+RowShape keyOnly(Parts... parts)
+{
+    static const std::array<KeyPart, sizeof...(Parts)> key{parts...};
+    static const Row defaults{};
+    return {{}, key, &defaults, sizeof(Row), alignof(Row)};
+}
+
+const RowShape kMonsterAttack = keyOnly<MonsterAttackRow>(QM_REF(MonsterAttackRow, fighter), QM_REF(MonsterAttackRow, weapon));
+const RowShape kHeroAttack = keyOnly<HeroAttackRow>(QM_REF(HeroAttackRow, weapon), QM_REF(HeroAttackRow, hero));
+const RowShape kWdelayHero = keyOnly<WdelayHeroRow>(QM_REF(WdelayHeroRow, hero));
+const RowShape kResist = keyOnly<ResistRow>(QM_REF(ResistRow, fighter));
+const RowShape kGlow = keyOnly<GlowRow>(QM_REF(GlowRow, fighter));
+const RowShape kSkillIcon = keyOnly<SkillIconRow>(QM_REF(SkillIconRow, weapon));
+const RowShape kWeaponSound = keyOnly<WeaponSoundRow>(QM_REF(WeaponSoundRow, weapon));
+const RowShape kFxAs = keyOnly<FxAsRow>(QM_REF(FxAsRow, weapon));
+const RowShape kWeaponClass = keyOnly<WeaponClassRow>(QM_EXACT(WeaponClassRow, name));
+const RowShape kWeaponFlags = keyOnly<WeaponFlagsRow>(QM_REF(WeaponFlagsRow, weapon));
+const RowShape kPattern = keyOnly<PatternRow>(QM_EXACT(PatternRow, name));
+const RowShape kMedicine = keyOnly<MedicineRow>(QM_REF(MedicineRow, item));
+const RowShape kAction = keyOnly<ActionRow>(QM_EXACT(ActionRow, name));
+const RowShape kExpLevel = keyOnly<ExpLevelRow>(QM_INT(ExpLevelRow, level));
+const RowShape kIdleChatter = keyOnly<IdleChatterRow>(QM_REF(IdleChatterRow, hero));
+const RowShape kHiddenWeapons = keyOnly<HiddenWeaponsRow>(QM_REF(HiddenWeaponsRow, hero));
+const RowShape kValue = keyOnly<ValueRow>(QM_BYTE(ValueRow, name));
+const RowShape kAiProfile = keyOnly<AiProfileRow>(QM_REF(AiProfileRow, fighter), QM_EXACT(AiProfileRow, className),
+                                                  QM_INT(AiProfileRow, battleClass));
+const RowShape kCampaign = keyOnly<CampaignRow>();
+const RowShape kCharacter = keyOnly<CharacterRow>(QM_REF(CharacterRow, fighter));
+const RowShape kWeaponFx = keyOnly<WeaponFxRow>(QM_REF(WeaponFxRow, id), QM_REF(WeaponFxRow, who));
+const RowShape kFighterFx = keyOnly<FighterFxRow>(QM_REF(FighterFxRow, fighter), QM_REF(FighterFxRow, weapon));
+const RowShape kAbilities = keyOnly<AbilitiesRow>(QM_REF(AbilitiesRow, fighter), QM_EXACT(AbilitiesRow, className),
+                                                  QM_INT(AbilitiesRow, battleClass));
+const RowShape kFighterStrike = keyOnly<FighterStrikeRow>(QM_REF(FighterStrikeRow, special));
+const RowShape kAiScoring = keyOnly<AiScoringRow>(QM_EXACT(AiScoringRow, eval));
+const RowShape kPanelPlace = keyOnly<PanelPlaceRow>(QM_BYTE(PanelPlaceRow, button));
+const RowShape kWindows = keyOnly<WindowsRow>();
+const RowShape kMainMenu = keyOnly<MainMenuRow>();
+const RowShape kExeVideo = keyOnly<ExeVideoRow>(QM_EXACT(ExeVideoRow, name));
+const RowShape kExeMusic = keyOnly<ExeMusicRow>();
+const RowShape kMaterial = keyOnly<MaterialRow>(QM_EXACT(MaterialRow, name));
+const RowShape kPostChain = keyOnly<PostChainRow>(QM_EXACT(PostChainRow, level));
+const RowShape kUiSounds = keyOnly<UiSoundsRow>();
+const RowShape kExeAnims = keyOnly<ExeAnimsRow>();
+const RowShape kUiEffects = keyOnly<UiEffectsRow>();
+const RowShape kUiAssets = keyOnly<UiAssetsRow>();
+const RowShape kHoldPoints = keyOnly<HoldPointsRow>();
+const RowShape kSpeaker = keyOnly<SpeakerRow>(QM_EXACT(SpeakerRow, name));
+const RowShape kGridFloor = keyOnly<GridFloorRow>(QM_EXACT(GridFloorRow, level));
+const RowShape kTransform = keyOnly<TransformRow>(QM_INT(TransformRow, mode));
+const RowShape kMidDialog = keyOnly<MidDialogRow>(QM_INT(MidDialogRow, mode), QM_INT(MidDialogRow, turn));
+const RowShape kDevice = keyOnly<DeviceRow>(QM_BYTE(DeviceRow, kind));
+const RowShape kStateEffect = keyOnly<StateEffectRow>(QM_BYTE(StateEffectRow, effect));
+const RowShape kRepeatTrim = keyOnly<RepeatTrimRow>(QM_EXACT(RepeatTrimRow, scene), QM_EXACT(RepeatTrimRow, actor));
+
+#define QM_LOOKUP(Name, shape) KindInfo{#Name, Group::Lookup, static_cast<uint8_t>(LookupSlot::Name), &(shape)}
+#define QM_STYLE(Name, shape) KindInfo{#Name, Group::Style, static_cast<uint8_t>(StyleSlot::Name), &(shape)}
+
+// In slot order within each group, so that kindAt indexes directly.
+const std::array<KindInfo, kLookupKindCount + kStyleKindCount> kKinds = {
+    QM_LOOKUP(MonsterAttack, kMonsterAttack), QM_LOOKUP(HeroAttack, kHeroAttack),
+    QM_LOOKUP(WdelayHero, kWdelayHero),       QM_LOOKUP(Resist, kResist),
+    QM_LOOKUP(KillIcon, kKillIconShape),      QM_LOOKUP(Glow, kGlow),
+    QM_LOOKUP(SkillIcon, kSkillIcon),         QM_LOOKUP(WeaponSound, kWeaponSound),
+    QM_LOOKUP(FxAs, kFxAs),                   QM_LOOKUP(WeaponClass, kWeaponClass),
+    QM_LOOKUP(WeaponFlags, kWeaponFlags),     QM_LOOKUP(Pattern, kPattern),
+    QM_LOOKUP(Medicine, kMedicine),           QM_LOOKUP(HealBonus, kHealBonusShape),
+    QM_LOOKUP(Action, kAction),               QM_LOOKUP(ExpLevel, kExpLevel),
+    QM_LOOKUP(IdleChatter, kIdleChatter),     QM_LOOKUP(HiddenWeapons, kHiddenWeapons),
+    QM_LOOKUP(Value, kValue),                 QM_LOOKUP(AiProfile, kAiProfile),
+    QM_LOOKUP(Campaign, kCampaign),           QM_LOOKUP(Character, kCharacter),
+    QM_LOOKUP(Setting, kSettingShape),
+    QM_STYLE(WeaponFx, kWeaponFx),            QM_STYLE(FighterFx, kFighterFx),
+    QM_STYLE(Abilities, kAbilities),          QM_STYLE(FighterStrike, kFighterStrike),
+    QM_STYLE(AiScoring, kAiScoring),          QM_STYLE(PanelPlace, kPanelPlace),
+    QM_STYLE(Windows, kWindows),              QM_STYLE(MainMenu, kMainMenu),
+    QM_STYLE(ExeVideo, kExeVideo),            QM_STYLE(ExeMusic, kExeMusic),
+    QM_STYLE(Material, kMaterial),            QM_STYLE(PostChain, kPostChain),
+    QM_STYLE(DistrictMusic, kDistrictMusicShape), QM_STYLE(UiSounds, kUiSounds),
+    QM_STYLE(ExeAnims, kExeAnims),            QM_STYLE(UiEffects, kUiEffects),
+    QM_STYLE(UiAssets, kUiAssets),            QM_STYLE(HoldPoints, kHoldPoints),
+    QM_STYLE(Speaker, kSpeaker),              QM_STYLE(GridFloor, kGridFloor),
+    QM_STYLE(Transform, kTransform),          QM_STYLE(MidDialog, kMidDialog),
+    QM_STYLE(Device, kDevice),                QM_STYLE(StateEffect, kStateEffect),
+    QM_STYLE(RepeatTrim, kRepeatTrim),        QM_STYLE(Canvas, kCanvasShape),
+};
+
+template <class T>
+T load(const void* row, uint16_t offset)
+{
+    T value;
+    std::memcpy(&value, static_cast<const std::byte*>(row) + offset, sizeof(T));
+    return value;
+}
+
+uint64_t mix(uint64_t hash, uint64_t value)
+{
+    hash ^= value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+    return hash;
+}
+
+uint64_t textHash(std::string_view text, bool foldCase)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (const char c : text) {
+        hash ^= static_cast<uint8_t>(foldCase ? text::asciiLower(c) : c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+} // namespace
+
+std::span<const KindInfo> allKinds() { return kKinds; }
+
+const KindInfo* findKind(std::string_view name, Group group)
+{
+    for (const KindInfo& kind : kKinds)
+        if (kind.group == group && text::equalsIgnoreCase(kind.name, name)) return &kind;
+    return nullptr;
+}
+
+bool isLookupKind(std::string_view name) { return findKind(name, Group::Lookup) != nullptr; }
+
+const KindInfo& kindAt(Group group, uint8_t slot)
+{
+    return kKinds[group == Group::Lookup ? slot : kLookupKindCount + slot];
+}
+
+bool keysEqual(const RowShape& shape, const void* a, const void* b)
+{
+    for (const KeyPart& part : shape.key) {
+        switch (part.form) {
+        case KeyForm::Reference: {
+            const auto left = load<RefKey>(a, part.offset);
+            const auto right = load<RefKey>(b, part.offset);
+            if (left.id != right.id || !text::equalsIgnoreCase(left.name, right.name)) return false;
+            break;
+        }
+        case KeyForm::Exact:
+            if (load<std::string_view>(a, part.offset) != load<std::string_view>(b, part.offset)) return false;
+            break;
+        case KeyForm::Int:
+            if (load<int32_t>(a, part.offset) != load<int32_t>(b, part.offset)) return false;
+            break;
+        case KeyForm::Byte:
+            if (load<uint8_t>(a, part.offset) != load<uint8_t>(b, part.offset)) return false;
+            break;
+        }
+    }
+    return true;
+}
+
+uint64_t keyHash(const RowShape& shape, const void* row)
+{
+    uint64_t hash = 0;
+    for (const KeyPart& part : shape.key) {
+        switch (part.form) {
+        case KeyForm::Reference: {
+            const auto key = load<RefKey>(row, part.offset);
+            hash = mix(mix(hash, textHash(key.name, true)), key.id);
+            break;
+        }
+        case KeyForm::Exact: hash = mix(hash, textHash(load<std::string_view>(row, part.offset), false)); break;
+        case KeyForm::Int: hash = mix(hash, static_cast<uint32_t>(load<int32_t>(row, part.offset))); break;
+        case KeyForm::Byte: hash = mix(hash, load<uint8_t>(row, part.offset)); break;
+        }
+    }
+    return hash;
+}
+
+} // namespace qm::rows

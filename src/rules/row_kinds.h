@@ -1,0 +1,41 @@
+// The 49 row kinds: each name, its group (lookup tables or style record), its
+// slot and its record's shape; and the key tests storage runs on rows.
+#pragma once
+
+#include "rules/row_reader.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace qm::rows {
+
+enum class Group : uint8_t { Lookup, Style };
+
+struct KindInfo {
+    std::string_view name;
+    Group group = Group::Lookup;
+    uint8_t slot = 0;
+    const RowShape* shape = nullptr;
+};
+
+// Every kind, lookup kinds first.
+std::span<const KindInfo> allKinds();
+// The kind of the group whose name equals `name` ignoring ASCII case, or null.
+const KindInfo* findKind(std::string_view name, Group group);
+bool isLookupKind(std::string_view name);
+const KindInfo& kindAt(Group group, uint8_t slot);
+
+// Equal keys by the kind's key parts (a kind without a key: always equal).
+bool keysEqual(const RowShape& shape, const void* a, const void* b);
+// A hash agreeing with keysEqual.
+uint64_t keyHash(const RowShape& shape, const void* row);
+
+// The field tables that have landed.
+extern const RowShape kCanvasShape;
+extern const RowShape kDistrictMusicShape;
+extern const RowShape kHealBonusShape;
+extern const RowShape kKillIconShape;
+extern const RowShape kSettingShape;
+
+} // namespace qm::rows

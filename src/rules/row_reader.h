@@ -1,0 +1,162 @@
+// The one row reader: a kind's fields are a constexpr table of descriptors
+// (name, converter into the row, whether it must be given), and the reader
+// applies the contract every kind shares: no positional arguments, names
+// matched ignoring ASCII case in written order, the later of two equal names
+// in force, key fields only from the block, the rest from the base row or
+// the row's defaults. Also the record rule for nested records.
+#pragma once
+
+#include "rules/convert.h"
+#include "platform/text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace qm::rows {
+
+// A reference key: a name (any case) and a classic id; a string sets the
+// name and id 0, a number the id and the empty name.
+struct RefKey {
+    std::string_view name;
+    uint32_t id = 0;
+};
+
+// How one part of a kind's key compares: a reference (name ignoring ASCII
+// case, and id), an exact name (bytes), or a number stored as i32 or as a byte.
+enum class KeyForm : uint8_t { Reference, Exact, Int, Byte };
+
+struct KeyPart {
+    KeyForm form = KeyForm::Exact;
+    uint16_t offset = 0;  // of the part inside the row record
+};
+
+using FieldRead = Status (*)(void* row, const Expr& value, ReadContext& context);
+
+// When a field must be given: never (it has a default or is an alias), in
+// every block (a key without a default), or when there is no base row.
+enum class Need : uint8_t { None, Always, WithoutBase };
+
+struct FieldDesc {
+    std::string_view name;
+    FieldRead read = nullptr;
+    Need need = Need::None;
+};
+
+// Everything the reader and storage know of a kind's record.
+struct RowShape {
+    std::span<const FieldDesc> fields;  // empty: the kind's fields are not read yet, every name is unknown
+    std::span<const KeyPart> key;       // empty: the kind has no key
+    const void* defaults = nullptr;     // a row holding every declared default
+    uint32_t size = 0;
+    uint32_t alignment = 1;
+};
+
+// Reads the block over `base` (or the defaults when null) into `row`, which
+// is complete only on success. Errors: BadRow (code in the context),
+// OutOfMemory from list fields.
+Status readRow(void* row, const CallExpr& block, const void* base, const RowShape& shape, ReadContext& context);
+
+// The record rule: a call read with no base row; anything else is ExpectedRecord.
+Status readRecord(void* record, const Expr& value, const RowShape& shape, ReadContext& context);
+
+// ---- building field tables
+
+template <class Member>
+struct MemberOf;
+template <class Row, class Field>
+struct MemberOf<Field Row::*> {
+    using RowType = Row;
+    using FieldType = Field;
+};
+
+template <auto Member>
+auto& fieldOf(void* row)
+{
+    using Row = typename MemberOf<decltype(Member)>::RowType;
+    return static_cast<Row*>(row)->*Member;
+}
+
+template <auto Member>
+Status intField(void* row, const Expr& value, ReadContext& context)
+{
+    QM_TRY_ASSIGN(fieldOf<Member>(row), readInt(value, context));
+    return success();
+}
+
+template <auto Member>
+Status floatField(void* row, const Expr& value, ReadContext& context)
+{
+    QM_TRY_ASSIGN(fieldOf<Member>(row), readFloat(value, context));
+    return success();
+}
+
+template <auto Member>
+Status boolField(void* row, const Expr& value, ReadContext& context)
+{
+    QM_TRY_ASSIGN(fieldOf<Member>(row), readBool(value, context));
+    return success();
+}
+
+template <auto Member>
+Status stringField(void* row, const Expr& value, ReadContext& context)
+{
+    QM_TRY_ASSIGN(fieldOf<Member>(row), readString(value, context));
+    return success();
+}
+
+template <auto Member>
+Status vec3Field(void* row, const Expr& value, ReadContext& context)
+{
+    QM_TRY_ASSIGN(fieldOf<Member>(row), readVec3(value, context));
+    return success();
+}
+
+template <auto Member, const auto& Words>
+Status wordField(void* row, const Expr& value, ReadContext& context)
+{
+    QM_TRY_ASSIGN(fieldOf<Member>(row), readWord(value, Words, context));
+    return success();
+}
+
+// The reference form: a string sets the name (id 0), anything else is read
+// as an int and sets the id (empty name).
+template <auto Member>
+Status referenceField(void* row, const Expr& value, ReadContext& context)
+{
+    RefKey& key = fieldOf<Member>(row);
+    if (value.kind == ExprKind::Literal && value.literal.value.isString()) {
+        key = {value.literal.value.asString(), 0};
+        return success();
+    }
+    QM_TRY_ASSIGN(const int32_t id, readInt(value, context));
+    key = {{}, static_cast<uint32_t>(id)};
+    return success();
+}
+
+// The "_class" form of a reference: a string that sets the name alone.
+template <auto Member>
+Status referenceNameField(void* row, const Expr& value, ReadContext& context)
+{
+    QM_TRY_ASSIGN(fieldOf<Member>(row).name, readString(value, context));
+    return success();
+}
+
+// An optional field: present once given.
+template <auto Member, auto Read>
+Status optionalField(void* row, const Expr& value, ReadContext& context)
+{
+    QM_TRY_ASSIGN(const auto read, Read(value, context));
+    fieldOf<Member>(row) = read;
+    return success();
+}
+
+template <class Row>
+constexpr RowShape shapeOf(std::span<const FieldDesc> fields, std::span<const KeyPart> key, const Row& defaults)
+{
+    return {fields, key, &defaults, sizeof(Row), alignof(Row)};
+}
+
+} // namespace qm::rows

@@ -1,0 +1,65 @@
+// Row storage: the working lists of both groups, and the override rule by
+// which a block is read over the stored row of its key (replacing it in
+// place) or, when none takes it, read with the defaults and appended.
+//
+// A key index finds the stored rows of a block's key without reading the
+// block over every row of its kind; it gives exactly the answers of the
+// plain scan, which stays available for comparison.
+#pragma once
+
+#include "rules/convert.h"
+#include "rules/row_kinds.h"
+#include "rules/row_tables.h"
+
+#include <array>
+#include <cstdint>
+#include <memory_resource>
+#include <unordered_map>
+#include <vector>
+
+namespace qm::rows {
+
+enum class StoreMode : uint8_t { Indexed, Scan };
+
+class RowStore {
+public:
+    // Rows and their lists live in `arena`, which must outlive every slice handed out.
+    explicit RowStore(std::pmr::memory_resource& arena, StoreMode mode = StoreMode::Indexed);
+
+    // Stores one block of a lookup kind (style kind). Errors: BadRow with the
+    // code in the context (UnknownTable for a name of no kind of the group),
+    // OutOfMemory. A refused block changes nothing.
+    Status addLookupRow(const CallExpr& block, ReadContext& context);
+    Status addStyleRow(const CallExpr& block, ReadContext& context);
+
+    RowList& list(Group group, uint8_t slot);
+    const RowList& list(Group group, uint8_t slot) const;
+    RowTables lookupTables() const;
+    RulesRecord styleRecord() const;
+
+private:
+    struct IndexChain {
+        uint32_t first = 0;
+        uint32_t last = 0;
+    };
+    // Rows of one hash in list order: the first, and for each row the next.
+    struct KeyIndex {
+        std::unordered_map<uint64_t, IndexChain> heads;
+        std::vector<uint32_t> next;
+    };
+
+    Status add(Group group, const CallExpr& block, ReadContext& context);
+    Status addByScan(const KindInfo& kind, RowList& rows, const CallExpr& block, ReadContext& context,
+                     std::byte* scratch);
+    Status addIndexed(const KindInfo& kind, RowList& rows, KeyIndex& index, const CallExpr& block,
+                      ReadContext& context, std::byte* scratch);
+    Status append(const KindInfo& kind, RowList& rows, KeyIndex* index, const std::byte* row);
+
+    std::pmr::memory_resource& arena_;
+    StoreMode mode_;
+    std::array<RowList, kLookupKindCount> lookup_{};
+    std::array<RowList, kStyleKindCount> style_{};
+    std::array<KeyIndex, kLookupKindCount + kStyleKindCount> indexes_;
+};
+
+} // namespace qm::rows

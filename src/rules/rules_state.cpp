@@ -1,0 +1,168 @@
+#include "rules/rules_state.h"
+
+#include "platform/text.h"
+#include "rules/memory_guard.h"
+
+#include <algorithm>
+
+namespace qm::rules {
+namespace {
+
+const rows::MaterialRow* noMaterial(const RulesState&, std::string_view) { return nullptr; }
+
+const rows::MaterialRow* publishedMaterial(const RulesState& state, std::string_view name)
+{
+    return state.findNamedEntry(name);
+}
+
+template <class Row>
+Row lastOr(std::span<const Row> rows, const Row& fallback)
+{
+    return rows.empty() ? fallback : rows.back();
+}
+
+int32_t nextNumber(int32_t& greatest)
+{
+    greatest = static_cast<int32_t>(static_cast<uint32_t>(greatest) + 1u);
+    return greatest;
+}
+
+template <class Row>
+std::optional<int32_t> numberOfName(std::span<Row> rows, std::string_view name)
+{
+    for (const Row& row : rows)
+        if (row.classicId != 0 && text::equalsIgnoreCase(row.name, name)) return row.classicId;
+    return std::nullopt;
+}
+
+} // namespace
+
+const rows::RowTables& classicTables()
+{
+    static const rows::RowTables tables;
+    return tables;
+}
+
+const rows::RulesRecord& classicRecord()
+{
+    static const rows::RulesRecord record;
+    return record;
+}
+
+const StyleRecord& classicStyle()
+{
+    static const StyleRecord style;
+    return style;
+}
+
+void numberRows(std::span<rows::ActionRow> actions, std::span<rows::WeaponClassRow> classes,
+                std::span<rows::PatternRow> patterns)
+{
+    int32_t greatest = 0;
+    for (const rows::ActionRow& row : actions) greatest = std::max(greatest, row.classicId);
+    for (rows::ActionRow& row : actions)
+        if (row.classicId == 0) row.classicId = nextNumber(greatest);
+
+    greatest = 0;
+    for (const rows::WeaponClassRow& row : classes) greatest = std::max(greatest, row.classicId);
+    for (const rows::PatternRow& row : patterns) greatest = std::max(greatest, row.classicId);
+    const auto number = [&](std::string_view name) {
+        if (const std::optional<int32_t> taken = numberOfName(classes, name)) return *taken;
+        if (const std::optional<int32_t> taken = numberOfName(patterns, name)) return *taken;
+        return nextNumber(greatest);
+    };
+    for (rows::WeaponClassRow& row : classes)
+        if (row.classicId == 0) row.classicId = number(row.name);
+    for (rows::PatternRow& row : patterns)
+        if (row.classicId == 0) row.classicId = number(row.name);
+}
+
+RulesState::RulesState()
+    : colorRowHook(&noMaterial),
+      lookupTables_(&classicTables()),
+      publishedTables_(classicTables()),
+      current_(classicRecord()),
+      style_(classicStyle()),
+      arena_(std::make_unique<std::pmr::monotonic_buffer_resource>())
+{
+}
+
+void RulesState::resetToClassic()
+{
+    ++version_;
+    lookupTables_ = &classicTables();
+    qm_ = false;
+    scripts_.clear();
+    // The published lists live in the arena; nothing may point into it now.
+    publishedTables_ = classicTables();
+    arena_ = std::make_unique<std::pmr::monotonic_buffer_resource>();
+}
+
+Status RulesState::publishLookup(const rows::RowTables& tables)
+{
+    publishedTables_ = tables;
+    lookupTables_ = &publishedTables_;
+    ++version_;
+    const std::span<const rows::SettingRow> settings = tables.rows<rows::SettingRow>();
+    if (!qm_ || settings.empty()) return success();
+    return guardMemory([&]() -> Status {
+        tunables_.clear();
+        for (const rows::SettingRow& row : settings) {
+            if (row.weapon.id != 0 || !row.weapon.name.empty()) continue;
+            tunables::Value entry;
+            if (row.intValue) entry = tunables::Value::ofInt(*row.intValue);
+            else if (row.floatValue) entry = tunables::Value::ofFloat(*row.floatValue);
+            else if (row.rgba) entry = tunables::Value::ofColour(row.rgba->red, row.rgba->green, row.rgba->blue);
+            else continue;
+            QM_TRY(tunables_.put(row.name, entry));
+        }
+        return success();
+    });
+}
+
+void RulesState::publish(const rows::RulesRecord& record)
+{
+    const StyleRecord& classic = classicStyle();
+    style_.panelPlaceRows = record.rows<rows::PanelPlaceRow>();
+    style_.mainMenu = lastOr(record.rows<rows::MainMenuRow>(), classic.mainMenu);
+    style_.exeVideoRows = record.rows<rows::ExeVideoRow>();
+    style_.music = lastOr(record.rows<rows::ExeMusicRow>(), classic.music);
+    style_.districtMusicRows = record.rows<rows::DistrictMusicRow>();
+    style_.interfaceSounds = lastOr(record.rows<rows::UiSoundsRow>(), classic.interfaceSounds);
+    style_.sharedAnimations = lastOr(record.rows<rows::ExeAnimsRow>(), classic.sharedAnimations);
+    style_.interfaceEffects = lastOr(record.rows<rows::UiEffectsRow>(), classic.interfaceEffects);
+    style_.interfaceAssets = lastOr(record.rows<rows::UiAssetsRow>(), classic.interfaceAssets);
+    style_.holdPoints = lastOr(record.rows<rows::HoldPointsRow>(), classic.holdPoints);
+    style_.speakerRows = record.rows<rows::SpeakerRow>();
+    style_.gridFloorRows = record.rows<rows::GridFloorRow>();
+    style_.canvas = lastOr(record.rows<rows::CanvasRow>(), classic.canvas);
+    style_.windows = lastOr(record.rows<rows::WindowsRow>(), classic.windows);
+    current_ = record;
+    loadedVersion_ = version_;
+    colorRowHook = &publishedMaterial;
+}
+
+const rows::RulesRecord& RulesState::current()
+{
+    if (isCurrent()) return current_;
+    if (qm_) ++classicFallbacks_;
+    return classicRecord();
+}
+
+const StyleRecord& RulesState::style()
+{
+    if (isCurrent()) return style_;
+    if (qm_) ++classicFallbacks_;
+    return classicStyle();
+}
+
+const rows::MaterialRow* RulesState::findNamedEntry(std::string_view name) const
+{
+    if (!isCurrent()) return nullptr;
+    const std::span<const rows::MaterialRow> materials = current_.rows<rows::MaterialRow>();
+    for (auto row = materials.rbegin(); row != materials.rend(); ++row)
+        if (row->name == name) return &*row;
+    return nullptr;
+}
+
+} // namespace qm::rules
