@@ -60,7 +60,7 @@ run_tests()
     ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE bench --verbose > "$tests_log" 2>&1 ||
     { grep -E '^[0-9]+: \[  FAILED  \]|tests passed|tests failed|^The following|Failed|\*\*\*' "$tests_log" | tail -80; return 1; }
   grep -E '^[0-9]+: \[ +(OK|SKIPPED) +\]|^ *[0-9]+/[0-9]+ Test' "$tests_log" | sed -E 's/^[0-9]+: //' || true
-  tail -3 "$tests_log"
+  grep -E "tests passed, |Total Test time" "$tests_log"
 }
 phase tests run_tests
 phase bench ctest --test-dir build/asan --output-on-failure -j "$jobs" -L bench
