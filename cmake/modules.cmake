@@ -27,6 +27,9 @@ function(qm_test_folder folder)
   string(REPLACE "/" "_" target "test_${folder}")
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} qm_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # The folder of the program's sources, for golden files: __FILE__ may be
+  # relative when the compiler cache rewrites paths.
+  target_compile_definitions(${target} PRIVATE QM_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests/${folder}")
   string(REGEX REPLACE "/.*" "" label "${folder}")
   # A few processes per program, each running its share of the cases (gtest's
   # sharding), rather than a sanitizer process started for every case; each

@@ -5,7 +5,6 @@
 // beside a memcpy of the same pixels.
 #include "app/frame_loop.h"
 #include "app/gamma.h"
-#include "app/stand_in_mixer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,7 +56,7 @@ public:
     void setTextInput(bool) override {}
     bool cursorVisible() override { return false; }
     void hideCursor() override {}
-    Result<EventPass> pumpEvents(App&) override { return EventPass{true, false}; }
+    Result<EventPass> pumpEvents() override { return EventPass{true, false}; }
     void pushEvent(const ScriptEvent&) override {}
     uint32_t keyFromName(std::string_view) override { return 0; }
     platform::FPoint renderToWindow(platform::FPoint p) override { return p; }
@@ -67,12 +66,12 @@ private:
     bool real_;
 };
 
-class BenchLevel final : public LevelSession {
+class BenchLevel final : public level::LevelSession {
 public:
-    PlayClock clock;
+    level::PlayClock clock;
     uint64_t ticks = 0;
     bool inPlay() const override { return true; }
-    PlayClock& playClock() override { return clock; }
+    level::PlayClock& playClock() override { return clock; }
     const void* worldIdentity() const override { return this; }
     uint64_t tickCount() const override { return ticks; }
     Status tick() override
@@ -85,9 +84,9 @@ public:
     Status updateSounds(float, float) override { return success(); }
     void showExperienceGains() override {}
     bool scriptletRunning() const override { return false; }
-    BattleView battle() const override { return {}; }
+    level::BattleView battle() const override { return {}; }
     bool safeKeypadShown() const override { return false; }
-    std::vector<VideoQueueEntry> takeRequestedVideos() override { return {}; }
+    std::vector<level::VideoRequest> takeRequestedVideos() override { return {}; }
     bool creditsRequested() const override { return false; }
     void clearCreditsRequest() override {}
     void appendSoundRequest(std::string_view) override {}
@@ -101,6 +100,19 @@ public:
     bool currentLevelIsCombat() const override { return false; }
     Status switchTo(std::string_view) override { return success(); }
     void unloadGame() override {}
+};
+
+class SilentMixer final : public audio::Mixer {
+public:
+    void mix(std::span<float> out) override { std::fill(out.begin(), out.end(), 0.0f); }
+    Result<uint32_t> play(audio::VoiceGroup, const audio::Sound&, bool, float, float) override { return 1u; }
+    bool hasVoice(uint32_t) const override { return false; }
+    void removeVoice(uint32_t) override {}
+    void removeGroup(audio::VoiceGroup) override {}
+    float& groupVolume(audio::VoiceGroup) override { return volume_; }
+
+private:
+    float volume_ = 1.0f;
 };
 
 // The device plays 44,100 frames a second of the platform's clock.
@@ -131,7 +143,7 @@ private:
     uint64_t lastNs_;
 };
 
-class NullDrawing final : public FrameDrawing {
+class NullDrawing final : public ui::FrameDrawing {
 public:
     void prepare() override {}
     Status drawFrame() override { return success(); }
@@ -143,8 +155,8 @@ public:
     Result<TargetPixels> readTarget() override { return TargetPixels{}; }
     Status drawOverTarget(const TargetPixels&) override { return success(); }
     Status captureFrame(std::string_view) override { return success(); }
-    Status presentTarget(App&) override { return success(); }
-    Status captureWindow(App&, std::string_view) override { return success(); }
+    Status presentTarget() override { return success(); }
+    Status captureWindow(std::string_view) override { return success(); }
     Status presentToScreen() override { return success(); }
 };
 
@@ -163,7 +175,7 @@ struct Rig {
     }
     BenchPlatform platform;
     BenchLevel level;
-    StandInMixer mixer;
+    SilentMixer mixer;
     DrainingStream stream;
     NullDrawing drawing;
     NullPresenter presenter;

@@ -4,18 +4,20 @@
 // grows without touching the others.
 #pragma once
 
-#include "app/audio_seam.h"
+#include "audio/mixer.h"
 #include "app/auto_detail.h"
-#include "app/console_seam.h"
+#include "console/console_host.h"
 #include "app/draw_decision.h"
 #include "app/gamma.h"
-#include "app/hud_seam.h"
-#include "app/level_seam.h"
+#include "ui/interface_records.h"
+#include "level/level_session.h"
+#include "level/level_turn.h"
 #include "app/loop_platform.h"
 #include "app/perf.h"
-#include "app/screen_seam.h"
-#include "app/thread_pool.h"
-#include "app/video_queue.h"
+#include "ui/frame_drawing.h"
+#include "ui/view_state.h"
+#include "platform/thread_pool.h"
+#include "app/video_state.h"
 #include "platform/sdl/draw_types.h"
 #include "rules/rules_state.h"
 
@@ -33,7 +35,7 @@ namespace qm::app {
 // How the picture reaches the window: the frame drawing, the present steps,
 // the margins and scaling, the gamma pass and the render detail.
 struct PresentationPart {
-    FrameDrawing* drawing = nullptr;
+    ui::FrameDrawing* drawing = nullptr;
     FramePresenter* presenter = nullptr;
     float marginX = 0.0f;
     float marginY = 0.0f;
@@ -42,14 +44,6 @@ struct PresentationPart {
     DetailState detail;
     StaticFrameKey staticKey;
     bool shadowsOn = true;
-};
-
-// The camera and pointer in the 640 × 480 frame.
-struct ViewPart {
-    platform::FPoint scroll;
-    platform::FPoint pointer{320.0f, 240.0f};
-    float zoom = 1.0f;
-    uint8_t gridMode = 0; // battle grid display, 0 to 2
 };
 
 struct LevelTransition {
@@ -64,7 +58,8 @@ struct PausePart {
 
 // The level in play and what the loop keeps beside it.
 struct PlayPart {
-    LevelSession* level = nullptr; // none: nothing can ever be in play
+    level::LevelSession* level = nullptr; // none: nothing can ever be in play
+    level::LevelTurn* turn = nullptr;     // none: the application's stand-in rules run over the level
     uint64_t lastTickCount = 0;
     LevelTransition transition;
     PausePart pause;
@@ -74,11 +69,11 @@ struct PlayPart {
 
 // Pointers into the interface records; each is none while its record is absent.
 struct InterfacePart {
-    HudFlags* hud = nullptr;
-    MenuState* menu = nullptr; // the main menu of GameAssets
-    SpriteStoreFlags* spriteStore = nullptr;
+    ui::HudFlags* hud = nullptr;
+    ui::MenuState* menu = nullptr; // the main menu of GameAssets
+    ui::SpriteStoreFlags* spriteStore = nullptr;
     bool safeKeypadTextures = false;
-    ConsoleHost* console = nullptr;
+    console::ConsoleHost* console = nullptr;
     bool consoleOpen = false;
     uint64_t noticeExpiryMs = 0; // 0: no notice
 };
@@ -99,21 +94,14 @@ struct SoundPlacement {
 };
 
 struct SoundPart {
-    Mixer* mixer = nullptr;
-    SoundCache* cache = nullptr;
+    audio::Mixer* mixer = nullptr;
+    audio::SoundCache* cache = nullptr;
     const sound::SoundAssetSource* source = nullptr; // kept beside the App
     SoundPlacement placement;
     bool soundOn = false; // a sound source exists
     bool live = false;    // the audio output runs
     MenuMusic menuMusic;
-    MediaNames media;
-};
-
-struct ViewerPart {
-    bool animation = false;
-    uint64_t animationMs = 0;
-    uint32_t frameCount = 0;
-    uint32_t currentFrame = 0;
+    ui::MediaNames media;
 };
 
 // The input script's side of the App: its clock and its captures.
@@ -147,12 +135,12 @@ struct RunPart {
 struct App {
     LoopPlatform* platform = nullptr;
     PresentationPart presentation;
-    ViewPart view;
+    ui::ViewState view;
     PlayPart play;
     InterfacePart ui;
     SoundPart sound;
     VideoState video;
-    ViewerPart viewer;
+    ui::ViewerFrames viewer;
     ReplayPart replay;
     PerfPart perf;
     LoopSettings settings;

@@ -13,10 +13,10 @@ uint32_t audioTargetFrames(uint32_t rate)
 {
     if (rate == 0) return kUnpacedTargetFrames;
     const uint64_t milliseconds = std::max<uint64_t>(60, 2 * (1000 / rate));
-    return static_cast<uint32_t>(milliseconds * kOutputRate / 1000);
+    return static_cast<uint32_t>(milliseconds * audio::kOutputRate / 1000);
 }
 
-uint32_t feedAudio(AudioStream& stream, Mixer& mixer, uint32_t rate)
+uint32_t feedAudio(AudioStream& stream, audio::Mixer& mixer, uint32_t rate)
 {
     const uint32_t target = audioTargetFrames(rate);
     std::array<float, 2 * kMaxChunkFrames> chunk;
@@ -35,7 +35,7 @@ uint32_t feedAudio(AudioStream& stream, Mixer& mixer, uint32_t rate)
     return mixed;
 }
 
-Status appendMixDump(MixDump& dump, Mixer& mixer)
+Status appendMixDump(MixDump& dump, audio::Mixer& mixer)
 {
     constexpr size_t kSamples = size_t{kDumpFramesPerPass} * 2;
     const auto length = checked::add(dump.size(), kSamples);

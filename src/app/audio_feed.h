@@ -3,7 +3,7 @@
 // (--mix-dump) opens no device and mixes exactly 1/30 s per pass into the dump.
 #pragma once
 
-#include "app/audio_seam.h"
+#include "audio/mixer.h"
 #include "app/loop_platform.h"
 #include "platform/result.h"
 
@@ -22,13 +22,13 @@ uint32_t audioTargetFrames(uint32_t rate);
 
 // Tops the stream up to the target; a failed queue query or put ends the feed
 // for this pass. Returns the frames mixed.
-uint32_t feedAudio(AudioStream& stream, Mixer& mixer, uint32_t rate);
+uint32_t feedAudio(AudioStream& stream, audio::Mixer& mixer, uint32_t rate);
 
 // The mixed sound of a capture run: interleaved left and right samples.
 using MixDump = std::vector<float>;
 
 // Appends one pass of sound (1,470 frames); OutOfMemory when the list cannot grow.
-Status appendMixDump(MixDump& dump, Mixer& mixer);
+Status appendMixDump(MixDump& dump, audio::Mixer& mixer);
 
 // Where a pass's sound goes. The dump and the device never both take it:
 // mixing advances every voice, so two consumers would each hear pieces.

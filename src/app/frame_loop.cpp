@@ -2,6 +2,9 @@
 
 #include "app/capture_log.h"
 #include "app/capture_paths.h"
+#include "app/stand_in_turn.h"
+#include "app/video_queue.h"
+#include "ui/menu_sounds.h"
 #include "app/world_clock.h"
 #include "platform/log.h"
 
@@ -11,14 +14,13 @@
 namespace qm::app {
 namespace {
 
-constexpr uint32_t kMaxCameraSteps = 30;
-constexpr uint64_t kLostScreenTicks = 89;
-constexpr uint64_t kWonReturnTicks = 240;
 constexpr uint32_t kTransitionDelay = 8;
 constexpr uint32_t kTransitionFrames = 10;
 constexpr uint64_t kViewerFrameMs = 100;
 constexpr uint64_t kNoticeGraceMs = 100;
 constexpr size_t kOverlayCapacity = 256;
+
+CutsceneParts cutscenes(App& app) { return {app.video, app.sound, app.play, app.platform}; }
 
 std::string withName(std::string_view prefix, Error error) { return std::string(prefix) + std::string(errorName(error)); }
 
@@ -31,7 +33,7 @@ public:
 
     bool dismissExperienceWindow() override
     {
-        HudFlags* hud = app_.ui.hud;
+        ui::HudFlags* hud = app_.ui.hud;
         if (hud == nullptr || !hud->experienceShown) return false;
         hud->experienceCloseRequest = true;
         hud->experienceShown = false;
@@ -86,7 +88,7 @@ std::optional<Status> FrameLoop::runPass()
         if (script_->runPass(host) == ScriptStep::End) return success();
     }
 
-    const Result<EventPass> events = platform.pumpEvents(app_);
+    const Result<EventPass> events = platform.pumpEvents();
     if (!events) return Status(events.error());
     if (events->quit) return success();
     if (app_.video.quitRequested) return success();
@@ -124,7 +126,7 @@ std::optional<Status> FrameLoop::runPass()
         }
         menuMusicAndCredits();
         const uint64_t updateStart = platform.performanceCounter();
-        (void)update();
+        update();
         if (app_.perf.stats != nullptr)
             app_.perf.stats->addSection(perf::PerfSection::Update, platform.performanceCounter() - updateStart);
     }
@@ -148,7 +150,7 @@ std::optional<Status> FrameLoop::runPass()
     inputs.perfOverlay = app_.perf.overlay;
     inputs.busyScene = busyScene(platform.ticksMs());
     if (!inputs.busyScene) {
-        LevelSession& level = *app_.play.level;
+        level::LevelSession& level = *app_.play.level;
         inputs.current = StaticFrameKey{level.worldIdentity(),
                                         level.tickCount(),
                                         app_.view.scroll,
@@ -185,27 +187,21 @@ void FrameLoop::updateTextInput()
 void FrameLoop::menuMusicAndCredits()
 {
     SoundPart& sound = app_.sound;
-    MenuState* menu = app_.ui.menu;
+    const ui::MenuState* menu = app_.ui.menu;
     if (!sound.soundOn || menu == nullptr) return;
 
-    const bool creditsPage = menu->open && menu->page == kCreditsPage;
-    if (creditsPage) {
-        if (!sound.media.creditsVideo.empty() && !app_.video.creditsVideoStarted) {
+    if (ui::creditsPageOpen(*menu)) {
+        const std::string_view film = ui::creditsVideoWanted(*menu, sound.media, app_.video.creditsVideoStarted);
+        if (!film.empty()) {
             app_.video.creditsVideoStarted = true;
-            queueVideos(app_, sound.media.creditsVideo);
-            playNextVideo(app_);
+            queueVideos(app_.video, film);
+            playNextVideo(cutscenes(app_));
         }
     } else {
         app_.video.creditsVideoStarted = false;
     }
 
-    std::string_view wanted;
-    if (!app_.videoPlaying() && menu->open) {
-        if (creditsPage)
-            wanted = sound.media.creditsMusic;
-        else if (!app_.play.inPlay())
-            wanted = sound.media.menuMusic;
-    }
+    const std::string_view wanted = ui::menuMusicWanted(*menu, sound.media, app_.videoPlaying(), app_.play.inPlay());
     if (sound.mixer == nullptr) return;
     MenuMusic& music = sound.menuMusic;
     if (music.valid) {
@@ -215,23 +211,25 @@ void FrameLoop::menuMusicAndCredits()
         music = MenuMusic{};
     }
     if (wanted.empty() || sound.cache == nullptr) return;
-    const Sound* track = sound.cache->get(wanted, ".mp3");
+    const audio::Sound* track = sound.cache->get(wanted, ".mp3");
     if (track == nullptr) return;
-    const Result<uint32_t> voice = sound.mixer->play(VoiceGroup::Music, *track, true, 1.0f, 0.0f);
+    const Result<uint32_t> voice = sound.mixer->play(audio::VoiceGroup::Music, *track, true, 1.0f, 0.0f);
     if (voice) music = MenuMusic{std::string(wanted), *voice, true};
 }
 
-FrameLoop::UpdateExit FrameLoop::update()
+void FrameLoop::update()
 {
     LoopPlatform& platform = *app_.platform;
     PlayPart& play = app_.play;
     const bool inPlay = play.inPlay();
     const auto holdWorld = [&] {
         if (play.inPlay()) resetClockBase(play.level->playClock());
-        return UpdateExit::ToPacing;
     };
 
-    if (!app_.videoPlaying() && app_.menuOpen()) return holdWorld();
+    if (!app_.videoPlaying() && app_.menuOpen()) {
+        holdWorld();
+        return;
+    }
 
     const bool scriptActive = script_ != nullptr && script_->active();
     const uint64_t clock = passClock(scriptActive, app_.replay.clock, platform.ticksMs());
@@ -239,27 +237,31 @@ FrameLoop::UpdateExit FrameLoop::update()
     if (play.level != nullptr) play.level->showExperienceGains();
 
     if (inPlay) {
-        std::vector<VideoQueueEntry> requested = play.level->takeRequestedVideos();
+        std::vector<level::VideoRequest> requested = play.level->takeRequestedVideos();
         if (!requested.empty()) {
             if (!scriptActive)
-                for (VideoQueueEntry& entry : requested) app_.video.queue.push_back(std::move(entry));
-            playNextVideo(app_);
+                for (level::VideoRequest& entry : requested) app_.video.queue.push_back(std::move(entry));
+            playNextVideo(cutscenes(app_));
         }
     }
 
     if (app_.video.player) {
         if (app_.video.player->finished()) {
-            finishVideo(app_, false);
+            finishVideo(cutscenes(app_), false);
         } else {
             const uint64_t now = platform.ticksMs();
             const uint64_t start = app_.video.player->startMs;
             app_.video.player->advance(static_cast<double>(now > start ? now - start : 0) / 1000.0);
-            if (app_.video.player->finished()) finishVideo(app_, false);
+            if (app_.video.player->finished()) finishVideo(cutscenes(app_), false);
         }
-        return holdWorld();
+        holdWorld();
+        return;
     }
 
-    if (app_.ui.hud != nullptr && app_.ui.hud->modalPanelOpen) return holdWorld();
+    if (app_.ui.hud != nullptr && app_.ui.hud->modalPanelOpen) {
+        holdWorld();
+        return;
+    }
 
     LevelTransition& transition = play.transition;
     if (transition.active) {
@@ -271,93 +273,57 @@ FrameLoop::UpdateExit FrameLoop::update()
         const uint32_t d = transition.frames > kTransitionDelay ? transition.frames - kTransitionDelay : 0;
         const uint32_t period = app_.ui.hud != nullptr ? app_.ui.hud->transitionPeriod : 0;
         const bool proceed = d >= kTransitionFrames && (period > 0 ? d % period == 0 : d == kTransitionFrames);
-        if (!proceed) return UpdateExit::ToPacing;
+        if (!proceed) return;
     }
 
     if (inPlay) {
-        LevelSession& level = *play.level;
-        if (!transition.active) (void)advanceWorldClock(level.playClock(), clock, level);
-        screenRequests();
+        level::LevelSession& level = *play.level;
+        ui::HudFlags* hud = app_.ui.hud;
+        level::TurnInput input;
+        input.clock = clock;
+        input.lastTickCount = play.lastTickCount;
+        input.scrollX = app_.view.scroll.x;
+        input.scrollY = app_.view.scroll.y;
+        input.transitionActive = transition.active;
+        input.headless = app_.run.headless;
+        input.playMode = app_.run.playMode;
+        input.menuPresent = app_.ui.menu != nullptr;
+        input.hudPresent = hud != nullptr;
+        input.experienceCloseRequested = hud != nullptr && hud->experienceCloseRequest;
+        input.transitionSound = app_.sound.media.transitionSound;
 
-        if (level.creditsRequested() && !level.scriptletRunning()) {
-            level.clearCreditsRequest();
-            if (MenuState* menu = app_.ui.menu) {
-                level.unloadGame();
-                *menu = MenuState{.open = true, .page = kCreditsPage, .creditsStartMs = platform.ticksMs()};
-            }
-            return UpdateExit::ToPacing;
-        }
-
-        if (!level.playClock().stopped) {
-            level.takeDefaultTarget();
-            const std::string target = level.pendingSwitch();
-            if (!target.empty()) {
-                levelSwitch();
-                return UpdateExit::ToPacing;
-            }
-        }
-        afterTicks();
+        StandInTurn standIn(level);
+        level::LevelTurn& turn = play.turn != nullptr ? *play.turn : standIn;
+        const level::TurnRequests requests = turn.run(input);
+        applyTurn(requests);
+        if (requests.passEnds) return;
     }
 
-    ViewerPart& viewer = app_.viewer;
+    ui::ViewerFrames& viewer = app_.viewer;
     if (viewer.animation && clock > viewer.animationMs && clock - viewer.animationMs >= kViewerFrameMs &&
         viewer.frameCount > 1) {
         viewer.currentFrame = (viewer.currentFrame + 1) % viewer.frameCount;
         viewer.animationMs = clock;
     }
-    return UpdateExit::Done;
 }
 
-void FrameLoop::screenRequests()
+void FrameLoop::applyTurn(const level::TurnRequests& requests)
 {
-    LevelSession& level = *app_.play.level;
-    HudFlags* hud = app_.ui.hud;
-    const BattleView battle = level.battle();
-    const bool lost = (battle.on && battle.phase == kBattleLost && battle.ticksInPhase > kLostScreenTicks) ||
-                      (battle.gameOver && battle.gameOverTicks > kLostScreenTicks);
-    if (lost && hud != nullptr && !hud->modalPanelOpen && !hud->snapshotRequest) hud->snapshotRequest = true;
-    if (battle.on && battle.phase == kBattleWon && battle.ticksInPhase > kWonReturnTicks &&
-        (hud == nullptr || hud->experienceCloseRequest)) {
-        if (level.backLevel() && hud != nullptr) hud->experienceCloseRequest = false;
+    PlayPart& play = app_.play;
+    if (ui::HudFlags* hud = app_.ui.hud) {
+        if (requests.keepScreen && !hud->modalPanelOpen && !hud->snapshotRequest) hud->snapshotRequest = true;
+        if (requests.experienceCloseUsed) hud->experienceCloseRequest = false;
     }
-}
-
-void FrameLoop::levelSwitch()
-{
-    LevelSession& level = *app_.play.level;
-    LevelTransition& transition = app_.play.transition;
-    const std::string target = level.pendingSwitch();
-    if (!transition.active && !app_.run.headless && level.usesTransition(target) && !level.currentLevelIsCombat()) {
-        transition = LevelTransition{0, true};
-        level.appendSoundRequest(app_.sound.media.transitionSound);
-        return;
+    if (requests.openCredits) {
+        if (ui::MenuState* menu = app_.ui.menu)
+            *menu = ui::MenuState{.open = true, .page = ui::kCreditsPage, .creditsStartMs = app_.platform->ticksMs()};
     }
-    transition = LevelTransition{};
-    level.clearPendingSwitch();
-    const Status switched = level.switchTo(target);
-    if (!switched) {
-        log::error(withName("level switch failed, game stopped: ", switched.error()));
-        if (app_.play.inPlay()) app_.play.level->playClock().stopped = true;
+    switch (requests.transition) {
+    case level::TransitionRequest::Keep: break;
+    case level::TransitionRequest::Start: play.transition = LevelTransition{0, true}; break;
+    case level::TransitionRequest::Reset: play.transition = LevelTransition{}; break;
     }
-}
-
-void FrameLoop::afterTicks()
-{
-    LevelSession& level = *app_.play.level;
-    const uint64_t count = level.tickCount();
-    const uint64_t last = app_.play.lastTickCount;
-    const uint32_t ticks = count > last ? static_cast<uint32_t>(std::min<uint64_t>(count - last, kMaxCameraSteps)) : 0;
-    if (app_.run.playMode) {
-        const Status chatter = level.idleChatter(ticks);
-        if (!chatter) {
-            log::error(withName("sound: idle chatter failed, game stopped: ", chatter.error()));
-            level.playClock().stopped = true;
-        }
-    }
-    app_.play.lastTickCount = count;
-    for (uint32_t i = 0; i < ticks; ++i) level.cameraStep();
-    const Status sounds = level.updateSounds(app_.view.scroll.x, app_.view.scroll.y);
-    if (!sounds) log::warn(withName("sound: ", sounds.error()));
+    if (requests.tickCount) play.lastTickCount = *requests.tickCount;
 }
 
 bool FrameLoop::busyScene(uint64_t nowMs) const
@@ -378,7 +344,7 @@ Status FrameLoop::draw()
     if (platform.cursorVisible()) platform.hideCursor();
 
     const uint64_t drawStart = platform.performanceCounter();
-    FrameDrawing* drawing = app_.presentation.drawing;
+    ui::FrameDrawing* drawing = app_.presentation.drawing;
     if (drawing != nullptr) {
         drawing->prepare();
         QM_TRY(drawing->drawFrame());
@@ -442,11 +408,11 @@ Status FrameLoop::present()
     FramePresenter* presenter = app_.presentation.presenter;
     if (presenter == nullptr) return success();
     const uint64_t start = platform.performanceCounter();
-    QM_TRY(presenter->presentTarget(app_));
+    QM_TRY(presenter->presentTarget());
     if (app_.replay.pendingWindowShot) {
         const std::string path = std::move(*app_.replay.pendingWindowShot);
         app_.replay.pendingWindowShot.reset();
-        const Status captured = presenter->captureWindow(app_, path);
+        const Status captured = presenter->captureWindow(path);
         if (!captured) shell::logShotFailed(path, captured.error());
     }
     QM_TRY(presenter->presentToScreen());

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/audio_feed.h"
 #include "app/input_script.h"
+#include "level/level_turn.h"
 #include "platform/result.h"
 
 #include <cstdint>
@@ -29,14 +30,12 @@ public:
     std::optional<Status> runPass();
 
 private:
-    enum class UpdateExit : uint8_t { Done, ToPacing };
-
-    UpdateExit update();
+    // Videos, panels and the level transition may hold the world for the pass;
+    // otherwise the level's turn runs and its requests reach the screens.
+    void update();
+    void applyTurn(const level::TurnRequests& requests);
     void menuMusicAndCredits();
     void updateTextInput();
-    void levelSwitch();
-    void afterTicks();
-    void screenRequests();
     bool busyScene(uint64_t nowMs) const;
     Status draw();
     void gammaPass();

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/game_folder.h"
-#include "app/options.h"
-#include "app/settings.h"
+#include "app/config/options.h"
+#include "app/config/settings.h"
 #include "platform/result.h"
 
 #include <cstddef>

@@ -14,6 +14,12 @@
 namespace qm::app {
 namespace {
 
+// No loader is built yet: a project cannot be played.
+class NoProjectLoader final : public core::GameEnvLoader {
+public:
+    Result<files::Dir> load(const core::GameEnvRequest&) override { return Error::NoProject; }
+};
+
 // Only this much of a project folder's manifest is read for its summary.
 constexpr size_t kSummaryReadLimit = 4096;
 
@@ -53,7 +59,7 @@ Status loadClassicGame(Io& io, ContentFolders& folders)
     return success();
 }
 
-Status loadContent(Io& io, GameEnvLoader& loader, ContentFolders& folders)
+Status loadContent(Io& io, core::GameEnvLoader& loader, ContentFolders& folders)
 {
     if (manifest::isPackagePath(folders.contentPath)) return loadProjectPackage(io, loader, folders);
     QM_TRY_ASSIGN(folders.content, files::Dir::open(nullptr, folders.contentPath));
@@ -111,7 +117,7 @@ Result<ContentFolders> openGameFolder(const GameFolderRequest& request)
 {
     Io& io = systemIo();
     NoProjectLoader noProject;
-    GameEnvLoader& loader = request.gameEnvLoader ? *request.gameEnvLoader : noProject;
+    core::GameEnvLoader& loader = request.gameEnvLoader ? *request.gameEnvLoader : noProject;
     ContentFolders folders;
     folders.contentPath = chooseContentPath(io, request);
     folders.classicGameFolder = resolveClassicGameFolder(request.gamePath);

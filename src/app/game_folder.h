@@ -4,7 +4,7 @@
 // folders.
 #pragma once
 
-#include "app/game_env_seam.h"
+#include "core/game_env.h"
 #include "loaders/manifest.h"
 #include "loaders/package.h"
 #include "platform/files.h"
@@ -29,7 +29,7 @@ struct ProjectHooks {
 // may keep views into it.
 struct ProjectContent {
     std::string manifestText;
-    std::vector<ProjectSource> sources;
+    std::vector<core::ProjectSource> sources;
     std::optional<files::Dir> srcFolder;    // a project folder's "src"
     std::optional<files::Dir> assetsFolder; // and its "src/assets", when they open
     std::optional<Package> package;         // a package, open for entry reads
@@ -53,7 +53,7 @@ struct GameFolderRequest {
     std::string_view package;  // the settings' package name, or empty
     std::optional<std::string_view> settingsFolder;
     bool startedWithoutArguments = false; // the only runs that show message boxes
-    GameEnvLoader* gameEnvLoader = nullptr; // none: no project can load (NoProject)
+    core::GameEnvLoader* gameEnvLoader = nullptr; // none: no project can load (NoProject)
 };
 
 // Chooses what to play and loads it. A missing or non-folder game, "dat" or

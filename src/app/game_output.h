@@ -5,9 +5,9 @@
 #pragma once
 
 #include "app/app.h"
-#include "app/options.h"
+#include "app/config/options.h"
 #include "app/sdl_frame.h"
-#include "app/settings.h"
+#include "app/config/settings.h"
 #include "app/shutdown.h"
 #include "platform/result.h"
 #include "platform/sdl/audio_stream.h"
@@ -51,7 +51,7 @@ public:
     platform::AudioStream* audio() { return stream_ ? &*stream_ : nullptr; }
 
     // The frame steps of this renderer, owned here so that their textures go before it.
-    SdlFrame& makeFrame(App& app);
+    SdlFrame& makeFrame(PresentationPart& presentation);
 
     void destroyAudioStream() override;
     void destroyRenderer() override;

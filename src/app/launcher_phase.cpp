@@ -1,6 +1,6 @@
 #include "app/launcher_phase.h"
 
-#include "app/game_path.h"
+#include "app/config/game_path.h"
 #include "platform/sdl/keyboard.h"
 
 namespace qm {

@@ -2,8 +2,8 @@
 // and what its end means for the rest of the run.
 #pragma once
 
-#include "app/options.h"
-#include "app/settings.h"
+#include "app/config/options.h"
+#include "app/config/settings.h"
 #include "platform/result.h"
 
 #include <cstddef>

@@ -1,7 +1,8 @@
 // What the frame loop needs of the platform, as small interfaces: clocks and
 // the precise delay, the window's state, text input and cursor, the event
 // queue, the audio stream, and the steps that read back and present the
-// picture. The SDL layer fills them in; tests use fakes with a fake clock.
+// picture. SdlLoopPlatform, SdlAudioStream and SdlFrame beside it implement
+// them over SDL; tests use fakes with a fake clock.
 #pragma once
 
 #include "platform/result.h"
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace qm::app {
-
-struct App;
 
 struct WindowState {
     bool inputFocus = true;
@@ -59,7 +58,7 @@ public:
 
     // Polls every waiting event and hands each to the input handler; stops at
     // the first handler error or quit.
-    virtual Result<EventPass> pumpEvents(App& app) = 0;
+    virtual Result<EventPass> pumpEvents() = 0;
     // Queues an event behind those waiting, stamped with the window's id.
     virtual void pushEvent(const ScriptEvent& event) = 0;
     virtual uint32_t keyFromName(std::string_view name) = 0;
@@ -99,9 +98,9 @@ public:
     // Writes the current target as a PNG file.
     virtual Status captureFrame(std::string_view path) = 0;
     // Draws the presentation target into the window by the scaling setting.
-    virtual Status presentTarget(App& app) = 0;
+    virtual Status presentTarget() = 0;
     // Writes the window as presented (the logical presentation off meanwhile).
-    virtual Status captureWindow(App& app, std::string_view path) = 0;
+    virtual Status captureWindow(std::string_view path) = 0;
     virtual Status presentToScreen() = 0;
 };
 

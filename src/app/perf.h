@@ -2,6 +2,8 @@
 // averaged over windows of 30 frame intervals, and the summary line at the end.
 #pragma once
 
+#include "platform/frame_sections.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +12,8 @@
 
 namespace qm::perf {
 
-// The sections of a frame, in report order.
-enum class PerfSection : uint8_t { Update, Begin, Shadow, Models, Mix, Upload, Rest, Present };
-inline constexpr size_t kSectionCount = 8;
+using PerfSection = frameTime::Section;
+using frameTime::kSectionCount;
 inline constexpr uint32_t kWindowIntervals = 30;
 inline constexpr size_t kReportCapacity = 512;
 
@@ -26,13 +27,13 @@ struct WindowAverages {
 
 // Times are ticks of the performance counter whose frequency (ticks per
 // second) the owner passes in. One record per process, used by the main thread.
-class PerfStats {
+class PerfStats final : public frameTime::SectionSink {
 public:
     explicit PerfStats(uint64_t counterFrequency) : frequency_(counterFrequency) {}
 
     // Adds a measured section time to the current window. Rest is not measured
     // directly: ticks given for it count as drawing span (addDrawingSpan).
-    void addSection(PerfSection section, uint64_t ticks);
+    void addSection(PerfSection section, uint64_t ticks) override;
     // Adds the frame's whole drawing span; at the window's end the rest section
     // becomes this span minus the renderer's sections (begin to upload), never below 0.
     void addDrawingSpan(uint64_t ticks);

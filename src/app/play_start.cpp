@@ -11,9 +11,9 @@ OptionLinks linksOf(App& app)
 {
     OptionLinks links;
     if (app.sound.mixer != nullptr) {
-        links.volumes = {&app.sound.mixer->groupVolume(VoiceGroup::Effects),
-                         &app.sound.mixer->groupVolume(VoiceGroup::Music),
-                         &app.sound.mixer->groupVolume(VoiceGroup::Voice)};
+        links.volumes = {&app.sound.mixer->groupVolume(audio::VoiceGroup::Effects),
+                         &app.sound.mixer->groupVolume(audio::VoiceGroup::Music),
+                         &app.sound.mixer->groupVolume(audio::VoiceGroup::Voice)};
     }
     links.shadows = &app.presentation.shadowsOn;
     links.gamma = &app.presentation.gamma.gamma;
@@ -47,13 +47,13 @@ void startPlay(App& app, const PlayStartRequest& request)
     app.run.savesFolder = savesFolder();
     if (app.run.savesFolder) applyOptions(links, *app.run.savesFolder);
     assets.scanSaveSlots(app.run.savesFolder);
-    MenuState& menu = assets.menu();
-    menu = MenuState{};
+    ui::MenuState& menu = assets.menu();
+    menu = ui::MenuState{};
     menu.open = true;
     app.ui.menu = &menu;
     if (!request.capture) {
-        queueVideos(app, request.startupVideos);
-        playNextVideo(app);
+        queueVideos(app.video, request.startupVideos);
+        playNextVideo(CutsceneParts{app.video, app.sound, app.play, app.platform});
     }
 }
 

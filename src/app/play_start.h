@@ -10,10 +10,13 @@
 #include <string>
 #include <string_view>
 
+namespace qm::ui {
+struct MenuState;
+}
+
 namespace qm::app {
 
 struct App;
-struct MenuState;
 
 // Where the options menu reads and writes the option values; the values stay
 // in the App and its mixer.
@@ -30,7 +33,7 @@ public:
     virtual void linkOptions(const OptionLinks& links) = 0;
     // Fills the save-slot list from the folder; none leaves it empty.
     virtual void scanSaveSlots(const std::optional<std::string>& savesFolder) = 0;
-    virtual MenuState& menu() = 0;
+    virtual ui::MenuState& menu() = 0;
 };
 
 // The classic game's start-up films, played while no project rules name others.

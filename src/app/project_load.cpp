@@ -32,7 +32,7 @@ Result<std::unique_ptr<ProjectContent>> newProjectContent()
 
 } // namespace
 
-Status loadProjectFolder(Io& io, GameEnvLoader& loader, ContentFolders& folders)
+Status loadProjectFolder(Io& io, core::GameEnvLoader& loader, ContentFolders& folders)
 {
     QM_TRY_ASSIGN(std::unique_ptr<ProjectContent> project, newProjectContent());
     const DirHandle content = dirHandleOf(folders.content);
@@ -49,7 +49,7 @@ Status loadProjectFolder(Io& io, GameEnvLoader& loader, ContentFolders& folders)
     if (Result<files::Dir> assets = files::Dir::open(&folders.content, "src/assets"))
         project->assetsFolder = std::move(*assets);
 
-    const GameEnvRequest request{io,
+    const core::GameEnvRequest request{io,
                                  content,
                                  parsed,
                                  project->manifestText,
@@ -65,7 +65,7 @@ Status loadProjectFolder(Io& io, GameEnvLoader& loader, ContentFolders& folders)
     return success();
 }
 
-Status loadProjectPackage(Io& io, GameEnvLoader& loader, ContentFolders& folders)
+Status loadProjectPackage(Io& io, core::GameEnvLoader& loader, ContentFolders& folders)
 {
     const std::string_view path = folders.contentPath;
     const auto [folderPath, name] = manifest::splitPackagePath(path);
@@ -80,7 +80,7 @@ Status loadProjectPackage(Io& io, GameEnvLoader& loader, ContentFolders& folders
     QM_TRY_ASSIGN(project->sources, gatherPackageSources(io, opened));
     const Manifest parsed = manifest::parse(project->manifestText);
 
-    const GameEnvRequest request{io,
+    const core::GameEnvRequest request{io,
                                  dirHandleOf(folders.content),
                                  parsed,
                                  project->manifestText,

@@ -3,7 +3,7 @@
 // keeps of them.
 #pragma once
 
-#include "app/game_env_seam.h"
+#include "core/game_env.h"
 #include "app/game_folder.h"
 #include "loaders/io.h"
 #include "platform/result.h"
@@ -12,11 +12,11 @@ namespace qm::app {
 
 // A project folder whose manifest names the format "qms"; the content folder
 // is open. Leaves the "dat" folder, the project content and the hooks.
-Status loadProjectFolder(Io& io, GameEnvLoader& loader, ContentFolders& folders);
+Status loadProjectFolder(Io& io, core::GameEnvLoader& loader, ContentFolders& folders);
 
 // The package at the content path. The content folder is the parent of the
 // package's folder, so that a package in a game's "mods" folder plays over
 // that game. Its version is checked only once the loader has run.
-Status loadProjectPackage(Io& io, GameEnvLoader& loader, ContentFolders& folders);
+Status loadProjectPackage(Io& io, core::GameEnvLoader& loader, ContentFolders& folders);
 
 } // namespace qm::app

@@ -50,7 +50,7 @@ Result<std::string> readText(Io& io, DirHandle src, const std::string& path)
 
 // Depth first; folders are opened by their path from `src`, so that only one
 // listing is open at a time however deep the tree goes.
-Status walk(Io& io, DirHandle src, const std::string& relative, std::vector<ProjectSource>& out)
+Status walk(Io& io, DirHandle src, const std::string& relative, std::vector<core::ProjectSource>& out)
 {
     QM_TRY_ASSIGN(const std::vector<FolderEntry> entries, listFolder(io, src, relative));
     for (const FolderEntry& entry : entries) {
@@ -82,25 +82,25 @@ bool isPackageSource(std::string_view name)
 
 } // namespace
 
-Result<std::vector<ProjectSource>> gatherFolderSources(Io& io, DirHandle src)
+Result<std::vector<core::ProjectSource>> gatherFolderSources(Io& io, DirHandle src)
 {
     try {
-        std::vector<ProjectSource> sources;
+        std::vector<core::ProjectSource> sources;
         QM_TRY(walk(io, src, "", sources));
         std::sort(sources.begin(), sources.end(),
-                  [](const ProjectSource& a, const ProjectSource& b) { return a.path < b.path; });
+                  [](const core::ProjectSource& a, const core::ProjectSource& b) { return a.path < b.path; });
         return sources;
     } catch (const std::bad_alloc&) {
         return Error::OutOfMemory;
     }
 }
 
-Result<std::vector<ProjectSource>> gatherPackageSources(Io& io, const Package& package)
+Result<std::vector<core::ProjectSource>> gatherPackageSources(Io& io, const Package& package)
 {
     QM_TRY_ASSIGN(const uint64_t fileSize, io.fileSize(package.file()));
     uint64_t total = 0;
     try {
-        std::vector<ProjectSource> sources;
+        std::vector<core::ProjectSource> sources;
         for (const PackageIndexEntry& entry : package.entries()) {
             if (!isPackageSource(entry.name)) continue;
             if (entry.size > kSourceReadLimit) return Error::StreamTooLong;

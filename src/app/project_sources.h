@@ -3,7 +3,7 @@
 // (index order), leaving out the assets.
 #pragma once
 
-#include "app/game_env_seam.h"
+#include "core/game_env.h"
 #include "loaders/io.h"
 #include "loaders/package.h"
 #include "platform/result.h"
@@ -20,12 +20,12 @@ inline constexpr uint64_t kSourceReadLimit = uint64_t{64} << 20;
 // ".qms" and does not begin with "assets/", read whole; sorted by path as
 // unsigned bytes. A file over 64 MiB is StreamTooLong; any read error ends
 // the walk with it.
-Result<std::vector<ProjectSource>> gatherFolderSources(Io& io, DirHandle src);
+Result<std::vector<core::ProjectSource>> gatherFolderSources(Io& io, DirHandle src);
 
 // Entries that begin with "src/", end in ".qms" and do not begin with
 // "src/assets/", in index order, named without "src/". Their bytes together
 // may not exceed the package file's size (entries that share their data
 // could otherwise ask for many times the file): BadPackage.
-Result<std::vector<ProjectSource>> gatherPackageSources(Io& io, const Package& package);
+Result<std::vector<core::ProjectSource>> gatherPackageSources(Io& io, const Package& package);
 
 } // namespace qm::app

@@ -2,9 +2,9 @@
 
 #include "app/game.h"
 #include "app/launcher_phase.h"
-#include "app/options.h"
-#include "app/settings.h"
-#include "app/shell_log.h"
+#include "app/config/options.h"
+#include "app/config/settings.h"
+#include "app/config/shell_log.h"
 
 namespace qm::app {
 namespace {
@@ -23,10 +23,10 @@ Status runAfterOptions(const Options& options, size_t argumentCount, RunResult& 
 
     const std::string_view gamePath = options.gameDir.empty() ? settings.gamePath.view() : options.gameDir;
     if (gamePath.empty()) {
-        shell::logUsage();
+        config::logUsage();
         std::optional<std::string_view> file;
         if (read.location.file) file = read.location.file->view();
-        shell::logGameDirNotSet(file);
+        config::logGameDirNotSet(file);
         return Error::Usage;
     }
     return runGame(Startup{options, settings, read.location, gamePath, argumentCount});

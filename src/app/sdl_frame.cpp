@@ -1,6 +1,6 @@
 #include "app/sdl_frame.h"
 
-#include "app/png.h"
+#include "platform/png.h"
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
 
@@ -32,8 +32,8 @@ int roundHalfAway(float value) { return static_cast<int>(std::lround(value)); }
 
 } // namespace
 
-SdlFrame::SdlFrame(App& app, platform::Renderer& renderer, platform::Presenter& presenter)
-    : app_(app), renderer_(renderer), presenter_(presenter)
+SdlFrame::SdlFrame(PresentationPart& presentation, platform::Renderer& renderer, platform::Presenter& presenter)
+    : presentation_(presentation), renderer_(renderer), presenter_(presenter)
 {
 }
 
@@ -50,15 +50,15 @@ void SdlFrame::releaseTextures()
 
 void SdlFrame::applyScaling()
 {
-    presenter_.applyScaling(static_cast<platform::ScalingMode>(app_.presentation.scaling),
-                            app_.presentation.marginX, app_.presentation.marginY, target());
+    presenter_.applyScaling(static_cast<platform::ScalingMode>(presentation_.scaling),
+                            presentation_.marginX, presentation_.marginY, target());
 }
 
 void SdlFrame::prepare()
 {
     // Until the level renderer brings its own: render scale 1, no margins.
-    app_.presentation.marginX = 0.0f;
-    app_.presentation.marginY = 0.0f;
+    presentation_.marginX = 0.0f;
+    presentation_.marginY = 0.0f;
     const platform::LogicalSize size = platform::logicalSizeForMargins(0.0f, 0.0f);
     if (target_ && (target_->width() != size.width || target_->height() != size.height)) target_.reset();
     if (!target_) {
@@ -122,13 +122,13 @@ Status SdlFrame::captureFrame(std::string_view path)
                                            static_cast<uint32_t>(pixels.height)});
 }
 
-Status SdlFrame::presentTarget(App&)
+Status SdlFrame::presentTarget()
 {
     if (!target_) return success();
     if (!renderer_.setTarget(nullptr) || !renderer_.setViewport(nullptr) ||
         !renderer_.setDrawColour({0, 0, 0, 255}) || !renderer_.clear())
         return sdlFailure();
-    const uint8_t scaling = app_.presentation.scaling;
+    const uint8_t scaling = presentation_.scaling;
     if (scaling == static_cast<uint8_t>(platform::ScalingMode::Adaptive) ||
         scaling == static_cast<uint8_t>(platform::ScalingMode::StretchBlur)) {
         const platform::Size output = renderer_.outputSize();
@@ -141,8 +141,8 @@ Status SdlFrame::presentTarget(App&)
 
 Status SdlFrame::presentBlurred(int outputWidth, int outputHeight)
 {
-    const float w = 640.0f + 2.0f * app_.presentation.marginX;
-    const float h = 480.0f + 2.0f * app_.presentation.marginY;
+    const float w = 640.0f + 2.0f * presentation_.marginX;
+    const float h = 480.0f + 2.0f * presentation_.marginY;
     const auto makeStage = [&](std::optional<Texture>& stage, float divisor) -> Status {
         if (stage) return success();
         QM_TRY_ASSIGN(Texture made,
@@ -186,7 +186,7 @@ Status SdlFrame::presentBlurred(int outputWidth, int outputHeight)
     return success();
 }
 
-Status SdlFrame::captureWindow(App&, std::string_view path)
+Status SdlFrame::captureWindow(std::string_view path)
 {
     Status captured;
     {

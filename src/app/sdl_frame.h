@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "app/loop_platform.h"
-#include "app/screen_seam.h"
+#include "ui/frame_drawing.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
@@ -17,9 +17,9 @@
 
 namespace qm::app {
 
-class SdlFrame final : public FrameDrawing, public FramePresenter {
+class SdlFrame final : public ui::FrameDrawing, public FramePresenter {
 public:
-    SdlFrame(App& app, platform::Renderer& renderer, platform::Presenter& presenter);
+    SdlFrame(PresentationPart& presentation, platform::Renderer& renderer, platform::Presenter& presenter);
     ~SdlFrame() override;
 
     // FrameDrawing
@@ -31,11 +31,11 @@ public:
     Result<TargetPixels> readTarget() override;
     Status drawOverTarget(const TargetPixels& pixels) override;
     Status captureFrame(std::string_view path) override;
-    Status presentTarget(App& app) override;
-    Status captureWindow(App& app, std::string_view path) override;
+    Status presentTarget() override;
+    Status captureWindow(std::string_view path) override;
     Status presentToScreen() override;
 
-    // Puts the App's scaling back on the renderer after a pass that changed it.
+    // Puts the presentation's scaling back on the renderer after a pass that changed it.
     void applyScaling();
     platform::Texture* target() { return target_ ? &*target_ : nullptr; }
 
@@ -45,7 +45,7 @@ public:
 private:
     Status presentBlurred(int outputWidth, int outputHeight);
 
-    App& app_;
+    PresentationPart& presentation_;
     platform::Renderer& renderer_;
     platform::Presenter& presenter_;
     std::optional<platform::Texture> target_;

@@ -7,7 +7,7 @@
 
 namespace qm::app {
 
-SdlLoopPlatform::SdlLoopPlatform(platform::Window& window, platform::Presenter& presenter, InputHandler& input)
+SdlLoopPlatform::SdlLoopPlatform(platform::Window& window, platform::Presenter& presenter, ui::InputHandler& input)
     : window_(window), presenter_(presenter), input_(input)
 {
 }
@@ -42,14 +42,14 @@ void SdlLoopPlatform::setTextInput(bool on)
 bool SdlLoopPlatform::cursorVisible() { return platform::cursorVisible(); }
 void SdlLoopPlatform::hideCursor() { platform::hideCursor(); }
 
-Result<EventPass> SdlLoopPlatform::pumpEvents(App& app)
+Result<EventPass> SdlLoopPlatform::pumpEvents()
 {
     EventPass pass;
     platform::Event event;
     while (platform::pollEvent(event)) {
         pass.anyEvent = true;
         presenter_.convertEvent(event);
-        QM_TRY_ASSIGN(const bool quit, input_.handleEvent(app, event));
+        QM_TRY_ASSIGN(const bool quit, input_.handleEvent(event));
         if (quit) {
             pass.quit = true;
             break;

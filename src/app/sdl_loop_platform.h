@@ -3,7 +3,7 @@
 // in render coordinates, and the audio output stream.
 #pragma once
 
-#include "app/input_seam.h"
+#include "ui/input_handler.h"
 #include "app/loop_platform.h"
 #include "platform/sdl/audio_stream.h"
 #include "platform/sdl/presenter.h"
@@ -13,7 +13,7 @@ namespace qm::app {
 
 class SdlLoopPlatform final : public LoopPlatform {
 public:
-    SdlLoopPlatform(platform::Window& window, platform::Presenter& presenter, InputHandler& input);
+    SdlLoopPlatform(platform::Window& window, platform::Presenter& presenter, ui::InputHandler& input);
 
     uint64_t ticksNs() override;
     uint64_t ticksMs() override;
@@ -25,7 +25,7 @@ public:
     void setTextInput(bool on) override;
     bool cursorVisible() override;
     void hideCursor() override;
-    Result<EventPass> pumpEvents(App& app) override;
+    Result<EventPass> pumpEvents() override;
     void pushEvent(const ScriptEvent& event) override;
     uint32_t keyFromName(std::string_view name) override;
     platform::FPoint renderToWindow(platform::FPoint render) override;
@@ -34,7 +34,7 @@ public:
 private:
     platform::Window& window_;
     platform::Presenter& presenter_;
-    InputHandler& input_;
+    ui::InputHandler& input_;
 };
 
 class SdlAudioStream final : public AudioStream {

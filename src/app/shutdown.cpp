@@ -1,5 +1,7 @@
 #include "app/shutdown.h"
 
+#include "app/video_queue.h"
+
 namespace qm::app {
 namespace {
 
@@ -15,7 +17,7 @@ void runOnce(std::function<void()>& step)
 
 void deinitApp(App& app)
 {
-    destroyVideo(app);
+    destroyVideo(app.video, app.sound);
     app.video.queue.clear();
     app.video.queue.shrink_to_fit();
     app.replay.pendingWindowShot.reset();

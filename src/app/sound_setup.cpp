@@ -26,10 +26,10 @@ SoundSourceRecord openSoundSource(Io& io, DirHandle datFolder)
     return SoundSourceRecord(sound::makeAssetSource(std::move(*source)));
 }
 
-void buildSoundSource(App& app, SoundSourceRecord& record, const Options& options, Io& io, DirHandle datFolder)
+void buildSoundSource(SoundPart& sound, SoundSourceRecord& record, const Options& options, Io& io, DirHandle datFolder)
 {
-    if (wantsSoundSource(options, app.sound.live)) record = openSoundSource(io, datFolder);
-    app.sound.source = record.get();
+    if (wantsSoundSource(options, sound.live)) record = openSoundSource(io, datFolder);
+    sound.source = record.get();
 }
 
 } // namespace qm::app

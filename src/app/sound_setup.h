@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/app.h"
-#include "app/options.h"
+#include "app/config/options.h"
 #include "loaders/io.h"
 #include "loaders/sound_source.h"
 
@@ -33,8 +33,8 @@ bool wantsSoundSource(const Options& options, bool audioLive);
 // otherwise there is no sound source, silently.
 SoundSourceRecord openSoundSource(Io& io, DirHandle datFolder);
 
-// Builds the record when the run wants one and points the App's sound part at
-// it; the record must outlive the App's use of it.
-void buildSoundSource(App& app, SoundSourceRecord& record, const Options& options, Io& io, DirHandle datFolder);
+// Builds the record when the run wants one and points the sound part at it;
+// the record must outlive the sound part's use of it.
+void buildSoundSource(SoundPart& sound, SoundSourceRecord& record, const Options& options, Io& io, DirHandle datFolder);
 
 } // namespace qm::app

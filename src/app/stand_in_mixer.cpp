@@ -6,16 +6,16 @@ namespace qm::app {
 
 void StandInMixer::muteEffects()
 {
-    groupMuted[static_cast<size_t>(VoiceGroup::Effects)] = true;
-    groupMuted[static_cast<size_t>(VoiceGroup::Voice)] = true;
+    groupMuted[static_cast<size_t>(audio::VoiceGroup::Effects)] = true;
+    groupMuted[static_cast<size_t>(audio::VoiceGroup::Voice)] = true;
 }
 
 void StandInMixer::mix(std::span<float> out) { std::fill(out.begin(), out.end(), 0.0f); }
 
-Result<uint32_t> StandInMixer::play(VoiceGroup group, const Sound&, bool, float, float)
+Result<uint32_t> StandInMixer::play(audio::VoiceGroup group, const audio::Sound&, bool, float, float)
 {
     // A voice line replaces the one before it.
-    if (group == VoiceGroup::Voice) removeGroup(VoiceGroup::Voice);
+    if (group == audio::VoiceGroup::Voice) removeGroup(audio::VoiceGroup::Voice);
     const uint32_t id = nextVoice++;
     voices_.push_back(Voice{id, group});
     return id;
@@ -37,7 +37,7 @@ void StandInMixer::removeVoice(uint32_t id)
     }
 }
 
-void StandInMixer::removeGroup(VoiceGroup group)
+void StandInMixer::removeGroup(audio::VoiceGroup group)
 {
     for (size_t i = 0; i < voices_.size();) {
         if (voices_[i].group == group) {

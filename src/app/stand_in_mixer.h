@@ -3,7 +3,7 @@
 // list that mixes to silence, so that the stream and the dump are fed.
 #pragma once
 
-#include "app/audio_seam.h"
+#include "audio/mixer.h"
 
 #include <array>
 #include <cstdint>
@@ -11,9 +11,9 @@
 
 namespace qm::app {
 
-class StandInMixer final : public Mixer {
+class StandInMixer final : public audio::Mixer {
 public:
-    uint32_t rate = kOutputRate;
+    uint32_t rate = audio::kOutputRate;
     uint32_t nextVoice = 1;
     float masterVolume = 1.0f;
     std::array<float, 3> groupVolumes{1.0f, 1.0f, 1.0f};
@@ -23,17 +23,17 @@ public:
     void muteEffects();
 
     void mix(std::span<float> out) override;
-    Result<uint32_t> play(VoiceGroup group, const Sound& sound, bool loop, float volume, float pan) override;
+    Result<uint32_t> play(audio::VoiceGroup group, const audio::Sound& sound, bool loop, float volume, float pan) override;
     bool hasVoice(uint32_t id) const override;
     void removeVoice(uint32_t id) override;
-    void removeGroup(VoiceGroup group) override;
-    float& groupVolume(VoiceGroup group) override { return groupVolumes[static_cast<size_t>(group)]; }
+    void removeGroup(audio::VoiceGroup group) override;
+    float& groupVolume(audio::VoiceGroup group) override { return groupVolumes[static_cast<size_t>(group)]; }
     void clearVoices();
 
 private:
     struct Voice {
         uint32_t id;
-        VoiceGroup group;
+        audio::VoiceGroup group;
     };
     std::vector<Voice> voices_;
 };

@@ -2,7 +2,7 @@
 // play, turned into the ordinary archive, --level, --heroes and --play.
 #pragma once
 
-#include "app/options.h"
+#include "app/config/options.h"
 #include "platform/result.h"
 
 #include <optional>

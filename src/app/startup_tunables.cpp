@@ -4,19 +4,20 @@
 
 namespace qm::app {
 
-void applyStartupTunables(App& app, tunables::Lookup& table)
+void applyStartupTunables(tunables::Lookup& table, ui::ViewState& view, SoundPart& sound,
+                          PresentationPart& presentation)
 {
-    app.view.gridMode = static_cast<uint8_t>(std::clamp<int64_t>(tunables::readInt(table, "grid_mode", 0), 0, 2));
-    if (app.sound.source != nullptr) {
-        SoundPlacement& placement = app.sound.placement;
+    view.gridMode = static_cast<uint8_t>(std::clamp<int64_t>(tunables::readInt(table, "grid_mode", 0), 0, 2));
+    if (sound.source != nullptr) {
+        SoundPlacement& placement = sound.placement;
         placement.volumeStart = tunables::readFloat(table, "sound_volume_start", 320.0f);
         placement.volumeFalloff = tunables::readFloat(table, "sound_volume_falloff", 0.004f);
         placement.panStart = tunables::readFloat(table, "sound_pan_start", 320.0f);
         placement.panFactor = tunables::readFloat(table, "sound_pan_factor", 0.0008f);
         placement.dialogSoundControl = tunables::readInt(table, "dialog_sound_control", 1) != 0;
-        app.sound.soundOn = true;
+        sound.soundOn = true;
     }
-    app.presentation.shadowsOn = tunables::readInt(table, "disable_shadows", 0) == 0;
+    presentation.shadowsOn = tunables::readInt(table, "disable_shadows", 0) == 0;
 }
 
 } // namespace qm::app

@@ -10,7 +10,8 @@
 namespace qm::app {
 
 // The grid mode and shadows always; the sound placement, with the sound-on
-// flag, only when the App already holds a sound source.
-void applyStartupTunables(App& app, tunables::Lookup& table);
+// flag, only when the sound part already holds a sound source.
+void applyStartupTunables(tunables::Lookup& table, ui::ViewState& view, SoundPart& sound,
+                          PresentationPart& presentation);
 
 } // namespace qm::app

@@ -1,6 +1,5 @@
 #include "app/video_queue.h"
 
-#include "app/app.h"
 #include "platform/text.h"
 
 namespace qm::app {
@@ -15,7 +14,7 @@ std::vector<VideoRow> classicVideoTable()
     };
 }
 
-void queueVideos(App& app, std::string_view names)
+void queueVideos(VideoState& video, std::string_view names)
 {
     size_t i = 0;
     while (i < names.size()) {
@@ -28,68 +27,69 @@ void queueVideos(App& app, std::string_view names)
         const std::string_view name = names.substr(i, end - i);
         i = end;
 
-        VideoQueueEntry entry{.name = std::string(name)};
-        for (const VideoRow& row : app.video.table) {
+        level::VideoRequest entry{.name = std::string(name)};
+        for (const VideoRow& row : video.table) {
             if (text::equalsIgnoreCase(row.name, name)) {
-                entry = VideoQueueEntry{row.name, row.x, row.y, row.doubleHeight, false};
+                entry = level::VideoRequest{row.name, row.x, row.y, row.doubleHeight, false};
                 break;
             }
         }
-        app.video.queue.push_back(std::move(entry));
+        video.queue.push_back(std::move(entry));
     }
 }
 
-void playNextVideo(App& app)
+void playNextVideo(const CutsceneParts& parts)
 {
-    VideoState& video = app.video;
+    VideoState& video = parts.video;
+    const SoundPart& sound = parts.sound;
     if (video.player) return;
     while (!video.queue.empty()) {
-        const VideoQueueEntry entry = std::move(video.queue.front());
+        const level::VideoRequest entry = std::move(video.queue.front());
         video.queue.pop_front();
         if (entry.resume) video.resumePending = true;
         if (!video.backend) continue;
         const std::optional<std::string> path = video.backend->resolvePath(entry.name);
         if (!path) continue;
-        std::unique_ptr<VideoPlayer> player = video.backend->open(*path, entry.x, entry.y, entry.doubleHeight);
+        std::unique_ptr<video::VideoPlayer> player = video.backend->open(*path, entry.x, entry.y, entry.doubleHeight);
         if (!player) continue;
 
-        if (app.play.inPlay()) {
-            app.play.level->stopLevelSounds();
-            if (app.sound.live && app.sound.mixer) app.sound.mixer->removeGroup(VoiceGroup::Effects);
+        if (parts.play.inPlay()) {
+            parts.play.level->stopLevelSounds();
+            if (sound.live && sound.mixer) sound.mixer->removeGroup(audio::VoiceGroup::Effects);
             video.interrupted = true;
         }
-        if (app.sound.live && app.sound.mixer) {
-            if (const Sound* track = player->soundTrack()) {
-                const Result<uint32_t> voice = app.sound.mixer->play(VoiceGroup::Music, *track, false, 1.0f, 0.0f);
+        if (sound.live && sound.mixer) {
+            if (const audio::Sound* track = player->soundTrack()) {
+                const Result<uint32_t> voice = sound.mixer->play(audio::VoiceGroup::Music, *track, false, 1.0f, 0.0f);
                 if (voice) player->voiceId = *voice;
             }
         }
         // Picture and sound start together from here.
-        if (app.platform) player->startMs = app.platform->ticksMs();
+        if (parts.clock) player->startMs = parts.clock->ticksMs();
         video.player = std::move(player);
         return;
     }
 }
 
-void destroyVideo(App& app)
+void destroyVideo(VideoState& video, const SoundPart& sound)
 {
-    if (!app.video.player) return;
-    if (app.sound.live && app.sound.mixer && app.video.player->voiceId)
-        app.sound.mixer->removeVoice(*app.video.player->voiceId);
-    app.video.player.reset();
+    if (!video.player) return;
+    if (sound.live && sound.mixer && video.player->voiceId) sound.mixer->removeVoice(*video.player->voiceId);
+    video.player.reset();
 }
 
-void finishVideo(App& app, bool skipAll)
+void finishVideo(const CutsceneParts& parts, bool skipAll)
 {
-    destroyVideo(app);
-    if (skipAll) app.video.queue.clear();
-    playNextVideo(app);
-    if (app.video.player) return;
-    if (app.video.interrupted) {
-        app.video.interrupted = false;
-        if (app.play.inPlay()) app.play.level->restoreLevelSounds(app.video.resumePending);
+    VideoState& video = parts.video;
+    destroyVideo(video, parts.sound);
+    if (skipAll) video.queue.clear();
+    playNextVideo(parts);
+    if (video.player) return;
+    if (video.interrupted) {
+        video.interrupted = false;
+        if (parts.play.inPlay()) parts.play.level->restoreLevelSounds(video.resumePending);
     }
-    app.video.resumePending = false;
+    video.resumePending = false;
 }
 
 } // namespace qm::app

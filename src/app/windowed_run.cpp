@@ -2,17 +2,18 @@
 
 #include "app/frame_loop.h"
 #include "app/game_output.h"
-#include "app/input_seam.h"
 #include "app/mix_dump_file.h"
 #include "app/play_start.h"
 #include "app/sdl_loop_platform.h"
 #include "app/saves_folder.h"
 #include "app/sound_setup.h"
 #include "app/startup_tunables.h"
+#include "app/stand_in_input.h"
 #include "app/stand_in_mixer.h"
-#include "app/viewer_entries.h"
-#include "app/viewer_input.h"
-#include "app/viewer_screen.h"
+#include "app/video_queue.h"
+#include "ui/viewer/entries.h"
+#include "ui/viewer/input.h"
+#include "ui/viewer/screen.h"
 #include "loaders/io.h"
 #include "platform/checked.h"
 #include "platform/log.h"
@@ -48,7 +49,7 @@ void initApp(App& app, const Options& options, const Settings& settings)
 }
 
 // --shot: the first drawn frame, written as a PNG of the presentation target.
-Status captureShot(FrameDrawing& drawing, SdlFrame& frame, std::string_view path)
+Status captureShot(ui::FrameDrawing& drawing, SdlFrame& frame, std::string_view path)
 {
     drawing.prepare();
     QM_TRY(drawing.drawFrame());
@@ -58,13 +59,30 @@ Status captureShot(FrameDrawing& drawing, SdlFrame& frame, std::string_view path
 // The viewer over the game's archives: the archive named on the command line
 // (or the first), the picture of --image, the level of --level and the start
 // scroll held inside the picture.
+// The run's answers to what the viewer's keys ask.
+class ViewerScreenHost final : public viewer::ViewerHost {
+public:
+    ViewerScreenHost(const PlayPart& play, const VideoState& video, const PresentationPart& presentation)
+        : play_(play), video_(video), presentation_(presentation)
+    {
+    }
+    bool browsing() const override { return !play_.inPlay() && video_.player == nullptr; }
+    platform::FPoint margins() const override { return {presentation_.marginX, presentation_.marginY}; }
+
+private:
+    const PlayPart& play_;
+    const VideoState& video_;
+    const PresentationPart& presentation_;
+};
+
 struct ViewerRun {
+    std::optional<ViewerScreenHost> host;
     std::optional<viewer::Entries> entries;
     std::optional<viewer::ViewerDrawing> drawing;
     std::optional<viewer::ViewerInput> input;
 };
 
-Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame& frame, InputHandler& next,
+Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame& frame, ui::InputHandler& next,
                   ViewerRun& run)
 {
     const Options& options = startup.options;
@@ -75,11 +93,12 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
     }
 
     viewer::Entries& entries =
-        run.entries.emplace(systemIo(), dirHandleOf(content.folders.dat), output.renderer(), content.archives);
-    QM_TRY(entries.switchEntry(app, index));
+        run.entries.emplace(systemIo(), dirHandleOf(content.folders.dat), output.renderer(), content.archives,
+                            app.view, app.viewer);
+    QM_TRY(entries.switchEntry(index));
     if (options.viewerEntryNumber > 0 && entries.imageCount() > 0)
-        entries.stepImage(app, static_cast<int64_t>(options.viewerEntryNumber % entries.imageCount()));
-    if (options.level) entries.openEntryLevel(app);
+        entries.stepImage(static_cast<int64_t>(options.viewerEntryNumber % entries.imageCount()));
+    if (options.level) entries.openEntryLevel();
 
     const platform::Texture* picture = entries.frame(app.viewer.currentFrame);
     const auto bound = [](int size, int screen) { return static_cast<float>(std::max(size - screen, 0)); };
@@ -88,9 +107,10 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
     app.view.scroll.x = std::clamp(app.view.scroll.x + options.scroll.x, 0.0f, maxX);
     app.view.scroll.y = std::clamp(app.view.scroll.y + options.scroll.y, 0.0f, maxY);
 
-    viewer::ViewerDrawing& drawing = run.drawing.emplace(frame, output.renderer(), app, entries);
+    viewer::ViewerDrawing& drawing = run.drawing.emplace(frame, output.renderer(), app.view, app.viewer, entries);
     app.presentation.drawing = &drawing;
-    run.input.emplace(next, entries, drawing);
+    const ViewerScreenHost& host = run.host.emplace(app.play, app.video, app.presentation);
+    run.input.emplace(next, entries, drawing, host, app.view, app.viewer);
     return success();
 }
 
@@ -103,7 +123,7 @@ Status runInteractive(App& app, const Options& options, GameOutput& output)
     }
     if (options.input || options.quitAfterSeconds) {
         app.video.queue.clear();
-        finishVideo(app, true);
+        finishVideo(CutsceneParts{app.video, app.sound, app.play, app.platform}, true);
     }
     if (app.ui.console != nullptr)
         for (std::string_view line : options.consoleLines()) (void)app.ui.console->runLine(line);
@@ -147,11 +167,11 @@ Status runWindowed(const Startup& startup)
     app.sound.mixer = &mixer;
     app.sound.live = output->audio() != nullptr;
     if (startup.content != nullptr)
-        buildSoundSource(app, soundSource, options, systemIo(), dirHandleOf(startup.content->folders.dat));
+        buildSoundSource(app.sound, soundSource, options, systemIo(), dirHandleOf(startup.content->folders.dat));
     if (plan.fullscreen) (void)output->window().setFullscreen(true);
-    applyStartupTunables(app, tunableTable);
+    applyStartupTunables(tunableTable, app.view, app.sound, app.presentation);
 
-    SdlFrame& frame = output->makeFrame(app);
+    SdlFrame& frame = output->makeFrame(app.presentation);
     app.presentation.drawing = &frame;
     app.presentation.presenter = &frame;
     // The main menu's interface records are not loaded yet: play mode has no
@@ -159,11 +179,11 @@ Status runWindowed(const Startup& startup)
     startPlay(app, PlayStartRequest{nullptr, options.shot.has_value()});
     if (!options.shot) platform::hideCursor();
 
-    StandInInput standIn;
+    StandInInput standIn(CutsceneParts{app.video, app.sound, app.play, app.platform});
     ViewerRun viewerRun;
     Status result;
     if (startup.content != nullptr) result = openViewer(app, startup, *output, frame, standIn, viewerRun);
-    InputHandler& input = viewerRun.input ? static_cast<InputHandler&>(*viewerRun.input) : standIn;
+    ui::InputHandler& input = viewerRun.input ? static_cast<ui::InputHandler&>(*viewerRun.input) : standIn;
     SdlLoopPlatform loopPlatform(output->window(), output->presenter(), input);
     app.platform = &loopPlatform;
 

@@ -13,7 +13,7 @@ uint64_t passClock(bool scriptActive, uint64_t& replayClock, uint64_t nowMs)
     return replayClock;
 }
 
-ClockSteps advanceWorldClock(PlayClock& clock, uint64_t now, LevelSession& level)
+ClockSteps advanceWorldClock(level::PlayClock& clock, uint64_t now, level::LevelSession& level)
 {
     ClockSteps result;
     clock.frameTime = now;

@@ -3,7 +3,7 @@
 // rate from focus and settings; and the wait that fills out the period.
 #pragma once
 
-#include "app/level_seam.h"
+#include "level/level_session.h"
 
 #include <cstdint>
 
@@ -27,10 +27,10 @@ struct ClockSteps {
 // Runs the steps due at `clock`. A base of 0, a user pause or a stopped game
 // only sets the base. A failed tick writes "world tick failed, game stopped: "
 // once, stops the game and ends the stepping.
-ClockSteps advanceWorldClock(PlayClock& clock, uint64_t now, LevelSession& level);
+ClockSteps advanceWorldClock(level::PlayClock& clock, uint64_t now, level::LevelSession& level);
 
 // Later steps start from now instead of catching up.
-inline void resetClockBase(PlayClock& clock) { clock.lastTick = 0; }
+inline void resetClockBase(level::PlayClock& clock) { clock.lastTick = 0; }
 
 struct PacingInputs {
     bool unpaced = false;   // input replay or capture: never waits

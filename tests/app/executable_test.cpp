@@ -1,5 +1,5 @@
 // Runs the built program as a user would and checks what it prints and how it exits.
-#include "app/settings_text.h"
+#include "app/config/settings_text.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 

@@ -144,12 +144,12 @@ TEST(FrameLoop, BackgroundPauseStopsWorldAndSoundAndSkipsTheMissedSteps)
 
 TEST(FrameLoop, PausedVideoContinuesWhereItStopped)
 {
-    class Film final : public VideoPlayer {
+    class Film final : public video::VideoPlayer {
     public:
         double at = -1.0;
         void advance(double seconds) override { at = seconds; }
         bool finished() const override { return false; }
-        const Sound* soundTrack() const override { return nullptr; }
+        const audio::Sound* soundTrack() const override { return nullptr; }
     };
     LoopRig rig;
     auto film = std::make_unique<Film>();
@@ -255,18 +255,18 @@ TEST(FrameLoop, LiveStreamIsToppedUpEachPass)
 
 TEST(FrameLoop, MenuHoldsTheWorldAndLoopsItsMusicWithoutALevel)
 {
-    class Cache final : public SoundCache {
+    class Cache final : public audio::SoundCache {
     public:
         std::vector<std::string> asked;
-        const Sound* get(std::string_view name, std::string_view extension) override
+        const audio::Sound* get(std::string_view name, std::string_view extension) override
         {
             asked.push_back(std::string(name) + std::string(extension));
-            return reinterpret_cast<const Sound*>(this);
+            return reinterpret_cast<const audio::Sound*>(this);
         }
     };
     LoopRig rig;
     Cache cache;
-    MenuState menu;
+    ui::MenuState menu;
     menu.open = true;
     rig.app.ui.menu = &menu;
     rig.app.sound.cache = &cache;
@@ -447,15 +447,15 @@ TEST(FrameLoop, DirectSwitchAndItsFailure)
 TEST(FrameLoop, ScreenRequestsAfterBattles)
 {
     LoopRig rig;
-    HudFlags hud;
+    ui::HudFlags hud;
     rig.app.ui.hud = &hud;
-    rig.level.battleState = BattleView{true, kBattleLost, 90, false, 0};
+    rig.level.battleState = level::BattleView{true, level::kBattleLost, 90, false, 0};
     FrameLoopContext context;
     FrameLoop loop(rig.app, context, nullptr);
     (void)loop.runPass();
     EXPECT_TRUE(hud.snapshotRequest);
 
-    rig.level.battleState = BattleView{true, kBattleWon, 241, false, 0};
+    rig.level.battleState = level::BattleView{true, level::kBattleWon, 241, false, 0};
     (void)loop.runPass();
     EXPECT_EQ(rig.level.backLevels, 0); // the experience window is not closed yet
     hud.experienceCloseRequest = true;
@@ -467,7 +467,7 @@ TEST(FrameLoop, ScreenRequestsAfterBattles)
 TEST(FrameLoop, CreditsRequestOpensTheMenuOnItsCreditsPage)
 {
     LoopRig rig;
-    MenuState menu;
+    ui::MenuState menu;
     rig.app.ui.menu = &menu;
     rig.level.credits = true;
     FrameLoopContext context;
@@ -477,7 +477,7 @@ TEST(FrameLoop, CreditsRequestOpensTheMenuOnItsCreditsPage)
     EXPECT_FALSE(rig.level.credits);
     EXPECT_EQ(rig.level.unloads, 1);
     EXPECT_TRUE(menu.open);
-    EXPECT_EQ(menu.page, kCreditsPage);
+    EXPECT_EQ(menu.page, ui::kCreditsPage);
     EXPECT_EQ(menu.creditsStartMs, startMs);
 }
 

@@ -34,7 +34,7 @@ struct BoxLog {
 };
 
 // Records what it is handed and answers a dat folder or an error.
-class LoaderDouble final : public GameEnvLoader {
+class LoaderDouble final : public core::GameEnvLoader {
 public:
     std::string datPath;
     Error answer = Error::None;
@@ -49,12 +49,12 @@ public:
     bool hadAssets = false;
     std::optional<std::string> classicGameFolder;
 
-    Result<files::Dir> load(const GameEnvRequest& request) override
+    Result<files::Dir> load(const core::GameEnvRequest& request) override
     {
         ++calls;
         manifestText = request.manifestText;
         manifestTitle = request.manifest.title;
-        for (const ProjectSource& source : request.sources) {
+        for (const core::ProjectSource& source : request.sources) {
             sourcePaths.push_back(source.path);
             sourceContents.push_back(source.contents);
         }
@@ -77,7 +77,7 @@ protected:
     void TearDown() override { platform::setMessageBoxHook(previous_); }
 
     Result<ContentFolders> open(const std::string& gamePath, std::string_view package = "",
-                                GameEnvLoader* loader = nullptr)
+                                core::GameEnvLoader* loader = nullptr)
     {
         return openGameFolder({gamePath, package, settings_.path(), true, loader});
     }

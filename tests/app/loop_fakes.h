@@ -4,10 +4,10 @@
 #pragma once
 
 #include "app/app.h"
-#include "app/audio_seam.h"
-#include "app/level_seam.h"
+#include "audio/mixer.h"
+#include "level/level_session.h"
 #include "app/loop_platform.h"
-#include "app/screen_seam.h"
+#include "ui/frame_drawing.h"
 #include "app/video_queue.h"
 
 #include <cstdint>
@@ -47,7 +47,7 @@ public:
     void setTextInput(bool on) override { textInput = on; }
     bool cursorVisible() override { return cursor; }
     void hideCursor() override { cursor = false; }
-    Result<EventPass> pumpEvents(App&) override
+    Result<EventPass> pumpEvents() override
     {
         ++pumps;
         nowNs += workNsPerPass;
@@ -74,10 +74,10 @@ public:
     }
 };
 
-class FakeLevel final : public LevelSession {
+class FakeLevel final : public level::LevelSession {
 public:
     bool playing = true;
-    PlayClock clock;
+    level::PlayClock clock;
     uint64_t ticks = 0;
     int tickCalls = 0;
     int failTickAt = 0; // the tick call (counting from 1) that fails; 0 never
@@ -85,9 +85,9 @@ public:
     std::vector<uint32_t> chatter;
     int soundUpdates = 0;
     bool scriptlet = false;
-    BattleView battleState;
+    level::BattleView battleState;
     bool keypad = false;
-    std::vector<VideoQueueEntry> videos;
+    std::vector<level::VideoRequest> videos;
     bool credits = false;
     std::vector<std::string> soundRequests;
     std::string pending;
@@ -103,7 +103,7 @@ public:
     std::vector<bool> restores;
 
     bool inPlay() const override { return playing; }
-    PlayClock& playClock() override { return clock; }
+    level::PlayClock& playClock() override { return clock; }
     const void* worldIdentity() const override { return this; }
     uint64_t tickCount() const override { return ticks; }
     Status tick() override
@@ -126,9 +126,9 @@ public:
     }
     void showExperienceGains() override {}
     bool scriptletRunning() const override { return scriptlet; }
-    BattleView battle() const override { return battleState; }
+    level::BattleView battle() const override { return battleState; }
     bool safeKeypadShown() const override { return keypad; }
-    std::vector<VideoQueueEntry> takeRequestedVideos() override { return std::move(videos); }
+    std::vector<level::VideoRequest> takeRequestedVideos() override { return std::move(videos); }
     bool creditsRequested() const override { return credits; }
     void clearCreditsRequest() override { credits = false; }
     void appendSoundRequest(std::string_view sound) override { soundRequests.emplace_back(sound); }
@@ -164,7 +164,7 @@ public:
 
 // Fills each mixed sample with the running count of samples mixed so far, so
 // that a test can tell which part of the sound went where.
-class FakeMixer final : public Mixer {
+class FakeMixer final : public audio::Mixer {
 public:
     uint64_t samplesMixed = 0;
     int mixCalls = 0;
@@ -177,7 +177,7 @@ public:
         ++mixCalls;
         for (float& sample : out) sample = static_cast<float>(samplesMixed++);
     }
-    Result<uint32_t> play(VoiceGroup, const Sound&, bool, float, float) override
+    Result<uint32_t> play(audio::VoiceGroup, const audio::Sound&, bool, float, float) override
     {
         voices.push_back(nextVoice);
         return nextVoice++;
@@ -189,8 +189,8 @@ public:
         return false;
     }
     void removeVoice(uint32_t id) override { std::erase(voices, id); }
-    void removeGroup(VoiceGroup) override {}
-    float& groupVolume(VoiceGroup group) override { return volumes[static_cast<size_t>(group)]; }
+    void removeGroup(audio::VoiceGroup) override {}
+    float& groupVolume(audio::VoiceGroup group) override { return volumes[static_cast<size_t>(group)]; }
     std::array<float, 3> volumes{1.0f, 1.0f, 1.0f};
 };
 
@@ -217,7 +217,7 @@ public:
     void resumeDevice() override { paused = false; }
 };
 
-class FakeDrawing final : public FrameDrawing {
+class FakeDrawing final : public ui::FrameDrawing {
 public:
     int frames = 0;
     Error drawError = Error::None;
@@ -260,8 +260,8 @@ public:
         frameShots.emplace_back(path);
         return captureError == Error::None ? success() : Status(captureError);
     }
-    Status presentTarget(App&) override { return success(); }
-    Status captureWindow(App&, std::string_view path) override
+    Status presentTarget() override { return success(); }
+    Status captureWindow(std::string_view path) override
     {
         windowShots.emplace_back(path);
         return success();

@@ -18,25 +18,25 @@ class FakeAssets final : public PlayAssets {
 public:
     OptionLinks links;
     std::vector<std::optional<std::string>> scans;
-    MenuState menuState;
+    ui::MenuState menuState;
 
     void linkOptions(const OptionLinks& given) override { links = given; }
     void scanSaveSlots(const std::optional<std::string>& folder) override { scans.push_back(folder); }
-    MenuState& menu() override { return menuState; }
+    ui::MenuState& menu() override { return menuState; }
 };
 
-class Film final : public VideoPlayer {
+class Film final : public video::VideoPlayer {
 public:
     void advance(double) override {}
     bool finished() const override { return false; }
-    const Sound* soundTrack() const override { return nullptr; }
+    const audio::Sound* soundTrack() const override { return nullptr; }
 };
 
-class Films final : public VideoBackend {
+class Films final : public video::VideoBackend {
 public:
     std::vector<std::string> opened;
     std::optional<std::string> resolvePath(std::string_view name) override { return std::string(name); }
-    std::unique_ptr<VideoPlayer> open(std::string_view path, int32_t, int32_t, bool) override
+    std::unique_ptr<video::VideoPlayer> open(std::string_view path, int32_t, int32_t, bool) override
     {
         opened.emplace_back(path);
         return std::make_unique<Film>();
@@ -46,7 +46,7 @@ public:
 std::vector<std::string> queuedNames(const App& app)
 {
     std::vector<std::string> names;
-    for (const VideoQueueEntry& entry : app.video.queue) names.push_back(entry.name);
+    for (const level::VideoRequest& entry : app.video.queue) names.push_back(entry.name);
     return names;
 }
 

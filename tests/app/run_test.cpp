@@ -1,6 +1,6 @@
 #include "app/run.h"
 
-#include "app/settings_text.h"
+#include "app/config/settings_text.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "support/temp_dir.h"

@@ -78,18 +78,18 @@ TEST(Shutdown, AbsentRecordsAreSkipped)
 
 TEST(Shutdown, AppReleaseStopsTheVideoAndItsVoice)
 {
-    class Film final : public VideoPlayer {
+    class Film final : public video::VideoPlayer {
     public:
         void advance(double) override {}
         bool finished() const override { return false; }
-        const Sound* soundTrack() const override { return nullptr; }
+        const audio::Sound* soundTrack() const override { return nullptr; }
     };
     testing::LoopRig rig;
     rig.app.sound.live = true;
-    const uint32_t voice = *rig.mixer.play(VoiceGroup::Music, *reinterpret_cast<const Sound*>(&rig), false, 1, 0);
+    const uint32_t voice = *rig.mixer.play(audio::VoiceGroup::Music, *reinterpret_cast<const audio::Sound*>(&rig), false, 1, 0);
     rig.app.video.player = std::make_unique<Film>();
     rig.app.video.player->voiceId = voice;
-    rig.app.video.queue.push_back(VideoQueueEntry{"intro.avi"});
+    rig.app.video.queue.push_back(level::VideoRequest{"intro.avi"});
     deinitApp(rig.app);
     EXPECT_FALSE(rig.app.videoPlaying());
     EXPECT_TRUE(rig.app.video.queue.empty());

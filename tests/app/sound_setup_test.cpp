@@ -45,7 +45,7 @@ TEST_F(SoundSetup, LiveAudioOrAMixDumpBuildsTheSourceOverTheSampleGame)
         App app;
         app.sound.live = c.live;
         SoundSourceRecord record;
-        buildSoundSource(app, record, options, systemIo(), dirHandleOf(dat));
+        buildSoundSource(app.sound, record, options, systemIo(), dirHandleOf(dat));
         EXPECT_EQ(record.present(), c.built) << c.name;
         EXPECT_EQ(app.sound.source != nullptr, c.built) << c.name;
         if (c.built) {
@@ -64,7 +64,7 @@ TEST_F(SoundSetup, AGameWithoutTheVoiceArchiveGetsNoSoundSource)
     App app;
     app.sound.live = true;
     SoundSourceRecord record;
-    buildSoundSource(app, record, options, systemIo(), dirHandleOf(dat));
+    buildSoundSource(app.sound, record, options, systemIo(), dirHandleOf(dat));
     EXPECT_FALSE(record.present());
     EXPECT_EQ(app.sound.source, nullptr);
 }

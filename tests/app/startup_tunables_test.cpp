@@ -77,7 +77,7 @@ TEST(StartupTunables, GridModeIsClampedIntoItsThreeModes)
         MapLookup table;
         table.values["grid_mode"] = c.value;
         app::App app;
-        app::applyStartupTunables(app, table);
+        app::applyStartupTunables(table, app.view, app.sound, app.presentation);
         EXPECT_EQ(app.view.gridMode, c.gridMode) << std::bit_cast<int32_t>(c.value.payload);
     }
 }
@@ -91,7 +91,7 @@ TEST(StartupTunables, SoundTunablesAreReadOnlyWithASoundSource)
     table.values["disable_shadows"] = tunables::Value::ofInt(3);
 
     app::App silent;
-    app::applyStartupTunables(silent, table);
+    app::applyStartupTunables(table, silent.view, silent.sound, silent.presentation);
     EXPECT_FALSE(silent.sound.soundOn);
     EXPECT_EQ(silent.sound.placement.volumeStart, 320.0f);
     EXPECT_FALSE(silent.presentation.shadowsOn);
@@ -101,7 +101,7 @@ TEST(StartupTunables, SoundTunablesAreReadOnlyWithASoundSource)
     app::App app;
     app.sound.source = &source;
     table.used.clear();
-    app::applyStartupTunables(app, table);
+    app::applyStartupTunables(table, app.view, app.sound, app.presentation);
     EXPECT_TRUE(app.sound.soundOn);
     EXPECT_EQ(app.sound.placement.volumeStart, 200.0f);
     EXPECT_EQ(app.sound.placement.volumeFalloff, 0.004f);
@@ -119,7 +119,7 @@ TEST(StartupTunables, TheRulesTableServesTheStartup)
     ASSERT_TRUE(table.put("grid_mode", tunables::Value::ofFloat(1.9f)).ok());
     ASSERT_TRUE(table.put("disable_shadows", tunables::Value::ofInt(1)).ok());
     app::App app;
-    app::applyStartupTunables(app, table);
+    app::applyStartupTunables(table, app.view, app.sound, app.presentation);
     EXPECT_EQ(app.view.gridMode, 1);
     EXPECT_FALSE(app.presentation.shadowsOn);
 }
@@ -129,7 +129,7 @@ TEST(StartupTunables, AnEmptyTableGivesTheDefaults)
     tunables::EmptyLookup table;
     app::App app;
     app.view.gridMode = 2;
-    app::applyStartupTunables(app, table);
+    app::applyStartupTunables(table, app.view, app.sound, app.presentation);
     EXPECT_EQ(app.view.gridMode, 0);
     EXPECT_TRUE(app.presentation.shadowsOn);
     EXPECT_FALSE(app.sound.soundOn);

@@ -3,7 +3,7 @@
 // picture that does not decode, and an input script stepping through
 // pictures and archives with wrap-around.
 #include "app/game.h"
-#include "app/viewer_screen.h"
+#include "ui/viewer/screen.h"
 #include "fixtures/archive_writer.h"
 #include "fixtures/sprite_writer.h"
 #include "loaders/rgba_image_decode.h"

@@ -1,5 +1,5 @@
 #include "app/mix_dump_file.h"
-#include "app/png.h"
+#include "platform/png.h"
 #include "app/window_icon.h"
 
 #include "support/temp_dir.h"

@@ -14,7 +14,7 @@
 namespace qm {
 namespace {
 
-const std::filesystem::path goldenFolder = QM_RULES_GOLDEN_DIR;
+const std::filesystem::path goldenFolder = std::filesystem::path(QM_TEST_SOURCE_DIR) / "golden";
 
 struct Loaded {
     Status status;

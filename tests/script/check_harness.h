@@ -13,6 +13,7 @@
 #include "script/runtime.h"
 #include "script/traits.h"
 
+#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -107,6 +108,8 @@ public:
     std::vector<std::string> assets;
     bool assetHook = false;
     bool schemaHook = true;
+    // Run last on the hooks, so a test can put the engine's own lookups in.
+    std::function<void(CheckHooks&)> adjustHooks;
 
     CheckHarness()
     {
@@ -155,6 +158,7 @@ public:
         }
         if (schemaHook) hooks.blockFieldInfo = testBlockField;
         hooks.abilities = traits::abilities();
+        if (adjustHooks) adjustHooks(hooks);
         if (const Error error = checker::checkPhase(input, hooks); error != Error::None)
             return text::cat("failed: ", errorName(error));
         std::string out;

@@ -13,7 +13,7 @@
 namespace qm {
 namespace {
 
-const std::filesystem::path goldenFolder = std::filesystem::path(__FILE__).parent_path() / "golden";
+const std::filesystem::path goldenFolder = std::filesystem::path(QM_TEST_SOURCE_DIR) / "golden";
 
 std::string printFiles(std::initializer_list<const char*> files, bool foundation)
 {

@@ -415,7 +415,7 @@ private:
 TEST(ScriptParser, RunningOutOfArenaIsOutOfMemory)
 {
     const std::string source = testing::readFileText(
-        (std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/golden/logic.qms"));
+        std::string(QM_TEST_SOURCE_DIR) + "/golden/logic.qms");
     bool parsedWhole = false;
     for (size_t budget = 0; budget < 100000 && !parsedWhole; ++budget) {
         LimitedResource arena(budget);

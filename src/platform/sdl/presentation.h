@@ -3,6 +3,7 @@
 // Plain arithmetic without SDL, so that it is the same in every caller.
 #pragma once
 
+#include "platform/scaling_mode.h"
 #include "platform/sdl/draw_types.h"
 
 #include <cstdint>
@@ -19,17 +20,6 @@ enum class LogicalPresentation : uint8_t {
     Stretch,      // the whole output, aspect ignored
     Letterbox,    // the largest rectangle of the picture's aspect, centred
     IntegerScale, // the largest whole multiple that fits (at least 1), centred
-};
-
-// The `scaling` setting: 0 integer, 1 sharp, 2 smooth, 3 stretch, 4 adaptive,
-// 5 stretch-blur.
-enum class ScalingMode : uint8_t {
-    Integer = 0,
-    Sharp = 1,
-    Smooth = 2,
-    Stretch = 3,
-    Adaptive = 4,
-    StretchBlur = 5,
 };
 
 // What a scaling setting means for the renderer: the logical presentation and

@@ -1,0 +1,86 @@
+// The engine record of a world object (`Host`) and the template a class
+// provides to its objects (`ClassRecord`): one layout, since making an object
+// copies the class's record whole into the object's own host.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+namespace qm {
+
+enum class HostKind : uint8_t {
+    Level = 0,  // level or battle
+    Anim = 1,
+    ActiveAnim = 2,
+    Area = 3,
+    Item = 4,
+    Actor = 5,  // actor, fighter or obstacle
+    Weapon = 6,
+    Ambient = 7,
+    Other = 8,
+};
+
+// Classic animation codes run from 0 to 66.
+inline constexpr size_t kClassicAnimCodes = 67;
+inline constexpr size_t kNamedWalkSpeeds = 16;
+inline constexpr size_t kWalkAnimNameCapacity = 32;
+
+// A walk speed of the engine's own rules, tied to one animation name.
+struct NamedWalkSpeed {
+    float speed = 1.0f;
+    std::array<char, kWalkAnimNameCapacity> animation{};
+    uint8_t animationLength = 0;  // 0: the slot is free
+};
+
+// The actor body of a host: the animation and action state. Every table
+// starts empty and every walk speed at 1.0.
+struct ActorState {
+    std::array<float, kClassicAnimCodes> classicWalkSpeeds = [] {
+        std::array<float, kClassicAnimCodes> speeds{};
+        speeds.fill(1.0f);
+        return speeds;
+    }();
+    std::array<NamedWalkSpeed, kNamedWalkSpeeds> walkSpeeds{};
+    // The light a shocker hit casts on the actor, read by the level renderer.
+    float shockLightRange = 600.0f;
+    float shockLightLevel = 500.0f;
+};
+
+struct Host {
+    ActorState actor;  // the body of its kind, the built-in default block for every kind
+    HostKind kind = HostKind::Other;
+    // The flag bytes after the kind, in their fixed order.
+    uint8_t drawn = 0;
+    uint8_t deleted = 0;        // bit 0: gone from the level, still in the objects list
+    uint8_t obstacle = 0;       // bit 0: made for ".obs" or ".obs_i"
+    uint8_t heroFlags = 0;      // bit 0: a hero that may join the party
+    uint8_t hero = 0;           // the class file is a ".hro"
+    uint8_t fighter = 0;        // ".ftr" or ".hro"
+    uint8_t fromClassFile = 0;  // bit 0: made from a classic class file
+    uint8_t carried = 0;        // brought in from the previous level
+    std::array<uint8_t, 2> setOnInit{};  // two bytes initialisation sets to 1
+
+    // Fills the record for a classic class file extension (ASCII
+    // case-insensitive, with its dot): the default body, the kind of the
+    // extension (Other when unknown) and the flags it implies. Cannot fail.
+    void initForExtension(std::string_view extension);
+};
+
+using ClassRecord = Host;
+
+static_assert(std::is_trivially_copyable_v<Host>, "a class record is copied whole into each object's host");
+
+namespace classRecord {
+
+inline constexpr uint8_t kUnknownClassicKind = 248;
+
+// The classic kind byte of a class file extension: 0 level, 1 anim,
+// 2 active anim, 3 area, 4 item, 5 actor, obstacle, fighter or hero,
+// 6 weapon; 248 for any other.
+uint8_t kindOfExtension(std::string_view extension);
+
+} // namespace classRecord
+} // namespace qm

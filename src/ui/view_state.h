@@ -1,0 +1,26 @@
+// What the screens and the frame loop share of the view: the camera and the
+// pointer in the 640 × 480 frame, and the frames of the picture the viewer
+// shows with their play.
+#pragma once
+
+#include "platform/sdl/draw_types.h"
+
+#include <cstdint>
+
+namespace qm::ui {
+
+struct ViewState {
+    platform::FPoint scroll;
+    platform::FPoint pointer{320.0f, 240.0f};
+    float zoom = 1.0f;
+    uint8_t gridMode = 0; // battle grid display, 0 to 2
+};
+
+struct ViewerFrames {
+    bool animation = false;
+    uint64_t animationMs = 0;
+    uint32_t frameCount = 0;
+    uint32_t currentFrame = 0;
+};
+
+} // namespace qm::ui

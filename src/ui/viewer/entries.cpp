@@ -1,0 +1,118 @@
+#include "ui/viewer/entries.h"
+
+#include "loaders/file_kind.h"
+#include "loaders/rgba_image_decode.h"
+
+#include <limits>
+
+namespace qm::viewer {
+namespace {
+
+size_t wrap(size_t index, int64_t step, size_t count)
+{
+    const auto signedCount = static_cast<int64_t>(count);
+    const int64_t moved = (static_cast<int64_t>(index) + step % signedCount + signedCount) % signedCount;
+    return static_cast<size_t>(moved);
+}
+
+// Decoded pictures become static textures that blend by alpha and sample
+// nearest, as the viewer shows pixels unscaled.
+constexpr uint32_t kMaxSide = std::numeric_limits<int>::max();
+
+Result<std::vector<platform::Texture>> makeTextures(platform::Renderer& renderer, const std::vector<RgbaImage>& images)
+{
+    std::vector<platform::Texture> textures;
+    textures.reserve(images.size());
+    for (const RgbaImage& image : images) {
+        if (image.width > kMaxSide || image.height > kMaxSide) return Error::Sdl;
+        QM_TRY_ASSIGN(platform::Texture texture,
+                      platform::Texture::fromRgba(renderer, static_cast<int>(image.width),
+                                                  static_cast<int>(image.height),
+                                                  std::span<const uint8_t>(image.pixels.data(), image.pixels.size())));
+        QM_TRY(texture.setBlendMode(platform::BlendMode::Blend));
+        QM_TRY(texture.setScaleMode(platform::ScaleMode::Nearest));
+        textures.push_back(std::move(texture));
+    }
+    return textures;
+}
+
+} // namespace
+
+Entries::Entries(Io& io, DirHandle dat, platform::Renderer& renderer, std::vector<std::string> archives,
+                 ui::ViewState& view, ui::ViewerFrames& frames)
+    : io_(io), dat_(dat), renderer_(renderer), archives_(std::move(archives)), view_(view), shown_(frames)
+{
+}
+
+Status Entries::switchEntry(size_t index)
+{
+    archive_.reset();
+    images_.clear();
+    currentImage_ = 0;
+    if (index >= archives_.size()) return Error::ArchiveNotFound;
+    current_ = index;
+    QM_TRY_ASSIGN(Archive archive, Archive::open(io_, dat_, std::string_view(archives_[index])));
+    archive_.emplace(std::move(archive));
+    const auto entries = archive_->entries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (assets::fileKind(entries[i].name) != FileKind::Other) images_.push_back(i);
+    loadEntryImage();
+    return success();
+}
+
+Result<std::vector<uint8_t>> Entries::readImageBytes(const ArchiveEntry& entry) const
+{
+    QM_TRY_ASSIGN(std::vector<uint8_t> bytes, allocateBytes(entry.size));
+    QM_TRY(readFully(io_, archive_->file(), entry.offset, bytes, Error::Truncated));
+    return bytes;
+}
+
+void Entries::loadEntryImage()
+{
+    frames_.clear();
+    imageError_.reset();
+    shown_.currentFrame = 0;
+    shown_.frameCount = 0;
+    view_.scroll = {0.0f, 0.0f};
+    if (images_.empty() || !archive_) return;
+    const ArchiveEntry& entry = archive_->entries()[images_[currentImage_]];
+    const Result<std::vector<uint8_t>> bytes = readImageBytes(entry);
+    if (!bytes) {
+        imageError_ = bytes.error();
+        return;
+    }
+    const Result<std::vector<RgbaImage>> images = picture::decodeFrames(entry.name, *bytes);
+    if (!images) {
+        imageError_ = images.error();
+        return;
+    }
+    Result<std::vector<platform::Texture>> textures = makeTextures(renderer_, *images);
+    if (!textures) {
+        imageError_ = textures.error();
+        return;
+    }
+    frames_ = std::move(*textures);
+    shown_.frameCount = static_cast<uint32_t>(frames_.size());
+}
+
+void Entries::openEntryLevel() {}
+
+void Entries::stepImage(int64_t step)
+{
+    if (images_.empty()) return;
+    currentImage_ = wrap(currentImage_, step, images_.size());
+    loadEntryImage();
+}
+
+Status Entries::stepEntry(int64_t step)
+{
+    if (archives_.empty()) return success();
+    return switchEntry(wrap(current_, step, archives_.size()));
+}
+
+const platform::Texture* Entries::frame(uint32_t index) const
+{
+    return index < frames_.size() ? &frames_[index] : nullptr;
+}
+
+} // namespace qm::viewer

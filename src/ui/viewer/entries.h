@@ -1,0 +1,69 @@
+// The viewer's browsing state: the archive list with the open archive, its
+// picture entries with the current one, and the decoded picture as textures
+// (one per frame). The frame index and count live in the shared viewer
+// frames, where the frame loop plays them.
+#pragma once
+
+#include "ui/view_state.h"
+#include "loaders/archive.h"
+#include "loaders/io.h"
+#include "platform/result.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/texture.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm::viewer {
+
+class Entries {
+public:
+    // Loading a picture resets the frames and the view's scroll.
+    Entries(Io& io, DirHandle dat, platform::Renderer& renderer, std::vector<std::string> archives,
+            ui::ViewState& view, ui::ViewerFrames& frames);
+
+    // Closes the archive, opens entry `index` and loads its first picture.
+    // An archive that does not open is the error.
+    Status switchEntry(size_t index);
+    // Replaces the picture by the current picture entry's. Never fails: a
+    // picture that cannot be read or decoded leaves its error for the screen.
+    void loadEntryImage();
+    // Opens or closes the level of the current archive once levels load.
+    void openEntryLevel();
+
+    // Moves by `step` pictures, wrapping, and loads the new one.
+    void stepImage(int64_t step);
+    Status stepEntry(int64_t step);
+
+    size_t entryCount() const { return archives_.size(); }
+    size_t currentEntry() const { return current_; }
+    const std::string& entryName() const { return archives_[current_]; }
+    size_t imageCount() const { return images_.size(); }
+    size_t currentImage() const { return currentImage_; }
+    std::optional<Error> imageError() const { return imageError_; }
+    // The texture of the frame, or none when there is no picture.
+    const platform::Texture* frame(uint32_t index) const;
+
+    // Every texture goes before the renderer does.
+    void releaseTextures() { frames_.clear(); }
+
+private:
+    Result<std::vector<uint8_t>> readImageBytes(const ArchiveEntry& entry) const;
+
+    Io& io_;
+    DirHandle dat_;
+    platform::Renderer& renderer_;
+    std::vector<std::string> archives_;
+    ui::ViewState& view_;
+    ui::ViewerFrames& shown_;
+    size_t current_ = 0;
+    std::optional<Archive> archive_;
+    std::vector<size_t> images_; // indexes into the archive's entries
+    size_t currentImage_ = 0;
+    std::vector<platform::Texture> frames_;
+    std::optional<Error> imageError_;
+};
+
+} // namespace qm::viewer

@@ -1,0 +1,48 @@
+// The viewer's keys: next and previous archive and picture, the frames of
+// a picture and their play, scrolling, the debug line, the level key and
+// Escape to end, and the left button dragging the picture. Every event but
+// the keys it takes goes on to the next handler.
+#pragma once
+
+#include "ui/input_handler.h"
+#include "ui/view_state.h"
+#include "ui/viewer/entries.h"
+#include "ui/viewer/screen.h"
+
+namespace qm::viewer {
+
+// What the viewer's keys read of the rest of the screen.
+class ViewerHost {
+public:
+    virtual ~ViewerHost() = default;
+    // No level and no film holds the screen: the keys browse the pictures.
+    virtual bool browsing() const = 0;
+    // Where the 640 × 480 frame sits in the render coordinates.
+    virtual platform::FPoint margins() const = 0;
+};
+
+class ViewerInput final : public ui::InputHandler {
+public:
+    ViewerInput(ui::InputHandler& next, Entries& entries, ViewerDrawing& drawing, const ViewerHost& host,
+                ui::ViewState& view, ui::ViewerFrames& frames)
+        : next_(next), entries_(entries), drawing_(drawing), host_(host), view_(view), frames_(frames)
+    {
+    }
+
+    Result<bool> handleEvent(const platform::Event& event) override;
+
+private:
+    Result<bool> handleKey(const platform::Event& event);
+    void handlePointer(const platform::Event& event);
+    void scrollBy(float dx, float dy);
+
+    ui::InputHandler& next_;
+    Entries& entries_;
+    ViewerDrawing& drawing_;
+    const ViewerHost& host_;
+    ui::ViewState& view_;
+    ui::ViewerFrames& frames_;
+    bool dragging_ = false; // the left button drags the picture
+};
+
+} // namespace qm::viewer
