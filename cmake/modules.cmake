@@ -27,15 +27,25 @@ function(qm_test_folder folder)
   string(REPLACE "/" "_" target "test_${folder}")
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} qm_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  # The folder of the program's sources, for golden files: __FILE__ may be
-  # relative when the compiler cache rewrites paths.
-  target_compile_definitions(${target} PRIVATE QM_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests/${folder}")
+  # The folder of the program's sources, for golden files, relative to the
+  # build folder the tests run from: an absolute path would differ between
+  # checkouts and keep the compiler cache from serving a second clone.
+  file(RELATIVE_PATH source_dir ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/tests/${folder})
+  target_compile_definitions(${target} PRIVATE QM_TEST_SOURCE_DIR="${source_dir}")
   string(REGEX REPLACE "/.*" "" label "${folder}")
-  # A test that hangs (an open that waits on a FIFO, a walk that loops) fails
-  # at the time limit instead of stopping the suite; the limit is generous
-  # for a loaded machine and no test measures time.
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "SDL_AUDIODRIVER=dummy;QM_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+  # A few processes per program, each running its share of the cases (gtest's
+  # sharding), rather than a sanitizer process started for every case; each
+  # case's result is in the program's output.
+  foreach(shard RANGE 1 ${QM_TEST_SHARDS})
+    math(EXPR index "${shard} - 1")
+    # From the build folder, where the compiler ran.
+    add_test(NAME ${target}.${shard} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${target}.${shard} PROPERTIES
+      LABELS ${label}
+      # A shard that hangs (an open that waits on a FIFO, a walk that loops)
+      # fails at the time limit instead of stopping the suite; the limit is
+      # generous for a loaded machine and no test measures time.
+      TIMEOUT 900
+      ENVIRONMENT "SDL_AUDIODRIVER=dummy;QM_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;GTEST_TOTAL_SHARDS=${QM_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()

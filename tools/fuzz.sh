@@ -1,33 +1,42 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and libFuzzer and runs each for the given
-# number of seconds (default 60) on the seed corpus the fixture writer makes.
+# Builds the fuzz targets (in the sanitizer build the tests use: clang 14 and
+# libFuzzer) and runs each for the given number of seconds (default 60) on the
+# seed corpus the fixture writer makes, as many at once as there are cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 jobs=$(nproc)
+build=build/asan
 
-cmake --preset fuzz >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_all
+cmake --preset asan > /dev/null
+cmake --build "$build" -j "$jobs" --target fuzz_all qm-fixtures
 
-seeds=build/fuzz/seeds
+seeds=$build/fuzz-seeds
 rm -rf "$seeds"
-if [ ! -x build/asan/qm-fixtures ]; then
-  cmake --preset asan >/dev/null
-  cmake --build build/asan -j "$jobs" --target qm-fixtures
-fi
-build/asan/qm-fixtures fuzz-seeds "$seeds"
+"$build/qm-fixtures" fuzz-seeds "$seeds"
+
+# One target: its own corpus beside the seeds; its log shown when it fails.
+run_one()
+{
+  local target=$1 name=${1##*/fuzz_}
+  local corpus=$build/fuzz-corpus/$name log=$build/fuzz-logs/$name.log
+  mkdir -p "$corpus" "${log%/*}"
+  local dirs=("$corpus")
+  [ -d "$seeds/$name" ] && dirs+=("$seeds/$name")
+  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${dirs[@]}" \
+    > "$log" 2>&1; then
+    echo "fuzz $name: ${seconds}s clean"
+  else
+    tail -40 "$log"
+    echo "fuzz $name: FAILED (log: $log)"
+    return 1
+  fi
+}
+export -f run_one
+export seconds seeds build
 
 shopt -s nullglob
-count=0
-for target in build/fuzz/fuzzers/fuzz_*; do
-  name=${target##*/fuzz_}
-  corpus=build/fuzz/corpus/$name
-  mkdir -p "$corpus"
-  dirs=("$corpus")
-  [ -d "$seeds/$name" ] && dirs+=("$seeds/$name")
-  echo "fuzz $name: ${seconds}s"
-  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${dirs[@]}" \
-    > "build/fuzz/$name.log" 2>&1 || { tail -40 "build/fuzz/$name.log"; exit 1; }
-  count=$((count + 1))
-done
-echo "fuzz: $count targets ran clean"
+targets=("$build"/fuzzers/fuzz_*)
+[ ${#targets[@]} -gt 0 ] || { echo "fuzz: no targets built" >&2; exit 1; }
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$1"' _ {}
+echo "fuzz: ${#targets[@]} targets ran clean"

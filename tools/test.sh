@@ -1,20 +1,73 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the tests under the address and
-# undefined-behaviour sanitizers, runs them under a virtual X server with the
-# dummy audio driver, then runs every fuzz target a few seconds on its seeds.
+# Installs what is missing; builds the engine with g++ (the libraries and the
+# program, no tests) and, once with clang 14 under the address and
+# undefined-behaviour sanitizers, the tests, the benchmarks and the fuzz
+# targets; runs the tests under a virtual X server with the dummy audio driver,
+# each benchmark once, and every fuzz target a few seconds on its seeds. Ends
+# with the wall time of each phase and the compiler cache's hit rate.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-./tools/install-deps.sh
-
+root=$PWD
 jobs=$(nproc)
-cmake --preset asan >/dev/null
-cmake --build build/asan -j "$jobs"
+
+mkdir -p build
+phases=build/phases.txt
+: > "$phases"
+# Runs a command as a named phase and notes its wall time.
+phase()
+{
+  local name=$1
+  shift
+  local start=$EPOCHREALTIME
+  "$@"
+  local end=$EPOCHREALTIME
+  printf '%s %s %s\n' "${name// /_}" "$start" "$end" >> "$phases"
+}
+report()
+{
+  echo "phases:"
+  awk '{ printf "  %-11s %7.1f s\n", $1, $3 - $2; total += $3 - $2 }
+       END { printf "  %-11s %7.1f s\n", "total", total }' "$phases" | tr '_' ' '
+  if command -v ccache > /dev/null && [ -s "$CCACHE_STATSLOG" ]; then
+    ccache --show-log-stats | awk '/^ *Hits:/ { sub(/^ *Hits: */, ""); print "  ccache hits: " $0; exit }'
+  fi
+}
+
+phase install ./tools/install-deps.sh
+
+# This run's own compiler cache figures, apart from other builds sharing the cache.
+export CCACHE_STATSLOG=$root/build/ccache-stats.log
+rm -f "$CCACHE_STATSLOG"
+
+configure()
+{
+  cmake --preset gcc > /dev/null
+  cmake --preset asan > /dev/null
+}
+phase configure configure
+phase "g++ build" cmake --build build/gcc -j "$jobs"
+phase build cmake --build build/asan -j "$jobs"
 
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
+export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build/asan --output-on-failure -j "$jobs"
+tests_log=build/asan/tests.log
+# Every case's line ("[       OK ] Suite.Case") is in the log; failures are shown whole.
+run_tests()
+{
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE bench --verbose > "$tests_log" 2>&1 ||
+    { grep -E '^[0-9]+: \[  FAILED  \]|tests passed|tests failed|^The following|Failed|\*\*\*' "$tests_log" | tail -80; return 1; }
+  grep -E '^[0-9]+: \[ +(OK|SKIPPED) +\]|^ *[0-9]+/[0-9]+ Test' "$tests_log" | sed -E 's/^[0-9]+: //' || true
+  grep -E "tests passed, |Total Test time" "$tests_log"
+}
+phase tests run_tests
+phase bench ctest --test-dir build/asan --output-on-failure -j "$jobs" -L bench
 
-./tools/fuzz.sh 3
+phase "fuzz build" cmake --build build/asan -j "$jobs" --target fuzz_all
+phase "fuzz runs" ./tools/fuzz.sh 3
+
+report
+cases=$(grep -cE '^[0-9]+: \[ +OK +\]' "$tests_log" || true)
+echo "tests: $cases passed, 0 failed"

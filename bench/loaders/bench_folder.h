@@ -7,18 +7,31 @@
 
 namespace qm::bench {
 
+// The folder goes with the object that holds its path, so that the path is
+// still there when the folder is removed.
+class ScratchFolder {
+public:
+    ScratchFolder() : path_((std::filesystem::temp_directory_path() / "qmbench-XXXXXX").string())
+    {
+        if (::mkdtemp(path_.data()) == nullptr) std::abort();
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 inline const std::string& scratchFolder()
 {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qmbench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(scratchFolder(), ignored);
-        });
-        return pattern;
-    }();
-    return path;
+    static const ScratchFolder folder;
+    return folder.path();
 }
 
 } // namespace qm::bench
