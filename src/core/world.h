@@ -96,6 +96,8 @@ struct World {
     // The level's scripts, classes and objects. Objects and their variables
     // live in its classArena at stable addresses until the World ends.
     Runtime runtime;
+    // The objects' engine records, copies of their classes' records.
+    std::pmr::unsynchronized_pool_resource hostPool;
     std::string_view levelName;
     Object* currentLevel = nullptr;  // the level object (host kind 0)
     TickLists tickLists;
