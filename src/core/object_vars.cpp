@@ -35,8 +35,7 @@ void setPosition(Object& object, float xValue, float yValue, float zValue)
 
 std::string_view meshName(const Object& object)
 {
-    const VarSlot* slot = mesh(object);
-    return slot && slot->value.isString() ? slot->value.asString() : std::string_view();
+    return varString<"mesh">(object);
 }
 
 std::optional<bool> explodable(const Object& object, bool engineRules)

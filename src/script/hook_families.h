@@ -112,6 +112,15 @@ int32_t varInt(const Object& object)
     return slot ? slot->value.toInt() : 0;
 }
 
+// Object.varString: the variable's text when it holds a string; empty
+// otherwise, also when missing.
+template <HookName Name>
+std::string_view varString(const Object& object)
+{
+    const VarSlot* slot = VarAccessor<Name>::get(object);
+    return slot && slot->value.isString() ? slot->value.asString() : std::string_view();
+}
+
 // Object.setVarInt: an int variable takes the number, a float variable its
 // float; a variable of another declared kind is left as it is. Gives the
 // variable, or none when the object has none of that name.
