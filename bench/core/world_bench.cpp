@@ -9,6 +9,8 @@
 #include "platform/text.h"
 #include "rules/rules_state.h"
 
+#include "bench_rounds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,16 +26,6 @@ using namespace qm;
 
 constexpr int kObjects = 1000;
 constexpr int kNamedObjects = 10000;
-
-template <class Body>
-double secondsPerRound(Body body)
-{
-    constexpr int kRounds = 50;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) body();
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / kRounds;
-}
 
 // ---- variable reads
 
@@ -124,7 +116,7 @@ void BM_VectorIndexReads(benchmark::State& state)
 void BM_AccessorReads(benchmark::State& state)
 {
     const VarWorld& made = varWorld(static_cast<uint32_t>(state.range(0)));
-    const double reference = secondsPerRound([&] { benchmark::DoNotOptimize(readDirect(made)); });
+    const double reference = qm::bench::secondsPerRound([&] { benchmark::DoNotOptimize(readDirect(made)); });
     const uint64_t missesBefore = accessorMisses();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(readAccessors(made));
@@ -205,7 +197,7 @@ void BM_FindObject(benchmark::State& state)
 {
     NameWorld& made = nameWorld();
     std::string scratch;
-    const double reference = secondsPerRound([&] { findAllReference(made, scratch); });
+    const double reference = qm::bench::secondsPerRound([&] { findAllReference(made, scratch); });
     // Everything a look-up could allocate would come from the World's resource.
     std::pmr::memory_resource* const previous = std::pmr::set_default_resource(&made.counting);
     const size_t before = made.counting.outstanding;

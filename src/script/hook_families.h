@@ -80,7 +80,17 @@ struct VarAccessor {
 
     static VarSlot* get(const Object& object)
     {
-        if (!set) [[unlikely]] {
+        const auto entries = object.variables.entries();
+        if (set && lastIndex < entries.size() && entries[lastIndex].id == id) [[likely]]
+            return &entries[lastIndex].value;
+        return search(object);
+    }
+
+private:
+    // Kept out of line so that the hint's test inlines into every caller.
+    [[gnu::noinline]] static VarSlot* search(const Object& object)
+    {
+        if (!set) {
             // A name that no script declared is not interned; asked again next time.
             const std::optional<names::NameId> found = names::find(Name.view());
             if (!found) return nullptr;
