@@ -8,11 +8,13 @@
 #include "fixtures/counting_resource.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"
+#include "script/arena.h"
 
 #include "bench_rounds.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -42,21 +44,21 @@ struct VarWorld {
     {
         Class* cls = *world.runtime.makeClass("fighter", nullptr);
         positions = {2, count / 3, count / 2, count - 1};
-        std::vector<std::string> names;
-        for (uint32_t i = 0; i < count; ++i) names.push_back("var" + std::to_string(i));
-        names[positions[0]] = "hp";
-        names[positions[1]] = "x";
-        names[positions[2]] = "y";
-        names[positions[3]] = "z";
-        static std::vector<std::unique_ptr<std::string>> kept;
-        for (const std::string& name : names) {
-            kept.push_back(std::make_unique<std::string>(name));
-            (void)cls->declarations.push(world.runtime.worldArena(), ClassDeclaration{*kept.back(), TypeKind::Int});
+        static constexpr std::array<std::string_view, 4> kRead = {"hp", "x", "y", "z"};
+        for (uint32_t i = 0; i < count; ++i) {
+            std::string name = "var";
+            name += std::to_string(i);
+            for (uint32_t p = 0; p < 4; ++p)
+                if (positions[p] == i) name = kRead[p];
+            const std::string_view kept = *arena::copyText(world.runtime.worldArena(), name);
+            (void)cls->declarations.push(world.runtime.worldArena(), ClassDeclaration{kept, TypeKind::Int});
         }
         ClassRecord record;
         record.initForExtension(".ftr");
         for (int i = 0; i < kObjects; ++i) {
-            Object* object = *world::createObject(world, "f" + std::to_string(i), cls, record);
+            std::string name = "f";
+            name += std::to_string(i);
+            Object* object = *world::createObject(world, name, cls, record);
             objects.push_back(object);
             std::vector<Value>& values = direct.emplace_back(count, Value::ofInt(0));
             for (uint32_t p = 0; p < 4; ++p) {
@@ -155,7 +157,9 @@ struct NameWorld {
             return name;
         };
         for (int i = 0; i < kNamedObjects; ++i) {
-            std::string name = "villager_" + std::to_string(i) + (i % 7 == 0 ? "_of_the_northern_gate" : "");
+            std::string name = "villager_";
+            name += std::to_string(i);
+            if (i % 7 == 0) name += "_of_the_northern_gate";
             if (i == kNamedObjects - 2) name.resize(256, 'q');  // the longest name the map serves
             Object* object = *world::createObject(world, mixCase(name), cls, record);
             reference.emplace(text::toLower(name), object);
