@@ -73,7 +73,8 @@ public:
         methodLiterals_[method] = &views;
     }
 
-    // The classic class of a path; a path without one fails with ScriptFault.
+    // The classic class of a path (none: out of memory); a path without one
+    // fails with ScriptFault.
     std::map<std::string, Class*, std::less<>> classFiles;
     // Classic variable names and the engine names they stand for.
     static inline std::map<std::string, std::string, std::less<>> engineNames;
@@ -94,7 +95,10 @@ private:
     static Result<Class*> classicClass(void* context, Runtime& runtime, std::string_view fileName)
     {
         auto& self = *static_cast<WorldHarness*>(context);
-        if (const auto found = self.classFiles.find(fileName); found != self.classFiles.end()) return found->second;
+        if (const auto found = self.classFiles.find(fileName); found != self.classFiles.end()) {
+            if (!found->second) return Error::OutOfMemory;
+            return found->second;
+        }
         runtime.lastError = ScriptError{"cw_broken.ftr", "unexpected token", 3};
         return Error::ScriptFault;
     }

@@ -39,6 +39,17 @@ TEST(WorldObjects, CreateObjectCopiesTheTemplateAndRegisters)
     EXPECT_EQ(harness.world.runtime.objects[0], coin);
 }
 
+TEST(WorldObjects, OutOfMemoryWhileBuildingAClassPassesUp)
+{
+    WorldHarness harness;
+    harness.classFiles["data/huge.ftr"] = nullptr;
+    log::Capture capture;
+    const Result<Object*> made = world::createObjectFromFile(harness.world, "data/huge.ftr");
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error(), Error::OutOfMemory);
+    EXPECT_EQ(capture.text(), "");
+}
+
 TEST(WorldObjects, TheFirstOfEqualNamesKeepsTheName)
 {
     WorldHarness harness;
