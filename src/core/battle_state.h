@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory_resource>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +15,7 @@
 namespace qm {
 
 struct Object;
+class TextWriter;
 
 enum class BattleSide : uint8_t { Hero = 0, Enemy = 1, Neutral = 2, Civilian = 3 };
 
@@ -64,7 +64,7 @@ enum class BattlePhase : uint8_t { None = 0, HeroTurn = 1, Won = 4, Lost = 5 };
 struct BattleState {
     explicit BattleState(std::pmr::memory_resource& allocator)
         : cells(&allocator), occupancy(&allocator), walkField(&allocator), fire(&allocator), gas(&allocator),
-          fighters(&allocator), gridObjects(&allocator)
+          fighters(&allocator), gridObjects(&allocator), variables(&allocator)
     {
     }
 
@@ -86,8 +86,8 @@ struct BattleState {
         uint8_t won = 0;
         uint8_t declared = 0;
     } outcome;
-    std::unordered_map<std::string_view, Value> variables;  // keys and values in the World's string arena
-    std::vector<std::string>* log = nullptr;                // the battle log, when one is open
+    std::pmr::unordered_map<std::string_view, Value> variables;  // keys and values in the World's string arena
+    TextWriter* log = nullptr;  // the battle log, when one is open: lines are appended
     std::array<uint8_t, 2> staging{};
     uint32_t spawnCounter = 0;  // names spawned objects
     uint8_t active = 0;         // last: the rest is meaningful only while it is 1
