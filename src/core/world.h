@@ -96,6 +96,8 @@ struct World {
     // The level's scripts, classes and objects. Objects and their variables
     // live in its classArena at stable addresses until the World ends.
     Runtime runtime;
+    // Load problems by key ("class " and a name, ...), with how often they occurred.
+    std::pmr::unordered_map<std::string_view, uint32_t> loadProblems;
     // The objects' engine records, copies of their classes' records.
     std::pmr::unsynchronized_pool_resource hostPool;
     std::string_view levelName;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory_resource>
+#include <new>
 #include <string>
 
 namespace qm {
@@ -37,6 +39,48 @@ TEST(WorldObjects, CreateObjectCopiesTheTemplateAndRegisters)
     EXPECT_NE(coin->varById(*names::intern("count")), nullptr);
     ASSERT_EQ(harness.world.runtime.objects.size(), 1u);
     EXPECT_EQ(harness.world.runtime.objects[0], coin);
+}
+
+// Hands out memory until it is told to refuse.
+class RefusingResource final : public std::pmr::memory_resource {
+public:
+    bool refuse = false;
+
+private:
+    void* do_allocate(size_t bytes, size_t alignment) override
+    {
+        if (refuse) throw std::bad_alloc();
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    }
+    void do_deallocate(void* pointer, size_t bytes, size_t alignment) override
+    {
+        std::pmr::new_delete_resource()->deallocate(pointer, bytes, alignment);
+    }
+    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+};
+
+TEST(WorldObjects, OutOfMemoryLeavesNoObjectBehind)
+{
+    RefusingResource memory;
+    rules::RulesState rules;
+    World world(rules, memory, memory);
+    ClassRecord record;
+    record.initForExtension(".act");
+    Class* cls = *world.runtime.makeClass("walker", nullptr);
+    ASSERT_TRUE(world::createObject(world, "first", cls, record));
+    memory.refuse = true;
+    // The host comes from the pool's first block; the long name needs new arena memory.
+    const std::string longName(1 << 20, 'w');
+    const Result<Object*> made = world::createObject(world, longName, cls, record);
+    memory.refuse = false;
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error(), Error::OutOfMemory);
+    EXPECT_EQ(world.runtime.objects.size(), 1u);
+    EXPECT_EQ(world.runtime.findObject(longName), nullptr);
+    // The pool took its host back: the next object gets it.
+    Object* next = *world::createObject(world, "next", cls, record);
+    EXPECT_EQ(world.runtime.objects.size(), 2u);
+    EXPECT_EQ(next->host->kind, HostKind::Actor);
 }
 
 TEST(WorldObjects, OutOfMemoryWhileBuildingAClassPassesUp)
