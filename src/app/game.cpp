@@ -14,8 +14,10 @@ Status runGame(const Startup& startup)
     std::optional<std::string_view> settingsFolder;
     if (startup.location.folder) settingsFolder = startup.location.folder->view();
     GameContent content;
-    QM_TRY_ASSIGN(content.folders, openGameFolder(GameFolderRequest{startup.io, startup.gamePath, startup.settings.package.view(),
-                                                                    settingsFolder, startup.argumentCount == 0}));
+    QM_TRY_ASSIGN(content.folders,
+                  openGameFolder(GameFolderRequest{startup.io, content.rules, startup.gamePath,
+                                                   startup.settings.package.view(), settingsFolder,
+                                                   startup.argumentCount == 0}));
 
     Options options = startup.options;
     std::optional<StartPlan> plan;

@@ -19,6 +19,9 @@ namespace qm::app {
 // What the game folder, the start option and the archive list leave for
 // the run from the window on.
 struct GameContent {
+    // The rules in force for the whole run: the classic ones, or a project's
+    // once they are published.
+    rules::RulesState rules;
     ContentFolders folders;
     std::vector<std::string> archives; // relative to the "dat" folder, sorted
     std::optional<std::string> startArea;
@@ -32,7 +35,7 @@ struct Startup {
     const SettingsLocation& location;
     std::string_view gamePath;  // never empty
     size_t argumentCount;       // 0: started without arguments
-    const GameContent* content = nullptr; // none: no game data was opened
+    GameContent* content = nullptr; // none: no game data was opened
 };
 
 Status runGame(const Startup& startup);

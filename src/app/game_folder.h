@@ -4,12 +4,14 @@
 // folders.
 #pragma once
 
+#include "app/classic_data_file.h"
 #include "core/game_env.h"
 #include "loaders/io.h"
 #include "loaders/manifest.h"
 #include "loaders/package.h"
 #include "platform/files.h"
 #include "platform/result.h"
+#include "rules/rules_state.h"
 
 #include <memory>
 #include <optional>
@@ -47,10 +49,12 @@ struct ContentFolders {
     std::optional<std::string> classicGameFolder;
     std::unique_ptr<ProjectContent> project; // none for the classic game
     ProjectHooks hooks;
+    ClassicDataFile classicData; // the owner's data of the classic game played or built on
 };
 
 struct GameFolderRequest {
     Io& io;
+    rules::RulesState& rules; // the classic game resets them and reads its tunables
     std::string_view gamePath; // never empty
     std::string_view package;  // the settings' package name, or empty
     std::optional<std::string_view> settingsFolder;

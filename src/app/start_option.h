@@ -19,8 +19,8 @@ struct StartPlan {
 // The first battle block of the loaded modules, or none (no modules either).
 using FirstBattle = std::optional<std::string_view>;
 
-// A bad value or a test room without a battle writes its error line and
-// gives Usage.
+// A bad value (a level that is no plain folder name among them) or a test
+// room without a battle writes its error line and gives Usage.
 Result<StartPlan> parseStartOption(std::string_view value, FirstBattle firstBattle);
 
 // Sets the archive and the three flags; the plan must outlive the options.

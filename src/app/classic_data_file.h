@@ -1,0 +1,25 @@
+// The owner's data of the installed classic game ("classic-data.txt"): the
+// dialog quirks and the tunables file's key constants, read from the classic
+// game's folder, else from the settings folder.
+#pragma once
+
+#include "loaders/io.h"
+#include "loaders/quirks.h"
+#include "rules/tunables_file.h"
+
+#include <optional>
+#include <string_view>
+
+namespace qm::app {
+
+struct ClassicDataFile {
+    DialogQuirks quirks = DialogQuirks::builtIn();
+    std::optional<tunables::FileKey> tunablesKey;  // none: "adjust.kdt" is not read
+};
+
+// Without the file in either folder, the built-in quirks and no key. A file
+// that cannot be read or holds a bad line warns with its name (and the line).
+ClassicDataFile readClassicDataFile(Io& io, std::optional<DirHandle> gameFolder,
+                                    std::optional<std::string_view> settingsFolder);
+
+} // namespace qm::app
