@@ -56,7 +56,7 @@ Status appendArg(std::vector<ScriptletArg>& out, const SceneArg& arg, char lette
         break;
     }
     QM_TRY_ASSIGN(std::string converted, toClassicText(heroPlaceholder(arg.text)));
-    if (letter == 'd' && !text::endsWithIgnoreCase(converted, ".dlg")) converted += ".dlg";
+    if (letter == 'd' && !arg.objectName && !text::endsWithIgnoreCase(converted, ".dlg")) converted += ".dlg";
     out.push_back(ScriptletArg{ScriptletArgKind::Text, 0, std::move(converted)});
     return success();
 }

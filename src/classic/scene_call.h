@@ -20,10 +20,12 @@ struct SceneArg {
     bool flag = false;       // Bool
     float number = 0;        // Number
     std::string_view text;   // Text: an object's name, a string literal, a path's last part; may be empty
+    bool objectName = false; // Text named an object: no ".dlg" is added to it
 
-    static SceneArg ofBool(bool value) { return {Kind::Bool, value, 0, {}}; }
-    static SceneArg ofNumber(float value) { return {Kind::Number, false, value, {}}; }
-    static SceneArg ofText(std::string_view value) { return {Kind::Text, false, 0, value}; }
+    static SceneArg ofBool(bool value) { return {Kind::Bool, value, 0, {}, false}; }
+    static SceneArg ofNumber(float value) { return {Kind::Number, false, value, {}, false}; }
+    static SceneArg ofText(std::string_view value) { return {Kind::Text, false, 0, value, false}; }
+    static SceneArg ofObjectName(std::string_view value) { return {Kind::Text, false, 0, value, true}; }
 };
 
 // Text from a script (UTF-8) into the classic game's code page.

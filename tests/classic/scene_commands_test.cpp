@@ -71,6 +71,8 @@ TEST(SceneCommandTable, CallsConvertByTheirRowsLetters)
          {std::string("door"), 0.0f}},
         {"dialog::Open", {A::ofText("intro")}, "DIALOG_INIT", {std::string(), std::string("intro.dlg")}},
         {"dialog::Open", {A::ofText("intro.DLG")}, "DIALOG_INIT", {std::string(), std::string("intro.DLG")}},
+        {"dialog::Open", {A::ofObjectName("intro")}, "DIALOG_INIT", {std::string(), std::string("intro")}},
+        {"actor::Wait", {A::ofObjectName("hero::selected")}, "WAITFORACTOR", {std::string("#HERO_SELECTED")}},
         {"actor::Weapon", {A::ofText("a"), A::ofText("axe"), A::ofBool(true)}, "WEAPON",
          {std::string("a"), std::string("axe"), 1.0f}},
         {"actor::Weapon", {A::ofText("a"), A::ofText("axe"), A::ofBool(false)}, "WEAPON",
