@@ -2,6 +2,7 @@
 
 #include "rules/classic_rules.h"
 #include "app/project_load.h"
+#include "loaders/dat_folder.h"
 #include "loaders/packages.h"
 #include "launcher/project_messages.h"
 #include "platform/env.h"
@@ -54,7 +55,9 @@ Status loadClassicGame(Io& io, ContentFolders& folders)
 {
     rules::resetRulesToClassic();
     rules::readClassicTunables(io, dirHandleOf(folders.content));
-    QM_TRY_ASSIGN(folders.dat, files::Dir::open(&folders.content, "dat"));
+    WalkBuffer datName;
+    QM_TRY_ASSIGN(const std::string_view dat, fs::datFolderName(io, dirHandleOf(folders.content), datName));
+    QM_TRY_ASSIGN(folders.dat, files::Dir::open(&folders.content, dat));
     folders.summary.format = ProjectFormat::Classic;
     return success();
 }
@@ -108,7 +111,10 @@ std::optional<std::string> resolveClassicGameFolder(Io& io, std::string_view gam
     const Result<OwnedDir> folder = openOwnedDir(io, workingFolder(), gamePath);
     if (!folder) return std::nullopt;
     if (io.statAt(folder->handle(), manifest::kFileName)) return std::nullopt;
-    const Result<files::FileStat> dat = io.statAt(folder->handle(), "dat");
+    WalkBuffer datName;
+    const Result<std::string_view> name = fs::datFolderName(io, folder->handle(), datName);
+    if (!name) return std::nullopt;
+    const Result<files::FileStat> dat = io.statAt(folder->handle(), *name);
     if (!dat || dat->kind != files::EntryKind::Folder) return std::nullopt;
     return std::string(gamePath);
 }
