@@ -3,6 +3,7 @@
 // written in capitals, and a manifest whose game lacks "dat".
 #include "app/game_folder.h"
 
+#include "core/catalogue.h"
 #include "core/game_env_loader.h"
 #include "fixtures/project_writer.h"
 #include "fixtures/sample_game.h"
@@ -57,6 +58,21 @@ TEST_F(ProjectEnvStart, TheSampleProjectPlaysOverTheSampleGame)
     EXPECT_EQ(town->block->assignments.size(), 2u);
     EXPECT_EQ(town->block->children.size(), 3u);
     for (const std::string& line : capture.lines()) EXPECT_FALSE(line.starts_with("warning")) << line;
+
+    // The catalogue then gives every entity an id and the texts in Windows-1251.
+    core::Catalogue catalogue;
+    ASSERT_TRUE(catalogue.build(env_.modules, env_.project.manifest.language, rules_).ok());
+    EXPECT_EQ(catalogue.idByName("items::key"), 1000005u);
+    ASSERT_TRUE(catalogue.idByName("heroes::anna").has_value());
+    EXPECT_EQ(catalogue.entries().size(), 4u); // anna, boris, key, knife
+    const core::CatalogueTexts& texts = catalogue.texts();
+    EXPECT_EQ(texts.language, 5);
+    EXPECT_EQ(texts.getOr(*catalogue.idByName("heroes::anna"), ""), "\xC0\xED\xED\xE0");
+    EXPECT_EQ(texts.getOr(4, ""), "\xC8\xF1\xEF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xFC");
+    EXPECT_EQ(texts.getOr(304, ""), "\xC2\xFB\xF5\xEE\xE4");
+    EXPECT_EQ(core::textMap::getOr(&texts.itemDescriptions, 1000005, ""), "\xD1\xF2\xE0\xF0\xFB\xE9 \xEA\xEB\xFE\xF7");
+    const std::vector<std::string_view> order(catalogue.partyOrder().begin(), catalogue.partyOrder().end());
+    EXPECT_EQ(order, (std::vector<std::string_view>{"heroes::boris", "heroes::anna"}));
 }
 
 TEST_F(ProjectEnvStart, ADatFolderInCapitalsPlaysClassicAndUnderAProject)
