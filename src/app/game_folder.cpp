@@ -2,6 +2,7 @@
 
 #include "rules/classic_rules.h"
 #include "app/project_load.h"
+#include "loaders/dat_folder.h"
 #include "loaders/packages.h"
 #include "launcher/project_messages.h"
 #include "platform/env.h"
@@ -48,10 +49,13 @@ Result<std::optional<std::string>> readFolderManifest(Io& io, const files::Dir& 
 Status loadClassicGame(const GameFolderRequest& request, ContentFolders& folders)
 {
     rules::resetRulesToClassic(request.rules);
+    Io& io = request.io;
     const DirHandle content = dirHandleOf(folders.content);
-    folders.classicData = readClassicDataFile(request.io, content, request.settingsFolder);
-    rules::readClassicTunables(request.rules, request.io, content, folders.classicData.tunablesKey);
-    QM_TRY_ASSIGN(folders.dat, files::Dir::open(&folders.content, "dat"));
+    folders.classicData = readClassicDataFile(io, content, request.settingsFolder);
+    rules::readClassicTunables(request.rules, io, content, folders.classicData.tunablesKey);
+    WalkBuffer datName;
+    QM_TRY_ASSIGN(const std::string_view dat, fs::datFolderName(io, content, datName));
+    QM_TRY_ASSIGN(folders.dat, files::Dir::open(&folders.content, dat));
     folders.summary.format = ProjectFormat::Classic;
     return success();
 }
@@ -129,7 +133,10 @@ std::optional<std::string> resolveClassicGameFolder(Io& io, std::string_view gam
     const Result<OwnedDir> folder = openOwnedDir(io, workingFolder(), gamePath);
     if (!folder) return std::nullopt;
     if (io.statAt(folder->handle(), manifest::kFileName)) return std::nullopt;
-    const Result<files::FileStat> dat = io.statAt(folder->handle(), "dat");
+    WalkBuffer datName;
+    const Result<std::string_view> name = fs::datFolderName(io, folder->handle(), datName);
+    if (!name) return std::nullopt;
+    const Result<files::FileStat> dat = io.statAt(folder->handle(), *name);
     if (!dat || dat->kind != files::EntryKind::Folder) return std::nullopt;
     return std::string(gamePath);
 }
