@@ -1,12 +1,12 @@
 #include "classic/classic_data.h"
 
 #include "classic/entity_scan.h"
+#include "classic/level_sprites.h"
 #include "loaders/archive.h"
 #include "loaders/asset_store.h"
 #include "loaders/folder_walk.h"
 #include "loaders/level_files.h"
 #include "loaders/path_buffer.h"
-#include "loaders/sprite.h"
 #include "platform/text.h"
 #include "script/text_writer.h"
 
@@ -22,7 +22,6 @@ constexpr std::string_view kCommonOther = "common/other.dat";
 constexpr std::string_view kCommonLang = "common/lang.dat";
 constexpr std::string_view kStartPrefix = "gamestart\\";
 constexpr std::array<std::string_view, 3> kScriptPrefixes = {"classes", "scriptlets", "gamestart"};
-constexpr size_t kSpriteHeadSize = 12;
 
 using OptionalBytes = std::optional<std::vector<uint8_t>>;
 
@@ -107,12 +106,7 @@ public:
 
     uint32_t spriteFrameCount(std::string_view name) override
     {
-        const Result<std::string> path = levelFiles::levelPath(levelName(), text::cat("/sprites/", name, ".spr"));
-        if (!path) return 0;
-        std::array<uint8_t, kSpriteHeadSize> head{};
-        const std::optional<size_t> read = store_.readPrefix(*path, head);
-        if (!read) return 0;
-        return spr1::frameCountFromHead(std::span(head).first(*read));
+        return levelSpriteFrameCount(store_, levelName(), name);
     }
 
     std::optional<BackgroundSize> readBackgroundImage() override
