@@ -90,7 +90,6 @@ Status loadContent(const GameFolderRequest& request, core::GameEnvLoader& loader
     QM_TRY_ASSIGN(std::optional<std::string> manifestText, readFolderManifest(io, folders.content));
     folders.summary = manifestText ? manifest::readSummary(*manifestText) : ManifestSummary{};
     if (!manifest::isReadable(folders.summary.engineVersion)) return Error::EngineTooNew;
-    folders.hooks = {};
     if (folders.summary.format == ProjectFormat::Qms) return loadProject(request, loader, folders, std::move(manifestText));
     return loadClassicGame(request, folders);
 }

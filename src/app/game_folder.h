@@ -21,13 +21,6 @@
 
 namespace qm::app {
 
-// Set once a project has loaded, for the game data builder and the level
-// switch to reach the project through.
-struct ProjectHooks {
-    bool projectBuilder = false; // the project's game data builder goes first
-    bool battleTest = false;     // the level switch asks the modules for battles
-};
-
 // What a project load keeps for the whole run, at one address: the loader
 // may keep views into it.
 struct ProjectContent {
@@ -48,7 +41,6 @@ struct ContentFolders {
     // The installed classic game a project builds on, when one was resolved.
     std::optional<std::string> classicGameFolder;
     std::unique_ptr<ProjectContent> project; // none for the classic game
-    ProjectHooks hooks;
     ClassicDataFile classicData; // the owner's data of the classic game played or built on
 };
 
@@ -61,6 +53,13 @@ struct GameFolderRequest {
     bool startedWithoutArguments = false; // the only runs that show message boxes
     core::GameEnvLoader* gameEnvLoader = nullptr; // none: no project can load (NoProject)
 };
+
+// The handle of a folder the run may not have opened.
+inline std::optional<DirHandle> handleOf(const std::optional<files::Dir>& dir)
+{
+    if (!dir) return std::nullopt;
+    return dirHandleOf(*dir);
+}
 
 // Chooses what to play and loads it. A missing or non-folder game, "dat" or
 // "src" gives FileNotFound or NotDir, and a project without its classic game

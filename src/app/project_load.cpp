@@ -7,12 +7,6 @@
 namespace qm::app {
 namespace {
 
-std::optional<DirHandle> handleOf(const std::optional<files::Dir>& dir)
-{
-    if (!dir) return std::nullopt;
-    return dirHandleOf(*dir);
-}
-
 std::optional<std::string_view> viewOf(const std::optional<std::string>& text)
 {
     if (!text) return std::nullopt;
@@ -54,7 +48,6 @@ Status loadProjectFolder(Io& io, core::GameEnvLoader& loader, ContentFolders& fo
                                  viewOf(folders.classicGameFolder)};
     QM_TRY_ASSIGN(folders.dat, loader.load(request));
     folders.project = std::move(project);
-    folders.hooks = ProjectHooks{true, true};
     folders.summary.format = ProjectFormat::Qms;
     return success();
 }
@@ -88,7 +81,6 @@ Status loadProjectPackage(Io& io, core::GameEnvLoader& loader, ContentFolders& f
     QM_TRY_ASSIGN(folders.dat, loader.load(request));
     folders.summary = summary;
     folders.project = std::move(project);
-    folders.hooks = ProjectHooks{true, true};
     return success();
 }
 

@@ -11,8 +11,8 @@
 namespace qm::app {
 
 // A project folder whose manifest (its whole text given) names the format
-// "qms"; the content folder is open. Leaves the "dat" folder, the project
-// content and the hooks.
+// "qms"; the content folder is open. Leaves the "dat" folder and the
+// project content.
 Status loadProjectFolder(Io& io, core::GameEnvLoader& loader, ContentFolders& folders, std::string manifestText);
 
 // The package at the content path. The content folder is the parent of the

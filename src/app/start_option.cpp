@@ -23,6 +23,15 @@ Result<StartPlan> planFor(std::string_view value, std::string_view level)
 
 } // namespace
 
+FirstBattle firstBattle(const core::ModuleList& modules)
+{
+    for (const Module* module : modules.modules)
+        for (const Decl& decl : module->decls)
+            for (const Block& block : decl.blocks)
+                if (block.kind == "battle") return block.name;
+    return std::nullopt;
+}
+
 Result<StartPlan> parseStartOption(std::string_view value, FirstBattle firstBattle)
 {
     const size_t colon = value.find(':');

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/config/options.h"
+#include "core/module_list.h"
 #include "platform/result.h"
 
 #include <optional>
@@ -18,6 +19,10 @@ struct StartPlan {
 
 // The first battle block of the loaded modules, or none (no modules either).
 using FirstBattle = std::optional<std::string_view>;
+
+// The name of the first block of kind "battle" (exact bytes), in module,
+// declaration and block order.
+FirstBattle firstBattle(const core::ModuleList& modules);
 
 // A bad value (a level that is no plain folder name among them) or a test
 // room without a battle writes its error line and gives Usage.

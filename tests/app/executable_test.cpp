@@ -158,5 +158,17 @@ TEST(Executable, AStartLevelThatLeavesTheDataFolderIsUsage)
                              "test-room:<character>[@<battle>]\nerror: Usage\n");
 }
 
+// Projects play, as a folder and as the package copy in the game's mods.
+TEST(Executable, TheSampleProjectPlaysAsAFolderAndAsAPackage)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    for (const std::string& path : {game.path() + "/project", game.path() + "/mods/sample_project.qmp"}) {
+        const ProcessResult r = runProgram(home.path(), {path, "--play", "--quit-after", "1"});
+        EXPECT_EQ(r.exitStatus, 0) << path << "\n" << r.errorStream;
+    }
+}
+
 } // namespace
 } // namespace qm::app

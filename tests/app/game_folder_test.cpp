@@ -124,7 +124,6 @@ TEST_F(ContentStep, ClassicGameFoldersNeedTheirDatFolder)
             EXPECT_TRUE(folders->dat.isOpen());
             EXPECT_EQ(folders->summary.format, ProjectFormat::Classic);
             EXPECT_EQ(folders->project, nullptr);
-            EXPECT_FALSE(folders->hooks.projectBuilder);
             EXPECT_TRUE(BoxLog::texts.empty());
         } else {
             EXPECT_EQ(folders.error(), Error::FileNotFound) << game;
@@ -236,7 +235,6 @@ TEST_F(ContentStep, AProjectFoldersSourcesInByteOrderWithoutAssetsOrLinks)
     EXPECT_FALSE(loader.classicGameFolder.has_value());
     EXPECT_TRUE(folders->dat.isOpen());
     EXPECT_EQ(folders->summary.format, ProjectFormat::Qms);
-    EXPECT_TRUE(folders->hooks.projectBuilder && folders->hooks.battleTest);
     ASSERT_NE(folders->project, nullptr);
     EXPECT_EQ(folders->project->sources.size(), 4u);
 }
@@ -322,6 +320,15 @@ TEST_F(ContentStep, APackageTooNewIsRefusedBeforeItsSourcesLoad)
     EXPECT_EQ(loader.calls, 0);
     ASSERT_EQ(BoxLog::texts.size(), 1u);
     EXPECT_NE(BoxLog::texts[0].find("needs Quillmoor 0.2 or newer"), std::string::npos);
+
+    // The same package chosen by the settings from the game's mods folder.
+    const std::string game = dir_.file("game");
+    makeDat(game);
+    ASSERT_TRUE(fixtures::writeProjectPackage(game + "/mods/new.qmp", "format = qms\nengine = 0.2\n", files).ok());
+    BoxLog::texts.clear();
+    EXPECT_EQ(open(game, "NEW.qmp", &loader).error(), Error::EngineTooNew);
+    EXPECT_EQ(loader.calls, 0);
+    EXPECT_EQ(BoxLog::texts.size(), 1u);
 }
 
 TEST_F(ContentStep, APackageWithoutItsManifestIsBadWithoutABox)
