@@ -1,18 +1,24 @@
-// The classic provider beside the archive opens it is made of: creating and
-// releasing the provider of the sample level beside opening and closing its
-// four archives, and reading an entry from every level folder (no folder
-// given) beside opening the same archives. Each prints its ratio.
+// The game data providers beside what they are made of: creating and
+// releasing the classic provider of the sample level beside opening and
+// closing its four archives; reading an entry from every level folder (no
+// folder given) beside opening the same archives; and a project scene of
+// 1,000 calls read as a scriptlet beside parsing its source. Each prints its
+// ratio.
 #include "bench_folder.h"
 #include "classic/classic_data.h"
+#include "classic/project_blocks.h"
+#include "core/cp1251.h"
 #include "fixtures/level_writer.h"
 #include "fixtures/archive_writer.h"
 #include "loaders/archive.h"
 #include "loaders/folder_walk.h"
 #include "platform/files.h"
+#include "script/parser.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory_resource>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -142,5 +148,67 @@ void BM_ReadFromArchiveWithoutFolder(benchmark::State& state)
     runBeside(state, readFromEveryFolder, openManyArchives, "over_opening_them");
 }
 BENCHMARK(BM_ReadFromArchiveWithoutFolder)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// A scene of 1,000 calls of every argument form, and its source parsed.
+std::string sceneSource()
+{
+    std::string source = "scene big {\n";
+    const char* calls[] = {
+        "    actor::WalkTo(@hero::selected, \"gate\");\n", "    scene::Wait(0.5);\n", "    camera::Zoom(1.5, 2);\n",
+        "    dialog::Open(intro);\n", "    gui::Input(false);\n", "    object::Enable(@door, true);\n",
+        "    actor::Weapon(@warden, \"axe\", true);\n", "    sound::Play(\"\u0417\u0432\u0443\u043a.wav\");\n",
+    };
+    for (int i = 0; i < 1000; ++i) source += calls[i % 8];
+    return source + "}\n";
+}
+
+const std::string& bigScene()
+{
+    static const std::string source = sceneSource();
+    return source;
+}
+
+const qm::Block& parsedScene()
+{
+    static std::pmr::monotonic_buffer_resource arena;
+    static const qm::Block* block = [] {
+        qm::ParseDiagnostic diagnostic;
+        auto module = qm::parseModule(arena, bigScene(), "big.qms", diagnostic);
+        if (!module) std::abort();
+        return &*(*module)->decls.begin()[0].blocks.begin();
+    }();
+    return *block;
+}
+
+void parseScene()
+{
+    std::pmr::monotonic_buffer_resource arena;
+    qm::ParseDiagnostic diagnostic;
+    auto module = qm::parseModule(arena, bigScene(), "big.qms", diagnostic);
+    if (!module) std::abort();
+    benchmark::DoNotOptimize(*module);
+}
+
+void convertScene()
+{
+    const auto toCodePage = [](std::string_view text) -> qm::Result<std::string> {
+        std::pmr::monotonic_buffer_resource arena;
+        QM_TRY_ASSIGN(const std::string_view converted, qm::core::utf8ToCp1251(arena, text));
+        return std::string(converted);
+    };
+    auto scene = qm::classic::sceneFromBlock(parsedScene(), toCodePage);
+    if (!scene || scene->commands.size() != 1000) std::abort();
+    benchmark::DoNotOptimize(scene->commands.data());
+}
+
+void BM_ProjectSceneBesideItsParse(benchmark::State& state)
+{
+    runBeside(state, convertScene, parseScene, "over_the_parse");
+}
+BENCHMARK(BM_ProjectSceneBesideItsParse)->Unit(benchmark::kMicrosecond);
 
 } // namespace
