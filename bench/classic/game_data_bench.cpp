@@ -117,19 +117,24 @@ void readFromEveryFolder()
     if (!bytes || bytes->has_value()) std::abort();
 }
 
-// Both run in turns, so that a busy machine weighs on each alike.
+// Both run in turns, each first every other round, so that a busy machine
+// and the work one leaves behind (closed files) weigh on each alike.
 void runBeside(benchmark::State& state, void (*work)(), void (*reference)(), const char* ratio)
 {
     work();
     reference();
     Clock::duration spent{}, referenceSpent{};
-    for (auto _ : state) {
+    const auto timed = [](void (*run)(), Clock::duration& total) {
         const auto start = Clock::now();
-        reference();
-        const auto middle = Clock::now();
-        work();
-        spent += Clock::now() - middle;
-        referenceSpent += middle - start;
+        run();
+        total += Clock::now() - start;
+    };
+    bool workFirst = true;
+    for (auto _ : state) {
+        if (workFirst) timed(work, spent);
+        timed(reference, referenceSpent);
+        if (!workFirst) timed(work, spent);
+        workFirst = !workFirst;
     }
     const double rounds = static_cast<double>(state.iterations());
     state.counters["reference_us"] = std::chrono::duration<double, std::micro>(referenceSpent).count() / rounds;
