@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <string>
 
 namespace qm::app {
@@ -31,6 +32,22 @@ std::optional<std::string> readText(Io& io, std::optional<DirHandle> gameFolder,
     return std::nullopt;
 }
 
+// The names of the "battle-class" lines, one a line, as the table reads them.
+std::string battleClassNames(std::string_view text)
+{
+    constexpr std::string_view kKind = "battle-class";
+    std::string names;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text::trim(text.substr(start, end - start), " \t\r");
+        if (line.starts_with(kKind) && (line.size() == kKind.size() || line[kKind.size()] == ' ' || line[kKind.size()] == '\t'))
+            names.append(text::trim(line.substr(kKind.size()), " \t")).push_back('\n');
+        start = end + 1;
+    }
+    return names;
+}
+
 } // namespace
 
 ClassicDataFile readClassicDataFile(Io& io, std::optional<DirHandle> gameFolder,
@@ -48,6 +65,11 @@ ClassicDataFile readClassicDataFile(Io& io, std::optional<DirHandle> gameFolder,
     for (const uint32_t line : key.badLines)
         log::warn(text::cat(classicData::kFileName, ":", line, ": ", tunables::kKeyKind, " needs two numbers 0 to 255"));
     data.tunablesKey = key.key;
+    if (Result<core::BattleClassTable> classes = core::BattleClassTable::parse(battleClassNames(*text))) {
+        data.battleClasses = std::move(*classes);
+    } else {
+        log::warn(text::cat(classicData::kFileName, ": battle-class: ", errorName(classes.error())));
+    }
     return data;
 }
 

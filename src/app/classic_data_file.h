@@ -1,8 +1,10 @@
 // The owner's data of the installed classic game ("classic-data.txt"): the
-// dialog quirks and the tunables file's key constants, read from the classic
-// game's folder, else from the settings folder.
+// dialog quirks, the tunables file's key constants and the classic battle
+// class names, read from the classic game's folder, else from the settings
+// folder.
 #pragma once
 
+#include "core/battle_class.h"
 #include "loaders/io.h"
 #include "loaders/quirks.h"
 #include "rules/tunables_file.h"
@@ -15,6 +17,7 @@ namespace qm::app {
 struct ClassicDataFile {
     DialogQuirks quirks = DialogQuirks::builtIn();
     std::optional<tunables::FileKey> tunablesKey;  // none: "adjust.kdt" is not read
+    core::BattleClassTable battleClasses;          // "battle-class <name>" lines, numbered from 1
 };
 
 // Without the file in either folder, the built-in quirks and no key. A file

@@ -13,8 +13,9 @@ namespace qm::classicData {
 inline constexpr std::string_view kFileName = "classic-data.txt";
 
 // Every kind a reader of the file takes: the dialog quirks' speakers and
-// skip rules, and the tunables file's key constants.
-inline constexpr std::array<std::string_view, 3> kKinds = {"speaker", "dialog-skip", "adjust-key"};
+// skip rules, the tunables file's key constants and the classic battle
+// class names (one a line, in number order).
+inline constexpr std::array<std::string_view, 4> kKinds = {"speaker", "dialog-skip", "adjust-key", "battle-class"};
 
 constexpr bool isKnownKind(std::string_view kind)
 {

@@ -440,9 +440,14 @@ TEST_F(ContentStep, TheClassicGameReadsItsTunablesWithTheOwnersKey)
     ASSERT_TRUE(open(game).ok());
     EXPECT_EQ(gridMode(), 0);  // no key: the file is not read
 
-    testing::writeFileText(settings_.file("classic-data.txt"), keyLine);
-    ASSERT_TRUE(open(game).ok());
+    // Invented class names: the classic game's own are its owner's.
+    testing::writeFileText(settings_.file("classic-data.txt"),
+                           keyLine + "battle-class brute\nspeaker ab Ann\nbattle-class\tsneak \n");
+    const Result<ContentFolders> fromSettings = open(game);
+    ASSERT_TRUE(fromSettings.ok());
     EXPECT_EQ(gridMode(), 2);
+    EXPECT_EQ(fromSettings->classicData.quirks.speakers.size(), 1u);
+    EXPECT_EQ(core::battleClassNumber(fromSettings->classicData.battleClasses, "SNEAK", false), 2u);
 
     const log::Capture capture;
     testing::writeFileText(game + "/classic-data.txt", "adjust-key 1\nvoice ab Ann\n");
