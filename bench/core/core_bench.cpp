@@ -128,6 +128,17 @@ const std::string& cyrillicText()
     return text;
 }
 
+// One whole conversion by glibc.
+void convertWithIconv(iconv_t cd, const std::string& text, std::string& out)
+{
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char* to = out.data();
+    size_t outLeft = out.size();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(iconv(cd, &in, &inLeft, &to, &outLeft));
+}
+
 double iconvSeconds()
 {
     static const double seconds = [] {
@@ -136,14 +147,7 @@ double iconvSeconds()
         iconv_t cd = iconv_open("CP1251", "UTF-8");
         constexpr int kRounds = 200;
         const auto start = Clock::now();
-        for (int round = 0; round < kRounds; ++round) {
-            char* in = const_cast<char*>(text.data());
-            size_t inLeft = text.size();
-            char* to = out.data();
-            size_t outLeft = out.size();
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            benchmark::DoNotOptimize(iconv(cd, &in, &inLeft, &to, &outLeft));
-        }
+        for (int round = 0; round < kRounds; ++round) convertWithIconv(cd, text, out);
         const double spent = std::chrono::duration<double>(Clock::now() - start).count() / kRounds;
         iconv_close(cd);
         return spent;
@@ -156,14 +160,7 @@ void BM_IconvCp1251(benchmark::State& state)
     const std::string& text = cyrillicText();
     std::string out(text.size(), '\0');
     iconv_t cd = iconv_open("CP1251", "UTF-8");
-    for (auto _ : state) {
-        char* in = const_cast<char*>(text.data());
-        size_t inLeft = text.size();
-        char* to = out.data();
-        size_t outLeft = out.size();
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        benchmark::DoNotOptimize(iconv(cd, &in, &inLeft, &to, &outLeft));
-    }
+    for (auto _ : state) convertWithIconv(cd, text, out);
     iconv_close(cd);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
@@ -248,13 +245,15 @@ double registerSeconds()
         benchmark::DoNotOptimize(qm::levels::collect(arena, parsed.modules).ok());
         qm::Checker checker;
         checker.modules = parsed.modules;
-        constexpr int kRounds = 20;
-        const auto start = Clock::now();
-        for (int round = 0; round < kRounds; ++round) {
+        auto once = [&] {
             std::pmr::monotonic_buffer_resource scratch;
             qm::Diagnostic diagnostic;
             benchmark::DoNotOptimize(qm::checker::registerModules(checker, scratch, diagnostic));
-        }
+        };
+        once();
+        constexpr int kRounds = 500;
+        const auto start = Clock::now();
+        for (int round = 0; round < kRounds; ++round) once();
         return std::chrono::duration<double>(Clock::now() - start).count() / kRounds;
     }();
     return seconds;
@@ -281,14 +280,18 @@ void BM_LevelsCollect(benchmark::State& state)
     double spent = 0;
     for (auto _ : state) {
         parsed.restore();
-        std::pmr::monotonic_buffer_resource arena;
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(qm::levels::collect(arena, parsed.modules).ok());
-        spent += std::chrono::duration<double>(Clock::now() - start).count();
+        {
+            std::pmr::monotonic_buffer_resource arena;
+            benchmark::DoNotOptimize(qm::levels::collect(arena, parsed.modules).ok());
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        spent += seconds;
     }
     state.counters["x_register"] = spent / static_cast<double>(state.iterations()) / registerSeconds();
 }
-BENCHMARK(BM_LevelsCollect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelsCollect)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Only single pieces: what the fold holds is keys and sites, no copied array
 // (a copy would show as modules whose declaration list moved).

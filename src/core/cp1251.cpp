@@ -98,11 +98,27 @@ Result<std::string_view> utf8ToCp1251(std::pmr::memory_resource& arena, std::str
     QM_TRY_ASSIGN(char* const out, arena::allocateArray<char>(arena, text.size()));
     std::copy(text.begin(), text.begin() + static_cast<ptrdiff_t>(first), out);
     size_t written = first;
-    for (size_t at = first; at < text.size();) {
+    const size_t size = text.size();
+    for (size_t at = first; at < size;) {
         const auto byte = static_cast<unsigned char>(text[at]);
         if (byte < 0x80) {
             out[written++] = static_cast<char>(byte);
             ++at;
+            continue;
+        }
+        // Two-byte characters (all of Cyrillic) take the short road.
+        if (byte >= 0xC2 && byte < 0xE0 && at + 1 < size) {
+            const auto next = static_cast<unsigned char>(text[at + 1]);
+            if ((next & 0xC0) != 0x80) return text;
+            const char32_t codePoint = ((byte & 0x1Fu) << 6) | (next & 0x3Fu);
+            const uint8_t cyrillic = codePoint >= 0x400 && codePoint < 0x500 ? kCyrillicBlock[codePoint - 0x400] : 0;
+            if (cyrillic != 0) {
+                out[written++] = static_cast<char>(cyrillic);
+            } else {
+                const std::optional<uint8_t> mapped = cp1251Byte(codePoint);
+                out[written++] = mapped ? static_cast<char>(*mapped) : '?';
+            }
+            at += 2;
             continue;
         }
         const Step step = decodeAt(text, at);

@@ -69,6 +69,9 @@ TEST(Catalogue, ClassicIds)
         {"CollisionsFirstBySortOrder", "item Key { }\nitem key { }\n", "Key", candidate("key")},
         {"AnExplicitIdMovesACandidateUp", "item a { classic_id = " + explicitTaken + "; }\nitem b { }\n", "b",
          candidate("b") + 1},
+        // "e336043411" hashes to the candidate 1,000,005.
+        {"AnExplicitMillionAndFiveMovesItsCandidateUp", "item e336043411 { }\nitem key { classic_id = 1000005; }\n",
+         "e336043411", 1000006},
         {"ArchetypeId", "item base { classic_id = 7; }\nitem key : base { }\n", "key", 7},
         {"FighterArchetypeMayBeAHero", "module m { hero h { classic_id = 9; }\nfighter f : h { } }\n", "m::f", 9},
         {"ArchetypeNamingNothing", "item key : nothing { }\n", "key", std::nullopt},
@@ -81,6 +84,7 @@ TEST(Catalogue, ClassicIds)
          "copy", 6},
         {"SameAsItselfGivesNone", "module m { item key { import m::key; } }\n", "m::key", std::nullopt},
     };
+    ASSERT_EQ(candidate("e336043411"), 1000005u);
     for (const Case& c : cases) {
         const Built built(c.source);
         ASSERT_TRUE(built.status.ok()) << c.name;
