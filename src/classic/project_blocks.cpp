@@ -1,6 +1,7 @@
 #include "classic/project_blocks.h"
 
 #include "core/schema.h"
+#include "platform/checked.h"
 
 namespace qm::classic {
 namespace {
@@ -89,9 +90,9 @@ Result<DialogLine> dialogLine(const CallExpr& call, TextConversion toClassicText
     line.voice = std::string(voice);
     const Expr* camera = namedArg(call, "cam");
     if (camera != nullptr && camera->kind == ExprKind::List && camera->list.items.size() == 2) {
-        // Truncated toward zero, as the classic game's camera points are.
+        // Truncated toward zero as classic code converts floats (0 past the range).
         const auto coordinate = [](const Expr* value) {
-            return static_cast<int32_t>(value != nullptr ? schema::literalFloat(*value).value_or(0.0f) : 0.0f);
+            return checked::truncateLow32(value != nullptr ? schema::literalFloat(*value).value_or(0.0f) : 0.0f);
         };
         line.cameraX = coordinate(camera->list.items.begin()[0]);
         line.cameraY = coordinate(camera->list.items.begin()[1]);

@@ -79,10 +79,13 @@ TEST_F(ProjectBlocks, ADialogGivesItsLines)
                                "    Line(who = @warden, text = \"Turn back.\", cam = [1, 2, 3]);\n"
                                "    Say(who = \"x\");\n"
                                "    Line(\"positional\");\n"
+                               "    Line(who = \"far\", cam = [1e30, -1e30]);\n"
                                "}\n");
     const Result<std::vector<DialogLine>> lines = dialogFromBlock(block, asIs);
     ASSERT_TRUE(lines.ok());
-    ASSERT_EQ(lines->size(), 3u);
+    ASSERT_EQ(lines->size(), 4u);
+    EXPECT_EQ((*lines)[3].cameraX, 0);  // past the range of the classic conversion
+    EXPECT_TRUE((*lines)[3].camera);
     EXPECT_EQ((*lines)[0].label, "Warden");
     EXPECT_EQ((*lines)[0].text, "Halt.");
     EXPECT_EQ((*lines)[0].voice, "w01.wav");
