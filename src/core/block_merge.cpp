@@ -71,7 +71,7 @@ struct KeyParts {
         if (size() <= sizeof buffer) {
             size_t at = 0;
             forEachPiece([&](std::string_view piece) {
-                std::memcpy(buffer + at, piece.data(), piece.size());
+                if (!piece.empty()) std::memcpy(buffer + at, piece.data(), piece.size());
                 at += piece.size();
             });
             return std::hash<std::string_view>()(std::string_view(buffer, at));
