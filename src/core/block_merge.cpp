@@ -4,6 +4,8 @@
 #include "script/registry_map.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,8 +63,19 @@ struct KeyParts {
         visit(std::string_view("::"));
         visit(name);
     }
+    // Equal key texts hash alike however they are split: short keys are
+    // written out and hashed whole, long ones hashed byte by byte.
     uint64_t hash() const
     {
+        char buffer[256];
+        if (size() <= sizeof buffer) {
+            size_t at = 0;
+            forEachPiece([&](std::string_view piece) {
+                if (!piece.empty()) std::memcpy(buffer + at, piece.data(), piece.size());
+                at += piece.size();
+            });
+            return std::hash<std::string_view>()(std::string_view(buffer, at));
+        }
         uint64_t value = 1469598103934665603ull;
         forEachPiece([&](std::string_view piece) {
             for (const char c : piece) {
