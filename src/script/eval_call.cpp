@@ -252,6 +252,23 @@ Error Runtime::callNativeMethod(CallFrame& frame, Object& object, const MethodCa
 
 namespace evaluation {
 
+Result<MethodTarget> findMethod(Runtime& runtime, CallFrame& frame, Object& receiver, const MethodCall& call,
+                                bool viaQuery)
+{
+    Object* target = &receiver;
+    ClassMethod* method = receiver.cls ? receiver.cls->findMethod(call.nameId) : nullptr;
+    if (method && method->isScript() && !sameName(method->name, call.name))
+        return runtime.failWith(frame, {receiver.name, " has no function ", call.name});
+    if (!method && !viaQuery) {
+        const ComponentMethod found = receiver.componentWithMethod(call.nameId, frame.self);
+        target = found.component ? found.component : &receiver;
+        method = found.method;
+    }
+    if (!method) return MethodTarget{};
+    QM_TRY_ASSIGN(FnDecl* function, functionOf(runtime, *method));
+    return MethodTarget{target, function};
+}
+
 Error callByName(Runtime& runtime, CallFrame& frame, const CallExpr& call, Value& out)
 {
     if (call.args.size() > Runtime::kMaxArgs) {
@@ -302,18 +319,10 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
             }
     }
 
-    Object* target = receiver;
-    ClassMethod* method = receiver->cls ? receiver->cls->findMethod(call.nameId) : nullptr;
-    if (method && method->isScript() && !sameName(method->name, call.name))
-        return runtime.failWith(frame, {receiver->name, " has no function ", call.name});
-    if (!method && !viaQuery) {
-        const ComponentMethod found = receiver->componentWithMethod(call.nameId, frame.self);
-        target = found.component ? found.component : receiver;
-        method = found.method;
-    }
-    if (!method) return runtime.callNativeMethod(frame, *receiver, call, out);
-
-    QM_TRY_ASSIGN(FnDecl* function, functionOf(runtime, *method));
+    QM_TRY_ASSIGN(const MethodTarget found, findMethod(runtime, frame, *receiver, call, viaQuery));
+    if (!found.function) return runtime.callNativeMethod(frame, *receiver, call, out);
+    Object* const target = found.target;
+    const FnDecl* const function = found.function;
     if (call.args.size() > Runtime::kMaxArgs) {
         QM_TRY_ASSIGN(std::span<Value> args, runtime.evalArgs(frame, call.args));
         return runtime.runWithNamed(frame, target, *function, args, call.named, call.name, out);

@@ -19,6 +19,7 @@
 #include "script/native.h"
 #include "script/names.h"
 #include "script/object.h"
+#include "script/register_code.h"
 #include "script/runtime_checker.h"
 #include "script/runtime_class.h"
 #include "script/script_error.h"
@@ -127,6 +128,11 @@ struct Runtime {
 
     // The classic compiler, installed by the world (classic methods do not run without it).
     ClassicCompiler classicCompiler;
+
+    // Checked script functions run as register code unless this forces the
+    // tree walker; both give the same values, errors, lines and output.
+    bool treeWalker = registers::treeWalkerByDefault();
+    registers::Engine registerEngine;
 
     // Entry points that the engine calls hold this while they run; the holder
     // that starts an outermost call releases what the previous outermost call
