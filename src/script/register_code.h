@@ -13,6 +13,7 @@
 #include "script/value.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -142,7 +143,14 @@ public:
     // The code of a script function, compiled on first use; none when the
     // function stays with the tree walker. Code of an older generation is
     // dropped, once no window runs it.
-    const RegisterCode* codeOf(const FnDecl& function, uint32_t generation);
+    const RegisterCode* codeOf(const FnDecl& function, uint32_t generation)
+    {
+        if (generation == generation_) {
+            const Recent& recent = recent_[slotOf(function)];
+            if (recent.function == &function) return recent.code;
+        }
+        return compiled(function, generation);
+    }
 
     // A window of `size` registers above every window in use; none when the
     // stack is full or cannot be made.
@@ -171,6 +179,17 @@ public:
     };
 
 private:
+    const RegisterCode* compiled(const FnDecl& function, uint32_t generation);
+
+    // The last functions asked for, by a hash of their address: most calls
+    // from outside register code find their code here without the map.
+    struct Recent {
+        const FnDecl* function = nullptr;
+        const RegisterCode* code = nullptr;
+    };
+    static constexpr uint32_t kRecent = 64;
+    static size_t slotOf(const FnDecl& function) { return (std::hash<const FnDecl*>{}(&function) >> 4) % kRecent; }
+    Recent recent_[kRecent];
     std::unordered_map<const FnDecl*, std::unique_ptr<RegisterCode>> codes_;
     std::vector<std::unique_ptr<RegisterCode>> retired_;  // stale code that windows may still run
     std::unique_ptr<LocalSlot[]> stack_;

@@ -8,6 +8,7 @@
 #include "script/eval_calls.h"
 #include "script/runtime.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <new>
@@ -41,7 +42,7 @@ LocalSlot* Engine::window(uint32_t size)
     return fits(top_, size) ? top_ : nullptr;
 }
 
-const RegisterCode* Engine::codeOf(const FnDecl& function, uint32_t generation)
+const RegisterCode* Engine::compiled(const FnDecl& function, uint32_t generation)
 {
     try {
         if (generation != generation_) {
@@ -50,14 +51,20 @@ const RegisterCode* Engine::codeOf(const FnDecl& function, uint32_t generation)
             for (auto& entry : codes_)
                 if (entry.second) retired_.push_back(std::move(entry.second));
             codes_.clear();
+            std::fill(std::begin(recent_), std::end(recent_), Recent{});
             generation_ = generation;
         }
         if (running_ == 0 && !retired_.empty()) retired_.clear();
-        if (const auto found = codes_.find(&function); found != codes_.end()) return found->second.get();
-        std::unique_ptr<RegisterCode> code = compile(function);
-        const RegisterCode* const made = code.get();
-        codes_.emplace(&function, std::move(code));
-        return made;
+        const RegisterCode* code = nullptr;
+        if (const auto found = codes_.find(&function); found != codes_.end()) {
+            code = found->second.get();
+        } else {
+            std::unique_ptr<RegisterCode> made = compile(function);
+            code = made.get();
+            codes_.emplace(&function, std::move(made));
+        }
+        recent_[slotOf(function)] = Recent{&function, code};
+        return code;
     } catch (const std::bad_alloc&) {
         return nullptr;  // the tree walker runs it
     }
@@ -65,9 +72,10 @@ const RegisterCode* Engine::codeOf(const FnDecl& function, uint32_t generation)
 
 namespace {
 
+// No initializers: a run's table of pending methods is filled before it is read.
 struct PendingMethod {
-    Object* target = nullptr;
-    const FnDecl* function = nullptr;
+    Object* target;
+    const FnDecl* function;
 };
 
 // The line the tree walker's frame would hold at the operation.
@@ -216,7 +224,7 @@ Error run(Runtime& runtime, const RegisterCode& code, CallFrame& frame, Value& o
     const Value* const k = code.constants.data();
     const Instruction* const start = code.code.data();
     const Instruction* pc = start;
-    PendingMethod pending[kMaxPending];
+    PendingMethod pending[kMaxPending];  // filled by MethodOfSelf before CallMethod reads it
 
 #define QM_DISPATCH() goto* kLabels[static_cast<uint8_t>(pc->op)]
 #define QM_NEXT()      \
