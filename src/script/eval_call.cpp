@@ -68,28 +68,7 @@ Error callNative(Runtime& runtime, CallFrame& frame, const CallTarget& target, s
         for (; count <= index; ++count) std::construct_at(&args[count]);
         QM_TRY(runtime.evalInto(frame, *call.named[i].value, args[index]));
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        Value& arg = args[i];
-        if (arg.isBool()) {
-            if ((native.boolsAsInts >> i) & 1) arg = Value::ofInt(arg.asBool() ? 1 : 0);
-        } else if (arg.isObject() && ((native.objectsAsNames >> i) & 1)) {
-            const Object* object = Object::fromCell(arg.asObject());
-            arg = Value::ofString(object ? (object->owner ? object->owner->name : object->name) : std::string_view());
-        }
-    }
-    const bool savedInNative = runtime.inNative;
-    Object* const savedCurrent = runtime.currentObject;
-    runtime.inNative = true;
-    runtime.currentObject = frame.self;
-    NativeResult result;
-    native.fn(result, native.context, runtime, callerOf(frame.self), args.data(), count);
-    runtime.inNative = savedInNative;
-    runtime.currentObject = savedCurrent;
-    if (result.error == Error::OutOfMemory) return result.error;
-    if (result.error != Error::None) return runtime.failWith(frame, {call.name, ": ", errorName(result.error)});
-    out = result.value;
-    if (native.answersBool && out.isInt()) out = Value::ofTruth(out.asInt() != 0, frame.classic());
-    return Error::None;
+    return evaluation::runNative(runtime, frame, native, call.name, args.data(), count, out);
 }
 
 } // namespace
@@ -251,6 +230,33 @@ Error Runtime::callNativeMethod(CallFrame& frame, Object& object, const MethodCa
 }
 
 namespace evaluation {
+
+Error runNative(Runtime& runtime, CallFrame& frame, const NativeEntry& native, std::string_view name, Value* args,
+                uint32_t count, Value& out)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        Value& arg = args[i];
+        if (arg.isBool()) {
+            if ((native.boolsAsInts >> i) & 1) arg = Value::ofInt(arg.asBool() ? 1 : 0);
+        } else if (arg.isObject() && ((native.objectsAsNames >> i) & 1)) {
+            const Object* object = Object::fromCell(arg.asObject());
+            arg = Value::ofString(object ? (object->owner ? object->owner->name : object->name) : std::string_view());
+        }
+    }
+    const bool savedInNative = runtime.inNative;
+    Object* const savedCurrent = runtime.currentObject;
+    runtime.inNative = true;
+    runtime.currentObject = frame.self;
+    NativeResult result;
+    native.fn(result, native.context, runtime, callerOf(frame.self), args, count);
+    runtime.inNative = savedInNative;
+    runtime.currentObject = savedCurrent;
+    if (result.error == Error::OutOfMemory) return result.error;
+    if (result.error != Error::None) return runtime.failWith(frame, {name, ": ", errorName(result.error)});
+    out = result.value;
+    if (native.answersBool && out.isInt()) out = Value::ofTruth(out.asInt() != 0, frame.classic());
+    return Error::None;
+}
 
 Result<MethodTarget> findMethod(Runtime& runtime, CallFrame& frame, Object& receiver, const MethodCall& call,
                                 bool viaQuery)

@@ -50,6 +50,12 @@ struct MethodTarget {
 Result<MethodTarget> findMethod(Runtime& runtime, CallFrame& frame, Object& receiver, const MethodCall& call,
                                 bool viaQuery);
 
+// A native called from script code with its arguments evaluated: bools and
+// objects converted by its signature, the calling object and inNative set
+// while it runs, its failure reported under the call's name.
+Error runNative(Runtime& runtime, CallFrame& frame, const NativeEntry& native, std::string_view name, Value* args,
+                uint32_t count, Value& out);
+
 // Unary minus of an evaluated operand: ints wrap, floats negate, anything else fails.
 Error negate(Runtime& runtime, CallFrame& frame, const Value& operand, Value& out);
 // The failures of a for statement: a range of non-ints, an iterable that is no list or record.

@@ -146,7 +146,14 @@ Error runWindow(Runtime& runtime, const registers::RegisterCode& code, LocalSlot
     const registers::Engine::Hold hold(runtime.registerEngine, window + code.frameSize);
     for (uint32_t i = 0; i < code.function->localsCount; ++i) std::construct_at(window + i);
     CallFrame frame = frameOf(self, *code.function, window);
-    QM_TRY(bindParameters(runtime, frame, *code.function, positional, named));
+    if (code.positionalBinding && named.empty() && positional.size() >= code.paramCount) {
+        for (uint32_t i = 0; i < code.paramCount; ++i) {
+            evaluation::copyValue(window[i].value, positional[i]);
+            window[i].assigned = true;
+        }
+    } else {
+        QM_TRY(bindParameters(runtime, frame, *code.function, positional, named));
+    }
     return registers::run(runtime, code, frame, out);
 }
 

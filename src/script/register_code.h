@@ -23,6 +23,7 @@ namespace qm {
 
 struct Runtime;
 struct ClassMethod;
+struct NativeEntry;
 
 namespace registers {
 
@@ -54,6 +55,8 @@ enum class Op : uint8_t {
     CallResolved,  // a = the resolved call node with c arguments from b
     MethodOfSelf,  // finds the method call node on self into pending slot c; on another path runs the whole call into a, to d
     CallMethod,    // a = the method pending for call site d with c arguments from b
+    NativeFind,    // fails unless the native of call site d is registered
+    CallNative,    // a = the native of call site d with c arguments from b
     InitLocal,     // local a takes the zero of kind `kind`
     StoreLocal,    // local a = b, converted to the local's kind
     Store,         // the assignment node = b
@@ -93,7 +96,8 @@ struct Instruction {
 
 struct RegisterCode;
 
-// A call of a script function or a script method; remembers the callee's code.
+// A call of a script function, a script method or a native; remembers the
+// callee's code, or the native's entry while the runtime's epoch holds.
 struct CallSite {
     const FnDecl* function = nullptr;  // CallFunction: the callee
     const MethodCall* method = nullptr;  // CallMethod: the call node
@@ -102,6 +106,8 @@ struct CallSite {
     // Cache of the last callee seen and its code (none: runs through runBody).
     mutable const FnDecl* seen = nullptr;
     mutable const RegisterCode* seenCode = nullptr;
+    mutable const NativeEntry* native = nullptr;
+    mutable uint32_t epoch = UINT32_MAX;
 };
 
 // The line the tree walker's frame would report at an operation, or this

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace qm::registers {
 
@@ -284,11 +285,64 @@ private:
                              .d = static_cast<uint32_t>(sites_.size() - 1)});
             return Operand{dst, false};
         }
+        if (node.target->kind == CallTargetKind::Native) {
+            if (const std::optional<uint16_t> total = nativeLayout(node)) {
+                sites_.push_back(CallSite{.call = &node});
+                const auto site = static_cast<uint32_t>(sites_.size() - 1);
+                if (!node.named.empty()) {
+                    // The native is looked up before its named arguments run.
+                    emit(Instruction{.op = Op::NativeFind, .d = site});
+                    namedArguments(node, first, count, *total);
+                }
+                top_ = saved;
+                const uint16_t result = destination(hint);
+                emit(Instruction{.op = Op::CallNative, .a = result, .b = first, .c = *total, .d = site});
+                return Operand{result, false};
+            }
+        }
         Instruction instruction{.op = Op::CallResolved, .a = dst, .b = first, .c = count};
         instruction.node.call = &node;
         emit(instruction);
         line_ = kFrameLine;
         return Operand{dst, false};
+    }
+
+    // The native's arguments as it takes them: positional ones first, each
+    // named one at its parameter's index, the rest nil. None when an index is
+    // out of range (the tree walker reports it).
+    static std::optional<uint16_t> nativeLayout(const CallExpr& node)
+    {
+        const uint16_t* indices = node.target->callee.native.namedIndices;
+        uint32_t count = node.args.size();
+        for (uint32_t i = 0; i < node.named.size(); ++i) {
+            const uint32_t index = indices ? indices[i] : count;
+            if (index >= Runtime::kMaxArgs) return std::nullopt;
+            count = std::max(count, index + 1);
+        }
+        return static_cast<uint16_t>(count);
+    }
+
+    void namedArguments(const CallExpr& node, uint16_t first, uint16_t positional, uint16_t total)
+    {
+        top_ = first;
+        for (uint16_t i = 0; i < total; ++i) (void)claim();
+        const uint16_t* indices = node.target->callee.native.namedIndices;
+        std::vector<bool> named(total, false);
+        uint32_t count = positional;
+        for (uint32_t i = 0; i < node.named.size(); ++i) {
+            const uint32_t index = indices ? indices[i] : count;
+            named[index] = true;
+            count = std::max(count, index + 1);
+        }
+        for (uint16_t i = positional; i < total; ++i)
+            if (!named[i]) emit(Instruction{.op = Op::LoadK, .a = static_cast<uint16_t>(first + i), .d = constant(Value::nil()).index});
+        count = positional;
+        for (uint32_t i = 0; i < node.named.size(); ++i) {
+            const uint32_t index = indices ? indices[i] : count;
+            into(*node.named[i].value, static_cast<uint16_t>(first + index));
+            top_ = static_cast<uint16_t>(first + total);
+            count = std::max(count, index + 1);
+        }
     }
 
     // self.m(...): the method is found before the arguments run, as the tree

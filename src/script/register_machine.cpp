@@ -195,6 +195,24 @@ inline const RegisterCode* calleeCode(Runtime& runtime, const CallSite& site, co
     return site.seenCode;
 }
 
+// The native entry of a call site, looked up again only when the runtime's epoch moved.
+inline const NativeEntry* nativeOf(Runtime& runtime, const CallSite& site)
+{
+    if (site.epoch != runtime.epoch) {
+        const auto found = runtime.natives.find(site.call->target->callee.native.id);
+        site.native = found == runtime.natives.end() ? nullptr : &found->second;
+        site.epoch = runtime.epoch;
+    }
+    return site.native;
+}
+
+[[gnu::noinline]] Error noNative(Runtime& runtime, CallFrame& frame, const RegisterCode& code, const Instruction* pc,
+                                 const CallSite& site)
+{
+    setLine(frame, code, pc);
+    return runtime.failWith(frame, {site.call->name, ": no builtin"});
+}
+
 inline void setLoopVariable(LocalSlot& variable, const Value& value)
 {
     variable.assigned = true;
@@ -215,7 +233,7 @@ Error run(Runtime& runtime, const RegisterCode& code, CallFrame& frame, Value& o
 #undef QM_UNLESS_LABELS
         &&op_Move, &&op_LoadK, &&op_Eval, &&op_Not, &&op_Negate, &&op_Truth, &&op_TruthJump, &&op_JumpIfTrue,
         &&op_JumpIfFalse, &&op_Jump, &&op_SetLine, &&op_CallFunction, &&op_CallResolved, &&op_MethodOfSelf,
-        &&op_CallMethod, &&op_InitLocal, &&op_StoreLocal, &&op_Store, &&op_Return, &&op_ReturnConstant,
+        &&op_CallMethod, &&op_NativeFind, &&op_CallNative, &&op_InitLocal, &&op_StoreLocal, &&op_Store, &&op_Return, &&op_ReturnConstant,
         &&op_ReturnNil, &&op_RangePrepare, &&op_RangeStep, &&op_EachPrepare, &&op_EachStep, &&op_Fail,
     };
     static_assert(std::size(kLabels) == static_cast<size_t>(Op::Count));
@@ -396,6 +414,23 @@ op_CallMethod : {
     QM_NEXT();
 }
 
+op_NativeFind : {
+    const CallSite& site = code.sites[pc->d];
+    if (!nativeOf(runtime, site)) return noNative(runtime, frame, code, pc, site);
+    QM_NEXT();
+}
+op_CallNative : {
+    const CallSite& site = code.sites[pc->d];
+    const NativeEntry* const native = nativeOf(runtime, site);
+    if (!native) return noNative(runtime, frame, code, pc, site);
+    alignas(Value) unsigned char bytes[sizeof(Value) * Runtime::kMaxArgs];
+    Value* const args = reinterpret_cast<Value*>(bytes);
+    const LocalSlot* const from = r + pc->b;
+    for (uint32_t i = 0; i < pc->c; ++i) evaluation::copyValue(*std::construct_at(args + i), from[i].value);
+    setLine(frame, code, pc);
+    QM_TRY(evaluation::runNative(runtime, frame, *native, site.call->name, args, pc->c, r[pc->a].value));
+    QM_NEXT();
+}
 op_InitLocal : {
     LocalSlot& slot = r[pc->a];
     slot.assigned = true;

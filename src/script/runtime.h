@@ -133,6 +133,9 @@ struct Runtime {
     // tree walker; both give the same values, errors, lines and output.
     bool treeWalker = registers::treeWalkerByDefault();
     registers::Engine registerEngine;
+    // Changes whenever a native is registered: what register code remembers
+    // of natives holds while it is the same.
+    uint32_t epoch = 0;
 
     // Entry points that the engine calls hold this while they run; the holder
     // that starts an outermost call releases what the previous outermost call

@@ -36,6 +36,27 @@ std::string moduleFor(std::string_view body)
            "fn count(n) { var s = 0; for i in 0..n { s = s + i; } return s; }\n";
 }
 
+// Adds its int arguments (nil counts 0); anything else fails.
+void sum(NativeResult& result, void*, Runtime&, Object*, const Value* args, uint32_t count)
+{
+    int32_t total = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (args[i].isNil()) continue;
+        if (!args[i].isInt()) {
+            result.error = Error::ScriptFault;
+            return;
+        }
+        total += args[i].asInt();
+    }
+    result.value = Value::ofInt(total);
+}
+
+// Answers whether its argument is the int 0.
+void isZero(NativeResult& result, void*, Runtime&, Object*, const Value* args, uint32_t count)
+{
+    result.value = Value::ofInt(count > 0 && args[0].isInt() && args[0].asInt() == 0 ? 1 : 0);
+}
+
 struct Outcome {
     std::string result;
     std::string trail;
@@ -45,6 +66,10 @@ Outcome runUnder(std::string_view body, bool treeWalker)
 {
     ScriptHarness harness;
     harness.runtime.treeWalker = treeWalker;
+    (void)harness.runtime.registerNative("ProbeSum", nullptr, sum,
+                                         NativeDescriptor{"int(int a, ?int b, ?int c)", "probe::sum", {}});
+    (void)harness.runtime.registerNative("ProbeZero", nullptr, isZero,
+                                         NativeDescriptor{"bool(any x)", "probe::zero", {}});
     if (!harness.load(moduleFor(body))) return {"load: " + harness.loadError, {}};
     harness.setVar(*harness.host, "trail", Value::ofString(""), TypeKind::String);
     harness.setVar(*harness.host, "hp", Value::ofInt(10), TypeKind::Int);
@@ -86,7 +111,7 @@ const Row kRows[] = {
     {"LogicalLeftDecidesThenFails", "var n = nil;\nreturn -(1 ||\n n);"},
     {"LogicalRightDecidesThenFails", "var n = nil;\nreturn -(0 ||\n n);"},
     // statements and control flow
-    {"IfElseChains", "var r = []; for i in 0..4 { if (i == 0) { r = r + 1; } else { if (i < 2) { continue; } } } "
+    {"IfElseChains", "var r = 0; for i in 0..6 { if (i == 0) { r = r + 1; } else { if (i < 2) { continue; } else { r = r * 3; } } } "
                      "return r;"},
     {"BreakAndContinue", "var s = 0; for i in 0..100 { if (i % 2 == 0) { continue; } if (i > 9) { break; } s = s + i; } "
                          "return s;"},
@@ -96,7 +121,7 @@ const Row kRows[] = {
     {"RangeEmptyAndBackwards", "var n = 0; for i in 5..5 { n = n + 1; } for j in 3..1 { n = n + 1; } return n;"},
     {"LoopVariableReassigned", "var n = 0; for i in 0..5 { i = 100; n = n + 1; } return n;"},
     {"ForOverAList", "var s = 0; for v in [1, 2, 3] { s = s + v; } return s;"},
-    {"ForOverARecordsKeys", "var r = []; for k in {\"a\": 1, \"b\": 2} { r = r + k; } return r;"},
+    {"ForOverARecordsKeys", "for k in {\"a\": 1, \"b\": 2} { trail += k; } return trail;"},
     {"ForOverAnInt", "var x = 3;\nfor v in\n x { }\nreturn 0;"},
     {"TypedLocals", "var int n = 0; n = \"12\"; var float f = 1; f = f + 1; var string s; s = 4; var bool b = 2; return [n, f, s, b];"},
     {"CompoundAssignments", "var n = 1; n += 2; n -= 5; hp += 1; return [n, hp];"},
@@ -117,6 +142,12 @@ const Row kRows[] = {
     {"RecursionTooDeep", "return self.deep(0);"},
     {"UnboundCallOnItsLine", "var a = 1;\nreturn unknown_fn(a,\n a);"},
     {"NestedCallsAndSelf", "return [self.add(self.add(1, 2), twice(self.add(3, 4))), self];"},
+    // natives: conversions by signature, named arguments, failures on the call's line
+    {"NativeCalls", "var s = 0; for i in 0..20 { s = s + probe::sum(i % 3, 1); } return [s, probe::sum(1, true)];"},
+    {"NativeAnswersABool", "return [probe::zero(0), probe::zero(1), probe::zero(self)];"},
+    {"NativeNamedArguments", "return [probe::sum(1, b = 2), probe::sum(c = 5), probe::sum(1, 2, c = hp)];"},
+    {"NativeFailsOnItsLine", "var t = \"x\";\nreturn probe::sum(1,\n t);"},
+    {"NativeNamedFails", "return probe::sum(1,\n b = \"q\");"},
     // nodes the register code hands to the tree walker
     {"ListsRecordsAndIndexes", "var l = [1, [2, 3]]; var m = {\"k\": l}; return [l[1][0], m[\"k\"], m.k, l[5]];"},
     {"IndexFailureLine", "var l = [1];\nreturn l[\n 3];"},
