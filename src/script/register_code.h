@@ -24,6 +24,7 @@ namespace qm {
 struct Runtime;
 struct ClassMethod;
 struct NativeEntry;
+struct Class;
 
 namespace registers {
 
@@ -53,7 +54,7 @@ enum class Op : uint8_t {
     SetLine,       // the frame's line = d
     CallFunction,  // a = call site d with c arguments from b
     CallResolved,  // a = the resolved call node with c arguments from b
-    MethodOfSelf,  // finds the method call node on self into pending slot c; on another path runs the whole call into a, to d
+    MethodOfSelf,  // finds the method of call site b on self into pending slot c; on another path runs the whole call into a, to d
     CallMethod,    // a = the method pending for call site d with c arguments from b
     NativeFind,    // fails unless the native of call site d is registered
     CallNative,    // a = the native of call site d with c arguments from b
@@ -108,6 +109,10 @@ struct CallSite {
     mutable const RegisterCode* seenCode = nullptr;
     mutable const NativeEntry* native = nullptr;
     mutable uint32_t epoch = UINT32_MAX;
+    // MethodOfSelf: the receiver's class and the count of methods along its
+    // chain when `seen` was found there (classes only ever gain methods).
+    mutable const Class* receiverClass = nullptr;
+    mutable uint32_t methodCount = 0;
 };
 
 // The line the tree walker's frame would report at an operation, or this

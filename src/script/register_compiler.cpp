@@ -356,7 +356,10 @@ private:
         const uint16_t dst = destination(hint);
         const uint16_t pending = static_cast<uint16_t>(pending_++);
         line_ = node.object->line;
-        Instruction lookup{.op = Op::MethodOfSelf, .a = dst, .c = pending};
+        sites_.push_back(CallSite{.method = &node});
+        if (sites_.size() > UINT16_MAX) ok_ = false;
+        Instruction lookup{
+            .op = Op::MethodOfSelf, .a = dst, .b = static_cast<uint16_t>(sites_.size() - 1), .c = pending};
         lookup.node.method = &node;
         const size_t found = emit(lookup);
         const uint16_t first = arguments(node.args);

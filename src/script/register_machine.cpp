@@ -195,6 +195,13 @@ inline const RegisterCode* calleeCode(Runtime& runtime, const CallSite& site, co
     return site.seenCode;
 }
 
+inline uint32_t methodsAlong(const Class* cls)
+{
+    uint32_t count = 0;
+    for (; cls; cls = cls->parent) count += cls->methods.size();
+    return count;
+}
+
 // The native entry of a call site, looked up again only when the runtime's epoch moved.
 inline const NativeEntry* nativeOf(Runtime& runtime, const CallSite& site)
 {
@@ -386,7 +393,21 @@ op_MethodOfSelf : {
         QM_JUMP(pc->d);
     }
     PendingMethod& found = pending[pc->c];
+    const CallSite& site = code.sites[pc->b];
+    if (receiver->cls == site.receiverClass && site.epoch == runtime.epoch &&
+        methodsAlong(receiver->cls) == site.methodCount) {
+        found = PendingMethod{receiver, site.seen};
+        QM_NEXT();
+    }
     QM_TRY(methodOf(runtime, frame, *receiver, call, found));
+    if (found.function && found.target == receiver && found.function->isScript && receiver->cls) {
+        // A script method of the receiver's own class chain: the same answer
+        // while the chain gains no method and the epoch holds.
+        site.receiverClass = receiver->cls;
+        site.methodCount = methodsAlong(receiver->cls);
+        site.epoch = runtime.epoch;
+        site.seen = found.function;
+    }
     if (!found.function) {
         QM_TRY(runtime.callNativeMethod(frame, *receiver, call, r[pc->a].value));
         QM_JUMP(pc->d);
