@@ -185,8 +185,11 @@ Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Val
 Error Runtime::invoke(Object& object, ClassMethod& method, std::span<const Value> args, Value& out)
 {
     if (depth >= kMaxDepth) return Error::StackOverflow;
-    const OuterCall outer(*this);
     if (depth == 0) ++outerCalls;
+    // A script method runs its own declaration and is never flattened; runBody
+    // makes the outermost-call bookkeeping itself.
+    if (method.isScript() && method.body) return runBody(&object, *method.body, args, {}, out);
+    const OuterCall outer(*this);
     QM_TRY_ASSIGN(FnDecl* compiled, compileClassic(method));
     const FnDecl& function = *compiled;
 

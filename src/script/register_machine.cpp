@@ -265,57 +265,44 @@ Error run(Runtime& runtime, const RegisterCode& code, CallFrame& frame, Value& o
 
     QM_DISPATCH();
 
-#define QM_BINARY_HANDLERS(name)                                                                                  \
-    op_##name##RR : {                                                                                             \
-        const Value& left = r[pc->b].value;                                                                       \
-        const Value& right = r[pc->c].value;                                                                      \
-        if (left.isInt() && right.isInt()) {                                                                      \
-            (void)evaluation::intOperator(BinaryOp::name, left.asInt(), right.asInt(), false, r[pc->a].value);    \
-            QM_NEXT();                                                                                            \
-        }                                                                                                         \
-        QM_TRY(binaryOperator(runtime, frame, code, pc, left, right, r[pc->a].value));                            \
-        QM_NEXT();                                                                                                \
-    }                                                                                                             \
-    op_##name##RK : {                                                                                             \
-        const Value& left = r[pc->b].value;                                                                       \
-        const Value& right = k[pc->c];                                                                            \
-        if (left.isInt() && right.isInt()) {                                                                      \
-            (void)evaluation::intOperator(BinaryOp::name, left.asInt(), right.asInt(), false, r[pc->a].value);    \
-            QM_NEXT();                                                                                            \
-        }                                                                                                         \
-        QM_TRY(binaryOperator(runtime, frame, code, pc, left, right, r[pc->a].value));                            \
-        QM_NEXT();                                                                                                \
+// One handler of each form: `right` is the right operand's register or constant.
+#define QM_BINARY_HANDLER(label, name, right_operand)                                                         \
+    label : {                                                                                                 \
+        const Value& left = r[pc->b].value;                                                                   \
+        const Value& right = right_operand;                                                                   \
+        if (left.isInt() && right.isInt()) {                                                                  \
+            (void)evaluation::intOperator(BinaryOp::name, left.asInt(), right.asInt(), false, r[pc->a].value); \
+            QM_NEXT();                                                                                        \
+        }                                                                                                     \
+        QM_TRY(binaryOperator(runtime, frame, code, pc, left, right, r[pc->a].value));                        \
+        QM_NEXT();                                                                                            \
     }
+#define QM_BINARY_HANDLERS(name)                                  \
+    QM_BINARY_HANDLER(op_##name##RR, name, r[pc->c].value)        \
+    QM_BINARY_HANDLER(op_##name##RK, name, k[pc->c])
     QM_REGISTER_BINARY_OPS(QM_BINARY_HANDLERS)
 #undef QM_BINARY_HANDLERS
+#undef QM_BINARY_HANDLER
 
-#define QM_UNLESS_HANDLERS(name)                                                         \
-    op_Unless##name##RR : {                                                              \
-        const Value& left = r[pc->b].value;                                              \
-        const Value& right = r[pc->c].value;                                             \
-        bool truth = false;                                                              \
-        if (left.isInt() && right.isInt()) {                                             \
-            truth = compareInts(BinaryOp::name, left.asInt(), right.asInt());            \
-        } else {                                                                         \
-            QM_TRY(comparison(runtime, frame, code, pc, left, right, truth));            \
-        }                                                                                \
-        if (!truth) QM_JUMP(pc->d);                                                      \
-        QM_NEXT();                                                                       \
-    }                                                                                    \
-    op_Unless##name##RK : {                                                              \
-        const Value& left = r[pc->b].value;                                              \
-        const Value& right = k[pc->c];                                                   \
-        bool truth = false;                                                              \
-        if (left.isInt() && right.isInt()) {                                             \
-            truth = compareInts(BinaryOp::name, left.asInt(), right.asInt());            \
-        } else {                                                                         \
-            QM_TRY(comparison(runtime, frame, code, pc, left, right, truth));            \
-        }                                                                                \
-        if (!truth) QM_JUMP(pc->d);                                                      \
-        QM_NEXT();                                                                       \
+#define QM_UNLESS_HANDLER(label, name, right_operand)                                      \
+    label : {                                                                              \
+        const Value& left = r[pc->b].value;                                                \
+        const Value& right = right_operand;                                                \
+        bool truth = false;                                                                \
+        if (left.isInt() && right.isInt()) {                                               \
+            truth = compareInts(BinaryOp::name, left.asInt(), right.asInt());              \
+        } else {                                                                           \
+            QM_TRY(comparison(runtime, frame, code, pc, left, right, truth));              \
+        }                                                                                  \
+        if (!truth) QM_JUMP(pc->d);                                                        \
+        QM_NEXT();                                                                         \
     }
+#define QM_UNLESS_HANDLERS(name)                                     \
+    QM_UNLESS_HANDLER(op_Unless##name##RR, name, r[pc->c].value)     \
+    QM_UNLESS_HANDLER(op_Unless##name##RK, name, k[pc->c])
     QM_REGISTER_COMPARE_OPS(QM_UNLESS_HANDLERS)
 #undef QM_UNLESS_HANDLERS
+#undef QM_UNLESS_HANDLER
 
 op_Move:
     evaluation::copyValue(r[pc->a].value, r[pc->b].value);

@@ -20,20 +20,16 @@ struct Row {
 
 std::string moduleFor(std::string_view body)
 {
-    return std::string("component Probe for fighter {\n"
-                       "    fn run() {\n") +
-           std::string(body) +
-           "\n    }\n"
-           "    fn mark(tag) { trail += tag; return tag; }\n"
-           "    fn add(a, b) { return a + b; }\n"
-           "    fn typed(x: int) { return x * 2; }\n"
-           "    fn pair(a, b = a + 1) { return [a, b]; }\n"
-           "    fn deep(n) { return self.deep(n + 1); }\n"
-           "    fn bad(x) {\n        return x +\n            nil;\n    }\n"
-           "    fn fails() { classic::fail(\"ParseError\", \"x.qms\", 7, \"stop\"); }\n"
-           "}\n"
-           "fn twice(x) { return x * 2; }\n"
-           "fn count(n) { var s = 0; for i in 0..n { s = s + i; } return s; }\n";
+    return testing::probeModule(body,
+                                "    fn mark(tag) { trail += tag; return tag; }\n"
+                                "    fn add(a, b) { return a + b; }\n"
+                                "    fn typed(x: int) { return x * 2; }\n"
+                                "    fn pair(a, b = a + 1) { return [a, b]; }\n"
+                                "    fn deep(n) { return self.deep(n + 1); }\n"
+                                "    fn bad(x) {\n        return x +\n            nil;\n    }\n"
+                                "    fn fails() { classic::fail(\"ParseError\", \"x.qms\", 7, \"stop\"); }\n",
+                                "fn twice(x) { return x * 2; }\n"
+                                "fn count(n) { var s = 0; for i in 0..n { s = s + i; } return s; }\n");
 }
 
 // Adds its int arguments (nil counts 0); anything else fails.
