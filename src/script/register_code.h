@@ -198,8 +198,12 @@ private:
         const FnDecl* function = nullptr;
         const RegisterCode* code = nullptr;
     };
-    static constexpr uint32_t kRecent = 64;
-    static size_t slotOf(const FnDecl& function) { return (std::hash<const FnDecl*>{}(&function) >> 4) % kRecent; }
+    static constexpr uint32_t kRecent = 64;  // the hash below keeps 6 bits
+    static size_t slotOf(const FnDecl& function)
+    {
+        // Fibonacci hashing: declarations a fixed stride apart spread over the table.
+        return static_cast<size_t>((uint64_t{std::hash<const FnDecl*>{}(&function)} * 0x9E3779B97F4A7C15u) >> 58);
+    }
     Recent recent_[kRecent];
     std::unordered_map<const FnDecl*, std::unique_ptr<RegisterCode>> codes_;
     std::vector<std::unique_ptr<RegisterCode>> retired_;  // stale code that windows may still run
