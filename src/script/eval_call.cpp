@@ -231,28 +231,18 @@ Error Runtime::callNativeMethod(CallFrame& frame, Object& object, const MethodCa
 
 namespace evaluation {
 
+Error nativeFailure(Runtime& runtime, CallFrame& frame, std::string_view name, Error error)
+{
+    if (error == Error::OutOfMemory) return error;
+    return runtime.failWith(frame, {name, ": ", errorName(error)});
+}
+
 Error runNative(Runtime& runtime, CallFrame& frame, const NativeEntry& native, std::string_view name, Value* args,
                 uint32_t count, Value& out)
 {
-    for (uint32_t i = 0; i < count; ++i) {
-        Value& arg = args[i];
-        if (arg.isBool()) {
-            if ((native.boolsAsInts >> i) & 1) arg = Value::ofInt(arg.asBool() ? 1 : 0);
-        } else if (arg.isObject() && ((native.objectsAsNames >> i) & 1)) {
-            const Object* object = Object::fromCell(arg.asObject());
-            arg = Value::ofString(object ? (object->owner ? object->owner->name : object->name) : std::string_view());
-        }
-    }
-    const bool savedInNative = runtime.inNative;
-    Object* const savedCurrent = runtime.currentObject;
-    runtime.inNative = true;
-    runtime.currentObject = frame.self;
-    NativeResult result;
-    native.fn(result, native.context, runtime, callerOf(frame.self), args, count);
-    runtime.inNative = savedInNative;
-    runtime.currentObject = savedCurrent;
-    if (result.error == Error::OutOfMemory) return result.error;
-    if (result.error != Error::None) return runtime.failWith(frame, {name, ": ", errorName(result.error)});
+    convertArguments(native, args, count);
+    const NativeResult result = invokeNative(runtime, frame.self, native, args, count);
+    if (result.error != Error::None) return nativeFailure(runtime, frame, name, result.error);
     out = result.value;
     if (native.answersBool && out.isInt()) out = Value::ofTruth(out.asInt() != 0, frame.classic());
     return Error::None;

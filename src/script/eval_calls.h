@@ -56,6 +56,36 @@ Result<MethodTarget> findMethod(Runtime& runtime, CallFrame& frame, Object& rece
 Error runNative(Runtime& runtime, CallFrame& frame, const NativeEntry& native, std::string_view name, Value* args,
                 uint32_t count, Value& out);
 
+// The parts of runNative, for the register machine's inline call.
+inline void convertArguments(const NativeEntry& native, Value* args, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        Value& arg = args[i];
+        if (arg.isBool()) {
+            if ((native.boolsAsInts >> i) & 1) arg = Value::ofInt(arg.asBool() ? 1 : 0);
+        } else if (arg.isObject() && ((native.objectsAsNames >> i) & 1)) {
+            const Object* object = Object::fromCell(arg.asObject());
+            arg = Value::ofString(object ? (object->owner ? object->owner->name : object->name) : std::string_view());
+        }
+    }
+}
+inline NativeResult invokeNative(Runtime& runtime, Object* self, const NativeEntry& native, const Value* args,
+                                 uint32_t count)
+{
+    const bool savedInNative = runtime.inNative;
+    Object* const savedCurrent = runtime.currentObject;
+    runtime.inNative = true;
+    runtime.currentObject = self;
+    NativeResult result;
+    // The native is handed the owner of a component, else the object itself.
+    native.fn(result, native.context, runtime, self && self->owner ? self->owner : self, args, count);
+    runtime.inNative = savedInNative;
+    runtime.currentObject = savedCurrent;
+    return result;
+}
+// A native's failure: OutOfMemory as it is, any other code a script error under the call's name.
+Error nativeFailure(Runtime& runtime, CallFrame& frame, std::string_view name, Error error);
+
 // Unary minus of an evaluated operand: ints wrap, floats negate, anything else fails.
 Error negate(Runtime& runtime, CallFrame& frame, const Value& operand, Value& out);
 // The failures of a for statement: a range of non-ints, an iterable that is no list or record.

@@ -435,8 +435,15 @@ op_CallNative : {
     Value* const args = reinterpret_cast<Value*>(bytes);
     const LocalSlot* const from = r + pc->b;
     for (uint32_t i = 0; i < pc->c; ++i) evaluation::copyValue(*std::construct_at(args + i), from[i].value);
-    setLine(frame, code, pc);
-    QM_TRY(evaluation::runNative(runtime, frame, *native, site.call->name, args, pc->c, r[pc->a].value));
+    evaluation::convertArguments(*native, args, pc->c);
+    const NativeResult result = evaluation::invokeNative(runtime, frame.self, *native, args, pc->c);
+    if (result.error != Error::None) {
+        setLine(frame, code, pc);
+        return evaluation::nativeFailure(runtime, frame, site.call->name, result.error);
+    }
+    Value& answer = r[pc->a].value;
+    evaluation::copyValue(answer, result.value);
+    if (native->answersBool && answer.isInt()) answer = Value::ofBool(answer.asInt() != 0);
     QM_NEXT();
 }
 op_InitLocal : {
