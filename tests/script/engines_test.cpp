@@ -171,5 +171,28 @@ TEST(EnginesChoice, RegisterCodeRunsCheckedFunctionsUnlessTheWalkerIsForced)
     EXPECT_NE(harness.runtime.registerEngine.codeOf(*run, harness.runtime.generation), nullptr);
 }
 
+// What register code remembers of a call site gives way when the world
+// changes under it: a method added to the receiver's class, a native
+// registered again under its name.
+TEST(EnginesChoice, RememberedCalleesFollowNewMethodsAndNatives)
+{
+    for (const bool treeWalker : {false, true}) {
+        ScriptHarness harness;
+        harness.runtime.treeWalker = treeWalker;
+        (void)harness.runtime.registerNative("ProbeSum", nullptr, sum,
+                                             NativeDescriptor{"int(int a, ?int b, ?int c)", "probe::sum", {}});
+        ASSERT_TRUE(harness.load("component Probe for fighter { fn run() { return [self.who(), probe::sum(1, 2)]; } }\n"
+                                 "component Parent for fighter { fn who() { return \"parent\"; } }\n"
+                                 "component Child for fighter { fn who() { return \"child\"; } }\n"))
+            << harness.loadError;
+        harness.probe->cls->parent = harness.componentClass("Parent");
+        EXPECT_EQ(harness.run("run"), "[\"parent\", 3]");
+        harness.addMethod(*harness.probe->cls, *harness.component("Child")->fns[0]);
+        (void)harness.runtime.registerNative("ProbeSum", nullptr, isZero,
+                                             NativeDescriptor{"int(int a, ?int b, ?int c)", "probe::sum", {}});
+        EXPECT_EQ(harness.run("run"), "[\"child\", 0]");
+    }
+}
+
 } // namespace
 } // namespace qm
