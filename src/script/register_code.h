@@ -153,7 +153,9 @@ public:
 
     // The code of a script function, compiled on first use; none when the
     // function stays with the tree walker. Code of an older generation is
-    // dropped, once no window runs it.
+    // dropped, once no window runs it. Code is found by the declaration's
+    // address, so a parse tree that goes away while the runtime lives must
+    // take a new generation with it, as the classic functions' cache wants.
     const RegisterCode* codeOf(const FnDecl& function, uint32_t generation)
     {
         if (generation == generation_) {
