@@ -159,8 +159,10 @@ public:
     const RegisterCode* codeOf(const FnDecl& function, uint32_t generation)
     {
         if (generation == generation_) {
-            const Recent& recent = recent_[slotOf(function)];
-            if (recent.function == &function) return recent.code;
+            const size_t slot = slotOf(function);
+            if (recent_[slot].function == &function) return recent_[slot].code;
+            const Recent& neighbour = recent_[(slot + 1) % kRecent];
+            if (neighbour.function == &function) return neighbour.code;
         }
         return compiled(function, generation);
     }
@@ -194,17 +196,18 @@ public:
 private:
     const RegisterCode* compiled(const FnDecl& function, uint32_t generation);
 
-    // The last functions asked for, by a hash of their address: most calls
-    // from outside register code find their code here without the map.
+    // The last functions asked for, by a hash of their address (in its slot
+    // or the next): most calls from outside register code find their code
+    // here without the map.
     struct Recent {
         const FnDecl* function = nullptr;
         const RegisterCode* code = nullptr;
     };
-    static constexpr uint32_t kRecent = 64;  // the hash below keeps 6 bits
+    static constexpr uint32_t kRecent = 256;  // the hash below keeps 8 bits
     static size_t slotOf(const FnDecl& function)
     {
         // Fibonacci hashing: declarations a fixed stride apart spread over the table.
-        return static_cast<size_t>((uint64_t{std::hash<const FnDecl*>{}(&function)} * 0x9E3779B97F4A7C15u) >> 58);
+        return static_cast<size_t>((uint64_t{std::hash<const FnDecl*>{}(&function)} * 0x9E3779B97F4A7C15u) >> 56);
     }
     Recent recent_[kRecent];
     std::unordered_map<const FnDecl*, std::unique_ptr<RegisterCode>> codes_;

@@ -63,7 +63,10 @@ const RegisterCode* Engine::compiled(const FnDecl& function, uint32_t generation
             code = made.get();
             codes_.emplace(&function, std::move(made));
         }
-        recent_[slotOf(function)] = Recent{&function, code};
+        const size_t slot = slotOf(function);
+        const size_t home = recent_[slot].function == nullptr || recent_[slot].function == &function ? slot
+                                                                                                    : (slot + 1) % kRecent;
+        recent_[home] = Recent{&function, code};
         return code;
     } catch (const std::bad_alloc&) {
         return nullptr;  // the tree walker runs it
