@@ -96,8 +96,10 @@ Status Runtime::registerNative(std::string_view classicName, void* context, Nati
     entry.answersBool = descriptor.signature.starts_with("bool(");
     return catchOutOfMemory([&]() -> Status {
         natives.insert_or_assign(id, entry);
+        // The first registration of a script-side name keeps it: "path::Delay"
+        // stays with ActorDelay when ActorQueueDelay shares its descriptor.
         if (!descriptor.classicOnly())
-            nativeScriptNames.insert_or_assign(descriptor.scriptName.empty() ? name : descriptor.scriptName, id);
+            nativeScriptNames.try_emplace(descriptor.scriptName.empty() ? name : descriptor.scriptName, id);
         return success();
     });
 }

@@ -175,7 +175,8 @@ struct Runtime {
     // A new class in classArena (not entered in `classes`).
     Result<Class*> makeClass(std::string_view name, Class* parent);
     // Enters a native under its classic name's id (replacing one of the same
-    // id) and, unless classic-only, its script-side name (or classic name).
+    // id) and, unless classic-only, its script-side name (or classic name)
+    // when no earlier registration holds that key.
     Status registerNative(std::string_view classicName, void* context, NativeFn fn,
                           const NativeDescriptor& descriptor);
 
