@@ -40,4 +40,34 @@ std::string_view paramType(std::string_view signature, uint32_t index)
     return {};
 }
 
+ParamMasks paramMasks(std::string_view signature)
+{
+    ParamMasks masks;
+    const auto mark = [&masks](uint32_t index, std::string_view type) {
+        if (type == "any") return;
+        masks.objectsAsNames |= uint32_t{1} << index;
+        if (!type.empty()) masks.boolsAsInts |= uint32_t{1} << index;
+    };
+    constexpr uint32_t kParams = 32;
+    const size_t open = signature.find('(');
+    const size_t close = signature.rfind(')');
+    uint32_t position = 0;
+    std::string_view rest;  // the type word of every parameter past the last item
+    if (open != std::string_view::npos && close != std::string_view::npos && close >= open) {
+        std::string_view list = signature.substr(open + 1, close - open - 1);
+        std::string_view last;
+        for (;;) {
+            const size_t comma = list.find(',');
+            last = trimItem(list.substr(0, comma));
+            if (position < kParams) mark(position, firstWord(last));
+            ++position;
+            if (comma == std::string_view::npos) break;
+            list.remove_prefix(comma + 1);
+        }
+        if (last.size() >= 3 && last.ends_with("...")) rest = firstWord(last);
+    }
+    for (; position < kParams; ++position) mark(position, rest);
+    return masks;
+}
+
 } // namespace qm::signature

@@ -176,7 +176,8 @@ struct Runtime {
     Result<Class*> makeClass(std::string_view name, Class* parent);
     // Enters a native under its classic name's id (replacing one of the same
     // id) and, unless classic-only, its script-side name (or classic name)
-    // when no earlier registration holds that key.
+    // when no earlier registration holds that key. The classic name and the
+    // descriptor's texts are constant texts that outlive the runtime.
     Status registerNative(std::string_view classicName, void* context, NativeFn fn,
                           const NativeDescriptor& descriptor);
 

@@ -174,6 +174,26 @@ TEST_F(NativeTable, FlagsReachTheClassicCompilersQuestion)
     }
 }
 
+// The runtime reads the argument conversions of all 32 slots off a
+// signature in one pass; they agree with the parameter types one by one.
+TEST(NativeSignatures, ConversionMasksAgreeWithTheParameterTypes)
+{
+    std::vector<std::string_view> signatures = {"broken", "int()", "int(?any args...)", "int(string, any",
+                                                "any(list tile, string side)", "int(int, ?string rest...)", ""};
+    for (const NativeDescriptor& descriptor : natives::descriptors()) signatures.push_back(descriptor.signature);
+    for (const std::string_view signature : signatures) {
+        signature::ParamMasks expected;
+        for (uint32_t index = 0; index < 32; ++index) {
+            const std::string_view type = signature::paramType(signature, index);
+            if (type != "any") expected.objectsAsNames |= uint32_t{1} << index;
+            if (type != "any" && !type.empty()) expected.boolsAsInts |= uint32_t{1} << index;
+        }
+        const signature::ParamMasks masks = signature::paramMasks(signature);
+        EXPECT_EQ(masks.objectsAsNames, expected.objectsAsNames) << signature;
+        EXPECT_EQ(masks.boolsAsInts, expected.boolsAsInts) << signature;
+    }
+}
+
 TEST(NativeShadowing, AClassFunctionNamedLikeANativeIsCalledInstead)
 {
     testing::ScriptHarness harness;
