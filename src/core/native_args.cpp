@@ -24,4 +24,15 @@ Result<Object*> objectOrThis(Runtime& runtime, Runtime::NameCounts& missing, Obj
     return objectArg(runtime, missing, args);
 }
 
+bool storeKeepingKind(Object& object, names::NameId variable, const Value& value)
+{
+    VarSlot* slot = object.varById(variable);
+    if (!slot) return false;
+    switch (slot->kind) {
+    case TypeKind::Float: slot->value = Value::ofFloat(value.toFloat()); return true;
+    case TypeKind::Int: slot->value = Value::ofInt(value.toInt()); return true;
+    default: return false;
+    }
+}
+
 } // namespace qm::natives

@@ -24,4 +24,11 @@ bool isThis(const Value& value);
 Result<Object*> objectOrThis(Runtime& runtime, Runtime::NameCounts& missing, Object* caller,
                              std::span<const Value> args);
 
+// Writes a number into an object variable that exists already, keeping its
+// declared kind: a float variable gets value.toFloat(), an int one
+// value.toInt() (floats truncated toward zero, 0 from magnitude 2^63 on);
+// a missing variable or one of another kind is left alone. Gives whether
+// it wrote.
+bool storeKeepingKind(Object& object, names::NameId variable, const Value& value);
+
 } // namespace qm::natives

@@ -96,6 +96,41 @@ TEST_F(ObjectArgument, OutOfMemoryWhileCountingIsPassedUp)
     EXPECT_EQ(*natives::objectArg(harness.runtime, full, name), door);  // a found object counts nothing
 }
 
+TEST(NativeVariableWrites, KeepTheDeclaredKind)
+{
+    testing::ScriptHarness harness;
+    Object* crate = harness.addObject("crate");
+    harness.setVar(*crate, "x", Value::ofFloat(1.0f), TypeKind::Float);
+    harness.setVar(*crate, "hp", Value::ofInt(1), TypeKind::Int);
+    harness.setVar(*crate, "label", Value::ofString("box"), TypeKind::String);
+    struct Row {
+        std::string_view variable;
+        Value written;
+        bool wrote;
+        std::string_view after;
+    };
+    const Row rows[] = {
+        {"x", Value::ofInt(3), true, "3"},
+        {"x", Value::ofString(" 2.5 "), true, "2.5"},
+        {"hp", Value::ofFloat(-7.9f), true, "-7"},
+        {"hp", Value::ofFloat(3e19f), true, "0"},
+        {"hp", Value::ofString(" 42 "), true, "42"},
+        {"label", Value::ofInt(5), false, "\"box\""},
+        {"missing", Value::ofInt(5), false, ""},
+    };
+    for (const Row& row : rows) {
+        const names::NameId id = *names::intern(row.variable);
+        EXPECT_EQ(natives::storeKeepingKind(*crate, id, row.written), row.wrote) << row.variable;
+        const VarSlot* slot = crate->varById(id);
+        if (row.after.empty()) {
+            EXPECT_EQ(slot, nullptr);
+        } else {
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(testing::ScriptHarness::printed(slot->value), row.after) << row.variable;
+        }
+    }
+}
+
 TEST(NativeArgumentNumbers, TextsAreTrimmedOfSpacesAndParsedWhole)
 {
     struct Row {
