@@ -5,7 +5,7 @@
 #include "core/kind_field.h"
 #include "core/natives.h"
 #include "script/check_harness.h"
-#include "script/text_writer.h"
+#include "script/checked_scenario.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +14,13 @@ namespace {
 
 using testing::CheckHarness;
 
-constexpr std::string_view kProject = "trait Mover {\n"
-                                     "    fn step() { return 7; }\n"
-                                     "}\n"
-                                     "fn twice(n) { return n * 2; }\n"
-                                     "component Stage for level : Mover {\n"
-                                     "    fn Placement() { return super.Placement(); }\n"
-                                     "    fn hurt() { return fighter::Damage(\"x\", amount = 5); }\n"
-                                     "    fn moved() { return Mover::step(self) + twice(n = 1); }\n"
-                                     "    fn seen() { return object::Exists(\"level1\"); }\n"
-                                     "}\n"
-                                     "fighter scout {\n"
-                                     "    hp = 3;\n"
-                                     "}\n";
+const std::string kProject = testing::scenarioProject("fighter::Damage(\"x\", amount = 5)") +
+                             "component Watch for level {\n"
+                             "    fn seen() { return object::Exists(\"level1\"); }\n"
+                             "}\n"
+                             "fighter scout {\n"
+                             "    hp = 3;\n"
+                             "}\n";
 
 constexpr std::string_view kDropped = "component Broken for level {\n"
                                      "    fn run() { return nothing(); }\n"
@@ -60,7 +54,7 @@ protected:
     {
         Runtime& runtime = harness.runtime;
         ASSERT_TRUE(natives::registerAll(runtime, nullptr));
-        // The answers of the later families stand in for by a recorder.
+        // Recorders stand in for the two natives whose families come later.
         NativeEntry& damage = runtime.natives.at(*names::find("FighterDamage"));
         damage.fn = recordCall;
         damage.context = &damageSeen;
@@ -83,17 +77,13 @@ protected:
         ASSERT_TRUE(runtime.registerObject(*level));
         ASSERT_TRUE(
             level->putVar(runtime.worldArena(), "placement", VarSlot{Value::ofString("by the door"), TypeKind::Other}));
-        const ComponentDecl& declared = *harness.module("stage.qms")->decls[0].components[0];
-        Class* cls = *runtime.makeClass(declared.name, nullptr);
-        cls->componentDecl = &declared;
-        stage = *Object::make(runtime.worldArena(), declared.name, cls);
-        ASSERT_TRUE(level->attach(runtime.worldArena(), *stage));
+        stage = attach("stage.qms");
     }
 
-    // A component object of a dropped module's first component, on the level.
-    Object* attachDropped(std::string_view source)
+    // A component object of a module's component, attached to the level.
+    Object* attach(std::string_view source, size_t index = 0)
     {
-        const ComponentDecl& declared = *harness.module(source)->decls[0].components[0];
+        const ComponentDecl& declared = *harness.module(source)->decls[0].components[index];
         Class* cls = *harness.runtime.makeClass(declared.name, nullptr);
         cls->componentDecl = &declared;
         Object* object = *Object::make(harness.runtime.worldArena(), declared.name, cls);
@@ -101,23 +91,11 @@ protected:
         return object;
     }
 
-    // The printed value, or the script error's text.
-    std::string call(std::string_view name) { return call(*stage, name); }
-
+    // Runs a method of a component object: the printed value, or the script error's text.
     std::string call(Object& component, std::string_view name)
     {
-        const ComponentDecl& declared = *component.cls->componentDecl;
-        for (const FnDecl* fn : declared.fns) {
-            if (fn->name != name) continue;
-            Value out;
-            const Error error = harness.runtime.runBody(&component, *fn, {}, {}, out);
-            if (error == Error::ScriptFault) return harness.runtime.lastError.text();
-            if (error != Error::None) return std::string(errorName(error));
-            std::string text;
-            StringWriter writer(text);
-            (void)out.format(writer);
-            return text;
-        }
+        for (const FnDecl* fn : component.cls->componentDecl->fns)
+            if (fn->name == name) return testing::runMethod(harness.runtime, component, *fn);
         return "no method " + std::string(name);
     }
 
@@ -130,12 +108,12 @@ protected:
 
 TEST_F(EngineCheckedProject, SuperRunsTheFoundationsDefaultBody)
 {
-    EXPECT_EQ(call("Placement"), "\"by the door\"");
+    EXPECT_EQ(call(*stage, "Placement"), "\"by the door\"");
 }
 
 TEST_F(EngineCheckedProject, ANamedNativeArgumentArrivesInItsSlot)
 {
-    EXPECT_EQ(call("hurt"), "2");
+    EXPECT_EQ(call(*stage, "note"), "2");
     ASSERT_EQ(damageSeen.calls, 1u);
     ASSERT_EQ(damageSeen.args.size(), 2u);
     EXPECT_EQ(damageSeen.args[0].asString(), "x");
@@ -144,19 +122,19 @@ TEST_F(EngineCheckedProject, ANamedNativeArgumentArrivesInItsSlot)
 
 TEST_F(EngineCheckedProject, ABoolNativeAnswersAScriptCallerWithABool)
 {
-    EXPECT_EQ(call("seen"), "true");
+    EXPECT_EQ(call(*attach("stage.qms", 1), "seen"), "true");
     EXPECT_EQ(existsSeen.calls, 1u);
 }
 
 TEST_F(EngineCheckedProject, TraitQualifiedCallsAndFunctionsRunTheBoundBodies)
 {
-    EXPECT_EQ(call("moved"), "9");
+    EXPECT_EQ(call(*stage, "moved"), "9");
 }
 
 TEST_F(EngineCheckedProject, CallsTheCheckerRefusedAreNotLinked)
 {
-    EXPECT_EQ(call(*attachDropped("broken.qms"), "run"), "broken.qms:2: nothing: not linked");
-    EXPECT_EQ(call(*attachDropped("old.qms"), "run"), "old.qms:2: EnableObject: not linked");
+    EXPECT_EQ(call(*attach("broken.qms"), "run"), "broken.qms:2: nothing: not linked");
+    EXPECT_EQ(call(*attach("old.qms"), "run"), "old.qms:2: EnableObject: not linked");
 }
 
 } // namespace
