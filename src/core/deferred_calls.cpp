@@ -8,9 +8,9 @@
 namespace qm::natives {
 namespace {
 
-Status hold(LevelSwitch& levelSwitch, DeferredKind kind, std::span<const Value> args)
+Status hold(DeferredCalls& deferred, DeferredKind kind, std::span<const Value> args)
 {
-    std::pmr::memory_resource& storage = levelSwitch.storage();
+    std::pmr::memory_resource& storage = deferred.storage();
     QM_TRY_ASSIGN(Value* const copies, arena::allocateArray<Value>(storage, args.size()));
     for (size_t i = 0; i < args.size(); ++i) {
         // A list or record argument points into the runtime's scratch arena,
@@ -19,20 +19,20 @@ Status hold(LevelSwitch& levelSwitch, DeferredKind kind, std::span<const Value> 
         std::construct_at(copies + i, copy);
     }
     return catchOutOfMemory([&]() -> Status {
-        levelSwitch.calls.push_back(DeferredCall{copies, args.size(), kind});
+        deferred.calls.push_back(DeferredCall{copies, args.size(), kind});
         return success();
     });
 }
 
 } // namespace
 
-Result<Deferral> deferIfSwitching(LevelSwitch& levelSwitch, const Runtime& runtime, DeferredKind kind,
-                                  std::span<const Value> args)
+Result<Deferral> deferIfSwitching(DeferredCalls& deferred, std::string_view switchTarget, const Runtime& runtime,
+                                  DeferredKind kind, std::span<const Value> args)
 {
-    if (levelSwitch.target.empty()) return Deferral::ActNow;
-    if (!levelSwitch.replaying && (runtime.depth == 0 || runtime.outerCalls != levelSwitch.serial))
+    if (switchTarget.empty()) return Deferral::ActNow;
+    if (!deferred.replaying && (runtime.depth == 0 || runtime.outerCalls != deferred.switchSerial))
         return kind == DeferredKind::LevelLoad ? Deferral::Ignore : Deferral::ActNow;
-    QM_TRY(hold(levelSwitch, kind, args));
+    QM_TRY(hold(deferred, kind, args));
     return Deferral::Deferred;
 }
 
@@ -48,7 +48,7 @@ std::string_view replayName(DeferredKind kind)
     return {};
 }
 
-Status replayDeferred(LevelSwitch& newSwitch, Runtime& runtime, Object* level, std::span<const DeferredCall> calls)
+Status replayDeferred(DeferredCalls& newWorld, Runtime& runtime, Object* level, std::span<const DeferredCall> calls)
 {
     struct Replaying {
         explicit Replaying(bool& flag) : flag_(flag) { flag_ = true; }
@@ -57,7 +57,7 @@ Status replayDeferred(LevelSwitch& newSwitch, Runtime& runtime, Object* level, s
         Replaying& operator=(const Replaying&) = delete;
         bool& flag_;
     };
-    const Replaying replaying(newSwitch.replaying);
+    const Replaying replaying(newWorld.replaying);
     for (const DeferredCall& call : calls) {
         const std::optional<names::NameId> id = names::find(replayName(call.kind));
         const auto entry = id ? runtime.natives.find(*id) : runtime.natives.end();

@@ -33,17 +33,17 @@ struct DeferredCall {
     std::span<const Value> arguments() const { return {args, static_cast<size_t>(count)}; }
 };
 
-// The pending level switch of a world and the calls held back for it. Every
-// copy it makes (the held calls' arguments, the list itself) lives in the
-// storage it is given, which lasts as long as the world.
-struct LevelSwitch {
-    explicit LevelSwitch(std::pmr::memory_resource& storage) : calls(&storage) {}
+// The calls a world holds back for its pending level switch (the world's
+// switch target), with the run that asked for the switch. Every copy it
+// makes (the held calls' arguments, the list itself) lives in the storage it
+// is given, which lasts as long as the world.
+struct DeferredCalls {
+    explicit DeferredCalls(std::pmr::memory_resource& storage) : calls(&storage) {}
 
     std::pmr::memory_resource& storage() const { return *calls.get_allocator().resource(); }
 
-    std::string_view target;  // the level to switch to; empty: none pending
-    uint64_t serial = 0;      // the outer script call that asked for the switch
-    bool replaying = false;   // the held calls of a level change are being run again
+    uint64_t switchSerial = 0;  // the outer script call that asked for the switch
+    bool replaying = false;     // the held calls of a level change are being run again
     std::pmr::vector<DeferredCall> calls;
 };
 
@@ -53,21 +53,21 @@ enum class Deferral : uint8_t {
     Deferred = 2,  // held back: the native does nothing more now
 };
 
-// With no switch pending: act now. While replaying: held. Outside a script or
+// With no switch pending (an empty target): act now. While replaying: held. Outside a script or
 // from another run than the one that asked for the switch: a level load is
 // ignored, anything else acts now. From the run that asked: held. Holding
 // copies every argument deeply; OutOfMemory when that or the list fails.
-Result<Deferral> deferIfSwitching(LevelSwitch& levelSwitch, const Runtime& runtime, DeferredKind kind,
-                                  std::span<const Value> args);
+Result<Deferral> deferIfSwitching(DeferredCalls& deferred, std::string_view switchTarget, const Runtime& runtime,
+                                  DeferredKind kind, std::span<const Value> args);
 
 // The classic name of the native that a kind runs again as.
 std::string_view replayName(DeferredKind kind);
 
 // Runs the held calls in list order in the new world: each kind's native from
 // the runtime's natives map, with its context, the level object as caller and
-// the copied arguments, while the new world's switch is marked as replaying.
+// the copied arguments, while the new world's calls are marked as replaying.
 // The first error of a native ends the replay and is returned. The calls'
 // arguments must stay alive until this returns (the old world's storage).
-Status replayDeferred(LevelSwitch& newSwitch, Runtime& runtime, Object* level, std::span<const DeferredCall> calls);
+Status replayDeferred(DeferredCalls& newWorld, Runtime& runtime, Object* level, std::span<const DeferredCall> calls);
 
 } // namespace qm::natives

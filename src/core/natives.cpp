@@ -330,7 +330,7 @@ const NativeDescriptor& descriptorOf(const Registration& registration)
     return kDescriptors[registration.descriptor];
 }
 
-Status registerAll(Runtime& runtime, core::World* world)
+Status registerAll(Runtime& runtime, World* world)
 {
     QM_TRY(catchOutOfMemory([&]() -> Status {
         runtime.natives.reserve(runtime.natives.size() + kRegistrationCount);

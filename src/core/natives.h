@@ -15,9 +15,9 @@
 #include <span>
 #include <string_view>
 
-namespace qm::core {
+namespace qm {
 struct World;
-} // namespace qm::core
+} // namespace qm
 
 namespace qm::natives {
 
@@ -39,7 +39,7 @@ const NativeDescriptor& descriptorOf(const Registration& registration);
 
 // Makes every registration in table order, each with the world as context.
 // Fails only with OutOfMemory.
-Status registerAll(Runtime& runtime, core::World* world);
+Status registerAll(Runtime& runtime, World* world);
 
 // The answer of a native whose family is not built yet: int 0, no error.
 void answerZero(NativeResult& result, void* context, Runtime& runtime, Object* caller, const Value* args,

@@ -30,13 +30,13 @@ struct Recorded {
 struct Recorder {
     std::string_view native;
     std::vector<Recorded>* seen = nullptr;
-    const natives::LevelSwitch* levelSwitch = nullptr;
+    const natives::DeferredCalls* deferred = nullptr;
 };
 
 void record(NativeResult& result, void* context, Runtime&, Object* caller, const Value* args, uint32_t count)
 {
     const Recorder& recorder = *static_cast<Recorder*>(context);
-    Recorded call{std::string(recorder.native), caller, recorder.levelSwitch->replaying, {}};
+    Recorded call{std::string(recorder.native), caller, recorder.deferred->replaying, {}};
     for (uint32_t i = 0; i < count; ++i) call.args.push_back(testing::ScriptHarness::printed(args[i]));
     recorder.seen->push_back(call);
     result.value = Value::ofInt(0);
@@ -57,7 +57,7 @@ protected:
 
     Deferral defer(DeferredKind kind, std::span<const Value> args = {})
     {
-        const Result<Deferral> answer = natives::deferIfSwitching(levelSwitch, runtime, kind, args);
+        const Result<Deferral> answer = natives::deferIfSwitching(deferred, switchTarget, runtime, kind, args);
         EXPECT_TRUE(answer.ok());
         return answer.ok() ? *answer : Deferral::ActNow;
     }
@@ -65,13 +65,14 @@ protected:
     // The script run that asks for a switch stores its serial, as the level natives do.
     void requestSwitch()
     {
-        levelSwitch.target = "harbour";
-        levelSwitch.serial = runtime.outerCalls;
+        switchTarget = "harbour";
+        deferred.switchSerial = runtime.outerCalls;
     }
 
     std::pmr::monotonic_buffer_resource worldStorage;
     Runtime runtime{worldStorage};
-    natives::LevelSwitch levelSwitch{worldStorage};
+    std::string_view switchTarget;  // the world's
+    natives::DeferredCalls deferred{worldStorage};
 };
 
 TEST_F(DeferredCalls, WhatIsHeldIgnoredOrRunNow)
@@ -96,8 +97,8 @@ TEST_F(DeferredCalls, WhatIsHeldIgnoredOrRunNow)
         {"level load, replaying", true, Caller::Replay, DeferredKind::LevelLoad, Deferral::Deferred},
     };
     for (const Row& row : rows) {
-        levelSwitch.target = {};
-        levelSwitch.calls.clear();
+        switchTarget = {};
+        deferred.calls.clear();
         Deferral answer = Deferral::ActNow;
         inScriptRun([&] {
             if (row.pending) requestSwitch();
@@ -106,14 +107,14 @@ TEST_F(DeferredCalls, WhatIsHeldIgnoredOrRunNow)
         if (row.caller == Caller::LaterRun) inScriptRun([&] { answer = defer(row.kind); });
         if (row.caller == Caller::OutsideScripts) answer = defer(row.kind);
         if (row.caller == Caller::Replay) {
-            levelSwitch.replaying = true;
+            deferred.replaying = true;
             answer = defer(row.kind);
-            levelSwitch.replaying = false;
+            deferred.replaying = false;
         }
         EXPECT_EQ(answer, row.expected) << row.name;
         const bool held = row.expected == Deferral::Deferred;
-        ASSERT_EQ(levelSwitch.calls.size(), held ? 1u : 0u) << row.name;
-        if (held) EXPECT_EQ(levelSwitch.calls[0].kind, row.kind) << row.name;
+        ASSERT_EQ(deferred.calls.size(), held ? 1u : 0u) << row.name;
+        if (held) EXPECT_EQ(deferred.calls[0].kind, row.kind) << row.name;
     }
 }
 
@@ -136,8 +137,8 @@ TEST_F(DeferredCalls, AHeldListArgumentOutlivesTheNextOuterCall)
             for (int j = 0; j < 8; ++j) junk[j] = Value::ofInt(-1);
         }
     });
-    ASSERT_EQ(levelSwitch.calls.size(), 1u);
-    const std::span<const Value> held = levelSwitch.calls[0].arguments();
+    ASSERT_EQ(deferred.calls.size(), 1u);
+    const std::span<const Value> held = deferred.calls[0].arguments();
     ASSERT_EQ(held.size(), 2u);
     EXPECT_EQ(testing::ScriptHarness::printed(held[0]), "\"entry\"");
     EXPECT_EQ(testing::ScriptHarness::printed(held[1]), "[\"north gate\", 3]");
@@ -165,19 +166,19 @@ TEST_F(DeferredCalls, ALevelLoadAfterBattleIsHeldAsALevelLoadAndReplayedSo)
     testing::ScriptHarness next(newStorage);
     ASSERT_TRUE(next.load("component probe {}\n"));
     ASSERT_TRUE(natives::registerAll(next.runtime, nullptr));
-    natives::LevelSwitch newSwitch{newStorage};
+    natives::DeferredCalls newDeferred{newStorage};
     std::vector<Recorded> seen;
-    Recorder recorders[] = {{"LEVEL_Load", &seen, &newSwitch},
-                            {"LEVEL_LoadAB", &seen, &newSwitch},
-                            {"PlaceHeroes", &seen, &newSwitch}};
+    Recorder recorders[] = {{"LEVEL_Load", &seen, &newDeferred},
+                            {"LEVEL_LoadAB", &seen, &newDeferred},
+                            {"PlaceHeroes", &seen, &newDeferred}};
     for (Recorder& recorder : recorders) {
         NativeEntry& entry = next.runtime.natives.at(*names::find(recorder.native));
         entry.fn = record;
         entry.context = &recorder;
     }
 
-    ASSERT_TRUE(natives::replayDeferred(newSwitch, next.runtime, next.host, levelSwitch.calls));
-    EXPECT_FALSE(newSwitch.replaying);
+    ASSERT_TRUE(natives::replayDeferred(newDeferred, next.runtime, next.host, deferred.calls));
+    EXPECT_FALSE(newDeferred.replaying);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].native, "LEVEL_Load");
     EXPECT_EQ(seen[1].native, "PlaceHeroes");
@@ -200,11 +201,11 @@ TEST_F(DeferredCalls, AFailingReplayedCallEndsTheReplayWithItsError)
     ASSERT_TRUE(natives::registerAll(next, nullptr));
     next.natives.at(*names::find("FadeIn")).fn = [](NativeResult& result, void*, Runtime&, Object*, const Value*,
                                                    uint32_t) { result.error = Error::NoSuchPlace; };
-    natives::LevelSwitch newSwitch{worldStorage};
-    const Status replayed = natives::replayDeferred(newSwitch, next, nullptr, levelSwitch.calls);
+    natives::DeferredCalls newDeferred{worldStorage};
+    const Status replayed = natives::replayDeferred(newDeferred, next, nullptr, deferred.calls);
     ASSERT_FALSE(replayed.ok());
     EXPECT_EQ(replayed.error(), Error::NoSuchPlace);
-    EXPECT_FALSE(newSwitch.replaying);
+    EXPECT_FALSE(newDeferred.replaying);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ const std::filesystem::path kGoldenFolder = std::filesystem::path(QM_TEST_SOURCE
 
 // Stands for the world the natives are registered with; they never read it here.
 alignas(16) unsigned char worldStandIn[16];
-core::World* const kWorld = reinterpret_cast<core::World*>(worldStandIn);
+World* const kWorld = reinterpret_cast<World*>(worldStandIn);
 
 std::string flagText(const NativeDescriptor& descriptor)
 {
