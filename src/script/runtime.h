@@ -221,7 +221,8 @@ struct Runtime {
     Error callResolved(CallFrame& frame, const CallTarget& target, std::span<const Value> positional,
                        const CallExpr& call, Value& out);
     // A call by name without resolution (classic code): self's class chain,
-    // then the natives; anything else counts the name and gives the int 0.
+    // then the natives (a "bool(" native's int answer a truth value of the
+    // caller's language); anything else counts the name and gives the int 0.
     Error callById(CallFrame& frame, names::NameId id, std::string_view name, std::span<const Value> args,
                    Value& out);
     // The expressions evaluated in order into an array in stringArena.

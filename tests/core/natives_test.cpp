@@ -212,5 +212,38 @@ TEST(NativeShadowing, AClassFunctionNamedLikeANativeIsCalledInstead)
     }
 }
 
+// A stand-in answering int 5 with no error.
+void answerFive(NativeResult& result, void*, Runtime&, Object*, const Value*, uint32_t)
+{
+    result.value = Value::ofInt(5);
+}
+
+TEST_F(NativeTable, ABoolNativeCalledByNameAnswersByTheCallersLanguage)
+{
+    runtime.natives.at(idOf("IsObject")).fn = answerFive;
+    runtime.natives.at(idOf("FighterGetHp")).fn = answerFive;
+    FnDecl classicFunction;
+    classicFunction.isScript = false;
+    FnDecl scriptFunction;
+    scriptFunction.isScript = true;
+    struct Row {
+        std::string_view native;
+        const FnDecl* caller;  // none: no calling function is known
+        std::string_view answer;
+    };
+    const Row rows[] = {
+        {"IsObject", nullptr, "true"},      {"IsObject", &scriptFunction, "true"},
+        {"IsObject", &classicFunction, "1"}, {"FighterGetHp", &scriptFunction, "5"},
+        {"FighterGetHp", &classicFunction, "5"},
+    };
+    for (const Row& row : rows) {
+        CallFrame frame;
+        frame.function = row.caller;
+        Value out;
+        ASSERT_EQ(runtime.callById(frame, idOf(row.native), row.native, {}, out), Error::None);
+        EXPECT_EQ(testing::ScriptHarness::printed(out), row.answer) << row.native;
+    }
+}
+
 } // namespace
 } // namespace qm
