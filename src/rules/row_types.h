@@ -63,14 +63,26 @@ struct ActionRow { QM_LOOKUP_ROW(Action); std::string_view name; int32_t classic
 struct ExpLevelRow { QM_LOOKUP_ROW(ExpLevel); int32_t level = 0; };
 struct IdleChatterRow { QM_LOOKUP_ROW(IdleChatter); RefKey hero; };
 struct HiddenWeaponsRow { QM_LOOKUP_ROW(HiddenWeapons); RefKey hero; };
-struct ValueRow { QM_LOOKUP_ROW(Value); uint8_t name = 0; };
+// The game constants a Value row sets, by their stored codes.
+enum class GameConstant : uint8_t {
+    IdleTicks = 0, PartyMax = 1, KillExpPm = 2, LevelPoints = 3, StatCap = 4, SkillStep = 5, CritPm = 6, RagePm = 7,
+    SideBonus = 8, BackBonus = 9, CounterStep = 10, LoseOnHeroDeath = 11,
+};
+struct ValueRow {
+    QM_LOOKUP_ROW(Value);
+    uint8_t name = 0;  // a GameConstant code
+    int32_t value = 0;
+};
 struct AiProfileRow {
     QM_LOOKUP_ROW(AiProfile);
     RefKey fighter;
     std::string_view className;
     int32_t battleClass = 0;
 };
-struct CampaignRow { QM_LOOKUP_ROW(Campaign); };
+struct CampaignRow {
+    QM_LOOKUP_ROW(Campaign);
+    std::string_view panelFirst;  // hero object names, separated by commas and blanks: the party order
+};
 struct CharacterRow { QM_LOOKUP_ROW(Character); RefKey fighter; };
 struct SettingRow {
     QM_LOOKUP_ROW(Setting);

@@ -90,6 +90,11 @@ public:
     uint32_t version() const { return version_; }
     std::optional<uint32_t> loadedVersion() const { return loadedVersion_; }
     uint32_t classicFallbacks() const { return classicFallbacks_; }
+    // Counts one fall-back to built-in classic data while the project's rules are on.
+    void countClassicFallback()
+    {
+        if (qm_) ++classicFallbacks_;
+    }
 
     // Holds everything a load builds; freed whole by resetToClassic.
     std::pmr::memory_resource& arena() { return *arena_; }
