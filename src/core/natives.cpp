@@ -1,5 +1,8 @@
 #include "core/natives.h"
 
+#include "core/deferred_calls.h"
+#include "core/world.h"
+
 namespace qm::natives {
 
 void answerZero(NativeResult& result, void*, Runtime&, Object*, const Value*, uint32_t)
@@ -9,6 +12,22 @@ void answerZero(NativeResult& result, void*, Runtime&, Object*, const Value*, ui
 }
 
 namespace {
+
+// A native that moves or reveals things, whose family is not built yet: while
+// a level switch is pending its call is held back for the new level or
+// ignored, as its kind says; otherwise it answers int 0 like the others.
+template <DeferredKind Kind>
+void deferOrAnswerZero(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* args,
+                       uint32_t count)
+{
+    result.value = Value::ofInt(0);
+    result.error = Error::None;
+    if (!context) return;
+    World& world = *static_cast<World*>(context);
+    const Result<Deferral> deferral =
+        deferIfSwitching(world.deferredCalls, world.switchTarget, runtime, Kind, std::span<const Value>(args, count));
+    if (!deferral) result.error = deferral.error();
+}
 
 // Signature, script-side name, flag bytes b0 to b3. b0: only reads state; b1:
 // a set-up call that classic lifecycle functions may replay; b2: callable by
@@ -172,7 +191,7 @@ constexpr Registration kRegistrations[] = {
     {"PlaySound", 8, answerZero},
     {"PlayRandomSound2D", 9, answerZero},
     {"Ambient_New", 10, answerZero},
-    {"PlaceActor", 11, answerZero},
+    {"PlaceActor", 11, deferOrAnswerZero<DeferredKind::PlaceActor>},
     {"RegisterIdleAnimation", 12, answerZero},
     {"RegisterAnimation", 13, answerZero},
     {"NotInPlaceAnimation", 14, answerZero},
@@ -200,12 +219,12 @@ constexpr Registration kRegistrations[] = {
     {"GUI_GetSelectedHero", 36, answerZero},
     {"StartScriptlet", 37, answerZero},
     {"GUI_Panorama", 38, answerZero},
-    {"LEVEL_Load", 39, answerZero},
-    {"LEVEL_LoadAB", 40, answerZero},
+    {"LEVEL_Load", 39, deferOrAnswerZero<DeferredKind::LevelLoad>},
+    {"LEVEL_LoadAB", 40, deferOrAnswerZero<DeferredKind::LevelLoad>},
     {"PlaceCombatActor", 41, answerZero},
     {"AIFreeTile", 42, answerZero},
     {"EnableHeroes", 43, answerZero},
-    {"DisableHeroes", 44, answerZero},
+    {"DisableHeroes", 44, deferOrAnswerZero<DeferredKind::DisableHeroes>},
     {"AIEnemyAppear", 45, answerZero},
     {"Weapon_New", 46, answerZero},
     {"Item_New", 47, answerZero},
@@ -248,7 +267,7 @@ constexpr Registration kRegistrations[] = {
     {"LinkActor", 84, answerZero},
     {"PutLargeTimeBomb", 85, answerZero},
     {"ActorModifyScale", 86, answerZero},
-    {"FadeIn", 87, answerZero},
+    {"FadeIn", 87, deferOrAnswerZero<DeferredKind::FadeIn>},
     {"Actor_QueueDelay", 88, answerZero},
     {"Actor_QueueJustifyPosition", 89, answerZero},
     {"Actor_QueuePlace", 90, answerZero},
@@ -257,7 +276,7 @@ constexpr Registration kRegistrations[] = {
     {"ActivateLink", 93, answerZero},
     {"AVI_Play", 94, answerZero},
     {"GUI_SelectMode", 95, answerZero},
-    {"PlaceHeroes", 96, answerZero},
+    {"PlaceHeroes", 96, deferOrAnswerZero<DeferredKind::PlaceHeroes>},
     {"GUI_Disable", 97, answerZero},
     {"ActorEnableRotation", 98, answerZero},
     {"ActorDisableInterpolation", 99, answerZero},
@@ -341,5 +360,7 @@ Status registerAll(Runtime& runtime, World* world)
         QM_TRY(runtime.registerNative(registration.classicName, world, registration.fn, descriptorOf(registration)));
     return success();
 }
+
+Status registerAll(World& world) { return registerAll(world.runtime, &world); }
 
 } // namespace qm::natives

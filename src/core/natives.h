@@ -40,8 +40,13 @@ const NativeDescriptor& descriptorOf(const Registration& registration);
 // Makes every registration in table order, each with the world as context.
 // Fails only with OutOfMemory.
 Status registerAll(Runtime& runtime, World* world);
+// The same into the world's own runtime.
+Status registerAll(World& world);
 
-// The answer of a native whose family is not built yet: int 0, no error.
+// The answer of a native whose family is not built yet: int 0, no error. The
+// six that a pending level switch holds back (LEVEL_Load, LEVEL_LoadAB,
+// PlaceHeroes, PlaceActor, FadeIn, DisableHeroes) first ask deferIfSwitching
+// of their world.
 void answerZero(NativeResult& result, void* context, Runtime& runtime, Object* caller, const Value* args,
                 uint32_t count);
 

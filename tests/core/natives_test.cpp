@@ -4,6 +4,7 @@
 #include "core/natives.h"
 
 #include "script/runtime_harness.h"
+#include "world_harness.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,6 @@ namespace qm {
 namespace {
 
 const std::filesystem::path kGoldenFolder = std::filesystem::path(QM_TEST_SOURCE_DIR) / "golden";
-
-// Stands for the world the natives are registered with; they never read it here.
-alignas(16) unsigned char worldStandIn[16];
-World* const kWorld = reinterpret_cast<World*>(worldStandIn);
 
 std::string flagText(const NativeDescriptor& descriptor)
 {
@@ -52,11 +49,13 @@ std::string printedTable()
 
 class NativeTable : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(natives::registerAll(runtime, kWorld)); }
+    void SetUp() override { ASSERT_TRUE(natives::registerAll(world)); }
 
     static names::NameId idOf(std::string_view name) { return *names::find(name); }
 
-    Runtime runtime;
+    testing::WorldHarness harness;
+    World& world = harness.world;
+    Runtime& runtime = world.runtime;
 };
 
 TEST_F(NativeTable, GoldenCopyPinsOrderNamesSignaturesAndFlags)
@@ -77,7 +76,7 @@ TEST_F(NativeTable, EveryRegistrationIsEnteredWithTheWorldAsContext)
         const auto entry = runtime.natives.find(idOf(registration.classicName));
         ASSERT_NE(entry, runtime.natives.end()) << registration.classicName;
         EXPECT_EQ(entry->second.classicName, registration.classicName);
-        EXPECT_EQ(entry->second.context, kWorld);
+        EXPECT_EQ(entry->second.context, &world);
         EXPECT_EQ(entry->second.fn, registration.fn);
         EXPECT_EQ(entry->second.descriptor.signature, natives::descriptorOf(registration).signature);
     }
@@ -87,10 +86,9 @@ TEST_F(NativeTable, NativesOfLaterFamiliesAnswerIntZero)
 {
     const Value args[] = {Value::ofString("door"), Value::ofInt(3)};
     for (const natives::Registration& registration : natives::registrations()) {
-        if (registration.fn != natives::answerZero) continue;
         NativeResult result;
         result.error = Error::ScriptFault;
-        registration.fn(result, kWorld, runtime, nullptr, args, 2);
+        registration.fn(result, &world, runtime, nullptr, args, 2);
         EXPECT_TRUE(result.value.isInt() && result.value.asInt() == 0) << registration.classicName;
         EXPECT_EQ(result.error, Error::None) << registration.classicName;
     }
@@ -174,6 +172,56 @@ TEST_F(NativeTable, FlagsReachTheClassicCompilersQuestion)
     }
 }
 
+TEST_F(NativeTable, TheNativesThatMoveOrRevealHoldTheirCallsWhileASwitchIsPending)
+{
+    struct Row {
+        std::string_view native;
+        natives::DeferredKind kind;
+    };
+    constexpr Row rows[] = {
+        {"LEVEL_Load", natives::DeferredKind::LevelLoad},   {"LEVEL_LoadAB", natives::DeferredKind::LevelLoad},
+        {"PlaceHeroes", natives::DeferredKind::PlaceHeroes}, {"PlaceActor", natives::DeferredKind::PlaceActor},
+        {"FadeIn", natives::DeferredKind::FadeIn},           {"DisableHeroes", natives::DeferredKind::DisableHeroes},
+        {"EnableHeroes", natives::DeferredKind::LevelLoad},  // not held: acts now
+    };
+    const Value args[] = {Value::ofString("dock")};
+    {
+        // One script run asks for the switch, then calls each native by name.
+        const Runtime::OuterCall outer(runtime);
+        ++runtime.outerCalls;
+        ++runtime.depth;
+        world.switchTarget = "harbour";
+        world.deferredCalls.switchSerial = runtime.outerCalls;
+        for (const Row& row : rows) {
+            CallFrame frame;
+            Value out;
+            ASSERT_EQ(runtime.callById(frame, idOf(row.native), row.native, args, out), Error::None);
+            EXPECT_EQ(testing::ScriptHarness::printed(out), "0") << row.native;
+        }
+        --runtime.depth;
+    }
+    const auto& held = world.deferredCalls.calls;
+    ASSERT_EQ(held.size(), std::size(rows) - 1);
+    for (size_t i = 0; i < held.size(); ++i) {
+        EXPECT_EQ(held[i].kind, rows[i].kind) << rows[i].native;
+        ASSERT_EQ(held[i].count, 1u);
+        EXPECT_EQ(held[i].args[0].asString(), "dock");
+    }
+    // A later run's level load is ignored; its fade-in acts now.
+    {
+        const Runtime::OuterCall outer(runtime);
+        ++runtime.outerCalls;
+        ++runtime.depth;
+        for (const std::string_view native : {"LEVEL_Load", "FadeIn"}) {
+            CallFrame frame;
+            Value out;
+            ASSERT_EQ(runtime.callById(frame, idOf(native), native, args, out), Error::None);
+        }
+        --runtime.depth;
+    }
+    EXPECT_EQ(held.size(), std::size(rows) - 1);
+}
+
 // The runtime reads the argument conversions of all 32 slots off a
 // signature in one pass; they agree with the parameter types one by one.
 TEST(NativeSignatures, ConversionMasksAgreeWithTheParameterTypes)
@@ -198,7 +246,7 @@ TEST(NativeShadowing, AClassFunctionNamedLikeANativeIsCalledInstead)
 {
     testing::ScriptHarness harness;
     ASSERT_TRUE(harness.load("component probe {\n    fn EnableObject(who) { return 7; }\n}\n"));
-    ASSERT_TRUE(natives::registerAll(harness.runtime, kWorld));
+    ASSERT_TRUE(natives::registerAll(harness.runtime, nullptr));
     Object* plain = harness.addObject("plain");
     const names::NameId id = *names::find("EnableObject");
     const Value args[] = {Value::ofString("door")};
