@@ -48,10 +48,11 @@ ParamMasks paramMasks(std::string_view signature)
     // the parameter list once, byte by byte, rather than item by item.
     ParamMasks masks;
     constexpr uint32_t kParams = 32;
-    const auto mark = [&masks](uint32_t index, std::string_view type) {
-        if (index >= kParams || type == "any") return;
-        masks.objectsAsNames |= uint32_t{1} << index;
-        if (!type.empty()) masks.boolsAsInts |= uint32_t{1} << index;
+    // Sets the bits of `slots` as a parameter of that type word wants.
+    const auto mark = [&masks](uint32_t slots, std::string_view type) {
+        if (type == "any") return;
+        masks.objectsAsNames |= slots;
+        if (!type.empty()) masks.boolsAsInts |= slots;
     };
     const size_t open = signature.find('(');
     const size_t close = signature.rfind(')');
@@ -64,12 +65,13 @@ ParamMasks paramMasks(std::string_view signature)
         for (size_t at = 0; at <= list.size(); ++at) {
             if (at < list.size() && list[at] != ',') continue;
             item = trimItem(list.substr(start, at - start));
-            mark(position++, firstWord(item));
+            if (position < kParams) mark(uint32_t{1} << position, firstWord(item));
+            ++position;
             start = at + 1;
         }
         if (item.size() >= 3 && item.ends_with("...")) rest = firstWord(item);
     }
-    for (; position < kParams; ++position) mark(position, rest);
+    if (position < kParams) mark(~((uint32_t{1} << position) - 1), rest);
     return masks;
 }
 
