@@ -53,10 +53,12 @@ enum class Deferral : uint8_t {
     Deferred = 2,  // held back: the native does nothing more now
 };
 
-// With no switch pending (an empty target): act now. While replaying: held. Outside a script or
-// from another run than the one that asked for the switch: a level load is
-// ignored, anything else acts now. From the run that asked: held. Holding
-// copies every argument deeply; OutOfMemory when that or the list fails.
+// With no switch pending (an empty target): act now. While replaying: held.
+// Outside a script, or from another run than the one that asked for the
+// switch: a level load is ignored, anything else acts now. From the run that
+// asked: held. Holding copies every argument deeply (a list or record from
+// the scratch arena survives the next outer call); OutOfMemory when that or
+// the list fails.
 Result<Deferral> deferIfSwitching(DeferredCalls& deferred, std::string_view switchTarget, const Runtime& runtime,
                                   DeferredKind kind, std::span<const Value> args);
 
