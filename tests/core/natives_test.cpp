@@ -1,6 +1,8 @@
 // The native table as every world registers it: counts, the two maps it
 // fills, the golden copy of order, names, signatures and flags, the checker's
-// lookup over it, and a class function that shadows a native.
+// lookup and the classic compiler's question over it, the answers of calls
+// by name, the natives a pending level switch holds back, and a class
+// function that shadows a native.
 #include "core/natives.h"
 
 #include "script/runtime_harness.h"
@@ -9,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
