@@ -63,16 +63,7 @@ struct ActionRow { QM_LOOKUP_ROW(Action); std::string_view name; int32_t classic
 struct ExpLevelRow { QM_LOOKUP_ROW(ExpLevel); int32_t level = 0; };
 struct IdleChatterRow { QM_LOOKUP_ROW(IdleChatter); RefKey hero; };
 struct HiddenWeaponsRow { QM_LOOKUP_ROW(HiddenWeapons); RefKey hero; };
-// The game constants a Value row sets, by their stored codes.
-enum class GameConstant : uint8_t {
-    IdleTicks = 0, PartyMax = 1, KillExpPm = 2, LevelPoints = 3, StatCap = 4, SkillStep = 5, CritPm = 6, RagePm = 7,
-    SideBonus = 8, BackBonus = 9, CounterStep = 10, LoseOnHeroDeath = 11,
-};
-struct ValueRow {
-    QM_LOOKUP_ROW(Value);
-    uint8_t name = 0;  // a GameConstant code
-    int32_t value = 0;
-};
+struct ValueRow { QM_LOOKUP_ROW(Value); uint8_t name = 0; int32_t value = 0; };
 struct AiProfileRow {
     QM_LOOKUP_ROW(AiProfile);
     RefKey fighter;

@@ -49,6 +49,8 @@ class RulesState;
 
 // How the colour-cycle code finds a Material row by name.
 using ColorRowHook = const rows::MaterialRow* (*)(const RulesState& state, std::string_view name);
+// Retires the memo of rules lookups (the rows that memoise fill it in).
+using ResetMemoHook = void (*)(RulesState& state);
 
 // The built-in classic values.
 const rows::RowTables& classicTables();
@@ -103,6 +105,13 @@ public:
     void setScripts(std::vector<Source> scripts) { scripts_ = std::move(scripts); }
 
     ColorRowHook colorRowHook;
+    ResetMemoHook resetMemoHook = nullptr;
+    // Called whenever the names the lookups resolve may have changed: a new
+    // entity table or catalogue. Does nothing until a memo is installed.
+    void resetMemo()
+    {
+        if (resetMemoHook) resetMemoHook(*this);
+    }
 
 private:
     bool qm_ = false;
