@@ -13,6 +13,7 @@
 #include "core/battle_state.h"
 #include "core/camera.h"
 #include "core/console_state.h"
+#include "core/deferred_calls.h"
 #include "core/effect_list.h"
 #include "core/level_sound.h"
 #include "core/scene_state.h"
@@ -93,6 +94,9 @@ struct World {
     std::pmr::vector<EffectRecord> effects;
     // The level name and every text the World copies; freed whole.
     std::pmr::monotonic_buffer_resource stringArena;
+    // Native calls held back while the switch is pending, their arguments
+    // copied into stringArena; the level switch runs them in the new World.
+    natives::DeferredCalls deferredCalls;
     // The level's scripts, classes and objects. Objects and their variables
     // live in its classArena at stable addresses until the World ends.
     Runtime runtime;

@@ -192,6 +192,7 @@ Error Runtime::callById(CallFrame& frame, names::NameId id, std::string_view nam
         currentObject = savedCurrent;
         if (result.error == Error::None) {
             out = result.value;
+            if (native.answersBool && out.isInt()) out = Value::ofTruth(out.asInt() != 0, frame.classic());
             return Error::None;
         }
         // Classic code goes on past a failing native; only running out of

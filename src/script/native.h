@@ -78,4 +78,13 @@ namespace qm::signature {
 // blank; past the last item, a variadic last item's word; else empty.
 std::string_view paramType(std::string_view signature, uint32_t index);
 
+// For the first 32 parameters at once, bit i of each mask: parameter i's type
+// word is not "any" (an object passed there becomes its name), and it is
+// neither "any" nor empty (a bool passed there becomes the int 1 or 0).
+struct ParamMasks {
+    uint32_t objectsAsNames = 0;
+    uint32_t boolsAsInts = 0;
+};
+ParamMasks paramMasks(std::string_view signature);
+
 } // namespace qm::signature

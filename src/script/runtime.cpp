@@ -84,21 +84,22 @@ Status Runtime::registerNative(std::string_view classicName, void* context, Nati
                                const NativeDescriptor& descriptor)
 {
     QM_TRY_ASSIGN(const names::NameId id, names::intern(classicName));
-    QM_TRY_ASSIGN(const std::string_view name, arena::copyText(classArena, classicName));
+    // The classic name is a constant text that outlives the runtime: the
+    // entry and the script-name map refer to it.
+    const std::string_view name = classicName;
     NativeEntry entry{name, context, fn, descriptor};
-    for (uint32_t index = 0; index < kMaxArgs; ++index) {
-        const std::string_view type = signature::paramType(descriptor.signature, index);
-        if (type != "any") {
-            entry.objectsAsNames |= uint32_t{1} << index;
-            if (!type.empty()) entry.boolsAsInts |= uint32_t{1} << index;
-        }
-    }
+    static_assert(kMaxArgs == 32, "one mask bit per argument");
+    const signature::ParamMasks masks = signature::paramMasks(descriptor.signature);
+    entry.objectsAsNames = masks.objectsAsNames;
+    entry.boolsAsInts = masks.boolsAsInts;
     entry.answersBool = descriptor.signature.starts_with("bool(");
     ++epoch;
     return catchOutOfMemory([&]() -> Status {
         natives.insert_or_assign(id, entry);
+        // The first registration of a script-side name keeps it: "path::Delay"
+        // stays with ActorDelay when ActorQueueDelay shares its descriptor.
         if (!descriptor.classicOnly())
-            nativeScriptNames.insert_or_assign(descriptor.scriptName.empty() ? name : descriptor.scriptName, id);
+            nativeScriptNames.try_emplace(descriptor.scriptName.empty() ? name : descriptor.scriptName, id);
         return success();
     });
 }

@@ -184,7 +184,9 @@ struct Runtime {
     // A new class in classArena (not entered in `classes`).
     Result<Class*> makeClass(std::string_view name, Class* parent);
     // Enters a native under its classic name's id (replacing one of the same
-    // id) and, unless classic-only, its script-side name (or classic name).
+    // id) and, unless classic-only, its script-side name (or classic name)
+    // when no earlier registration holds that key. The classic name and the
+    // descriptor's texts are constant texts that outlive the runtime.
     Status registerNative(std::string_view classicName, void* context, NativeFn fn,
                           const NativeDescriptor& descriptor);
 
@@ -228,7 +230,8 @@ struct Runtime {
     Error callResolved(CallFrame& frame, const CallTarget& target, std::span<const Value> positional,
                        const CallExpr& call, Value& out);
     // A call by name without resolution (classic code): self's class chain,
-    // then the natives; anything else counts the name and gives the int 0.
+    // then the natives (a "bool(" native's int answer a truth value of the
+    // caller's language); anything else counts the name and gives the int 0.
     Error callById(CallFrame& frame, names::NameId id, std::string_view name, std::span<const Value> args,
                    Value& out);
     // The expressions evaluated in order into an array in stringArena.

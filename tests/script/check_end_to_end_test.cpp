@@ -1,8 +1,7 @@
 // A checked project runs under the runtime: the interpreter follows the call
 // targets and trait lists the checker left, with no name lookup of its own.
 #include "check_harness.h"
-
-#include "script/text_writer.h"
+#include "checked_scenario.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +10,7 @@ namespace {
 
 using testing::CheckHarness;
 
-constexpr std::string_view kProject = "trait Mover {\n"
-                                     "    fn step() { return 7; }\n"
-                                     "}\n"
-                                     "fn twice(n) { return n * 2; }\n"
-                                     "component Stage for level : Mover {\n"
-                                     "    fn Placement() { return super.Placement(); }\n"
-                                     "    fn note() { return Note(\"x\", level = 5); }\n"
-                                     "    fn moved() { return Mover::step(self) + twice(n = 1); }\n"
-                                     "}\n";
+const std::string kProject = testing::scenarioProject("Note(\"x\", level = 5)");
 
 constexpr std::string_view kDropped = "component Broken for level {\n"
                                      "    fn run() { return nothing(); }\n"
@@ -64,18 +55,7 @@ protected:
         return *component.fns[0];
     }
 
-    // The printed value, or the script error's text.
-    std::string call(Object& self, const FnDecl& fn)
-    {
-        Value out;
-        const Error error = harness.runtime.runBody(&self, fn, {}, {}, out);
-        if (error == Error::ScriptFault) return harness.runtime.lastError.text();
-        if (error != Error::None) return std::string(errorName(error));
-        std::string text;
-        StringWriter writer(text);
-        (void)out.format(writer);
-        return text;
-    }
+    std::string call(Object& self, const FnDecl& fn) { return testing::runMethod(harness.runtime, self, fn); }
 
     CheckHarness harness;
     Object* level = nullptr;

@@ -111,14 +111,18 @@ public:
     // Run last on the hooks, so a test can put the engine's own lookups in.
     std::function<void(CheckHooks&)> adjustHooks;
 
-    CheckHarness()
+    // A harness whose runtime has no natives yet, for the engine's own table.
+    struct WithoutNatives {};
+
+    CheckHarness() : CheckHarness(WithoutNatives{}) { registerNatives(); }
+
+    explicit CheckHarness(WithoutNatives)
     {
         traits::load();
         traits::resolveBits();
         auto owned = std::make_unique<Checker>();
         checker = owned.get();
         runtime.checker = std::move(owned);
-        registerNatives();
     }
 
     // Parses the sources, runs both phases and gives the warning lines, then
