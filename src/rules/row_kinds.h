@@ -37,5 +37,13 @@ extern const RowShape kDistrictMusicShape;
 extern const RowShape kHealBonusShape;
 extern const RowShape kKillIconShape;
 extern const RowShape kSettingShape;
+extern const RowShape kMonsterAttackShape;
+extern const RowShape kHeroAttackShape;
+extern const RowShape kWdelayHeroShape;
+extern const RowShape kExpLevelShape;
+extern const RowShape kValueShape;
+extern const RowShape kAiProfileShape;
+extern const RowShape kCampaignShape;
+extern const RowShape kAiScoringShape;
 
 } // namespace qm::rows
