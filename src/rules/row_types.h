@@ -168,9 +168,9 @@ struct PatternRow {
 struct MedicineRow {
     QM_LOOKUP_ROW(Medicine);
     RefKey item;
-    uint8_t kind = 0;
+    uint8_t kind = 0;  // heal, rage, calm, ungas, wake
     std::span<const int32_t> randomIds;
-    std::span<const std::string_view> randomNames;
+    std::span<const std::string_view> randomNames;  // empty, or one per id
 };
 struct HealBonusRow {
     QM_LOOKUP_ROW(HealBonus);

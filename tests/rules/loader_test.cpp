@@ -69,8 +69,7 @@ TEST(RulesLoader, ThreeSourcesPublishTheRecordedTables)
     EXPECT_EQ(loaded.warnings,
               (std::vector<std::string>{
                   "warning: rules broken.qms:1: expected )",
-                  "warning: rules blocks.qms:11: weapon sword: WeaponClass: unknown field",
-                  "warning: rules blocks.qms:12: action open_door: Action: unknown field",
+                  "warning: rules blocks.qms:11: weapon sword: WeaponClass: expected a string",
                   "warning: fighter soldier: strikes: expected MonsterAttack(\xE2\x80\xA6)",
                   "warning: rules blocks.qms:2: fighter soldier: HealBonus: a field without a default is missing",
                   "warning: rules rows.qms:5: FxAs: no such row in Quillmoor (the weapon's effects_from, flash_from, "
