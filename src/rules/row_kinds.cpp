@@ -27,9 +27,6 @@ RowShape keyOnly(Parts... parts)
 
 const RowShape kWeaponFx = keyOnly<WeaponFxRow>(QM_REF(WeaponFxRow, id), QM_REF(WeaponFxRow, who));
 const RowShape kFighterFx = keyOnly<FighterFxRow>(QM_REF(FighterFxRow, fighter), QM_REF(FighterFxRow, weapon));
-const RowShape kAbilities = keyOnly<AbilitiesRow>(QM_REF(AbilitiesRow, fighter), QM_EXACT(AbilitiesRow, className),
-                                                  QM_INT(AbilitiesRow, battleClass));
-const RowShape kFighterStrike = keyOnly<FighterStrikeRow>(QM_REF(FighterStrikeRow, special));
 const RowShape kPanelPlace = keyOnly<PanelPlaceRow>(QM_BYTE(PanelPlaceRow, button));
 const RowShape kWindows = keyOnly<WindowsRow>();
 const RowShape kMainMenu = keyOnly<MainMenuRow>();
@@ -68,7 +65,7 @@ const std::array<KindInfo, kLookupKindCount + kStyleKindCount> kKinds = {
     QM_LOOKUP(Campaign, kCampaignShape),           QM_LOOKUP(Character, kCharacterShape),
     QM_LOOKUP(Setting, kSettingShape),
     QM_STYLE(WeaponFx, kWeaponFx),            QM_STYLE(FighterFx, kFighterFx),
-    QM_STYLE(Abilities, kAbilities),          QM_STYLE(FighterStrike, kFighterStrike),
+    QM_STYLE(Abilities, kAbilitiesShape),          QM_STYLE(FighterStrike, kFighterStrikeShape),
     QM_STYLE(AiScoring, kAiScoringShape),          QM_STYLE(PanelPlace, kPanelPlace),
     QM_STYLE(Windows, kWindows),              QM_STYLE(MainMenu, kMainMenu),
     QM_STYLE(ExeVideo, kExeVideo),            QM_STYLE(ExeMusic, kExeMusic),

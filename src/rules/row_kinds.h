@@ -37,6 +37,8 @@ extern const RowShape kDistrictMusicShape;
 extern const RowShape kHealBonusShape;
 extern const RowShape kKillIconShape;
 extern const RowShape kSettingShape;
+extern const RowShape kAbilitiesShape;
+extern const RowShape kFighterStrikeShape;
 extern const RowShape kActionShape;
 extern const RowShape kMedicineShape;
 extern const RowShape kCharacterShape;

@@ -264,14 +264,74 @@ struct SettingRow {
 
 struct WeaponFxRow { QM_STYLE_ROW(WeaponFx); RefKey id; RefKey who; };
 struct FighterFxRow { QM_STYLE_ROW(FighterFx); RefKey fighter; RefKey weapon; };
+// Two tiles of a fighter: to its right and ahead of it.
+struct TileOffset {
+    int32_t right = 0;
+    int32_t ahead = 0;
+};
+struct GuardSpec {
+    int32_t div = 0;
+    int32_t min = 0;
+    float cone = 0;  // radians
+};
+struct ArmsSpec {
+    TileOffset left;
+    std::string_view blocked;
+    TileOffset right;
+};
+struct WeaponPair {
+    uint32_t first = 0;
+    uint32_t second = 0;
+};
+// One setting of a scripted ability.
+struct ScriptSetting {
+    enum Kind : uint8_t { Int = 0, Float = 1, Bool = 2, Text = 3 };
+    std::string_view name;
+    std::string_view text;
+    int32_t intValue = 0;
+    float floatValue = 0;
+    bool boolValue = false;
+    uint8_t kind = Int;
+};
+struct AbilityScript {
+    std::string_view name;  // the script component's
+    std::span<const ScriptSetting> settings;
+};
 struct AbilitiesRow {
     QM_STYLE_ROW(Abilities);
     RefKey fighter;
     std::string_view className;
     int32_t battleClass = 0;
+    bool doubleTurn = false;
+    int32_t firstInMode = 0;
+    bool immobile = false;
+    std::optional<float> stand;  // radians
+    bool standAfterMove = false;
+    std::optional<GuardSpec> guard;
+    std::optional<TileOffset> openFrom;
+    std::string_view dodge;
+    std::optional<ArmsSpec> arms;
+    bool monitor = false;
+    bool killCredit = true;
+    std::span<const WeaponPair> pairs;
+    std::span<const std::string_view> pairNames;  // empty, or two per pair
+    bool doubleStrike = false;
+    std::string_view heals;
+    std::string_view avenger;
+    bool invisible = false;
+    bool leaves = false;
+    bool noPush = false;
+    bool noHands = false;
+    bool battleOnly = false;
+    std::span<const AbilityScript> scripts;
 };
-struct FighterStrikeRow { QM_STYLE_ROW(FighterStrike); RefKey special; };
-// `eval` is the scoring's name, the one an AiProfile row's `scoring` gives.
+// At the attack counter `at` + 1, the animation `link` is followed by `anim`.
+struct SpinStep {
+    std::string_view link;
+    std::string_view anim;
+    IntSum at;
+};
+struct FighterStrikeRow { QM_STYLE_ROW(FighterStrike); RefKey special; std::span<const SpinStep> spins; };
 struct AiScoringRow {
     QM_STYLE_ROW(AiScoring);
     std::string_view eval;
