@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/result.h"
+#include "rules/catalogue_view.h"
 #include "rules/row_tables.h"
 #include "rules/tunable_table.h"
 
@@ -49,6 +50,9 @@ class RulesState;
 
 // How the colour-cycle code finds a Material row by name.
 using ColorRowHook = const rows::MaterialRow* (*)(const RulesState& state, std::string_view name);
+// Retires the memo of rules lookups (the rows that memoise fill it in).
+using ResetMemoHook = void (*)(RulesState& state);
+class LookupMemo;
 
 // The built-in classic values.
 const rows::RowTables& classicTables();
@@ -65,6 +69,7 @@ void numberRows(std::span<rows::ActionRow> actions, std::span<rows::WeaponClassR
 class RulesState {
 public:
     RulesState();
+    ~RulesState();
 
     // Back to the classic rules: version + 1, classic lookup tables, project
     // rules off, the arena freed, no scripts. The published style record and
@@ -98,6 +103,23 @@ public:
     void setScripts(std::vector<Source> scripts) { scripts_ = std::move(scripts); }
 
     ColorRowHook colorRowHook;
+    ResetMemoHook resetMemoHook = nullptr;
+    // Called whenever the names the lookups resolve may have changed: a new
+    // entity table or catalogue. Does nothing until a memo is installed.
+    void resetMemo()
+    {
+        if (resetMemoHook) resetMemoHook(*this);
+    }
+
+    // The catalogue the lookups read (the empty view until one is installed);
+    // it must outlive its use here.
+    const CatalogueView& catalogue() const { return *catalogue_; }
+    void setCatalogue(const CatalogueView& catalogue) { catalogue_ = &catalogue; }
+    // The memo of the row lookups.
+    LookupMemo& lookupMemo() { return *memo_; }
+    const LookupMemo& lookupMemo() const { return *memo_; }
+    // A built-in value handed out while a project's rules are wanted.
+    void countClassicFallback() { ++classicFallbacks_; }
 
 private:
     bool qm_ = false;
@@ -111,6 +133,8 @@ private:
     uint32_t classicFallbacks_ = 0;
     tunables::TunableTable tunables_;
     std::vector<Source> scripts_;
+    const CatalogueView* catalogue_;
+    std::unique_ptr<LookupMemo> memo_;
 };
 
 } // namespace qm::rules
