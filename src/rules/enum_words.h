@@ -32,10 +32,6 @@ inline constexpr std::array<Word, 8> kResistanceWords = {{
 inline constexpr std::array<Word, 4> kAiModeWords = {{{"free", 0}, {"target", 1}, {"passive", 2}, {"guard", 3}}};
 
 // The game constants a Value row sets, by their codes.
-enum class GameConstant : uint8_t {
-    IdleTicks, PartyMax, KillExpPm, LevelPoints, StatCap, SkillStep, CritPm, RagePm, SideBonus, BackBonus,
-    CounterStep, LoseOnHeroDeath,
-};
 inline constexpr std::array<Word, 12> kGameConstantWords = {{
     {"idle_ticks", 0}, {"party_max", 1}, {"kill_exp_pm", 2}, {"level_points", 3}, {"stat_cap", 4},
     {"skill_step", 5}, {"crit_pm", 6}, {"rage_pm", 7}, {"side_bonus", 8}, {"back_bonus", 9},

@@ -95,6 +95,11 @@ public:
     uint32_t version() const { return version_; }
     std::optional<uint32_t> loadedVersion() const { return loadedVersion_; }
     uint32_t classicFallbacks() const { return classicFallbacks_; }
+    // Counts one fall-back to built-in classic data while the project's rules are on.
+    void countClassicFallback()
+    {
+        if (qm_) ++classicFallbacks_;
+    }
 
     // Holds everything a load builds; freed whole by resetToClassic.
     std::pmr::memory_resource& arena() { return *arena_; }
@@ -118,8 +123,6 @@ public:
     // The memo of the row lookups.
     LookupMemo& lookupMemo() { return *memo_; }
     const LookupMemo& lookupMemo() const { return *memo_; }
-    // A built-in value handed out while a project's rules are wanted.
-    void countClassicFallback() { ++classicFallbacks_; }
 
 private:
     bool qm_ = false;
