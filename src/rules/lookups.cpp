@@ -97,20 +97,33 @@ ItemRows computeItem(RulesState& state, const RowKey& key)
     return out;
 }
 
-void buildIndexes(TableIndexes& indexes, const rows::RowTables& tables, const CatalogueView& catalogue)
+template <class Row>
+void buildIndex(RowIndex& index, const rows::RowTables& tables, rows::RefKey Row::*member,
+                const CatalogueView& catalogue, bool names)
 {
-    indexes.idleChatter.build(tables.rows<rows::IdleChatterRow>(), &rows::IdleChatterRow::hero, catalogue);
-    indexes.hiddenWeapons.build(tables.rows<rows::HiddenWeaponsRow>(), &rows::HiddenWeaponsRow::hero, catalogue);
-    indexes.healBonus.build(tables.rows<rows::HealBonusRow>(), &rows::HealBonusRow::healer, catalogue);
-    indexes.monsterAttack.build(tables.rows<rows::MonsterAttackRow>(), &rows::MonsterAttackRow::fighter, catalogue);
-    indexes.wdelayHero.build(tables.rows<rows::WdelayHeroRow>(), &rows::WdelayHeroRow::hero, catalogue);
-    indexes.resist.build(tables.rows<rows::ResistRow>(), &rows::ResistRow::fighter, catalogue);
-    indexes.killIcon.build(tables.rows<rows::KillIconRow>(), &rows::KillIconRow::fighter, catalogue);
-    indexes.fxAs.build(tables.rows<rows::FxAsRow>(), &rows::FxAsRow::weapon, catalogue);
-    indexes.weaponSound.build(tables.rows<rows::WeaponSoundRow>(), &rows::WeaponSoundRow::weapon, catalogue);
-    indexes.skillIcon.build(tables.rows<rows::SkillIconRow>(), &rows::SkillIconRow::weapon, catalogue);
-    indexes.weaponFlags.build(tables.rows<rows::WeaponFlagsRow>(), &rows::WeaponFlagsRow::weapon, catalogue);
-    indexes.medicine.build(tables.rows<rows::MedicineRow>(), &rows::MedicineRow::item, catalogue);
+    if (names) index.buildNames(tables.rows<Row>(), member);
+    index.buildCopies(tables.rows<Row>(), member, catalogue);
+}
+
+void buildIndexes(TableIndexes& indexes, const rows::RowTables& tables, const CatalogueView& catalogue,
+                  uint32_t version)
+{
+    const bool names = indexes.namesVersion != version;
+    indexes.namesVersion.reset();  // until every index is whole
+    using namespace rows;
+    buildIndex(indexes.idleChatter, tables, &IdleChatterRow::hero, catalogue, names);
+    buildIndex(indexes.hiddenWeapons, tables, &HiddenWeaponsRow::hero, catalogue, names);
+    buildIndex(indexes.healBonus, tables, &HealBonusRow::healer, catalogue, names);
+    buildIndex(indexes.monsterAttack, tables, &MonsterAttackRow::fighter, catalogue, names);
+    buildIndex(indexes.wdelayHero, tables, &WdelayHeroRow::hero, catalogue, names);
+    buildIndex(indexes.resist, tables, &ResistRow::fighter, catalogue, names);
+    buildIndex(indexes.killIcon, tables, &KillIconRow::fighter, catalogue, names);
+    buildIndex(indexes.fxAs, tables, &FxAsRow::weapon, catalogue, names);
+    buildIndex(indexes.weaponSound, tables, &WeaponSoundRow::weapon, catalogue, names);
+    buildIndex(indexes.skillIcon, tables, &SkillIconRow::weapon, catalogue, names);
+    buildIndex(indexes.weaponFlags, tables, &WeaponFlagsRow::weapon, catalogue, names);
+    buildIndex(indexes.medicine, tables, &MedicineRow::item, catalogue, names);
+    indexes.namesVersion = version;
 }
 
 // The four lookups' shared steps: a fresh memo after a version change, a
@@ -186,7 +199,7 @@ void resetMemo(RulesState& state)
     memo.items.clear();
     memo.version = state.version();
     (void)catchOutOfMemory([&]() -> Status {
-        buildIndexes(memo.indexes, state.lookupTables(), state.catalogue());
+        buildIndexes(memo.indexes, state.lookupTables(), state.catalogue(), state.version());
         return success();
     });
     for (const EntityEntry& entry : state.catalogue().entries()) {
