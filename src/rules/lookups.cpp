@@ -31,14 +31,20 @@ const Row* bestRow(const RulesState& state, const RowIndex& index, const RowKey&
     return position ? &state.lookupTables().rows<Row>()[*position] : nullptr;
 }
 
-OwnedKey ownedKey(const RowKey& key) { return {std::string(key.className), std::string(key.ownName), key.classicId}; }
+// A record of the key with its display text, the rest to be filled.
+template <class Record>
+Record startRecord(const RulesState& state, const RowKey& key)
+{
+    Record out;
+    out.key = {std::string(key.className), std::string(key.ownName), key.classicId};
+    out.displayText = state.catalogue().textById(key.classicId);
+    return out;
+}
 
 FighterRows computeFighter(RulesState& state, const RowKey& key)
 {
     const TableIndexes& indexes = state.lookupMemo().indexes;
-    FighterRows out;
-    out.key = ownedKey(key);
-    out.displayText = state.catalogue().textById(key.classicId);
+    auto out = startRecord<FighterRows>(state, key);
     out.chatter = bestRow<rows::IdleChatterRow>(state, indexes.idleChatter, key);
     out.hiddenWeapons = bestRow<rows::HiddenWeaponsRow>(state, indexes.hiddenWeapons, key);
     if (const auto* bonus = bestRow<rows::HealBonusRow>(state, indexes.healBonus, key)) {
@@ -55,9 +61,7 @@ FighterRows computeFighter(RulesState& state, const RowKey& key)
 ObjectRows computeObject(RulesState& state, const RowKey& key)
 {
     const TableIndexes& indexes = state.lookupMemo().indexes;
-    ObjectRows out;
-    out.key = ownedKey(key);
-    out.displayText = state.catalogue().textById(key.classicId);
+    auto out = startRecord<ObjectRows>(state, key);
     out.resist = bestRow<rows::ResistRow>(state, indexes.resist, key);
     if (const auto* icon = bestRow<rows::KillIconRow>(state, indexes.killIcon, key)) out.killIcon = icon->icon;
     out.hasAttackRow = indexes.monsterAttack.best(key, state.catalogue()).has_value();
@@ -67,9 +71,7 @@ ObjectRows computeObject(RulesState& state, const RowKey& key)
 WeaponRows computeWeapon(RulesState& state, const RowKey& key)
 {
     const TableIndexes& indexes = state.lookupMemo().indexes;
-    WeaponRows out;
-    out.key = ownedKey(key);
-    out.displayText = state.catalogue().textById(key.classicId);
+    auto out = startRecord<WeaponRows>(state, key);
     out.effectId = key.classicId;
     if (const auto* fxAs = bestRow<rows::FxAsRow>(state, indexes.fxAs, key); fxAs && fxAs->as != 0)
         out.effectId = static_cast<uint32_t>(fxAs->as);
@@ -89,9 +91,7 @@ WeaponRows computeWeapon(RulesState& state, const RowKey& key)
 ItemRows computeItem(RulesState& state, const RowKey& key)
 {
     const TableIndexes& indexes = state.lookupMemo().indexes;
-    ItemRows out;
-    out.key = ownedKey(key);
-    out.displayText = state.catalogue().textById(key.classicId);
+    auto out = startRecord<ItemRows>(state, key);
     if (const auto* medicine = bestRow<rows::MedicineRow>(state, indexes.medicine, key)) out.medicine = *medicine;
     else out.medicine.item = {{}, key.classicId};
     return out;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -63,6 +64,18 @@ std::string storedText(std::string_view source, Print print)
     else stored = style.rows<Row>();
     for (const Row& row : stored) out += " " + print(row) + ";";
     return out;
+}
+
+// One case of a kind's table: the calls, and what storedText prints.
+struct RowCase {
+    std::string_view source;
+    std::string_view expect;
+};
+
+template <class Row, class Print>
+void expectStored(std::span<const RowCase> cases, Print print)
+{
+    for (const RowCase& c : cases) EXPECT_EQ(storedText<Row>(c.source, print), c.expect) << c.source;
 }
 
 // "name#id" of a reference key.
