@@ -4,6 +4,7 @@
 #include "rules/ai_builtin.h"
 #include "rules/enum_words.h"
 #include "rules/row_priority.h"
+#include "script/hook_families.h"
 #include "script/value.h"
 
 #include <array>
@@ -146,6 +147,7 @@ rows::AiProfileRow chooseProfile(rules::RulesState& rules, const FighterFacts& f
                                  const ClassNumberOf& classNumber)
 {
     const std::span<const rows::AiProfileRow> rows = profileRows(rules);
+    if (rows.data() == builtin::kProfiles.data()) rules.countClassicFallback();
     int64_t battleClass = isEnemy ? fighter.battleClass : 0;
     if (isEnemy && fighter.battleClass == kGenericClass) {
         battleClass = 0;
@@ -213,6 +215,17 @@ PlanProfile applyAnswer(rules::RulesState& rules, const rows::AiProfileRow& prof
     if (const Value* value = given("tile"))
         plan.scoring.tile = wordCode(*value, rows::kScoringTileWords).value_or(plan.scoring.tile);
     return plan;
+}
+
+PlanProfile applyProfileHook(Runtime& runtime, rules::RulesState& rules, Object& fighter, const FighterFacts& facts,
+                             uint8_t side, const ClassNumberOf& classNumber)
+{
+    const bool enemy = side == 1;
+    const rows::AiProfileRow profile = chooseProfile(rules, facts, enemy, classNumber);
+    if (!enemy || !traits::bit<"AiProfile">(fighter)) return applyAnswer(rules, profile, nullptr);
+    const CallResult answer = runtime.callEvent(fighter, traits::hookMethod<"Enemy.AiProfile">(), {});
+    const bool usable = answer.error == Error::None && answer.answered && answer.value.isRecord();
+    return applyAnswer(rules, profile, usable ? &answer.value : nullptr);
 }
 
 } // namespace qm::ai

@@ -15,6 +15,8 @@
 #include <string_view>
 
 namespace qm {
+struct Object;
+struct Runtime;
 struct Value;
 }
 
@@ -58,5 +60,12 @@ rows::AiScoringRow scoringRow(rules::RulesState& rules, std::string_view name);
 // row (the record's `scoring` when a string, else the profile's). A value
 // that is not a record changes nothing but the scoring row's choice.
 PlanProfile applyAnswer(rules::RulesState& rules, const rows::AiProfileRow& profile, const Value* answer);
+
+// The profile of one plan: chooseProfile (an enemy when `side` is 1), then,
+// for an enemy one of whose components implements AiProfile, the answer of
+// `Enemy.AiProfile` (a script error or an answer that is no record changes
+// nothing), then the scoring row.
+PlanProfile applyProfileHook(Runtime& runtime, rules::RulesState& rules, Object& fighter, const FighterFacts& facts,
+                             uint8_t side, const ClassNumberOf& classNumber);
 
 } // namespace qm::ai
