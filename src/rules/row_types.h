@@ -199,7 +199,16 @@ struct HiddenWeaponsRow {
     std::span<const int32_t> weaponIds;
     std::span<const std::string_view> weaponNames;  // empty, or one per id
 };
-struct ValueRow { QM_LOOKUP_ROW(Value); uint8_t name = 0; int32_t value = 0; };
+// The game constants a Value row sets, by their stored codes.
+enum class GameConstant : uint8_t {
+    IdleTicks = 0, PartyMax = 1, KillExpPm = 2, LevelPoints = 3, StatCap = 4, SkillStep = 5, CritPm = 6, RagePm = 7,
+    SideBonus = 8, BackBonus = 9, CounterStep = 10, LoseOnHeroDeath = 11,
+};
+struct ValueRow {
+    QM_LOOKUP_ROW(Value);
+    uint8_t name = 0;  // a GameConstant code
+    int32_t value = 0;
+};
 
 // An optional number or switch of a profile: the value and whether it was given.
 struct OptionalInt {
@@ -238,7 +247,7 @@ struct CampaignRow {
     std::string_view level;
     std::string_view leader;
     std::string_view party;
-    std::string_view panelFirst;
+    std::string_view panelFirst;  // hero object names, separated by commas and blanks: the party order
     std::string_view area;
     int32_t point = 0;
     std::string_view scene;
