@@ -4,6 +4,7 @@
 #include "core/object_vars.h"
 #include "core/world.h"
 #include "platform/text.h"
+#include "rules/game_constant.h"
 #include "rules/rules_state.h"
 
 #include <algorithm>

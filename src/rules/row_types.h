@@ -199,16 +199,7 @@ struct HiddenWeaponsRow {
     std::span<const int32_t> weaponIds;
     std::span<const std::string_view> weaponNames;  // empty, or one per id
 };
-// The game constants a Value row sets, by their stored codes.
-enum class GameConstant : uint8_t {
-    IdleTicks = 0, PartyMax = 1, KillExpPm = 2, LevelPoints = 3, StatCap = 4, SkillStep = 5, CritPm = 6, RagePm = 7,
-    SideBonus = 8, BackBonus = 9, CounterStep = 10, LoseOnHeroDeath = 11,
-};
-struct ValueRow {
-    QM_LOOKUP_ROW(Value);
-    uint8_t name = 0;  // a GameConstant code
-    int32_t value = 0;
-};
+struct ValueRow { QM_LOOKUP_ROW(Value); uint8_t name = 0; int32_t value = 0; };  // name: a GameConstant code
 
 // An optional number or switch of a profile: the value and whether it was given.
 struct OptionalInt {

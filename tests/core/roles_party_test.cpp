@@ -6,6 +6,7 @@
 #include "core/party.h"
 #include "core/roles.h"
 #include "platform/log.h"
+#include "rules/game_constant.h"
 #include "script/runtime_harness.h"
 
 #include <gtest/gtest.h>
