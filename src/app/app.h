@@ -145,9 +145,9 @@ struct App {
     PerfPart perf;
     LoopSettings settings;
     RunPart run;
-    // The rules in force (classic until a project's are published), lent by
-    // reference to whatever loads or reads them.
-    rules::RulesState rules;
+    // The rules in force (classic until a project's are published), the run
+    // content's, lent to whatever loads or reads them; none without content.
+    rules::RulesState* rules = nullptr;
 
     // The level renderer's raster pool, made on first use. The shutdown joins
     // it before the renderer goes, so no worker outlives what it draws into.

@@ -14,19 +14,24 @@ Status runGame(const Startup& startup)
     std::optional<std::string_view> settingsFolder;
     if (startup.location.folder) settingsFolder = startup.location.folder->view();
     GameContent content;
-    QM_TRY_ASSIGN(content.folders, openGameFolder(GameFolderRequest{startup.io, startup.gamePath, startup.settings.package.view(),
-                                                                    settingsFolder, startup.argumentCount == 0}));
+    core::ProjectGameEnvLoader loader(content.env, content.rules);
+    QM_TRY_ASSIGN(content.folders,
+                  openGameFolder(GameFolderRequest{startup.io, content.rules, startup.gamePath,
+                                                   startup.settings.package.view(), settingsFolder,
+                                                   startup.argumentCount == 0, &loader}));
+    // The classic game starts no battle from a project's locations.
+    if (content.folders.project == nullptr) content.env.starts.clear();
 
     Options options = startup.options;
     std::optional<StartPlan> plan;
     if (options.start) {
-        // No project modules load yet, so a test room never finds a battle of its own.
-        QM_TRY_ASSIGN(plan, parseStartOption(*options.start, std::nullopt));
+        QM_TRY_ASSIGN(plan, parseStartOption(*options.start, firstBattle(content.env.modules)));
         applyStartPlan(options, *plan);
         content.startArea = plan->area;
     }
     QM_TRY_ASSIGN(content.archives, buildArchiveList(startup.io, dirHandleOf(content.folders.dat)));
     openOverrideFolders(content.folders, settingsFolder);
+    QM_TRY_ASSIGN(content.gameData, makeGameDataHooks(startup.io, content.folders, content.env.modules));
     return runWindowed(
         Startup{startup.io, options, startup.settings, startup.location, startup.gamePath, startup.argumentCount, &content});
 }

@@ -2,9 +2,11 @@
 // window, the data, the first entry and the chosen mode.
 #pragma once
 
+#include "app/game_data_hooks.h"
 #include "app/game_folder.h"
 #include "app/config/options.h"
 #include "app/config/settings.h"
+#include "core/game_env_loader.h"
 #include "loaders/io.h"
 #include "platform/result.h"
 
@@ -19,9 +21,16 @@ namespace qm::app {
 // What the game folder, the start option and the archive list leave for
 // the run from the window on.
 struct GameContent {
+    // The rules in force for the whole run: the classic ones, or a project's
+    // once they are published.
+    rules::RulesState rules;
+    // A project's parsed modules, folded blocks and battle starts.
+    core::GameEnv env;
     ContentFolders folders;
     std::vector<std::string> archives; // relative to the "dat" folder, sorted
     std::optional<std::string> startArea;
+    // For the world creation: the game data builders and the battle test.
+    GameDataHooks gameData;
 };
 
 // What the first steps of the run hand to the rest of it.
@@ -32,7 +41,7 @@ struct Startup {
     const SettingsLocation& location;
     std::string_view gamePath;  // never empty
     size_t argumentCount;       // 0: started without arguments
-    const GameContent* content = nullptr; // none: no game data was opened
+    GameContent* content = nullptr; // none: no game data was opened
 };
 
 Status runGame(const Startup& startup);

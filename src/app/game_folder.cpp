@@ -2,6 +2,7 @@
 
 #include "rules/classic_rules.h"
 #include "app/project_load.h"
+#include "loaders/dat_folder.h"
 #include "loaders/packages.h"
 #include "launcher/project_messages.h"
 #include "platform/env.h"
@@ -20,9 +21,6 @@ public:
     Result<files::Dir> load(const core::GameEnvRequest&) override { return Error::NoProject; }
 };
 
-// Only this much of a project folder's manifest is read for its summary.
-constexpr size_t kSummaryReadLimit = 4096;
-
 std::string chooseContentPath(Io& io, const GameFolderRequest& request)
 {
     if (request.package.empty()) return std::string(request.gamePath);
@@ -35,39 +33,65 @@ std::string chooseContentPath(Io& io, const GameFolderRequest& request)
     return std::string(request.gamePath);
 }
 
-// A folder without a manifest reads as the classic game of version 0.1.
-Result<ManifestSummary> readFolderSummary(Io& io, const files::Dir& content)
+// A folder's manifest, read once and whole for both the version gate and the
+// project load; a folder without one reads as the classic game of version
+// 0.1. A manifest longer than any project may have is StreamTooLong.
+Result<std::optional<std::string>> readFolderManifest(Io& io, const files::Dir& content)
 {
-    const Result<FileHandle> file = io.openFile(dirHandleOf(content), manifest::kFileName);
-    if (!file) {
-        if (file.error() == Error::FileNotFound) return ManifestSummary{};
-        return file.error();
+    Result<std::string> text = readWholeText(io, dirHandleOf(content), manifest::kFileName, manifest::kReadLimit);
+    if (!text) {
+        if (text.error() == Error::FileNotFound) return std::optional<std::string>();
+        return text.error();
     }
-    const OwnedFile owned(io, *file);
-    char bytes[kSummaryReadLimit];
-    QM_TRY_ASSIGN(const size_t got,
-                  readUpTo(io, *file, 0, sizeof bytes, std::span(reinterpret_cast<uint8_t*>(bytes), sizeof bytes)));
-    return manifest::readSummary(std::string_view(bytes, got));
+    return std::optional<std::string>(std::move(*text));
 }
 
-Status loadClassicGame(Io& io, ContentFolders& folders)
+Status loadClassicGame(const GameFolderRequest& request, ContentFolders& folders)
 {
-    rules::resetRulesToClassic();
-    rules::readClassicTunables(io, dirHandleOf(folders.content));
-    QM_TRY_ASSIGN(folders.dat, files::Dir::open(&folders.content, "dat"));
+    rules::resetRulesToClassic(request.rules);
+    Io& io = request.io;
+    const DirHandle content = dirHandleOf(folders.content);
+    folders.classicData = readClassicDataFile(io, content, request.settingsFolder);
+    rules::readClassicTunables(request.rules, io, content, folders.classicData.tunablesKey);
+    WalkBuffer datName;
+    QM_TRY_ASSIGN(const std::string_view dat, fs::datFolderName(io, content, datName));
+    QM_TRY_ASSIGN(folders.dat, files::Dir::open(&folders.content, dat));
     folders.summary.format = ProjectFormat::Classic;
     return success();
 }
 
-Status loadContent(Io& io, core::GameEnvLoader& loader, ContentFolders& folders)
+// A project's classic game is the folder that holds the "dat" folder the
+// loader found.
+void readProjectClassicData(const GameFolderRequest& request, ContentFolders& folders)
 {
-    if (manifest::isPackagePath(folders.contentPath)) return loadProjectPackage(io, loader, folders);
+    const Result<files::Dir> game = files::Dir::open(&folders.dat, "..");
+    std::optional<DirHandle> folder;
+    if (game) folder = dirHandleOf(*game);
+    folders.classicData = readClassicDataFile(request.io, folder, request.settingsFolder);
+}
+
+Status loadProject(const GameFolderRequest& request, core::GameEnvLoader& loader, ContentFolders& folders,
+                   std::optional<std::string> manifestText)
+{
+    if (manifestText) {
+        QM_TRY(loadProjectFolder(request.io, loader, folders, std::move(*manifestText)));
+    } else {
+        QM_TRY(loadProjectPackage(request.io, loader, folders));
+    }
+    readProjectClassicData(request, folders);
+    return success();
+}
+
+Status loadContent(const GameFolderRequest& request, core::GameEnvLoader& loader, ContentFolders& folders)
+{
+    Io& io = request.io;
+    if (manifest::isPackagePath(folders.contentPath)) return loadProject(request, loader, folders, std::nullopt);
     QM_TRY_ASSIGN(folders.content, files::Dir::open(nullptr, folders.contentPath));
-    QM_TRY_ASSIGN(folders.summary, readFolderSummary(io, folders.content));
+    QM_TRY_ASSIGN(std::optional<std::string> manifestText, readFolderManifest(io, folders.content));
+    folders.summary = manifestText ? manifest::readSummary(*manifestText) : ManifestSummary{};
     if (!manifest::isReadable(folders.summary.engineVersion)) return Error::EngineTooNew;
-    folders.hooks = {};
-    if (folders.summary.format == ProjectFormat::Qms) return loadProjectFolder(io, loader, folders);
-    return loadClassicGame(io, folders);
+    if (folders.summary.format == ProjectFormat::Qms) return loadProject(request, loader, folders, std::move(manifestText));
+    return loadClassicGame(request, folders);
 }
 
 // One message for the player, then the error that ends the start-up. A
@@ -108,7 +132,10 @@ std::optional<std::string> resolveClassicGameFolder(Io& io, std::string_view gam
     const Result<OwnedDir> folder = openOwnedDir(io, workingFolder(), gamePath);
     if (!folder) return std::nullopt;
     if (io.statAt(folder->handle(), manifest::kFileName)) return std::nullopt;
-    const Result<files::FileStat> dat = io.statAt(folder->handle(), "dat");
+    WalkBuffer datName;
+    const Result<std::string_view> name = fs::datFolderName(io, folder->handle(), datName);
+    if (!name) return std::nullopt;
+    const Result<files::FileStat> dat = io.statAt(folder->handle(), *name);
     if (!dat || dat->kind != files::EntryKind::Folder) return std::nullopt;
     return std::string(gamePath);
 }
@@ -121,7 +148,7 @@ Result<ContentFolders> openGameFolder(const GameFolderRequest& request)
     ContentFolders folders;
     folders.contentPath = chooseContentPath(io, request);
     folders.classicGameFolder = resolveClassicGameFolder(io, request.gamePath);
-    const Status loaded = loadContent(io, loader, folders);
+    const Status loaded = loadContent(request, loader, folders);
     if (!loaded) return reportContentError(io, loaded.error(), folders, request.startedWithoutArguments);
     return folders;
 }

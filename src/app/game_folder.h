@@ -4,12 +4,14 @@
 // folders.
 #pragma once
 
+#include "app/classic_data_file.h"
 #include "core/game_env.h"
 #include "loaders/io.h"
 #include "loaders/manifest.h"
 #include "loaders/package.h"
 #include "platform/files.h"
 #include "platform/result.h"
+#include "rules/rules_state.h"
 
 #include <memory>
 #include <optional>
@@ -18,13 +20,6 @@
 #include <vector>
 
 namespace qm::app {
-
-// Set once a project has loaded, for the game data builder and the level
-// switch to reach the project through.
-struct ProjectHooks {
-    bool projectBuilder = false; // the project's game data builder goes first
-    bool battleTest = false;     // the level switch asks the modules for battles
-};
 
 // What a project load keeps for the whole run, at one address: the loader
 // may keep views into it.
@@ -46,17 +41,25 @@ struct ContentFolders {
     // The installed classic game a project builds on, when one was resolved.
     std::optional<std::string> classicGameFolder;
     std::unique_ptr<ProjectContent> project; // none for the classic game
-    ProjectHooks hooks;
+    ClassicDataFile classicData; // the owner's data of the classic game played or built on
 };
 
 struct GameFolderRequest {
     Io& io;
+    rules::RulesState& rules; // the classic game resets them and reads its tunables
     std::string_view gamePath; // never empty
     std::string_view package;  // the settings' package name, or empty
     std::optional<std::string_view> settingsFolder;
     bool startedWithoutArguments = false; // the only runs that show message boxes
     core::GameEnvLoader* gameEnvLoader = nullptr; // none: no project can load (NoProject)
 };
+
+// The handle of a folder the run may not have opened.
+inline std::optional<DirHandle> handleOf(const std::optional<files::Dir>& dir)
+{
+    if (!dir) return std::nullopt;
+    return dirHandleOf(*dir);
+}
 
 // Chooses what to play and loads it. A missing or non-folder game, "dat" or
 // "src" gives FileNotFound or NotDir, and a project without its classic game

@@ -7,12 +7,6 @@
 namespace qm::app {
 namespace {
 
-std::optional<DirHandle> handleOf(const std::optional<files::Dir>& dir)
-{
-    if (!dir) return std::nullopt;
-    return dirHandleOf(*dir);
-}
-
 std::optional<std::string_view> viewOf(const std::optional<std::string>& text)
 {
     if (!text) return std::nullopt;
@@ -27,12 +21,11 @@ Result<std::unique_ptr<ProjectContent>> newProjectContent()
 
 } // namespace
 
-Status loadProjectFolder(Io& io, core::GameEnvLoader& loader, ContentFolders& folders)
+Status loadProjectFolder(Io& io, core::GameEnvLoader& loader, ContentFolders& folders, std::string manifestText)
 {
     QM_TRY_ASSIGN(std::unique_ptr<ProjectContent> project, newProjectContent());
     const DirHandle content = dirHandleOf(folders.content);
-    QM_TRY_ASSIGN(const std::vector<uint8_t> text, readWholeFile(io, content, manifest::kFileName, manifest::kReadLimit));
-    project->manifestText.assign(text.begin(), text.end());
+    project->manifestText = std::move(manifestText);
     {
         QM_TRY_ASSIGN(const files::Dir src, files::Dir::open(&folders.content, "src"));
         QM_TRY_ASSIGN(project->sources, gatherFolderSources(io, dirHandleOf(src)));
@@ -55,7 +48,6 @@ Status loadProjectFolder(Io& io, core::GameEnvLoader& loader, ContentFolders& fo
                                  viewOf(folders.classicGameFolder)};
     QM_TRY_ASSIGN(folders.dat, loader.load(request));
     folders.project = std::move(project);
-    folders.hooks = ProjectHooks{true, true};
     folders.summary.format = ProjectFormat::Qms;
     return success();
 }
@@ -72,6 +64,8 @@ Status loadProjectPackage(Io& io, core::GameEnvLoader& loader, ContentFolders& f
     QM_TRY_ASSIGN(Package package, Package::open(io, dirHandleOf(packageFolder), packageName));
     const Package& opened = project->package.emplace(std::move(package));
     QM_TRY_ASSIGN(project->manifestText, manifest::readFromPackage(opened));
+    const ManifestSummary summary = manifest::readSummary(project->manifestText);
+    if (!manifest::isReadable(summary.engineVersion)) return Error::EngineTooNew;
     QM_TRY_ASSIGN(project->sources, gatherPackageSources(io, opened));
     const Manifest parsed = manifest::parse(project->manifestText);
 
@@ -84,15 +78,9 @@ Status loadProjectPackage(Io& io, core::GameEnvLoader& loader, ContentFolders& f
                                  &opened,
                                  project->sources,
                                  viewOf(folders.classicGameFolder)};
-    QM_TRY_ASSIGN(files::Dir dat, loader.load(request));
-    // A package's version is known for sure only from the manifest the
-    // loader was given, so it is checked after the load.
-    const ManifestSummary summary = manifest::readSummary(project->manifestText);
-    if (!manifest::isReadable(summary.engineVersion)) return Error::EngineTooNew;
-    folders.dat = std::move(dat);
+    QM_TRY_ASSIGN(folders.dat, loader.load(request));
     folders.summary = summary;
     folders.project = std::move(project);
-    folders.hooks = ProjectHooks{true, true};
     return success();
 }
 

@@ -10,13 +10,15 @@
 
 namespace qm::app {
 
-// A project folder whose manifest names the format "qms"; the content folder
-// is open. Leaves the "dat" folder, the project content and the hooks.
-Status loadProjectFolder(Io& io, core::GameEnvLoader& loader, ContentFolders& folders);
+// A project folder whose manifest (its whole text given) names the format
+// "qms"; the content folder is open. Leaves the "dat" folder and the
+// project content.
+Status loadProjectFolder(Io& io, core::GameEnvLoader& loader, ContentFolders& folders, std::string manifestText);
 
 // The package at the content path. The content folder is the parent of the
 // package's folder, so that a package in a game's "mods" folder plays over
-// that game. Its version is checked only once the loader has run.
+// that game. A package for a newer engine is refused as soon as its manifest
+// is read, before its sources are gathered or the loader runs.
 Status loadProjectPackage(Io& io, core::GameEnvLoader& loader, ContentFolders& folders);
 
 } // namespace qm::app

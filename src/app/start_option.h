@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/config/options.h"
+#include "core/module_list.h"
 #include "platform/result.h"
 
 #include <optional>
@@ -19,8 +20,12 @@ struct StartPlan {
 // The first battle block of the loaded modules, or none (no modules either).
 using FirstBattle = std::optional<std::string_view>;
 
-// A bad value or a test room without a battle writes its error line and
-// gives Usage.
+// The name of the first block of kind "battle" (exact bytes), in module,
+// declaration and block order.
+FirstBattle firstBattle(const core::ModuleList& modules);
+
+// A bad value (a level that is no plain folder name among them) or a test
+// room without a battle writes its error line and gives Usage.
 Result<StartPlan> parseStartOption(std::string_view value, FirstBattle firstBattle);
 
 // Sets the archive and the three flags; the plan must outlive the options.

@@ -159,8 +159,11 @@ Status runWindowed(const Startup& startup)
     StandInMixer mixer;
     if (plan.sfxOff) mixer.muteEffects();
     std::unique_ptr<sound::SoundAssetSource> soundSource;
-    tunables::EmptyLookup tunableTable;
+    tunables::EmptyLookup noTunables;
+    tunables::Lookup& tunableTable =
+        startup.content != nullptr ? static_cast<tunables::Lookup&>(startup.content->rules.tunables()) : noTunables;
     App app;
+    if (startup.content != nullptr) app.rules = &startup.content->rules;
     initApp(app, options, settings);
     perf::PerfStats frameStats(platform::performanceFrequency());
     app.perf.stats = &frameStats;

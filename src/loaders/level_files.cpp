@@ -1,5 +1,7 @@
 #include "loaders/level_files.h"
 
+#include "platform/text.h"
+
 #include "loaders/classic_paths.h"
 #include "loaders/path_buffer.h"
 
@@ -13,6 +15,13 @@ Result<std::string> levelPath(const SafePath& level, std::string_view suffix)
     path.reserve(kLevels.size() + level.size() + suffix.size());
     path.append(kLevels).append(level.view()).append(suffix);
     return path;
+}
+
+Result<std::string> spriteDatPath(const SafePath& level)
+{
+    constexpr std::string_view kSpriteDat = "/sprite.dat";
+    if (level.size() + kSpriteDat.size() > kPathBufferSize) return Error::NoSpaceLeft;
+    return text::cat(level.view(), kSpriteDat);
 }
 
 Result<std::string> backgroundPath(const SafePath& level, std::string_view extension)

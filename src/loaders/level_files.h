@@ -20,6 +20,10 @@ namespace qm::levelFiles {
 // "levels/" + level + suffix, or NoSpaceLeft past 256 bytes.
 Result<std::string> levelPath(const SafePath& level, std::string_view suffix);
 
+// level + "/sprite.dat", the level folder's sprite archive under the data
+// folder, or NoSpaceLeft past 256 bytes.
+Result<std::string> spriteDatPath(const SafePath& level);
+
 // "levels/" + level + "/background." + extension, or NoSpaceLeft.
 Result<std::string> backgroundPath(const SafePath& level, std::string_view extension);
 

@@ -3,6 +3,7 @@
 #include "loaders/package.h"
 #include "loaders/safe_path.h"
 #include "platform/numbers.h"
+#include "platform/utf8.h"
 
 #include <optional>
 #include <vector>
@@ -114,9 +115,9 @@ ManifestSummary readSummary(std::string_view text)
         } else if (line.key == "engine") {
             if (const std::optional<uint32_t> version = readVersion(line.value)) out.engineVersion = *version;
         } else if (line.key == "id") {
-            out.id.set(line.value.substr(0, decltype(out.id)::kCapacity));
+            out.id.set(utf8::cutAt(line.value, decltype(out.id)::kCapacity));
         } else if (line.key == "title") {
-            out.title.set(line.value.substr(0, decltype(out.title)::kCapacity));
+            out.title.set(utf8::cutAt(line.value, decltype(out.title)::kCapacity));
         } else if (line.key == "base") {
             if (line.value == "ru") out.baseIsRussian = true;
             else if (line.value == "en") out.baseIsRussian = false;

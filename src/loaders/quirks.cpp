@@ -1,5 +1,6 @@
 #include "loaders/quirks.h"
 
+#include "loaders/classic_data.h"
 #include "loaders/kv_lines.h"
 #include "loaders/level_files_text.h"
 #include "loaders/safe_path.h"
@@ -57,7 +58,7 @@ Result<DialogQuirks> parseLines(std::string_view text)
         const auto [key, rest] = splitWord(line);
         if (key == "speaker") status = addSpeaker(rest, quirks);
         else if (key == "dialog-skip") status = addSkipRule(rest, fileRules);
-        else status = Error::BadSyntax;
+        else if (!classicData::isKnownKind(key)) status = Error::BadSyntax;
     });
     QM_TRY(status);
     if (!fileRules.empty()) quirks.skipRules = std::move(fileRules);

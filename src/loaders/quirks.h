@@ -46,7 +46,8 @@ inline constexpr uint64_t kMaxFileSize = 64 * 1024;
 //   speaker <code> <label>           e.g. "speaker ab Town Guard"
 //   dialog-skip <name> <language> <entry index>
 // Speaker rows are appended to the built-in (empty) table; skip rules, when the
-// file has any, replace the built-in ones. Anything else is BadSyntax.
+// file has any, replace the built-in ones. Lines of the other kinds of the
+// classic data file are passed over; anything else is BadSyntax.
 Result<DialogQuirks> parse(std::string_view text);
 
 // The quirks file at the path under `dir`: the built-in table when it does not

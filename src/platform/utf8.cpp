@@ -49,4 +49,13 @@ Decoded decode(std::string_view text, size_t at)
     return decode(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()), at);
 }
 
+std::string_view cutAt(std::string_view text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes) return text;
+    size_t end = maxBytes;
+    for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back) --end;
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) end = maxBytes; // no character starts here: bytes
+    return text.substr(0, end);
+}
+
 } // namespace qm::utf8

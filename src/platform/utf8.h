@@ -20,4 +20,9 @@ struct Decoded {
 Decoded decode(std::span<const unsigned char> bytes, size_t at);
 Decoded decode(std::string_view text, size_t at);
 
+// The longest start of the text of at most `maxBytes` bytes that does not
+// end inside a character: a cut never splits a sequence (at most three
+// continuation bytes are given back).
+std::string_view cutAt(std::string_view text, size_t maxBytes);
+
 } // namespace qm::utf8

@@ -1,18 +1,22 @@
 // What playing the classic game asks of the rules: the built-in classic rule
 // tables in force, and the classic tunables file of the game folder read.
-// Stand-ins: until the start-up wires the real rules they change nothing.
 #pragma once
 
 #include "loaders/io.h"
+#include "rules/rules_state.h"
+#include "rules/tunables_file.h"
+
+#include <optional>
 
 namespace qm::rules {
 
-// The rules back to the classic defaults, the engine's own rules off and no
-// project's start entries left.
-void resetRulesToClassic();
+// The rules back to the classic defaults and the engine's own rules off.
+void resetRulesToClassic(RulesState& state);
 
-// "adjust.kdt" of the content folder into the tunables; a missing or
-// unreadable file changes nothing and says nothing.
-void readClassicTunables(Io& io, DirHandle contentFolder);
+// "adjust.kdt" of the content folder into the tunables. Without the key
+// constants, and when the file is missing or unreadable, nothing changes and
+// nothing is said. A file that does not decode leaves the tunables as they
+// were and warns "adjust.kdt: " and the error's name.
+void readClassicTunables(RulesState& state, Io& io, DirHandle contentFolder, std::optional<tunables::FileKey> key);
 
 } // namespace qm::rules

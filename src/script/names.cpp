@@ -168,4 +168,25 @@ Result<std::string_view> joinSlash(std::pmr::memory_resource& arena, std::string
     return arena::concat(arena, {first, "/", second});
 }
 
+Result<std::string_view> joinUnderscore(std::pmr::memory_resource& arena, std::string_view first,
+                                        std::string_view second)
+{
+    return arena::concat(arena, {first, "_", second});
+}
+
+std::optional<size_t> lastColons(std::string_view name)
+{
+    const size_t at = name.rfind("::");
+    if (at == std::string_view::npos) return std::nullopt;
+    return at;
+}
+
+Result<std::string_view> concatBuf(std::span<char> buffer, std::string_view first, std::string_view second)
+{
+    if (first.size() > buffer.size() || second.size() > buffer.size() - first.size()) return Error::NoSpaceLeft;
+    std::copy(first.begin(), first.end(), buffer.begin());
+    std::copy(second.begin(), second.end(), buffer.begin() + static_cast<ptrdiff_t>(first.size()));
+    return std::string_view(buffer.data(), first.size() + second.size());
+}
+
 } // namespace qm::names

@@ -11,6 +11,7 @@
 #include <memory>
 #include <memory_resource>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -68,5 +69,15 @@ bool isName(std::string_view text);
 Result<std::string_view> joinColons(std::pmr::memory_resource& arena, std::string_view first, std::string_view second);
 // first + "/" + second, a new text in `arena`.
 Result<std::string_view> joinSlash(std::pmr::memory_resource& arena, std::string_view first, std::string_view second);
+// first + "_" + second, a new text in `arena`: a child object named after its parent.
+Result<std::string_view> joinUnderscore(std::pmr::memory_resource& arena, std::string_view first,
+                                        std::string_view second);
+
+// Where the last "::" of the name starts; none in a name without one.
+std::optional<size_t> lastColons(std::string_view name);
+
+// first then second written into `buffer`: the written text, or NoSpaceLeft
+// when they do not fit (the buffer's bytes are then unspecified).
+Result<std::string_view> concatBuf(std::span<char> buffer, std::string_view first, std::string_view second);
 
 } // namespace qm::names

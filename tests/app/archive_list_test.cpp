@@ -116,19 +116,20 @@ struct BoxLog {
 TEST(GameFolder, AFolderWithoutItsGameShowsTheBoxAndGivesTheError)
 {
     qm::testing::TempDir game;
+    rules::RulesState rules;
     const platform::MessageBoxHook previous = platform::setMessageBoxHook(&BoxLog::hook);
     BoxLog::texts.clear();
     const std::string missing = game.file("nothing");
-    EXPECT_EQ(openGameFolder({systemIo(), missing, "", std::nullopt, true}).error(), Error::FileNotFound);
+    EXPECT_EQ(openGameFolder({systemIo(), rules, missing, "", std::nullopt, true}).error(), Error::FileNotFound);
     qm::testing::writeFileText(game.file("file"), "x");
-    EXPECT_EQ(openGameFolder({systemIo(), game.file("file"), "", std::nullopt, true}).error(), Error::NotDir);
-    EXPECT_EQ(openGameFolder({systemIo(), game.path(), "", std::nullopt, true}).error(), Error::FileNotFound);
+    EXPECT_EQ(openGameFolder({systemIo(), rules, game.file("file"), "", std::nullopt, true}).error(), Error::NotDir);
+    EXPECT_EQ(openGameFolder({systemIo(), rules, game.path(), "", std::nullopt, true}).error(), Error::FileNotFound);
     ASSERT_EQ(BoxLog::texts.size(), 3u);
     EXPECT_EQ(BoxLog::texts[0], classicGameMissingText(missing));
 
     ::mkdir(game.file("dat").c_str(), 0777);
     BoxLog::texts.clear();
-    Result<ContentFolders> folders = openGameFolder({systemIo(), game.path(), "", std::nullopt, false});
+    Result<ContentFolders> folders = openGameFolder({systemIo(), rules, game.path(), "", std::nullopt, false});
     ASSERT_TRUE(folders.ok());
     EXPECT_TRUE(folders->dat.isOpen());
     EXPECT_TRUE(BoxLog::texts.empty());
@@ -139,8 +140,9 @@ TEST(GameFolder, OverrideFoldersOpenWhenPresent)
 {
     qm::testing::TempDir game;
     qm::testing::TempDir settings;
+    rules::RulesState rules;
     ::mkdir(game.file("dat").c_str(), 0777);
-    Result<ContentFolders> folders = openGameFolder({systemIo(), game.path(), "", std::nullopt, false});
+    Result<ContentFolders> folders = openGameFolder({systemIo(), rules, game.path(), "", std::nullopt, false});
     ASSERT_TRUE(folders.ok());
     {
         qm::testing::ScopedEnv mods{"QUILLMOOR_MODS", nullptr};

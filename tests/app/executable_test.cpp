@@ -1,5 +1,6 @@
 // Runs the built program as a user would and checks what it prints and how it exits.
 #include "app/config/settings_text.h"
+#include "fixtures/sample_game.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 
@@ -140,3 +141,34 @@ TEST(Executable, ABadNumberEndsWithItsErrorName)
 
 } // namespace
 } // namespace qm
+
+namespace qm::app {
+namespace {
+
+// A level that is no plain folder name ends the run before any window, with
+// the line of the forms and Usage.
+TEST(Executable, AStartLevelThatLeavesTheDataFolderIsUsage)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    const ProcessResult r = runProgram(home.path(), {game.path(), "--start", "location:a/b"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.errorStream, "error: --start location:a/b: location:<level>[@<area>] | battle:<battle> | "
+                             "test-room:<character>[@<battle>]\nerror: Usage\n");
+}
+
+// Projects play, as a folder and as the package copy in the game's mods.
+TEST(Executable, TheSampleProjectPlaysAsAFolderAndAsAPackage)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    for (const std::string& path : {game.path() + "/project", game.path() + "/mods/sample_project.qmp"}) {
+        const ProcessResult r = runProgram(home.path(), {path, "--play", "--quit-after", "1"});
+        EXPECT_EQ(r.exitStatus, 0) << path << "\n" << r.errorStream;
+    }
+}
+
+} // namespace
+} // namespace qm::app

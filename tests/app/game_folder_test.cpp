@@ -5,6 +5,7 @@
 
 #include "fixtures/bytes.h"
 #include "fixtures/project_writer.h"
+#include "fixtures/sample_game.h"
 #include "platform/log.h"
 #include "platform/sdl/message_box.h"
 #include "platform/text.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cstdio>
 #include <unistd.h>
 
 #include <string>
@@ -79,7 +81,7 @@ protected:
     Result<ContentFolders> open(const std::string& gamePath, std::string_view package = "",
                                 core::GameEnvLoader* loader = nullptr)
     {
-        return openGameFolder({systemIo(), gamePath, package, settings_.path(), true, loader});
+        return openGameFolder({systemIo(), rules_, gamePath, package, settings_.path(), true, loader});
     }
 
     void makeDat(const std::string& folder) { ASSERT_TRUE(files::makePath(folder + "/dat").ok()); }
@@ -89,6 +91,7 @@ protected:
     testing::ScopedEnv all_{"LC_ALL", nullptr};
     testing::TempDir dir_;
     testing::TempDir settings_;
+    rules::RulesState rules_;
 
 private:
     platform::MessageBoxHook previous_ = nullptr;
@@ -121,7 +124,6 @@ TEST_F(ContentStep, ClassicGameFoldersNeedTheirDatFolder)
             EXPECT_TRUE(folders->dat.isOpen());
             EXPECT_EQ(folders->summary.format, ProjectFormat::Classic);
             EXPECT_EQ(folders->project, nullptr);
-            EXPECT_FALSE(folders->hooks.projectBuilder);
             EXPECT_TRUE(BoxLog::texts.empty());
         } else {
             EXPECT_EQ(folders.error(), Error::FileNotFound) << game;
@@ -130,14 +132,34 @@ TEST_F(ContentStep, ClassicGameFoldersNeedTheirDatFolder)
     }
 }
 
-TEST_F(ContentStep, OnlyTheFirst4096BytesOfAFoldersManifestAreSummarised)
+// The version gate reads the manifest whole, once: a key past the first
+// 4,096 bytes counts, and a manifest longer than a project's may be is refused.
+TEST_F(ContentStep, TheWholeManifestOfAFolderIsSummarised)
 {
-    const std::string game = dir_.file("game");
-    ASSERT_TRUE(fixtures::writeProjectFolder(game, std::string(4096, '#') + "\nengine = 0.2\nformat = qms\n", {}).ok());
-    makeDat(game);
-    const Result<ContentFolders> folders = open(game);
+    const std::string newer = dir_.file("newer");
+    const std::string padding(4096, '#');
+    ASSERT_TRUE(fixtures::writeProjectFolder(newer, padding + "\nengine = 0.2\nformat = qms\n" + std::string(870, '#'), {}).ok());
+    makeDat(newer);
+    LoaderDouble loader;
+    EXPECT_EQ(open(newer, "", &loader).error(), Error::EngineTooNew);
+    EXPECT_EQ(loader.calls, 0);
+    ASSERT_EQ(BoxLog::texts.size(), 1u);
+    EXPECT_NE(BoxLog::texts[0].find("needs Quillmoor 0.2 or newer"), std::string::npos);
+
+    const std::string late = dir_.file("late");
+    const PackageFile sources[] = {packageFile("src/a.qms", "a")};
+    ASSERT_TRUE(fixtures::writeProjectFolder(late, padding + "\nformat = qms\n", sources).ok());
+    makeDat(dir_.file("classic"));
+    loader.datPath = dir_.file("classic/dat");
+    const Result<ContentFolders> folders = open(late, "", &loader);
     ASSERT_TRUE(folders.ok()) << errorName(folders.error());
-    EXPECT_EQ(folders->summary.format, ProjectFormat::Classic);
+    EXPECT_EQ(folders->summary.format, ProjectFormat::Qms);
+    EXPECT_EQ(loader.manifestText, padding + "\nformat = qms\n");
+
+    const std::string huge = dir_.file("huge");
+    ASSERT_TRUE(fixtures::writeProjectFolder(huge, std::string(manifest::kReadLimit + 1, '#'), {}).ok());
+    makeDat(huge);
+    EXPECT_EQ(open(huge).error(), Error::StreamTooLong);
 }
 
 // A FIFO would block a plain open for ever: the start-up ends with an error
@@ -213,7 +235,6 @@ TEST_F(ContentStep, AProjectFoldersSourcesInByteOrderWithoutAssetsOrLinks)
     EXPECT_FALSE(loader.classicGameFolder.has_value());
     EXPECT_TRUE(folders->dat.isOpen());
     EXPECT_EQ(folders->summary.format, ProjectFormat::Qms);
-    EXPECT_TRUE(folders->hooks.projectBuilder && folders->hooks.battleTest);
     ASSERT_NE(folders->project, nullptr);
     EXPECT_EQ(folders->project->sources.size(), 4u);
 }
@@ -288,16 +309,26 @@ TEST_F(ContentStep, APackagesSourcesInIndexOrderAndItsContentFolderAboveItsFolde
     EXPECT_TRUE(files::exists(&*folders->modsGame, "p.QMP"));
 }
 
-TEST_F(ContentStep, APackageTooNewIsRefusedOnlyAfterItsLoad)
+TEST_F(ContentStep, APackageTooNewIsRefusedBeforeItsSourcesLoad)
 {
-    ASSERT_TRUE(fixtures::writeProjectPackage(dir_.file("new.qmp"), "format = qms\nengine = 0.2\n", {}).ok());
+    const PackageFile files[] = {packageFile("src/a.qms", "a")};
+    ASSERT_TRUE(fixtures::writeProjectPackage(dir_.file("new.qmp"), "format = qms\nengine = 0.2\n", files).ok());
     makeDat(dir_.file("classic"));
     LoaderDouble loader;
     loader.datPath = dir_.file("classic/dat");
     EXPECT_EQ(open(dir_.file("new.qmp"), "", &loader).error(), Error::EngineTooNew);
-    EXPECT_EQ(loader.calls, 1);
+    EXPECT_EQ(loader.calls, 0);
     ASSERT_EQ(BoxLog::texts.size(), 1u);
     EXPECT_NE(BoxLog::texts[0].find("needs Quillmoor 0.2 or newer"), std::string::npos);
+
+    // The same package chosen by the settings from the game's mods folder.
+    const std::string game = dir_.file("game");
+    makeDat(game);
+    ASSERT_TRUE(fixtures::writeProjectPackage(game + "/mods/new.qmp", "format = qms\nengine = 0.2\n", files).ok());
+    BoxLog::texts.clear();
+    EXPECT_EQ(open(game, "NEW.qmp", &loader).error(), Error::EngineTooNew);
+    EXPECT_EQ(loader.calls, 0);
+    EXPECT_EQ(BoxLog::texts.size(), 1u);
 }
 
 TEST_F(ContentStep, APackageWithoutItsManifestIsBadWithoutABox)
@@ -379,9 +410,50 @@ TEST_F(ContentStep, ARunWithArgumentsGetsTheLineButNoBox)
 {
     const log::Capture capture;
     const std::string missing = dir_.file("missing");
-    EXPECT_EQ(openGameFolder({systemIo(), missing, "", std::nullopt, false, nullptr}).error(), Error::FileNotFound);
+    EXPECT_EQ(openGameFolder({systemIo(), rules_, missing, "", std::nullopt, false, nullptr}).error(), Error::FileNotFound);
     EXPECT_TRUE(BoxLog::texts.empty());
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"error: " + classicGameMissingText(missing)});
+}
+
+} // namespace
+} // namespace qm::app
+
+namespace qm::app {
+namespace {
+
+// The classic game's own tunables file, read with the key constants of the
+// owner's classic data file in the game folder or, without it there, in the
+// settings folder.
+TEST_F(ContentStep, TheClassicGameReadsItsTunablesWithTheOwnersKey)
+{
+    const std::string game = dir_.file("sample");
+    ASSERT_TRUE(fixtures::writeSampleGame(game).ok());
+    const auto gridMode = [&] { return tunables::readInt(rules_.tunables(), "grid_mode", 0); };
+
+    ASSERT_TRUE(open(game).ok());
+    EXPECT_EQ(gridMode(), 2);
+    EXPECT_FALSE(rules_.projectRules());
+
+    rules_.tunables().clear();
+    const std::string keyLine = testing::readFileText(game + "/classic-data.txt");
+    ASSERT_EQ(std::remove((game + "/classic-data.txt").c_str()), 0);
+    ASSERT_TRUE(open(game).ok());
+    EXPECT_EQ(gridMode(), 0);  // no key: the file is not read
+
+    // Invented class names: the classic game's own are its owner's.
+    testing::writeFileText(settings_.file("classic-data.txt"),
+                           keyLine + "battle-class brute\nspeaker ab Ann\nbattle-class\tsneak \n");
+    const Result<ContentFolders> fromSettings = open(game);
+    ASSERT_TRUE(fromSettings.ok());
+    EXPECT_EQ(gridMode(), 2);
+    EXPECT_EQ(fromSettings->classicData.quirks.speakers.size(), 1u);
+    EXPECT_EQ(core::battleClassNumber(fromSettings->classicData.battleClasses, "SNEAK", false), 2u);
+
+    const log::Capture capture;
+    testing::writeFileText(game + "/classic-data.txt", "adjust-key 1\nvoice ab Ann\n");
+    ASSERT_TRUE(open(game).ok());
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"warning: classic-data.txt: BadSyntax",
+                                                         "warning: classic-data.txt:1: adjust-key needs two numbers 0 to 255"}));
 }
 
 } // namespace

@@ -44,6 +44,10 @@ TEST(StartOption, ATestRoomWithoutABattleTakesTheFirstBattleOfTheModules)
     const Result<StartPlan> emptyBattle = parseStartOption("test-room:hero@", std::string_view("dunes"));
     ASSERT_TRUE(emptyBattle.ok());
     EXPECT_EQ(emptyBattle->archive, "dunes/sprite.dat");
+
+    const log::Capture capture;
+    EXPECT_EQ(parseStartOption("test-room:hero", std::string_view("../dunes")).error(), Error::Usage);
+    EXPECT_EQ(capture.lines().size(), 1u);
 }
 
 TEST(StartOption, BadValuesAndMissingBattlesEndWithUsageAndTheirLine)
@@ -62,6 +66,13 @@ TEST(StartOption, BadValuesAndMissingBattlesEndWithUsageAndTheirLine)
         {"Location:01_port", "error: --start Location:01_port" + forms},
         {"room:x", "error: --start room:x" + forms},
         {"test-room:hero", "error: --start test-room:hero: the project has no battle"},
+        // Levels become paths under the data folder: only plain folder names.
+        {"location:a/b", "error: --start location:a/b" + forms},
+        {"location:..@north", "error: --start location:..@north" + forms},
+        {"battle:../x", "error: --start battle:../x" + forms},
+        {"battle:a\\b", "error: --start battle:a\\b" + forms},
+        {"test-room:hero@/etc", "error: --start test-room:hero@/etc" + forms},
+        {"test-room:hero@.", "error: --start test-room:hero@." + forms},
     };
     for (const Case& c : cases) {
         log::Capture capture;

@@ -17,7 +17,8 @@ TEST(ClassicSeeds, SeedFilesParseBuildOrFailAsIntended)
     ::qm::testing::TempDir folder;
     size_t targets = 0;
     for (const fixtures::SeedEntry& entry : fixtures::seedWriters()) {
-        if (!entry.target.starts_with("classic_")) continue;
+        // The class-file targets (the project blocks' target reads script sources).
+        if (!entry.target.starts_with("classic_") || entry.target == "classic_project_blocks") continue;
         ASSERT_TRUE(entry.write(folder.path()).ok());
         ++targets;
     }

@@ -64,12 +64,29 @@ TEST(ManifestSummary, KeysValuesAndTheirEdges)
     }
 }
 
-TEST(ManifestSummary, IdsAreCutAt64BytesEvenInsideACharacter)
+TEST(ManifestSummary, IdsAndTitlesAreCutAtTheLastWholeCharacter)
 {
-    const std::string id = std::string(63, 'i') + "\xd0\x98" + "tail";
-    const ManifestSummary s = manifest::readSummary("id = " + id);
-    EXPECT_EQ(s.id.size(), 64u);
-    EXPECT_EQ(s.id.view(), std::string_view(id).substr(0, 64));
+    struct Case {
+        std::string line;
+        std::string id;
+        std::string title;
+    };
+    const std::string cyrillic = "\xd0\x98";
+    const std::string euro = "\xe2\x82\xac";
+    const Case cases[] = {
+        {"id = " + std::string(63, 'i') + cyrillic + "tail", std::string(63, 'i'), ""},
+        {"id = " + std::string(62, 'i') + cyrillic + "tail", std::string(62, 'i') + cyrillic, ""},
+        {"id = " + std::string(64, 'i') + cyrillic, std::string(64, 'i'), ""},
+        {"title = " + std::string(126, 't') + euro, "", std::string(126, 't')},
+        {"title = " + std::string(125, 't') + euro + "x", "", std::string(125, 't') + euro},
+        // Stray continuation bytes are no character to keep whole: cut as bytes.
+        {"id = " + std::string(60, 'i') + std::string(8, '\x80'), std::string(60, 'i') + std::string(4, '\x80'), ""},
+    };
+    for (const Case& c : cases) {
+        const ManifestSummary s = manifest::readSummary(c.line);
+        EXPECT_EQ(s.id.view(), c.id) << c.line;
+        EXPECT_EQ(s.title.view(), c.title) << c.line;
+    }
 }
 
 TEST(ManifestVersion, OnlyZeroPointZeroAndZeroPointOneAreReadable)

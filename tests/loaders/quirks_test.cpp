@@ -24,6 +24,7 @@ TEST(Quirks, FileRowsAreReadInOrder)
     const Result<DialogQuirks> quirks = quirks::parse("# invented rows\n"
                                                       "speaker ab Ann\n"
                                                       "\n"
+                                                      "adjust-key 1 2\n"
                                                       "  speaker\tCD   Town Guard \r\n");
     ASSERT_TRUE(quirks.ok());
     ASSERT_EQ(quirks->speakers.size(), 2u);

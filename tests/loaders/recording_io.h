@@ -24,6 +24,9 @@ public:
         friend bool operator==(const Read&, const Read&) = default;
     };
     std::vector<Read> reads;
+    // Folders and files opened through it that are not closed yet.
+    int openFolders = 0;
+    int openFiles = 0;
 
     void clear()
     {
@@ -37,9 +40,15 @@ public:
     {
         touched.emplace_back(path);
         opened.emplace_back(path);
-        return systemIo().openFile(base, path);
+        Result<FileHandle> file = systemIo().openFile(base, path);
+        if (file) ++openFiles;
+        return file;
     }
-    void closeFile(FileHandle file) override { systemIo().closeFile(file); }
+    void closeFile(FileHandle file) override
+    {
+        --openFiles;
+        systemIo().closeFile(file);
+    }
     Result<uint64_t> fileSize(FileHandle file) override { return systemIo().fileSize(file); }
     Result<size_t> readAt(FileHandle file, uint64_t offset, std::span<uint8_t> out) override
     {
@@ -49,9 +58,15 @@ public:
     Result<DirHandle> openDir(DirHandle base, std::string_view path) override
     {
         touched.emplace_back(path);
-        return systemIo().openDir(base, path);
+        Result<DirHandle> dir = systemIo().openDir(base, path);
+        if (dir) ++openFolders;
+        return dir;
     }
-    void closeDir(DirHandle dir) override { systemIo().closeDir(dir); }
+    void closeDir(DirHandle dir) override
+    {
+        --openFolders;
+        systemIo().closeDir(dir);
+    }
     Status listFolder(DirHandle base, std::string_view path, EntryVisitor visit) override
     {
         touched.emplace_back(path);

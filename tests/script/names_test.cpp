@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory_resource>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,29 @@ TEST(Names, Joins)
     std::pmr::memory_resource& none = *std::pmr::null_memory_resource();
     EXPECT_EQ(joinColons(none, "a", "b").error(), Error::OutOfMemory);
     EXPECT_EQ(joinSlash(none, "a", "b").error(), Error::OutOfMemory);
+    EXPECT_EQ(*joinUnderscore(arena, "chest", "lock"), "chest_lock");
+    EXPECT_EQ(joinUnderscore(none, "a", "b").error(), Error::OutOfMemory);
+}
+
+TEST(Names, LastColons)
+{
+    struct Case {
+        std::string_view name;
+        std::optional<size_t> at;
+    };
+    const Case cases[] = {
+        {"", std::nullopt}, {":", std::nullopt}, {"::", 0}, {"a::b::c", 4}, {"a:::b", 2}, {"plain", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lastColons(c.name), c.at) << c.name;
+}
+
+TEST(Names, ConcatIntoAFixedBuffer)
+{
+    char buffer[8];
+    EXPECT_EQ(*concatBuf(buffer, "item ", "key"), "item key");
+    EXPECT_EQ(*concatBuf(buffer, "", ""), "");
+    EXPECT_EQ(concatBuf(buffer, "item ", "keys").error(), Error::NoSpaceLeft);
+    EXPECT_EQ(concatBuf(buffer, "123456789", "").error(), Error::NoSpaceLeft);
 }
 
 } // namespace

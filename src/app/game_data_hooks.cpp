@@ -1,0 +1,28 @@
+#include "app/game_data_hooks.h"
+
+namespace qm::app {
+
+bool GameDataHooks::isBattle(std::string_view level) const
+{
+    return battleModules != nullptr && project::isBattle(*battleModules, level);
+}
+
+Result<GameDataHooks> makeGameDataHooks(Io& io, const ContentFolders& folders, const core::ModuleList& modules)
+{
+    return catchOutOfMemory([&]() -> Result<GameDataHooks> {
+        GameDataHooks hooks;
+        const DirHandle dat = dirHandleOf(folders.dat);
+        if (const ProjectContent* project = folders.project.get()) {
+            hooks.project = std::make_unique<classic::ProjectDataBuilder>(classic::ProjectDataSources{
+                io, modules, dat, project->package ? &*project->package : nullptr, handleOf(project->assetsFolder),
+                handleOf(project->srcFolder)});
+            hooks.battleModules = &modules;
+        }
+        const classic::ModsFolders mods{handleOf(folders.modsGame), handleOf(folders.modsUser)};
+        hooks.builder = std::make_unique<classic::ClassicDataBuilder>(
+            classic::ClassicDataSources{io, dat, folders.classicData.quirks, mods}, hooks.project.get());
+        return hooks;
+    });
+}
+
+} // namespace qm::app

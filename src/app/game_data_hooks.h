@@ -1,0 +1,30 @@
+// How the run's worlds reach the game's data: the classic provider's
+// builder, with a loaded project's builder in front of it, and the level
+// switch's test whether a level names one of the project's battles.
+#pragma once
+
+#include "app/game_folder.h"
+#include "classic/classic_data.h"
+#include "classic/project_data.h"
+#include "core/module_list.h"
+#include "loaders/io.h"
+
+#include <memory>
+#include <string_view>
+
+namespace qm::app {
+
+struct GameDataHooks {
+    std::unique_ptr<classic::ProjectDataBuilder> project;  // none for the classic game
+    std::unique_ptr<classic::ClassicDataBuilder> builder;  // what world creation calls
+    const core::ModuleList* battleModules = nullptr;       // a project's: the battle test asks them
+
+    // Whether the level names a battle of the loaded project; never for the classic game.
+    bool isBattle(std::string_view level) const;
+};
+
+// Made once the override folders are open; borrows the folders and the
+// modules for the run. Errors: OutOfMemory.
+Result<GameDataHooks> makeGameDataHooks(Io& io, const ContentFolders& folders, const core::ModuleList& modules);
+
+} // namespace qm::app
