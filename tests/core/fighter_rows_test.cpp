@@ -5,8 +5,10 @@
 
 #include "../rules/rules_harness.h"
 
+#include "core/catalogue.h"
 #include "core/fighter_rows.h"
 #include "core/object_vars.h"
+#include "rules/lookups.h"
 #include "script/hook_families.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +80,24 @@ TEST_F(FighterRows, ProfileFromTheFightersVariables)
     const ai::PlanProfile plan = ai::applyProfileHook(harness.world, *fighter("bob", 9), 1, {});
     EXPECT_EQ(plan.profile.lock.value, 5);
     EXPECT_EQ(plan.scoring.eval, "generic");  // no scoring row named "focus": the built-in generic row
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(CatalogueLookups, AnInstalledTableIsWhatTheLookupsResolve)
+{
+    using Kind = rules::EntityEntry::Kind;
+    rules::RulesState rules;
+    core::Catalogue catalogue;
+    const rules::EntityEntry entries[] = {
+        {"soldier", "bob", 1, Kind::Fighter}, {"gun", "", 2, Kind::Weapon}, {"door", "", 3, Kind::None}};
+    ASSERT_TRUE(catalogue.install(entries, rules).ok());
+    EXPECT_EQ(&rules.catalogue(), &catalogue);
+    EXPECT_EQ(rules::lookupCounts(rules).lookups, 2u);  // one per entity of kinds 0 to 3
 }
 
 } // namespace
