@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld
   libsdl2-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libstb-dev zlib1g-dev libsndfile1-dev libmpg123-dev libpng-dev

@@ -19,30 +19,6 @@ const Value* leafValue(const CallFrame& frame, const Expr& expr)
     return nullptr;
 }
 
-// Int operands of the frequent operators, without the general path's checks.
-bool intFastPath(BinaryOp op, int32_t left, int32_t right, bool classic, Value& out)
-{
-    const uint32_t l = static_cast<uint32_t>(left);
-    const uint32_t r = static_cast<uint32_t>(right);
-    switch (op) {
-    case BinaryOp::Add: out = Value::ofInt(wrapped(l + r)); return true;
-    case BinaryOp::Sub: out = Value::ofInt(wrapped(l - r)); return true;
-    case BinaryOp::Mul: out = Value::ofInt(wrapped(l * r)); return true;
-    case BinaryOp::Div:
-        // Division by 0 gives 0, and by -1 negates with wrap-around (INT_MIN / -1 traps).
-        out = Value::ofInt(right == 0 ? 0 : right == -1 ? wrapped(0u - l) : left / right);
-        return true;
-    case BinaryOp::Mod: out = Value::ofInt(right == 0 || right == -1 ? 0 : left % right); return true;
-    case BinaryOp::Eq: out = Value::ofTruth(left == right, classic); return true;
-    case BinaryOp::Ne: out = Value::ofTruth(left != right, classic); return true;
-    case BinaryOp::Lt: out = Value::ofTruth(left < right, classic); return true;
-    case BinaryOp::Le: out = Value::ofTruth(left <= right, classic); return true;
-    case BinaryOp::Gt: out = Value::ofTruth(left > right, classic); return true;
-    case BinaryOp::Ge: out = Value::ofTruth(left >= right, classic); return true;
-    default: return false;
-    }
-}
-
 Value classicOperator(ClassicOp op, const Value* operands)
 {
     const Value& first = operands[0];
@@ -105,7 +81,7 @@ Error evaluation::binary(Runtime& runtime, CallFrame& frame, const Expr& expr, V
     }
     frame.line = expr.line;
     if (left->isInt() && right->isInt() &&
-        intFastPath(node.op, left->asInt(), right->asInt(), frame.classic(), out))
+        evaluation::intOperator(node.op, left->asInt(), right->asInt(), frame.classic(), out))
         return Error::None;
     return runtime.binaryOp(frame, node.op, *left, *right, out);
 }
@@ -139,6 +115,20 @@ Error Runtime::evalInto(CallFrame& frame, const Expr& expr, Value& out)
     case ExprKind::SelfVar: return evalSelfVar(*this, frame, expr, out);
     default: return evaluation::rare(*this, frame, expr, out);
     }
+}
+
+Error evaluation::negate(Runtime& runtime, CallFrame& frame, const Value& operand, Value& out)
+{
+    if (operand.isInt()) {
+        out = Value::ofInt(wrapped(0u - static_cast<uint32_t>(operand.asInt())));
+        return Error::None;
+    }
+    if (operand.isFloat()) {
+        out = Value::ofFloat(-operand.asFloat());
+        return Error::None;
+    }
+    QM_TRY_ASSIGN(const std::string_view text, runtime.printed(operand));
+    return runtime.failWith(frame, {"-", text});
 }
 
 Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out)
@@ -186,16 +176,7 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
             out = Value::ofTruth(!evaluation::isTrue(operand), frame.classic());
             return Error::None;
         }
-        if (operand.isInt()) {
-            out = Value::ofInt(wrapped(0u - static_cast<uint32_t>(operand.asInt())));
-            return Error::None;
-        }
-        if (operand.isFloat()) {
-            out = Value::ofFloat(-operand.asFloat());
-            return Error::None;
-        }
-        QM_TRY_ASSIGN(const std::string_view text, runtime.printed(operand));
-        return runtime.failWith(frame, {"-", text});
+        return evaluation::negate(runtime, frame, operand, out);
     }
 
     case ExprKind::Logical: {

@@ -68,28 +68,7 @@ Error callNative(Runtime& runtime, CallFrame& frame, const CallTarget& target, s
         for (; count <= index; ++count) std::construct_at(&args[count]);
         QM_TRY(runtime.evalInto(frame, *call.named[i].value, args[index]));
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        Value& arg = args[i];
-        if (arg.isBool()) {
-            if ((native.boolsAsInts >> i) & 1) arg = Value::ofInt(arg.asBool() ? 1 : 0);
-        } else if (arg.isObject() && ((native.objectsAsNames >> i) & 1)) {
-            const Object* object = Object::fromCell(arg.asObject());
-            arg = Value::ofString(object ? (object->owner ? object->owner->name : object->name) : std::string_view());
-        }
-    }
-    const bool savedInNative = runtime.inNative;
-    Object* const savedCurrent = runtime.currentObject;
-    runtime.inNative = true;
-    runtime.currentObject = frame.self;
-    NativeResult result;
-    native.fn(result, native.context, runtime, callerOf(frame.self), args.data(), count);
-    runtime.inNative = savedInNative;
-    runtime.currentObject = savedCurrent;
-    if (result.error == Error::OutOfMemory) return result.error;
-    if (result.error != Error::None) return runtime.failWith(frame, {call.name, ": ", errorName(result.error)});
-    out = result.value;
-    if (native.answersBool && out.isInt()) out = Value::ofTruth(out.asInt() != 0, frame.classic());
-    return Error::None;
+    return evaluation::runNative(runtime, frame, native, call.name, args.data(), count, out);
 }
 
 } // namespace
@@ -252,6 +231,40 @@ Error Runtime::callNativeMethod(CallFrame& frame, Object& object, const MethodCa
 
 namespace evaluation {
 
+Error nativeFailure(Runtime& runtime, CallFrame& frame, std::string_view name, Error error)
+{
+    if (error == Error::OutOfMemory) return error;
+    return runtime.failWith(frame, {name, ": ", errorName(error)});
+}
+
+Error runNative(Runtime& runtime, CallFrame& frame, const NativeEntry& native, std::string_view name, Value* args,
+                uint32_t count, Value& out)
+{
+    convertArguments(native, args, count);
+    const NativeResult result = invokeNative(runtime, frame.self, native, args, count);
+    if (result.error != Error::None) return nativeFailure(runtime, frame, name, result.error);
+    out = result.value;
+    if (native.answersBool && out.isInt()) out = Value::ofTruth(out.asInt() != 0, frame.classic());
+    return Error::None;
+}
+
+Result<MethodTarget> findMethod(Runtime& runtime, CallFrame& frame, Object& receiver, const MethodCall& call,
+                                bool viaQuery)
+{
+    Object* target = &receiver;
+    ClassMethod* method = receiver.cls ? receiver.cls->findMethod(call.nameId) : nullptr;
+    if (method && method->isScript() && !sameName(method->name, call.name))
+        return runtime.failWith(frame, {receiver.name, " has no function ", call.name});
+    if (!method && !viaQuery) {
+        const ComponentMethod found = receiver.componentWithMethod(call.nameId, frame.self);
+        target = found.component ? found.component : &receiver;
+        method = found.method;
+    }
+    if (!method) return MethodTarget{};
+    QM_TRY_ASSIGN(FnDecl* function, functionOf(runtime, *method));
+    return MethodTarget{target, function};
+}
+
 Error callByName(Runtime& runtime, CallFrame& frame, const CallExpr& call, Value& out)
 {
     if (call.args.size() > Runtime::kMaxArgs) {
@@ -302,18 +315,10 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
             }
     }
 
-    Object* target = receiver;
-    ClassMethod* method = receiver->cls ? receiver->cls->findMethod(call.nameId) : nullptr;
-    if (method && method->isScript() && !sameName(method->name, call.name))
-        return runtime.failWith(frame, {receiver->name, " has no function ", call.name});
-    if (!method && !viaQuery) {
-        const ComponentMethod found = receiver->componentWithMethod(call.nameId, frame.self);
-        target = found.component ? found.component : receiver;
-        method = found.method;
-    }
-    if (!method) return runtime.callNativeMethod(frame, *receiver, call, out);
-
-    QM_TRY_ASSIGN(FnDecl* function, functionOf(runtime, *method));
+    QM_TRY_ASSIGN(const MethodTarget found, findMethod(runtime, frame, *receiver, call, viaQuery));
+    if (!found.function) return runtime.callNativeMethod(frame, *receiver, call, out);
+    Object* const target = found.target;
+    const FnDecl* const function = found.function;
     if (call.args.size() > Runtime::kMaxArgs) {
         QM_TRY_ASSIGN(std::span<Value> args, runtime.evalArgs(frame, call.args));
         return runtime.runWithNamed(frame, target, *function, args, call.named, call.name, out);

@@ -42,11 +42,7 @@ ExecResult runBodyOf(Runtime& runtime, CallFrame& frame, const StmtList& body);
     if (loop.rangeEnd) {
         Value end;
         QM_TRY(evaluation::operand(runtime, frame, *loop.rangeEnd, end));
-        if (!first.isInt() || !end.isInt()) {
-            QM_TRY_ASSIGN(const std::string_view from, runtime.printed(first));
-            QM_TRY_ASSIGN(const std::string_view to, runtime.printed(end));
-            return runtime.failWith(frame, {"a range is of ints: ", from, "..", to});
-        }
+        if (!first.isInt() || !end.isInt()) return evaluation::failRange(runtime, frame, first, end);
         const int32_t stop = end.asInt();
         for (int32_t counter = first.asInt(); counter < stop; ++counter) {
             variable.assigned = true;
@@ -66,8 +62,7 @@ ExecResult runBodyOf(Runtime& runtime, CallFrame& frame, const StmtList& body);
         items = first.asRecord()->keys;
         count = first.asRecord()->keyCount;
     } else {
-        QM_TRY_ASSIGN(const std::string_view text, runtime.printed(first));
-        return runtime.failWith(frame, {"for over ", text});
+        return evaluation::failForOver(runtime, frame, first);
     }
     for (uint64_t i = 0; i < count; ++i) {
         variable.assigned = true;
@@ -77,18 +72,6 @@ ExecResult runBodyOf(Runtime& runtime, CallFrame& frame, const StmtList& body);
         if (leavesLoop(body)) return afterLoop(body);
     }
     return ExecResult{};
-}
-
-[[gnu::noinline]] ExecResult runFail(Runtime& runtime, const CallFrame& frame, const FailInfo& info)
-{
-    // A script function's fail is a script error with its own text.
-    if (!frame.classic()) {
-        runtime.lastError = ScriptError{info.file, info.message, info.line};
-        return Error::ScriptFault;
-    }
-    if (info.code != Error::ScriptNotFound && info.code != Error::IncludeCycle)
-        runtime.loadError = ScriptError{info.file, info.message, info.line};
-    return info.code;
 }
 
 [[gnu::noinline]] Error runStore(Runtime& runtime, CallFrame& frame, const Assignment& assignment)
@@ -148,7 +131,7 @@ ExecResult runBodyOf(Runtime& runtime, CallFrame& frame, const StmtList& body);
 
     case StmtKind::Break: return ExecResult{Error::None, Control::Break};
     case StmtKind::Continue: return ExecResult{Error::None, Control::Continue};
-    case StmtKind::Fail: return runFail(runtime, frame, *stmt.fail);
+    case StmtKind::Fail: return evaluation::failStatement(runtime, frame, *stmt.fail);
     }
     return ExecResult{};
 }
@@ -161,6 +144,31 @@ ExecResult runBodyOf(Runtime& runtime, CallFrame& frame, const StmtList& body)
 }
 
 } // namespace
+
+Error evaluation::failRange(Runtime& runtime, CallFrame& frame, const Value& first, const Value& end)
+{
+    QM_TRY_ASSIGN(const std::string_view from, runtime.printed(first));
+    QM_TRY_ASSIGN(const std::string_view to, runtime.printed(end));
+    return runtime.failWith(frame, {"a range is of ints: ", from, "..", to});
+}
+
+Error evaluation::failForOver(Runtime& runtime, CallFrame& frame, const Value& iterable)
+{
+    QM_TRY_ASSIGN(const std::string_view text, runtime.printed(iterable));
+    return runtime.failWith(frame, {"for over ", text});
+}
+
+Error evaluation::failStatement(Runtime& runtime, const CallFrame& frame, const FailInfo& info)
+{
+    // A script function's fail is a script error with its own text.
+    if (!frame.classic()) {
+        runtime.lastError = ScriptError{info.file, info.message, info.line};
+        return Error::ScriptFault;
+    }
+    if (info.code != Error::ScriptNotFound && info.code != Error::IncludeCycle)
+        runtime.loadError = ScriptError{info.file, info.message, info.line};
+    return info.code;
+}
 
 ExecResult Runtime::execBlock(CallFrame& frame, const StmtList& statements)
 {

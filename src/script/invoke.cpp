@@ -89,24 +89,24 @@ Error replayActions(Runtime& runtime, Object& object, const FnDecl& function, co
     return Error::None;
 }
 
-} // namespace
 
-Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Value> positional,
-                       std::span<const NamedValue> named, Value& out)
+// The frame of a function run on `self` over its local slots.
+CallFrame frameOf(Object* self, const FnDecl& function, LocalSlot* locals)
 {
-    if (depth >= kMaxDepth) return Error::StackOverflow;
-    const OuterCall outer(*this);
-    const DepthGuard guard(depth);
-    LocalSlots slots(*allocator, function.localsCount);
-    if (!slots.get()) return Error::OutOfMemory;
-
     CallFrame frame;
     frame.self = self;
-    frame.locals = slots.get();
+    frame.locals = locals;
     frame.localCount = function.localsCount;
     frame.returnValue = function.isScript ? Value::nil() : Value::ofInt(0);
     frame.function = &function;
+    return frame;
+}
 
+// Binds positional values and named arguments to the parameters: defaults,
+// declared types and trait checks.
+Error bindParameters(Runtime& runtime, CallFrame& frame, const FnDecl& function, std::span<const Value> positional,
+                     std::span<const NamedValue> named)
+{
     for (uint32_t i = 0; i < function.params.size(); ++i) {
         const ParamDecl& param = function.params[i];
         Value value;
@@ -119,24 +119,63 @@ Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Val
         }
         if (!bound) {
             if (param.defaultValue) {
-                QM_TRY(evalInto(frame, *param.defaultValue, value));
+                QM_TRY(runtime.evalInto(frame, *param.defaultValue, value));
             } else {
                 value = evaluation::zeroOf(param.type);
             }
         }
         if (!evaluation::fitsKind(value, param.type)) {
-            QM_TRY_ASSIGN(Value coerced, value.coerce(param.type, stringArena));
+            QM_TRY_ASSIGN(Value coerced, value.coerce(param.type, runtime.stringArena));
             value = coerced;
         }
         if (param.typeRef && param.typeRef->trait.tag != TraitRefTag::None && !value.isNil() &&
-            !valueIs(value, param.typeRef->trait))
-            return failIsNot(frame, function.name, param.name, targets::traitName(param.typeRef->trait));
+            !runtime.valueIs(value, param.typeRef->trait))
+            return runtime.failIsNot(frame, function.name, param.name, targets::traitName(param.typeRef->trait));
         LocalSlot& slot = frame.locals[param.slot];
         evaluation::copyValue(slot.value, value);
         slot.kind = param.type;
         slot.assigned = true;
     }
+    return Error::None;
+}
 
+// A function run as register code in a window of the value stack.
+Error runWindow(Runtime& runtime, const registers::RegisterCode& code, LocalSlot* window, Object* self,
+                std::span<const Value> positional, std::span<const NamedValue> named, Value& out)
+{
+    const registers::Engine::Hold hold(runtime.registerEngine, window + code.frameSize);
+    for (uint32_t i = 0; i < code.function->localsCount; ++i) std::construct_at(window + i);
+    CallFrame frame = frameOf(self, *code.function, window);
+    if (code.positionalBinding && named.empty() && positional.size() >= code.paramCount) {
+        for (uint32_t i = 0; i < code.paramCount; ++i) {
+            evaluation::copyValue(window[i].value, positional[i]);
+            window[i].assigned = true;
+        }
+    } else {
+        QM_TRY(bindParameters(runtime, frame, *code.function, positional, named));
+    }
+    return registers::run(runtime, code, frame, out);
+}
+
+} // namespace
+
+Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Value> positional,
+                       std::span<const NamedValue> named, Value& out)
+{
+    if (depth >= kMaxDepth) return Error::StackOverflow;
+    const OuterCall outer(*this);
+    const DepthGuard guard(depth);
+    if (!treeWalker && function.isScript) {
+        if (const registers::RegisterCode* code = registerEngine.codeOf(function, generation)) {
+            if (LocalSlot* window = registerEngine.window(code->frameSize))
+                return runWindow(*this, *code, window, self, positional, named, out);
+        }
+    }
+    LocalSlots slots(*allocator, function.localsCount);
+    if (!slots.get()) return Error::OutOfMemory;
+
+    CallFrame frame = frameOf(self, function, slots.get());
+    QM_TRY(bindParameters(*this, frame, function, positional, named));
     const ExecResult result = execBlock(frame, function.body);
     QM_TRY(result.error);
     evaluation::copyValue(out, frame.returnValue);
@@ -146,8 +185,11 @@ Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Val
 Error Runtime::invoke(Object& object, ClassMethod& method, std::span<const Value> args, Value& out)
 {
     if (depth >= kMaxDepth) return Error::StackOverflow;
-    const OuterCall outer(*this);
     if (depth == 0) ++outerCalls;
+    // A script method runs its own declaration and is never flattened; runBody
+    // makes the outermost-call bookkeeping itself.
+    if (method.isScript() && method.body) return runBody(&object, *method.body, args, {}, out);
+    const OuterCall outer(*this);
     QM_TRY_ASSIGN(FnDecl* compiled, compileClassic(method));
     const FnDecl& function = *compiled;
 

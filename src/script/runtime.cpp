@@ -94,6 +94,7 @@ Status Runtime::registerNative(std::string_view classicName, void* context, Nati
         }
     }
     entry.answersBool = descriptor.signature.starts_with("bool(");
+    ++epoch;
     return catchOutOfMemory([&]() -> Status {
         natives.insert_or_assign(id, entry);
         if (!descriptor.classicOnly())

@@ -19,6 +19,7 @@
 #include "script/native.h"
 #include "script/names.h"
 #include "script/object.h"
+#include "script/register_code.h"
 #include "script/runtime_checker.h"
 #include "script/runtime_class.h"
 #include "script/script_error.h"
@@ -127,6 +128,14 @@ struct Runtime {
 
     // The classic compiler, installed by the world (classic methods do not run without it).
     ClassicCompiler classicCompiler;
+
+    // Checked script functions run as register code unless this forces the
+    // tree walker; both give the same values, errors, lines and output.
+    bool treeWalker = registers::treeWalkerByDefault();
+    registers::Engine registerEngine;
+    // Changes whenever a native is registered: what register code remembers
+    // of natives holds while it is the same.
+    uint32_t epoch = 0;
 
     // Entry points that the engine calls hold this while they run; the holder
     // that starts an outermost call releases what the previous outermost call

@@ -19,15 +19,10 @@ struct Row {
 
 std::string moduleFor(std::string_view body)
 {
-    return std::string("component Probe for fighter {\n"
-                       "    fn run() {\n") +
-           std::string(body) +
-           "\n    }\n"
-           "    fn mark(tag) { trail += tag; return tag; }\n"
-           "    fn twice(x: int) { return x * 2; }\n"
-           "    fn pair(a, b = a + 1) { return [a, b]; }\n"
-           "    fn fib(n) { if (n < 2) { return n; } return self.fib(n - 1) + self.fib(n - 2); }\n"
-           "}\n";
+    return testing::probeModule(body, "    fn mark(tag) { trail += tag; return tag; }\n"
+                                      "    fn twice(x: int) { return x * 2; }\n"
+                                      "    fn pair(a, b = a + 1) { return [a, b]; }\n"
+                                      "    fn fib(n) { if (n < 2) { return n; } return self.fib(n - 1) + self.fib(n - 2); }\n");
 }
 
 class Evaluation : public ::testing::TestWithParam<Row> {};

@@ -18,6 +18,15 @@
 
 namespace qm::testing {
 
+// A module whose first component Probe has run() with `body` from line 3 of
+// probe.qms, followed by the other members given.
+inline std::string probeModule(std::string_view body, std::string_view members, std::string_view after = {})
+{
+    return std::string("component Probe for fighter {\n"
+                       "    fn run() {\n") +
+           std::string(body) + "\n    }\n" + std::string(members) + "}\n" + std::string(after);
+}
+
 class ScriptHarness {
 public:
     ScriptHarness() = default;

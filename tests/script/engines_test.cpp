@@ -1,0 +1,198 @@
+// The two engines of the interpreter side by side: each row runs one program
+// under register code and under the forced tree walker, and both must give
+// the same printed result or "file:line: message", the same trail of side
+// effects in evaluation order, and use register code where it is wanted.
+// Rows spread expressions over lines, so a failure's line shows which node the
+// frame stood at.
+#include "runtime_harness.h"
+
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+using testing::ScriptHarness;
+
+struct Row {
+    std::string_view name;
+    std::string_view body;  // the body of run(), from line 3 of probe.qms
+};
+
+std::string moduleFor(std::string_view body)
+{
+    return testing::probeModule(body,
+                                "    fn mark(tag) { trail += tag; return tag; }\n"
+                                "    fn add(a, b) { return a + b; }\n"
+                                "    fn typed(x: int) { return x * 2; }\n"
+                                "    fn pair(a, b = a + 1) { return [a, b]; }\n"
+                                "    fn deep(n) { return self.deep(n + 1); }\n"
+                                "    fn bad(x) {\n        return x +\n            nil;\n    }\n"
+                                "    fn fails() { classic::fail(\"ParseError\", \"x.qms\", 7, \"stop\"); }\n",
+                                "fn twice(x) { return x * 2; }\n"
+                                "fn count(n) { var s = 0; for i in 0..n { s = s + i; } return s; }\n");
+}
+
+// Adds its int arguments (nil counts 0); anything else fails.
+void sum(NativeResult& result, void*, Runtime&, Object*, const Value* args, uint32_t count)
+{
+    int32_t total = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (args[i].isNil()) continue;
+        if (!args[i].isInt()) {
+            result.error = Error::ScriptFault;
+            return;
+        }
+        total += args[i].asInt();
+    }
+    result.value = Value::ofInt(total);
+}
+
+// Answers whether its argument is the int 0.
+void isZero(NativeResult& result, void*, Runtime&, Object*, const Value* args, uint32_t count)
+{
+    result.value = Value::ofInt(count > 0 && args[0].isInt() && args[0].asInt() == 0 ? 1 : 0);
+}
+
+struct Outcome {
+    std::string result;
+    std::string trail;
+};
+
+Outcome runUnder(std::string_view body, bool treeWalker)
+{
+    ScriptHarness harness;
+    harness.runtime.treeWalker = treeWalker;
+    (void)harness.runtime.registerNative("ProbeSum", nullptr, sum,
+                                         NativeDescriptor{"int(int a, ?int b, ?int c)", "probe::sum", {}});
+    (void)harness.runtime.registerNative("ProbeZero", nullptr, isZero,
+                                         NativeDescriptor{"bool(any x)", "probe::zero", {}});
+    if (!harness.load(moduleFor(body))) return {"load: " + harness.loadError, {}};
+    harness.setVar(*harness.host, "trail", Value::ofString(""), TypeKind::String);
+    harness.setVar(*harness.host, "hp", Value::ofInt(10), TypeKind::Int);
+    Outcome outcome;
+    outcome.result = harness.run("run");
+    const VarSlot* trail = harness.host->varById(*names::intern("trail"));
+    outcome.trail = trail ? ScriptHarness::printed(trail->value) : "none";
+    return outcome;
+}
+
+class Engines : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Engines, GiveTheSameAnswerValueErrorLineAndTrail)
+{
+    const Outcome registers = runUnder(GetParam().body, false);
+    const Outcome walker = runUnder(GetParam().body, true);
+    ASSERT_EQ(registers.result.rfind("load: ", 0), std::string::npos) << registers.result;
+    EXPECT_EQ(registers.result, walker.result);
+    EXPECT_EQ(registers.trail, walker.trail);
+}
+
+const Row kRows[] = {
+    // arithmetic, comparisons and their failures, operands on other lines
+    {"IntLoop", "var s = 0; for i in 0..1000 { s = s + i % 7; } return s;"},
+    {"Wrapping", "var x = 2147483647; x = x + 1; return [x, x - 1, x * 3, x / -1, x % -1, 7 / 0];"},
+    {"FloatsAndInts", "var f = 1.5; return [f + 1, 2 * f, f < 2, 3 > f, f == 1.5, f != 1];"},
+    {"Strings", "var s = \"\"; for i in 0..5 { s = s + \"ab\"; } return [s, s == \"ababababab\", s < \"b\"];"},
+    {"FailureOnTheOperatorLine", "var a = \"x\";\nvar b = a\n -\n 1;\nreturn b;"},
+    {"FailureOfAConstantLeft", "return 1 -\n \"y\";"},
+    {"ComparisonFailsInACondition", "if (\"a\"\n < 1) { return 1; }\nreturn 2;"},
+    {"ComparisonFailsInAWhile", "var i = 0;\nwhile (i <\n nil) { i = i + 1; }\nreturn i;"},
+    {"NegatingAStringOnItsLine", "var t = \"q\";\nreturn -\n t;"},
+    {"NegatingNumbers", "var i = 5; var f = 2.5; return [-i, -f, !i, !nil];"},
+    // and/or: truth values, short circuits and the line they leave
+    {"LogicalValues", "return [1 && 0, nil || \"x\", 0 || 0, 2 && 3];"},
+    {"ShortCircuitSkipsSideEffects", "var a = self.mark(\"a\") || self.mark(\"b\"); var b = 0 && self.mark(\"c\"); "
+                                     "return [a, b];"},
+    {"LogicalThenFailingCall", "return nothing_here(1 ||\n 2);"},
+    {"LogicalLeftDecidesThenFails", "var n = nil;\nreturn -(1 ||\n n);"},
+    {"LogicalRightDecidesThenFails", "var n = nil;\nreturn -(0 ||\n n);"},
+    // statements and control flow
+    {"IfElseChains", "var r = 0; for i in 0..6 { if (i == 0) { r = r + 1; } else { if (i < 2) { continue; } else { r = r * 3; } } } "
+                     "return r;"},
+    {"BreakAndContinue", "var s = 0; for i in 0..100 { if (i % 2 == 0) { continue; } if (i > 9) { break; } s = s + i; } "
+                         "return s;"},
+    {"WhileWithBreak", "var i = 0; while (true) { i = i + 1; if (i >= 7) { break; } } return i;"},
+    {"BreakOutsideALoop", "var x = 1; if (x) { break; } return 2;"},
+    {"RangeOfNonInts", "var a = 1;\nfor i in a..\n\"z\" { }\nreturn 0;"},
+    {"RangeEmptyAndBackwards", "var n = 0; for i in 5..5 { n = n + 1; } for j in 3..1 { n = n + 1; } return n;"},
+    {"LoopVariableReassigned", "var n = 0; for i in 0..5 { i = 100; n = n + 1; } return n;"},
+    {"ForOverAList", "var s = 0; for v in [1, 2, 3] { s = s + v; } return s;"},
+    {"ForOverARecordsKeys", "for k in {\"a\": 1, \"b\": 2} { trail += k; } return trail;"},
+    {"ForOverAnInt", "var x = 3;\nfor v in\n x { }\nreturn 0;"},
+    {"TypedLocals", "var int n = 0; n = \"12\"; var float f = 1; f = f + 1; var string s; s = 4; var bool b = 2; return [n, f, s, b];"},
+    {"CompoundAssignments", "var n = 1; n += 2; n -= 5; hp += 1; return [n, hp];"},
+    {"AssigningAMissingVariable", "var x = 1;\nnothing_at_all =\n x;\nreturn x;"},
+    {"FailStatement", "var x = 1;\nif (x) {\n classic::fail(\"ParseError\", \"y.qms\", 3, \"no way\");\n}\nreturn 2;"},
+    {"LocalsStartNil", "var x; return x;"},
+    // calls: functions, methods on self, defaults, named arguments, failures inside callees
+    {"FunctionCalls", "return [twice(4), count(10), twice(twice(3))];"},
+    {"MethodCalls", "var s = 0; for i in 0..50 { s = self.add(s, i % 3); } return s;"},
+    {"MethodArgumentsInOrder", "return self.add(self.mark(\"1\"), self.mark(\"2\"));"},
+    {"MethodWithFewerArguments", "return [self.pair(1), self.pair(1, 5), self.add(1)];"},
+    {"MethodWithNamedArguments", "return self.pair(2, b = 9);"},
+    {"MethodWithExtraArguments", "return self.add(1, 2, 3);"},
+    {"TypedParameter", "return [self.typed(\"21\"), self.typed(2)];"},
+    {"UnknownMethodBeforeItsArguments", "return self.nothing(\n self.mark(\"x\"));"},
+    {"FailureInsideACallee", "return self.bad(\n 1);"},
+    {"FailStatementInACallee", "var x = self.fails(); return x;"},
+    {"RecursionTooDeep", "return self.deep(0);"},
+    {"UnboundCallOnItsLine", "var a = 1;\nreturn unknown_fn(a,\n a);"},
+    {"NestedCallsAndSelf", "return [self.add(self.add(1, 2), twice(self.add(3, 4))), self];"},
+    // natives: conversions by signature, named arguments, failures on the call's line
+    {"NativeCalls", "var s = 0; for i in 0..20 { s = s + probe::sum(i % 3, 1); } return [s, probe::sum(1, true)];"},
+    {"NativeAnswersABool", "return [probe::zero(0), probe::zero(1), probe::zero(self)];"},
+    {"NativeNamedArguments", "return [probe::sum(1, b = 2), probe::sum(c = 5), probe::sum(1, 2, c = hp)];"},
+    {"NativeFailsOnItsLine", "var t = \"x\";\nreturn probe::sum(1,\n t);"},
+    {"NativeNamedFails", "return probe::sum(1,\n b = \"q\");"},
+    // nodes the register code hands to the tree walker
+    {"ListsRecordsAndIndexes", "var l = [1, [2, 3]]; var m = {\"k\": l}; return [l[1][0], m[\"k\"], m.k, l[5]];"},
+    {"IndexFailureLine", "var l = [1];\nreturn l[\n 3];"},
+    {"FieldsOfSelf", "hp = hp + 5; trail = \"t\"; return [hp, self.hp, @hero];"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Engines, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// Register code is what runs unless the tree walker is forced: a checked
+// function is compiled on its first call, once per runtime.
+TEST(EnginesChoice, RegisterCodeRunsCheckedFunctionsUnlessTheWalkerIsForced)
+{
+    ScriptHarness harness;
+    harness.runtime.treeWalker = false;
+    ASSERT_TRUE(harness.load(moduleFor("return count(4);"))) << harness.loadError;
+    EXPECT_EQ(harness.run("run"), "6");
+    const FnDecl* run = harness.function("run");
+    const registers::RegisterCode* code = harness.runtime.registerEngine.codeOf(*run, harness.runtime.generation);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(harness.runtime.registerEngine.codeOf(*run, harness.runtime.generation), code);
+    // A new classic generation drops the code; the function is compiled again.
+    ++harness.runtime.generation;
+    EXPECT_EQ(harness.run("run"), "6");
+    EXPECT_NE(harness.runtime.registerEngine.codeOf(*run, harness.runtime.generation), nullptr);
+}
+
+// What register code remembers of a call site gives way when the world
+// changes under it: a method added to the receiver's class, a native
+// registered again under its name.
+TEST(EnginesChoice, RememberedCalleesFollowNewMethodsAndNatives)
+{
+    for (const bool treeWalker : {false, true}) {
+        ScriptHarness harness;
+        harness.runtime.treeWalker = treeWalker;
+        (void)harness.runtime.registerNative("ProbeSum", nullptr, sum,
+                                             NativeDescriptor{"int(int a, ?int b, ?int c)", "probe::sum", {}});
+        ASSERT_TRUE(harness.load("component Probe for fighter { fn run() { return [self.who(), probe::sum(1, 2)]; } }\n"
+                                 "component Parent for fighter { fn who() { return \"parent\"; } }\n"
+                                 "component Child for fighter { fn who() { return \"child\"; } }\n"))
+            << harness.loadError;
+        harness.probe->cls->parent = harness.componentClass("Parent");
+        EXPECT_EQ(harness.run("run"), "[\"parent\", 3]");
+        harness.addMethod(*harness.probe->cls, *harness.component("Child")->fns[0]);
+        (void)harness.runtime.registerNative("ProbeSum", nullptr, isZero,
+                                             NativeDescriptor{"int(int a, ?int b, ?int c)", "probe::sum", {}});
+        EXPECT_EQ(harness.run("run"), "[\"child\", 0]");
+    }
+}
+
+} // namespace
+} // namespace qm
