@@ -99,6 +99,7 @@ std::string_view Catalogue::sameAsName(std::string_view name) const
 Status Catalogue::install(std::span<const rules::EntityEntry> entries, rules::RulesState& rules)
 {
     const Status installed = table_.install(entries);
+    rules.setCatalogue(*this);
     rules.resetMemo();
     return installed;
 }
@@ -107,6 +108,7 @@ Status Catalogue::build(const ModuleList& modules, std::string_view language, ru
 {
     QM_TRY(catchOutOfMemory([&] { return buildEntities(modules, rules); }));
     QM_TRY(catchOutOfMemory([&] { return buildTexts(modules, language); }));
+    rules.setCatalogue(*this);
     rules.resetMemo();
     return success();
 }
@@ -196,6 +198,7 @@ Status Catalogue::buildEntities(const ModuleList& modules, rules::RulesState& ru
     QM_TRY(stored);
 
     QM_TRY(table_.install(entries));
+    rules.setCatalogue(*this);
     rules.resetMemo();
 
     std::vector<std::string_view> order;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/result.h"
+#include "rules/catalogue_view.h"
 #include "rules/row_tables.h"
 #include "rules/tunable_table.h"
 
@@ -46,6 +47,7 @@ struct StyleRecord {
 };
 
 class RulesState;
+class LookupMemo;
 
 // How the colour-cycle code finds a Material row by name.
 using ColorRowHook = const rows::MaterialRow* (*)(const RulesState& state, std::string_view name);
@@ -67,6 +69,7 @@ void numberRows(std::span<rows::ActionRow> actions, std::span<rows::WeaponClassR
 class RulesState {
 public:
     RulesState();
+    ~RulesState();
 
     // Back to the classic rules: version + 1, classic lookup tables, project
     // rules off, the arena freed, no scripts. The published style record and
@@ -86,6 +89,13 @@ public:
     const rows::RowTables& lookupTables() const { return *lookupTables_; }
     // The last Material row of exactly that name, while the published rules are current.
     const rows::MaterialRow* findNamedEntry(std::string_view name) const;
+    // The catalogue the lookups read (the empty view until one is installed);
+    // it must outlive its use here.
+    const CatalogueView& catalogue() const { return *catalogue_; }
+    void setCatalogue(const CatalogueView& catalogue) { catalogue_ = &catalogue; }
+    // The memo of the row lookups.
+    LookupMemo& lookupMemo() { return *memo_; }
+    const LookupMemo& lookupMemo() const { return *memo_; }
 
     bool projectRules() const { return qm_; }
     void setProjectRules(bool on) { qm_ = on; }
@@ -125,6 +135,8 @@ private:
     uint32_t classicFallbacks_ = 0;
     tunables::TunableTable tunables_;
     std::vector<Source> scripts_;
+    const CatalogueView* catalogue_;
+    std::unique_ptr<LookupMemo> memo_;
 };
 
 } // namespace qm::rules
