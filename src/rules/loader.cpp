@@ -2,7 +2,9 @@
 
 #include "platform/log.h"
 #include "platform/text.h"
+#include "rules/game_rows.h"
 #include "rules/made_rows.h"
+#include "rules/profile_rows.h"
 #include "rules/row_links.h"
 #include "rules/row_store.h"
 #include "rules/setting_family.h"
@@ -59,11 +61,13 @@ void warnBlockRow(std::string_view source, const Block& block, std::string_view 
 
 class Loader {
 public:
-    explicit Loader(RulesState& state) : state_(state), arena_(state.arena()), store_(arena_) {}
+    explicit Loader(RulesState& state) : state_(state), arena_(state.arena()), store_(arena_), profiles_(arena_) {}
 
     Status run(std::span<const Source> sources)
     {
         for (const Source& source : sources) QM_TRY(parse(source));
+        for (const ParsedSource& source : parsed_)
+            for (const Decl& decl : source.module->decls) QM_TRY(profiles_.add(decl));
         for (const ParsedSource& source : parsed_)
             for (const Decl& decl : source.module->decls)
                 for (const Block& block : decl.blocks) QM_TRY(handleBlock(source, decl, block));
@@ -127,6 +131,10 @@ private:
     Status handleBlock(const ParsedSource& source, const Decl& decl, const Block& block)
     {
         std::vector<Expr*> pending;
+        if (block.kind == "ai_profile") QM_TRY(rows::deriveScoringRow(arena_, profiles_, decl.modulePath, block, pending));
+        if (block.kind == "fighter" || block.kind == "hero" || block.kind == "game")
+            QM_TRY(rows::deriveProfileRow(arena_, profiles_, decl.modulePath, block, pending));
+        if (block.kind == "game") QM_TRY(rows::deriveGameRows(arena_, block, pending));
         QM_TRY(expandFamilies(decl, block, pending));
         if (block.kind == "action") QM_TRY(namedBlockRow(block, "Action", pending));
         if (block.kind == "speaker") QM_TRY(namedBlockRow(block, "Speaker", pending));
@@ -228,6 +236,7 @@ private:
     RulesState& state_;
     std::pmr::memory_resource& arena_;
     rows::RowStore store_;
+    rows::ProfileIndex profiles_;
     std::vector<ParsedSource> parsed_;
     std::unordered_map<std::string, std::string> classRows_;
 };
