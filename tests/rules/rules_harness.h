@@ -3,12 +3,14 @@
 #pragma once
 
 #include "rules/convert.h"
+#include "table_dump.h"
 #include "rules/row_store.h"
 #include "script/parser.h"
 
 #include <gtest/gtest.h>
 
 #include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,5 +36,54 @@ public:
     std::pmr::monotonic_buffer_resource arena;
     std::vector<const CallExpr*> calls;
 };
+
+// What storing a source's calls one after another left: the outcome of the
+// last call and the rows of its kind.
+struct Stored {
+    Error error = Error::None;
+    rows::ValueError code = rows::ValueError::NotAValue;
+    std::string rows;
+};
+
+inline Stored storeRows(std::string_view source)
+{
+    RowCalls calls(source);
+    rows::RowStore store(calls.arena);
+    Stored out;
+    for (const CallExpr* call : calls.calls) {
+        rows::ReadContext context{calls.arena};
+        const Status status =
+            rows::isLookupKind(call->name) ? store.addLookupRow(*call, context) : store.addStyleRow(*call, context);
+        out.error = status.ok() ? Error::None : status.error();
+        out.code = status.ok() ? rows::ValueError::NotAValue : context.code;
+    }
+    if (calls.calls.empty()) return out;
+    const std::string_view kindName = calls.calls.back()->name;
+    const rows::Group group = rows::isLookupKind(kindName) ? rows::Group::Lookup : rows::Group::Style;
+    if (const rows::KindInfo* kind = rows::findKind(kindName, group)) {
+        const rows::RowList& list = store.list(group, kind->slot);
+        out.rows = dumpRows(*kind, {list.items, list.count});
+    }
+    return out;
+}
+
+// One case of a kind's table: the calls stored in order, and what the last
+// one gives (an error and its code, or the kind's rows after it).
+struct StoreCase {
+    std::string_view source;
+    Error error;
+    rows::ValueError code;
+    std::string_view rows;
+};
+
+inline void expectStored(std::span<const StoreCase> cases)
+{
+    for (const StoreCase& c : cases) {
+        const Stored stored = storeRows(c.source);
+        EXPECT_EQ(stored.error, c.error) << c.source;
+        if (c.error != Error::None) EXPECT_EQ(stored.code, c.code) << c.source;
+        else EXPECT_EQ(stored.rows, c.rows) << c.source;
+    }
+}
 
 } // namespace qm::testing
