@@ -2,9 +2,8 @@
 
 #include "platform/log.h"
 #include "platform/text.h"
-#include "rules/game_rows.h"
+#include "rules/block_rows.h"
 #include "rules/made_rows.h"
-#include "rules/profile_rows.h"
 #include "rules/row_links.h"
 #include "rules/row_store.h"
 #include "rules/setting_family.h"
@@ -131,10 +130,7 @@ private:
     Status handleBlock(const ParsedSource& source, const Decl& decl, const Block& block)
     {
         std::vector<Expr*> pending;
-        if (block.kind == "ai_profile") QM_TRY(rows::deriveScoringRow(arena_, profiles_, decl.modulePath, block, pending));
-        if (block.kind == "fighter" || block.kind == "hero" || block.kind == "game")
-            QM_TRY(rows::deriveProfileRow(arena_, profiles_, decl.modulePath, block, pending));
-        if (block.kind == "game") QM_TRY(rows::deriveGameRows(arena_, block, pending));
+        QM_TRY(rows::deriveBlockRows(arena_, profiles_, decl, block, pending));
         QM_TRY(expandFamilies(decl, block, pending));
         if (block.kind == "action") QM_TRY(namedBlockRow(block, "Action", pending));
         if (block.kind == "speaker") QM_TRY(namedBlockRow(block, "Speaker", pending));
