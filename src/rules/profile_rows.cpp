@@ -38,20 +38,14 @@ std::optional<std::string_view> nameText(const Expr& value)
     return std::nullopt;
 }
 
-Status putField(std::pmr::memory_resource& arena, const BlockField& item, std::vector<ProfileField>& fields)
+void putField(const BlockField& item, std::vector<ProfileField>& fields)
 {
-    Expr* value = item.value;
-    // A word such as `mode = guard` or `score = ai_scoring::Avenge` travels as its text.
-    if (value->kind == ExprKind::Path) {
-        QM_TRY_ASSIGN(value, makeStringLiteral(arena, value->path.text, value->line));
-    }
     for (ProfileField& field : fields) {
         if (field.name != item.name) continue;
-        field.value = value;
-        return success();
+        field.value = item.value;
+        return;
     }
-    fields.push_back({item.name, value});
-    return success();
+    fields.push_back({item.name, item.value});
 }
 
 Status addMade(std::pmr::memory_resource& arena, std::string_view kind, uint32_t line,
@@ -104,7 +98,13 @@ Result<bool> collectProfileFields(std::pmr::memory_resource& arena, const Profil
     }
     for (auto entry = chain.rbegin(); entry != chain.rend(); ++entry)
         for (const BlockField& item : (*entry)->block->assignments)
-            if (item.value != nullptr) QM_TRY(putField(arena, item, fields));
+            if (item.value != nullptr) putField(item, fields);
+    // A word such as `mode = guard` or `score = ai_scoring::Avenge` travels as
+    // its text; only the values in force are made, not those of every level.
+    for (ProfileField& field : fields)
+        if (field.value->kind == ExprKind::Path) {
+            QM_TRY_ASSIGN(field.value, makeStringLiteral(arena, field.value->path.text, field.value->line));
+        }
     return !chain.empty();
 }
 
