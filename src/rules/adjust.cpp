@@ -36,6 +36,17 @@ int32_t adjustInt(Lookup& table, const rows::IntSum& sum)
     return std::max(static_cast<int32_t>(total), 0);
 }
 
+int32_t adjustIntSigned(Lookup& table, const rows::IntSum& sum)
+{
+    uint32_t total = static_cast<uint32_t>(sum.constant);
+    for (const rows::IntSumTerm& term : sum.terms) {
+        if (!term.present) continue;
+        const uint32_t amount = static_cast<uint32_t>(readIntLow32(table, term.name, term.fallback));
+        total = term.negated ? total - amount : total + amount;
+    }
+    return static_cast<int32_t>(total);
+}
+
 Rgb adjustColour(Lookup& table, const ColorAdjust& value)
 {
     if (value.name.empty()) return value.fallback;

@@ -31,6 +31,9 @@ float adjustFloat(Lookup& table, const Adjust& value);
 // The constant plus or minus each present term's int read, each term counted
 // from 0 up; 32-bit wrapping; never below 0.
 int32_t adjustInt(Lookup& table, const rows::IntSum& sum);
+// The same sum with nothing clamped: each term's read as it is and the total
+// may fall below 0 (a hero's extra attack wait).
+int32_t adjustIntSigned(Lookup& table, const rows::IntSum& sum);
 // The colour read of the name with the default.
 Rgb adjustColour(Lookup& table, const ColorAdjust& value);
 

@@ -144,7 +144,7 @@ Status rectField(void* row, const Expr& value, ReadContext& context)
 }
 
 constexpr std::array kPressedLookFields = {
-    FieldDesc{"frame", &uintField<&PressedLook::frame>, Need::WithoutBase},
+    FieldDesc{"frame", &unsignedField<&PressedLook::frame>, Need::WithoutBase},
     FieldDesc{"dx", &floatField<&PressedLook::dx>, Need::WithoutBase},
 };
 constexpr PressedLook kPressedLookDefaults{};

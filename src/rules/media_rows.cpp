@@ -71,7 +71,7 @@ constexpr std::array kChannelFields = {
     FieldDesc{"min", &floatField<&MaterialChannel::min>},
     FieldDesc{"max", &floatField<&MaterialChannel::max>},
     FieldDesc{"wrap", &floatField<&MaterialChannel::wrap>},
-    FieldDesc{"flip_at", &uintField<&MaterialChannel::flipAt>},
+    FieldDesc{"flip_at", &unsignedField<&MaterialChannel::flipAt>},
     FieldDesc{"kill_below", &optionalField<&MaterialChannel::killBelow, &readFloat>},
 };
 constexpr MaterialChannel kChannelDefaults{};

@@ -25,58 +25,33 @@ RowShape keyOnly(Parts... parts)
     return {{}, key, &defaults, sizeof(Row), alignof(Row)};
 }
 
-const RowShape kMonsterAttack = keyOnly<MonsterAttackRow>(QM_REF(MonsterAttackRow, fighter), QM_REF(MonsterAttackRow, weapon));
-const RowShape kHeroAttack = keyOnly<HeroAttackRow>(QM_REF(HeroAttackRow, weapon), QM_REF(HeroAttackRow, hero));
-const RowShape kWdelayHero = keyOnly<WdelayHeroRow>(QM_REF(WdelayHeroRow, hero));
-const RowShape kResist = keyOnly<ResistRow>(QM_REF(ResistRow, fighter));
-const RowShape kGlow = keyOnly<GlowRow>(QM_REF(GlowRow, fighter));
-const RowShape kSkillIcon = keyOnly<SkillIconRow>(QM_REF(SkillIconRow, weapon));
-const RowShape kWeaponSound = keyOnly<WeaponSoundRow>(QM_REF(WeaponSoundRow, weapon));
-const RowShape kFxAs = keyOnly<FxAsRow>(QM_REF(FxAsRow, weapon));
-const RowShape kWeaponClass = keyOnly<WeaponClassRow>(QM_EXACT(WeaponClassRow, name));
-const RowShape kWeaponFlags = keyOnly<WeaponFlagsRow>(QM_REF(WeaponFlagsRow, weapon));
-const RowShape kPattern = keyOnly<PatternRow>(QM_EXACT(PatternRow, name));
-const RowShape kMedicine = keyOnly<MedicineRow>(QM_REF(MedicineRow, item));
-const RowShape kAction = keyOnly<ActionRow>(QM_EXACT(ActionRow, name));
-const RowShape kExpLevel = keyOnly<ExpLevelRow>(QM_INT(ExpLevelRow, level));
-const RowShape kIdleChatter = keyOnly<IdleChatterRow>(QM_REF(IdleChatterRow, hero));
-const RowShape kHiddenWeapons = keyOnly<HiddenWeaponsRow>(QM_REF(HiddenWeaponsRow, hero));
-const RowShape kValue = keyOnly<ValueRow>(QM_BYTE(ValueRow, name));
-const RowShape kAiProfile = keyOnly<AiProfileRow>(QM_REF(AiProfileRow, fighter), QM_EXACT(AiProfileRow, className),
-                                                  QM_INT(AiProfileRow, battleClass));
-const RowShape kCampaign = keyOnly<CampaignRow>();
-const RowShape kCharacter = keyOnly<CharacterRow>(QM_REF(CharacterRow, fighter));
 const RowShape kWeaponFx = keyOnly<WeaponFxRow>(QM_REF(WeaponFxRow, id), QM_REF(WeaponFxRow, who));
 const RowShape kFighterFx = keyOnly<FighterFxRow>(QM_REF(FighterFxRow, fighter), QM_REF(FighterFxRow, weapon));
-const RowShape kAbilities = keyOnly<AbilitiesRow>(QM_REF(AbilitiesRow, fighter), QM_EXACT(AbilitiesRow, className),
-                                                  QM_INT(AbilitiesRow, battleClass));
-const RowShape kFighterStrike = keyOnly<FighterStrikeRow>(QM_REF(FighterStrikeRow, special));
-const RowShape kAiScoring = keyOnly<AiScoringRow>(QM_EXACT(AiScoringRow, eval));
 
 #define QM_LOOKUP(Name, shape) KindInfo{#Name, Group::Lookup, static_cast<uint8_t>(LookupSlot::Name), &(shape)}
 #define QM_STYLE(Name, shape) KindInfo{#Name, Group::Style, static_cast<uint8_t>(StyleSlot::Name), &(shape)}
 
 // In slot order within each group, so that kindAt indexes directly.
 const std::array<KindInfo, kLookupKindCount + kStyleKindCount> kKinds = {
-    QM_LOOKUP(MonsterAttack, kMonsterAttack), QM_LOOKUP(HeroAttack, kHeroAttack),
-    QM_LOOKUP(WdelayHero, kWdelayHero),       QM_LOOKUP(Resist, kResist),
-    QM_LOOKUP(KillIcon, kKillIconShape),      QM_LOOKUP(Glow, kGlow),
-    QM_LOOKUP(SkillIcon, kSkillIcon),         QM_LOOKUP(WeaponSound, kWeaponSound),
-    QM_LOOKUP(FxAs, kFxAs),                   QM_LOOKUP(WeaponClass, kWeaponClass),
-    QM_LOOKUP(WeaponFlags, kWeaponFlags),     QM_LOOKUP(Pattern, kPattern),
-    QM_LOOKUP(Medicine, kMedicine),           QM_LOOKUP(HealBonus, kHealBonusShape),
-    QM_LOOKUP(Action, kAction),               QM_LOOKUP(ExpLevel, kExpLevel),
-    QM_LOOKUP(IdleChatter, kIdleChatter),     QM_LOOKUP(HiddenWeapons, kHiddenWeapons),
-    QM_LOOKUP(Value, kValue),                 QM_LOOKUP(AiProfile, kAiProfile),
-    QM_LOOKUP(Campaign, kCampaign),           QM_LOOKUP(Character, kCharacter),
+    QM_LOOKUP(MonsterAttack, kMonsterAttackShape), QM_LOOKUP(HeroAttack, kHeroAttackShape),
+    QM_LOOKUP(WdelayHero, kWdelayHeroShape),       QM_LOOKUP(Resist, kResistShape),
+    QM_LOOKUP(KillIcon, kKillIconShape),      QM_LOOKUP(Glow, kGlowShape),
+    QM_LOOKUP(SkillIcon, kSkillIconShape),         QM_LOOKUP(WeaponSound, kWeaponSoundShape),
+    QM_LOOKUP(FxAs, kFxAsShape),                   QM_LOOKUP(WeaponClass, kWeaponClassShape),
+    QM_LOOKUP(WeaponFlags, kWeaponFlagsShape),     QM_LOOKUP(Pattern, kPatternShape),
+    QM_LOOKUP(Medicine, kMedicineShape),           QM_LOOKUP(HealBonus, kHealBonusShape),
+    QM_LOOKUP(Action, kActionShape),               QM_LOOKUP(ExpLevel, kExpLevelShape),
+    QM_LOOKUP(IdleChatter, kIdleChatterShape),     QM_LOOKUP(HiddenWeapons, kHiddenWeaponsShape),
+    QM_LOOKUP(Value, kValueShape),                 QM_LOOKUP(AiProfile, kAiProfileShape),
+    QM_LOOKUP(Campaign, kCampaignShape),           QM_LOOKUP(Character, kCharacterShape),
     QM_LOOKUP(Setting, kSettingShape),
     QM_STYLE(WeaponFx, kWeaponFx),            QM_STYLE(FighterFx, kFighterFx),
-    QM_STYLE(Abilities, kAbilities),          QM_STYLE(FighterStrike, kFighterStrike),
-    QM_STYLE(AiScoring, kAiScoring),          QM_STYLE(PanelPlace, kPanelPlaceShape),
+    QM_STYLE(Abilities, kAbilitiesShape),          QM_STYLE(FighterStrike, kFighterStrikeShape),
+    QM_STYLE(AiScoring, kAiScoringShape),          QM_STYLE(PanelPlace, kPanelPlaceShape),
     QM_STYLE(Windows, kWindowsShape),              QM_STYLE(MainMenu, kMainMenuShape),
     QM_STYLE(ExeVideo, kExeVideoShape),            QM_STYLE(ExeMusic, kExeMusicShape),
     QM_STYLE(Material, kMaterialShape),            QM_STYLE(PostChain, kPostChainShape),
-    QM_STYLE(DistrictMusic, kDistrictMusicShape), QM_STYLE(UiSounds, kUiSoundsShape),
+    QM_STYLE(DistrictMusic, kDistrictMusicShape),  QM_STYLE(UiSounds, kUiSoundsShape),
     QM_STYLE(ExeAnims, kExeAnimsShape),            QM_STYLE(UiEffects, kUiEffectsShape),
     QM_STYLE(UiAssets, kUiAssetsShape),            QM_STYLE(HoldPoints, kHoldPointsShape),
     QM_STYLE(Speaker, kSpeakerShape),              QM_STYLE(GridFloor, kGridFloorShape),

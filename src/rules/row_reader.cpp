@@ -21,6 +21,7 @@ uint32_t keyPartSize(KeyForm form)
 Status readRow(void* row, const CallExpr& block, const void* base, const RowShape& shape, ReadContext& context)
 {
     if (!block.args.empty()) return context.fail(ValueError::Positional);
+    if (shape.needsArguments && block.named.empty()) return context.fail(ValueError::MissingField);
     std::memcpy(row, base != nullptr ? base : shape.defaults, shape.size);
     // Key fields never come from a base row.
     for (const KeyPart& part : shape.key)

@@ -45,16 +45,17 @@ struct FieldDesc {
     Need need = Need::None;
 };
 
-// Everything the reader and storage know of a kind's record.
-// No row record is larger: storage reads blocks into scratch rows of this size.
+// The largest row record; storage reads blocks into scratch rows of this size.
 inline constexpr size_t kMaxRowBytes = 1024;
 
+// Everything the reader and storage know of a kind's record.
 struct RowShape {
     std::span<const FieldDesc> fields;  // empty: the kind's fields are not read yet, every name is unknown
     std::span<const KeyPart> key;       // empty: the kind has no key
     const void* defaults = nullptr;     // a row holding every declared default
     uint32_t size = 0;
     uint32_t alignment = 1;
+    bool needsArguments = false;        // a block without named arguments is MissingField, base row or not
 };
 
 // Reads the block over `base` (or the defaults when null) into `row`, which
@@ -127,13 +128,6 @@ Status wordField(void* row, const Expr& value, ReadContext& context)
 }
 
 template <auto Member>
-Status uintField(void* row, const Expr& value, ReadContext& context)
-{
-    QM_TRY_ASSIGN(fieldOf<Member>(row), readUnsigned(value, context));
-    return success();
-}
-
-template <auto Member>
 Status vec2Field(void* row, const Expr& value, ReadContext& context)
 {
     QM_TRY_ASSIGN(fieldOf<Member>(row), readVec2(value, context));
@@ -193,11 +187,56 @@ Status optionalField(void* row, const Expr& value, ReadContext& context)
     return success();
 }
 
+template <auto Member>
+Status unsignedField(void* row, const Expr& value, ReadContext& context)
+{
+    QM_TRY_ASSIGN(fieldOf<Member>(row), readUnsigned(value, context));
+    return success();
+}
+
+// An integer sum read afresh: of a field given twice the later value stays.
+template <auto Member>
+Status intSumField(void* row, const Expr& value, ReadContext& context)
+{
+    IntSum sum;
+    QM_TRY(readIntSum(sum, value, false, context));
+    fieldOf<Member>(row) = sum;
+    return success();
+}
+
+// An optional integer sum ({sum, present}): present once given.
+template <auto Member>
+Status optionalIntSumField(void* row, const Expr& value, ReadContext& context)
+{
+    IntSum sum;
+    QM_TRY(readIntSum(sum, value, false, context));
+    fieldOf<Member>(row) = {sum, true};
+    return success();
+}
+
+// An optional int or bool ({value, given}): given once read.
+template <auto Member>
+Status givenIntField(void* row, const Expr& value, ReadContext& context)
+{
+    QM_TRY_ASSIGN(const int32_t number, readInt(value, context));
+    fieldOf<Member>(row) = {number, true};
+    return success();
+}
+
+template <auto Member>
+Status givenBoolField(void* row, const Expr& value, ReadContext& context)
+{
+    QM_TRY_ASSIGN(const bool flag, readBool(value, context));
+    fieldOf<Member>(row) = {flag, true};
+    return success();
+}
+
 template <class Row>
-constexpr RowShape shapeOf(std::span<const FieldDesc> fields, std::span<const KeyPart> key, const Row& defaults)
+constexpr RowShape shapeOf(std::span<const FieldDesc> fields, std::span<const KeyPart> key, const Row& defaults,
+                           bool needsArguments = false)
 {
     static_assert(sizeof(Row) <= kMaxRowBytes);
-    return {fields, key, &defaults, sizeof(Row), alignof(Row)};
+    return {fields, key, &defaults, sizeof(Row), alignof(Row), needsArguments};
 }
 
 } // namespace qm::rows

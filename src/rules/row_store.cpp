@@ -9,6 +9,7 @@
 namespace qm::rows {
 namespace {
 
+// Every row record fits; checked where a kind is stored.
 constexpr size_t kScratchBytes = kMaxRowBytes;
 
 std::byte* rowAt(const RowList& rows, const RowShape& shape, uint32_t index)

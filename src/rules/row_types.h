@@ -36,24 +36,144 @@ inline constexpr uint8_t kStyleKindCount = 26;
 
 // ---- lookup kinds
 
-struct MonsterAttackRow { QM_LOOKUP_ROW(MonsterAttack); RefKey fighter; RefKey weapon; };
-struct HeroAttackRow { QM_LOOKUP_ROW(HeroAttack); RefKey weapon; RefKey hero; };
-struct WdelayHeroRow { QM_LOOKUP_ROW(WdelayHero); RefKey hero; };
-struct ResistRow { QM_LOOKUP_ROW(Resist); RefKey fighter; };
+// An integer sum that may be absent: present once a block gives it.
+struct OptionalIntSum {
+    IntSum sum;
+    bool present = false;
+};
+
+struct MonsterAttackRow {
+    QM_LOOKUP_ROW(MonsterAttack);
+    RefKey fighter;
+    RefKey weapon;
+    std::string_view anim;
+    IntSum hitDelay;
+    IntSum afterDelay;
+    IntSum secondDelay;
+    uint32_t reactDelay = 0;
+    OptionalIntSum flashDelay;
+    uint32_t vanishDelay = 0;
+    uint32_t liftDelay = 0;
+    uint32_t dropDelay = 0;
+    RefKey strike;
+    bool gas = false;
+    std::string_view linkedAnim;
+    bool give = false;
+    RefKey effectsFrom;
+    RefKey flashFrom;
+    RefKey launchFrom;
+    RefKey hitFrom;
+    std::string_view sound;
+    std::string_view attackZone;
+    int32_t maxDamage = 0;
+    uint32_t damageKind = 0;  // the foundation's WeaponKind number
+    int32_t rechargeTurns = 0;
+    int32_t range = 0;
+    std::string_view note;
+};
+struct HeroAttackRow {
+    QM_LOOKUP_ROW(HeroAttack);
+    RefKey weapon;
+    RefKey hero;
+    std::string_view anim;
+    IntSum wait;
+    IntSum extra;
+    bool untilEnd = false;
+    std::string_view then;
+    IntSum after;
+    OptionalIntSum pre;
+    std::string_view note;
+};
+struct WdelayHeroRow { QM_LOOKUP_ROW(WdelayHero); RefKey hero; std::string_view note; };
+
+// The eight resistances in the order of the foundation's Resistance numbers 1 to 8.
+inline constexpr uint8_t kResistanceCount = 8;
+struct ResistRow {
+    QM_LOOKUP_ROW(Resist);
+    RefKey fighter;
+    std::string_view note;
+    int32_t armor = 0;
+    uint8_t resist[kResistanceCount] = {};  // each 0 or 1
+};
 struct KillIconRow {
     QM_LOOKUP_ROW(KillIcon);
     RefKey fighter;
     std::string_view icon;
     std::string_view note;  // set by no field: kept from the row read over
 };
-struct GlowRow { QM_LOOKUP_ROW(Glow); RefKey fighter; };
-struct SkillIconRow { QM_LOOKUP_ROW(SkillIcon); RefKey weapon; };
-struct WeaponSoundRow { QM_LOOKUP_ROW(WeaponSound); RefKey weapon; };
-struct FxAsRow { QM_LOOKUP_ROW(FxAs); RefKey weapon; };
-struct WeaponClassRow { QM_LOOKUP_ROW(WeaponClass); std::string_view name; int32_t classicId = 0; };
-struct WeaponFlagsRow { QM_LOOKUP_ROW(WeaponFlags); RefKey weapon; };
-struct PatternRow { QM_LOOKUP_ROW(Pattern); std::string_view name; int32_t classicId = 0; };
-struct MedicineRow { QM_LOOKUP_ROW(Medicine); RefKey item; };
+struct GlowRow {
+    QM_LOOKUP_ROW(Glow);
+    RefKey fighter;
+    std::string_view effect = "poswiata";
+    std::string_view links = "t1 t2 t3 t4 t5 t6";
+    std::string_view note;
+    float size = 46.0f;
+    Vec3 rgb{0.5f, 0.4f, 1.0f};
+};
+struct SkillIconRow { QM_LOOKUP_ROW(SkillIcon); RefKey weapon; std::string_view icon; std::string_view note; };
+struct WeaponSoundRow { QM_LOOKUP_ROW(WeaponSound); RefKey weapon; std::string_view sound; std::string_view note; };
+struct FxAsRow {
+    QM_LOOKUP_ROW(FxAs);
+    RefKey weapon;
+    int32_t as = 0;
+    int32_t flash = 0;
+    int32_t launch = 0;
+    int32_t hit = 0;
+    std::string_view sound;
+    std::string_view note;
+};
+struct WeaponClassRow {
+    QM_LOOKUP_ROW(WeaponClass);
+    std::string_view name;
+    int32_t classicId = 0;
+    uint8_t kind = 0;
+    std::optional<uint8_t> effect;        // the foundation's Effect number
+    std::span<const uint8_t> effects;     // Effect numbers
+    bool rollsToHit = false;
+    int32_t recharge = 0;
+    bool ignitesSoaked = false;
+    std::string_view note;
+};
+struct WeaponFlagsRow {
+    QM_LOOKUP_ROW(WeaponFlags);
+    RefKey weapon;
+    bool shock = false;
+    bool noCounter = false;
+    bool sparks = false;
+    bool silentFrames = false;
+    std::string_view note;
+};
+
+// One step of an attack zone's rays.
+struct PatternStep {
+    enum Op : uint8_t { Start = 0, Continue = 1, WideRight = 2, WideDown = 3 };
+    int8_t dx = 0;
+    int8_t dy = 0;
+    uint8_t op = Start;
+    uint8_t zone = 0;
+    uint8_t pct = 0;
+};
+struct ZoneOffset {
+    int8_t dx = 0;
+    int8_t dy = 0;
+};
+inline constexpr uint8_t kPatternZoneCount = 4;
+struct PatternRow {
+    QM_LOOKUP_ROW(Pattern);
+    std::string_view name;
+    int32_t classicId = 0;
+    bool wide = false;
+    std::span<const PatternStep> rays;
+    std::span<const ZoneOffset> effects[kPatternZoneCount];  // the tiles each zone hits
+    std::string_view note;
+};
+struct MedicineRow {
+    QM_LOOKUP_ROW(Medicine);
+    RefKey item;
+    uint8_t kind = 0;  // heal, rage, calm, ungas, wake
+    std::span<const int32_t> randomIds;
+    std::span<const std::string_view> randomNames;  // empty, or one per id
+};
 struct HealBonusRow {
     QM_LOOKUP_ROW(HealBonus);
     RefKey healer;
@@ -62,19 +182,77 @@ struct HealBonusRow {
     int32_t damage = 0;
     int32_t walk = 0;
 };
-struct ActionRow { QM_LOOKUP_ROW(Action); std::string_view name; int32_t classicId = 0; };
-struct ExpLevelRow { QM_LOOKUP_ROW(ExpLevel); int32_t level = 0; };
-struct IdleChatterRow { QM_LOOKUP_ROW(IdleChatter); RefKey hero; };
-struct HiddenWeaponsRow { QM_LOOKUP_ROW(HiddenWeapons); RefKey hero; };
-struct ValueRow { QM_LOOKUP_ROW(Value); uint8_t name = 0; };
+struct ActionRow {
+    QM_LOOKUP_ROW(Action);
+    std::string_view name;
+    int32_t classicId = 0;
+    int32_t text = 0;
+    std::string_view label;
+    uint8_t kind = 0;
+    bool autoOpen = false;
+    bool onExit = false;
+    bool walkClick = false;
+};
+struct ExpLevelRow { QM_LOOKUP_ROW(ExpLevel); int32_t level = 0; int32_t exp = 0; };
+struct IdleChatterRow { QM_LOOKUP_ROW(IdleChatter); RefKey hero; std::string_view dialog; std::string_view anim; };
+struct HiddenWeaponsRow {
+    QM_LOOKUP_ROW(HiddenWeapons);
+    RefKey hero;
+    std::span<const int32_t> weaponIds;
+    std::span<const std::string_view> weaponNames;  // empty, or one per id
+};
+struct ValueRow { QM_LOOKUP_ROW(Value); uint8_t name = 0; int32_t value = 0; };
+
+// An optional number or switch of a profile: the value and whether it was given.
+struct OptionalInt {
+    int32_t value = 0;
+    bool given = false;
+};
+struct OptionalBool {
+    bool value = false;
+    bool given = false;
+};
 struct AiProfileRow {
     QM_LOOKUP_ROW(AiProfile);
     RefKey fighter;
     std::string_view className;
     int32_t battleClass = 0;
+    std::string_view genericAi;
+    std::string_view profile;
+    std::string_view scoring;  // the eval name of an AiScoring row
+    std::string_view note;
+    OptionalInt attackWeight;
+    OptionalInt threatWeight;
+    OptionalInt opponentDistanceWeight;
+    OptionalInt guardDistanceWeight;
+    OptionalInt mode;  // the foundation's AiMode
+    OptionalInt damageBonus;
+    OptionalInt allyPenalty;
+    OptionalInt lock;
+    OptionalInt monitor;
+    OptionalInt decoyPull;
+    OptionalBool decoys;
+    OptionalBool stepAway;
+    OptionalBool threat;
 };
-struct CampaignRow { QM_LOOKUP_ROW(Campaign); };
-struct CharacterRow { QM_LOOKUP_ROW(Character); RefKey fighter; };
+struct CampaignRow {
+    QM_LOOKUP_ROW(Campaign);
+    std::string_view level;
+    std::string_view leader;
+    std::string_view party;
+    std::string_view panelFirst;
+    std::string_view area;
+    int32_t point = 0;
+    std::string_view scene;
+    std::string_view intro;
+    std::string_view menuLogo;
+    std::string_view startup;
+    std::string_view menuMusic;
+    std::string_view creditsMusic;
+    std::string_view credits;
+    std::string_view creditsVideo;
+};
+struct CharacterRow { QM_LOOKUP_ROW(Character); RefKey fighter; bool asHero = false; bool asEnemy = false; };
 struct SettingRow {
     QM_LOOKUP_ROW(Setting);
     std::string_view name;
@@ -88,14 +266,84 @@ struct SettingRow {
 
 struct WeaponFxRow { QM_STYLE_ROW(WeaponFx); RefKey id; RefKey who; };
 struct FighterFxRow { QM_STYLE_ROW(FighterFx); RefKey fighter; RefKey weapon; };
+// Two tiles of a fighter: to its right and ahead of it.
+struct TileOffset {
+    int32_t right = 0;
+    int32_t ahead = 0;
+};
+struct GuardSpec {
+    int32_t div = 0;
+    int32_t min = 0;
+    float cone = 0;  // radians
+};
+struct ArmsSpec {
+    TileOffset left;
+    std::string_view blocked;
+    TileOffset right;
+};
+struct WeaponPair {
+    uint32_t first = 0;
+    uint32_t second = 0;
+};
+// One setting of a scripted ability.
+struct ScriptSetting {
+    enum Kind : uint8_t { Int = 0, Float = 1, Bool = 2, Text = 3 };
+    std::string_view name;
+    std::string_view text;
+    int32_t intValue = 0;
+    float floatValue = 0;
+    bool boolValue = false;
+    uint8_t kind = Int;
+};
+struct AbilityScript {
+    std::string_view name;  // the script component's
+    std::span<const ScriptSetting> settings;
+};
 struct AbilitiesRow {
     QM_STYLE_ROW(Abilities);
     RefKey fighter;
     std::string_view className;
     int32_t battleClass = 0;
+    bool doubleTurn = false;
+    int32_t firstInMode = 0;
+    bool immobile = false;
+    std::optional<float> stand;  // radians
+    bool standAfterMove = false;
+    std::optional<GuardSpec> guard;
+    std::optional<TileOffset> openFrom;
+    std::string_view dodge;
+    std::optional<ArmsSpec> arms;
+    bool monitor = false;
+    bool killCredit = true;
+    std::span<const WeaponPair> pairs;
+    std::span<const std::string_view> pairNames;  // empty, or two per pair
+    bool doubleStrike = false;
+    std::string_view heals;
+    std::string_view avenger;
+    bool invisible = false;
+    bool leaves = false;
+    bool noPush = false;
+    bool noHands = false;
+    bool battleOnly = false;
+    std::span<const AbilityScript> scripts;
 };
-struct FighterStrikeRow { QM_STYLE_ROW(FighterStrike); RefKey special; };
-struct AiScoringRow { QM_STYLE_ROW(AiScoring); std::string_view eval; };
+// At the attack counter `at` + 1, the animation `link` is followed by `anim`.
+struct SpinStep {
+    std::string_view link;
+    std::string_view anim;
+    IntSum at;
+};
+struct FighterStrikeRow { QM_STYLE_ROW(FighterStrike); RefKey special; std::span<const SpinStep> spins; };
+struct AiScoringRow {
+    QM_STYLE_ROW(AiScoring);
+    std::string_view eval;
+    uint8_t keep = 0;      // ScoringKeep
+    uint8_t occupant = 0;  // ScoringOccupant
+    uint8_t tile = 0;      // ScoringTile
+    bool wakeful = false;
+    std::string_view near;
+    std::string_view script;
+};
 
 // ---- interface rows
 
@@ -347,5 +595,8 @@ static_assert(std::is_trivially_copyable_v<SettingRow>);
 static_assert(std::is_trivially_copyable_v<KillIconRow>);
 static_assert(std::is_trivially_copyable_v<MaterialRow>);
 static_assert(std::is_trivially_copyable_v<PanelPlaceRow>);
+static_assert(std::is_trivially_copyable_v<MonsterAttackRow>);
+static_assert(std::is_trivially_copyable_v<PatternRow>);
+static_assert(std::is_trivially_copyable_v<AiProfileRow>);
 
 } // namespace qm::rows

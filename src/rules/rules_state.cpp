@@ -1,6 +1,7 @@
 #include "rules/rules_state.h"
 
 #include "platform/text.h"
+#include "rules/lookup_memo.h"
 
 #include <algorithm>
 
@@ -82,9 +83,14 @@ RulesState::RulesState()
       publishedTables_(classicTables()),
       current_(classicRecord()),
       style_(classicStyle()),
-      arena_(std::make_unique<std::pmr::monotonic_buffer_resource>())
+      arena_(std::make_unique<std::pmr::monotonic_buffer_resource>()),
+      catalogue_(&emptyCatalogue()),
+      memo_(std::make_unique<LookupMemo>())
 {
+    resetMemoHook = &rules::resetMemo;
 }
+
+RulesState::~RulesState() = default;
 
 void RulesState::resetToClassic()
 {

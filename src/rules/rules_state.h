@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/result.h"
+#include "rules/catalogue_view.h"
 #include "rules/row_tables.h"
 #include "rules/tunable_table.h"
 
@@ -49,6 +50,9 @@ class RulesState;
 
 // How the colour-cycle code finds a Material row by name.
 using ColorRowHook = const rows::MaterialRow* (*)(const RulesState& state, std::string_view name);
+// Retires the memo of rules lookups (the rows that memoise fill it in).
+using ResetMemoHook = void (*)(RulesState& state);
+class LookupMemo;
 
 // The built-in classic values.
 const rows::RowTables& classicTables();
@@ -65,6 +69,7 @@ void numberRows(std::span<rows::ActionRow> actions, std::span<rows::WeaponClassR
 class RulesState {
 public:
     RulesState();
+    ~RulesState();
 
     // Back to the classic rules: version + 1, classic lookup tables, project
     // rules off, the arena freed, no scripts. The published style record and
@@ -90,6 +95,11 @@ public:
     uint32_t version() const { return version_; }
     std::optional<uint32_t> loadedVersion() const { return loadedVersion_; }
     uint32_t classicFallbacks() const { return classicFallbacks_; }
+    // Counts one fall-back to built-in classic data while the project's rules are on.
+    void countClassicFallback()
+    {
+        if (qm_) ++classicFallbacks_;
+    }
 
     // Holds everything a load builds; freed whole by resetToClassic.
     std::pmr::memory_resource& arena() { return *arena_; }
@@ -98,6 +108,21 @@ public:
     void setScripts(std::vector<Source> scripts) { scripts_ = std::move(scripts); }
 
     ColorRowHook colorRowHook;
+    ResetMemoHook resetMemoHook = nullptr;
+    // Called whenever the names the lookups resolve may have changed: a new
+    // entity table or catalogue. Does nothing until a memo is installed.
+    void resetMemo()
+    {
+        if (resetMemoHook) resetMemoHook(*this);
+    }
+
+    // The catalogue the lookups read (the empty view until one is installed);
+    // it must outlive its use here.
+    const CatalogueView& catalogue() const { return *catalogue_; }
+    void setCatalogue(const CatalogueView& catalogue) { catalogue_ = &catalogue; }
+    // The memo of the row lookups.
+    LookupMemo& lookupMemo() { return *memo_; }
+    const LookupMemo& lookupMemo() const { return *memo_; }
 
 private:
     bool qm_ = false;
@@ -111,6 +136,8 @@ private:
     uint32_t classicFallbacks_ = 0;
     tunables::TunableTable tunables_;
     std::vector<Source> scripts_;
+    const CatalogueView* catalogue_;
+    std::unique_ptr<LookupMemo> memo_;
 };
 
 } // namespace qm::rules

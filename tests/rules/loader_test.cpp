@@ -59,6 +59,9 @@ constexpr std::string_view kBlocks = R"(module enemies {
 game main { blood = Blood(count = 4); other = Motion(gravity = 650.5); }
 weapon sword { class = 3; class_rules = WeaponClass(effect = "sleep"); flame = Flame(add = 2); }
 action open_door { label = "Open"; }
+weapon dagger { class = "blade"; class_rules = WeaponClass(recharge = 2, kind = decoy); }
+weapon knife { class = "blade"; class_rules = WeaponClass(recharge = 3); }
+weapon dirk { class = "blade"; class_rules = WeaponClass(recharge = 3); }
 )";
 
 TEST(RulesLoader, ThreeSourcesPublishTheRecordedTables)
@@ -69,8 +72,9 @@ TEST(RulesLoader, ThreeSourcesPublishTheRecordedTables)
     EXPECT_EQ(loaded.warnings,
               (std::vector<std::string>{
                   "warning: rules broken.qms:1: expected )",
-                  "warning: rules blocks.qms:11: weapon sword: WeaponClass: unknown field",
-                  "warning: rules blocks.qms:12: action open_door: Action: unknown field",
+                  "warning: rules blocks.qms:11: weapon sword: WeaponClass: expected a string",
+                  "warning: rules blocks.qms:14: weapon knife: class_rules differs from another block's of its class "
+                  "(the later one is in force)",
                   "warning: fighter soldier: strikes: expected MonsterAttack(\xE2\x80\xA6)",
                   "warning: rules blocks.qms:2: fighter soldier: HealBonus: a field without a default is missing",
                   "warning: rules rows.qms:5: FxAs: no such row in Quillmoor (the weapon's effects_from, flash_from, "

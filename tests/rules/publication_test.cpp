@@ -89,9 +89,9 @@ TEST(Publication, EmptySingletonListsTakeTheClassicRow)
 
 TEST(Publication, NumbersRowsThatCarryNone)
 {
-    std::vector<rows::ActionRow> actions = {{"a", 4}, {"b", 0}, {"c", 9}, {"d", 0}};
-    std::vector<rows::WeaponClassRow> classes = {{"Sword", 0}, {"bow", 0}, {"", 0}, {"axe", 2}};
-    std::vector<rows::PatternRow> patterns = {{"sWORD", 7}, {"BOW", 0}, {"", 0}, {"club", 0}};
+    std::vector<rows::ActionRow> actions = {{.name = "a", .classicId = 4}, {.name = "b", .classicId = 0}, {.name = "c", .classicId = 9}, {.name = "d", .classicId = 0}};
+    std::vector<rows::WeaponClassRow> classes = {{.name = "Sword", .classicId = 0}, {.name = "bow", .classicId = 0}, {.name = "", .classicId = 0}, {.name = "axe", .classicId = 2}};
+    std::vector<rows::PatternRow> patterns = {{.name = "sWORD", .classicId = 7}, {.name = "BOW", .classicId = 0}, {.name = "", .classicId = 0}, {.name = "club", .classicId = 0}};
     rules::numberRows(actions, classes, patterns);
     EXPECT_EQ(actions[1].classicId, 10);
     EXPECT_EQ(actions[3].classicId, 11);
@@ -106,7 +106,7 @@ TEST(Publication, NumbersRowsThatCarryNone)
 
 TEST(Publication, NumberingWrapsInsteadOfOverflowing)
 {
-    std::vector<rows::ActionRow> actions = {{"a", 2147483647}, {"b", 0}};
+    std::vector<rows::ActionRow> actions = {{.name = "a", .classicId = 2147483647}, {.name = "b", .classicId = 0}};
     rules::numberRows(actions, {}, {});
     EXPECT_EQ(actions[1].classicId, -2147483647 - 1);
 }

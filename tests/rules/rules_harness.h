@@ -2,9 +2,11 @@
 // stored in a fresh arena.
 #pragma once
 
-#include "rules/convert.h"
 #include "table_dump.h"
+
+#include "rules/convert.h"
 #include "rules/row_store.h"
+#include "rules/row_types.h"
 #include "script/parser.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace qm::testing {
@@ -84,6 +87,46 @@ inline void expectStored(std::span<const StoreCase> cases)
         if (c.error != Error::None) EXPECT_EQ(stored.code, c.code) << c.source;
         else EXPECT_EQ(stored.rows, c.rows) << c.source;
     }
+}
+
+// Stores every call of `source` (lookup kinds as lookup rows, the rest as
+// style rows) and prints the outcome of the last one, "ok" or "e<code>",
+// then ": " and the rows of `Row`'s kind, each printed by `print` and ended
+// by "; ". One string per case keeps the kinds' tables short.
+template <class Row, class Print>
+std::string storedText(std::string_view source, Print print)
+{
+    RowCalls calls(std::string(source) + ";");
+    rows::RowStore store(calls.arena);
+    std::string out = "none";
+    for (const CallExpr* call : calls.calls) {
+        rows::ReadContext context{calls.arena};
+        const Status status = rows::isLookupKind(call->name) ? store.addLookupRow(*call, context)
+                                                             : store.addStyleRow(*call, context);
+        out = status.ok() ? "ok" : status.error() == Error::BadRow
+                                       ? "e" + std::to_string(static_cast<int>(context.code))
+                                       : "error";
+    }
+    out += ":";
+    const rows::RowTables lookup = store.lookupTables();
+    const rows::RulesRecord style = store.styleRecord();
+    std::span<const Row> stored;
+    if constexpr (std::is_same_v<std::remove_cv_t<decltype(Row::kSlot)>, rows::LookupSlot>) stored = lookup.rows<Row>();
+    else stored = style.rows<Row>();
+    for (const Row& row : stored) out += " " + print(row) + ";";
+    return out;
+}
+
+// "name#id" of a reference key.
+inline std::string refText(const rows::RefKey& key) { return std::string(key.name) + "#" + std::to_string(key.id); }
+
+// "constant" then "+name:default" or "-name:default" per term.
+inline std::string sumText(const rows::IntSum& sum)
+{
+    std::string out = std::to_string(sum.constant);
+    for (const rows::IntSumTerm& term : sum.terms)
+        if (term.present) out += (term.negated ? "-" : "+") + std::string(term.name) + ":" + std::to_string(term.fallback);
+    return out;
 }
 
 } // namespace qm::testing

@@ -197,6 +197,11 @@ inline std::string dumpFields(const rows::KindInfo& kind, const std::byte* row)
         return "pct=" + std::to_string(r.pct) + " hit=" + std::to_string(r.hit) + " damage=" +
                std::to_string(r.damage) + " walk=" + std::to_string(r.walk);
     }
+    if (kind.shape == &kWeaponClassShape) {
+        const auto& r = *reinterpret_cast<const WeaponClassRow*>(row);
+        return "kind=" + std::to_string(r.kind) + " recharge=" + std::to_string(r.recharge) +
+               " number=" + std::to_string(r.classicId);
+    }
     if (kind.shape == &kSettingShape) {
         const auto& r = *reinterpret_cast<const SettingRow*>(row);
         std::string out;
