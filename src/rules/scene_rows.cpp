@@ -1,7 +1,7 @@
 // The field tables of the scene and battle set-up rows: grid floor heights,
 // battle transformations, dialogs between turns, battle devices, fighter
 // states and the animations an actor stops repeating in a scene.
-#include "rules/foundation_words.h"
+#include "rules/enum_words.h"
 #include "rules/row_kinds.h"
 #include "rules/row_types.h"
 
@@ -10,11 +10,6 @@
 
 namespace qm::rows {
 namespace {
-
-constexpr std::array kEffectWords = {
-    Word{"burn", 1}, Word{"freeze", 2}, Word{"gas", 3}, Word{"soak", 4},
-    Word{"defend", 5}, Word{"sleep", 6}, Word{"bite", 8},
-};
 
 constexpr std::array kGridFloorFields = {
     FieldDesc{"level", &stringField<&GridFloorRow::level>, Need::Always},
@@ -86,8 +81,6 @@ constexpr std::array kRepeatTrimKey = {
 constexpr RepeatTrimRow kRepeatTrimDefaults{};
 
 } // namespace
-
-std::span<const Word> effectWords() { return kEffectWords; }
 
 const RowShape kGridFloorShape = shapeOf<GridFloorRow>(kGridFloorFields, kGridFloorKey, kGridFloorDefaults);
 const RowShape kTransformShape = shapeOf<TransformRow>(kTransformFields, kTransformKey, kTransformDefaults);

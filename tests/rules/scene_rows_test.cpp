@@ -2,8 +2,6 @@
 // between turns, devices, fighter states and repeat trims.
 #include "rules_harness.h"
 
-#include "rules/foundation_words.h"
-#include "script/foundation.h"
 
 namespace qm {
 namespace {
@@ -80,28 +78,6 @@ TEST(SceneRows, StateEffectAndRepeatTrim)
         {R"(RepeatTrim(actor = "a", anim = "x");)", kBad, ValueError::MissingField, ""},
     };
     testing::expectStored(cases);
-}
-
-// The words StateEffect rows write are the foundation's `Effect` names with its numbers.
-TEST(SceneRows, StateEffectWordsAreTheFoundationsEffect)
-{
-    std::pmr::monotonic_buffer_resource arena;
-    ParseDiagnostic diagnostic;
-    ParseOptions options;
-    options.foundation = true;
-    Result<Module*> foundation =
-        parseModule(arena, foundation::longText(), foundation::kSourceName, diagnostic, options);
-    ASSERT_TRUE(foundation.ok()) << diagnostic.message;
-    const EnumDecl* effect = nullptr;
-    for (const Decl& decl : (*foundation)->decls)
-        for (const EnumDecl* declared : decl.enums)
-            if (declared->name == "Effect") effect = declared;
-    ASSERT_NE(effect, nullptr);
-    std::vector<std::pair<std::string_view, int32_t>> foundationWords;
-    for (const EnumValue& value : effect->values) foundationWords.emplace_back(value.name, value.value);
-    std::vector<std::pair<std::string_view, int32_t>> rowWords;
-    for (const rows::Word& word : rows::effectWords()) rowWords.emplace_back(word.text, word.value);
-    EXPECT_EQ(rowWords, foundationWords);
 }
 
 } // namespace
