@@ -9,25 +9,21 @@ namespace {
 
 using rows::ValueError;
 using testing::StoreCase;
-constexpr Error kOk = Error::None;
-constexpr Error kBad = Error::BadRow;
-constexpr ValueError kNone = ValueError::NotAValue;
 
 TEST(InterfaceRows, UiSoundsAndUiAssetsHoldNamesAsGiven)
 {
     const StoreCase cases[] = {
-        {R"(UiSounds(click = "c", miss = "m"); UiSounds(click = "k");)", kOk, kNone, R"([] click="k" miss="m")"},
-        {R"(UiSounds(Click = "c", BLOOD = "b", select_hero = "s", give = "g", silence = "q");)", kOk, kNone,
+        {R"(UiSounds(click = "c", miss = "m"); UiSounds(click = "k");)", {}, R"([] click="k" miss="m")"},
+        {R"(UiSounds(Click = "c", BLOOD = "b", select_hero = "s", give = "g", silence = "q");)", {},
          R"([] select_hero="s" give="g" click="c" blood="b" silence="q")"},
-        {"UiSounds();", kOk, kNone, "[] "},
-        {"UiSounds(click = 1);", kBad, ValueError::ExpectedString, ""},
-        {"UiSounds(click = c);", kBad, ValueError::ExpectedString, ""},
-        {R"(UiSounds(clack = "x");)", kBad, ValueError::UnknownField, ""},
-        {R"(UiSounds("x");)", kBad, ValueError::Positional, ""},
+        {"UiSounds();", {}, "[] "},
+        {"UiSounds(click = 1);", ValueError::ExpectedString, ""},
+        {"UiSounds(click = c);", ValueError::ExpectedString, ""},
+        {R"(UiSounds(clack = "x");)", ValueError::UnknownField, ""},
+        {R"(UiSounds("x");)", ValueError::Positional, ""},
         // Names that later become paths are kept byte for byte; opening them is the consumer's.
-        {R"(UiAssets(panel = "../../x", credits = "/etc/x", cursor = "gui\\cur.spr"); UiAssets(system_font = "f");)",
-         kOk, kNone, R"([] panel="../../x" cursor="gui\cur.spr" credits="/etc/x" system_font="f")"},
-        {"UiAssets(hp_font = nil);", kBad, ValueError::ExpectedString, ""},
+        {R"(UiAssets(panel = "../../x", credits = "/etc/x", cursor = "gui\\cur.spr"); UiAssets(system_font = "f");)", {}, R"([] panel="../../x" cursor="gui\cur.spr" credits="/etc/x" system_font="f")"},
+        {"UiAssets(hp_font = nil);", ValueError::ExpectedString, ""},
     };
     testing::expectStored(cases);
 }
@@ -35,14 +31,14 @@ TEST(InterfaceRows, UiSoundsAndUiAssetsHoldNamesAsGiven)
 TEST(InterfaceRows, UiEffectsDefaultsAndForms)
 {
     const StoreCase cases[] = {
-        {"UiEffects();", kOk, kNone, "[] size=80 rgb=(1,1,1)"},
-        {R"(UiEffects(morph_sparks = "s", morph_sparks_size = 3, grid = "g");)", kOk, kNone,
+        {"UiEffects();", {}, "[] size=80 rgb=(1,1,1)"},
+        {R"(UiEffects(morph_sparks = "s", morph_sparks_size = 3, grid = "g");)", {},
          R"([] morph_sparks="s" size=3 rgb=(1,1,1) grid="g")"},
-        {"UiEffects(morph_sparks_rgb = [0.5, 0.5, 0.8]); UiEffects(morph_sparks_size = -2.5);", kOk, kNone,
+        {"UiEffects(morph_sparks_rgb = [0.5, 0.5, 0.8]); UiEffects(morph_sparks_size = -2.5);", {},
          "[] size=-2.5 rgb=(0.5,0.5,0.8)"},
-        {"UiEffects(morph_sparks_rgb = [0.5, 0.5]);", kBad, ValueError::ListLength, ""},
-        {"UiEffects(morph_sparks_rgb = 1);", kBad, ValueError::ExpectedList, ""},
-        {R"(UiEffects(morph_sparks_size = "big");)", kBad, ValueError::ExpectedNumber, ""},
+        {"UiEffects(morph_sparks_rgb = [0.5, 0.5]);", ValueError::ListLength, ""},
+        {"UiEffects(morph_sparks_rgb = 1);", ValueError::ExpectedList, ""},
+        {R"(UiEffects(morph_sparks_size = "big");)", ValueError::ExpectedNumber, ""},
     };
     testing::expectStored(cases);
 }
@@ -50,41 +46,35 @@ TEST(InterfaceRows, UiEffectsDefaultsAndForms)
 TEST(InterfaceRows, PanelPlaceButtonsRectsAndLooks)
 {
     const StoreCase cases[] = {
-        {"PanelPlace(button = portrait3, rect = [0, 0, 40, 40]);", kOk, kNone, "[19] rect=[0,0,40,40]"},
-        {"PanelPlace(button = portrait0, rect = [0, 0, 1, 1]);", kOk, kNone, "[16] rect=[0,0,1,1]"},
-        {R"(PanelPlace(button = "portrait63", rect = list(1, 2.5, 3, 4));)", kOk, kNone, "[79] rect=[1,2.5,3,4]"},
-        {"PanelPlace(button = portrait1_0, rect = [0, 0, 1, 1]);", kOk, kNone, "[26] rect=[0,0,1,1]"},
-        {R"(PanelPlace(button = "portrait+2", rect = [0, 0, 1, 1]);)", kOk, kNone, "[18] rect=[0,0,1,1]"},
-        {"PanelPlace(button = portrait64, rect = [0, 0, 1, 1]);", kBad, ValueError::PortraitSlot, ""},
-        {"PanelPlace(button = portrait255, rect = [0, 0, 1, 1]);", kBad, ValueError::PortraitSlot, ""},
-        {"PanelPlace(button = portrait256, rect = [0, 0, 1, 1]);", kBad, ValueError::UnknownName, ""},
-        {"PanelPlace(button = portrait, rect = [0, 0, 1, 1]);", kBad, ValueError::UnknownName, ""},
-        {"PanelPlace(button = portrait_1, rect = [0, 0, 1, 1]);", kBad, ValueError::UnknownName, ""},
-        {"PanelPlace(button = End_turn, rect = [0, 0, 1, 1]);", kBad, ValueError::UnknownName, ""},
-        {"PanelPlace(button = Inventory, rect = [0, 0, 1, 1]);", kBad, ValueError::UnknownName, ""},
-        {"PanelPlace(button = 3, rect = [0, 0, 1, 1]);", kBad, ValueError::ExpectedString, ""},
-        {"PanelPlace(button = end_turn);", kBad, ValueError::MissingField, ""},
-        {"PanelPlace(rect = [0, 0, 1, 1]);", kBad, ValueError::MissingField, ""},
-        {R"(PanelPlace(button = end_turn, rect = [1, 2, 3, 4]); PanelPlace(button = end_turn, hint = "h");)", kOk,
-         kNone, R"([7] rect=[1,2,3,4] hint="h")"},
-        {"PanelPlace(button = give, rect = [1, 2, 3]);", kBad, ValueError::ListLength, ""},
-        {"PanelPlace(button = give, rect = 5);", kBad, ValueError::ExpectedList, ""},
-        {R"(PanelPlace(button = give, rect = [1, 2, 3, "4"]);)", kBad, ValueError::ExpectedNumber, ""},
-        {"PanelPlace(button = give, rect = [0, 0, 1, 1], pressed = T(frame = 2, dx = -1.5), shutter = [3, 4]);", kOk,
-         kNone, "[1] rect=[0,0,1,1] pressed=2/-1.5 shutter=(3,4)"},
+        {"PanelPlace(button = portrait3, rect = [0, 0, 40, 40]);", {}, "[19] rect=[0,0,40,40]"},
+        {"PanelPlace(button = portrait0, rect = [0, 0, 1, 1]);", {}, "[16] rect=[0,0,1,1]"},
+        {R"(PanelPlace(button = "portrait63", rect = list(1, 2.5, 3, 4));)", {}, "[79] rect=[1,2.5,3,4]"},
+        {"PanelPlace(button = portrait1_0, rect = [0, 0, 1, 1]);", {}, "[26] rect=[0,0,1,1]"},
+        {R"(PanelPlace(button = "portrait+2", rect = [0, 0, 1, 1]);)", {}, "[18] rect=[0,0,1,1]"},
+        {"PanelPlace(button = portrait64, rect = [0, 0, 1, 1]);", ValueError::PortraitSlot, ""},
+        {"PanelPlace(button = portrait255, rect = [0, 0, 1, 1]);", ValueError::PortraitSlot, ""},
+        {"PanelPlace(button = portrait256, rect = [0, 0, 1, 1]);", ValueError::UnknownName, ""},
+        {"PanelPlace(button = portrait, rect = [0, 0, 1, 1]);", ValueError::UnknownName, ""},
+        {"PanelPlace(button = portrait_1, rect = [0, 0, 1, 1]);", ValueError::UnknownName, ""},
+        {"PanelPlace(button = End_turn, rect = [0, 0, 1, 1]);", ValueError::UnknownName, ""},
+        {"PanelPlace(button = Inventory, rect = [0, 0, 1, 1]);", ValueError::UnknownName, ""},
+        {"PanelPlace(button = 3, rect = [0, 0, 1, 1]);", ValueError::ExpectedString, ""},
+        {"PanelPlace(button = end_turn);", ValueError::MissingField, ""},
+        {"PanelPlace(rect = [0, 0, 1, 1]);", ValueError::MissingField, ""},
+        {R"(PanelPlace(button = end_turn, rect = [1, 2, 3, 4]); PanelPlace(button = end_turn, hint = "h");)", {}, R"([7] rect=[1,2,3,4] hint="h")"},
+        {"PanelPlace(button = give, rect = [1, 2, 3]);", ValueError::ListLength, ""},
+        {"PanelPlace(button = give, rect = 5);", ValueError::ExpectedList, ""},
+        {R"(PanelPlace(button = give, rect = [1, 2, 3, "4"]);)", ValueError::ExpectedNumber, ""},
+        {"PanelPlace(button = give, rect = [0, 0, 1, 1], pressed = T(frame = 2, dx = -1.5), shutter = [3, 4]);", {}, "[1] rect=[0,0,1,1] pressed=2/-1.5 shutter=(3,4)"},
         {"PanelPlace(button = give, rect = [0, 0, 1, 1], pressed = T(frame = 2, dx = 1)); "
-         "PanelPlace(button = give, shutter = [1, 0]);",
-         kOk, kNone, "[1] rect=[0,0,1,1] pressed=2/1 shutter=(1,0)"},
-        {"PanelPlace(button = give, rect = [0, 0, 1, 1], pressed = T(frame = -1, dx = 1));", kBad,
-         ValueError::OutOfRange, ""},
-        {"PanelPlace(button = give, rect = [0, 0, 1, 1], pressed = T(frame = 1));", kBad, ValueError::MissingField,
+         "PanelPlace(button = give, shutter = [1, 0]);", {}, "[1] rect=[0,0,1,1] pressed=2/1 shutter=(1,0)"},
+        {"PanelPlace(button = give, rect = [0, 0, 1, 1], pressed = T(frame = -1, dx = 1));", ValueError::OutOfRange, ""},
+        {"PanelPlace(button = give, rect = [0, 0, 1, 1], pressed = T(frame = 1));", ValueError::MissingField,
          ""},
-        {"PanelPlace(button = give, rect = [0, 0, 1, 1], pressed = T(frame = 1, dx = 0, dy = 0));", kBad,
-         ValueError::UnknownField, ""},
-        {"PanelPlace(button = give, rect = [0, 0, 1, 1], pressed = 4);", kBad, ValueError::ExpectedRecord, ""},
-        {"PanelPlace(button = give, rect = [0, 0, 1, 1], shutter = [1]);", kBad, ValueError::ListLength, ""},
-        {"PanelPlace(button = stats, rect = [0, 0, 1, 1]); PanelPlace(button = push, rect = [0, 0, 2, 2]);", kOk,
-         kNone, "[9] rect=[0,0,1,1]\n[4] rect=[0,0,2,2]"},
+        {"PanelPlace(button = give, rect = [0, 0, 1, 1], pressed = T(frame = 1, dx = 0, dy = 0));", ValueError::UnknownField, ""},
+        {"PanelPlace(button = give, rect = [0, 0, 1, 1], pressed = 4);", ValueError::ExpectedRecord, ""},
+        {"PanelPlace(button = give, rect = [0, 0, 1, 1], shutter = [1]);", ValueError::ListLength, ""},
+        {"PanelPlace(button = stats, rect = [0, 0, 1, 1]); PanelPlace(button = push, rect = [0, 0, 2, 2]);", {}, "[9] rect=[0,0,1,1]\n[4] rect=[0,0,2,2]"},
     };
     testing::expectStored(cases);
 }
@@ -102,17 +92,16 @@ TEST(InterfaceRows, WindowsAreWholeAtFirstAndAmendedLater)
     const std::string first = stored + "(11,12)";
     const std::string later = stored + "(10,20)";
     const StoreCase cases[] = {
-        {complete, kOk, kNone, first},
-        {amended, kOk, kNone, later},
+        {complete, {}, first},
+        {amended, {}, later},
         {"Windows(skills = T(at = [1, 2], from = [3, 4], size = [5, 6]), skills_inventory = [7, 8], "
-         "stats = T(at = [0, 0], from = [0, 0], size = [1, 1]), stats_inventory = [9, 10]);",
-         kBad, ValueError::MissingField, ""},
-        {"Windows(level_up = [10, 20]);", kBad, ValueError::MissingField, ""},
-        {"Windows(skills = [1, 2]);", kBad, ValueError::ExpectedRecord, ""},
-        {"Windows(skills_inventory = T(at = [1, 2], from = [3, 4], size = [5, 6]));", kBad, ValueError::ExpectedList,
+         "stats = T(at = [0, 0], from = [0, 0], size = [1, 1]), stats_inventory = [9, 10]);", ValueError::MissingField, ""},
+        {"Windows(level_up = [10, 20]);", ValueError::MissingField, ""},
+        {"Windows(skills = [1, 2]);", ValueError::ExpectedRecord, ""},
+        {"Windows(skills_inventory = T(at = [1, 2], from = [3, 4], size = [5, 6]));", ValueError::ExpectedList,
          ""},
-        {"Windows(skills = T(at = [1, 2], from = [3, 4]));", kBad, ValueError::MissingField, ""},
-        {"Windows(skills = T(at = [1, 2], from = [3, 4], size = [5]));", kBad, ValueError::ListLength, ""},
+        {"Windows(skills = T(at = [1, 2], from = [3, 4]));", ValueError::MissingField, ""},
+        {"Windows(skills = T(at = [1, 2], from = [3, 4], size = [5]));", ValueError::ListLength, ""},
     };
     testing::expectStored(cases);
 }
@@ -133,12 +122,12 @@ TEST(InterfaceRows, MainMenuTakesTunedInts)
     const std::string missing = "MainMenu(" + std::string(kMenuParts) + ", start_y = 1);";
     const std::string amended = plain + " MainMenu(glow = \"g2\");";
     const StoreCase cases[] = {
-        {plain, kOk, kNone, R"([] model="menu.mdl" glow="g" start_y=5 h_space=30)"},
-        {negative, kBad, ValueError::ExpectedRecord, ""},
-        {record, kOk, kNone, R"([] model="menu.mdl" glow="g" start_y=-5 h_space=gap:3)"},
-        {noDefault, kBad, ValueError::MissingField, ""},
-        {missing, kBad, ValueError::MissingField, ""},
-        {amended, kOk, kNone, R"([] model="menu.mdl" glow="g2" start_y=5 h_space=30)"},
+        {plain, {}, R"([] model="menu.mdl" glow="g" start_y=5 h_space=30)"},
+        {negative, ValueError::ExpectedRecord, ""},
+        {record, {}, R"([] model="menu.mdl" glow="g" start_y=-5 h_space=gap:3)"},
+        {noDefault, ValueError::MissingField, ""},
+        {missing, ValueError::MissingField, ""},
+        {amended, {}, R"([] model="menu.mdl" glow="g2" start_y=5 h_space=30)"},
     };
     testing::expectStored(cases);
 }
@@ -146,13 +135,13 @@ TEST(InterfaceRows, MainMenuTakesTunedInts)
 TEST(InterfaceRows, SpeakersKeyOnTheExactName)
 {
     const StoreCase cases[] = {
-        {R"(Speaker(name = "Anna", portrait = "a"); Speaker(name = "anna", portrait = "b");)", kOk, kNone,
+        {R"(Speaker(name = "Anna", portrait = "a"); Speaker(name = "anna", portrait = "b");)", {},
          "[\"Anna\"] portrait=\"a\" prefix=0\n[\"anna\"] portrait=\"b\" prefix=0"},
-        {R"(Speaker(name = "Anna", portrait = "a"); Speaker(name = "Anna", prefix = true);)", kOk, kNone,
+        {R"(Speaker(name = "Anna", portrait = "a"); Speaker(name = "Anna", prefix = true);)", {},
          R"(["Anna"] portrait="a" prefix=1)"},
-        {R"(Speaker(name = "Anna", prefix = 1);)", kBad, ValueError::MissingField, ""},
-        {R"(Speaker(portrait = "a");)", kBad, ValueError::MissingField, ""},
-        {R"(Speaker(name = "Anna", portrait = "a", prefix = "yes");)", kBad, ValueError::ExpectedNumber, ""},
+        {R"(Speaker(name = "Anna", prefix = 1);)", ValueError::MissingField, ""},
+        {R"(Speaker(portrait = "a");)", ValueError::MissingField, ""},
+        {R"(Speaker(name = "Anna", portrait = "a", prefix = "yes");)", ValueError::ExpectedNumber, ""},
     };
     testing::expectStored(cases);
 }

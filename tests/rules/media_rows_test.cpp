@@ -10,21 +10,18 @@ namespace {
 
 using rows::ValueError;
 using testing::StoreCase;
-constexpr Error kOk = Error::None;
-constexpr Error kBad = Error::BadRow;
-constexpr ValueError kNone = ValueError::NotAValue;
 
 TEST(MediaRows, ExeMusicNeedsBothFirstTracksOnce)
 {
     const StoreCase cases[] = {
-        {R"(ExeMusic(victory = "v");)", kBad, ValueError::MissingField, ""},
-        {R"(ExeMusic(level_up = "l");)", kBad, ValueError::MissingField, ""},
-        {R"(ExeMusic(battle_enter = "b");)", kBad, ValueError::MissingField, ""},
-        {R"(ExeMusic(level_up = "l", battle_enter = "b"); ExeMusic(boss = "x", enemy_suffix = "_e");)", kOk, kNone,
+        {R"(ExeMusic(victory = "v");)", ValueError::MissingField, ""},
+        {R"(ExeMusic(level_up = "l");)", ValueError::MissingField, ""},
+        {R"(ExeMusic(battle_enter = "b");)", ValueError::MissingField, ""},
+        {R"(ExeMusic(level_up = "l", battle_enter = "b"); ExeMusic(boss = "x", enemy_suffix = "_e");)", {},
          R"([] level_up="l" battle_enter="b" boss="x" enemy_suffix="_e")"},
-        {R"(ExeMusic(level_up = "l", battle_enter = "b", victory = "v"); ExeMusic(level_up = "l2");)", kOk, kNone,
+        {R"(ExeMusic(level_up = "l", battle_enter = "b", victory = "v"); ExeMusic(level_up = "l2");)", {},
          R"([] level_up="l2" battle_enter="b" victory="v")"},
-        {R"(ExeMusic(level_up = "l", battle_enter = b);)", kBad, ValueError::ExpectedString, ""},
+        {R"(ExeMusic(level_up = "l", battle_enter = b);)", ValueError::ExpectedString, ""},
     };
     testing::expectStored(cases);
 }
@@ -32,20 +29,19 @@ TEST(MediaRows, ExeMusicNeedsBothFirstTracksOnce)
 TEST(MediaRows, ExeVideoKeysOnTheExactName)
 {
     const StoreCase cases[] = {
-        {R"(ExeVideo(name = "intro", x = 0, y = 0);)", kBad, ValueError::MissingField, ""},
-        {R"(ExeVideo(name = "intro", x = 0, y = 0, double = 1);)", kOk, kNone,
+        {R"(ExeVideo(name = "intro", x = 0, y = 0);)", ValueError::MissingField, ""},
+        {R"(ExeVideo(name = "intro", x = 0, y = 0, double = 1);)", {},
          R"(["intro"] x=0 y=0 double=1 caption=0)"},
-        {R"(ExeVideo(name = "intro", x = 3, y = -4, double = false, caption = true);)", kOk, kNone,
+        {R"(ExeVideo(name = "intro", x = 3, y = -4, double = false, caption = true);)", {},
          R"(["intro"] x=3 y=-4 double=0 caption=1)"},
-        {R"(ExeVideo(name = "intro", x = 1, y = 2, double = 0); ExeVideo(name = "intro", caption = 1);)", kOk, kNone,
+        {R"(ExeVideo(name = "intro", x = 1, y = 2, double = 0); ExeVideo(name = "intro", caption = 1);)", {},
          R"(["intro"] x=1 y=2 double=0 caption=1)"},
-        {R"(ExeVideo(name = "intro", x = 1, y = 2, double = 0); ExeVideo(name = "Intro", x = 5, y = 6, double = 1);)",
-         kOk, kNone, "[\"intro\"] x=1 y=2 double=0 caption=0\n[\"Intro\"] x=5 y=6 double=1 caption=0"},
-        {R"(ExeVideo(name = "concat:x", x = 0, y = 0, double = 0);)", kOk, kNone,
+        {R"(ExeVideo(name = "intro", x = 1, y = 2, double = 0); ExeVideo(name = "Intro", x = 5, y = 6, double = 1);)", {}, "[\"intro\"] x=1 y=2 double=0 caption=0\n[\"Intro\"] x=5 y=6 double=1 caption=0"},
+        {R"(ExeVideo(name = "concat:x", x = 0, y = 0, double = 0);)", {},
          R"(["concat:x"] x=0 y=0 double=0 caption=0)"},
-        {R"(ExeVideo(x = 1, y = 2, double = 0);)", kBad, ValueError::MissingField, ""},
-        {R"(ExeVideo(name = "intro", x = 1.5, y = 2, double = 0);)", kBad, ValueError::ExpectedNumber, ""},
-        {R"(ExeVideo(name = "intro", x = 1, y = 2, double = "yes");)", kBad, ValueError::ExpectedNumber, ""},
+        {R"(ExeVideo(x = 1, y = 2, double = 0);)", ValueError::MissingField, ""},
+        {R"(ExeVideo(name = "intro", x = 1.5, y = 2, double = 0);)", ValueError::ExpectedNumber, ""},
+        {R"(ExeVideo(name = "intro", x = 1, y = 2, double = "yes");)", ValueError::ExpectedNumber, ""},
     };
     testing::expectStored(cases);
 }
@@ -53,27 +49,25 @@ TEST(MediaRows, ExeVideoKeysOnTheExactName)
 TEST(MediaRows, MaterialWordsAndChannels)
 {
     const StoreCase cases[] = {
-        {R"(Material(name = "glow");)", kOk, kNone, R"(["glow"] program=0 blend=0 rgb={1}{1}{1} alpha={1} k={0})"},
-        {R"(Material(name = "glow", blend = Screen);)", kBad, ValueError::UnknownName, ""},
-        {R"(Material(name = "glow", blend = screen, program = "heat");)", kOk, kNone,
+        {R"(Material(name = "glow");)", {}, R"(["glow"] program=0 blend=0 rgb={1}{1}{1} alpha={1} k={0})"},
+        {R"(Material(name = "glow", blend = Screen);)", ValueError::UnknownName, ""},
+        {R"(Material(name = "glow", blend = screen, program = "heat");)", {},
          R"(["glow"] program=2 blend=2 rgb={1}{1}{1} alpha={1} k={0})"},
-        {R"(Material(name = "glow", program = classic::name("tint"));)", kOk, kNone,
+        {R"(Material(name = "glow", program = classic::name("tint"));)", {},
          R"(["glow"] program=3 blend=0 rgb={1}{1}{1} alpha={1} k={0})"},
-        {R"(Material(name = "glow", program = 2);)", kBad, ValueError::ExpectedString, ""},
-        {R"(Material(name = "glow", rgb = [T(v = 1), T(v = 0.5)]);)", kBad, ValueError::ListLength, ""},
-        {R"(Material(name = "glow", rgb = 5);)", kBad, ValueError::ExpectedList, ""},
-        {R"(Material(name = "glow", rgb = [T(), T(), 5]);)", kBad, ValueError::ExpectedRecord, ""},
-        {R"(Material(name = "glow", k = T());)", kOk, kNone,
+        {R"(Material(name = "glow", program = 2);)", ValueError::ExpectedString, ""},
+        {R"(Material(name = "glow", rgb = [T(v = 1), T(v = 0.5)]);)", ValueError::ListLength, ""},
+        {R"(Material(name = "glow", rgb = 5);)", ValueError::ExpectedList, ""},
+        {R"(Material(name = "glow", rgb = [T(), T(), 5]);)", ValueError::ExpectedRecord, ""},
+        {R"(Material(name = "glow", k = T());)", {},
          R"(["glow"] program=0 blend=0 rgb={1}{1}{1} alpha={1} k={0})"},
-        {R"(Material(name = "glow", rgb = list(T(v = 0.5, rate = -0.25), T(min = 0, max = 1), T(wrap = 2, flip_at = 3)));)",
-         kOk, kNone, R"(["glow"] program=0 blend=0 rgb={0.5 rate -0.25}{0 min 0 max 1}{0 wrap 2 flip 3} alpha={1} k={0})"},
-        {R"(Material(name = "glow", alpha = T(v = 1, kill_below = 0.25)); Material(name = "glow", blend = alpha);)",
-         kOk, kNone, R"(["glow"] program=0 blend=1 rgb={1}{1}{1} alpha={1 kill 0.25} k={0})"},
-        {R"(Material(name = "glow", alpha = T(flip_at = -1));)", kBad, ValueError::OutOfRange, ""},
-        {R"(Material(name = "glow", alpha = T(hue = 1));)", kBad, ValueError::UnknownField, ""},
-        {R"(Material(name = "glow", alpha = T(1));)", kBad, ValueError::Positional, ""},
-        {R"(Material(name = "glow", alpha = 1);)", kBad, ValueError::ExpectedRecord, ""},
-        {"Material(blend = add);", kBad, ValueError::MissingField, ""},
+        {R"(Material(name = "glow", rgb = list(T(v = 0.5, rate = -0.25), T(min = 0, max = 1), T(wrap = 2, flip_at = 3)));)", {}, R"(["glow"] program=0 blend=0 rgb={0.5 rate -0.25}{0 min 0 max 1}{0 wrap 2 flip 3} alpha={1} k={0})"},
+        {R"(Material(name = "glow", alpha = T(v = 1, kill_below = 0.25)); Material(name = "glow", blend = alpha);)", {}, R"(["glow"] program=0 blend=1 rgb={1}{1}{1} alpha={1 kill 0.25} k={0})"},
+        {R"(Material(name = "glow", alpha = T(flip_at = -1));)", ValueError::OutOfRange, ""},
+        {R"(Material(name = "glow", alpha = T(hue = 1));)", ValueError::UnknownField, ""},
+        {R"(Material(name = "glow", alpha = T(1));)", ValueError::Positional, ""},
+        {R"(Material(name = "glow", alpha = 1);)", ValueError::ExpectedRecord, ""},
+        {"Material(blend = add);", ValueError::MissingField, ""},
     };
     testing::expectStored(cases);
 }
@@ -81,19 +75,17 @@ TEST(MediaRows, MaterialWordsAndChannels)
 TEST(MediaRows, PostChainSteps)
 {
     const StoreCase cases[] = {
-        {"PostChain();", kOk, kNone, R"([""] steps=[])"},
-        {R"(PostChain(level = "crypt", steps = [Step(program = vignette, k = 2, rgb = [1, 0, 0]), S(program = grade)]);)",
-         kOk, kNone, R"(["crypt"] steps=[{1 2 (1,0,0)}{0 1 (1,1,1)}])"},
-        {R"(PostChain(level = "crypt", steps = list(Step(program = scanlines))); PostChain(level = "crypt");)", kOk,
-         kNone, R"(["crypt"] steps=[{2 1 (1,1,1)}])"},
-        {R"(PostChain(level = "crypt", steps = []);)", kOk, kNone, R"(["crypt"] steps=[])"},
-        {"PostChain(steps = [grade]);", kBad, ValueError::ExpectedRecord, ""},
-        {"PostChain(steps = [Step()]);", kBad, ValueError::MissingField, ""},
-        {"PostChain(steps = [Step(1)]);", kBad, ValueError::Positional, ""},
-        {"PostChain(steps = [Step(program = grade, x = 1)]);", kBad, ValueError::UnknownField, ""},
-        {"PostChain(steps = [Step(program = blur)]);", kBad, ValueError::UnknownName, ""},
-        {"PostChain(steps = [Step(program = grade, rgb = [1, 1])]);", kBad, ValueError::ListLength, ""},
-        {"PostChain(steps = Step(program = grade));", kBad, ValueError::ExpectedList, ""},
+        {"PostChain();", {}, R"([""] steps=[])"},
+        {R"(PostChain(level = "crypt", steps = [Step(program = vignette, k = 2, rgb = [1, 0, 0]), S(program = grade)]);)", {}, R"(["crypt"] steps=[{1 2 (1,0,0)}{0 1 (1,1,1)}])"},
+        {R"(PostChain(level = "crypt", steps = list(Step(program = scanlines))); PostChain(level = "crypt");)", {}, R"(["crypt"] steps=[{2 1 (1,1,1)}])"},
+        {R"(PostChain(level = "crypt", steps = []);)", {}, R"(["crypt"] steps=[])"},
+        {"PostChain(steps = [grade]);", ValueError::ExpectedRecord, ""},
+        {"PostChain(steps = [Step()]);", ValueError::MissingField, ""},
+        {"PostChain(steps = [Step(1)]);", ValueError::Positional, ""},
+        {"PostChain(steps = [Step(program = grade, x = 1)]);", ValueError::UnknownField, ""},
+        {"PostChain(steps = [Step(program = blur)]);", ValueError::UnknownName, ""},
+        {"PostChain(steps = [Step(program = grade, rgb = [1, 1])]);", ValueError::ListLength, ""},
+        {"PostChain(steps = Step(program = grade));", ValueError::ExpectedList, ""},
     };
     testing::expectStored(cases);
 }
@@ -101,12 +93,12 @@ TEST(MediaRows, PostChainSteps)
 TEST(MediaRows, SharedAnimationsAndHoldPoints)
 {
     const StoreCase cases[] = {
-        {"ExeAnims();", kOk, kNone, "[] "},
-        {R"(ExeAnims(fight_look = "f"); ExeAnims(hide_back = "h");)", kOk, kNone, R"([] fight_look="f" hide_back="h")"},
-        {"ExeAnims(fight_look = 1);", kBad, ValueError::ExpectedString, ""},
-        {R"(HoldPoints(one_hand = "weapons\\hand", back = "b"); HoldPoints(two_hands = "t");)", kOk, kNone,
+        {"ExeAnims();", {}, "[] "},
+        {R"(ExeAnims(fight_look = "f"); ExeAnims(hide_back = "h");)", {}, R"([] fight_look="f" hide_back="h")"},
+        {"ExeAnims(fight_look = 1);", ValueError::ExpectedString, ""},
+        {R"(HoldPoints(one_hand = "weapons\\hand", back = "b"); HoldPoints(two_hands = "t");)", {},
          R"([] one_hand="weapons\hand" two_hands="t" back="b")"},
-        {R"(HoldPoints(hand = "x");)", kBad, ValueError::UnknownField, ""},
+        {R"(HoldPoints(hand = "x");)", ValueError::UnknownField, ""},
     };
     testing::expectStored(cases);
 }

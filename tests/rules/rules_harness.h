@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory_resource>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,11 +72,10 @@ inline Stored storeRows(std::string_view source)
 }
 
 // One case of a kind's table: the calls stored in order, and what the last
-// one gives (an error and its code, or the kind's rows after it).
+// one gives: refused with a code, or (no code) stored, with the kind's rows.
 struct StoreCase {
     std::string_view source;
-    Error error;
-    rows::ValueError code;
+    std::optional<rows::ValueError> refused;
     std::string_view rows;
 };
 
@@ -83,8 +83,8 @@ inline void expectStored(std::span<const StoreCase> cases)
 {
     for (const StoreCase& c : cases) {
         const Stored stored = storeRows(c.source);
-        EXPECT_EQ(stored.error, c.error) << c.source;
-        if (c.error != Error::None) EXPECT_EQ(stored.code, c.code) << c.source;
+        EXPECT_EQ(stored.error, c.refused ? Error::BadRow : Error::None) << c.source;
+        if (c.refused) EXPECT_EQ(stored.code, *c.refused) << c.source;
         else EXPECT_EQ(stored.rows, c.rows) << c.source;
     }
 }

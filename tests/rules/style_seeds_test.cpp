@@ -28,16 +28,16 @@ TEST(StyleRuleSeeds, EachKindsSeedStoresRowsOfItsKind)
     for (const fixtures::SeedEntry& entry : fixtures::seedWriters())
         if (entry.target == "rules_load") ASSERT_TRUE(entry.write(folder.path()));
     const std::pair<const char*, std::string_view> seeds[] = {
-        {"kind_ui_sounds.qms", "UiSounds"},     {"kind_ui_assets.qms", "UiAssets"},
-        {"kind_ui_effects.qms", "UiEffects"},   {"kind_panel_place.qms", "PanelPlace"},
-        {"kind_windows.qms", "Windows"},        {"kind_main_menu.qms", "MainMenu"},
-        {"kind_speaker.qms", "Speaker"},        {"kind_exe_music.qms", "ExeMusic"},
-        {"kind_exe_video.qms", "ExeVideo"},     {"kind_district_music.qms", "DistrictMusic"},
-        {"kind_material.qms", "Material"},      {"kind_post_chain.qms", "PostChain"},
-        {"kind_exe_anims.qms", "ExeAnims"},     {"kind_hold_points.qms", "HoldPoints"},
-        {"kind_grid_floor.qms", "GridFloor"},   {"kind_transform.qms", "Transform"},
-        {"kind_mid_dialog.qms", "MidDialog"},   {"kind_device.qms", "Device"},
-        {"kind_state_effect.qms", "StateEffect"}, {"kind_repeat_trim.qms", "RepeatTrim"},
+        {"kind_UiSounds.qms", "UiSounds"},     {"kind_UiAssets.qms", "UiAssets"},
+        {"kind_UiEffects.qms", "UiEffects"},   {"kind_PanelPlace.qms", "PanelPlace"},
+        {"kind_Windows.qms", "Windows"},        {"kind_MainMenu.qms", "MainMenu"},
+        {"kind_Speaker.qms", "Speaker"},        {"kind_ExeMusic.qms", "ExeMusic"},
+        {"kind_ExeVideo.qms", "ExeVideo"},     {"kind_DistrictMusic.qms", "DistrictMusic"},
+        {"kind_Material.qms", "Material"},      {"kind_PostChain.qms", "PostChain"},
+        {"kind_ExeAnims.qms", "ExeAnims"},     {"kind_HoldPoints.qms", "HoldPoints"},
+        {"kind_GridFloor.qms", "GridFloor"},   {"kind_Transform.qms", "Transform"},
+        {"kind_MidDialog.qms", "MidDialog"},   {"kind_Device.qms", "Device"},
+        {"kind_StateEffect.qms", "StateEffect"}, {"kind_RepeatTrim.qms", "RepeatTrim"},
         {"kind_game_block.qms", "ExeVideo"},         {"hostile.qms", "ExeVideo"},
         {"sample_rules.qms", "Material"},       {"block_rows.qms", "Speaker"},
     };
