@@ -575,7 +575,8 @@ struct StateEffectRow {
     std::span<const int32_t> damage;  // per turn, in the rules arena
 };
 
-// The animation an actor stops repeating while a scene runs (the scene's anim-wait row).
+// The animation an actor stops repeating while a scene runs; the world tick knows
+// the row as its `AnimWaitRow`.
 struct RepeatTrimRow {
     QM_STYLE_ROW(RepeatTrim);
     std::string_view scene;
