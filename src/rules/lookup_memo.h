@@ -28,8 +28,10 @@ struct OwnedKeyEqual {
 template <class Record>
 using MemoMap = std::unordered_map<OwnedKey, Record, OwnedKeyHash, OwnedKeyEqual>;
 
-// One index per table a record reads, built for the tables in force.
+// One index per table a record reads, built for the tables in force: the
+// names once per rules version, the copies on every memo reset.
 struct TableIndexes {
+    std::optional<uint32_t> namesVersion;
     RowIndex idleChatter, hiddenWeapons, healBonus, monsterAttack, wdelayHero;
     RowIndex resist, killIcon;
     RowIndex fxAs, weaponSound, skillIcon, weaponFlags;

@@ -31,14 +31,20 @@ const Row* bestRow(const RulesState& state, const RowIndex& index, const RowKey&
     return position ? &state.lookupTables().rows<Row>()[*position] : nullptr;
 }
 
-OwnedKey ownedKey(const RowKey& key) { return {std::string(key.className), std::string(key.ownName), key.classicId}; }
+// A record of the key with its display text, the rest to be filled.
+template <class Record>
+Record startRecord(const RulesState& state, const RowKey& key)
+{
+    Record out;
+    out.key = {std::string(key.className), std::string(key.ownName), key.classicId};
+    out.displayText = state.catalogue().textById(key.classicId);
+    return out;
+}
 
 FighterRows computeFighter(RulesState& state, const RowKey& key)
 {
     const TableIndexes& indexes = state.lookupMemo().indexes;
-    FighterRows out;
-    out.key = ownedKey(key);
-    out.displayText = state.catalogue().textById(key.classicId);
+    auto out = startRecord<FighterRows>(state, key);
     out.chatter = bestRow<rows::IdleChatterRow>(state, indexes.idleChatter, key);
     out.hiddenWeapons = bestRow<rows::HiddenWeaponsRow>(state, indexes.hiddenWeapons, key);
     if (const auto* bonus = bestRow<rows::HealBonusRow>(state, indexes.healBonus, key)) {
@@ -55,9 +61,7 @@ FighterRows computeFighter(RulesState& state, const RowKey& key)
 ObjectRows computeObject(RulesState& state, const RowKey& key)
 {
     const TableIndexes& indexes = state.lookupMemo().indexes;
-    ObjectRows out;
-    out.key = ownedKey(key);
-    out.displayText = state.catalogue().textById(key.classicId);
+    auto out = startRecord<ObjectRows>(state, key);
     out.resist = bestRow<rows::ResistRow>(state, indexes.resist, key);
     if (const auto* icon = bestRow<rows::KillIconRow>(state, indexes.killIcon, key)) out.killIcon = icon->icon;
     out.hasAttackRow = indexes.monsterAttack.best(key, state.catalogue()).has_value();
@@ -67,9 +71,7 @@ ObjectRows computeObject(RulesState& state, const RowKey& key)
 WeaponRows computeWeapon(RulesState& state, const RowKey& key)
 {
     const TableIndexes& indexes = state.lookupMemo().indexes;
-    WeaponRows out;
-    out.key = ownedKey(key);
-    out.displayText = state.catalogue().textById(key.classicId);
+    auto out = startRecord<WeaponRows>(state, key);
     out.effectId = key.classicId;
     if (const auto* fxAs = bestRow<rows::FxAsRow>(state, indexes.fxAs, key); fxAs && fxAs->as != 0)
         out.effectId = static_cast<uint32_t>(fxAs->as);
@@ -89,28 +91,39 @@ WeaponRows computeWeapon(RulesState& state, const RowKey& key)
 ItemRows computeItem(RulesState& state, const RowKey& key)
 {
     const TableIndexes& indexes = state.lookupMemo().indexes;
-    ItemRows out;
-    out.key = ownedKey(key);
-    out.displayText = state.catalogue().textById(key.classicId);
+    auto out = startRecord<ItemRows>(state, key);
     if (const auto* medicine = bestRow<rows::MedicineRow>(state, indexes.medicine, key)) out.medicine = *medicine;
     else out.medicine.item = {{}, key.classicId};
     return out;
 }
 
-void buildIndexes(TableIndexes& indexes, const rows::RowTables& tables, const CatalogueView& catalogue)
+template <class Row>
+void buildIndex(RowIndex& index, const rows::RowTables& tables, rows::RefKey Row::*member,
+                const CatalogueView& catalogue, bool names)
 {
-    indexes.idleChatter.build(tables.rows<rows::IdleChatterRow>(), &rows::IdleChatterRow::hero, catalogue);
-    indexes.hiddenWeapons.build(tables.rows<rows::HiddenWeaponsRow>(), &rows::HiddenWeaponsRow::hero, catalogue);
-    indexes.healBonus.build(tables.rows<rows::HealBonusRow>(), &rows::HealBonusRow::healer, catalogue);
-    indexes.monsterAttack.build(tables.rows<rows::MonsterAttackRow>(), &rows::MonsterAttackRow::fighter, catalogue);
-    indexes.wdelayHero.build(tables.rows<rows::WdelayHeroRow>(), &rows::WdelayHeroRow::hero, catalogue);
-    indexes.resist.build(tables.rows<rows::ResistRow>(), &rows::ResistRow::fighter, catalogue);
-    indexes.killIcon.build(tables.rows<rows::KillIconRow>(), &rows::KillIconRow::fighter, catalogue);
-    indexes.fxAs.build(tables.rows<rows::FxAsRow>(), &rows::FxAsRow::weapon, catalogue);
-    indexes.weaponSound.build(tables.rows<rows::WeaponSoundRow>(), &rows::WeaponSoundRow::weapon, catalogue);
-    indexes.skillIcon.build(tables.rows<rows::SkillIconRow>(), &rows::SkillIconRow::weapon, catalogue);
-    indexes.weaponFlags.build(tables.rows<rows::WeaponFlagsRow>(), &rows::WeaponFlagsRow::weapon, catalogue);
-    indexes.medicine.build(tables.rows<rows::MedicineRow>(), &rows::MedicineRow::item, catalogue);
+    if (names) index.buildNames(tables.rows<Row>(), member);
+    index.buildCopies(tables.rows<Row>(), member, catalogue);
+}
+
+void buildIndexes(TableIndexes& indexes, const rows::RowTables& tables, const CatalogueView& catalogue,
+                  uint32_t version)
+{
+    const bool names = indexes.namesVersion != version;
+    indexes.namesVersion.reset();  // until every index is whole
+    using namespace rows;
+    buildIndex(indexes.idleChatter, tables, &IdleChatterRow::hero, catalogue, names);
+    buildIndex(indexes.hiddenWeapons, tables, &HiddenWeaponsRow::hero, catalogue, names);
+    buildIndex(indexes.healBonus, tables, &HealBonusRow::healer, catalogue, names);
+    buildIndex(indexes.monsterAttack, tables, &MonsterAttackRow::fighter, catalogue, names);
+    buildIndex(indexes.wdelayHero, tables, &WdelayHeroRow::hero, catalogue, names);
+    buildIndex(indexes.resist, tables, &ResistRow::fighter, catalogue, names);
+    buildIndex(indexes.killIcon, tables, &KillIconRow::fighter, catalogue, names);
+    buildIndex(indexes.fxAs, tables, &FxAsRow::weapon, catalogue, names);
+    buildIndex(indexes.weaponSound, tables, &WeaponSoundRow::weapon, catalogue, names);
+    buildIndex(indexes.skillIcon, tables, &SkillIconRow::weapon, catalogue, names);
+    buildIndex(indexes.weaponFlags, tables, &WeaponFlagsRow::weapon, catalogue, names);
+    buildIndex(indexes.medicine, tables, &MedicineRow::item, catalogue, names);
+    indexes.namesVersion = version;
 }
 
 // The four lookups' shared steps: a fresh memo after a version change, a
@@ -186,7 +199,7 @@ void resetMemo(RulesState& state)
     memo.items.clear();
     memo.version = state.version();
     (void)catchOutOfMemory([&]() -> Status {
-        buildIndexes(memo.indexes, state.lookupTables(), state.catalogue());
+        buildIndexes(memo.indexes, state.lookupTables(), state.catalogue(), state.version());
         return success();
     });
     for (const EntityEntry& entry : state.catalogue().entries()) {

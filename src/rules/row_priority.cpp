@@ -28,33 +28,41 @@ size_t FoldedHash::operator()(std::string_view name) const
 
 bool FoldedEqual::operator()(std::string_view a, std::string_view b) const { return text::equalsIgnoreCase(a, b); }
 
-void RowIndex::clear()
+// try_emplace keeps the first position of each name.
+void RowIndex::addName(const rows::RefKey& rowKey, uint32_t position)
 {
-    byName_.clear();
-    bySameAs_.clear();
-    unnamedById_.clear();
+    if (rowKey.name.empty()) unnamedById_.try_emplace(rowKey.id, position);
+    else byName_.try_emplace(rowKey.name, position);
 }
 
-void RowIndex::add(const rows::RefKey& rowKey, uint32_t position, const CatalogueView& catalogue)
+// A row whose name copies nothing is found through its own name.
+void RowIndex::addCopy(const rows::RefKey& rowKey, uint32_t position, const CatalogueView& catalogue)
 {
-    // try_emplace keeps the first position of each name.
-    if (rowKey.name.empty()) {
-        unnamedById_.try_emplace(rowKey.id, position);
-        return;
-    }
-    byName_.try_emplace(rowKey.name, position);
-    bySameAs_.try_emplace(catalogue.sameAsName(rowKey.name), position);
+    if (rowKey.name.empty()) return;
+    const std::string_view copied = catalogue.sameAsName(rowKey.name);
+    if (!text::equalsIgnoreCase(copied, rowKey.name)) bySameAs_.try_emplace(copied, position);
+}
+
+std::optional<uint32_t> RowIndex::firstNamed(std::string_view name) const
+{
+    const auto found = byName_.find(name);
+    return found == byName_.end() ? std::nullopt : std::optional<uint32_t>(found->second);
 }
 
 std::optional<uint32_t> RowIndex::best(const RowKey& key, const CatalogueView& catalogue) const
 {
     if (!key.ownName.empty())
-        if (const auto own = byName_.find(key.ownName); own != byName_.end()) return own->second;
+        if (const std::optional<uint32_t> own = firstNamed(key.ownName)) return own;
     if (!key.className.empty()) {
-        std::optional<uint32_t> first;
-        if (const auto named = byName_.find(key.className); named != byName_.end()) first = named->second;
-        if (const auto copied = bySameAs_.find(catalogue.sameAsName(key.className)); copied != bySameAs_.end())
-            first = std::min(first.value_or(copied->second), copied->second);
+        // Priority 2: the class's own name, or a row whose name (or what it
+        // copies) is what the class copies.
+        const std::string_view copied = catalogue.sameAsName(key.className);
+        std::optional<uint32_t> first = firstNamed(key.className);
+        for (const std::optional<uint32_t> other : {firstNamed(copied), [&]() -> std::optional<uint32_t> {
+                 const auto found = bySameAs_.find(copied);
+                 return found == bySameAs_.end() ? std::nullopt : std::optional<uint32_t>(found->second);
+             }()})
+            if (other && (!first || *other < *first)) first = other;
         if (first) return first;
     }
     if (const auto unnamed = unnamedById_.find(key.classicId); unnamed != unnamedById_.end()) return unnamed->second;

@@ -49,21 +49,38 @@ std::optional<uint32_t> bestRowScan(std::span<const Row> rows, rows::RefKey Row:
 }
 
 // The answers of bestRowScan from three maps of first positions: rows by
-// name, rows by the same-as name of their name, and unnamed rows by id.
-// Built for one table and one catalogue; names are borrowed from both.
+// name and unnamed rows by id (which depend on the table alone), and the
+// rows whose name copies another block, by that block's name (which depends
+// on the catalogue too, and is rebuilt alone when only the catalogue may
+// have changed). Names are borrowed from the table and the catalogue.
 class RowIndex {
 public:
     template <class Row>
     void build(std::span<const Row> rows, rows::RefKey Row::*member, const CatalogueView& catalogue)
     {
-        clear();
-        for (uint32_t i = 0; i < rows.size(); ++i) add(rows[i].*member, i, catalogue);
+        buildNames(rows, member);
+        buildCopies(rows, member, catalogue);
     }
-    void clear();
+    template <class Row>
+    void buildNames(std::span<const Row> rows, rows::RefKey Row::*member)
+    {
+        byName_.clear();
+        unnamedById_.clear();
+        byName_.reserve(rows.size());
+        for (uint32_t i = 0; i < rows.size(); ++i) addName(rows[i].*member, i);
+    }
+    template <class Row>
+    void buildCopies(std::span<const Row> rows, rows::RefKey Row::*member, const CatalogueView& catalogue)
+    {
+        bySameAs_.clear();
+        for (uint32_t i = 0; i < rows.size(); ++i) addCopy(rows[i].*member, i, catalogue);
+    }
     std::optional<uint32_t> best(const RowKey& key, const CatalogueView& catalogue) const;
 
 private:
-    void add(const rows::RefKey& rowKey, uint32_t position, const CatalogueView& catalogue);
+    void addName(const rows::RefKey& rowKey, uint32_t position);
+    void addCopy(const rows::RefKey& rowKey, uint32_t position, const CatalogueView& catalogue);
+    std::optional<uint32_t> firstNamed(std::string_view name) const;
 
     std::unordered_map<std::string_view, uint32_t, FoldedHash, FoldedEqual> byName_;
     std::unordered_map<std::string_view, uint32_t, FoldedHash, FoldedEqual> bySameAs_;

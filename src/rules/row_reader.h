@@ -214,20 +214,12 @@ Status optionalIntSumField(void* row, const Expr& value, ReadContext& context)
     return success();
 }
 
-// An optional int or bool ({value, given}): given once read.
-template <auto Member>
-Status givenIntField(void* row, const Expr& value, ReadContext& context)
+// An optional value with its flag ({value, given}): given once read.
+template <auto Member, auto Read>
+Status givenField(void* row, const Expr& value, ReadContext& context)
 {
-    QM_TRY_ASSIGN(const int32_t number, readInt(value, context));
-    fieldOf<Member>(row) = {number, true};
-    return success();
-}
-
-template <auto Member>
-Status givenBoolField(void* row, const Expr& value, ReadContext& context)
-{
-    QM_TRY_ASSIGN(const bool flag, readBool(value, context));
-    fieldOf<Member>(row) = {flag, true};
+    QM_TRY_ASSIGN(const auto read, Read(value, context));
+    fieldOf<Member>(row) = {read, true};
     return success();
 }
 

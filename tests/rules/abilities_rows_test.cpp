@@ -6,13 +6,9 @@ namespace qm {
 namespace {
 
 using testing::refText;
-using testing::storedText;
+using testing::expectStored;
+using Case = testing::RowCase;
 using testing::sumText;
-
-struct Case {
-    std::string_view source;
-    std::string_view expect;
-};
 
 TEST(AbilitiesRows, MarksAndTheirParameters)
 {
@@ -75,7 +71,7 @@ TEST(AbilitiesRows, MarksAndTheirParameters)
          "ok: #0 brute/0 monitor stand1.000000;"},
         {R"(Abilities(class = 3, leaves = 1); Abilities(class = 4))", "ok: #0 /3 leaves; #0 /4;"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storedText<rows::AbilitiesRow>(c.source, print), c.expect) << c.source;
+    expectStored<rows::AbilitiesRow>(cases, print);
 }
 
 TEST(AbilitiesRows, SpinTables)
@@ -98,7 +94,7 @@ TEST(AbilitiesRows, SpinTables)
         {"FighterStrike()", "ok: #0;"},
         {R"(FighterStrike(special = "h", special = 3))", "ok: #3;"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storedText<rows::FighterStrikeRow>(c.source, print), c.expect) << c.source;
+    expectStored<rows::FighterStrikeRow>(cases, print);
 }
 
 } // namespace

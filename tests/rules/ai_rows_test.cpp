@@ -6,12 +6,8 @@ namespace qm {
 namespace {
 
 using testing::refText;
-using testing::storedText;
-
-struct Case {
-    std::string_view source;
-    std::string_view expect;
-};
+using testing::expectStored;
+using Case = testing::RowCase;
 
 std::string optionalText(const rows::OptionalInt& value)
 {
@@ -48,7 +44,7 @@ TEST(AiRows, ProfileRows)
         {"AiProfile(2, class = 1)", "e0:"},
         {"AiProfile(weight = 1)", "e1:"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storedText<rows::AiProfileRow>(c.source, print), c.expect) << c.source;
+    expectStored<rows::AiProfileRow>(cases, print);
 }
 
 TEST(AiRows, ScoringRows)
@@ -73,7 +69,7 @@ TEST(AiRows, ScoringRows)
         {R"(AiScoring(eval = "s", occupant = foes); AiScoring(eval = "S", tile = whole))", "e2: s 060- ;"},
         {R"(AiScoring(eval = "s", occupant = foes, keep = everything))", "e7:"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storedText<rows::AiScoringRow>(c.source, print), c.expect) << c.source;
+    expectStored<rows::AiScoringRow>(cases, print);
 }
 
 } // namespace

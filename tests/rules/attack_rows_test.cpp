@@ -10,13 +10,9 @@ namespace qm {
 namespace {
 
 using testing::refText;
-using testing::storedText;
+using testing::expectStored;
+using Case = testing::RowCase;
 using testing::sumText;
-
-struct Case {
-    std::string_view source;
-    std::string_view expect;
-};
 
 TEST(AttackRows, MonsterAttackRows)
 {
@@ -55,7 +51,7 @@ TEST(AttackRows, MonsterAttackRows)
         {R"(MonsterAttack(fighter = 1, hit_delay = 1))", "e2:"},
         {"MonsterAttack()", "e2:"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storedText<rows::MonsterAttackRow>(c.source, print), c.expect) << c.source;
+    expectStored<rows::MonsterAttackRow>(cases, print);
 }
 
 TEST(AttackRows, HeroAttackAndWaitRows)
@@ -77,7 +73,7 @@ TEST(AttackRows, HeroAttackAndWaitRows)
         {R"(HeroAttack(weapon = "w", anim = "a", wait = 1.5))", "e20:"},
         {"HeroAttack()", "e2:"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storedText<rows::HeroAttackRow>(c.source, print), c.expect) << c.source;
+    expectStored<rows::HeroAttackRow>(cases, print);
 
     const auto printWait = [](const rows::WdelayHeroRow& row) { return refText(row.hero); };
     const Case waits[] = {
@@ -87,7 +83,7 @@ TEST(AttackRows, HeroAttackAndWaitRows)
         {R"(WdelayHero(hero = 4); WdelayHero(hero = 4))", "ok: #4;"},
         {R"(WdelayHero(hero = 4, delay = 1))", "e1:"},
     };
-    for (const Case& c : waits) EXPECT_EQ(storedText<rows::WdelayHeroRow>(c.source, printWait), c.expect) << c.source;
+    expectStored<rows::WdelayHeroRow>(waits, printWait);
 }
 
 TEST(AttackRows, ExtraWaitIsNeverClamped)

@@ -5,12 +5,8 @@ namespace qm {
 namespace {
 
 using testing::refText;
-using testing::storedText;
-
-struct Case {
-    std::string_view source;
-    std::string_view expect;
-};
+using testing::expectStored;
+using Case = testing::RowCase;
 
 TEST(DefenceRows, ResistRows)
 {
@@ -35,7 +31,7 @@ TEST(DefenceRows, ResistRows)
         {R"(Resist(fighter_class = "c", armor = 1))", "e2:"},
         {"Resist()", "e2:"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storedText<rows::ResistRow>(c.source, print), c.expect) << c.source;
+    expectStored<rows::ResistRow>(cases, print);
 }
 
 TEST(DefenceRows, GlowRows)
@@ -53,7 +49,7 @@ TEST(DefenceRows, GlowRows)
          "ok: f#0 poswiata [a,b] 2.000000 1.000000,0.000000,0.000000;"},
         {R"(Glow(effect = "e"))", "e2:"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storedText<rows::GlowRow>(c.source, print), c.expect) << c.source;
+    expectStored<rows::GlowRow>(cases, print);
 }
 
 } // namespace

@@ -6,12 +6,8 @@ namespace qm {
 namespace {
 
 using testing::refText;
-using testing::storedText;
-
-struct Case {
-    std::string_view source;
-    std::string_view expect;
-};
+using testing::expectStored;
+using Case = testing::RowCase;
 
 template <class Ids, class Names>
 std::string refListText(const Ids& ids, const Names& names)
@@ -41,7 +37,7 @@ TEST(ItemRows, ActionRows)
         {R"(Action(name = "a", label = "L", auto_open = true); Action(name = "a", on_exit = 1, classic_id = 3))",
          "ok: a k0 #3 t0 L open exit;"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storedText<rows::ActionRow>(c.source, print), c.expect) << c.source;
+    expectStored<rows::ActionRow>(cases, print);
 }
 
 TEST(ItemRows, MedicineRows)
@@ -62,7 +58,7 @@ TEST(ItemRows, MedicineRows)
         {R"(Medicine(item_class = "x"))", "e2:"},
         {R"(Medicine(item = "x"))", "ok: x#0 k0 [|];"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storedText<rows::MedicineRow>(c.source, print), c.expect) << c.source;
+    expectStored<rows::MedicineRow>(cases, print);
 }
 
 TEST(FighterRows, CharacterHiddenWeaponsAndChatter)
@@ -75,8 +71,7 @@ TEST(FighterRows, CharacterHiddenWeaponsAndChatter)
         {R"(Character(fighter = "f", as_hero = 1); Character(fighter = "F", as_enemy = true))", "ok: F#0 hero enemy;"},
         {"Character(as_hero = 1.0)", "e13:"},
     };
-    for (const Case& c : characterCases)
-        EXPECT_EQ(storedText<rows::CharacterRow>(c.source, character), c.expect) << c.source;
+    expectStored<rows::CharacterRow>(characterCases, character);
 
     const auto hidden = [](const rows::HiddenWeaponsRow& row) {
         return refText(row.hero) + " " + refListText(row.weaponIds, row.weaponNames);
@@ -91,7 +86,7 @@ TEST(FighterRows, CharacterHiddenWeaponsAndChatter)
         {R"(HiddenWeapons(hero = "h", hero = 3, weapons = []))", "ok: #3 [|];"},
         {"HiddenWeapons()", "e2:"},
     };
-    for (const Case& c : hiddenCases) EXPECT_EQ(storedText<rows::HiddenWeaponsRow>(c.source, hidden), c.expect) << c.source;
+    expectStored<rows::HiddenWeaponsRow>(hiddenCases, hidden);
 
     const auto chatter = [](const rows::IdleChatterRow& row) {
         return refText(row.hero) + " " + std::string(row.dialog) + " " + std::string(row.anim);
@@ -102,7 +97,7 @@ TEST(FighterRows, CharacterHiddenWeaponsAndChatter)
         {R"(IdleChatter(hero = "h", dialog = "d"); IdleChatter(hero = "h", anim = "yawn"))", "ok: h#0 d yawn;"},
         {"IdleChatter()", "e2:"},
     };
-    for (const Case& c : chatterCases) EXPECT_EQ(storedText<rows::IdleChatterRow>(c.source, chatter), c.expect) << c.source;
+    expectStored<rows::IdleChatterRow>(chatterCases, chatter);
 }
 
 } // namespace

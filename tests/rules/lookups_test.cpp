@@ -38,6 +38,8 @@ TEST(RowLookups, KeyPriority)
         {"grunt", 0, {"", "bob", 7}, 0},          // no class name: only own name and id
         {"bob", 0, {"", "bob", 7}, 3},
         {"archer", 7, {"soldier", "bob", 7}, 0},  // a named row never matches by id
+        {"bob", 7, {"", "", 7}, 0},               // classic keys carry ids alone: named rows never match
+        {"", 0, {"", "", 0}, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rules::keyPriority(c.rowName, c.rowId, c.key, catalogue), c.priority) << c.rowName;

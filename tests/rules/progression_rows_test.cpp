@@ -5,12 +5,8 @@
 namespace qm {
 namespace {
 
-using testing::storedText;
-
-struct Case {
-    std::string_view source;
-    std::string_view expect;
-};
+using testing::expectStored;
+using Case = testing::RowCase;
 
 TEST(ProgressionRows, ValueRows)
 {
@@ -31,7 +27,7 @@ TEST(ProgressionRows, ValueRows)
         {"Value()", "e2:"},
         {"Value(name = stat_cap, value = 1.5)", "e13:"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storedText<rows::ValueRow>(c.source, print), c.expect) << c.source;
+    expectStored<rows::ValueRow>(cases, print);
 }
 
 TEST(ProgressionRows, ExpLevelRows)
@@ -49,7 +45,7 @@ TEST(ProgressionRows, ExpLevelRows)
         {"ExpLevel(level = 2, exp = 100); ExpLevel()", "e2: 2=100;"},
         {"ExpLevel(level = -1, exp = -5)", "ok: -1=-5;"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storedText<rows::ExpLevelRow>(c.source, print), c.expect) << c.source;
+    expectStored<rows::ExpLevelRow>(cases, print);
 }
 
 TEST(ProgressionRows, CampaignRows)
@@ -70,7 +66,7 @@ TEST(ProgressionRows, CampaignRows)
         {complete + "; Campaign(point = \"3\")", "e13: l,hero,3,mm,cv;"},
         {complete + "; Campaign(track = \"t\")", "e1: l,hero,3,mm,cv;"},
     };
-    for (const auto& c : cases) EXPECT_EQ(storedText<rows::CampaignRow>(c[0], print), c[1]) << c[0];
+    for (const auto& c : cases) EXPECT_EQ(testing::storedText<rows::CampaignRow>(c[0], print), c[1]) << c[0];
 }
 
 } // namespace

@@ -49,10 +49,10 @@ struct Stored {
     std::string rows;
 };
 
-inline Stored storeRows(std::string_view source)
+// Stores every call in order, lookup kinds as lookup rows and the rest as
+// style rows; the outcome of the last one (its code only when refused).
+inline Stored storeEach(RowCalls& calls, rows::RowStore& store)
 {
-    RowCalls calls(source);
-    rows::RowStore store(calls.arena);
     Stored out;
     for (const CallExpr* call : calls.calls) {
         rows::ReadContext context{calls.arena};
@@ -61,6 +61,14 @@ inline Stored storeRows(std::string_view source)
         out.error = status.ok() ? Error::None : status.error();
         out.code = status.ok() ? rows::ValueError::NotAValue : context.code;
     }
+    return out;
+}
+
+inline Stored storeRows(std::string_view source)
+{
+    RowCalls calls(source);
+    rows::RowStore store(calls.arena);
+    Stored out = storeEach(calls, store);
     if (calls.calls.empty()) return out;
     const std::string_view kindName = calls.calls.back()->name;
     const rows::Group group = rows::isLookupKind(kindName) ? rows::Group::Lookup : rows::Group::Style;
@@ -98,15 +106,11 @@ std::string storedText(std::string_view source, Print print)
 {
     RowCalls calls(std::string(source) + ";");
     rows::RowStore store(calls.arena);
-    std::string out = "none";
-    for (const CallExpr* call : calls.calls) {
-        rows::ReadContext context{calls.arena};
-        const Status status = rows::isLookupKind(call->name) ? store.addLookupRow(*call, context)
-                                                             : store.addStyleRow(*call, context);
-        out = status.ok() ? "ok" : status.error() == Error::BadRow
-                                       ? "e" + std::to_string(static_cast<int>(context.code))
-                                       : "error";
-    }
+    const Stored last = storeEach(calls, store);
+    std::string out = calls.calls.empty()            ? "none"
+                      : last.error == Error::None   ? "ok"
+                      : last.error == Error::BadRow ? "e" + std::to_string(static_cast<int>(last.code))
+                                                    : "error";
     out += ":";
     const rows::RowTables lookup = store.lookupTables();
     const rows::RulesRecord style = store.styleRecord();
@@ -115,6 +119,18 @@ std::string storedText(std::string_view source, Print print)
     else stored = style.rows<Row>();
     for (const Row& row : stored) out += " " + print(row) + ";";
     return out;
+}
+
+// One case of a kind's table: the calls, and what storedText prints.
+struct RowCase {
+    std::string_view source;
+    std::string_view expect;
+};
+
+template <class Row, class Print>
+void expectStored(std::span<const RowCase> cases, Print print)
+{
+    for (const RowCase& c : cases) EXPECT_EQ(storedText<Row>(c.source, print), c.expect) << c.source;
 }
 
 // "name#id" of a reference key.

@@ -6,12 +6,8 @@ namespace qm {
 namespace {
 
 using testing::refText;
-using testing::storedText;
-
-struct Case {
-    std::string_view source;
-    std::string_view expect;
-};
+using testing::expectStored;
+using Case = testing::RowCase;
 
 TEST(WeaponRows, PatternRows)
 {
@@ -59,7 +55,7 @@ TEST(WeaponRows, PatternRows)
          "ok: p wide rays 1,0,0,0,1 | 0,0 | | |;"},
         {R"(Pattern(name = "p"); Pattern(name = "P"))", "ok: p rays | | | |; P rays | | | |;"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storedText<rows::PatternRow>(c.source, print), c.expect) << c.source;
+    expectStored<rows::PatternRow>(cases, print);
 }
 
 TEST(WeaponRows, WeaponClassRows)
@@ -87,7 +83,7 @@ TEST(WeaponRows, WeaponClassRows)
          "ok: p k4 e- [4 ] r5 #0;"},
         {R"(WeaponClass(name = "p"); WeaponClass(name = "P", ignites_soaked = 1))", "ok: p k0 e- [] r0 #0; P k0 e- [] r0 ignite #0;"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storedText<rows::WeaponClassRow>(c.source, print), c.expect) << c.source;
+    expectStored<rows::WeaponClassRow>(cases, print);
 }
 
 TEST(WeaponRows, WeaponKeyedRows)
@@ -103,7 +99,7 @@ TEST(WeaponRows, WeaponKeyedRows)
         {"WeaponFlags()", "e2:"},
         {R"(WeaponFlags(weapon = 3, weapon_class = 4))", "e15:"},
     };
-    for (const Case& c : flagCases) EXPECT_EQ(storedText<rows::WeaponFlagsRow>(c.source, flags), c.expect) << c.source;
+    expectStored<rows::WeaponFlagsRow>(flagCases, flags);
 
     const auto sound = [](const rows::WeaponSoundRow& row) { return refText(row.weapon) + " " + std::string(row.sound); };
     const Case soundCases[] = {
@@ -111,7 +107,7 @@ TEST(WeaponRows, WeaponKeyedRows)
         {R"(WeaponSound(weapon = "w", sound = "bang"); WeaponSound(weapon = "w"))", "ok: w#0 bang;"},
         {R"(WeaponSound(weapon = 2, weapon_class = "c", sound = "s"))", "ok: c#2 s;"},
     };
-    for (const Case& c : soundCases) EXPECT_EQ(storedText<rows::WeaponSoundRow>(c.source, sound), c.expect) << c.source;
+    expectStored<rows::WeaponSoundRow>(soundCases, sound);
 
     const auto icon = [](const rows::SkillIconRow& row) { return refText(row.weapon) + " " + std::string(row.icon); };
     const Case iconCases[] = {
@@ -119,7 +115,7 @@ TEST(WeaponRows, WeaponKeyedRows)
         {R"(SkillIcon(weapon = 4, icon = "i"))", "ok: #4 i;"},
         {R"(SkillIcon(weapon = 4, icon = i))", "e15:"},
     };
-    for (const Case& c : iconCases) EXPECT_EQ(storedText<rows::SkillIconRow>(c.source, icon), c.expect) << c.source;
+    expectStored<rows::SkillIconRow>(iconCases, icon);
 
     const auto fxAs = [](const rows::FxAsRow& row) {
         return refText(row.weapon) + " as" + std::to_string(row.as) + " " + std::to_string(row.flash) + "/" +
@@ -131,7 +127,7 @@ TEST(WeaponRows, WeaponKeyedRows)
         {R"(fxAs(weapon = 5, as = 2); fxAs(weapon = 5, flash = 1))", "ok: #5 as2 1/0/0 ;"},
         {R"(fxas(as = 2))", "e2:"},
     };
-    for (const Case& c : fxCases) EXPECT_EQ(storedText<rows::FxAsRow>(c.source, fxAs), c.expect) << c.source;
+    expectStored<rows::FxAsRow>(fxCases, fxAs);
 }
 
 } // namespace
