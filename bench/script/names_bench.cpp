@@ -4,6 +4,8 @@
 
 #include "platform/text.h"
 
+#include "bench_rounds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -41,16 +43,6 @@ uint32_t referenceFind(const Reference& map, const std::string& name, std::strin
     for (char& c : scratch) c = qm::text::asciiLower(c);
     const auto found = map.find(scratch);
     return found == map.end() ? UINT32_MAX : found->second;
-}
-
-template <class Body>
-double secondsPerRound(Body body)
-{
-    constexpr int kRounds = 50;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) body();
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / kRounds;
 }
 
 void internAllReference()
@@ -108,7 +100,7 @@ void runRounds(benchmark::State& state)
 template <void (*Round)(), void (*ReferenceRound)()>
 void runAgainstReference(benchmark::State& state)
 {
-    static const double reference = secondsPerRound(ReferenceRound);
+    static const double reference = qm::bench::secondsPerRound(ReferenceRound);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) Round();
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;

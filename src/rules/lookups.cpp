@@ -72,9 +72,9 @@ WeaponRows computeWeapon(RulesState& state, const RowKey& key)
 {
     const TableIndexes& indexes = state.lookupMemo().indexes;
     auto out = startRecord<WeaponRows>(state, key);
-    out.effectId = key.classicId;
+    out.effectId = static_cast<int32_t>(key.classicId);
     if (const auto* fxAs = bestRow<rows::FxAsRow>(state, indexes.fxAs, key); fxAs && fxAs->as != 0)
-        out.effectId = static_cast<uint32_t>(fxAs->as);
+        out.effectId = fxAs->as;
     if (const auto* sound = bestRow<rows::WeaponSoundRow>(state, indexes.weaponSound, key);
         sound && !sound->weapon.name.empty())
         out.sound = sound->sound;

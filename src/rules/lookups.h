@@ -53,7 +53,8 @@ struct WeaponRows {
     std::string_view displayText;
     std::string_view sound;  // only from a WeaponSound row keyed by name
     std::string_view skillIcon;
-    uint32_t effectId = 0;   // an FxAs row's non-zero `as`, else the key's classic id
+    // An FxAs row's non-zero `as` (signed, as the row holds it), else the key's classic id.
+    int32_t effectId = 0;
     bool noCounter = false;
     bool shock = false;
     bool sparks = false;

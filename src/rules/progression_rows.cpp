@@ -2,6 +2,7 @@
 // campaign start.
 #include "rules/row_kinds.h"
 #include "rules/enum_words.h"
+#include "rules/game_constant.h"
 #include "rules/row_types.h"
 
 #include <array>
@@ -9,6 +10,11 @@
 
 namespace qm::rows {
 namespace {
+
+// The words are listed in code order, one for each constant.
+static_assert(kGameConstantWords.size() == static_cast<size_t>(GameConstant::LoseOnHeroDeath) + 1);
+static_assert(kGameConstantWords[static_cast<size_t>(GameConstant::CritPm)].value ==
+              static_cast<uint8_t>(GameConstant::CritPm));
 
 constexpr std::array kValueFields = {
     FieldDesc{"name", &wordField<&ValueRow::name, kGameConstantWords>, Need::Always},

@@ -201,7 +201,7 @@ struct HiddenWeaponsRow {
     std::span<const int32_t> weaponIds;
     std::span<const std::string_view> weaponNames;  // empty, or one per id
 };
-struct ValueRow { QM_LOOKUP_ROW(Value); uint8_t name = 0; int32_t value = 0; };
+struct ValueRow { QM_LOOKUP_ROW(Value); uint8_t name = 0; int32_t value = 0; };  // name: a GameConstant code
 
 // An optional number or switch of a profile: the value and whether it was given.
 struct OptionalInt {
@@ -240,7 +240,7 @@ struct CampaignRow {
     std::string_view level;
     std::string_view leader;
     std::string_view party;
-    std::string_view panelFirst;
+    std::string_view panelFirst;  // hero object names, separated by commas and blanks: the party order
     std::string_view area;
     int32_t point = 0;
     std::string_view scene;

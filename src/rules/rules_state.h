@@ -47,12 +47,12 @@ struct StyleRecord {
 };
 
 class RulesState;
+class LookupMemo;
 
 // How the colour-cycle code finds a Material row by name.
 using ColorRowHook = const rows::MaterialRow* (*)(const RulesState& state, std::string_view name);
 // Retires the memo of rules lookups (the rows that memoise fill it in).
 using ResetMemoHook = void (*)(RulesState& state);
-class LookupMemo;
 
 // The built-in classic values.
 const rows::RowTables& classicTables();
@@ -89,6 +89,13 @@ public:
     const rows::RowTables& lookupTables() const { return *lookupTables_; }
     // The last Material row of exactly that name, while the published rules are current.
     const rows::MaterialRow* findNamedEntry(std::string_view name) const;
+    // The catalogue the lookups read (the empty view until one is installed);
+    // it must outlive its use here.
+    const CatalogueView& catalogue() const { return *catalogue_; }
+    void setCatalogue(const CatalogueView& catalogue) { catalogue_ = &catalogue; }
+    // The memo of the row lookups.
+    LookupMemo& lookupMemo() { return *memo_; }
+    const LookupMemo& lookupMemo() const { return *memo_; }
 
     bool projectRules() const { return qm_; }
     void setProjectRules(bool on) { qm_ = on; }
@@ -115,14 +122,6 @@ public:
     {
         if (resetMemoHook) resetMemoHook(*this);
     }
-
-    // The catalogue the lookups read (the empty view until one is installed);
-    // it must outlive its use here.
-    const CatalogueView& catalogue() const { return *catalogue_; }
-    void setCatalogue(const CatalogueView& catalogue) { catalogue_ = &catalogue; }
-    // The memo of the row lookups.
-    LookupMemo& lookupMemo() { return *memo_; }
-    const LookupMemo& lookupMemo() const { return *memo_; }
 
 private:
     bool qm_ = false;

@@ -80,7 +80,17 @@ struct VarAccessor {
 
     static VarSlot* get(const Object& object)
     {
-        if (!set) [[unlikely]] {
+        const auto entries = object.variables.entries();
+        if (set && lastIndex < entries.size() && entries[lastIndex].id == id) [[likely]]
+            return &entries[lastIndex].value;
+        return search(object);
+    }
+
+private:
+    // Kept out of line so that the hint's test inlines into every caller.
+    [[gnu::noinline]] static VarSlot* search(const Object& object)
+    {
+        if (!set) {
             // A name that no script declared is not interned; asked again next time.
             const std::optional<names::NameId> found = names::find(Name.view());
             if (!found) return nullptr;
@@ -110,6 +120,15 @@ int32_t varInt(const Object& object)
 {
     const VarSlot* slot = VarAccessor<Name>::get(object);
     return slot ? slot->value.toInt() : 0;
+}
+
+// Object.varString: the variable's text when it holds a string; empty
+// otherwise, also when missing.
+template <HookName Name>
+std::string_view varString(const Object& object)
+{
+    const VarSlot* slot = VarAccessor<Name>::get(object);
+    return slot && slot->value.isString() ? slot->value.asString() : std::string_view();
 }
 
 // Object.setVarInt: an int variable takes the number, a float variable its

@@ -59,6 +59,7 @@ TEST(RowLookups, BestRowAndRecords)
         KillIcon(fighter = 3, icon = "skull");
         FxAs(weapon = 20, as = 0);
         FxAs(weapon = "gun", as = 44);
+        FxAs(weapon = 22, as = -1);
         WeaponSound(weapon = 20, sound = "pew");
         SkillIcon(weapon = 20, icon = "gun_icon");
         WeaponSound(weapon = "gun", sound = "bang");
@@ -94,11 +95,12 @@ TEST(RowLookups, BestRowAndRecords)
     EXPECT_EQ(object.killIcon, "skull");
 
     const rules::WeaponRows pistol = rules::weaponRows(state, {"", "", 20});
-    EXPECT_EQ(pistol.effectId, 20u);    // as 0 keeps the key's id
+    EXPECT_EQ(pistol.effectId, 20);     // as 0 keeps the key's id
+    EXPECT_EQ(rules::weaponRows(state, {"", "", 22}).effectId, -1);  // signed end to end
     EXPECT_EQ(pistol.sound, "");        // a sound row keyed by id gives no sound
     EXPECT_EQ(pistol.skillIcon, "gun_icon");
     const rules::WeaponRows gun = rules::weaponRows(state, {"rifle", "gun", 21});
-    EXPECT_EQ(gun.effectId, 44u);
+    EXPECT_EQ(gun.effectId, 44);
     EXPECT_EQ(gun.sound, "bang");
     EXPECT_TRUE(gun.shock);
     EXPECT_EQ(rules::weaponFlagsRow(state, {"rifle", "", 0})->shock, true);

@@ -1,0 +1,96 @@
+// The battle of one level as the world model sets it up and reads it; the
+// battle system owns its rules and steps it. Valid only while `active` is 1.
+#pragma once
+
+#include "script/value.h"
+
+#include <array>
+#include <cstdint>
+#include <memory_resource>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qm {
+
+struct Object;
+class TextWriter;
+
+enum class BattleSide : uint8_t { Hero = 0, Enemy = 1, Neutral = 2, Civilian = 3 };
+
+struct BattleFighter {
+    Object* weapon = nullptr;
+    Object* object = nullptr;
+    int32_t sleep = 0;
+    int32_t freeze = 0;
+    uint8_t footprint = 1;  // tiles a side
+    int32_t walkRangeOverride = 0;
+    int32_t walkLeft = 0;
+    int32_t soaked = 0;
+    int32_t gas = 0;
+    int32_t rage = 0;
+    std::array<int32_t, 2> appear{};
+    uint8_t appearFlag = 0;
+    std::array<int32_t, 2> tile{};  // column, row
+    int32_t burn = 0;
+    std::optional<uint16_t> lastAttacker;  // a fighter index
+    uint8_t one = 1;
+    uint8_t movable = 0;
+    uint8_t explosive = 0;
+    BattleSide side = BattleSide::Hero;
+    uint8_t defending = 0;
+    uint8_t removed = 0;
+    uint8_t secondTurn = 0;
+    std::optional<uint16_t> forcedTarget;
+    uint8_t skip = 0;  // passed over by the battle tick and the AI
+};
+
+// An object that stands on the battle grid.
+struct GridObject {
+    Object* object = nullptr;
+    std::array<int32_t, 2> tile{};
+    uint32_t number = 0;
+    uint16_t fighter = 0xFFFF;
+    std::array<uint8_t, 2> flags{1, 1};
+};
+
+// The battle values that outlive one level, lent by the world host to every
+// World it creates. The battle system gives it its fields.
+struct BattleBlock {};
+
+enum class BattlePhase : uint8_t { None = 0, HeroTurn = 1, Won = 4, Lost = 5 };
+
+struct BattleState {
+    explicit BattleState(std::pmr::memory_resource& allocator)
+        : cells(&allocator), occupancy(&allocator), walkField(&allocator), fire(&allocator), gas(&allocator),
+          fighters(&allocator), gridObjects(&allocator), variables(&allocator)
+    {
+    }
+
+    uint32_t columns = 0;
+    uint32_t rows = 0;
+    std::pmr::vector<uint8_t> cells;       // the grid's walk blocks
+    std::pmr::vector<uint16_t> occupancy;  // a fighter index per cell, 0xFFFF free
+    std::pmr::vector<float> walkField;     // -1.0 unreachable
+    std::pmr::vector<uint8_t> fire;
+    std::pmr::vector<uint8_t> gas;
+    std::pmr::vector<BattleFighter> fighters;
+    std::pmr::vector<GridObject> gridObjects;
+    std::array<int32_t, 2> selection{-10, -10};
+    BattlePhase phase = BattlePhase::None;
+    uint32_t turn = 0;
+    uint8_t actionRunning = 0;
+    uint8_t endHeroTurnRequested = 0;
+    struct {
+        uint8_t won = 0;
+        uint8_t declared = 0;
+    } outcome;
+    std::pmr::unordered_map<std::string_view, Value> variables;  // keys and values in the World's string arena
+    TextWriter* log = nullptr;  // the battle log, when one is open: lines are appended
+    std::array<uint8_t, 2> staging{};
+    uint32_t spawnCounter = 0;  // names spawned objects
+    uint8_t active = 0;         // last: the rest is meaningful only while it is 1
+};
+
+} // namespace qm

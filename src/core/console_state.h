@@ -1,0 +1,19 @@
+// What the developer console keeps per level: the lines it echoed into the
+// World and whether it paused the tick. The console fills it.
+#pragma once
+
+#include <cstdint>
+#include <memory_resource>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+struct ConsoleState {
+    explicit ConsoleState(std::pmr::memory_resource& allocator) : lines(&allocator) {}
+
+    std::pmr::vector<std::string_view> lines;  // in the World's string arena
+    uint8_t paused = 0;
+};
+
+} // namespace qm

@@ -1,0 +1,42 @@
+// The sound, music and video requests a level queues for the mixer and the
+// player; the world simulation and the application shell drain them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory_resource>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+struct SoundRequest {
+    std::string_view name;  // in the World's string arena
+    std::array<float, 2> screen{};
+    uint32_t word = 0;
+    uint8_t loop = 0;
+};
+
+struct MusicRequest {
+    std::string_view name;
+    uint8_t playOnce = 0;
+};
+
+struct VideoRequest {
+    std::string_view name;
+    uint8_t shown = 0;  // marked when the level is shown
+};
+
+struct LevelSound {
+    explicit LevelSound(std::pmr::memory_resource& allocator)
+        : delayed(&allocator), sounds(&allocator), music(&allocator), videos(&allocator)
+    {
+    }
+
+    std::pmr::vector<SoundRequest> delayed;
+    std::pmr::vector<SoundRequest> sounds;
+    std::pmr::vector<MusicRequest> music;
+    std::pmr::vector<VideoRequest> videos;
+};
+
+} // namespace qm

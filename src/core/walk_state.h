@@ -1,0 +1,34 @@
+// The World's walk bookkeeping: the objects the world tick visits and the
+// level's walk lines. The world simulation steps them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory_resource>
+#include <vector>
+
+namespace qm {
+
+struct Object;
+
+struct TickLists {
+    explicit TickLists(std::pmr::memory_resource& allocator) : objects(&allocator) {}
+
+    std::pmr::vector<Object*> objects;
+    uint64_t word = 0;
+};
+
+// A walk line of the level in 8-pixel cells: a start, its points, an end.
+struct WalkLine {
+    std::array<int32_t, 2> start{};
+    std::array<int32_t, 2> end{};
+    std::pmr::vector<std::array<int32_t, 2>> points;
+};
+
+struct WalkState {
+    explicit WalkState(std::pmr::memory_resource& allocator) : lines(&allocator) {}
+
+    std::pmr::vector<WalkLine> lines;
+};
+
+} // namespace qm

@@ -1,0 +1,16 @@
+#include "core/world.h"
+
+namespace qm {
+
+World::World(rules::RulesState& rules, std::pmr::memory_resource& hostAllocator,
+             std::pmr::memory_resource& worldAllocator)
+    : worldAllocator(worldAllocator), hostAllocator(hostAllocator), rules(rules), switchTarget(&worldAllocator),
+      effects(&worldAllocator), stringArena(&worldAllocator), runtime(worldAllocator), loadProblems(&worldAllocator), hostPool(&worldAllocator), tickLists(worldAllocator),
+      pathLinkObjects(&worldAllocator), generatedSources(&worldAllocator), content(worldAllocator),
+      scene(worldAllocator), walk(worldAllocator), ai(worldAllocator), sound(worldAllocator),
+      battleRecords(&worldAllocator), missingNames(&worldAllocator), selectedHero(&worldAllocator),
+      battle(worldAllocator), timedRecords(&worldAllocator), pendingPairs(&worldAllocator), console(worldAllocator)
+{
+}
+
+} // namespace qm

@@ -1,0 +1,168 @@
+// The record of one running level (`World`) and the host that owns the
+// current World, its caches and what every World is created with
+// (`WorldHost`). A World embeds its script Runtime, owns every object of the
+// level with its engine record, and carries the per-level state that the
+// simulation, battle, renderer and HUD read and write. There is no global
+// current World: natives and hooks are handed the World they act in.
+//
+// Creation, reset and teardown fill and empty these records; here they are
+// only laid out with their initial values.
+#pragma once
+
+#include "core/ai_scratch.h"
+#include "core/battle_state.h"
+#include "core/camera.h"
+#include "core/console_state.h"
+#include "core/effect_list.h"
+#include "core/level_sound.h"
+#include "core/scene_state.h"
+#include "core/walk_state.h"
+#include "core/world_services.h"
+#include "loaders/level_geometry.h"
+#include "platform/result.h"
+#include "script/runtime.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <memory_resource>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qm::rules {
+class RulesState;
+}
+
+namespace qm {
+
+struct GameData;    // the level's data provider record (the asset store's)
+class ModelCache;   // the 3D models of the objects' "mesh" variables (the renderer's)
+struct PartyCarry;  // the objects that travel with the party (the level change's)
+struct SavedLevel;  // a kept level snapshot (the save system's)
+struct World;
+
+// Finds another World by level name (the world host, for the script-call native).
+struct WorldResolver {
+    void* context = nullptr;
+    World* (*resolve)(void* context, std::string_view levelName) = nullptr;
+    bool present = false;
+};
+
+// The provider's scriptlet and dialog readers, copied from it.
+struct DialogSource {
+    const void* context = nullptr;
+    Result<std::string_view> (*readScriptlets)(const void* context, std::pmr::memory_resource& arena,
+                                               std::string_view name) = nullptr;
+    Result<std::string_view> (*readDialog)(const void* context, std::pmr::memory_resource& arena,
+                                           std::string_view name) = nullptr;
+};
+
+// Makes the object of a project archetype path; set when the provider gives
+// a level block.
+using ArchetypeResolver = Result<Object*> (*)(World& world, std::string_view path);
+
+struct WorldFlags {
+    uint8_t experienceWindowOpen = 0;  // the simulation pauses the battle while it is
+    uint8_t fresh = 1;                 // 1 at creation
+};
+
+struct WorldOptions {
+    PartyCarry* carry = nullptr;
+    WorldResolver resolver;
+    std::string_view selectedHero;  // empty: keep the default
+    BattleBlock* sharedBattleBlock = nullptr;  // none: the World uses its own
+    uint8_t runtimeTrace = 1;
+};
+
+struct World {
+    // The World lists, arenas and Runtime draw on `worldAllocator`; `hostAllocator`
+    // is lent for general use. Both and the rules outlive the World.
+    World(rules::RulesState& rules, std::pmr::memory_resource& hostAllocator,
+          std::pmr::memory_resource& worldAllocator);
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    std::pmr::memory_resource& worldAllocator;
+    std::pmr::memory_resource& hostAllocator;
+    rules::RulesState& rules;  // the rules in force; lent by the application
+
+    std::pmr::string switchTarget;  // a pending level switch; the frame runs it when not empty
+    SimulationRequests requests;
+    std::pmr::vector<EffectRecord> effects;
+    // The level name and every text the World copies; freed whole.
+    std::pmr::monotonic_buffer_resource stringArena;
+    // The level's scripts, classes and objects. Objects and their variables
+    // live in its classArena at stable addresses until the World ends.
+    Runtime runtime;
+    // Load problems by key ("class " and a name, ...), with how often they occurred.
+    std::pmr::unordered_map<std::string_view, uint32_t> loadProblems;
+    // The objects' engine records, copies of their classes' records.
+    std::pmr::unsynchronized_pool_resource hostPool;
+    std::string_view levelName;
+    Object* currentLevel = nullptr;  // the level object (host kind 0)
+    TickLists tickLists;
+    LevelGeometry geometry;
+    std::pmr::vector<Object*> pathLinkObjects;  // one per path link of the geometry
+    BattleBlock ownBattleBlock;
+    GameData* provider = nullptr;
+    ModelCache* modelCache = nullptr;
+    DialogSource dialogSource;
+    // Classic sources the engine made or loaded, by class name; served first
+    // when a class file is resolved.
+    std::pmr::unordered_map<std::string_view, std::string_view> generatedSources;
+    ContentLists content;
+    SceneState scene;
+    WalkState walk;
+    AiScratch ai;
+    World* callingWorld = nullptr;  // the World whose script calls into this one
+    LevelSound sound;
+    std::pmr::vector<uint64_t> battleRecords;
+    BattleBlock* sharedBattleBlock = &ownBattleBlock;
+    SelectionRefs references;
+    // Names looked for that no object had, with how often; keys in stringArena.
+    std::pmr::unordered_map<std::string_view, uint32_t> missingNames;
+    std::pmr::string selectedHero;
+    BattleState battle;
+    std::pmr::vector<TimedRecord> timedRecords;
+    uint64_t tickCounter = 0;
+    std::pmr::vector<PendingPair> pendingPairs;
+    std::string_view battleMusic;  // empty: none
+    ArchetypeResolver archetypeResolver = nullptr;
+    Object* gameObject = nullptr;  // "game", only when a component was attached to it
+    WorldResolver resolver;
+    Camera camera;
+    ConsoleState console;
+    WorldFlags flags;
+    // The subsystems above the world model that its code calls.
+    WorldServices services = WorldServices::none();
+};
+
+// A store of the level snapshots from which Worlds are rebuilt on demand.
+struct SnapshotStore {
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena;
+    std::vector<SavedLevel*> levels;  // each begins with its level name; emptied when rebuilt
+    bool present = false;
+};
+
+// Makes the provider record of a level.
+using ProviderBuilder = Error (*)(GameData& out, void* context, std::pmr::memory_resource& allocator,
+                                  std::string_view levelName);
+
+struct WorldHost {
+    std::pmr::memory_resource* hostAllocator = std::pmr::get_default_resource();
+    std::pmr::memory_resource* worldAllocator = std::pmr::get_default_resource();
+    void* builderContext = nullptr;
+    ProviderBuilder builder = nullptr;  // none: every creation fails with NoSource
+    ModelCache* modelCache = nullptr;
+    std::unique_ptr<World> current;
+    // Worlds by lower-cased level name (at most 64 bytes).
+    std::unordered_map<std::string, std::unique_ptr<World>> keptWorlds;
+    std::vector<std::byte> buffer;
+    SnapshotStore snapshots;
+    std::unordered_map<std::string, std::unique_ptr<World>> rebuiltWorlds;
+    BattleBlock sharedBattleBlock;  // outlives level changes
+};
+
+} // namespace qm

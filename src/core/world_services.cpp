@@ -1,0 +1,31 @@
+#include "core/world_services.h"
+
+namespace qm {
+namespace {
+
+class NoAttackZones final : public AttackZoneRows {
+public:
+    const rows::WeaponClassRow* attackZoneRow(const Object&) const override { return nullptr; }
+};
+
+class NoInventory final : public Inventory {
+public:
+    Object* itemInPlace(std::span<Object* const>, const Object&, int32_t) const override { return nullptr; }
+};
+
+class NoStance final : public WeaponStance {
+public:
+    void updateWeaponStance(World&, Object&, Object*) override {}
+};
+
+} // namespace
+
+WorldServices WorldServices::none()
+{
+    static const NoAttackZones attackZones;
+    static const NoInventory inventory;
+    static NoStance stance;
+    return {&attackZones, &inventory, &stance};
+}
+
+} // namespace qm
