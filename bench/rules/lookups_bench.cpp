@@ -129,13 +129,13 @@ void memoHits(benchmark::State& state, Lookup lookup)
     const std::vector<std::string> names = keyNames(64);
     for (const std::string& name : names) benchmark::DoNotOptimize(lookup(published.state, RowKey{"", name, 7}));
     size_t i = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         benchmark::DoNotOptimize(lookup(published.state, RowKey{"", names[i], 7}));
         i = (i + 1) % names.size();
     }
-    state.counters["x_over_map"] =
-        benchmark::Counter(mapSecondsPerFind() * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    state.counters["x_over_map"] = spent.count() / static_cast<double>(state.iterations()) / mapSecondsPerFind();
 }
 
 void BM_FighterRowsHit(benchmark::State& state) { memoHits(state, qm::rules::fighterRows); }
