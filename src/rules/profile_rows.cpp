@@ -80,11 +80,15 @@ Result<bool> collectProfileFields(std::pmr::memory_resource& arena, const Profil
                                   std::string_view moduleName, std::vector<ProfileField>& fields)
 {
     std::vector<const ProfileEntry*> chain;
+    std::string qualified;  // reused along the chain
     std::string_view wanted = name;
     std::string_view module = moduleName;
     for (uint32_t depth = 0;; ++depth) {
         const ProfileEntry* entry = index.find(wanted);
-        if (entry == nullptr && !module.empty()) entry = index.find(text::cat(module, "::", wanted));
+        if (entry == nullptr && !module.empty()) {
+            qualified.assign(module).append("::").append(wanted);
+            entry = index.find(qualified);
+        }
         if (entry == nullptr || depth > kMaxProfileBases) {
             if (!chain.empty())
                 log::warn(text::cat("ai_profile ", chain.back()->block->name, ": base ", wanted,
