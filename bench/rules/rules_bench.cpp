@@ -1,5 +1,7 @@
-// Loading generated projects of 500, 5,000 and 20,000 rows beside parsing the
-// same text (storage and publication should cost no more than the parse),
+// Loading generated projects of 500, 5,000 and 20,000 rows, and projects of
+// 200 to 3,200 AI profiles with game blocks and interface rows, beside parsing
+// the same text (derivation, storage and publication should cost no more than
+// the parse),
 // and tunable reads beside a plain std::unordered_map find (goal: within
 // 1.5x, with no allocation).
 #include "fixtures/rule_rows.h"
@@ -45,24 +47,6 @@ const std::string& projectText(uint32_t rows)
     return entry->second;
 }
 
-double parseSeconds(uint32_t rows)
-{
-    static std::map<uint32_t, double> seconds;
-    auto [entry, fresh] = seconds.try_emplace(rows);
-    if (fresh) {
-        constexpr int kRounds = 20;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kRounds; ++i) {
-            std::pmr::monotonic_buffer_resource arena;
-            qm::ParseDiagnostic diagnostic;
-            benchmark::DoNotOptimize(qm::parseModule(arena, projectText(rows), "p.qms", diagnostic).ok());
-        }
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        entry->second = spent.count() / kRounds;
-    }
-    return entry->second;
-}
-
 void BM_ParseProject(benchmark::State& state)
 {
     const std::string& text = projectText(static_cast<uint32_t>(state.range(0)));
@@ -74,28 +58,61 @@ void BM_ParseProject(benchmark::State& state)
 }
 BENCHMARK(BM_ParseProject)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// The whole load (parse, storage, publication); the counter is the part past
-// the parse, storage and publication, as a multiple of the parse.
-void BM_LoadProject(benchmark::State& state)
+// Whole loads (parse, derivation, storage, publication) of one text, each
+// beside a parse of the same text in the same round, so that a busy machine
+// slows both sides alike; the counter is the part past the parse, as a
+// multiple of the parse.
+void loadBesideParse(benchmark::State& state, const std::string& text)
 {
-    const uint32_t rows = static_cast<uint32_t>(state.range(0));
-    const qm::rules::Source source{"p.qms", projectText(rows)};
-    const double parse = parseSeconds(rows);
+    const qm::rules::Source source{"p.qms", text};
     qm::log::setLevel(0);
     qm::rules::RulesState rules;
-    std::chrono::duration<double> spent{};
+    std::chrono::duration<double> loading{};
+    std::chrono::duration<double> parsing{};
     for (auto _ : state) {
+        {
+            const auto start = std::chrono::steady_clock::now();
+            std::pmr::monotonic_buffer_resource arena;
+            qm::ParseDiagnostic diagnostic;
+            benchmark::DoNotOptimize(qm::parseModule(arena, text, "p.qms", diagnostic).ok());
+            parsing += std::chrono::steady_clock::now() - start;
+        }
         rules.resetToClassic();
         rules.setProjectRules(true);
         const auto start = std::chrono::steady_clock::now();
         if (!qm::rules::load(rules, std::span(&source, 1)).ok()) state.SkipWithError("load failed");
-        spent += std::chrono::steady_clock::now() - start;
+        loading += std::chrono::steady_clock::now() - start;
     }
-    const double perLoad = spent.count() / static_cast<double>(state.iterations());
-    state.counters["x_store_publish_over_parse"] = (perLoad - parse) / parse;
+    state.counters["x_store_publish_over_parse"] = (loading.count() - parsing.count()) / parsing.count();
+    state.counters["parse_ms"] = parsing.count() * 1e3 / static_cast<double>(state.iterations());
+    state.counters["load_ms"] = loading.count() * 1e3 / static_cast<double>(state.iterations());
+}
+
+void BM_LoadProject(benchmark::State& state)
+{
+    const uint32_t rows = static_cast<uint32_t>(state.range(0));
+    loadBesideParse(state, projectText(rows));
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_LoadProject)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Game blocks, AI profiles in chains of sixteen bases with a fighter naming
+// each, and interface, media and scene rows: the rows blocks derive.
+const std::string& blockProjectText(uint32_t profiles)
+{
+    static std::map<uint32_t, std::string> texts;
+    auto [entry, fresh] = texts.try_emplace(profiles);
+    if (fresh) entry->second = qm::fixtures::blockRowProject(profiles / 10, profiles, 16, 16);
+    return entry->second;
+}
+
+void BM_LoadBlockRows(benchmark::State& state)
+{
+    const uint32_t profiles = static_cast<uint32_t>(state.range(0));
+    loadBesideParse(state, blockProjectText(profiles));
+    state.counters["profiles"] = profiles;
+}
+BENCHMARK(BM_LoadBlockRows)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
 
 struct Entry {
     uint32_t payload = 0;

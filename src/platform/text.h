@@ -66,6 +66,14 @@ void forEachKeyLine(std::string_view text, Visit visit)
 }
 
 // Appends the decimal form of integers, and strings/chars as they are.
+// Appends the separator, then the piece: names joined one at a time.
+template <class String>
+void appendSep(String& out, std::string_view separator, std::string_view piece)
+{
+    out.append(separator);
+    out.append(piece);
+}
+
 inline void appendTo(std::string& out, std::string_view s) { out.append(s); }
 inline void appendTo(std::string& out, const char* s) { out.append(s); }
 inline void appendTo(std::string& out, const std::string& s) { out.append(s); }

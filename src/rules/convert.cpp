@@ -110,13 +110,17 @@ Result<std::string_view> readString(const Expr& value, ReadContext& context)
     return value.literal.value.asString();
 }
 
+Result<std::string_view> readWordText(const Expr& value, ReadContext& context)
+{
+    if (value.kind == ExprKind::Path) return value.path.text;
+    if (value.kind == ExprKind::ClassicVar) return value.classicVar.text;
+    if (isLiteralOf(value, ValueTag::String)) return value.literal.value.asString();
+    return context.fail(ValueError::ExpectedString);
+}
+
 Result<uint8_t> readWord(const Expr& value, std::span<const Word> words, ReadContext& context)
 {
-    std::string_view word;
-    if (value.kind == ExprKind::Path) word = value.path.text;
-    else if (value.kind == ExprKind::ClassicVar) word = value.classicVar.text;
-    else if (isLiteralOf(value, ValueTag::String)) word = value.literal.value.asString();
-    else return context.fail(ValueError::ExpectedString);
+    QM_TRY_ASSIGN(const std::string_view word, readWordText(value, context));
     for (const Word& listed : words)
         if (listed.text == word) return listed.value;
     return context.fail(ValueError::UnknownName);

@@ -71,6 +71,9 @@ struct Word {
 
 // The string rule: a string literal's bytes (not copied). Else ExpectedString.
 Result<std::string_view> readString(const Expr& value, ReadContext& context);
+// The text of a word: a bare name, the name of classic::name, or a string
+// literal's bytes. Other forms: ExpectedString.
+Result<std::string_view> readWordText(const Expr& value, ReadContext& context);
 // The word rule: a bare name, classic::name("word") or a string literal,
 // compared byte for byte with the list. Other forms: ExpectedString; an
 // unlisted word: UnknownName.

@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/text.h"
+#include "rules/block_rows.h"
 #include "rules/made_rows.h"
 #include "rules/row_links.h"
 #include "rules/row_store.h"
@@ -59,11 +60,13 @@ void warnBlockRow(std::string_view source, const Block& block, std::string_view 
 
 class Loader {
 public:
-    explicit Loader(RulesState& state) : state_(state), arena_(state.arena()), store_(arena_) {}
+    explicit Loader(RulesState& state) : state_(state), arena_(state.arena()), store_(arena_), profiles_(arena_) {}
 
     Status run(std::span<const Source> sources)
     {
         for (const Source& source : sources) QM_TRY(parse(source));
+        for (const ParsedSource& source : parsed_)
+            for (const Decl& decl : source.module->decls) QM_TRY(profiles_.add(decl));
         for (const ParsedSource& source : parsed_)
             for (const Decl& decl : source.module->decls)
                 for (const Block& block : decl.blocks) QM_TRY(handleBlock(source, decl, block));
@@ -127,6 +130,7 @@ private:
     Status handleBlock(const ParsedSource& source, const Decl& decl, const Block& block)
     {
         std::vector<Expr*> pending;
+        QM_TRY(rows::deriveBlockRows(arena_, profiles_, decl, block, pending));
         QM_TRY(expandFamilies(decl, block, pending));
         if (block.kind == "action") QM_TRY(namedBlockRow(block, "Action", pending));
         if (block.kind == "speaker") QM_TRY(namedBlockRow(block, "Speaker", pending));
@@ -228,6 +232,7 @@ private:
     RulesState& state_;
     std::pmr::memory_resource& arena_;
     rows::RowStore store_;
+    rows::ProfileIndex profiles_;
     std::vector<ParsedSource> parsed_;
     std::unordered_map<std::string, std::string> classRows_;
 };

@@ -27,25 +27,6 @@ RowShape keyOnly(Parts... parts)
 
 const RowShape kWeaponFx = keyOnly<WeaponFxRow>(QM_REF(WeaponFxRow, id), QM_REF(WeaponFxRow, who));
 const RowShape kFighterFx = keyOnly<FighterFxRow>(QM_REF(FighterFxRow, fighter), QM_REF(FighterFxRow, weapon));
-const RowShape kPanelPlace = keyOnly<PanelPlaceRow>(QM_BYTE(PanelPlaceRow, button));
-const RowShape kWindows = keyOnly<WindowsRow>();
-const RowShape kMainMenu = keyOnly<MainMenuRow>();
-const RowShape kExeVideo = keyOnly<ExeVideoRow>(QM_EXACT(ExeVideoRow, name));
-const RowShape kExeMusic = keyOnly<ExeMusicRow>();
-const RowShape kMaterial = keyOnly<MaterialRow>(QM_EXACT(MaterialRow, name));
-const RowShape kPostChain = keyOnly<PostChainRow>(QM_EXACT(PostChainRow, level));
-const RowShape kUiSounds = keyOnly<UiSoundsRow>();
-const RowShape kExeAnims = keyOnly<ExeAnimsRow>();
-const RowShape kUiEffects = keyOnly<UiEffectsRow>();
-const RowShape kUiAssets = keyOnly<UiAssetsRow>();
-const RowShape kHoldPoints = keyOnly<HoldPointsRow>();
-const RowShape kSpeaker = keyOnly<SpeakerRow>(QM_EXACT(SpeakerRow, name));
-const RowShape kGridFloor = keyOnly<GridFloorRow>(QM_EXACT(GridFloorRow, level));
-const RowShape kTransform = keyOnly<TransformRow>(QM_INT(TransformRow, mode));
-const RowShape kMidDialog = keyOnly<MidDialogRow>(QM_INT(MidDialogRow, mode), QM_INT(MidDialogRow, turn));
-const RowShape kDevice = keyOnly<DeviceRow>(QM_BYTE(DeviceRow, kind));
-const RowShape kStateEffect = keyOnly<StateEffectRow>(QM_BYTE(StateEffectRow, effect));
-const RowShape kRepeatTrim = keyOnly<RepeatTrimRow>(QM_EXACT(RepeatTrimRow, scene), QM_EXACT(RepeatTrimRow, actor));
 
 #define QM_LOOKUP(Name, shape) KindInfo{#Name, Group::Lookup, static_cast<uint8_t>(LookupSlot::Name), &(shape)}
 #define QM_STYLE(Name, shape) KindInfo{#Name, Group::Style, static_cast<uint8_t>(StyleSlot::Name), &(shape)}
@@ -66,17 +47,17 @@ const std::array<KindInfo, kLookupKindCount + kStyleKindCount> kKinds = {
     QM_LOOKUP(Setting, kSettingShape),
     QM_STYLE(WeaponFx, kWeaponFx),            QM_STYLE(FighterFx, kFighterFx),
     QM_STYLE(Abilities, kAbilitiesShape),          QM_STYLE(FighterStrike, kFighterStrikeShape),
-    QM_STYLE(AiScoring, kAiScoringShape),          QM_STYLE(PanelPlace, kPanelPlace),
-    QM_STYLE(Windows, kWindows),              QM_STYLE(MainMenu, kMainMenu),
-    QM_STYLE(ExeVideo, kExeVideo),            QM_STYLE(ExeMusic, kExeMusic),
-    QM_STYLE(Material, kMaterial),            QM_STYLE(PostChain, kPostChain),
-    QM_STYLE(DistrictMusic, kDistrictMusicShape), QM_STYLE(UiSounds, kUiSounds),
-    QM_STYLE(ExeAnims, kExeAnims),            QM_STYLE(UiEffects, kUiEffects),
-    QM_STYLE(UiAssets, kUiAssets),            QM_STYLE(HoldPoints, kHoldPoints),
-    QM_STYLE(Speaker, kSpeaker),              QM_STYLE(GridFloor, kGridFloor),
-    QM_STYLE(Transform, kTransform),          QM_STYLE(MidDialog, kMidDialog),
-    QM_STYLE(Device, kDevice),                QM_STYLE(StateEffect, kStateEffect),
-    QM_STYLE(RepeatTrim, kRepeatTrim),        QM_STYLE(Canvas, kCanvasShape),
+    QM_STYLE(AiScoring, kAiScoringShape),          QM_STYLE(PanelPlace, kPanelPlaceShape),
+    QM_STYLE(Windows, kWindowsShape),              QM_STYLE(MainMenu, kMainMenuShape),
+    QM_STYLE(ExeVideo, kExeVideoShape),            QM_STYLE(ExeMusic, kExeMusicShape),
+    QM_STYLE(Material, kMaterialShape),            QM_STYLE(PostChain, kPostChainShape),
+    QM_STYLE(DistrictMusic, kDistrictMusicShape),  QM_STYLE(UiSounds, kUiSoundsShape),
+    QM_STYLE(ExeAnims, kExeAnimsShape),            QM_STYLE(UiEffects, kUiEffectsShape),
+    QM_STYLE(UiAssets, kUiAssetsShape),            QM_STYLE(HoldPoints, kHoldPointsShape),
+    QM_STYLE(Speaker, kSpeakerShape),              QM_STYLE(GridFloor, kGridFloorShape),
+    QM_STYLE(Transform, kTransformShape),          QM_STYLE(MidDialog, kMidDialogShape),
+    QM_STYLE(Device, kDeviceShape),                QM_STYLE(StateEffect, kStateEffectShape),
+    QM_STYLE(RepeatTrim, kRepeatTrimShape),        QM_STYLE(Canvas, kCanvasShape),
 };
 
 template <class T>

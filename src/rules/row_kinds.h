@@ -60,5 +60,27 @@ extern const RowShape kValueShape;
 extern const RowShape kAiProfileShape;
 extern const RowShape kCampaignShape;
 extern const RowShape kAiScoringShape;
+// Interface rows.
+extern const RowShape kUiSoundsShape;
+extern const RowShape kUiAssetsShape;
+extern const RowShape kUiEffectsShape;
+extern const RowShape kPanelPlaceShape;
+extern const RowShape kWindowsShape;
+extern const RowShape kMainMenuShape;
+extern const RowShape kSpeakerShape;
+// Music, video and picture rows.
+extern const RowShape kExeMusicShape;
+extern const RowShape kExeVideoShape;
+extern const RowShape kMaterialShape;
+extern const RowShape kPostChainShape;
+extern const RowShape kExeAnimsShape;
+extern const RowShape kHoldPointsShape;
+// Scene and battle set-up rows.
+extern const RowShape kGridFloorShape;
+extern const RowShape kTransformShape;
+extern const RowShape kMidDialogShape;
+extern const RowShape kDeviceShape;
+extern const RowShape kStateEffectShape;
+extern const RowShape kRepeatTrimShape;
 
 } // namespace qm::rows

@@ -45,10 +45,10 @@ struct FieldDesc {
     Need need = Need::None;
 };
 
-// Everything the reader and storage know of a kind's record.
 // The largest row record; storage reads blocks into scratch rows of this size.
 inline constexpr size_t kMaxRowBytes = 1024;
 
+// Everything the reader and storage know of a kind's record.
 struct RowShape {
     std::span<const FieldDesc> fields;  // empty: the kind's fields are not read yet, every name is unknown
     std::span<const KeyPart> key;       // empty: the kind has no key
@@ -121,8 +121,38 @@ Status vec3Field(void* row, const Expr& value, ReadContext& context)
 template <auto Member, const auto& Words>
 Status wordField(void* row, const Expr& value, ReadContext& context)
 {
-    QM_TRY_ASSIGN(fieldOf<Member>(row), readWord(value, Words, context));
+    using Field = typename MemberOf<decltype(Member)>::FieldType;
+    QM_TRY_ASSIGN(const uint8_t word, readWord(value, Words, context));
+    fieldOf<Member>(row) = static_cast<Field>(word);
     return success();
+}
+
+template <auto Member>
+Status vec2Field(void* row, const Expr& value, ReadContext& context)
+{
+    QM_TRY_ASSIGN(fieldOf<Member>(row), readVec2(value, context));
+    return success();
+}
+
+template <auto Member>
+Status tunedIntField(void* row, const Expr& value, ReadContext& context)
+{
+    QM_TRY_ASSIGN(fieldOf<Member>(row), readTunedInt(value, context));
+    return success();
+}
+
+template <auto Member>
+Status intListField(void* row, const Expr& value, ReadContext& context)
+{
+    QM_TRY_ASSIGN(fieldOf<Member>(row), readIntList(value, context));
+    return success();
+}
+
+// A nested record read by the record rule with the record's own shape.
+template <auto Member, const RowShape& Shape>
+Status recordField(void* row, const Expr& value, ReadContext& context)
+{
+    return readRecord(&fieldOf<Member>(row), value, Shape, context);
 }
 
 // The reference form: a string sets the name (id 0), anything else is read

@@ -2,6 +2,8 @@
 // stored in a fresh arena.
 #pragma once
 
+#include "table_dump.h"
+
 #include "rules/convert.h"
 #include "rules/row_store.h"
 #include "rules/row_types.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory_resource>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +41,62 @@ public:
     std::vector<const CallExpr*> calls;
 };
 
+// What storing a source's calls one after another left: the outcome of the
+// last call and the rows of its kind.
+struct Stored {
+    Error error = Error::None;
+    rows::ValueError code = rows::ValueError::NotAValue;
+    std::string rows;
+};
+
+// Stores every call in order, lookup kinds as lookup rows and the rest as
+// style rows; the outcome of the last one (its code only when refused).
+inline Stored storeEach(RowCalls& calls, rows::RowStore& store)
+{
+    Stored out;
+    for (const CallExpr* call : calls.calls) {
+        rows::ReadContext context{calls.arena};
+        const Status status =
+            rows::isLookupKind(call->name) ? store.addLookupRow(*call, context) : store.addStyleRow(*call, context);
+        out.error = status.ok() ? Error::None : status.error();
+        out.code = status.ok() ? rows::ValueError::NotAValue : context.code;
+    }
+    return out;
+}
+
+inline Stored storeRows(std::string_view source)
+{
+    RowCalls calls(source);
+    rows::RowStore store(calls.arena);
+    Stored out = storeEach(calls, store);
+    if (calls.calls.empty()) return out;
+    const std::string_view kindName = calls.calls.back()->name;
+    const rows::Group group = rows::isLookupKind(kindName) ? rows::Group::Lookup : rows::Group::Style;
+    if (const rows::KindInfo* kind = rows::findKind(kindName, group)) {
+        const rows::RowList& list = store.list(group, kind->slot);
+        out.rows = dumpRows(*kind, {list.items, list.count});
+    }
+    return out;
+}
+
+// One case of a kind's table: the calls stored in order, and what the last
+// one gives: refused with a code, or (no code) stored, with the kind's rows.
+struct StoreCase {
+    std::string_view source;
+    std::optional<rows::ValueError> refused;
+    std::string_view rows;
+};
+
+inline void expectStored(std::span<const StoreCase> cases)
+{
+    for (const StoreCase& c : cases) {
+        const Stored stored = storeRows(c.source);
+        EXPECT_EQ(stored.error, c.refused ? Error::BadRow : Error::None) << c.source;
+        if (c.refused) EXPECT_EQ(stored.code, *c.refused) << c.source;
+        else EXPECT_EQ(stored.rows, c.rows) << c.source;
+    }
+}
+
 // Stores every call of `source` (lookup kinds as lookup rows, the rest as
 // style rows) and prints the outcome of the last one, "ok" or "e<code>",
 // then ": " and the rows of `Row`'s kind, each printed by `print` and ended
@@ -47,15 +106,11 @@ std::string storedText(std::string_view source, Print print)
 {
     RowCalls calls(std::string(source) + ";");
     rows::RowStore store(calls.arena);
-    std::string out = "none";
-    for (const CallExpr* call : calls.calls) {
-        rows::ReadContext context{calls.arena};
-        const Status status = rows::isLookupKind(call->name) ? store.addLookupRow(*call, context)
-                                                             : store.addStyleRow(*call, context);
-        out = status.ok() ? "ok" : status.error() == Error::BadRow
-                                       ? "e" + std::to_string(static_cast<int>(context.code))
-                                       : "error";
-    }
+    const Stored last = storeEach(calls, store);
+    std::string out = calls.calls.empty()            ? "none"
+                      : last.error == Error::None   ? "ok"
+                      : last.error == Error::BadRow ? "e" + std::to_string(static_cast<int>(last.code))
+                                                    : "error";
     out += ":";
     const rows::RowTables lookup = store.lookupTables();
     const rows::RulesRecord style = store.styleRecord();
