@@ -2,6 +2,7 @@
 // rows, the twelve part words in both spellings, and where a part is shown.
 #include "rules_harness.h"
 
+#include "fixtures/rule_rows.h"
 #include "rules/effect_parts.h"
 
 #include <variant>
@@ -304,6 +305,29 @@ TEST(EffectRows, PartsOfOtherKindsAreRecognised)
         {"[beam(5)]", "e17:"},
     };
     expectHits(cases);
+}
+
+TEST(EffectRows, GeneratedRowsUseEveryPartKindAndPlacement)
+{
+    const std::string source = fixtures::effectRowProject(30, 8, 4);
+    const std::string stored =
+        testing::storedText<rows::WeaponFxRow>(source, [](const rows::WeaponFxRow& row) { return printWeaponFx(row); });
+    ASSERT_TRUE(stored.starts_with("ok:")) << stored;
+    for (const std::string_view word : {"attach", "bitmap", "explosion", "light", "beam", "sound", "shake", "emitter",
+                                        "ribbon", "mesh", "cloud", "code", "self(", "toward(", "target(", "each_hit(",
+                                        "sky(", "chain("})
+        EXPECT_NE(stored.find(word), std::string::npos) << word;
+    EXPECT_EQ(testing::storedText<rows::FighterFxRow>(source, [](const rows::FighterFxRow&) { return std::string("r"); }),
+              "ok: r; r; r; r; r; r; r; r;");
+    // A bad row of the generator is refused with the code of its bad item.
+    for (uint32_t variant = 1; variant <= 20; ++variant) {
+        const std::string bad = testing::storedText<rows::WeaponFxRow>(
+            fixtures::effectRowLine(variant, true, variant), [](const rows::WeaponFxRow&) { return std::string("r"); });
+        EXPECT_TRUE(bad == "e7:" || bad == "e11:") << bad;
+        const std::string good = testing::storedText<rows::WeaponFxRow>(
+            fixtures::effectRowLine(variant, false, variant), [](const rows::WeaponFxRow&) { return std::string("r"); });
+        EXPECT_TRUE(good.starts_with("ok:")) << fixtures::effectRowLine(variant, false, variant);
+    }
 }
 
 } // namespace
