@@ -18,6 +18,14 @@ Status partsField(void* row, const Expr& value, ReadContext& context)
     return success();
 }
 
+Status launchField(void* row, const Expr& value, ReadContext& context)
+{
+    auto& weaponFx = *static_cast<WeaponFxRow*>(row);
+    QM_TRY_ASSIGN(weaponFx.launch, readFlight(value, context));
+    weaponFx.hasFlight = true;
+    return success();
+}
+
 constexpr std::array kFighterFxFields = {
     FieldDesc{"fighter", &referenceField<&FighterFxRow::fighter>, Need::Always},
     FieldDesc{"fighter_class", &referenceNameField<&FighterFxRow::fighter>},
@@ -31,7 +39,7 @@ constexpr std::array kFighterFxKey = {KeyPart{KeyForm::Reference, offsetof(Fight
                                       KeyPart{KeyForm::Reference, offsetof(FighterFxRow, weapon)}};
 constexpr FighterFxRow kFighterFxDefaults{};
 
-constexpr std::array kWeaponFxFields = {
+const std::array kWeaponFxFields = {
     FieldDesc{"id", &referenceField<&WeaponFxRow::id>, Need::Always},
     FieldDesc{"id_class", &referenceNameField<&WeaponFxRow::id>},
     FieldDesc{"who", &referenceField<&WeaponFxRow::who>},
@@ -40,10 +48,11 @@ constexpr std::array kWeaponFxFields = {
     FieldDesc{"shot", &partsField<&WeaponFxRow::shot>},
     FieldDesc{"flash", &partsField<&WeaponFxRow::flash>},
     FieldDesc{"hit", &partsField<&WeaponFxRow::hit>},
+    FieldDesc{"launch", &launchField},
 };
 constexpr std::array kWeaponFxKey = {KeyPart{KeyForm::Reference, offsetof(WeaponFxRow, id)},
                                      KeyPart{KeyForm::Reference, offsetof(WeaponFxRow, who)}};
-constexpr WeaponFxRow kWeaponFxDefaults{};
+const WeaponFxRow kWeaponFxDefaults{};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "rules/effect_parts.h"
+#include "rules/flight.h"
 #include "rules/material_channel.h"
 #include "rules/row_reader.h"
 #include "rules/tunables_lookup.h"
@@ -274,6 +275,8 @@ struct WeaponFxRow {
     EffectParts shot;
     EffectParts flash;
     EffectParts hit;
+    Flight launch;
+    bool hasFlight = false;
 };
 struct FighterFxRow {
     QM_STYLE_ROW(FighterFx);
