@@ -112,6 +112,13 @@ struct Flight {
 Result<NamePair> readNamePair(const Expr& value, ReadContext& context);
 // A BallLook record: ExpectedRecord, Positional, UnknownField, the numbers' codes.
 Result<BallLook> readBallLook(const Expr& value, ReadContext& context);
+// What a launch does with the flight's `set` entries, in order: a float field
+// takes its Adjust evaluated against the tunables; an integer field takes the
+// named setting's value (a float truncated), else the default truncated, a
+// negative result (or NaN, or out of range) giving 0. Entries naming any other
+// field change nothing.
+void applyFlightSet(FlightParams& params, std::span<const FlightOverride> set, tunables::Lookup& table);
+
 // The value of `launch`. Errors: BadRow with its code; OutOfMemory for `set`.
 Result<Flight> readFlight(const Expr& value, ReadContext& context);
 

@@ -4,6 +4,9 @@
 #include "rules_harness.h"
 
 #include "rules/flight.h"
+#include "rules/tunable_table.h"
+
+#include <cmath>
 
 namespace qm {
 namespace {
@@ -165,6 +168,69 @@ TEST(Flight, KeptOverAStoredRow)
         return "<roll=" + number(row.launch.pr.roll) + " code=" + std::to_string(int(row.launch.code)) + ">";
     };
     testing::expectStored<rows::WeaponFxRow>(cases, print);
+}
+
+// The flight of one WeaponFx row with these set entries, launched against a
+// table holding "fast" = 7.5 (float), "many" = 9 (int), "low" = -4 (int)
+// and "huge" = 1e30 (float).
+rows::FlightParams launched(std::string_view set)
+{
+    const std::string source = "WeaponFx(id = 1, launch = F(" + std::string(kPr) + ", trail_size = 4), set = " +
+                               std::string(set) + "));";
+    testing::RowCalls calls(source);
+    rows::RowStore store(calls.arena);
+    rows::ReadContext context{calls.arena};
+    EXPECT_TRUE(store.addStyleRow(*calls.calls.at(0), context).ok()) << set;
+    rows::FlightParams params = store.styleRecord().rows<rows::WeaponFxRow>()[0].launch.pr;
+    tunables::TunableTable table;
+    EXPECT_TRUE(table.put("fast", tunables::Value::ofFloat(7.5f)).ok());
+    EXPECT_TRUE(table.put("many", tunables::Value::ofInt(9)).ok());
+    EXPECT_TRUE(table.put("low", tunables::Value::ofInt(-4)).ok());
+    EXPECT_TRUE(table.put("huge", tunables::Value::ofFloat(1e30f)).ok());
+    EXPECT_TRUE(table.put("nan", tunables::Value::ofFloat(std::nanf(""))).ok());
+    rows::applyFlightSet(params, store.styleRecord().rows<rows::WeaponFxRow>()[0].launch.set, table);
+    return params;
+}
+
+TEST(Flight, SetEntriesAtLaunch)
+{
+    const struct {
+        std::string_view set;
+        float speed;
+        uint32_t ticks;
+        uint32_t trailPeriod;
+        float trailSize;
+    } cases[] = {
+        {"[]", 0, 0, 2, 4},
+        {"[S(f = speed, v = 2.5)]", 2.5f, 0, 2, 4},
+        {R"([S(f = speed, v = A(adj = "fast", d = 1))])", 7.5f, 0, 2, 4},
+        {R"([S(f = speed, v = A(adj = "fast", d = 1, div = 2.5))])", 3.0f, 0, 2, 4},
+        {R"([S(f = speed, v = A(adj = "absent", d = 1.5))])", 1.5f, 0, 2, 4},
+        // Integer fields: the setting truncated, else the default truncated; the divisor does not apply.
+        {R"([S(f = ticks, v = A(adj = "fast", d = 1, div = 2.5))])", 0, 7, 2, 4},
+        {R"([S(f = ticks, v = A(adj = "many", d = 1))])", 0, 9, 2, 4},
+        {R"([S(f = ticks, v = A(adj = "absent", d = 3.9))])", 0, 3, 2, 4},
+        {"[S(f = ticks, v = 5.7)]", 0, 5, 2, 4},
+        {"[S(f = ticks, v = -3)]", 0, 0, 2, 4},
+        {R"([S(f = ticks, v = A(adj = "low", d = 1))])", 0, 0, 2, 4},
+        {R"([S(f = ticks, v = A(adj = "huge", d = 1))])", 0, 0, 2, 4},
+        {R"([S(f = ticks, v = A(adj = "nan", d = 1))])", 0, 0, 2, 4},
+        {"[S(f = ticks, v = 1e30)]", 0, 0, 2, 4},
+        // Entries apply in order: the later one stays.
+        {"[S(f = trail_period, v = 8), S(f = trail_period, v = 3), S(f = trail_size, v = 1)]", 0, 0, 3, 1},
+        // Fields that are not scalars change nothing.
+        {"[S(f = mesh, v = 1), S(f = trail_len, v = 9), S(f = owner, v = 3), S(f = pos, v = 1)]", 0, 0, 2, 4},
+    };
+    for (const auto& c : cases) {
+        const rows::FlightParams p = launched(c.set);
+        EXPECT_EQ(p.speed, c.speed) << c.set;
+        EXPECT_EQ(p.ticks, c.ticks) << c.set;
+        EXPECT_EQ(p.trailPeriod, c.trailPeriod) << c.set;
+        EXPECT_EQ(p.trailSize, c.trailSize) << c.set;
+        EXPECT_EQ(p.trailLen, 0) << c.set;
+        EXPECT_EQ(p.owner, 0u) << c.set;
+        EXPECT_EQ(p.mesh, "") << c.set;
+    }
 }
 
 } // namespace
