@@ -317,6 +317,10 @@ TEST(EffectRows, GeneratedRowsUseEveryPartKindAndPlacement)
                                         "ribbon", "mesh", "cloud", "code", "self(", "toward(", "target(", "each_hit(",
                                         "sky(", "chain("})
         EXPECT_NE(stored.find(word), std::string::npos) << word;
+    const std::string flights = testing::storedText<rows::WeaponFxRow>(source, [](const rows::WeaponFxRow& row) {
+        return std::to_string(row.hasFlight) + std::to_string(int(row.launch.code)) + std::to_string(row.launch.set.size());
+    });
+    EXPECT_EQ(flights.substr(0, 23), "ok: 100; 110; 122; 100;");
     EXPECT_EQ(testing::storedText<rows::FighterFxRow>(source, [](const rows::FighterFxRow&) { return std::string("r"); }),
               "ok: r; r; r; r; r; r; r; r;");
     // A bad row of the generator is refused with the code of its bad item.
