@@ -14,39 +14,26 @@ namespace {
 
 using tunables::Adjust;
 
+// Fields read by a value reader of their own type.
 template <auto Member>
-Status adjustField(void* row, const Expr& value, ReadContext& context)
-{
-    QM_TRY_ASSIGN(fieldOf<Member>(row), readAdjustValue(value, context));
-    return success();
-}
-
+constexpr FieldRead adjustField = &optionalField<Member, &readAdjustValue>;
 template <auto Member>
-Status placementField(void* row, const Expr& value, ReadContext& context)
-{
-    QM_TRY_ASSIGN(fieldOf<Member>(row), readPlacement(value, context));
-    return success();
-}
-
+constexpr FieldRead placementField = &optionalField<Member, &readPlacement>;
 template <auto Member>
-Status channelField(void* row, const Expr& value, ReadContext& context)
-{
-    QM_TRY_ASSIGN(fieldOf<Member>(row), readChannel(value, context));
-    return success();
-}
+constexpr FieldRead channelField = &optionalField<Member, &readChannel>;
 
 // ---- placements
 
 constexpr std::array kTowardFields = {
-    FieldDesc{"r", &adjustField<&TowardSpec::r>, Need::Always},
-    FieldDesc{"up", &adjustField<&TowardSpec::up>, Need::Always},
+    FieldDesc{"r", adjustField<&TowardSpec::r>, Need::Always},
+    FieldDesc{"up", adjustField<&TowardSpec::up>, Need::Always},
 };
 constexpr TowardSpec kTowardDefaults{};
 const RowShape kTowardShape = shapeOf<TowardSpec>(kTowardFields, {}, kTowardDefaults);
 
 constexpr std::array kSkyFields = {
-    FieldDesc{"h", &adjustField<&SkySpec::h>, Need::Always},
-    FieldDesc{"dist", &adjustField<&SkySpec::dist>, Need::Always},
+    FieldDesc{"h", adjustField<&SkySpec::h>, Need::Always},
+    FieldDesc{"dist", adjustField<&SkySpec::dist>, Need::Always},
 };
 constexpr SkySpec kSkyDefaults{};
 const RowShape kSkyShape = shapeOf<SkySpec>(kSkyFields, {}, kSkyDefaults);
@@ -104,7 +91,7 @@ constexpr CloudLook kCloudLookDefaults{};
 const RowShape kCloudLookShape = shapeOf<CloudLook>(kCloudLookFields, {}, kCloudLookDefaults);
 
 constexpr std::array kCloudFields = {
-    FieldDesc{"at", &placementField<&CloudPart::at>, Need::Always},
+    FieldDesc{"at", placementField<&CloudPart::at>, Need::Always},
     FieldDesc{"c", &recordField<&CloudPart::c, kCloudLookShape>},
     FieldDesc{"rand_draws", &unsignedField<&CloudPart::randDraws>},
 };
@@ -116,8 +103,8 @@ constexpr std::array kMeshLookFields = {
     FieldDesc{"material", &stringField<&MeshLook::material>},
     FieldDesc{"pos", &vec3Field<&MeshLook::pos>},
     FieldDesc{"scale", &floatField<&MeshLook::scale>},
-    FieldDesc{"spin", &channelField<&MeshLook::spin>},
-    FieldDesc{"alpha", &channelField<&MeshLook::alpha>},
+    FieldDesc{"spin", channelField<&MeshLook::spin>},
+    FieldDesc{"alpha", channelField<&MeshLook::alpha>},
     FieldDesc{"left", &unsignedField<&MeshLook::left>},
     FieldDesc{"delay", &unsignedField<&MeshLook::delay>},
     FieldDesc{"ticks", &unsignedField<&MeshLook::ticks>},
@@ -127,7 +114,7 @@ const MeshLook kMeshLookDefaults{};
 const RowShape kMeshLookShape = shapeOf<MeshLook>(kMeshLookFields, {}, kMeshLookDefaults);
 
 constexpr std::array kMeshFields = {
-    FieldDesc{"at", &placementField<&MeshPart::at>, Need::Always},
+    FieldDesc{"at", placementField<&MeshPart::at>, Need::Always},
     FieldDesc{"s", &recordField<&MeshPart::s, kMeshLookShape>},
 };
 const MeshPart kMeshDefaults{};

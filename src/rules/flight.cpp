@@ -25,25 +25,11 @@ namespace {
 
 using tunables::Adjust;
 
-template <auto Member>
-Status optionalFloatField(void* row, const Expr& value, ReadContext& context)
-{
-    QM_TRY_ASSIGN(fieldOf<Member>(row), readFloat(value, context));
-    return success();
-}
-
 Status trailLenField(void* row, const Expr& value, ReadContext& context)
 {
     QM_TRY_ASSIGN(const int32_t length, readInt(value, context));
     if (length < 0 || length > 255) return context.fail(ValueError::OutOfRange);
     static_cast<FlightParams*>(row)->trailLen = static_cast<uint8_t>(length);
-    return success();
-}
-
-template <auto Member, auto Read>
-Status readField(void* row, const Expr& value, ReadContext& context)
-{
-    QM_TRY_ASSIGN(fieldOf<Member>(row), Read(value, context));
     return success();
 }
 
@@ -59,8 +45,8 @@ const std::array kParamsFields = {
     FieldDesc{"max_speed", &floatField<&FlightParams::maxSpeed>},
     FieldDesc{"accel", &floatField<&FlightParams::accel>},
     FieldDesc{"accel_delay", &unsignedField<&FlightParams::accelDelay>},
-    FieldDesc{"angle", &optionalFloatField<&FlightParams::angle>},
-    FieldDesc{"ball_ms", &optionalFloatField<&FlightParams::ballMs>},
+    FieldDesc{"angle", &optionalField<&FlightParams::angle, &readFloat>},
+    FieldDesc{"ball_ms", &optionalField<&FlightParams::ballMs, &readFloat>},
     FieldDesc{"arc", &boolField<&FlightParams::arc>},
     FieldDesc{"floor", &floatField<&FlightParams::floor>},
     FieldDesc{"light_range", &floatField<&FlightParams::lightRange>},
@@ -93,9 +79,9 @@ const std::array kParamsFields = {
     QM_EXACT_FIELD("hold", &unsignedField<&FlightParams::hold>),
     QM_EXACT_FIELD("grow", &floatField<&FlightParams::grow>),
     QM_EXACT_FIELD("k", &floatField<&FlightParams::k>),
-    QM_EXACT_FIELD("ball", (&readField<&FlightParams::ball, &readBallLook>)),
+    QM_EXACT_FIELD("ball", (&optionalField<&FlightParams::ball, &readBallLook>)),
     // owner is the engine's: not accepted by name.
-    QM_EXACT_FIELD("hold_links", (&readField<&FlightParams::holdLinks, &readNamePair>)),
+    QM_EXACT_FIELD("hold_links", (&optionalField<&FlightParams::holdLinks, &readNamePair>)),
     QM_EXACT_FIELD("charge", &boolField<&FlightParams::charge>),
     QM_EXACT_FIELD("lying", &boolField<&FlightParams::lying>),
     QM_EXACT_FIELD("done", &boolField<&FlightParams::done>),
@@ -113,7 +99,7 @@ const RowShape kBallShape = shapeOf<BallLook>(kBallFields, {}, kBallDefaults);
 
 constexpr std::array kOverrideFields = {
     FieldDesc{"f", &wordField<&FlightOverride::field, kFlightFieldWords>, Need::Always},
-    FieldDesc{"v", &readField<&FlightOverride::value, &readAdjustValue>, Need::Always},
+    FieldDesc{"v", &optionalField<&FlightOverride::value, &readAdjustValue>, Need::Always},
 };
 const FlightOverride kOverrideDefaults{};
 const RowShape kOverrideShape = shapeOf<FlightOverride>(kOverrideFields, {}, kOverrideDefaults, true);
@@ -141,13 +127,13 @@ constexpr std::array kCodeWords = {Word{"none", 0}, Word{"ball", 1}, Word{"orbit
 
 const std::array kFlightFields = {
     FieldDesc{"pr", &paramsField, Need::Always},
-    FieldDesc{"start", &readField<&Flight::start, &readAdjustVec3>},
-    FieldDesc{"start2", &readField<&Flight::start2, &readAdjustVec3>},
-    FieldDesc{"set", &readField<&Flight::set, &readOverrides>},
-    FieldDesc{"trail_rgb", &readField<&Flight::trailRgb, &readColorAdjust>},
-    FieldDesc{"start_at", &readField<&Flight::startAt, &readPlacement>},
-    FieldDesc{"hold", &readField<&Flight::hold, &readNamePair>},
-    FieldDesc{"grow", &readField<&Flight::grow, &readAdjustValue>},
+    FieldDesc{"start", &optionalField<&Flight::start, &readAdjustVec3>},
+    FieldDesc{"start2", &optionalField<&Flight::start2, &readAdjustVec3>},
+    FieldDesc{"set", &optionalField<&Flight::set, &readOverrides>},
+    FieldDesc{"trail_rgb", &optionalField<&Flight::trailRgb, &readColorAdjust>},
+    FieldDesc{"start_at", &optionalField<&Flight::startAt, &readPlacement>},
+    FieldDesc{"hold", &optionalField<&Flight::hold, &readNamePair>},
+    FieldDesc{"grow", &optionalField<&Flight::grow, &readAdjustValue>},
     FieldDesc{"grow_from", &floatField<&Flight::growFrom>},
     FieldDesc{"rocket_trail", &boolField<&Flight::rocketTrail>},
     FieldDesc{"look", &wordField<&Flight::look, kLookWords>},
