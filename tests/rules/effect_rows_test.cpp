@@ -161,6 +161,41 @@ TEST(EffectRows, WeaponFxKeysAndLists)
     expectStored<rows::WeaponFxRow>(cases, printWeaponFx);
 }
 
+// The reader over a base row (what storage does for each stored row before it
+// compares keys): lists and flight come from the base, keys never do.
+TEST(EffectRows, ReadOverABaseRowKeepsListsNotKeys)
+{
+    testing::RowCalls calls(
+        R"(FighterFx(fighter = "x", weapon = 4, pre = [shake(3)], hit = [code(ion)], second = [explosion(1)]);
+           FighterFx(fighter = "x");
+           WeaponFx(id = 9, who = "boss",
+                    pre = [attach(), bitmap(), explosion(1), light(), beam(), sound()],
+                    shot = [shake(2), emitter(), ribbon(), code(spin)],
+                    flash = [mesh(at = self([0, 0, 1])), mesh(at = toward(r = 1, up = 2)), cloud(at = target(1))],
+                    hit = [cloud(at = each_hit(1)), cloud(at = sky(h = 1, dist = 2)), cloud(at = chain(n = 2))],
+                    launch = F(pr = P(pos = [0, 0, 0], start = [0, 0, 0], target = [3, 0, 0]), code = orbital));
+           WeaponFx(id = 9);)");
+    ASSERT_EQ(calls.calls.size(), 4u);
+    rows::ReadContext context{calls.arena};
+    rows::FighterFxRow fighterBase;
+    rows::FighterFxRow fighter;
+    ASSERT_TRUE(rows::readRow(&fighterBase, calls[0], nullptr, rows::kFighterFxShape, context).ok());
+    ASSERT_TRUE(rows::readRow(&fighter, calls[1], &fighterBase, rows::kFighterFxShape, context).ok());
+    EXPECT_EQ(printFighterFx(fighter), "x#0 #0 pre[shake 3] hit[code 0] second[explosion 1]");
+
+    rows::WeaponFxRow weaponBase;
+    rows::WeaponFxRow weapon;
+    ASSERT_TRUE(rows::readRow(&weaponBase, calls[2], nullptr, rows::kWeaponFxShape, context).ok());
+    ASSERT_TRUE(rows::readRow(&weapon, calls[3], &weaponBase, rows::kWeaponFxShape, context).ok());
+    EXPECT_EQ(refText(weapon.who), "#0");
+    EXPECT_EQ(printWeaponFx(weapon).substr(printWeaponFx(weapon).find(" pre")),
+              printWeaponFx(weaponBase).substr(printWeaponFx(weaponBase).find(" pre")));
+    EXPECT_EQ(weapon.pre.size() + weapon.shot.size() + weapon.flash.size() + weapon.hit.size(), 16u);
+    EXPECT_TRUE(weapon.hasFlight);
+    EXPECT_EQ(weapon.launch.code, rows::FlightCode::Orbital);
+    EXPECT_EQ(weapon.launch.pr.target.x, 3.0f);
+}
+
 TEST(EffectRows, PartListForms)
 {
     const ListCase cases[] = {
