@@ -14,6 +14,14 @@ namespace {
 
 using tunables::Adjust;
 
+// A number written where an Adjust goes: no setting, the number as default.
+Adjust constantAdjust(float value)
+{
+    Adjust constant;
+    constant.fallback = value;
+    return constant;
+}
+
 // Fields read by a value reader of their own type.
 template <auto Member>
 constexpr FieldRead adjustField = &optionalField<Member, &readAdjustValue>;
@@ -162,7 +170,7 @@ Status readPart(EffectPart& part, const Expr& item, ReadContext& context)
     case EffectPartKind::Explosion: {
         if (isSingleValue(call) && call.args[0]->kind != ExprKind::Call) {
             QM_TRY_ASSIGN(const float constant, readFloat(*call.args[0], context));
-            part.payload = Adjust{.fallback = constant};
+            part.payload = constantAdjust(constant);
             return success();
         }
         QM_TRY_ASSIGN(const CallExpr* const fields, fieldsCall(call, context));
@@ -195,7 +203,7 @@ Result<Adjust> readAdjustValue(const Expr& value, ReadContext& context)
 {
     if (value.kind == ExprKind::Call) return readAdjust(value.call, context);
     QM_TRY_ASSIGN(const float constant, readFloat(value, context));
-    return Adjust{.fallback = constant};
+    return constantAdjust(constant);
 }
 
 Result<AdjustVec3> readAdjustVec3(const Expr& value, ReadContext& context)
