@@ -5,6 +5,7 @@
 #include "core/world.h"
 #include "core/world_objects.h"
 #include "fixtures/classic_writer.h"
+#include "platform/log.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"
 #include "script/text_writer.h"
@@ -123,6 +124,40 @@ TEST(ClassFiles, OneObjectPerExtension)
         EXPECT_EQ(object.varById(*names::intern(row.classicName)), nullptr) << row.path;
         // The base class's own declarations come along under their engine names.
         EXPECT_NE(object.varById(*names::intern("classic_id")), nullptr) << row.path;
+    }
+}
+
+TEST(ClassFiles, AnUnbuildableClassFileWarnsWithItsOwnError)
+{
+    struct Row {
+        std::string_view path;
+        std::vector<fixtures::ClassScript> files;
+        std::string_view warning;
+    };
+    const Row rows[] = {
+        {"foes/bad.ftr", {{"foes/bad.ftr", "#inherit fighter\r\nint ;\r\n"}},
+         "warning: foes/bad.ftr: foes/bad.ftr:2: expected variable name (ParseError)"},
+        // The parent's error names the parent's file.
+        {"foes/heir.ftr",
+         {fixtures::classFile("foes/heir.ftr", "brokenbase", {"int hp"}), {"brokenbase.s", "int hp\r\nint mp;\r\n"}},
+         "warning: foes/heir.ftr: brokenbase.s:2: expected ';' after variable declaration (ParseError)"},
+        // No file: no script error to tell, and none of an earlier load or call.
+        {"foes/missing.ftr", {}, "warning: foes/missing.ftr: :0:  (ScriptNotFound)"},
+        {"foes/orphan.ftr", {fixtures::classFile("foes/orphan.ftr", "nobody", {"int hp"})},
+         "warning: foes/orphan.ftr: :0:  (ScriptNotFound)"},
+    };
+    for (const Row& row : rows) {
+        ClassFileWorld harness;
+        for (const fixtures::ClassScript& file : row.files) harness.add(file);
+        harness.world.runtime.lastError = ScriptError{"earlier.qms", "a fault of a call", 9};
+        harness.world.runtime.loadError = ScriptError{"earlier.qms", "a module that did not load", 4};
+        log::Capture capture;
+        const Result<Object*> made = world::createObjectFromFile(harness.world, row.path);
+        ASSERT_TRUE(made) << row.path;
+        EXPECT_EQ(*made, nullptr) << row.path;
+        EXPECT_EQ(capture.text(), std::string(row.warning) + "\n") << row.path;
+        EXPECT_TRUE(harness.world.runtime.objects.empty()) << row.path;
+        EXPECT_EQ(harness.world.currentLevel, nullptr) << row.path;
     }
 }
 
