@@ -11,7 +11,7 @@ Result<GameDataHooks> makeGameDataHooks(Io& io, const ContentFolders& folders, c
 {
     return catchOutOfMemory([&]() -> Result<GameDataHooks> {
         GameDataHooks hooks;
-        const DirHandle dat = dirHandleOf(folders.dat);
+        const DirHandle dat = folders.dat.handle();
         if (const ProjectContent* project = folders.project.get()) {
             hooks.project = std::make_unique<classic::ProjectDataBuilder>(classic::ProjectDataSources{
                 io, modules, dat, project->package ? &*project->package : nullptr, handleOf(project->assetsFolder),

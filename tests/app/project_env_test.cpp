@@ -48,7 +48,7 @@ TEST_F(ProjectEnvStart, TheSampleProjectPlaysOverTheSampleGame)
     ASSERT_TRUE(env_.modules.loaded);
     EXPECT_EQ(env_.modules.modules.size(), fixtures::sampleProjectFiles().size());
     EXPECT_EQ(env_.project.manifest.language, "ru");
-    EXPECT_EQ(env_.project.dat.value, folders->dat.fd());
+    EXPECT_EQ(env_.project.dat.value, folders->dat.handle().value);
     // Sources are read in path order: the pit (under battles/) loads the den
     // first, and the den's start moves on to the pit's own start, the town.
     EXPECT_EQ(env_.starts, (std::vector<core::BattleStart>{{"den", "town"}, {"pit", "town"}}));

@@ -1,5 +1,6 @@
 #include "app/config/game_path.h"
 
+#include "loaders/io.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 
@@ -45,7 +46,7 @@ TEST(GamePath, WhatCountsAsUsable)
     };
     for (const auto& [path, usable] : cases) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(app::isUsableGamePath(path), usable);
+        EXPECT_EQ(app::isUsableGamePath(systemIo(), path), usable);
     }
 }
 
