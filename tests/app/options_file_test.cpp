@@ -3,6 +3,7 @@
 #include "app/options_file.h"
 #include "app/saves_folder.h"
 #include "loaders/io.h"
+#include "loaders/recording_io.h"
 #include "platform/log.h"
 
 #include "support/temp_dir.h"
@@ -55,8 +56,11 @@ TEST(OptionsFile, AFileOverItsLimitIsIgnoredWhole)
     text.resize(kOptionsFileLimit, ' ');
     qm::testing::writeFileText(saves.file("options.cfg"), text);
     OptionValues values;
-    readOptionsFile(systemIo(), saves.path(), values);
+    qm::testing::RecordingIo io;
+    readOptionsFile(io, saves.path(), values);
     EXPECT_FLOAT_EQ(values.music, 0.5f);
+    EXPECT_EQ(io.opened, std::vector<std::string>{saves.file("options.cfg")});
+    EXPECT_EQ(io.openFiles, 0);
 
     qm::testing::writeFileText(saves.file("options.cfg"), text + " ");
     OptionValues over;
