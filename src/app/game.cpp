@@ -31,7 +31,7 @@ Status runGame(const Startup& startup)
     }
     QM_TRY_ASSIGN(content.archives, buildArchiveList(startup.io, content.folders.dat.handle()));
     openOverrideFolders(startup.io, content.folders, settingsFolder);
-    QM_TRY_ASSIGN(content.gameData, makeGameDataHooks(startup.io, content.folders, content.env.modules));
+    QM_TRY_ASSIGN(content.gameData, makeGameDataHooks(startup.io, content.folders, content.env.modules, content.rules));
     return runWindowed(
         Startup{startup.io, options, startup.settings, startup.location, startup.gamePath, startup.argumentCount, &content});
 }
