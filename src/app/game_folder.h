@@ -27,7 +27,7 @@ struct ProjectContent {
     std::vector<core::ProjectSource> sources;
     std::optional<OwnedDir> srcFolder;    // a project folder's "src"
     std::optional<OwnedDir> assetsFolder; // and its "src/assets", when they open
-    std::optional<Package> package;         // a package, open for entry reads
+    std::optional<Package> package;       // a package, open for entry reads
 };
 
 struct ContentFolders {
