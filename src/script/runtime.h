@@ -13,6 +13,7 @@
 #include "platform/result.h"
 #include "script/ast.h"
 #include "script/call_frame.h"
+#include "script/event_cache.h"
 #include "script/classic_compiler.h"
 #include "script/hooks.h"
 #include "script/lifecycle.h"
@@ -136,6 +137,8 @@ struct Runtime {
     // Changes whenever a native is registered: what register code remembers
     // of natives holds while it is the same.
     uint32_t epoch = 0;
+    // The methods that answered engine events, by event and class.
+    EventCache eventAnswers;
 
     // Entry points that the engine calls hold this while they run; the holder
     // that starts an outermost call releases what the previous outermost call
