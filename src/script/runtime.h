@@ -134,8 +134,10 @@ struct Runtime {
     // tree walker; both give the same values, errors, lines and output.
     bool treeWalker = registers::treeWalkerByDefault();
     registers::Engine registerEngine;
-    // Changes whenever a native is registered: what register code remembers
-    // of natives holds while it is the same.
+    // Changes whenever a native is registered or the classic generation
+    // moves: what register code remembers of natives, and engine events of
+    // methods, holds while it is the same. Methods enter class maps directly,
+    // so what is remembered of a class also checks the chain's method count.
     uint32_t epoch = 0;
     // The methods that answered engine events, by event and class.
     EventCache eventAnswers;
