@@ -1,6 +1,6 @@
 // What engine events remember of the classes they ask: for an event (a trait
 // method) and a component's class, the method of the class chain that answers
-// it. An answer holds while the runtime's epoch and the number of methods
+// it, or that the chain has none. An answer holds while the runtime's epoch and the number of methods
 // along the chain are those it was found under: maps only grow, so a chain
 // that gained no method and a runtime that registered nothing give the same
 // look-up again.
@@ -10,33 +10,39 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace qm {
 
 struct TraitMethod;
 
+struct EventAnswer {
+    ClassMethod* method = nullptr;  // none: the chain has no method of the event's name
+    bool unanswered = false;        // a script method spelled otherwise than the event: no answer
+};
+
 class EventCache {
 public:
-    // The remembered method, or none when nothing current is remembered.
-    ClassMethod* find(const TraitMethod& event, const Class& cls, uint32_t epoch) const
+    // The remembered answer, or none when nothing current is remembered.
+    std::optional<EventAnswer> find(const TraitMethod& event, const Class& cls, uint32_t epoch) const
     {
         const Entry& entry = entries_[slotOf(event, cls)];
         if (entry.event != &event || entry.cls != &cls || entry.epoch != epoch ||
             entry.methodCount != cls.methodsAlongChain())
-            return nullptr;
-        return entry.method;
+            return std::nullopt;
+        return entry.answer;
     }
 
-    void remember(const TraitMethod& event, const Class& cls, uint32_t epoch, ClassMethod& method)
+    void remember(const TraitMethod& event, const Class& cls, uint32_t epoch, EventAnswer answer)
     {
-        entries_[slotOf(event, cls)] = Entry{&event, &cls, &method, epoch, cls.methodsAlongChain()};
+        entries_[slotOf(event, cls)] = Entry{&event, &cls, answer, epoch, cls.methodsAlongChain()};
     }
 
 private:
     struct Entry {
         const TraitMethod* event = nullptr;
         const Class* cls = nullptr;
-        ClassMethod* method = nullptr;
+        EventAnswer answer;
         uint32_t epoch = 0;
         uint32_t methodCount = 0;
     };

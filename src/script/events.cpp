@@ -88,17 +88,21 @@ private:
 };
 
 // The method of the class chain that answers the event, as callMethod finds
-// it; none when callMethod must be asked (no such method on the chain, or a
-// script method spelled otherwise).
-ClassMethod* answeringMethod(Runtime& runtime, const TraitMethod& event, const Class& cls)
+// it, or why the chain gives none.
+EventAnswer answerOf(Runtime& runtime, const TraitMethod& event, const Class& cls)
 {
-    if (ClassMethod* known = runtime.eventAnswers.find(event, cls, runtime.epoch)) return known;
-    ClassMethod* method = cls.findMethod(event.nameId);
-    if (!method) return nullptr;
-    const std::string_view declared = method->body ? method->body->name : method->name;
-    if (method->isScript() && declared != event.name) return nullptr;
-    runtime.eventAnswers.remember(event, cls, runtime.epoch, *method);
-    return method;
+    if (const std::optional<EventAnswer> known = runtime.eventAnswers.find(event, cls, runtime.epoch)) return *known;
+    EventAnswer answer;
+    if (ClassMethod* method = cls.findMethod(event.nameId)) {
+        // Ids match in any case; a script function also wants its own spelling.
+        const std::string_view declared = method->body ? method->body->name : method->name;
+        if (method->isScript() && declared != event.name)
+            answer.unanswered = true;
+        else
+            answer.method = method;
+    }
+    runtime.eventAnswers.remember(event, cls, runtime.epoch, answer);
+    return answer;
 }
 
 } // namespace
@@ -149,9 +153,11 @@ CallResult Runtime::callEvent(std::span<Object* const> hosts, const TraitMethod&
                 if (!result.answered && result.error == Error::None) continue;
                 value = result.value;
                 error = result.error;
-            } else if (ClassMethod* answering = cls ? answeringMethod(*this, method, *cls) : nullptr) {
+            } else if (const EventAnswer answer = cls ? answerOf(*this, method, *cls) : EventAnswer{}; answer.method) {
                 // As callMethod runs it, without its look-up.
-                error = invoke(*component, *answering, args, value);
+                error = invoke(*component, *answer.method, args, value);
+            } else if (answer.unanswered || (cls && component->components.empty())) {
+                continue;  // callMethod would give no answer: nothing on the chain, no components to ask
             } else {
                 const CallResult result = callMethod(*component, method.nameId, method.name, args);
                 if (!result.answered && result.error == Error::None) continue;
