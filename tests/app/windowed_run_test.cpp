@@ -80,13 +80,12 @@ protected:
         ::mkdir(game.file("dat").c_str(), 0777);
     }
 
-    Status run(std::vector<std::string> args)
+    Status run(std::vector<std::string> args, const Settings& settings = {})
     {
         std::vector<const char*> argv = {"quillmoor", game.path().c_str()};
         for (const std::string& a : args) argv.push_back(a.c_str());
         const Result<Options> options = Options::parse(argv);
         if (!options) return options.error();
-        const Settings settings;
         const SettingsLocation location;
         return runWindowed(Startup{systemIo(), *options, settings, location, game.path(), argv.size() - 1});
     }
@@ -130,7 +129,11 @@ TEST_F(WindowedRun, MixDumpHoldsOneThirtiethOfASecondPerPass)
 {
     log::Capture capture;
     const std::string dump = out.file("mix.raw");
-    EXPECT_TRUE(run({"--play", "--quit-after", "1", "--mix-dump", dump}).ok()) << capture.text();
+    // Test programs share one X server, so the window may never get the focus:
+    // a run paused in the background would dump nothing.
+    Settings settings;
+    settings.pauseBackground = false;
+    EXPECT_TRUE(run({"--play", "--quit-after", "1", "--mix-dump", dump}, settings).ok()) << capture.text();
     const size_t size = readBytes(dump).size();
     EXPECT_GT(size, 0u);
     EXPECT_EQ(size % 11'760, 0u);
