@@ -119,7 +119,10 @@ private:
         QM_TRY(catchOutOfMemory([&] {
             // An engine function now also named by a classic one: what was
             // compiled assuming the engine's answer is stale.
-            if (runtime_.scriptFunctionIds.insert(id).second && runtime_.natives.contains(id)) ++runtime_.generation;
+            if (runtime_.scriptFunctionIds.insert(id).second && runtime_.natives.contains(id)) {
+                ++runtime_.generation;
+                ++runtime_.epoch;
+            }
             return success();
         }));
         if (ClassMethod* const* present = cls_.methods.find(id); present && *present) return success();

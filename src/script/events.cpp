@@ -87,6 +87,24 @@ private:
     bool folded_ = false;
 };
 
+// The method of the class chain that answers the event, as callMethod finds
+// it, or why the chain gives none.
+EventAnswer answerOf(Runtime& runtime, const TraitMethod& event, const Class& cls)
+{
+    if (const std::optional<EventAnswer> known = runtime.eventAnswers.find(event, cls, runtime.epoch)) return *known;
+    EventAnswer answer;
+    if (ClassMethod* method = cls.findMethod(event.nameId)) {
+        // Ids match in any case; a script function also wants its own spelling.
+        const std::string_view declared = method->body ? method->body->name : method->name;
+        if (method->isScript() && declared != event.name)
+            answer.unanswered = true;
+        else
+            answer.method = method;
+    }
+    runtime.eventAnswers.remember(event, cls, runtime.epoch, answer);
+    return answer;
+}
+
 } // namespace
 
 void events::warnCallFailed(std::string_view component, std::string_view method, Error error)
@@ -121,34 +139,47 @@ CallResult Runtime::callEvent(std::span<Object* const> hosts, const TraitMethod&
             if (!host->serves(*component)) continue;
             const Class* cls = component->cls;
             if (!outer) outer.emplace(*this);
-            CallResult result;
+            Value value;
+            Error error = Error::None;
             if (cls && cls->nativeComponent) {
                 if (!cls->traitMask.test(bit)) continue;
+                CallResult result;
                 if (nativeComponentCall)
                     result = nativeComponentCall(*this, *component, cls->nativeComponent->kind, method.name, args);
                 if (result.error != Error::None && result.error != Error::OutOfMemory) {
                     lastError = ScriptError{component->name, errorName(result.error), 0};
                     result.error = Error::ScriptFault;
                 }
+                if (!result.answered && result.error == Error::None) continue;
+                value = result.value;
+                error = result.error;
+            } else if (const EventAnswer answer = cls ? answerOf(*this, method, *cls) : EventAnswer{}; answer.method) {
+                // As callMethod runs it, without its look-up.
+                error = invoke(*component, *answer.method, args, value);
+            } else if (answer.unanswered || (cls && component->components.empty())) {
+                continue;  // callMethod would give no answer: nothing on the chain, no components to ask
             } else {
-                result = callMethod(*component, method.nameId, method.name, args);
+                const CallResult result = callMethod(*component, method.nameId, method.name, args);
+                if (!result.answered && result.error == Error::None) continue;
+                value = result.value;
+                error = result.error;
             }
 
-            if (result.error == Error::OutOfMemory) {
+            if (error == Error::OutOfMemory) {
                 CallResult failed;
                 failed.error = Error::OutOfMemory;
                 return failed;
             }
-            if (result.error == Error::ScriptFault) {
+            if (error == Error::ScriptFault) {
                 events::warnScriptError(lastError, component->name, method.name);
                 continue;
             }
-            if (result.error != Error::None) {
-                events::warnCallFailed(component->name, method.name, result.error);
+            if (error != Error::None) {
+                events::warnCallFailed(component->name, method.name, error);
                 continue;
             }
-            if (!result.answered || result.value.isNil()) continue;
-            if (std::optional<CallResult> ended = fold.take(result.value)) return *ended;
+            if (value.isNil()) continue;
+            if (std::optional<CallResult> ended = fold.take(value)) return *ended;
         }
     }
     return fold.result();

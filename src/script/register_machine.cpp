@@ -198,13 +198,6 @@ inline const RegisterCode* calleeCode(Runtime& runtime, const CallSite& site, co
     return site.seenCode;
 }
 
-inline uint32_t methodsAlong(const Class* cls)
-{
-    uint32_t count = 0;
-    for (; cls; cls = cls->parent) count += cls->methods.size();
-    return count;
-}
-
 // The native entry of a call site, looked up again only when the runtime's epoch moved.
 inline const NativeEntry* nativeOf(Runtime& runtime, const CallSite& site)
 {
@@ -385,7 +378,7 @@ op_MethodOfSelf : {
     PendingMethod& found = pending[pc->c];
     const CallSite& site = code.sites[pc->b];
     if (receiver->cls == site.receiverClass && site.epoch == runtime.epoch &&
-        methodsAlong(receiver->cls) == site.methodCount) {
+        receiver->cls->methodsAlongChain() == site.methodCount) {
         found = PendingMethod{receiver, site.seen};
         QM_NEXT();
     }
@@ -394,7 +387,7 @@ op_MethodOfSelf : {
         // A script method of the receiver's own class chain: the same answer
         // while the chain gains no method and the epoch holds.
         site.receiverClass = receiver->cls;
-        site.methodCount = methodsAlong(receiver->cls);
+        site.methodCount = receiver->cls->methodsAlongChain();
         site.epoch = runtime.epoch;
         site.seen = found.function;
     }

@@ -13,6 +13,7 @@
 #include "platform/result.h"
 #include "script/ast.h"
 #include "script/call_frame.h"
+#include "script/event_cache.h"
 #include "script/classic_compiler.h"
 #include "script/hooks.h"
 #include "script/lifecycle.h"
@@ -133,9 +134,13 @@ struct Runtime {
     // tree walker; both give the same values, errors, lines and output.
     bool treeWalker = registers::treeWalkerByDefault();
     registers::Engine registerEngine;
-    // Changes whenever a native is registered: what register code remembers
-    // of natives holds while it is the same.
+    // Changes whenever a native is registered or the classic generation
+    // moves: what register code remembers of natives, and engine events of
+    // methods, holds while it is the same. Methods enter class maps directly,
+    // so what is remembered of a class also checks the chain's method count.
     uint32_t epoch = 0;
+    // The methods that answered engine events, by event and class.
+    EventCache eventAnswers;
 
     // Entry points that the engine calls hold this while they run; the holder
     // that starts an outermost call releases what the previous outermost call

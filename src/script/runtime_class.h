@@ -66,6 +66,15 @@ struct Class {
         }
         return nullptr;
     }
+
+    // The number of method entries along the chain. Maps only grow, so while
+    // it holds, a look-up along the chain gives the answer it gave before.
+    uint32_t methodsAlongChain() const
+    {
+        uint32_t count = 0;
+        for (const Class* cls = this; cls; cls = cls->parent) count += cls->methods.size();
+        return count;
+    }
 };
 
 static_assert(std::is_trivially_destructible_v<Class>);

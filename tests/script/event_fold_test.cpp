@@ -216,5 +216,27 @@ TEST(EventHosts, EachHostWithTheBitRunsItsComponents)
     EXPECT_EQ(ScriptHarness::printed(result.value), "4");
 }
 
+// An event remembers which method of a class answered it; a method the chain
+// gains later (here one that hides the parent's) is the one that answers next.
+TEST(EventHosts, AMethodAddedToTheClassChainAnswersTheNextEvent)
+{
+    ScriptHarness harness;
+    ASSERT_TRUE(harness.load(kHandlers)) << harness.loadError;
+    Object& host = *harness.addObject("fighter1");
+    harness.setVar(host, "calls", Value::ofString(""), TypeKind::String);
+    harness.setVar(host, "seen", Value::nil());
+    const TraitMethod& walkRange = *traits::findMethod("Fighter.WalkRange");
+    Class& child = **harness.runtime.makeClass("Child", harness.componentClass("Three"));
+    child.traitMask.set(static_cast<uint32_t>(walkRange.bit));
+    Object& component = **Object::make(harness.runtime.worldArena(), "child1", &child);
+    ASSERT_TRUE(host.attach(harness.runtime.worldArena(), component).ok());
+
+    Value args[] = {Value::ofInt(1)};
+    EXPECT_EQ(ScriptHarness::printed(harness.runtime.callEvent(host, walkRange, args).value), "3");
+    harness.addMethod(child, *harness.component("Five")->fns[0]);
+    EXPECT_EQ(ScriptHarness::printed(harness.runtime.callEvent(host, walkRange, args).value), "5");
+    EXPECT_EQ(ScriptHarness::printed(host.varById(*names::intern("calls"))->value), "\"35\"");
+}
+
 } // namespace
 } // namespace qm
