@@ -5,6 +5,7 @@
 #include "rules/convert.h"
 #include "script/names.h"
 
+#include <array>
 #include <string>
 
 namespace qm::rows {
@@ -64,6 +65,7 @@ Status ProfileIndex::add(const Decl& decl)
         if (block.kind != "ai_profile") continue;
         QM_TRY_ASSIGN(const std::string_view name, qualifiedName(arena_, decl.modulePath, block.name));
         entries_[name] = {decl.modulePath, &block};
+        ++version_;
     }
     return success();
 }
@@ -74,34 +76,47 @@ const ProfileEntry* ProfileIndex::find(std::string_view qualifiedName) const
     return found == entries_.end() ? nullptr : &found->second;
 }
 
+const ProfileEntry* ProfileIndex::findFrom(std::string_view name, std::string_view moduleName) const
+{
+    const ProfileEntry* entry = find(name);
+    if (entry == nullptr && !moduleName.empty()) {
+        qualified_.assign(moduleName).append("::").append(name);
+        entry = find(qualified_);
+    }
+    return entry;
+}
+
+const ProfileEntry* ProfileIndex::baseOf(const ProfileEntry& entry) const
+{
+    if (entry.block->archetype.empty()) return nullptr;
+    if (entry.baseVersion != version_) {
+        entry.base = findFrom(entry.block->archetype, entry.moduleName);
+        entry.baseVersion = version_;
+    }
+    return entry.base;
+}
+
 // The chain is walked in a loop from the named profile to its deepest base
 // found, then its fields are laid down from that base up.
 Result<bool> collectProfileFields(std::pmr::memory_resource& arena, const ProfileIndex& index, std::string_view name,
                                   std::string_view moduleName, std::vector<ProfileField>& fields)
 {
-    std::vector<const ProfileEntry*> chain;
-    std::string qualified;  // reused along the chain
-    std::string_view wanted = name;
-    std::string_view module = moduleName;
-    for (uint32_t depth = 0;; ++depth) {
-        const ProfileEntry* entry = index.find(wanted);
-        if (entry == nullptr && !module.empty()) {
-            qualified.assign(module).append("::").append(wanted);
-            entry = index.find(qualified);
-        }
-        if (entry == nullptr || depth > kMaxProfileBases) {
-            if (!chain.empty())
-                log::warn(text::cat("ai_profile ", chain.back()->block->name, ": base ", wanted,
-                                    ": no such ai_profile block"));
+    // The named profile and at most kMaxProfileBases bases.
+    std::array<const ProfileEntry*, kMaxProfileBases + 1> chain;
+    size_t length = 0;
+    const ProfileEntry* entry = index.findFrom(name, moduleName);
+    while (entry != nullptr) {
+        chain[length++] = entry;
+        if (entry->block->archetype.empty()) break;
+        entry = index.baseOf(*entry);
+        if (entry == nullptr || length == chain.size()) {
+            log::warn(text::cat("ai_profile ", chain[length - 1]->block->name, ": base ",
+                                chain[length - 1]->block->archetype, ": no such ai_profile block"));
             break;
         }
-        chain.push_back(entry);
-        if (entry->block->archetype.empty()) break;
-        wanted = entry->block->archetype;
-        module = entry->moduleName;
     }
-    for (auto entry = chain.rbegin(); entry != chain.rend(); ++entry)
-        for (const BlockField& item : (*entry)->block->assignments)
+    for (size_t at = length; at-- > 0;)
+        for (const BlockField& item : chain[at]->block->assignments)
             if (item.value != nullptr) putField(item, fields);
     // A word such as `mode = guard` or `score = ai_scoring::Avenge` travels as
     // its text; only the values in force are made, not those of every level.
@@ -109,7 +124,7 @@ Result<bool> collectProfileFields(std::pmr::memory_resource& arena, const Profil
         if (field.value->kind == ExprKind::Path) {
             QM_TRY_ASSIGN(field.value, makeStringLiteral(arena, field.value->path.text, field.value->line));
         }
-    return !chain.empty();
+    return length != 0;
 }
 
 Status deriveScoringRow(std::pmr::memory_resource& arena, const ProfileIndex& index, std::string_view moduleName,
