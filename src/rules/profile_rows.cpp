@@ -57,6 +57,9 @@ Status addMade(std::pmr::memory_resource& arena, std::string_view kind, uint32_t
     return success();
 }
 
+// Room for the fields of most profiles, so that a row is gathered without regrowing.
+constexpr size_t kTypicalFields = 8;
+
 } // namespace
 
 Status ProfileIndex::add(const Decl& decl)
@@ -132,11 +135,13 @@ Status deriveScoringRow(std::pmr::memory_resource& arena, const ProfileIndex& in
 {
     QM_TRY_ASSIGN(const std::string_view name, qualifiedName(arena, moduleName, block.name));
     std::vector<ProfileField> fields;
+    fields.reserve(kTypicalFields);
     QM_TRY_ASSIGN(const bool found, collectProfileFields(arena, index, name, {}, fields));
     if (!found) return success();
 
     const uint32_t line = block.line;
     std::vector<NamedArg> named;
+    named.reserve(fields.size() + 4);
     QM_TRY_ASSIGN(Expr* const eval, makeStringLiteral(arena, name, line));
     named.push_back({"eval", eval});
     bool followLock = true;
@@ -179,6 +184,7 @@ Status deriveProfileRow(std::pmr::memory_resource& arena, const ProfileIndex& in
     if (item == nullptr) return success();
     const std::string_view profile = nameText(*item->value).value_or(std::string_view{});
     std::vector<ProfileField> fields;
+    fields.reserve(kTypicalFields);
     QM_TRY_ASSIGN(const bool found, collectProfileFields(arena, index, profile, {}, fields));
     if (!found) {
         log::warn(text::cat(block.kind, " ", block.name, ": ai_profile ", profile, ": no such ai_profile block"));
@@ -186,6 +192,7 @@ Status deriveProfileRow(std::pmr::memory_resource& arena, const ProfileIndex& in
     }
     const uint32_t line = block.line;
     std::vector<NamedArg> named;
+    named.reserve(fields.size() + 4);
     if (block.kind == "fighter" || block.kind == "hero") {
         QM_TRY_ASSIGN(const std::string_view fighter, qualifiedName(arena, moduleName, block.name));
         QM_TRY_ASSIGN(Expr* const made, makeStringLiteral(arena, fighter, line, SigilKind::Character));
