@@ -29,9 +29,9 @@ Status runGame(const Startup& startup)
         applyStartPlan(options, *plan);
         content.startArea = plan->area;
     }
-    QM_TRY_ASSIGN(content.archives, buildArchiveList(startup.io, dirHandleOf(content.folders.dat)));
-    openOverrideFolders(content.folders, settingsFolder);
-    QM_TRY_ASSIGN(content.gameData, makeGameDataHooks(startup.io, content.folders, content.env.modules));
+    QM_TRY_ASSIGN(content.archives, buildArchiveList(startup.io, content.folders.dat.handle()));
+    openOverrideFolders(startup.io, content.folders, settingsFolder);
+    QM_TRY_ASSIGN(content.gameData, makeGameDataHooks(startup.io, content.folders, content.env.modules, content.rules));
     return runWindowed(
         Startup{startup.io, options, startup.settings, startup.location, startup.gamePath, startup.argumentCount, &content});
 }

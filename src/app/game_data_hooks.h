@@ -8,6 +8,7 @@
 #include "classic/project_data.h"
 #include "core/module_list.h"
 #include "loaders/io.h"
+#include "rules/rules_state.h"
 
 #include <memory>
 #include <string_view>
@@ -23,8 +24,10 @@ struct GameDataHooks {
     bool isBattle(std::string_view level) const;
 };
 
-// Made once the override folders are open; borrows the folders and the
-// modules for the run. Errors: OutOfMemory.
-Result<GameDataHooks> makeGameDataHooks(Io& io, const ContentFolders& folders, const core::ModuleList& modules);
+// Made once the override folders are open; borrows the folders, the modules
+// and the rules (which count the classic providers made under the project's
+// rules) for the run. Errors: OutOfMemory.
+Result<GameDataHooks> makeGameDataHooks(Io& io, const ContentFolders& folders, const core::ModuleList& modules,
+                                        rules::RulesState& rules);
 
 } // namespace qm::app

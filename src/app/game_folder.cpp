@@ -18,7 +18,7 @@ namespace {
 // No loader is built yet: a project cannot be played.
 class NoProjectLoader final : public core::GameEnvLoader {
 public:
-    Result<files::Dir> load(const core::GameEnvRequest&) override { return Error::NoProject; }
+    Result<OwnedDir> load(const core::GameEnvRequest&) override { return Error::NoProject; }
 };
 
 std::string chooseContentPath(Io& io, const GameFolderRequest& request)
@@ -36,9 +36,9 @@ std::string chooseContentPath(Io& io, const GameFolderRequest& request)
 // A folder's manifest, read once and whole for both the version gate and the
 // project load; a folder without one reads as the classic game of version
 // 0.1. A manifest longer than any project may have is StreamTooLong.
-Result<std::optional<std::string>> readFolderManifest(Io& io, const files::Dir& content)
+Result<std::optional<std::string>> readFolderManifest(Io& io, DirHandle content)
 {
-    Result<std::string> text = readWholeText(io, dirHandleOf(content), manifest::kFileName, manifest::kReadLimit);
+    Result<std::string> text = readWholeText(io, content, manifest::kFileName, manifest::kReadLimit);
     if (!text) {
         if (text.error() == Error::FileNotFound) return std::optional<std::string>();
         return text.error();
@@ -50,12 +50,12 @@ Status loadClassicGame(const GameFolderRequest& request, ContentFolders& folders
 {
     rules::resetRulesToClassic(request.rules);
     Io& io = request.io;
-    const DirHandle content = dirHandleOf(folders.content);
+    const DirHandle content = folders.content.handle();
     folders.classicData = readClassicDataFile(io, content, request.settingsFolder);
     rules::readClassicTunables(request.rules, io, content, folders.classicData.tunablesKey);
     WalkBuffer datName;
     QM_TRY_ASSIGN(const std::string_view dat, fs::datFolderName(io, content, datName));
-    QM_TRY_ASSIGN(folders.dat, files::Dir::open(&folders.content, dat));
+    QM_TRY_ASSIGN(folders.dat, openOwnedDir(io, content, dat));
     folders.summary.format = ProjectFormat::Classic;
     return success();
 }
@@ -64,9 +64,9 @@ Status loadClassicGame(const GameFolderRequest& request, ContentFolders& folders
 // loader found.
 void readProjectClassicData(const GameFolderRequest& request, ContentFolders& folders)
 {
-    const Result<files::Dir> game = files::Dir::open(&folders.dat, "..");
+    const Result<OwnedDir> game = openOwnedDir(request.io, folders.dat.handle(), "..");
     std::optional<DirHandle> folder;
-    if (game) folder = dirHandleOf(*game);
+    if (game) folder = game->handle();
     folders.classicData = readClassicDataFile(request.io, folder, request.settingsFolder);
 }
 
@@ -86,8 +86,8 @@ Status loadContent(const GameFolderRequest& request, core::GameEnvLoader& loader
 {
     Io& io = request.io;
     if (manifest::isPackagePath(folders.contentPath)) return loadProject(request, loader, folders, std::nullopt);
-    QM_TRY_ASSIGN(folders.content, files::Dir::open(nullptr, folders.contentPath));
-    QM_TRY_ASSIGN(std::optional<std::string> manifestText, readFolderManifest(io, folders.content));
+    QM_TRY_ASSIGN(folders.content, openOwnedDir(io, workingFolder(), folders.contentPath));
+    QM_TRY_ASSIGN(std::optional<std::string> manifestText, readFolderManifest(io, folders.content.handle()));
     folders.summary = manifestText ? manifest::readSummary(*manifestText) : ManifestSummary{};
     if (!manifest::isReadable(folders.summary.engineVersion)) return Error::EngineTooNew;
     if (folders.summary.format == ProjectFormat::Qms) return loadProject(request, loader, folders, std::move(manifestText));
@@ -153,9 +153,9 @@ Result<ContentFolders> openGameFolder(const GameFolderRequest& request)
     return folders;
 }
 
-void openOverrideFolders(ContentFolders& folders, std::optional<std::string_view> settingsFolder)
+void openOverrideFolders(Io& io, ContentFolders& folders, std::optional<std::string_view> settingsFolder)
 {
-    if (Result<files::Dir> mods = files::Dir::open(&folders.content, "mods")) folders.modsGame = std::move(*mods);
+    if (Result<OwnedDir> mods = openOwnedDir(io, folders.content.handle(), "mods")) folders.modsGame = std::move(*mods);
     std::string userPath;
     if (const std::optional<std::string_view> value = env::get("QUILLMOOR_MODS")) {
         userPath = *value;
@@ -163,7 +163,7 @@ void openOverrideFolders(ContentFolders& folders, std::optional<std::string_view
         if (Result<std::string> path = packages::modsDir(*settingsFolder)) userPath = std::move(*path);
     }
     if (userPath.empty()) return;
-    if (Result<files::Dir> mods = files::Dir::open(nullptr, userPath)) folders.modsUser = std::move(*mods);
+    if (Result<OwnedDir> mods = openOwnedDir(io, workingFolder(), userPath)) folders.modsUser = std::move(*mods);
 }
 
 } // namespace qm::app

@@ -9,7 +9,6 @@
 #include "loaders/io.h"
 #include "loaders/manifest.h"
 #include "loaders/package.h"
-#include "platform/files.h"
 #include "platform/result.h"
 #include "rules/rules_state.h"
 
@@ -26,17 +25,17 @@ namespace qm::app {
 struct ProjectContent {
     std::string manifestText;
     std::vector<core::ProjectSource> sources;
-    std::optional<files::Dir> srcFolder;    // a project folder's "src"
-    std::optional<files::Dir> assetsFolder; // and its "src/assets", when they open
-    std::optional<Package> package;         // a package, open for entry reads
+    std::optional<OwnedDir> srcFolder;    // a project folder's "src"
+    std::optional<OwnedDir> assetsFolder; // and its "src/assets", when they open
+    std::optional<Package> package;       // a package, open for entry reads
 };
 
 struct ContentFolders {
     std::string contentPath; // the game path or the chosen package's path
-    files::Dir content;
-    files::Dir dat;
-    std::optional<files::Dir> modsGame; // "mods" in the content folder
-    std::optional<files::Dir> modsUser; // the user's mods folder
+    OwnedDir content;
+    OwnedDir dat;
+    std::optional<OwnedDir> modsGame; // "mods" in the content folder
+    std::optional<OwnedDir> modsUser; // the user's mods folder
     ManifestSummary summary;
     // The installed classic game a project builds on, when one was resolved.
     std::optional<std::string> classicGameFolder;
@@ -55,10 +54,10 @@ struct GameFolderRequest {
 };
 
 // The handle of a folder the run may not have opened.
-inline std::optional<DirHandle> handleOf(const std::optional<files::Dir>& dir)
+inline std::optional<DirHandle> handleOf(const std::optional<OwnedDir>& dir)
 {
     if (!dir) return std::nullopt;
-    return dirHandleOf(*dir);
+    return dir->handle();
 }
 
 // Chooses what to play and loads it. A missing or non-folder game, "dat" or
@@ -76,7 +75,7 @@ std::optional<std::string> resolveClassicGameFolder(Io& io, std::string_view gam
 
 // "mods" in the content folder, and QUILLMOOR_MODS or "mods" in the settings
 // folder; each left out when it does not open.
-void openOverrideFolders(ContentFolders& folders, std::optional<std::string_view> settingsFolder);
+void openOverrideFolders(Io& io, ContentFolders& folders, std::optional<std::string_view> settingsFolder);
 
 // The text shown when a folder played as the classic game does not hold it.
 std::string classicGameMissingText(std::string_view contentPath);

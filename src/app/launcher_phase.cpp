@@ -7,13 +7,13 @@ namespace qm {
 
 namespace launcher {
 
-bool isWanted(const Options& options, size_t argumentCount, const Settings& settings, bool shiftHeld)
+bool isWanted(Io& io, const Options& options, size_t argumentCount, const Settings& settings, bool shiftHeld)
 {
     if (options.launcherShot) return true;
     if (argumentCount > 0) return false;
     if (settings.launcher) return true;
     if (shiftHeld) return true;
-    return !app::isUsableGamePath(settings.gamePath.view());
+    return !app::isUsableGamePath(io, settings.gamePath.view());
 }
 
 } // namespace launcher
@@ -30,13 +30,13 @@ Result<LauncherOutcome> openLauncher(const Options&, Settings&, const SettingsLo
 
 } // namespace
 
-Result<LauncherOutcome> runLauncherPhase(const Options& options, size_t argumentCount, Settings& settings,
+Result<LauncherOutcome> runLauncherPhase(Io& io, const Options& options, size_t argumentCount, Settings& settings,
                                          const SettingsLocation& location)
 {
     // Only a run without arguments can be sent to the launcher by Shift, so
     // only such a run asks the keyboard (which may mean asking the X server).
     const bool shift = argumentCount == 0 && !options.launcherShot && platform::shiftHeld();
-    if (!launcher::isWanted(options, argumentCount, settings, shift)) return LauncherOutcome::NotShown;
+    if (!launcher::isWanted(io, options, argumentCount, settings, shift)) return LauncherOutcome::NotShown;
     return openLauncher(options, settings, location);
 }
 

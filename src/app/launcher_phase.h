@@ -4,6 +4,7 @@
 
 #include "app/config/options.h"
 #include "app/config/settings.h"
+#include "loaders/io.h"
 #include "platform/result.h"
 
 #include <cstddef>
@@ -15,7 +16,7 @@ namespace launcher {
 // --launcher-shot always opens it; any other argument never does; a run
 // without arguments opens it when the setting is on, Shift is held or the
 // saved game folder is not usable.
-bool isWanted(const Options& options, size_t argumentCount, const Settings& settings, bool shiftHeld);
+bool isWanted(Io& io, const Options& options, size_t argumentCount, const Settings& settings, bool shiftHeld);
 
 } // namespace launcher
 
@@ -29,7 +30,7 @@ enum class LauncherOutcome : uint8_t {
 namespace app {
 
 // Decides and, when wanted, runs the launcher window, which may change the settings.
-Result<LauncherOutcome> runLauncherPhase(const Options& options, size_t argumentCount, Settings& settings,
+Result<LauncherOutcome> runLauncherPhase(Io& io, const Options& options, size_t argumentCount, Settings& settings,
                                          const SettingsLocation& location);
 
 } // namespace app

@@ -70,11 +70,11 @@ std::optional<std::string> optionsPath(std::string_view savesFolder)
     return path;
 }
 
-void readOptionsFile(std::string_view savesFolder, OptionValues& values)
+void readOptionsFile(Io& io, std::string_view savesFolder, OptionValues& values)
 {
     const std::optional<std::string> path = optionsPath(savesFolder);
     if (!path) return;
-    const Result<std::string> text = readWholeText(systemIo(), workingFolder(), *path, kOptionsFileLimit);
+    const Result<std::string> text = readWholeText(io, workingFolder(), *path, kOptionsFileLimit);
     if (text) applyOptionsText(*text, values);
 }
 

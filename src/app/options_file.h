@@ -2,6 +2,8 @@
 // shadows and gamma as "key number" lines, read once at start-up.
 #pragma once
 
+#include "loaders/io.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +28,6 @@ void applyOptionsText(std::string_view text, OptionValues& values);
 std::optional<std::string> optionsPath(std::string_view savesFolder);
 
 // A missing, unreadable or larger-than-4,096-byte file leaves the values.
-void readOptionsFile(std::string_view savesFolder, OptionValues& values);
+void readOptionsFile(Io& io, std::string_view savesFolder, OptionValues& values);
 
 } // namespace qm::app

@@ -21,7 +21,7 @@ OptionLinks linksOf(App& app)
 }
 
 // The options file lies over the values the earlier start-up set.
-void applyOptions(const OptionLinks& links, const std::string& folder)
+void applyOptions(Io& io, const OptionLinks& links, const std::string& folder)
 {
     OptionValues values;
     const std::array<float*, 3> fields{&values.sfx, &values.music, &values.voice};
@@ -29,7 +29,7 @@ void applyOptions(const OptionLinks& links, const std::string& folder)
         if (links.volumes[i] != nullptr) *fields[i] = *links.volumes[i];
     values.shadows = *links.shadows;
     values.gamma = *links.gamma;
-    readOptionsFile(folder, values);
+    readOptionsFile(io, folder, values);
     for (size_t i = 0; i < fields.size(); ++i)
         if (links.volumes[i] != nullptr) *links.volumes[i] = *fields[i];
     *links.shadows = values.shadows;
@@ -38,14 +38,14 @@ void applyOptions(const OptionLinks& links, const std::string& folder)
 
 } // namespace
 
-void startPlay(App& app, const PlayStartRequest& request)
+void startPlay(App& app, Io& io, const PlayStartRequest& request)
 {
     if (request.assets == nullptr) return;
     PlayAssets& assets = *request.assets;
     const OptionLinks links = linksOf(app);
     assets.linkOptions(links);
     app.run.savesFolder = savesFolder();
-    if (app.run.savesFolder) applyOptions(links, *app.run.savesFolder);
+    if (app.run.savesFolder) applyOptions(io, links, *app.run.savesFolder);
     assets.scanSaveSlots(app.run.savesFolder);
     ui::MenuState& menu = assets.menu();
     menu = ui::MenuState{};

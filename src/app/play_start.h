@@ -47,7 +47,7 @@ struct PlayStartRequest {
 };
 
 // Does nothing without assets; with them it sets the App's saves folder,
-// links and applies the options, fills the slots and opens the main menu.
-void startPlay(App& app, const PlayStartRequest& request);
+// links and applies the options (read through `io`), fills the slots and opens the main menu.
+void startPlay(App& app, Io& io, const PlayStartRequest& request);
 
 } // namespace qm::app

@@ -24,18 +24,17 @@ Result<std::unique_ptr<ProjectContent>> newProjectContent()
 Status loadProjectFolder(Io& io, core::GameEnvLoader& loader, ContentFolders& folders, std::string manifestText)
 {
     QM_TRY_ASSIGN(std::unique_ptr<ProjectContent> project, newProjectContent());
-    const DirHandle content = dirHandleOf(folders.content);
+    const DirHandle content = folders.content.handle();
     project->manifestText = std::move(manifestText);
     {
-        QM_TRY_ASSIGN(const files::Dir src, files::Dir::open(&folders.content, "src"));
-        QM_TRY_ASSIGN(project->sources, gatherFolderSources(io, dirHandleOf(src)));
+        QM_TRY_ASSIGN(const OwnedDir src, openOwnedDir(io, content, "src"));
+        QM_TRY_ASSIGN(project->sources, gatherFolderSources(io, src.handle()));
     }
     const Manifest parsed = manifest::parse(project->manifestText);
     // Opened again for the loader, which keeps them for the run; either may
     // have gone since the walk.
-    if (Result<files::Dir> src = files::Dir::open(&folders.content, "src")) project->srcFolder = std::move(*src);
-    if (Result<files::Dir> assets = files::Dir::open(&folders.content, "src/assets"))
-        project->assetsFolder = std::move(*assets);
+    if (Result<OwnedDir> src = openOwnedDir(io, content, "src")) project->srcFolder = std::move(*src);
+    if (Result<OwnedDir> assets = openOwnedDir(io, content, "src/assets")) project->assetsFolder = std::move(*assets);
 
     const core::GameEnvRequest request{io,
                                  content,
@@ -56,12 +55,12 @@ Status loadProjectPackage(Io& io, core::GameEnvLoader& loader, ContentFolders& f
 {
     const std::string_view path = folders.contentPath;
     const auto [folderPath, name] = manifest::splitPackagePath(path);
-    QM_TRY_ASSIGN(const files::Dir packageFolder, files::Dir::open(nullptr, folderPath));
-    QM_TRY_ASSIGN(folders.content, files::Dir::open(&packageFolder, ".."));
+    QM_TRY_ASSIGN(const OwnedDir packageFolder, openOwnedDir(io, workingFolder(), folderPath));
+    QM_TRY_ASSIGN(folders.content, openOwnedDir(io, packageFolder.handle(), ".."));
 
     QM_TRY_ASSIGN(std::unique_ptr<ProjectContent> project, newProjectContent());
     QM_TRY_ASSIGN(const SafePath packageName, SafePath::checkName(name));
-    QM_TRY_ASSIGN(Package package, Package::open(io, dirHandleOf(packageFolder), packageName));
+    QM_TRY_ASSIGN(Package package, Package::open(io, packageFolder.handle(), packageName));
     const Package& opened = project->package.emplace(std::move(package));
     QM_TRY_ASSIGN(project->manifestText, manifest::readFromPackage(opened));
     const ManifestSummary summary = manifest::readSummary(project->manifestText);
@@ -70,7 +69,7 @@ Status loadProjectPackage(Io& io, core::GameEnvLoader& loader, ContentFolders& f
     const Manifest parsed = manifest::parse(project->manifestText);
 
     const core::GameEnvRequest request{io,
-                                 dirHandleOf(folders.content),
+                                 folders.content.handle(),
                                  parsed,
                                  project->manifestText,
                                  std::nullopt,

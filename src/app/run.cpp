@@ -16,11 +16,11 @@ Status runAfterOptions(Io& io, const Options& options, size_t argumentCount, Run
     Settings& settings = read.settings;
     result.logSetting = settings.log;
 
-    QM_TRY_ASSIGN(const LauncherOutcome outcome, runLauncherPhase(options, argumentCount, settings, read.location));
+    QM_TRY_ASSIGN(const LauncherOutcome outcome, runLauncherPhase(io, options, argumentCount, settings, read.location));
     if (outcome == LauncherOutcome::Closed || outcome == LauncherOutcome::PictureWritten) return success();
     result.logSetting = settings.log;
     if (outcome == LauncherOutcome::NotShown)
-        settings::rememberGameFolder(settings, read.location, options.gameDir, options.play);
+        settings::rememberGameFolder(io, settings, read.location, options.gameDir, options.play);
 
     const std::string_view gamePath = options.gameDir.empty() ? settings.gamePath.view() : options.gameDir;
     if (gamePath.empty()) {

@@ -93,7 +93,7 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
     }
 
     viewer::Entries& entries =
-        run.entries.emplace(startup.io, dirHandleOf(content.folders.dat), output.renderer(), content.archives,
+        run.entries.emplace(startup.io, content.folders.dat.handle(), output.renderer(), content.archives,
                             app.view, app.viewer);
     QM_TRY(entries.switchEntry(index));
     if (options.viewerEntryNumber > 0 && entries.imageCount() > 0)
@@ -170,7 +170,7 @@ Status runWindowed(const Startup& startup)
     app.sound.mixer = &mixer;
     app.sound.live = output->audio() != nullptr;
     if (startup.content != nullptr)
-        buildSoundSource(app.sound, soundSource, options, startup.io, dirHandleOf(startup.content->folders.dat));
+        buildSoundSource(app.sound, soundSource, options, startup.io, startup.content->folders.dat.handle());
     if (plan.fullscreen) (void)output->window().setFullscreen(true);
     applyStartupTunables(tunableTable, app.view, app.sound, app.presentation);
 
@@ -179,7 +179,7 @@ Status runWindowed(const Startup& startup)
     app.presentation.presenter = &frame;
     // The main menu's interface records are not loaded yet: play mode has no
     // menu, slots or options to apply, and the viewer never has them.
-    startPlay(app, PlayStartRequest{nullptr, options.shot.has_value()});
+    startPlay(app, startup.io, PlayStartRequest{nullptr, options.shot.has_value()});
     if (!options.shot) platform::hideCursor();
 
     StandInInput standIn(CutsceneParts{app.video, app.sound, app.play, app.platform});

@@ -145,6 +145,7 @@ private:
 
 Result<std::unique_ptr<GameData>> create(const ClassicDataSources& sources, std::string_view level)
 {
+    if (sources.rules != nullptr) sources.rules->countClassicFallback();
     QM_TRY_ASSIGN(const SafePath safeLevel, SafePath::checkName(level));
     Io& io = sources.io;
     QM_TRY_ASSIGN(const std::string otherPath, otherDatPath(level));

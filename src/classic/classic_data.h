@@ -7,6 +7,7 @@
 #include "loaders/game_data.h"
 #include "loaders/io.h"
 #include "loaders/quirks.h"
+#include "rules/rules_state.h"
 
 #include <memory>
 #include <string_view>
@@ -14,12 +15,15 @@
 namespace qm::classic {
 
 // What every classic provider of the run is made from. The handles, the
-// quirks and the project's builder are borrowed for the run.
+// quirks, the rules and the project's builder are borrowed for the run.
 struct ClassicDataSources {
     Io& io;
     DirHandle dat;
     const DialogQuirks& quirks;
     ModsFolders mods;
+    // Each provider made while the project's rules are on counts one
+    // fall-back to the classic game's data; none counts nothing.
+    rules::RulesState* rules = nullptr;
 };
 
 class ClassicDataBuilder final : public GameDataBuilder {
@@ -38,7 +42,8 @@ private:
     GameDataBuilder* project_;
 };
 
-// The classic provider without the project's builder in front of it.
+// The classic provider without the project's builder in front of it. The
+// fall-back is counted before anything is opened, so a failed make counts too.
 Result<std::unique_ptr<GameData>> createClassicData(const ClassicDataSources& sources, std::string_view level);
 
 } // namespace qm::classic

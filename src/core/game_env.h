@@ -7,7 +7,6 @@
 #include "loaders/manifest.h"
 #include "loaders/io.h"
 #include "loaders/package.h"
-#include "platform/files.h"
 #include "platform/result.h"
 
 #include <optional>
@@ -42,7 +41,7 @@ public:
     virtual ~GameEnvLoader() = default;
     // The classic game's "dat" folder, or the error that ends the start-up
     // (NoGame when the classic game the project needs is not found).
-    virtual Result<files::Dir> load(const GameEnvRequest& request) = 0;
+    virtual Result<OwnedDir> load(const GameEnvRequest& request) = 0;
 };
 
 } // namespace qm::core

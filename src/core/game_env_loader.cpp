@@ -16,14 +16,15 @@ namespace {
 
 // The "dat" folder of the classic game: the start-up's choice of game folder
 // first, else the manifest's, which is used only when it holds "dat".
-Result<DirHandle> openClassicDat(const GameEnvInput& input)
+Result<OwnedDir> openClassicDat(const GameEnvInput& input)
 {
     Io& io = input.io;
     const bool fromManifest = !input.classicGameFolder.has_value();
     const std::string_view path = fromManifest ? input.project.manifest.game : *input.classicGameFolder;
     if (path.empty()) return Error::NoGame;
     QM_TRY_ASSIGN(const OwnedDir game, openOwnedDir(io, input.base, path));
-    QM_TRY_ASSIGN(const DirHandle dat, fs::openDatFolder(io, game.handle()));
+    QM_TRY_ASSIGN(const DirHandle datHandle, fs::openDatFolder(io, game.handle()));
+    OwnedDir dat(io, datHandle);
     if (fromManifest) {
         std::array<char, 4096> real{};
         if (const Result<size_t> length = io.realPath(input.base, path, real))
@@ -48,7 +49,7 @@ Result<std::vector<Module*>> parseSources(std::pmr::memory_resource& arena, std:
     return modules;
 }
 
-// Everything after the "dat" folder is open; the caller closes it on failure.
+// Everything after the "dat" folder is open.
 Status loadProject(GameEnv& env, rules::RulesState& rules, const GameEnvInput& input, DirHandle dat)
 {
     std::vector<rules::Source> sources;
@@ -82,18 +83,14 @@ Status loadProject(GameEnv& env, rules::RulesState& rules, const GameEnvInput& i
 
 GameEnv::GameEnv() : arena(std::make_unique<std::pmr::monotonic_buffer_resource>()) {}
 
-Result<files::Dir> loadGameEnv(GameEnv& env, rules::RulesState& rules, const GameEnvInput& input)
+Result<OwnedDir> loadGameEnv(GameEnv& env, rules::RulesState& rules, const GameEnvInput& input)
 {
-    QM_TRY_ASSIGN(const DirHandle dat, openClassicDat(input));
-    const Status loaded = catchOutOfMemory([&] { return loadProject(env, rules, input, dat); });
-    if (!loaded) {
-        input.io.closeDir(dat);
-        return loaded.error();
-    }
-    return files::Dir(dat.value);
+    QM_TRY_ASSIGN(OwnedDir dat, openClassicDat(input));
+    QM_TRY(catchOutOfMemory([&] { return loadProject(env, rules, input, dat.handle()); }));
+    return dat;
 }
 
-Result<files::Dir> ProjectGameEnvLoader::load(const GameEnvRequest& request)
+Result<OwnedDir> ProjectGameEnvLoader::load(const GameEnvRequest& request)
 {
     ProjectEnv project;
     project.manifest = request.manifest;

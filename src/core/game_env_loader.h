@@ -11,7 +11,6 @@
 #include "core/module_list.h"
 #include "loaders/io.h"
 #include "loaders/manifest.h"
-#include "platform/files.h"
 #include "platform/result.h"
 #include "rules/rules_state.h"
 
@@ -63,13 +62,13 @@ struct GameEnvInput {
 // Errors: NoGame (no game path), the game folder's or "dat"'s open error
 // (FileNotFound when "dat" is missing in any letter case), OutOfMemory,
 // the rules' load errors, MissingRow (after its warning line).
-Result<files::Dir> loadGameEnv(GameEnv& env, rules::RulesState& rules, const GameEnvInput& input);
+Result<OwnedDir> loadGameEnv(GameEnv& env, rules::RulesState& rules, const GameEnvInput& input);
 
 // The start-up's seam filled with loadGameEnv.
 class ProjectGameEnvLoader final : public GameEnvLoader {
 public:
     ProjectGameEnvLoader(GameEnv& env, rules::RulesState& rules) : env_(env), rules_(rules) {}
-    Result<files::Dir> load(const GameEnvRequest& request) override;
+    Result<OwnedDir> load(const GameEnvRequest& request) override;
 
 private:
     GameEnv& env_;

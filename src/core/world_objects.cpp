@@ -131,10 +131,14 @@ Result<Object*> createObjectFromFile(World& world, std::string_view path)
     const std::string_view extension = base.substr(dot);
     if (classRecord::kindOfExtension(extension) == classRecord::kUnknownClassicKind) return nullptr;
 
+    // A class file that does not build leaves its error in the load error
+    // (lastError belongs to script faults of calls); a missing file leaves
+    // none, so no earlier load's error may stand in for it.
+    world.runtime.loadError = {};
     Result<Class*> cls = world.runtime.classicClass(path);
     if (!cls) {
         if (cls.error() == Error::OutOfMemory) return Error::OutOfMemory;
-        warnUnbuildable(path, world.runtime.lastError, cls.error());
+        warnUnbuildable(path, world.runtime.loadError, cls.error());
         return nullptr;
     }
     ClassRecord record;

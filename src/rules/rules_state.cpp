@@ -4,6 +4,7 @@
 #include "rules/lookup_memo.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qm::rules {
 namespace {
@@ -35,12 +36,19 @@ std::optional<int32_t> numberOfName(std::span<Row> rows, std::string_view name)
     return std::nullopt;
 }
 
+const rows::RowTables* standInClassicTables = nullptr;
+
 } // namespace
 
 const rows::RowTables& classicTables()
 {
     static const rows::RowTables tables;
-    return tables;
+    return standInClassicTables ? *standInClassicTables : tables;
+}
+
+const rows::RowTables* setClassicTables(const rows::RowTables* tables)
+{
+    return std::exchange(standInClassicTables, tables);
 }
 
 const rows::RulesRecord& classicRecord()

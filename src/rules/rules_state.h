@@ -56,6 +56,10 @@ using ResetMemoHook = void (*)(RulesState& state);
 
 // The built-in classic values.
 const rows::RowTables& classicTables();
+// Puts other rows in place of the built-in classic lookup tables (for tests)
+// and returns the previous stand-in; nullptr puts the built-in ones back.
+// RulesStates made or reset to the classic rules afterwards look them up.
+const rows::RowTables* setClassicTables(const rows::RowTables* tables);
 const rows::RulesRecord& classicRecord();
 const StyleRecord& classicStyle();
 

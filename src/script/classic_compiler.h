@@ -101,7 +101,8 @@ struct ClassicCompiler {
     Result<bool> (*touchedVariables)(void* context, std::span<const Stmt> statements, IdSet& touched) = nullptr;
 
     // The class of a classic class file, built on its first request and kept
-    // under its lower-cased name (Runtime::classicClass).
+    // under its lower-cased name (Runtime::classicClass). A file that does not
+    // parse leaves its error in the runtime's loadError.
     Result<Class*> (*classicClass)(void* context, Runtime& runtime, std::string_view fileName) = nullptr;
 
     // The engine field name of a classic variable name for a class's classic

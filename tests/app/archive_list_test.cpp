@@ -146,7 +146,7 @@ TEST(GameFolder, OverrideFoldersOpenWhenPresent)
     ASSERT_TRUE(folders.ok());
     {
         qm::testing::ScopedEnv mods{"QUILLMOOR_MODS", nullptr};
-        openOverrideFolders(*folders, settings.path());
+        openOverrideFolders(systemIo(), *folders, settings.path());
         EXPECT_FALSE(folders->modsGame.has_value());
         EXPECT_FALSE(folders->modsUser.has_value());
     }
@@ -154,14 +154,14 @@ TEST(GameFolder, OverrideFoldersOpenWhenPresent)
     ::mkdir(settings.file("mods").c_str(), 0777);
     {
         qm::testing::ScopedEnv mods{"QUILLMOOR_MODS", nullptr};
-        openOverrideFolders(*folders, settings.path());
+        openOverrideFolders(systemIo(), *folders, settings.path());
         EXPECT_TRUE(folders->modsGame.has_value());
         EXPECT_TRUE(folders->modsUser.has_value());
     }
     folders->modsUser.reset();
     {
         qm::testing::ScopedEnv mods{"QUILLMOOR_MODS", game.file("elsewhere").c_str()};
-        openOverrideFolders(*folders, settings.path());
+        openOverrideFolders(systemIo(), *folders, settings.path());
         EXPECT_FALSE(folders->modsUser.has_value());
     }
 }

@@ -6,6 +6,7 @@
 #include "fixtures/bytes.h"
 #include "fixtures/project_writer.h"
 #include "fixtures/sample_game.h"
+#include "loaders/io.h"
 #include "platform/log.h"
 #include "platform/sdl/message_box.h"
 #include "platform/text.h"
@@ -51,7 +52,7 @@ public:
     bool hadAssets = false;
     std::optional<std::string> classicGameFolder;
 
-    Result<files::Dir> load(const core::GameEnvRequest& request) override
+    Result<OwnedDir> load(const core::GameEnvRequest& request) override
     {
         ++calls;
         manifestText = request.manifestText;
@@ -65,7 +66,7 @@ public:
         hadAssets = request.assetsFolder.has_value();
         if (request.classicGameFolder) classicGameFolder = std::string(*request.classicGameFolder);
         if (answer != Error::None) return answer;
-        return files::Dir::open(nullptr, datPath);
+        return openOwnedDir(request.io, workingFolder(), datPath);
     }
 };
 
@@ -298,15 +299,15 @@ TEST_F(ContentStep, APackagesSourcesInIndexOrderAndItsContentFolderAboveItsFolde
     EXPECT_EQ(loader.manifestText, "format = qms\ntitle = P\n");
     EXPECT_TRUE(loader.hadPackage);
     EXPECT_FALSE(loader.hadSrc || loader.hadAssets);
-    EXPECT_TRUE(files::exists(&folders->content, "marker"));
+    EXPECT_TRUE(systemIo().statAt(folders->content.handle(), "marker").ok());
     EXPECT_EQ(folders->summary.title.view(), "P");
     ASSERT_NE(folders->project, nullptr);
     EXPECT_TRUE(folders->project->package.has_value());
 
     const testing::ScopedEnv mods("QUILLMOOR_MODS", nullptr);
-    openOverrideFolders(*folders, std::nullopt);
+    openOverrideFolders(systemIo(), *folders, std::nullopt);
     ASSERT_TRUE(folders->modsGame.has_value());
-    EXPECT_TRUE(files::exists(&*folders->modsGame, "p.QMP"));
+    EXPECT_TRUE(systemIo().statAt(folders->modsGame->handle(), "p.QMP").ok());
 }
 
 TEST_F(ContentStep, APackageTooNewIsRefusedBeforeItsSourcesLoad)

@@ -1,5 +1,6 @@
 #include "app/launcher_phase.h"
 
+#include "loaders/io.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 
@@ -39,7 +40,7 @@ TEST(LauncherDecision, WhenTheLauncherOpens)
         Settings settings;
         settings.launcher = c.launcherSetting;
         if (c.usableGamePath) Settings::setPath(settings.gamePath, game);
-        EXPECT_EQ(launcher::isWanted(options, c.argumentCount, settings, c.shiftHeld), c.wanted);
+        EXPECT_EQ(launcher::isWanted(systemIo(), options, c.argumentCount, settings, c.shiftHeld), c.wanted);
     }
 }
 

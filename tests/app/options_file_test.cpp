@@ -2,6 +2,8 @@
 // archive named on the command line.
 #include "app/options_file.h"
 #include "app/saves_folder.h"
+#include "loaders/io.h"
+#include "loaders/recording_io.h"
 #include "platform/log.h"
 
 #include "support/temp_dir.h"
@@ -54,12 +56,15 @@ TEST(OptionsFile, AFileOverItsLimitIsIgnoredWhole)
     text.resize(kOptionsFileLimit, ' ');
     qm::testing::writeFileText(saves.file("options.cfg"), text);
     OptionValues values;
-    readOptionsFile(saves.path(), values);
+    qm::testing::RecordingIo io;
+    readOptionsFile(io, saves.path(), values);
     EXPECT_FLOAT_EQ(values.music, 0.5f);
+    EXPECT_EQ(io.opened, std::vector<std::string>{saves.file("options.cfg")});
+    EXPECT_EQ(io.openFiles, 0);
 
     qm::testing::writeFileText(saves.file("options.cfg"), text + " ");
     OptionValues over;
-    readOptionsFile(saves.path(), over);
+    readOptionsFile(systemIo(), saves.path(), over);
     EXPECT_FLOAT_EQ(over.music, 1.0f);
 }
 
@@ -68,7 +73,7 @@ TEST(OptionsFile, AFifoInPlaceOfTheFileIsIgnoredWithoutWaiting)
     qm::testing::TempDir saves;
     ASSERT_EQ(::mkfifo(saves.file("options.cfg").c_str(), 0600), 0);
     OptionValues values;
-    readOptionsFile(saves.path(), values);
+    readOptionsFile(systemIo(), saves.path(), values);
     EXPECT_FLOAT_EQ(values.music, OptionValues{}.music);
 }
 

@@ -2,6 +2,7 @@
 // are scanned, the menu opens on its first page and the films are queued.
 #include "app/app.h"
 #include "app/play_start.h"
+#include "loaders/io.h"
 
 #include "loop_fakes.h"
 #include "support/temp_dir.h"
@@ -63,7 +64,7 @@ TEST(PlayStart, OptionsFileSetsTheLinkedValuesAndTheMenuOpens)
     assets.menuState.selectedItem[4] = 2;
     assets.menuState.scroll[1] = 9;
 
-    startPlay(app, PlayStartRequest{&assets, true});
+    startPlay(app, systemIo(), PlayStartRequest{&assets, true});
 
     EXPECT_FLOAT_EQ(mixer.volumes[0], 0.2f);
     EXPECT_FLOAT_EQ(mixer.volumes[1], 1.0f);
@@ -92,7 +93,7 @@ TEST(PlayStart, WithoutASavesFolderTheSlotsAreStillScannedAndTheFilmsQueue)
     FakeAssets assets;
     app.presentation.shadowsOn = false; // the rules turned shadows off
 
-    startPlay(app, PlayStartRequest{&assets, false, "intro.avi, logo.avi"});
+    startPlay(app, systemIo(), PlayStartRequest{&assets, false, "intro.avi, logo.avi"});
 
     ASSERT_EQ(assets.scans.size(), 1u);
     EXPECT_FALSE(assets.scans[0].has_value());
@@ -105,7 +106,7 @@ TEST(PlayStart, WithoutASavesFolderTheSlotsAreStillScannedAndTheFilmsQueue)
 TEST(PlayStart, ViewerModeTouchesNothing)
 {
     App app;
-    startPlay(app, PlayStartRequest{nullptr, false});
+    startPlay(app, systemIo(), PlayStartRequest{nullptr, false});
     EXPECT_FALSE(app.run.savesFolder.has_value());
     EXPECT_FALSE(app.menuOpen());
     EXPECT_TRUE(app.video.queue.empty());

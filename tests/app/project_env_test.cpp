@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ TEST_F(ProjectEnvStart, TheSampleProjectPlaysOverTheSampleGame)
     ASSERT_TRUE(env_.modules.loaded);
     EXPECT_EQ(env_.modules.modules.size(), fixtures::sampleProjectFiles().size());
     EXPECT_EQ(env_.project.manifest.language, "ru");
-    EXPECT_EQ(env_.project.dat.value, folders->dat.fd());
+    EXPECT_EQ(env_.project.dat.value, folders->dat.handle().value);
     // Sources are read in path order: the pit (under battles/) loads the den
     // first, and the den's start moves on to the pit's own start, the town.
     EXPECT_EQ(env_.starts, (std::vector<core::BattleStart>{{"den", "town"}, {"pit", "town"}}));
@@ -73,6 +74,29 @@ TEST_F(ProjectEnvStart, TheSampleProjectPlaysOverTheSampleGame)
     EXPECT_EQ(core::textMap::getOr(&texts.itemDescriptions, 1000005, ""), "\xD1\xF2\xE0\xF0\xFB\xE9 \xEA\xEB\xFE\xF7");
     const std::vector<std::string_view> order(catalogue.partyOrder().begin(), catalogue.partyOrder().end());
     EXPECT_EQ(order, (std::vector<std::string_view>{"heroes::boris", "heroes::anna"}));
+}
+
+TEST_F(ProjectEnvStart, EveryFolderTheRunKeepsIsOpenedAndClosedThroughItsIo)
+{
+    ASSERT_TRUE(fixtures::writeSampleGame(dir_.path()).ok());
+    ASSERT_TRUE(files::makePath(dir_.file("project/src/assets")).ok());
+    ASSERT_TRUE(files::makePath(dir_.file("project/mods")).ok());
+    const testing::ScopedEnv userMods("QUILLMOOR_MODS", nullptr);
+    {
+        Result<ContentFolders> folders = open(dir_.file("project"));
+        ASSERT_TRUE(folders.ok()) << errorName(folders.error());
+        openOverrideFolders(io_, *folders, std::nullopt);
+        ASSERT_NE(folders->project, nullptr);
+        EXPECT_TRUE(folders->project->srcFolder.has_value());
+        EXPECT_TRUE(folders->project->assetsFolder.has_value());
+        EXPECT_TRUE(folders->modsGame.has_value());
+        // The content folder, "dat", "src", "src/assets" and "mods".
+        EXPECT_EQ(io_.openFolders, 5);
+        for (const std::string& path : {dir_.file("project"), std::string("src"), std::string("src/assets"),
+                                        std::string(".."), std::string("mods")})
+            EXPECT_NE(std::find(io_.touched.begin(), io_.touched.end(), path), io_.touched.end()) << path;
+    }
+    EXPECT_EQ(io_.openFolders, 0);
 }
 
 TEST_F(ProjectEnvStart, ADatFolderInCapitalsPlaysClassicAndUnderAProject)

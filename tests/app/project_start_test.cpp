@@ -23,7 +23,8 @@ protected:
         core::ProjectGameEnvLoader loader(content_.env, content_.rules);
         QM_TRY_ASSIGN(content_.folders,
                       openGameFolder({systemIo(), content_.rules, path, "", std::nullopt, false, &loader}));
-        QM_TRY_ASSIGN(content_.gameData, makeGameDataHooks(systemIo(), content_.folders, content_.env.modules));
+        QM_TRY_ASSIGN(content_.gameData,
+                      makeGameDataHooks(systemIo(), content_.folders, content_.env.modules, content_.rules));
         return success();
     }
 

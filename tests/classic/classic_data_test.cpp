@@ -7,6 +7,7 @@
 #include "fixtures/sample_game.h"
 #include "loaders/recording_io.h"
 #include "loaders/store_folder.h"
+#include "rules/rules_state.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,35 @@ TEST_F(SampleClassicData, TheProjectsBuilderGoesFirst)
     EXPECT_EQ(project.asked, (std::vector<std::string>{"L01"}));
     ClassicDataBuilder classicOnly(sources(systemIo()), nullptr);
     EXPECT_TRUE(classicOnly.create("L01").ok());
+}
+
+TEST_F(SampleClassicData, AProviderMadeUnderTheProjectsRulesCountsOneClassicFallback)
+{
+    struct Case {
+        bool projectRules;
+        std::string_view level;
+        bool projectBuilder;
+        uint32_t fallbacks;
+    };
+    struct Project final : GameDataBuilder {
+        Result<std::unique_ptr<GameData>> create(std::string_view) override { return Error::NoSuchLevel; }
+    } project;
+    const Case cases[] = {
+        {true, "L01", false, 1},
+        {true, "L99", false, 1}, // counted before the level's archives are looked for
+        {false, "L01", false, 0},
+        {true, "L01", true, 0}, // the project's own builder makes it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.level << " rules " << c.projectRules << " project " << c.projectBuilder);
+        rules::RulesState rules;
+        rules.setProjectRules(c.projectRules);
+        ClassicDataSources counted = sources(systemIo());
+        counted.rules = &rules;
+        ClassicDataBuilder builder(counted, c.projectBuilder ? &project : nullptr);
+        static_cast<void>(builder.create(c.level));
+        EXPECT_EQ(rules.classicFallbacks(), c.fallbacks);
+    }
 }
 
 TEST_F(SampleClassicData, OverridesPreferTheLevelsFolderAndTheGamesMods)

@@ -39,15 +39,16 @@ protected:
         std::sort(sources.begin(), sources.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
         const core::GameEnvInput input{systemIo(), dirHandleOf(content), core::ProjectEnv{manifest, {}, {}, nullptr, {}},
                                        sources, std::nullopt};
-        Result<files::Dir> loaded = core::loadGameEnv(env, rules, input);
+        Result<OwnedDir> loaded = core::loadGameEnv(env, rules, input);
         ASSERT_TRUE(loaded.ok()) << errorName(loaded.error());
         dat = std::move(*loaded);
     }
 
-    ProjectDataSources dataSources() { return {systemIo(), env.modules, dirHandleOf(dat), nullptr, {}, {}}; }
+    ProjectDataSources dataSources() { return {systemIo(), env.modules, dat.handle(), nullptr, {}, {}}; }
 
     testing::TempDir root;
-    files::Dir content, dat;
+    files::Dir content;
+    OwnedDir dat;
     std::string manifestText;
     Manifest manifest;
     std::vector<core::ProjectSource> sources;
@@ -72,7 +73,7 @@ TEST_F(SampleProjectData, LevelsAndBattlesAreBlocksOfTheModules)
     EXPECT_FALSE(project::isBattle(env.modules, "town"));
 
     core::ModuleList none;
-    ProjectDataBuilder empty({systemIo(), none, dirHandleOf(dat), nullptr, {}, {}});
+    ProjectDataBuilder empty({systemIo(), none, dat.handle(), nullptr, {}, {}});
     EXPECT_EQ(empty.create("town").error(), Error::NoProject);
 }
 

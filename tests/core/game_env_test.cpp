@@ -102,12 +102,12 @@ protected:
         ASSERT_TRUE(files::makePath(root.file("game/" + std::string(name))).ok());
     }
 
-    Result<files::Dir> load(std::vector<ProjectSource> sources, std::string_view manifestGame,
+    Result<OwnedDir> load(std::vector<ProjectSource> sources, std::string_view manifestGame,
                             std::optional<std::string_view> classicGame = std::nullopt)
     {
         return loadIn(temp_, std::move(sources), manifestGame, classicGame);
     }
-    Result<files::Dir> loadIn(const testing::TempDir& root, std::vector<ProjectSource> sources,
+    Result<OwnedDir> loadIn(const testing::TempDir& root, std::vector<ProjectSource> sources,
                               std::string_view manifestGame, std::optional<std::string_view> classicGame)
     {
         sources_ = std::move(sources);
@@ -152,7 +152,7 @@ TEST_F(GameEnvLoad, FailuresCloseEveryFolderAndPublishNothing)
         if (c.name == "DatIsAFile") testing::writeFileText(root.file("game/dat"), "");
         env = GameEnv();
         const log::Capture capture;
-        const Result<files::Dir> dat = loadIn(root, {{"a.qms", c.rows}}, c.manifestGame, c.classicGame);
+        const Result<OwnedDir> dat = loadIn(root, {{"a.qms", c.rows}}, c.manifestGame, c.classicGame);
         EXPECT_EQ(dat.error(), c.error) << c.name;
         EXPECT_EQ(io.openFolders, 0) << c.name;
         EXPECT_FALSE(env.modules.loaded) << c.name;
@@ -205,7 +205,7 @@ TEST_F(GameEnvLoad, RequiredRowsFirstMissingKindOnly)
     for (const Case& c : cases) {
         env = GameEnv();
         const log::Capture capture;
-        const Result<files::Dir> dat = load({{"a.qms", c.source}}, "game");
+        const Result<OwnedDir> dat = load({{"a.qms", c.source}}, "game");
         std::vector<std::string> rowLines;
         for (const std::string& line : capture.lines())
             if (line.starts_with("warning: rules: no ")) rowLines.push_back(line);
@@ -224,7 +224,7 @@ TEST_F(GameEnvLoad, PublishesModulesStartsAndProjectRules)
     makeDat("DAT");
     const log::Capture capture;
     log::setLevel(2);
-    const Result<files::Dir> dat =
+    const Result<OwnedDir> dat =
         load({{"battles/pit/a.qms", "battle pit { }\n"},
               {"locations/town/a.qms", "level town { }\nfn go() { level::Load(\"pit\"); }\n"},
               {"broken.qms", "level {"},
@@ -237,7 +237,7 @@ TEST_F(GameEnvLoad, PublishesModulesStartsAndProjectRules)
     ASSERT_EQ(env.modules.modules.size(), 3u); // the broken source is left out
     EXPECT_EQ(env.modules.modules[1]->sourceName, "locations/town/a.qms");
     EXPECT_EQ(env.starts, (std::vector<BattleStart>{{"pit", "town"}}));
-    EXPECT_EQ(env.project.dat.value, dat->fd());
+    EXPECT_EQ(env.project.dat.value, dat->handle().value);
     EXPECT_EQ(env.sources.size(), 4u);
     // The manifest's game is named with its real path.
     const std::vector<std::string> lines = capture.lines();
@@ -253,7 +253,7 @@ TEST_F(GameEnvLoad, TheStartUpsClassicGameWinsOverTheManifests)
     const std::string classic = temp_.file("game");
     const log::Capture capture;
     log::setLevel(2);
-    const Result<files::Dir> dat = load({{"rows.qms", std::string(kAllRows)}}, "nowhere", classic);
+    const Result<OwnedDir> dat = load({{"rows.qms", std::string(kAllRows)}}, "nowhere", classic);
     ASSERT_TRUE(dat.ok());
     for (const std::string& line : capture.lines()) EXPECT_FALSE(line.starts_with("info: classic game")) << line;
 }
@@ -262,7 +262,7 @@ TEST_F(GameEnvLoad, PiecesAreFoldedAndClashesPrinted)
 {
     makeDat("dat");
     const log::Capture capture;
-    const Result<files::Dir> dat = load({{"locations/a.qms", "level hall { music = \"a\"; }\n"},
+    const Result<OwnedDir> dat = load({{"locations/a.qms", "level hall { music = \"a\"; }\n"},
                                          {"locations/b.qms", "\n\n\nlevel hall { music = \"b\"; }\n"},
                                          {"locations/c.qms", "level hall { music = \"c\"; }\n"},
                                          {"rows.qms", std::string(kAllRows)}},

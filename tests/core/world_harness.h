@@ -74,7 +74,7 @@ public:
     }
 
     // The classic class of a path (none: out of memory); a path without one
-    // fails with ScriptFault.
+    // fails to parse, as the classic layer reports it.
     std::map<std::string, Class*, std::less<>> classFiles;
     // Classic variable names and the engine names they stand for.
     static inline std::map<std::string, std::string, std::less<>> engineNames;
@@ -99,8 +99,8 @@ private:
             if (!found->second) return Error::OutOfMemory;
             return found->second;
         }
-        runtime.lastError = ScriptError{"cw_broken.ftr", "unexpected token", 3};
-        return Error::ScriptFault;
+        runtime.loadError = ScriptError{"cw_broken.ftr", "unexpected token", 3};
+        return Error::ParseError;
     }
 
     static std::string_view engineFieldName(uint8_t, bool, std::string_view name)

@@ -237,7 +237,7 @@ TEST(WorldObjects, ObjectsFromClassFiles)
         {"folder.ftr/noext", true, "", HostKind::Other, "", false},
         {"", true, "", HostKind::Other, "", false},
         {"data/cw_broken.ftr", false, "", HostKind::Other,
-         "warning: data/cw_broken.ftr: cw_broken.ftr:3: unexpected token (ScriptFault)", false},
+         "warning: data/cw_broken.ftr: cw_broken.ftr:3: unexpected token (ParseError)", false},
     };
     for (const Row& row : rows) {
         WorldHarness harness;

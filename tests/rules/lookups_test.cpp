@@ -208,6 +208,64 @@ TEST(RowLookups, FlagCells)
     EXPECT_EQ(rules::flagBit(state, flags, {"nobody", "", 0}, 1), 0);
 }
 
+// Other rows in place of the built-in classic tables while it lives.
+class ClassicTablesStandIn {
+public:
+    explicit ClassicTablesStandIn(const rows::RowTables& tables) : previous_(rules::setClassicTables(&tables)) {}
+    ~ClassicTablesStandIn() { rules::setClassicTables(previous_); }
+    ClassicTablesStandIn(const ClassicTablesStandIn&) = delete;
+    ClassicTablesStandIn& operator=(const ClassicTablesStandIn&) = delete;
+
+private:
+    const rows::RowTables* previous_;
+};
+
+TEST(RowLookups, FlagCellsOfClassicRows)
+{
+    // Classic rows carry ids alone: 100 to 135, but the sixth repeats 103,
+    // and the 36th is past the cells by position.
+    std::vector<rows::ResistRow> resist(36);
+    for (uint32_t i = 0; i < resist.size(); ++i) resist[i].fighter = {"", 100 + i};
+    resist[5].fighter.id = 103;
+    rows::RowTables tables;
+    tables.lists[static_cast<size_t>(rows::LookupSlot::Resist)] = {
+        reinterpret_cast<const std::byte*>(resist.data()), static_cast<uint32_t>(resist.size())};
+    const ClassicTablesStandIn standIn(tables);
+    rules::RulesState state;
+    ASSERT_FALSE(state.projectRules());
+    rules::RowFlags flags;
+
+    struct Case {
+        RowKey key;
+        const uint16_t* cell;
+    };
+    const Case cases[] = {
+        {{"", "", 100}, &flags.rowCells[0]},
+        {{"", "", 134}, &flags.rowCells[34]},
+        {{"soldier", "bob", 107}, &flags.rowCells[7]},  // by the id alone
+        {{"", "", 103}, &flags.rowCells[3]},            // the first row of the id
+        {{"", "", 135}, &flags.entryCells[0]},          // the 36th by the cache
+        {{"", "", 135}, &flags.entryCells[0]},
+        {{"", "", 105}, nullptr},                       // no row has the id
+        {{"f5", "", 0}, nullptr},
+    };
+    for (const Case& one : cases)
+        EXPECT_EQ(rules::rowFlagCell(state, flags, one.key), one.cell)
+            << one.key.className << "/" << one.key.ownName << "/" << one.key.classicId;
+    EXPECT_EQ(flags.cachedCount, 1u);
+
+    flags.rowCells[7] = 0x0004;
+    EXPECT_EQ(rules::flagBit(state, flags, {"", "", 107}, 2), 1);
+    EXPECT_EQ(rules::flagBit(state, flags, {"", "", 107}, 18), 1);
+    EXPECT_EQ(rules::flagBit(state, flags, {"", "", 106}, 2), 0);
+
+    // The engine's rules on while the classic rows are still in force (a
+    // project loading): the rows match by id at the same positions.
+    state.setProjectRules(true);
+    EXPECT_EQ(rules::rowFlagCell(state, flags, {"soldier", "", 107}), &flags.rowCells[7]);
+    EXPECT_EQ(rules::rowFlagCell(state, flags, {"", "", 105}), nullptr);
+}
+
 TEST(RowLookups, AttackRowOfFighterAndWeapon)
 {
     PublishedRows published(R"(

@@ -1,20 +1,20 @@
 #include "app/config/game_path.h"
 
-#include "platform/files.h"
 #include "platform/text.h"
 
 namespace qm::app {
 
-bool isUsableGamePath(std::string_view path)
+bool isUsableGamePath(Io& io, std::string_view path)
 {
     if (path.empty()) return false;
-    if (text::endsWithIgnoreCase(path, ".qmp") && files::exists(nullptr, path)) return true;
+    if (text::endsWithIgnoreCase(path, ".qmp") && io.statAt(workingFolder(), path)) return true;
 
     // A ".qmp" that cannot be reached still gets the folder tests.
-    const Result<files::Dir> folder = files::Dir::open(nullptr, path);
+    const Result<OwnedDir> folder = openOwnedDir(io, workingFolder(), path);
     if (!folder) return false;
-    if (files::exists(&*folder, "quillmoor.mod") && files::exists(&*folder, "src")) return true;
-    const Result<files::FileStat> dat = files::statAt(folder->fd(), "dat");
+    const DirHandle handle = folder->handle();
+    if (io.statAt(handle, "quillmoor.mod") && io.statAt(handle, "src")) return true;
+    const Result<files::FileStat> dat = io.statAt(handle, "dat");
     return dat && dat->kind == files::EntryKind::Folder;
 }
 

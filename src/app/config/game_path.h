@@ -2,11 +2,13 @@
 // folder or an installed classic game.
 #pragma once
 
+#include "loaders/io.h"
+
 #include <string_view>
 
 namespace qm::app {
 
 // An empty path is not usable.
-bool isUsableGamePath(std::string_view path);
+bool isUsableGamePath(Io& io, std::string_view path);
 
 } // namespace qm::app

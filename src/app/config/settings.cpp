@@ -90,10 +90,11 @@ void write(const Settings& settings, const SettingsLocation& location)
     if (!status) log::warn(text::cat(file, ": not saved: ", errorName(status.error())));
 }
 
-void rememberGameFolder(Settings& settings, const SettingsLocation& location, std::string_view givenFolder, bool play)
+void rememberGameFolder(Io& io, Settings& settings, const SettingsLocation& location, std::string_view givenFolder,
+                        bool play)
 {
     if (givenFolder.empty() || !location.file || !play) return;
-    if (app::isUsableGamePath(settings.gamePath.view()) || !app::isUsableGamePath(givenFolder)) return;
+    if (app::isUsableGamePath(io, settings.gamePath.view()) || !app::isUsableGamePath(io, givenFolder)) return;
     Settings::setPath(settings.gamePath, givenFolder);
     write(settings, location);
 }

@@ -72,7 +72,7 @@ void write(const Settings& settings, const SettingsLocation& location);
 
 // Keeps a game folder given on the command line of a play run as game_path
 // when the saved one is not usable and the given one is.
-void rememberGameFolder(Settings& settings, const SettingsLocation& location, std::string_view givenFolder,
+void rememberGameFolder(Io& io, Settings& settings, const SettingsLocation& location, std::string_view givenFolder,
                         bool play);
 
 } // namespace settings

@@ -1,5 +1,7 @@
 #include "app/config/game_path.h"
 
+#include "loaders/io.h"
+#include "loaders/recording_io.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 
@@ -45,7 +47,11 @@ TEST(GamePath, WhatCountsAsUsable)
     };
     for (const auto& [path, usable] : cases) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(app::isUsableGamePath(path), usable);
+        testing::RecordingIo io;
+        EXPECT_EQ(app::isUsableGamePath(io, path), usable);
+        // Every look-up goes through the Io, and whatever it opened it closed.
+        if (!path.empty()) EXPECT_EQ(io.touched.front(), path);
+        EXPECT_EQ(io.openFolders, 0);
     }
 }
 

@@ -198,7 +198,7 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsNeverWrittenOver)
         SettingsRead read = settings::read(systemIo());
         EXPECT_EQ(read.settings.gamePath.view(), "/games/harrowdeep");
         read.settings.gamePath.clear();
-        settings::rememberGameFolder(read.settings, read.location, given, true);
+        settings::rememberGameFolder(systemIo(), read.settings, read.location, given, true);
         EXPECT_EQ(read.settings.gamePath.view(), given);
         settings::write(read.settings, read.location);
 
@@ -386,7 +386,7 @@ TEST_F(SettingsFile, RememberingAGameFolder)
         }
         const std::string givenFolder = std::string_view(c.given) == "game" ? given : c.given;
 
-        settings::rememberGameFolder(s, location, givenFolder, c.play);
+        settings::rememberGameFolder(systemIo(), s, location, givenFolder, c.play);
         if (c.remembered) {
             EXPECT_EQ(s.gamePath.view(), given);
             Settings written;
