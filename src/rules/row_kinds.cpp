@@ -14,24 +14,6 @@
 namespace qm::rows {
 namespace {
 
-// Kinds whose readers have not landed: their key parts and a default row,
-// and no field (every named argument is an unknown field).
-#define QM_REF(Row, field) KeyPart{KeyForm::Reference, offsetof(Row, field)}
-#define QM_EXACT(Row, field) KeyPart{KeyForm::Exact, offsetof(Row, field)}
-#define QM_INT(Row, field) KeyPart{KeyForm::Int, offsetof(Row, field)}
-#define QM_BYTE(Row, field) KeyPart{KeyForm::Byte, offsetof(Row, field)}
-
-template <class Row, class... Parts>
-RowShape keyOnly(Parts... parts)
-{
-    static const std::array<KeyPart, sizeof...(Parts)> key{parts...};
-    static const Row defaults{};
-    return {{}, key, &defaults, sizeof(Row), alignof(Row)};
-}
-
-const RowShape kWeaponFx = keyOnly<WeaponFxRow>(QM_REF(WeaponFxRow, id), QM_REF(WeaponFxRow, who));
-const RowShape kFighterFx = keyOnly<FighterFxRow>(QM_REF(FighterFxRow, fighter), QM_REF(FighterFxRow, weapon));
-
 #define QM_LOOKUP(Name, shape) KindInfo{#Name, Group::Lookup, static_cast<uint8_t>(LookupSlot::Name), &(shape)}
 #define QM_STYLE(Name, shape) KindInfo{#Name, Group::Style, static_cast<uint8_t>(StyleSlot::Name), &(shape)}
 
@@ -49,7 +31,7 @@ const std::array<KindInfo, kLookupKindCount + kStyleKindCount> kKinds = {
     QM_LOOKUP(Value, kValueShape),                 QM_LOOKUP(AiProfile, kAiProfileShape),
     QM_LOOKUP(Campaign, kCampaignShape),           QM_LOOKUP(Character, kCharacterShape),
     QM_LOOKUP(Setting, kSettingShape),
-    QM_STYLE(WeaponFx, kWeaponFx),            QM_STYLE(FighterFx, kFighterFx),
+    QM_STYLE(WeaponFx, kWeaponFxShape),       QM_STYLE(FighterFx, kFighterFxShape),
     QM_STYLE(Abilities, kAbilitiesShape),          QM_STYLE(FighterStrike, kFighterStrikeShape),
     QM_STYLE(AiScoring, kAiScoringShape),          QM_STYLE(PanelPlace, kPanelPlaceShape),
     QM_STYLE(Windows, kWindowsShape),              QM_STYLE(MainMenu, kMainMenuShape),

@@ -82,5 +82,8 @@ extern const RowShape kMidDialogShape;
 extern const RowShape kDeviceShape;
 extern const RowShape kStateEffectShape;
 extern const RowShape kRepeatTrimShape;
+// Effect rows.
+extern const RowShape kWeaponFxShape;
+extern const RowShape kFighterFxShape;
 
 } // namespace qm::rows

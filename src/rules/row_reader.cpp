@@ -16,6 +16,11 @@ uint32_t keyPartSize(KeyForm form)
     return 0;
 }
 
+bool nameMatches(const FieldDesc& field, std::string_view name)
+{
+    return field.exact ? field.name == name : text::equalsIgnoreCase(field.name, name);
+}
+
 } // namespace
 
 Status readRow(void* row, const CallExpr& block, const void* base, const RowShape& shape, ReadContext& context)
@@ -32,8 +37,7 @@ Status readRow(void* row, const CallExpr& block, const void* base, const RowShap
     static_assert(sizeof(given) * 8 >= 64);
     for (const NamedArg& argument : block.named) {
         size_t index = 0;
-        while (index < shape.fields.size() && !text::equalsIgnoreCase(shape.fields[index].name, argument.name))
-            ++index;
+        while (index < shape.fields.size() && !nameMatches(shape.fields[index], argument.name)) ++index;
         if (index == shape.fields.size()) return context.fail(ValueError::UnknownField);
         QM_TRY(shape.fields[index].read(row, *argument.value, context));
         if (index < 64) given |= uint64_t{1} << index;

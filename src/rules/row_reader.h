@@ -43,10 +43,11 @@ struct FieldDesc {
     std::string_view name;
     FieldRead read = nullptr;
     Need need = Need::None;
+    bool exact = false;  // the name matches byte for byte, not ignoring case
 };
 
 // The largest row record; storage reads blocks into scratch rows of this size.
-inline constexpr size_t kMaxRowBytes = 1024;
+inline constexpr size_t kMaxRowBytes = 2048;
 
 // Everything the reader and storage know of a kind's record.
 struct RowShape {

@@ -4,6 +4,9 @@
 // them whole; their texts are slices of the parsed sources.
 #pragma once
 
+#include "rules/effect_parts.h"
+#include "rules/flight.h"
+#include "rules/material_channel.h"
 #include "rules/row_reader.h"
 #include "rules/tunables_lookup.h"
 
@@ -264,8 +267,25 @@ struct SettingRow {
 
 // ---- style kinds
 
-struct WeaponFxRow { QM_STYLE_ROW(WeaponFx); RefKey id; RefKey who; };
-struct FighterFxRow { QM_STYLE_ROW(FighterFx); RefKey fighter; RefKey weapon; };
+struct WeaponFxRow {
+    QM_STYLE_ROW(WeaponFx);
+    RefKey id;
+    RefKey who;
+    EffectParts pre;
+    EffectParts shot;
+    EffectParts flash;
+    EffectParts hit;
+    Flight launch;
+    bool hasFlight = false;
+};
+struct FighterFxRow {
+    QM_STYLE_ROW(FighterFx);
+    RefKey fighter;
+    RefKey weapon;
+    EffectParts pre;
+    EffectParts hit;
+    EffectParts second;
+};
 // Two tiles of a fighter: to its right and ahead of it.
 struct TileOffset {
     int32_t right = 0;
@@ -475,24 +495,6 @@ struct DistrictMusicRow {
 enum class MaterialProgram : uint8_t { None = 0, Dissolve = 1, Heat = 2, Tint = 3 };
 enum class BlendMode : uint8_t { Add = 0, Alpha = 1, Screen = 2 };
 
-// One animated channel of a material: starts at v, changes by rate a step,
-// kept within [min, max], taken modulo wrap when that is not 0.
-struct MaterialChannel {
-    float v = 0.0f;
-    float rate = 0.0f;
-    float min = -std::numeric_limits<float>::infinity();
-    float max = std::numeric_limits<float>::infinity();
-    float wrap = 0.0f;
-    uint32_t flipAt = 0;
-    std::optional<float> killBelow;
-};
-
-constexpr MaterialChannel channelStartingAt(float v)
-{
-    MaterialChannel channel;
-    channel.v = v;
-    return channel;
-}
 
 struct MaterialRow {
     QM_STYLE_ROW(Material);

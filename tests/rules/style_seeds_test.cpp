@@ -1,5 +1,5 @@
-// The fixture writer's rule sources of the interface, media, picture and
-// scene kinds: each kind's seed stores rows of its kind, and the hostile
+// The fixture writer's rule sources of the interface, media, picture, scene
+// and effect kinds: each kind's seed stores rows of its kind, and the hostile
 // project's names are stored byte for byte.
 #include "fixtures/registry.h"
 #include "fixtures/rule_rows.h"
@@ -40,6 +40,8 @@ TEST(StyleRuleSeeds, EachKindsSeedStoresRowsOfItsKind)
         {"kind_StateEffect.qms", "StateEffect"}, {"kind_RepeatTrim.qms", "RepeatTrim"},
         {"kind_game_block.qms", "ExeVideo"},         {"hostile.qms", "ExeVideo"},
         {"sample_rules.qms", "Material"},       {"block_rows.qms", "Speaker"},
+        {"kind_FighterFx.qms", "FighterFx"},   {"kind_WeaponFx.qms", "WeaponFx"},
+        {"effect_rows.qms", "FighterFx"},      {"effect_long_list.qms", "WeaponFx"},
     };
     for (const auto& [file, kind] : seeds) {
         const std::string text = testing::readFileText(folder.file(file));

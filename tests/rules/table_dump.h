@@ -95,6 +95,15 @@ inline std::string tuned(const rows::TunedInt& t)
 }
 
 // The fields of the interface, media and scene rows.
+// The kind numbers of an effect-part list, "[2,10]".
+inline std::string partKinds(rows::EffectParts parts)
+{
+    std::string out;
+    for (const rows::EffectPart& part : parts)
+        out += (out.empty() ? "" : ",") + std::to_string(static_cast<int>(part.kind));
+    return "[" + out + "]";
+}
+
 inline std::optional<std::string> dumpStyleFields(const rows::KindInfo& kind, const std::byte* row)
 {
     using namespace rows;
@@ -173,6 +182,14 @@ inline std::optional<std::string> dumpStyleFields(const rows::KindInfo& kind, co
         std::string damage;
         for (const int32_t d : r.damage) damage += (damage.empty() ? "" : ",") + std::to_string(d);
         f.num("turns", r.turns).add("damage", "[" + damage + "]");
+    } else if (shape == &kWeaponFxShape) {
+        const auto& r = *reinterpret_cast<const WeaponFxRow*>(row);
+        f.add("pre", partKinds(r.pre)).add("shot", partKinds(r.shot)).add("flash", partKinds(r.flash))
+            .add("hit", partKinds(r.hit)).num("flight", r.hasFlight);
+        if (r.hasFlight) f.add("target", vec(r.launch.pr.target)).num("set", r.launch.set.size());
+    } else if (shape == &kFighterFxShape) {
+        const auto& r = *reinterpret_cast<const FighterFxRow*>(row);
+        f.add("pre", partKinds(r.pre)).add("hit", partKinds(r.hit)).add("second", partKinds(r.second));
     } else if (shape == &kRepeatTrimShape) {
         f.text("anim", reinterpret_cast<const RepeatTrimRow*>(row)->anim);
     } else {

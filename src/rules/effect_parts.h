@@ -1,0 +1,137 @@
+// Effect-part lists of the combat effect rows: the twelve part kinds, where a
+// part is shown (`Placement`), and the readers of both. Parts keep their
+// texts as slices of the parsed sources and their arrays in the rules arena.
+#pragma once
+
+#include "rules/adjust.h"
+#include "rules/convert.h"
+#include "rules/material_channel.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <variant>
+
+namespace qm::rows {
+
+struct AdjustVec3 {
+    tunables::Adjust x;
+    tunables::Adjust y;
+    tunables::Adjust z;
+};
+
+struct TowardSpec {
+    tunables::Adjust r;
+    tunables::Adjust up;
+};
+
+struct SkySpec {
+    tunables::Adjust h;
+    tunables::Adjust dist;
+};
+
+struct ChainSpec {
+    float lift = 0;
+    uint32_t n = 0;  // stored as read; the effect code caps it where used
+    uint32_t delay = 0;
+};
+
+// A raise above the target point, or above each fighter of the attack's zone.
+struct TargetLift {
+    float lift = 0;
+};
+struct EachHitLift {
+    float lift = 0;
+};
+
+enum class PlacementKind : uint8_t { Self = 0, Toward = 1, Target = 2, EachHit = 3, Sky = 4, Chain = 5 };
+
+// The alternatives in tag order: the index is the `PlacementKind`.
+struct Placement {
+    std::variant<AdjustVec3, TowardSpec, TargetLift, EachHitLift, SkySpec, ChainSpec> value;
+
+    PlacementKind kind() const { return static_cast<PlacementKind>(value.index()); }
+};
+
+struct CloudLook {
+    std::string_view effect;
+    std::string_view material;
+    Vec3 pos;
+    float size = 780.0f;
+    uint32_t fadeIn = 15;
+    uint32_t fadeOut = 30;
+    uint32_t ticks = 0;
+    uint32_t fading = 0;
+};
+
+struct CloudPart {
+    Placement at;
+    CloudLook c;
+    uint32_t randDraws = 0;  // stored as read; the effect starter advances the generator by jump-ahead
+};
+
+inline constexpr float kTwoPi = 6.2831855f;
+
+struct MeshLook {
+    std::string_view mesh = "beam";
+    std::string_view material;
+    Vec3 pos;
+    float scale = 8.0f;
+    MaterialChannel spin{0.0f, 0.05f, -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                         kTwoPi, 0, std::nullopt};
+    MaterialChannel alpha{0.0f, 0.2f, -std::numeric_limits<float>::infinity(), 1.0f, 0.0f, 60, 0.0f};
+    uint32_t left = 200;
+    uint32_t delay = 0;
+    uint32_t ticks = 0;
+    bool done = false;
+};
+
+struct MeshPart {
+    Placement at;
+    MeshLook s;
+};
+
+enum class EffectPartKind : uint8_t {
+    Attach = 0, Bitmap = 1, Explosion = 2, Light = 3, Beam = 4, Sound = 5,
+    Shake = 6, Emitter = 7, Ribbon = 8, Mesh = 9, Cloud = 10, Code = 11,
+};
+inline constexpr uint8_t kEffectPartKindCount = 12;
+
+// The words of code(word), compared byte for byte. Values 4 and 5 are
+// placeholders of this engine's own invention (a word after the final boss,
+// a monster's name with "_flame"): any two distinct words serve.
+enum class EffectCode : uint8_t {
+    Ion = 0, Blaster = 1, Current = 2, Cloud = 3, BossWrath = 4, HoundFlame = 5, Flamethrower = 6, Spin = 7,
+};
+inline constexpr std::array kEffectCodeWords = {
+    Word{"ion", 0},           Word{"blaster", 1}, Word{"current", 2},      Word{"cloud", 3},
+    Word{"boss_wrath", 4},    Word{"hound_flame", 5}, Word{"flamethrower", 6}, Word{"spin", 7},
+};
+
+// A part of a kind whose fields this engine does not read yet.
+struct UnreadPart {};
+
+// One item of an effect-part list: the kind and its payload (the payload
+// alternative follows the kind: Adjust for explosion, IntSum for shake ...).
+struct EffectPart {
+    EffectPartKind kind = EffectPartKind::Code;
+    std::variant<UnreadPart, tunables::Adjust, IntSum, MeshPart, CloudPart, EffectCode> payload;
+};
+
+using EffectParts = std::span<const EffectPart>;
+
+// A number (a constant) or a call read as a float Adjust. Else ExpectedNumber.
+Result<tunables::Adjust> readAdjustValue(const Expr& value, ReadContext& context);
+// list(...) or [...] of exactly three Adjust values: ExpectedList, ListLength.
+Result<AdjustVec3> readAdjustVec3(const Expr& value, ReadContext& context);
+// A placement call: ExpectedTagCall, UnknownKind, ExpectedTagValue, and the
+// codes of its fields.
+Result<Placement> readPlacement(const Expr& value, ReadContext& context);
+// An effect-part list; the first bad item refuses the whole list. Errors:
+// BadRow with its code, OutOfMemory for the array.
+Result<EffectParts> readEffectParts(const Expr& value, ReadContext& context);
+
+} // namespace qm::rows
