@@ -129,7 +129,8 @@ private:
 
     Status handleBlock(const ParsedSource& source, const Decl& decl, const Block& block)
     {
-        std::vector<Expr*> pending;
+        std::vector<Expr*>& pending = pending_;
+        pending.clear();
         QM_TRY(rows::deriveBlockRows(arena_, profiles_, decl, block, pending));
         QM_TRY(expandFamilies(decl, block, pending));
         if (block.kind == "action") QM_TRY(namedBlockRow(block, "Action", pending));
@@ -234,6 +235,7 @@ private:
     rows::RowStore store_;
     rows::ProfileIndex profiles_;
     std::vector<ParsedSource> parsed_;
+    std::vector<Expr*> pending_;  // the rows of the block in hand, its storage kept from block to block
     std::unordered_map<std::string, std::string> classRows_;
 };
 

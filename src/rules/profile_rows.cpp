@@ -5,6 +5,7 @@
 #include "rules/convert.h"
 #include "script/names.h"
 
+#include <array>
 #include <string>
 
 namespace qm::rows {
@@ -56,6 +57,9 @@ Status addMade(std::pmr::memory_resource& arena, std::string_view kind, uint32_t
     return success();
 }
 
+// Room for the fields of most profiles, so that a row is gathered without regrowing.
+constexpr size_t kTypicalFields = 8;
+
 } // namespace
 
 Status ProfileIndex::add(const Decl& decl)
@@ -64,6 +68,7 @@ Status ProfileIndex::add(const Decl& decl)
         if (block.kind != "ai_profile") continue;
         QM_TRY_ASSIGN(const std::string_view name, qualifiedName(arena_, decl.modulePath, block.name));
         entries_[name] = {decl.modulePath, &block};
+        ++version_;
     }
     return success();
 }
@@ -74,34 +79,47 @@ const ProfileEntry* ProfileIndex::find(std::string_view qualifiedName) const
     return found == entries_.end() ? nullptr : &found->second;
 }
 
+const ProfileEntry* ProfileIndex::findFrom(std::string_view name, std::string_view moduleName) const
+{
+    const ProfileEntry* entry = find(name);
+    if (entry == nullptr && !moduleName.empty()) {
+        qualified_.assign(moduleName).append("::").append(name);
+        entry = find(qualified_);
+    }
+    return entry;
+}
+
+const ProfileEntry* ProfileIndex::baseOf(const ProfileEntry& entry) const
+{
+    if (entry.block->archetype.empty()) return nullptr;
+    if (entry.baseVersion != version_) {
+        entry.base = findFrom(entry.block->archetype, entry.moduleName);
+        entry.baseVersion = version_;
+    }
+    return entry.base;
+}
+
 // The chain is walked in a loop from the named profile to its deepest base
 // found, then its fields are laid down from that base up.
 Result<bool> collectProfileFields(std::pmr::memory_resource& arena, const ProfileIndex& index, std::string_view name,
                                   std::string_view moduleName, std::vector<ProfileField>& fields)
 {
-    std::vector<const ProfileEntry*> chain;
-    std::string qualified;  // reused along the chain
-    std::string_view wanted = name;
-    std::string_view module = moduleName;
-    for (uint32_t depth = 0;; ++depth) {
-        const ProfileEntry* entry = index.find(wanted);
-        if (entry == nullptr && !module.empty()) {
-            qualified.assign(module).append("::").append(wanted);
-            entry = index.find(qualified);
-        }
-        if (entry == nullptr || depth > kMaxProfileBases) {
-            if (!chain.empty())
-                log::warn(text::cat("ai_profile ", chain.back()->block->name, ": base ", wanted,
-                                    ": no such ai_profile block"));
+    // The named profile and at most kMaxProfileBases bases.
+    std::array<const ProfileEntry*, kMaxProfileBases + 1> chain;
+    size_t length = 0;
+    const ProfileEntry* entry = index.findFrom(name, moduleName);
+    while (entry != nullptr) {
+        chain[length++] = entry;
+        if (entry->block->archetype.empty()) break;
+        entry = index.baseOf(*entry);
+        if (entry == nullptr || length == chain.size()) {
+            log::warn(text::cat("ai_profile ", chain[length - 1]->block->name, ": base ",
+                                chain[length - 1]->block->archetype, ": no such ai_profile block"));
             break;
         }
-        chain.push_back(entry);
-        if (entry->block->archetype.empty()) break;
-        wanted = entry->block->archetype;
-        module = entry->moduleName;
     }
-    for (auto entry = chain.rbegin(); entry != chain.rend(); ++entry)
-        for (const BlockField& item : (*entry)->block->assignments)
+    for (size_t at = length; at-- > 0;)
+        for (const BlockField& item : chain[at]->block->assignments)
             if (item.value != nullptr) putField(item, fields);
     // A word such as `mode = guard` or `score = ai_scoring::Avenge` travels as
     // its text; only the values in force are made, not those of every level.
@@ -109,7 +127,7 @@ Result<bool> collectProfileFields(std::pmr::memory_resource& arena, const Profil
         if (field.value->kind == ExprKind::Path) {
             QM_TRY_ASSIGN(field.value, makeStringLiteral(arena, field.value->path.text, field.value->line));
         }
-    return !chain.empty();
+    return length != 0;
 }
 
 Status deriveScoringRow(std::pmr::memory_resource& arena, const ProfileIndex& index, std::string_view moduleName,
@@ -117,11 +135,13 @@ Status deriveScoringRow(std::pmr::memory_resource& arena, const ProfileIndex& in
 {
     QM_TRY_ASSIGN(const std::string_view name, qualifiedName(arena, moduleName, block.name));
     std::vector<ProfileField> fields;
+    fields.reserve(kTypicalFields);
     QM_TRY_ASSIGN(const bool found, collectProfileFields(arena, index, name, {}, fields));
     if (!found) return success();
 
     const uint32_t line = block.line;
     std::vector<NamedArg> named;
+    named.reserve(fields.size() + 4);
     QM_TRY_ASSIGN(Expr* const eval, makeStringLiteral(arena, name, line));
     named.push_back({"eval", eval});
     bool followLock = true;
@@ -164,6 +184,7 @@ Status deriveProfileRow(std::pmr::memory_resource& arena, const ProfileIndex& in
     if (item == nullptr) return success();
     const std::string_view profile = nameText(*item->value).value_or(std::string_view{});
     std::vector<ProfileField> fields;
+    fields.reserve(kTypicalFields);
     QM_TRY_ASSIGN(const bool found, collectProfileFields(arena, index, profile, {}, fields));
     if (!found) {
         log::warn(text::cat(block.kind, " ", block.name, ": ai_profile ", profile, ": no such ai_profile block"));
@@ -171,6 +192,7 @@ Status deriveProfileRow(std::pmr::memory_resource& arena, const ProfileIndex& in
     }
     const uint32_t line = block.line;
     std::vector<NamedArg> named;
+    named.reserve(fields.size() + 4);
     if (block.kind == "fighter" || block.kind == "hero") {
         QM_TRY_ASSIGN(const std::string_view fighter, qualifiedName(arena, moduleName, block.name));
         QM_TRY_ASSIGN(Expr* const made, makeStringLiteral(arena, fighter, line, SigilKind::Character));

@@ -9,6 +9,7 @@
 #include "script/ast_decl.h"
 
 #include <memory_resource>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,10 @@ inline constexpr uint32_t kMaxProfileBases = 16;
 struct ProfileEntry {
     std::string_view moduleName;
     const Block* block = nullptr;
+    // The entry's base as last resolved, valid while `baseVersion` is the
+    // index's version: chains shared by many profiles are looked up once.
+    mutable const ProfileEntry* base = nullptr;
+    mutable uint32_t baseVersion = 0;
 };
 
 // Qualified name ("<module>::<name>", or the name outside modules) → the last
@@ -32,10 +37,17 @@ public:
     // Indexes the declaration's own `ai_profile` blocks. Errors: OutOfMemory.
     Status add(const Decl& decl);
     const ProfileEntry* find(std::string_view qualifiedName) const;
+    // The profile `name` names from `moduleName`: found exactly, else as
+    // "<moduleName>::<name>".
+    const ProfileEntry* findFrom(std::string_view name, std::string_view moduleName) const;
+    // The base an entry's block names (none when it names none or it is not found).
+    const ProfileEntry* baseOf(const ProfileEntry& entry) const;
 
 private:
     std::pmr::memory_resource& arena_;
     std::unordered_map<std::string_view, ProfileEntry> entries_;
+    uint32_t version_ = 1;  // moves on with every block indexed
+    mutable std::string qualified_;  // reused to build "<module>::<name>"
 };
 
 // One field of a profile: names are unique in a field list.

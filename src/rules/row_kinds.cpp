@@ -4,8 +4,12 @@
 #include "rules/row_types.h"
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace qm::rows {
 namespace {
@@ -70,11 +74,46 @@ uint64_t textHash(std::string_view text, bool foldCase)
 
 std::span<const KindInfo> allKinds() { return kKinds; }
 
+namespace {
+
+// The kinds of one group by lower-cased name (the first of a name in table
+// order, as a scan would find it), so that every row block finds its kind
+// without comparing its name with each kind's.
+class KindNames {
+public:
+    explicit KindNames(Group group)
+    {
+        lowered_.reserve(kKinds.size());
+        for (const KindInfo& kind : kKinds) {
+            if (kind.group != group) continue;
+            assert(kind.name.size() <= kLongest);
+            lowered_.push_back(text::toLower(kind.name));
+            byName_.try_emplace(lowered_.back(), &kind);
+        }
+    }
+
+    const KindInfo* find(std::string_view name) const
+    {
+        if (name.size() > kLongest) return nullptr;
+        std::array<char, kLongest> lowered;
+        for (size_t i = 0; i < name.size(); ++i) lowered[i] = text::asciiLower(name[i]);
+        const auto found = byName_.find(std::string_view(lowered.data(), name.size()));
+        return found == byName_.end() ? nullptr : found->second;
+    }
+
+private:
+    static constexpr size_t kLongest = 64;
+    std::vector<std::string> lowered_;  // reserved up front: the keys view these
+    std::unordered_map<std::string_view, const KindInfo*> byName_;
+};
+
+} // namespace
+
 const KindInfo* findKind(std::string_view name, Group group)
 {
-    for (const KindInfo& kind : kKinds)
-        if (kind.group == group && text::equalsIgnoreCase(kind.name, name)) return &kind;
-    return nullptr;
+    static const KindNames lookup(Group::Lookup);
+    static const KindNames style(Group::Style);
+    return (group == Group::Lookup ? lookup : style).find(name);
 }
 
 bool isLookupKind(std::string_view name) { return findKind(name, Group::Lookup) != nullptr; }

@@ -7,6 +7,7 @@
 #include "script/names.h"
 
 #include <array>
+#include <unordered_map>
 
 namespace qm::rows {
 namespace {
@@ -176,7 +177,20 @@ Status linkNestedAt(std::pmr::memory_resource& arena, const List<Block>& childre
 Status linkBlockFields(std::pmr::memory_resource& arena, std::string_view moduleName, const Block& block,
                        std::vector<Expr*>& pending, bool nested)
 {
-    for (const RowLink& link : kLinks) QM_TRY(linkOne(arena, moduleName, block, link, pending, nested));
+    // The links each block kind hosts, one bit a link in table order, so
+    // that a block skips the links of other kinds without reading them.
+    static const std::unordered_map<std::string_view, uint32_t> hosted = [] {
+        std::unordered_map<std::string_view, uint32_t> masks;
+        for (size_t at = 0; at < kLinks.size(); ++at)
+            for (const std::string_view host : kLinks[at].hosts)
+                if (!host.empty()) masks[host] |= uint32_t{1} << at;
+        return masks;
+    }();
+    static_assert(kLinks.size() <= 32);
+    const auto found = hosted.find(block.kind);
+    if (found == hosted.end()) return success();
+    for (size_t at = 0; at < kLinks.size(); ++at)
+        if ((found->second >> at) & 1) QM_TRY(linkOne(arena, moduleName, block, kLinks[at], pending, nested));
     return success();
 }
 

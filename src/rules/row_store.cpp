@@ -98,6 +98,8 @@ Status RowStore::addByScan(const KindInfo& kind, RowList& rows, const CallExpr& 
 // block alone, so every successful read gives the same key: one read learns
 // it, and only the rows of that key need reading. When that first read
 // fails the scan runs as written, since a read over another row may not.
+// A block of a new key (the common case) reads once: the read over no row
+// learns the key, and with no stored row of it that read is the one appended.
 Status RowStore::addIndexed(const KindInfo& kind, RowList& rows, KeyIndex& index, const CallExpr& block,
                             ReadContext& context, std::byte* scratch)
 {
@@ -105,6 +107,12 @@ Status RowStore::addIndexed(const KindInfo& kind, RowList& rows, KeyIndex& index
     if (rows.count == 0) {
         QM_TRY(readOver(scratch, block, nullptr, shape, context));
         return append(kind, rows, &index, scratch);
+    }
+    const Status alone = readOver(scratch, block, nullptr, shape, context);
+    if (alone) {
+        if (!index.heads.contains(keyHash(shape, scratch))) return append(kind, rows, &index, scratch);
+    } else if (alone.error() != Error::BadRow) {
+        return alone;
     }
     const Status probe = readOver(scratch, block, rowAt(rows, shape, 0), shape, context);
     if (!probe) {

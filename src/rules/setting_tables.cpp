@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <vector>
 
 namespace qm::tunables {
 namespace {
@@ -282,8 +283,20 @@ const SettingField* findSettingField(std::string_view family, std::string_view f
 
 bool isSettingFamily(std::string_view name, bool inItem)
 {
-    for (const SettingField& entry : kFields)
-        if (entry.family == name && entry.inItem == inItem) return true;
+    // Each family once (the table lists a family's fields together), so that
+    // every call block is not compared with every field.
+    static const std::vector<SettingField> families = [] {
+        std::vector<SettingField> distinct;
+        for (const SettingField& entry : kFields) {
+            bool seen = false;
+            for (const SettingField& family : distinct)
+                seen = seen || (family.family == entry.family && family.inItem == entry.inItem);
+            if (!seen) distinct.push_back(entry);
+        }
+        return distinct;
+    }();
+    for (const SettingField& family : families)
+        if (family.family == name && family.inItem == inItem) return true;
     return false;
 }
 
