@@ -66,13 +66,13 @@ Result<const CallExpr*> fieldsCall(const CallExpr& call, ReadContext& context)
     return &inner.call;
 }
 
-template <class Spec>
+template <class Record>
 Result<Placement> readPlacementFields(const CallExpr& call, const RowShape& shape, ReadContext& context)
 {
     QM_TRY_ASSIGN(const CallExpr* const fields, fieldsCall(call, context));
-    Spec spec;
-    QM_TRY(readRow(&spec, *fields, nullptr, shape, context));
-    return Placement{spec};
+    Record record;
+    QM_TRY(readRow(&record, *fields, nullptr, shape, context));
+    return Placement{record};
 }
 
 template <class Lift>
