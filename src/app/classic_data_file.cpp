@@ -1,10 +1,10 @@
 #include "app/classic_data_file.h"
 
 #include "loaders/classic_data.h"
+#include "loaders/kv_lines.h"
 #include "platform/log.h"
 #include "platform/text.h"
 
-#include <algorithm>
 #include <string>
 
 namespace qm::app {
@@ -37,14 +37,11 @@ std::string battleClassNames(std::string_view text)
 {
     constexpr std::string_view kKind = "battle-class";
     std::string names;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = text::trim(text.substr(start, end - start), " \t\r");
+    kv::forEachRawLine(text, [&](std::string_view raw, uint32_t) {
+        const std::string_view line = text::trim(raw, " \t\r");
         if (line.starts_with(kKind) && (line.size() == kKind.size() || line[kKind.size()] == ' ' || line[kKind.size()] == '\t'))
             names.append(text::trim(line.substr(kKind.size()), " \t")).push_back('\n');
-        start = end + 1;
-    }
+    });
     return names;
 }
 

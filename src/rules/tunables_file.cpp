@@ -1,5 +1,6 @@
 #include "rules/tunables_file.h"
 
+#include "loaders/kv_lines.h"
 #include "platform/checked.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
@@ -107,23 +108,11 @@ std::optional<Line> parseLine(std::string_view line)
     return Line{name, *parsed};
 }
 
-template <class Visit>
-void forEachLine(std::string_view text, Visit&& visit)
-{
-    uint32_t number = 0;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        visit(text.substr(start, end - start), ++number);
-        start = end + 1;
-    }
-}
-
 std::vector<FileEntry> parse(std::string_view text)
 {
     std::vector<FileEntry> entries;
     std::unordered_map<std::string_view, size_t> positions;
-    forEachLine(text, [&](std::string_view raw, uint32_t) {
+    kv::forEachRawLine(text, [&](std::string_view raw, uint32_t) {
         const std::string_view line = text::trim(raw, kLineTrim);
         if (line.empty()) return;
         const std::optional<Line> parsed = parseLine(line);
@@ -162,7 +151,7 @@ Result<std::vector<FileEntry>> parseLines(std::string_view text)
 KeyRead readKey(std::string_view classicDataText)
 {
     KeyRead read;
-    forEachLine(classicDataText, [&](std::string_view raw, uint32_t number) {
+    kv::forEachRawLine(classicDataText, [&](std::string_view raw, uint32_t number) {
         const std::string_view line = text::trim(raw, " \t\r");
         const size_t end = std::min(line.find_first_of(" \t"), line.size());
         if (line.substr(0, end) != kKeyKind) return;
