@@ -3,6 +3,7 @@
 // plus a copy of the record (goal: within 3x); misses on classic-size and
 // 1,000-row tables; and resetMemo resolving 2,000 entities over 1,000-row
 // tables beside the same over 50-row tables (goal: within 2x, no per-row scan).
+#include "bench_rounds.h"
 #include "platform/text.h"
 #include "rules/lookups.h"
 #include "rules/row_store.h"
@@ -99,18 +100,14 @@ double mapSecondsPerFind()
             record.key = {"", name, 7};
             map.emplace(qm::text::toLower(name), record);
         }
-        constexpr int kRounds = 200000;
-        uint64_t sum = 0;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kRounds; ++i) {
-            const auto found = map.find(qm::text::toLower(names[i % 64]));
-            const qm::rules::FighterRows copy = found->second;
-            sum += copy.key.classicId;
-            benchmark::DoNotOptimize(copy);
-        }
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        benchmark::DoNotOptimize(sum);
-        return spent.count() / kRounds;
+        size_t i = 0;
+        return qm::bench::secondsPerRound(
+            [&] {
+                const auto found = map.find(qm::text::toLower(names[i++ % 64]));
+                const qm::rules::FighterRows copy = found->second;
+                benchmark::DoNotOptimize(copy);
+            },
+            200000);
     }();
     return seconds;
 }
