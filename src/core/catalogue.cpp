@@ -106,14 +106,16 @@ Status Catalogue::install(std::span<const rules::EntityEntry> entries, rules::Ru
 
 Status Catalogue::build(const ModuleList& modules, std::string_view language, rules::RulesState& rules)
 {
-    QM_TRY(catchOutOfMemory([&] { return buildEntities(modules, rules); }));
-    QM_TRY(catchOutOfMemory([&] { return buildTexts(modules, language); }));
+    Status built = catchOutOfMemory([&] { return buildEntities(modules); });
+    if (built.ok()) built = catchOutOfMemory([&] { return buildTexts(modules, language); });
+    // The memoised rows read the entity table and the texts: rebuilt once,
+    // after both, whatever of them was installed.
     rules.setCatalogue(*this);
     rules.resetMemo();
-    return success();
+    return built;
 }
 
-Status Catalogue::buildEntities(const ModuleList& modules, rules::RulesState& rules)
+Status Catalogue::buildEntities(const ModuleList& modules)
 {
     partyList_.clear();
     forEachTopLevel(modules, [&](const Decl&, const Block& block) {
@@ -198,8 +200,6 @@ Status Catalogue::buildEntities(const ModuleList& modules, rules::RulesState& ru
     QM_TRY(stored);
 
     QM_TRY(table_.install(entries));
-    rules.setCatalogue(*this);
-    rules.resetMemo();
 
     std::vector<std::string_view> order;
     bool ordered = false;

@@ -65,7 +65,7 @@ public:
     const CatalogueTexts& texts() const { return texts_; }
 
 private:
-    Status buildEntities(const ModuleList& modules, rules::RulesState& rules);
+    Status buildEntities(const ModuleList& modules);
     Status buildTexts(const ModuleList& modules, std::string_view language);
 
     std::pmr::memory_resource& upstream_;
