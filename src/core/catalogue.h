@@ -44,10 +44,11 @@ public:
     explicit Catalogue(std::pmr::memory_resource& upstream = *std::pmr::new_delete_resource());
 
     // Builds everything from the modules: the entity phase, then the text
-    // phase (with the manifest's language), each followed by the rules'
-    // resetMemo. Both calls make this the catalogue the rules' lookups read,
-    // so it must outlive their use of it. Warnings for what a project gets wrong; the only error is
-    // OutOfMemory, which ends the start-up.
+    // phase (with the manifest's language), then the rules' resetMemo, once,
+    // since the memoised rows read both. Both calls make this the catalogue
+    // the rules' lookups read, so it must outlive their use of it. Warnings
+    // for what a project gets wrong; the only error is OutOfMemory, which
+    // ends the start-up.
     Status build(const ModuleList& modules, std::string_view language, rules::RulesState& rules);
     // Installs an entity table (the classic game's, or an empty one) and
     // retires the rules' memo. Errors: OutOfMemory (the table is then empty).
