@@ -14,9 +14,9 @@ int16_t zIndexOf(const Layout::State& state, uint32_t root)
     return root == 0 ? int16_t{0} : state.nodes[root].declaration.floating.zIndex;
 }
 
-RenderCommand commandOf(const Node& node, CommandKind kind, int16_t zIndex)
+RenderCommand& commandOf(Layout::State& state, const Node& node, CommandKind kind, int16_t zIndex)
 {
-    RenderCommand command;
+    RenderCommand& command = state.commands.emplace_back();
     command.box = node.box;
     command.kind = kind;
     command.id = node.declaration.id.id;
@@ -40,7 +40,7 @@ void emitText(Layout::State& state, const Node& node, int16_t zIndex)
         const float x = node.box.x + (text.config.align == TextAlign::Left     ? 0.0f
                                       : text.config.align == TextAlign::Center ? extra / 2.0f
                                                                                : extra);
-        RenderCommand command;
+        RenderCommand& command = state.commands.emplace_back();
         command.box = {x, y, line.width, natural};
         command.kind = CommandKind::Text;
         command.zIndex = zIndex;
@@ -51,7 +51,6 @@ void emitText(Layout::State& state, const Node& node, int16_t zIndex)
         command.fontSize = text.config.fontSize;
         command.letterSpacing = text.config.letterSpacing;
         command.lineHeight = text.config.lineHeight;
-        state.commands.push_back(command);
     }
 }
 
@@ -59,10 +58,9 @@ void emitBorder(Layout::State& state, const Node& node, int16_t zIndex)
 {
     const Border& border = node.declaration.border;
     if (!border.width.any()) return;
-    RenderCommand command = commandOf(node, CommandKind::Border, zIndex);
+    RenderCommand& command = commandOf(state, node, CommandKind::Border, zIndex);
     command.colour = border.colour;
     command.borderWidth = border.width;
-    state.commands.push_back(command);
     if (border.width.betweenChildren <= 0.0f || node.childCount < 2) return;
     // A line in the middle of each gap between children, across the element.
     const bool row = node.declaration.layout.direction == Direction::LeftToRight;
@@ -71,12 +69,11 @@ void emitBorder(Layout::State& state, const Node& node, int16_t zIndex)
     for (uint32_t child = state.nodes[node.firstChild].nextSibling; child != kNoNode;
          child = state.nodes[child].nextSibling) {
         const Box& box = state.nodes[child].box;
-        RenderCommand line = commandOf(node, CommandKind::Rectangle, zIndex);
+        RenderCommand& line = commandOf(state, node, CommandKind::Rectangle, zIndex);
         line.colour = border.colour;
         line.cornerRadius = {};
         line.box = row ? Box{box.x - (gap + width) / 2.0f, node.box.y, width, node.box.height}
                        : Box{node.box.x, box.y - (gap + width) / 2.0f, node.box.width, width};
-        state.commands.push_back(line);
     }
 }
 
@@ -111,28 +108,23 @@ void emitCommands(Layout::State& state)
                 }
                 const ElementDeclaration& declaration = node.declaration;
                 if (declaration.image) {
-                    RenderCommand command = commandOf(node, CommandKind::Image, zIndex);
-                    command.data = declaration.image;
-                    state.commands.push_back(command);
+                    commandOf(state, node, CommandKind::Image, zIndex).data = declaration.image;
                 } else if (declaration.custom) {
-                    RenderCommand command = commandOf(node, CommandKind::Custom, zIndex);
-                    command.data = declaration.custom;
-                    state.commands.push_back(command);
+                    commandOf(state, node, CommandKind::Custom, zIndex).data = declaration.custom;
                 } else if (declaration.background.a > 0) {
-                    state.commands.push_back(commandOf(node, CommandKind::Rectangle, zIndex));
+                    commandOf(state, node, CommandKind::Rectangle, zIndex);
                 }
                 if (clips(node)) {
-                    RenderCommand command = commandOf(node, CommandKind::ScissorStart, zIndex);
+                    RenderCommand& command = commandOf(state, node, CommandKind::ScissorStart, zIndex);
                     command.clipHorizontal = declaration.clip.horizontal;
                     command.clipVertical = declaration.clip.vertical;
-                    state.commands.push_back(command);
                 }
                 return true;
             },
             [&](uint32_t index) {
                 const Node& node = state.nodes[index];
                 emitBorder(state, node, zIndex);
-                if (clips(node)) state.commands.push_back(commandOf(node, CommandKind::ScissorEnd, zIndex));
+                if (clips(node)) commandOf(state, node, CommandKind::ScissorEnd, zIndex);
             });
     }
 }
@@ -154,6 +146,7 @@ void keepScrollData(Layout::State& state)
                 continue;
             }
             record = &*freeRecord;
+            state.scrollsInUse = std::max(state.scrollsInUse, static_cast<size_t>(freeRecord - state.scrolls.begin()) + 1);
             *record = ScrollRecord{};
             record->id = node.declaration.id.id;
         }
@@ -164,10 +157,14 @@ void keepScrollData(Layout::State& state)
         record->seen = true;
     }
     // A container missing from the frame forgets its position.
-    for (ScrollRecord& record : state.scrolls) {
+    size_t inUse = 0;
+    for (size_t i = 0; i < state.scrollsInUse; ++i) {
+        ScrollRecord& record = state.scrolls[i];
         if (!record.seen) record.id = 0;
+        if (record.id != 0) inUse = i + 1;
         record.seen = false;
     }
+    state.scrollsInUse = inUse;
 }
 
 void findHovered(Layout::State& state)
