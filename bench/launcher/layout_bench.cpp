@@ -176,7 +176,7 @@ double measureSeconds()
             });
             benchmark::DoNotOptimize(total);
         },
-        2000);
+        20000);
 }
 
 void BM_MeasureTexts(benchmark::State& state)

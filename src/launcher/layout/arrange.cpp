@@ -16,35 +16,35 @@ namespace {
 // Sizes closer than this count as equal: distributing stops there.
 constexpr float kEpsilon = 0.01f;
 
-int alongAxis(const Node& node) { return node.declaration.layout.direction == Direction::LeftToRight ? 0 : 1; }
+int alongAxis(const Node& node) { return node.layout.direction == Direction::LeftToRight ? 0 : 1; }
 
 const SizingAxis& sizingOf(const Node& node, int axis)
 {
     static constexpr SizingAxis kTextSizing{};
     if (node.isText()) return kTextSizing;
-    return axis == 0 ? node.declaration.layout.sizing.width : node.declaration.layout.sizing.height;
+    return axis == 0 ? node.layout.sizing.width : node.layout.sizing.height;
 }
 
 float paddingOf(const Node& node, int axis)
 {
-    const Padding& padding = node.declaration.layout.padding;
+    const Padding& padding = node.layout.padding;
     return axis == 0 ? padding.left + padding.right : padding.top + padding.bottom;
 }
 
 float paddingStart(const Node& node, int axis)
 {
-    const Padding& padding = node.declaration.layout.padding;
+    const Padding& padding = node.layout.padding;
     return axis == 0 ? padding.left : padding.top;
 }
 
 bool clipsOn(const Node& node, int axis)
 {
-    return axis == 0 ? node.declaration.clip.horizontal : node.declaration.clip.vertical;
+    return axis == 0 ? node.clip.horizontal : node.clip.vertical;
 }
 
 float gapsOf(const Node& node)
 {
-    return node.childCount > 1 ? node.declaration.layout.childGap * static_cast<float>(node.childCount - 1) : 0.0f;
+    return node.childCount > 1 ? node.layout.childGap * static_cast<float>(node.childCount - 1) : 0.0f;
 }
 
 float bounded(float size, const SizingAxis& sizing) { return std::min(std::max(size, sizing.min), sizing.max); }
@@ -175,7 +175,7 @@ void sizeChildren(Layout::State& state, const Node& parent, int axis)
 // The node a floating element is placed against.
 uint32_t targetOf(Layout::State& state, const Node& node)
 {
-    const Floating& floating = node.declaration.floating;
+    const Floating& floating = state.declared(node).floating;
     switch (floating.attachTo) {
     case AttachTo::Parent:
         return node.parent;
@@ -226,7 +226,7 @@ float alignedOffset(float extra, int alignment) // 0 start, 1 centre, 2 end
 
 int alignmentOf(const Node& node, int axis)
 {
-    const ChildAlignment& alignment = node.declaration.layout.childAlignment;
+    const ChildAlignment& alignment = node.layout.childAlignment;
     return axis == 0 ? static_cast<int>(alignment.x) : static_cast<int>(alignment.y);
 }
 
@@ -241,10 +241,10 @@ void placeFloating(Layout::State& state, Node& node)
 {
     uint32_t target = targetOf(state, node);
     if (target == kNoNode) {
-        warn("a floating element attached to a missing element " + nameOf(node.declaration.floating.target));
+        warn("a floating element attached to a missing element " + nameOf(state.declared(node).floating.target));
         target = 0;
     }
-    const Floating& floating = node.declaration.floating;
+    const Floating& floating = state.declared(node).floating;
     const Vec2 onTarget = attachPoint(state.nodes[target].box, floating.attach.parent);
     const Vec2 onSelf = attachPoint({0.0f, 0.0f, node.size[0], node.size[1]}, floating.attach.element);
     node.box = {onTarget.x - onSelf.x + floating.offset.x, onTarget.y - onSelf.y + floating.offset.y, node.size[0],
@@ -256,8 +256,8 @@ void placeChildren(Layout::State& state, const Node& parent)
     const int along = alongAxis(parent);
     const int across = 1 - along;
     const float start[2] = {parent.box.x, parent.box.y};
-    const float shift[2] = {parent.declaration.clip.childOffset.x, parent.declaration.clip.childOffset.y};
-    const float gap = parent.declaration.layout.childGap;
+    const float shift[2] = {parent.clip.childOffset.x, parent.clip.childOffset.y};
+    const float gap = parent.layout.childGap;
 
     float content = gapsOf(parent);
     forChildren(state, parent, [&](Node& child) { content += child.size[along]; });

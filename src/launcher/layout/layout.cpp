@@ -19,7 +19,7 @@ std::string nameOf(const ElementId& id)
 }
 
 Layout::State::State(const TextMeasure& measureUsed, std::pmr::memory_resource* memory, Limits limitsUsed)
-    : measure(&measureUsed), limits(limitsUsed), nodes(memory), texts(memory), words(memory), lines(memory),
+    : measure(&measureUsed), limits(limitsUsed), nodes(memory), declarations(memory), texts(memory), words(memory), lines(memory),
       textsByKey(memory), lastTexts(memory), lastWords(memory), lastTextsByKey(memory), roots(memory),
       drawOrder(memory), ids(memory), commands(memory), boxes(memory), hovered(memory), scrolls(memory),
       scratch(memory), stack(memory), clips(memory)
@@ -119,8 +119,9 @@ void Layout::begin()
     state.overLimitWarned = false;
     state.declaring = true;
 
+    state.declarations.clear();
     Node root;
-    root.declaration.layout.sizing = {fixed(state.dimensions.width), fixed(state.dimensions.height)};
+    root.layout.sizing = {fixed(state.dimensions.width), fixed(state.dimensions.height)};
     root.size[0] = root.minSize[0] = state.dimensions.width;
     root.size[1] = root.minSize[1] = state.dimensions.height;
     state.nodes.push_back(root);
@@ -192,7 +193,13 @@ void Layout::open(const ElementDeclaration& declaration)
     }
     const uint32_t index = static_cast<uint32_t>(state.nodes.size());
     const uint32_t parentRoot = state.nodes[state.open].root;
-    Node& node = state.nodes.emplace_back(declaration);
+    Node& node = state.nodes.emplace_back();
+    node.layout = declaration.layout;
+    node.clip = declaration.clip;
+    node.id = declaration.id.id;
+    node.element = static_cast<uint32_t>(state.declarations.size());
+    node.floating = declaration.floating.attachTo != AttachTo::None;
+    state.declarations.push_back(declaration);
     node.parent = state.open;
     if (node.floats()) {
         node.root = index;
@@ -294,7 +301,7 @@ std::span<const RenderCommand> Layout::end()
     keepScrollData(state);
     state.boxes.clear();
     for (const Node& node : state.nodes)
-        if (node.declaration.id.valid() && !node.isText()) state.boxes.insert(node.declaration.id.id, node.box);
+        if ((node.id != 0) && !node.isText()) state.boxes.insert(node.id, node.box);
     state.hoveredStale = true;
     return state.commands;
 }
@@ -313,7 +320,9 @@ bool Layout::hovered() const
 {
     const State& state = *state_;
     if (!state.declaring || state.open == kNoNode) return false;
-    return pointerOver(state.nodes[state.open].declaration.id);
+    const uint32_t id = state.nodes[state.open].id;
+    return id != 0 && std::any_of(state.hovered.begin(), state.hovered.end(),
+                                  [&](const Hovered& hovered) { return hovered.id == id; });
 }
 
 std::optional<Box> Layout::elementBox(ElementId id) const
@@ -333,7 +342,7 @@ Vec2 Layout::scrollOffset() const
 {
     State& state = *state_;
     if (!state.declaring || state.open == kNoNode) return {};
-    const ScrollRecord* record = state.scrollRecord(state.nodes[state.open].declaration.id.id);
+    const ScrollRecord* record = state.scrollRecord(state.nodes[state.open].id);
     return record ? record->position : Vec2{};
 }
 

@@ -18,12 +18,14 @@ namespace qm::launcher::layout {
 
 inline constexpr uint32_t kNoNode = UINT32_MAX;
 
+// An element or a text of the frame. What an element was declared with is
+// kept apart (State::declarations), so the passes run over small records.
 struct Node {
-    Node() = default;
-    explicit Node(const ElementDeclaration& declared) : declaration(declared) {}
-
-    ElementDeclaration declaration;
-    uint32_t parent = kNoNode; // the element declared around it (for floating ones too)
+    LayoutConfig layout; // copied from the declaration: what the passes read
+    Clip clip;
+    uint32_t id = 0;            // its element id's, 0 for none
+    uint32_t element = kNoNode; // its declaration, for an element
+    uint32_t parent = kNoNode;  // the element declared around it (for floating ones too)
     uint32_t firstChild = kNoNode;
     uint32_t lastChild = kNoNode;
     uint32_t nextSibling = kNoNode;
@@ -35,8 +37,10 @@ struct Node {
     float minSize[2] = {0.0f, 0.0f};
     Box box;
 
+    bool floating = false;
+
     bool isText() const { return text != kNoNode; }
-    bool floats() const { return declaration.floating.attachTo != AttachTo::None; }
+    bool floats() const { return floating; }
 };
 
 struct TextElement {
@@ -79,6 +83,7 @@ struct Layout::State {
     uint32_t dropped = 0;      // opens over the element limit, closed without a node
     bool overLimitWarned = false;
     std::pmr::vector<Node> nodes;
+    std::pmr::vector<ElementDeclaration> declarations;
     std::pmr::vector<TextElement> texts;
     std::pmr::vector<Word> words;
     std::pmr::vector<Line> lines;
@@ -106,6 +111,12 @@ struct Layout::State {
     std::pmr::vector<Box> clips;
 
     ScrollRecord* scrollRecord(uint32_t id);
+    // What the node was declared with; a text's is the empty declaration.
+    const ElementDeclaration& declared(const Node& node) const
+    {
+        static const ElementDeclaration kText{};
+        return node.element == kNoNode ? kText : declarations[node.element];
+    }
     // Finds the elements under the pointer when the last layout's boxes are
     // still there and something changed.
     void refreshHovered();
