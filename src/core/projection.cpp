@@ -1,0 +1,164 @@
+#include "core/projection.h"
+
+#include "core/world.h"
+#include "loaders/grid_file.h"
+#include "loaders/walk_map.h"
+#include "platform/checked.h"
+#include "platform/text.h"
+#include "rules/rules_state.h"
+#include "script/hook_families.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm::projection {
+namespace {
+
+// The fixed view: an oblique 30-degree projection with heights squeezed.
+constexpr float kCos30 = 0.8660254f;
+constexpr float kSin30 = 0.5f;
+constexpr float kVerticalRatio = 1.4121f;
+constexpr float kNearestDepth = 1e-4f;
+constexpr float kParallelRay = 1e-6f;
+constexpr float kDefaultActorScale = 0.15f;
+constexpr float kRaise = 160.0f;
+
+float dot(const std::array<float, 3>& a, const std::array<float, 3>& b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The grid cell of a picture coordinate: floor of an eighth, held within
+// +-1e9 (NaN takes a bound) so the conversion is defined.
+int32_t cellOf(float picture)
+{
+    float cell = std::floor(picture * 0.125f);
+    if (std::isnan(cell)) cell = -1e9f;
+    return static_cast<int32_t>(std::clamp(cell, -1e9f, 1e9f));
+}
+
+// Truncated toward zero; 0 from a magnitude of 2^63 on (and NaN).
+int64_t wholeOf(float value)
+{
+    if (!(std::fabs(value) < 0x1p63f)) return 0;
+    return static_cast<int64_t>(value);
+}
+
+const WalkMap* present(const std::optional<WalkMap>& map) { return map ? &*map : nullptr; }
+
+} // namespace
+
+ProjectedPoint project(const Camera& camera, WorldPoint point)
+{
+    if (camera.on & 1) {
+        const float s = camera.scale;
+        const std::array<float, 3> d{point.x * s - camera.eye[0], point.z * s - camera.eye[1],
+                                     point.y * s - camera.eye[2]};
+        const float depth = std::max(dot(camera.forward, d), kNearestDepth);
+        return {camera.centre[0] + camera.focalX * dot(camera.right, d) / depth,
+                camera.centre[1] - camera.focalY * dot(camera.up, d) / depth, -depth};
+    }
+    const float along = point.y * kCos30 + point.x * kSin30;
+    return {point.x * kCos30 - point.y * kSin30, (along - point.z) / kVerticalRatio,
+            (along + point.z) / kVerticalRatio};
+}
+
+WorldPoint unproject(const Camera& camera, float pictureX, float pictureY, float height)
+{
+    if (camera.on & 1) {
+        const float s = camera.scale;
+        const float u = (pictureX - camera.centre[0]) / camera.focalX;
+        const float v = (camera.centre[1] - pictureY) / camera.focalY;
+        std::array<float, 3> ray{};
+        for (int i = 0; i < 3; ++i) ray[i] = camera.forward[i] + u * camera.right[i] + v * camera.up[i];
+        const float t = std::fabs(ray[1]) > kParallelRay ? (height * s + camera.floorZ - camera.eye[1]) / ray[1] : 0.0f;
+        std::array<float, 3> p{};
+        for (int i = 0; i < 3; ++i) p[i] = camera.eye[i] + t * ray[i];
+        return {p[0] / s, p[2] / s, p[1] / s};
+    }
+    const float q = pictureY * kVerticalRatio + height;
+    return {pictureX * kCos30 + q * kSin30, q * kCos30 - pictureX * kSin30, height};
+}
+
+float actorScale(const Object* object)
+{
+    const VarSlot* slot = object ? getVar<"actor_scale">(*object) : nullptr;
+    // A text that does not parse, and every kind but numbers, texts and
+    // bools, reads as 0 and falls back.
+    const float scale = slot ? slot->value.toFloat() : 0.0f;
+    return scale > 0.0f ? scale : kDefaultActorScale;
+}
+
+PicturePoint projectObject(const World& world, const Object& object)
+{
+    const ProjectedPoint point = project(world.camera, objectVars::position(object));
+    return {point.x, point.y};
+}
+
+PicturePoint projectRaisedPoint(const World& world, WorldPoint point)
+{
+    point.z += kRaise * actorScale(world.currentLevel);
+    const ProjectedPoint projected = project(world.camera, point);
+    return {projected.x, projected.y};
+}
+
+float sampleHeight(const WalkMap& grid, float pictureX, float pictureY)
+{
+    const int32_t cx = cellOf(pictureX);
+    const int32_t cy = cellOf(pictureY);
+    if (cx < 0 || cy < 0 || static_cast<uint32_t>(cx) >= grid.width || static_cast<uint32_t>(cy) >= grid.height)
+        return 0.0f;
+    const uint64_t index = static_cast<uint64_t>(cy) * grid.width + static_cast<uint64_t>(cx);
+    return index < grid.cells.size() ? static_cast<float>(grid.cells[index].height) : 0.0f;
+}
+
+WorldPoint screenToFloorOnGrid(const World& world, const WalkMap& grid, float pictureX, float pictureY)
+{
+    return unproject(world.camera, pictureX, pictureY, sampleHeight(grid, pictureX, pictureY));
+}
+
+WorldPoint screenToFloor(const World& world, bool battle, float pictureX, float pictureY)
+{
+    const WalkMap* grid = battle ? present(world.geometry.walk2) : nullptr;
+    if (!grid) grid = present(world.geometry.walk);
+    if (grid) return screenToFloorOnGrid(world, *grid, pictureX, pictureY);
+    return unproject(world.camera, pictureX, pictureY, 0.0f);
+}
+
+std::optional<Tile> screenToTile(const World& world, float pictureX, float pictureY)
+{
+    if (!world.geometry.grid) return std::nullopt;
+    const LevelGrid& grid = *world.geometry.grid;
+    const Camera& camera = world.camera;
+    // The floor height of the grid in world units: the perspective camera
+    // measures heights from its floor plane.
+    const float height = (camera.on & 1) ? grid.centerZ - camera.floorZ / camera.scale : grid.centerZ;
+    const WorldPoint p = unproject(camera, pictureX, pictureY, height);
+    const float dx = p.x - grid.centerX;
+    const float dy = p.y - grid.centerY;
+    const float sn = std::sin(grid.rotation);
+    const float cs = std::cos(grid.rotation);
+    const float a = (cs * dx + sn * dy) / grid.xSize;
+    const float b = (cs * dy - sn * dx) / grid.ySize;
+    const int64_t column = wholeOf(std::floor(a - 0.5f + 0.5f));
+    const int64_t row = wholeOf(std::floor(b - 0.5f + 0.5f));
+    if (column < 0 || row < 0 || column >= grid.width || row >= grid.height) return std::nullopt;
+    return Tile{static_cast<uint32_t>(column), static_cast<uint32_t>(row)};
+}
+
+WorldPoint tileToWorld(rules::RulesState& rules, std::string_view levelName, const LevelGrid& grid, float a, float b)
+{
+    float offset = 0.0f;
+    for (const rows::GridFloorRow& row : rules.style().gridFloorRows) {
+        if (text::equalsIgnoreCase(row.level, levelName)) {
+            offset = row.z;
+            break;
+        }
+    }
+    const float sn = std::sin(grid.rotation);
+    const float cs = std::cos(grid.rotation);
+    return {grid.centerX + a * grid.xSize * cs - b * grid.ySize * sn,
+            grid.centerY + a * grid.xSize * sn + b * grid.ySize * cs, grid.centerZ + offset};
+}
+
+} // namespace qm::projection
