@@ -37,13 +37,6 @@ int32_t cellOf(float picture)
     return static_cast<int32_t>(std::clamp(cell, -1e9f, 1e9f));
 }
 
-// Truncated toward zero; 0 from a magnitude of 2^63 on (and NaN).
-int64_t wholeOf(float value)
-{
-    if (!(std::fabs(value) < 0x1p63f)) return 0;
-    return static_cast<int64_t>(value);
-}
-
 const WalkMap* present(const std::optional<WalkMap>& map) { return map ? &*map : nullptr; }
 
 } // namespace
@@ -140,8 +133,8 @@ std::optional<Tile> screenToTile(const World& world, float pictureX, float pictu
     const float cs = std::cos(grid.rotation);
     const float a = (cs * dx + sn * dy) / grid.xSize;
     const float b = (cs * dy - sn * dx) / grid.ySize;
-    const int64_t column = wholeOf(std::floor(a - 0.5f + 0.5f));
-    const int64_t row = wholeOf(std::floor(b - 0.5f + 0.5f));
+    const int64_t column = checked::truncate64(std::floor(a - 0.5f + 0.5f));
+    const int64_t row = checked::truncate64(std::floor(b - 0.5f + 0.5f));
     if (column < 0 || row < 0 || column >= grid.width || row >= grid.height) return std::nullopt;
     return Tile{static_cast<uint32_t>(column), static_cast<uint32_t>(row)};
 }
