@@ -14,19 +14,8 @@
 namespace qm::projection {
 namespace {
 
-// The fixed view: an oblique 30-degree projection with heights squeezed.
-constexpr float kCos30 = 0.8660254f;
-constexpr float kSin30 = 0.5f;
-constexpr float kVerticalRatio = 1.4121f;
-constexpr float kNearestDepth = 1e-4f;
-constexpr float kParallelRay = 1e-6f;
 constexpr float kDefaultActorScale = 0.15f;
 constexpr float kRaise = 160.0f;
-
-float dot(const std::array<float, 3>& a, const std::array<float, 3>& b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 // The grid cell of a picture coordinate: floor of an eighth, held within
 // +-1e9 (NaN takes a bound) so the conversion is defined.
@@ -40,38 +29,6 @@ int32_t cellOf(float picture)
 const WalkMap* present(const std::optional<WalkMap>& map) { return map ? &*map : nullptr; }
 
 } // namespace
-
-ProjectedPoint project(const Camera& camera, WorldPoint point)
-{
-    if (camera.on & 1) {
-        const float s = camera.scale;
-        const std::array<float, 3> d{point.x * s - camera.eye[0], point.z * s - camera.eye[1],
-                                     point.y * s - camera.eye[2]};
-        const float depth = std::max(dot(camera.forward, d), kNearestDepth);
-        return {camera.centre[0] + camera.focalX * dot(camera.right, d) / depth,
-                camera.centre[1] - camera.focalY * dot(camera.up, d) / depth, -depth};
-    }
-    const float along = point.y * kCos30 + point.x * kSin30;
-    return {point.x * kCos30 - point.y * kSin30, (along - point.z) / kVerticalRatio,
-            (along + point.z) / kVerticalRatio};
-}
-
-WorldPoint unproject(const Camera& camera, float pictureX, float pictureY, float height)
-{
-    if (camera.on & 1) {
-        const float s = camera.scale;
-        const float u = (pictureX - camera.centre[0]) / camera.focalX;
-        const float v = (camera.centre[1] - pictureY) / camera.focalY;
-        std::array<float, 3> ray{};
-        for (int i = 0; i < 3; ++i) ray[i] = camera.forward[i] + u * camera.right[i] + v * camera.up[i];
-        const float t = std::fabs(ray[1]) > kParallelRay ? (height * s + camera.floorZ - camera.eye[1]) / ray[1] : 0.0f;
-        std::array<float, 3> p{};
-        for (int i = 0; i < 3; ++i) p[i] = camera.eye[i] + t * ray[i];
-        return {p[0] / s, p[2] / s, p[1] / s};
-    }
-    const float q = pictureY * kVerticalRatio + height;
-    return {pictureX * kCos30 + q * kSin30, q * kCos30 - pictureX * kSin30, height};
-}
 
 float actorScale(const Object* object)
 {

@@ -27,39 +27,42 @@ bool pointInPolygon(float x, float y, std::span<const levelText::Vec3> points)
     const int64_t u = whole(x);
     const int64_t v = whole(y);
 
-    IntPoint low = wholePoint(points[0]);
-    IntPoint high = low;
-    for (const levelText::Vec3& point : points) {
-        const IntPoint p = wholePoint(point);
-        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-    }
-    if (u < low.x || v < low.y || u > high.x || v > high.y) return false;
-
+    // One pass: the bounding box and the crossings together, each vertex
+    // converted once. Outside the box the answer is no, whatever the count.
+    IntPoint from = wholePoint(points[0]);
+    IntPoint to = wholePoint(points[n > 1 ? 1 : 0]);
+    IntPoint low = from;
+    IntPoint high = from;
     uint64_t crossings = 0;
+    size_t after = n > 2 ? 2 : 0;  // the vertex after `to`, cyclically
     for (size_t i = 1; i <= n; ++i) {
-        const IntPoint from = wholePoint(points[i - 1]);
-        const IntPoint to = wholePoint(points[i % n]);
-        if (from.y == to.y) continue;
-        if (v == to.y && u < to.x) {
-            // A vertex on the ray counts only where the outline crosses it.
-            const IntPoint next = wholePoint(points[(i + 1) % n]);
-            if ((from.y < v) != (next.y < v)) ++crossings;
-        } else if (std::min(from.y, to.y) < v && v < std::max(from.y, to.y)) {
-            const double k = (static_cast<double>(to.x) - static_cast<double>(from.x)) /
-                             (static_cast<double>(to.y) - static_cast<double>(from.y));
-            const double exact = k * static_cast<double>(v) +
-                                 (static_cast<double>(from.x) - static_cast<double>(from.y) * k);
-            const int64_t crossing = whole(static_cast<float>(exact));
-            if (u < crossing) {
-                if (from.x == to.x) {
-                    if (crossing == to.x) ++crossings;
-                } else if (crossing >= std::min(from.x, to.x) && crossing < std::max(from.x, to.x)) {
-                    ++crossings;
+        const IntPoint next = wholePoint(points[after]);
+        after = after + 1 == n ? 0 : after + 1;
+        low = {std::min(low.x, to.x), std::min(low.y, to.y)};
+        high = {std::max(high.x, to.x), std::max(high.y, to.y)};
+        if (from.y != to.y) {
+            if (v == to.y && u < to.x) {
+                // A vertex on the ray counts only where the outline crosses it.
+                if ((from.y < v) != (next.y < v)) ++crossings;
+            } else if (std::min(from.y, to.y) < v && v < std::max(from.y, to.y)) {
+                const double k = (static_cast<double>(to.x) - static_cast<double>(from.x)) /
+                                 (static_cast<double>(to.y) - static_cast<double>(from.y));
+                const double exact = k * static_cast<double>(v) +
+                                     (static_cast<double>(from.x) - static_cast<double>(from.y) * k);
+                const int64_t crossing = whole(static_cast<float>(exact));
+                if (u < crossing) {
+                    if (from.x == to.x) {
+                        if (crossing == to.x) ++crossings;
+                    } else if (crossing >= std::min(from.x, to.x) && crossing < std::max(from.x, to.x)) {
+                        ++crossings;
+                    }
                 }
             }
         }
+        from = to;
+        to = next;
     }
+    if (u < low.x || v < low.y || u > high.x || v > high.y) return false;
     return crossings % 2 == 1;
 }
 
