@@ -173,7 +173,7 @@ uint64_t measuringKey(std::string_view text, const TextConfig& config)
         hash ^= hash >> 31;
     }
     uint64_t tail = 0;
-    std::memcpy(&tail, text.data() + at, text.size() - at);
+    if (at < text.size()) std::memcpy(&tail, text.data() + at, text.size() - at);
     hash = (hash ^ tail) * kMix2;
     hash ^= hash >> 29;
     hash = (hash ^ (hash >> 32)) * kMix1;
