@@ -243,8 +243,9 @@ void Layout::text(std::string_view text, const TextConfig& config)
     element.config = config;
     element.firstWord = static_cast<uint32_t>(state.words.size());
     const uint64_t key = measuringKey(text, config);
-    const uint32_t* seenNow = state.textsByKey.find(key);
-    const uint32_t* seenLast = seenNow ? nullptr : state.lastTextsByKey.find(key);
+    // Most texts were there last frame; the same text twice in one frame is rarer.
+    const uint32_t* seenLast = state.lastTextsByKey.find(key);
+    const uint32_t* seenNow = seenLast ? nullptr : state.textsByKey.find(key);
     if (seenNow || seenLast) {
         const TextElement& seen = seenNow ? state.texts[*seenNow] : state.lastTexts[*seenLast];
         const std::pmr::vector<Word>& from = seenNow ? state.words : state.lastWords;
