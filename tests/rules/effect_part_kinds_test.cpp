@@ -304,5 +304,31 @@ TEST(EffectPartKinds, Emitter)
     expectParts(kDefaults, "at = target(1)", cases);
 }
 
+// Counts are kept as written, however large: whoever uses one caps it.
+TEST(EffectPartKinds, CountsAreStoredAsRead)
+{
+    constexpr std::string_view kBeam = R"(b = B(effect = "e", from = [0, 0, 0], to = [1, 0, 0], size = 2, left = 3)";
+    const struct {
+        std::string item;
+        std::string_view stored;  // a piece of the printed part
+    } cases[] = {
+        {"cloud(at = target(1), rand_draws = 2147483647)", "draws=2147483647"},
+        {"cloud(at = chain(n = 2147483647))", "chain(0,2147483647,0)"},
+        {"ribbon(from = target(1), to = target(2), look = L(max_points = 2147483647, taper_n = 2147483647))",
+         "points=2147483647 life=120 jitter=10,4,4 width=80 taper=2147483647/"},
+        {"emitter(at = target(1), look = S(frames = 0))", "frames=0"},
+        {"emitter(at = target(1), look = S(frames = 2147483647))", "frames=2147483647"},
+        {"emitter(at = target(1), max = 1e30)", "max=1e+30"},
+        {R"(bitmap(b = P(effect = "e", pos = [0, 0, 0], size = 1, step = 1, frames = 2147483647)))",
+         "frames=2147483647"},
+        {"beam(" + std::string(kBeam) + ", chains = [C(), C(), C(), C(n = 2147483647)]))", "0/0/2147483647,"},
+        {"beam(" + std::string(kBeam) + "), chains = [C(start = 1, step = 1, n = 2147483647)])", "[1/1/2147483647,]"},
+    };
+    for (const auto& c : cases) {
+        const std::string stored = testing::hitOf("[" + c.item + "]");
+        EXPECT_TRUE(stored.starts_with("ok:") && stored.find(c.stored) != std::string::npos) << c.item << "\n" << stored;
+    }
+}
+
 } // namespace
 } // namespace qm
