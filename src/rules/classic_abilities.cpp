@@ -111,7 +111,7 @@ constexpr AbilitiesRow unseen(AbilitiesRow row, bool leaves)
     return row;
 }
 
-constexpr std::array<AbilitiesRow, kClassicAbilitiesCount> kRows = {
+constexpr auto kRows = std::to_array<AbilitiesRow>({
     noKillCredit(2),
     noKillCredit(3),
     noKillCredit(4),
@@ -128,7 +128,8 @@ constexpr std::array<AbilitiesRow, kClassicAbilitiesCount> kRows = {
     battleOnly(),
     unseen(ofFighter(120), false),
     unseen(ofFighter(0, placeholder::kLeavingFighter), true),
-};
+});
+static_assert(kRows.size() == kClassicAbilitiesCount);
 
 } // namespace
 

@@ -17,4 +17,7 @@ inline constexpr std::string_view kAvenger = "placeholder_avenger";
 inline constexpr std::string_view kHealed = "placeholder_healed";
 inline constexpr std::string_view kLeavingFighter = "placeholder_leaving_fighter";
 
+// The tunable of one monster's long-attack hit delay (its default is known).
+inline constexpr std::string_view kLongHitDelay = "placeholder_100_long_hit_delay";
+
 } // namespace qm::rules::placeholder
