@@ -67,7 +67,7 @@ consteval std::string_view zoneName(int32_t number)
 
 struct ClassSpec {
     std::string_view kind = "plain";
-    std::string_view effect;  // empty: none
+    std::string_view effect = {};  // empty: none
     bool rollsToHit = false;
     bool ignitesSoaked = false;
     int32_t recharge = 0;
