@@ -16,6 +16,7 @@
 #include "core/deferred_calls.h"
 #include "core/effect_list.h"
 #include "core/level_sound.h"
+#include "core/resist_entries.h"
 #include "core/scene_state.h"
 #include "core/walk_state.h"
 #include "core/world_services.h"
@@ -152,6 +153,8 @@ struct World {
     // The classic battle class names, lent like the rules; none: only
     // `generic` is a class name under the classic rules.
     const core::BattleClassTable* battleClasses = nullptr;
+    // The resistances of the battle's fighters, entered by the fighter set-up.
+    core::ResistList resists;
 };
 
 // A store of the level snapshots from which Worlds are rebuilt on demand.

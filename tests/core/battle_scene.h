@@ -9,7 +9,7 @@
 #include "core/battle_state.h"
 #include "core/host_hooks.h"
 #include "core/world_services.h"
-#include "script/text_writer.h"
+#include "script/runtime_harness.h"
 #include "script/value.h"
 
 #include <string>
@@ -110,14 +110,7 @@ public:
         harness.rules.publish(record);
     }
 
-    // The printed form of a value, "none" for no answer.
-    static std::string printed(const Value& value)
-    {
-        std::string out;
-        StringWriter writer(out);
-        (void)value.format(writer);
-        return out;
-    }
+    static std::string printed(const Value& value) { return ScriptHarness::printed(value); }
 
 private:
     std::vector<rows::AbilitiesRow> abilities_;
