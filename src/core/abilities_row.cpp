@@ -2,6 +2,7 @@
 
 #include "core/object_vars.h"
 #include "platform/text.h"
+#include "rules/classic_abilities.h"
 #include "rules/row_priority.h"
 #include "script/hook_families.h"
 
@@ -23,7 +24,9 @@ constexpr rows::AbilitiesRow kStationaryRow = [] {
 // classic fall-back under the engine's own rules).
 std::span<const rows::AbilitiesRow> rowsInForce(rules::RulesState& rules)
 {
-    return rules.current().rows<rows::AbilitiesRow>();
+    if (rules.isCurrent()) return rules.current().rows<rows::AbilitiesRow>();
+    rules.countClassicFallback();
+    return rules::classicAbilitiesRows();
 }
 
 } // namespace

@@ -50,22 +50,9 @@ rows::AbilitiesRow classRow(int32_t battleClass)
     return row;
 }
 
-// The built-in row of battle class 18: it stands, is struck from one tile and fights with two arms.
-rows::AbilitiesRow armedRow()
-{
-    rows::AbilitiesRow row = classRow(18);
-    row.stand = 3.14f;
-    row.standAfterMove = true;
-    row.openFrom = rows::TileOffset{0, 1};
-    row.dodge = "unik";
-    row.arms = rows::ArmsSpec{{-1, 1}, "atakB", {1, 1}};
-    return row;
-}
-
 TEST(ClassicMarks, TheArmedClassStandsOpensFromOneTileAndFightsWithTwoArms)
 {
-    BattleScene scene;
-    scene.publishAbilities({classRow(17), armedRow()});
+    BattleScene scene;  // the built-in rows
     Object* boss = scene.actor("boss", {{"battle_class", Value::ofInt(18)}});
     ASSERT_TRUE(core::attachClassicMarks(scene.world, *boss));
     EXPECT_EQ(marksOf(*boss), "Stand(angle=3.14, after_move=true) "
@@ -88,6 +75,47 @@ TEST(ClassicMarks, TheArmedClassStandsOpensFromOneTileAndFightsWithTwoArms)
     Object* twin = scene.actor("twin", {{"battle_class", Value::ofInt(18)}});
     ASSERT_TRUE(core::attachClassicMarks(scene.world, *twin));
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(twin->components[i]->cls, boss->components[i]->cls);
+}
+
+TEST(ClassicMarks, TheBuiltInRowsServeWhileNoRulesAreCurrent)
+{
+    struct Case {
+        int32_t battleClass;
+        int32_t classicId;
+        bool publishEmpty;
+        std::string_view marks;
+    };
+    const Case cases[] = {
+        {2, 0, false, "NoKillCredit"},
+        {5, 0, false, "Monitor NoKillCredit"},
+        {7, 0, false, "GoesFirst(level_mode=2)"},
+        {12, 0, false, "DoubleTurn"},
+        {13, 0, false, "Stand(angle=-1.57, after_move=true) Guard(div=10, min=4, cone=2.2383847)"},
+        {17, 0, false, "Pairs(pairs=[[1077, 1078], [1077, 1079], [1078, 1079]])"},
+        {1, 0, false, ""},
+        {2, 119, false, "NoPush NoHands BattleOnly"},
+        {2, 120, false, "Invisible"},
+        // Current rules without Abilities rows: the default row.
+        {2, 119, true, ""},
+    };
+    for (const Case& c : cases) {
+        BattleScene scene;
+        if (c.publishEmpty) scene.publishAbilities({});
+        Object* fighter = scene.actor("grunt", {{"battle_class", Value::ofInt(c.battleClass)},
+                                                {"classic_id", Value::ofInt(c.classicId)}});
+        ASSERT_TRUE(core::attachClassicMarks(scene.world, *fighter));
+        EXPECT_EQ(marksOf(*fighter), c.marks) << c.battleClass << ' ' << c.classicId;
+    }
+
+    // Under the engine's own rules a built-in row is a classic fall-back.
+    BattleScene scene;
+    scene.harness.rules.setProjectRules(true);
+    Object* fighter = scene.actor("grunt", {{"battle_class", Value::ofInt(2)}});
+    fighter->cls->ruleName = "grunt";  // its base name known, so only the row searches count
+    const uint32_t before = scene.harness.rules.classicFallbacks();
+    ASSERT_TRUE(core::attachClassicMarks(scene.world, *fighter));
+    EXPECT_EQ(marksOf(*fighter), "NoKillCredit");
+    EXPECT_EQ(scene.harness.rules.classicFallbacks(), before + 2);  // by key, then by battle class
 }
 
 TEST(ClassicMarks, EachRowFieldAttachesItsMarkWithItsParameters)
