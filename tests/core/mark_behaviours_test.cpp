@@ -194,6 +194,24 @@ const Case kCases[] = {
      [](Scene& s) { guardOf(s, -1, kLowest, kLowest); }, "-2147483648"},
     {"guard of the lowest int by -1, at least -5", ClassicMark::Guard, "GuardDamage",
      [](Scene& s) { guardOf(s, -1, -5, kLowest); }, "-5"},
+    {"a float divisor truncates", ClassicMark::Guard, "GuardDamage",
+     [](Scene& s) {
+         guardOf(s, 0, -100, 30);
+         s.setVar(*s.component, "div", Value::ofFloat(-2.9f));
+     },
+     "-15"},
+    {"a NaN divisor is none", ClassicMark::Guard, "GuardDamage",
+     [](Scene& s) {
+         guardOf(s, 0, 5, 30);
+         s.setVar(*s.component, "div", Value::ofFloat(std::numeric_limits<float>::quiet_NaN()));
+     },
+     "none"},
+    {"a text amount is parsed", ClassicMark::Guard, "GuardDamage",
+     [](Scene& s) {
+         guardOf(s, 2, 5, 0);
+         s.args[2] = Value::ofString(" 40 ");
+     },
+     "20"},
     {"guard with div 0", ClassicMark::Guard, "GuardDamage", [](Scene& s) { guardOf(s, 0, 5, 30); }, "none"},
     {"guard with cone 0", ClassicMark::Guard, "GuardDamage", [](Scene& s) { guardOf(s, 2, 5, 30, 0.0f); }, "none"},
     {"guard from behind", ClassicMark::Guard, "GuardDamage",
