@@ -24,9 +24,8 @@ bool inInventoryOf(const Object& item, const Object& holder)
 {
     if (!item.host || (item.host->deleted & 1) != 0) return false;
     if (item.host->kind != HostKind::Item && item.host->kind != HostKind::Weapon) return false;
-    const VarSlot* owner = objectVars::owner(item);
-    if (!owner) return false;
-    const std::string_view name = owner->value.isString() ? owner->value.asString() : std::string_view();
+    // A missing owner or one of another kind counts as empty.
+    const std::string_view name = varString<"owner">(item);
     return text::equalsIgnoreCase(name, holder.name) && objectVars::placeInt(item) != 0;
 }
 
