@@ -187,13 +187,15 @@ Result<Class*> markClass(World& world, ClassicMark mark)
 Status attachClassicMarks(World& world, Object& fighter)
 {
     if (hasMark(fighter)) return success();
-    const Row& row = fighterAbilitiesRow(world.runtime, world.rules, fighter, classNumberOf(world));
-    (void)traits::abilities();
-    for (uint8_t kind = 0; kind < traits::kAbilityCount; ++kind) {
-        const auto mark = static_cast<ClassicMark>(kind);
-        if (rowAsks(row, mark)) QM_TRY(attachMark(world, fighter, row, mark));
-    }
-    return success();
+    return catchOutOfMemory([&]() -> Status {
+        const Row& row = fighterAbilitiesRow(world.runtime, world.rules, fighter, classNumberOf(world));
+        (void)traits::abilities();
+        for (uint8_t kind = 0; kind < traits::kAbilityCount; ++kind) {
+            const auto mark = static_cast<ClassicMark>(kind);
+            if (rowAsks(row, mark)) QM_TRY(attachMark(world, fighter, row, mark));
+        }
+        return success();
+    });
 }
 
 } // namespace qm::core

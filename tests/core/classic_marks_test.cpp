@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory_resource>
+#include <new>
+#include <vector>
 #include <array>
 #include <string>
 
@@ -264,6 +267,54 @@ TEST(ClassicMarks, TheMarksAreTheTraitTablesAbilitiesWithTheirParameters)
         EXPECT_FALSE(parameter.english.empty()) << parameter.name;
         EXPECT_FALSE(parameter.russian.empty()) << parameter.name;
     }
+}
+
+// Refuses every allocation once `refuse` is set.
+class RefusingResource final : public std::pmr::memory_resource {
+public:
+    bool refuse = false;
+
+private:
+    void* do_allocate(size_t bytes, size_t alignment) override
+    {
+        if (refuse) throw std::bad_alloc();
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    }
+    void do_deallocate(void* pointer, size_t bytes, size_t alignment) override
+    {
+        std::pmr::new_delete_resource()->deallocate(pointer, bytes, alignment);
+    }
+    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+};
+
+TEST(ClassicMarks, OutOfMemoryStopsAtOnceAndKeepsTheMarksAttachedSoFar)
+{
+    RefusingResource memory;
+    rules::RulesState rules;
+    World world(rules, memory, memory);
+    // A pair list far larger than any block the arena holds in reserve.
+    const std::vector<rows::WeaponPair> pairs(100000, rows::WeaponPair{1, 2});
+    rows::AbilitiesRow row;
+    row.doubleTurn = true;
+    row.doubleStrike = true;
+    row.pairs = pairs;
+    row.invisible = true;
+    const std::array<rows::AbilitiesRow, 1> abilities{row};
+    rows::RulesRecord record;
+    record.lists[static_cast<size_t>(rows::StyleSlot::Abilities)] = {
+        reinterpret_cast<const std::byte*>(abilities.data()), 1};
+    rules.publish(record);
+    ClassRecord host;
+    host.initForExtension(".ftr");
+    Object* fighter = *world::createObject(world, "grunt", *world.runtime.makeClass("grunt", nullptr), host);
+    ASSERT_TRUE(core::markClass(world, ClassicMark::DoubleTurn));
+    ASSERT_TRUE(core::markClass(world, ClassicMark::Pairs));
+    memory.refuse = true;
+    EXPECT_EQ(core::attachClassicMarks(world, *fighter).error(), Error::OutOfMemory);
+    memory.refuse = false;
+    ASSERT_GE(fighter->components.size(), 1u);
+    EXPECT_EQ(fighter->components[0]->name, "DoubleTurn");
+    for (const Object* component : fighter->components) EXPECT_NE(component->name, "Invisible");
 }
 
 TEST(CallByName, RunsTheObjectsFunctionAndLeavesUnknownNamesAlone)
