@@ -71,11 +71,13 @@ VarSlot* existingVar(const Object& object, std::string_view name)
     return id ? object.varById(*id) : nullptr;
 }
 
+// An item that names a row or block is added as an int when missing and
+// set to the number, converted to the variable's kind: the item's own text
+// written by the block's values gives way to it.
 Status setAddedInt(Runtime& runtime, Object& object, std::string_view name, int32_t number)
 {
     QM_TRY_ASSIGN(VarSlot* const slot, ensureVar(runtime, object, name, TypeKind::Int));
-    setInt(slot, number);
-    return success();
+    return world::storeConverted(runtime, *slot, Value::ofInt(number));
 }
 
 std::optional<int32_t> actionNumber(const rules::RulesState& rules, std::string_view name)

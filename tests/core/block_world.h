@@ -50,7 +50,6 @@ public:
         tables.lists[static_cast<size_t>(rows::WeaponClassRow::kSlot)] = {
             reinterpret_cast<const std::byte*>(classes_.data()), static_cast<uint32_t>(classes_.size())};
         (void)rules.publishLookup(tables);
-        rules.setProjectRules(true);
     }
 
     // The top-level block "<kind> <qualified name>".
