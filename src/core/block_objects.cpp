@@ -204,8 +204,14 @@ Status collectNested(World& world, const core::BlockRef& ref, std::vector<Nested
     });
 }
 
-Status createChildren(World& world, const core::BlockRef& ref, std::string_view parentName, bool prefixAll)
+namespace {
+
+// Nested blocks whose archetypes hold blocks of their own kind can nest
+// without end; a depth past the chain limit ends them like a chain.
+Status createChildrenAt(World& world, const core::BlockRef& ref, std::string_view parentName, bool prefixAll,
+                        uint32_t depth)
 {
+    if (depth > classes::kMaxChainDepth) return Error::ArchetypeCycle;
     std::vector<NestedBlock> list;
     QM_TRY(collectNested(world, ref, list, 0));
     const bool parentIsLevel = ref.block->kind == "level" || ref.block->kind == "battle";
@@ -217,10 +223,18 @@ Status createChildren(World& world, const core::BlockRef& ref, std::string_view 
             QM_TRY_ASSIGN(name, names::joinUnderscore(world.runtime.worldArena(), parentName, child.name));
         }
         const bool owned = (child.kind == "weapon" || child.kind == "item") && !parentIsLevel;
-        QM_TRY_ASSIGN(Object* const object, createFromBlock(world, entry.ref, owned ? parentName : std::string_view(), name, nullptr));
-        if (object) QM_TRY(createChildren(world, entry.ref, object->name, false));
+        QM_TRY_ASSIGN(Object* const object,
+                      createFromBlock(world, entry.ref, owned ? parentName : std::string_view(), name, nullptr));
+        if (object) QM_TRY(createChildrenAt(world, entry.ref, object->name, false, depth + 1));
     }
     return success();
+}
+
+} // namespace
+
+Status createChildren(World& world, const core::BlockRef& ref, std::string_view parentName, bool prefixAll)
+{
+    return createChildrenAt(world, ref, parentName, prefixAll, 0);
 }
 
 Result<Object*> objectForClassicPath(World& world, std::string_view name, std::string_view path,

@@ -62,6 +62,8 @@ Status collectNested(World& world, const core::BlockRef& ref, std::vector<Nested
 // Makes the objects of the block's nested blocks (paths excepted), each
 // with its own children; inherited ones, or all with `prefixAll`, are named
 // "<parent>_<name>". Items and weapons of an actor are owned by it.
+// Children nested deeper than 16 levels (through archetypes that hold
+// blocks deriving from them) fail with ArchetypeCycle.
 Status createChildren(World& world, const core::BlockRef& ref, std::string_view parentName, bool prefixAll);
 
 // The object of the block a classic class path stands for: an item, weapon,

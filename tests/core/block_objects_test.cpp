@@ -76,6 +76,13 @@ TEST(BlockObjects, ChildrenTakeTheirNamesAndOwners)
     EXPECT_EQ(BlockWorld::var(*world.world.runtime.findObject("captain_pouch"), "count"), "5");
 }
 
+TEST(BlockObjects, ChildrenThatNestThroughTheirArchetypeEnd)
+{
+    BlockWorld world({{"n.qms", "actor shell { actor inner : shell { } }\n"}});
+    const core::BlockRef shell = world.block("actor shell");
+    EXPECT_EQ(world::createChildren(world.world, shell, "shell", false).error(), Error::ArchetypeCycle);
+}
+
 TEST(BlockObjects, ClassicPathsFindTheirBlocks)
 {
     struct Case {
