@@ -1,5 +1,7 @@
 #include "core/creation_hooks.h"
 
+#include "core/call_by_name.h"
+#include "core/classic_marks.h"
 #include "core/host.h"
 #include "core/world.h"
 #include "platform/checked.h"
@@ -10,11 +12,11 @@
 namespace qm::world {
 namespace {
 
-// An object's script function by a fixed name. A name no script has
-// interned cannot be a method; the miss is remembered until the name table
-// grows, so objects without handlers cost one comparison.
+// "allowRender" is asked of every animation on every tick: the name's id is
+// kept once found, and a miss is remembered until the name table grows, so
+// objects without handlers cost one comparison instead of a name look-up.
 template <HookName Name>
-CallResult callByName(Runtime& runtime, Object& object)
+CallResult callCachedByName(Runtime& runtime, Object& object)
 {
     static names::NameId id = 0;
     static bool set = false;
@@ -78,7 +80,7 @@ bool canRender(const Value& answer)
 Error initObject(World& world, Object& object)
 {
     Runtime& runtime = world.runtime;
-    QM_TRY(callByName<"init">(runtime, object).error);
+    QM_TRY(callByName(runtime, object, "init", {}).error);
     if (world.archetypeResolver) QM_TRY(raise(runtime, object, traits::hookMethod<"Object.OnCreate">()).error);
     return readyActor(world, object);
 }
@@ -91,10 +93,10 @@ Error readyActor(World& world, Object& object)
     QM_TRY(deriveStance(runtime.worldArena(), look, 7, 0));
     QM_TRY(deriveStance(runtime.worldArena(), look, 8, 1));
     QM_TRY(deriveStance(runtime.worldArena(), look, 6, 0));
-    QM_TRY(callByName<"additionalIdleAnims">(runtime, object).error);
-    QM_TRY(callByName<"postinit">(runtime, object).error);
+    QM_TRY(callByName(runtime, object, "additionalIdleAnims", {}).error);
+    QM_TRY(callByName(runtime, object, "postinit", {}).error);
     QM_TRY(raise(runtime, object, traits::hookMethod<"Actor.OnActorReady">()).error);
-    return Error::None;
+    return core::attachClassicMarks(world, object).error();
 }
 
 Error updateAnimRender(World& world, Object& object)
@@ -102,7 +104,7 @@ Error updateAnimRender(World& world, Object& object)
     if (!object.host || (object.host->kind != HostKind::Anim && object.host->kind != HostKind::ActiveAnim))
         return Error::None;
     Runtime& runtime = world.runtime;
-    const CallResult allowed = callByName<"allowRender">(runtime, object);
+    const CallResult allowed = callCachedByName<"allowRender">(runtime, object);
     QM_TRY(allowed.error);
     if (allowed.answered && !allowsRender(allowed.value)) {
         object.host->drawn = 0;
