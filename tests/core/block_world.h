@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,22 @@ public:
         StringWriter writer(out);
         (void)slot->value.format(writer);
         return out;
+    }
+
+    // One case of a table: the object of the block, a variable and its printed value.
+    struct VarCase {
+        std::string_view name;
+        std::string_view key;
+        std::string_view variable;
+        std::string_view expected;
+    };
+    void expectVars(std::span<const VarCase> cases)
+    {
+        for (const VarCase& c : cases) {
+            const Object* object = made(c.key);
+            ASSERT_NE(object, nullptr) << c.name;
+            EXPECT_EQ(var(*object, c.variable), c.expected) << c.name;
+        }
     }
 
     ParsedSources parsed;

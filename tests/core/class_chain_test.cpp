@@ -61,13 +61,7 @@ TEST(ClassChains, SameAsTargets)
     // schema and an import that two kinds answer, so the targets are tried
     // under the classic rules and the bare path on a block of its own.
     BlockWorld world({{"s.qms", std::string(kSameAs)}}, {false});
-    struct Case {
-        std::string_view name;
-        std::string_view key;
-        std::string_view variable;
-        std::string_view expected;
-    };
-    const Case cases[] = {
+    const BlockWorld::VarCase cases[] = {
         {"KindFilterConsidersOnlyThatKind", "fighter filtered", "hp", "9"},
         {"FighterFilter", "fighter unfiltered", "hp", "3"},
         {"TheBlocksOwnValueStays", "fighter unfiltered", "max_hp", "5"},
@@ -75,11 +69,7 @@ TEST(ClassChains, SameAsTargets)
         {"InheritedWhereTheChainIsSilent", "fighter derived", "max_hp", "30"},
         {"ADeclarationWithoutValueTakesTheTargets", "fighter fills", "hp", "3"},
     };
-    for (const Case& c : cases) {
-        const Object* object = world.made(c.key);
-        ASSERT_NE(object, nullptr) << c.name;
-        EXPECT_EQ(BlockWorld::var(*object, c.variable), c.expected) << c.name;
-    }
+    world.expectVars(cases);
     EXPECT_FALSE(classes::sameAsTarget(world.world, *world.block("fighter wolf").block).has_value());
     Expr path;
     path.kind = ExprKind::Path;
@@ -116,13 +106,7 @@ TEST(References, ItemsThatNameRowsAndBlocks)
 {
     BlockWorld world({{"r.qms", std::string(kReferences)}});
     world.publish({{"Walk", 3}, {"take", 8}}, {{"pistols", 21}, {"cone", 22}});
-    struct Case {
-        std::string_view name;
-        std::string_view key;
-        std::string_view variable;
-        std::string_view expected;
-    };
-    const Case cases[] = {
+    const BlockWorld::VarCase cases[] = {
         {"AmmoTakesTheItemsClassicId", "weapon items::gun", "ammo", "77"},
         {"WeaponClassRow", "weapon items::gun", "class", "21"},
         {"AttackZoneRow", "weapon items::gun", "attack_zone", "22"},
@@ -136,11 +120,7 @@ TEST(References, ItemsThatNameRowsAndBlocks)
         {"GenericBattleClass", "fighter beast", "battle_class", "100"},
         {"IntBattleClass", "fighter numbered", "battle_class", "42"},
     };
-    for (const Case& c : cases) {
-        const Object* object = world.made(c.key);
-        ASSERT_NE(object, nullptr) << c.name;
-        EXPECT_EQ(BlockWorld::var(*object, c.variable), c.expected) << c.name;
-    }
+    world.expectVars(cases);
 }
 
 TEST(References, ActionItemsAreActionAndOneDigit)
