@@ -98,6 +98,7 @@ constexpr std::string_view kReferences = R"(module items {
     item kept { pickable = true; classic_id = 5; }
     item gone { pickable = false; classic_id = 5; }
 }
+level hall { camera = Camera(perspective = true, fov = 45, eye_x = -2.5); }
 fighter beast { battle_class = generic; }
 fighter numbered { battle_class = 42; }
 )";
@@ -119,6 +120,9 @@ TEST(References, ItemsThatNameRowsAndBlocks)
         {"PickableFalseClearsTheId", "item items::gone", "classic_id", "-1"},
         {"GenericBattleClass", "fighter beast", "battle_class", "100"},
         {"IntBattleClass", "fighter numbered", "battle_class", "42"},
+        {"CameraFlagIntoAnInt", "level hall", "perspective", "1"},
+        {"CameraNumber", "level hall", "fov", "45"},
+        {"CameraNegativeNumber", "level hall", "eye_x", "-2.5"},
     };
     world.expectVars(cases);
 }
