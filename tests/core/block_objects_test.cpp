@@ -115,6 +115,17 @@ TEST(BlockObjects, ClassicPathsFindTheirBlocks)
     }
 }
 
+TEST(BlockObjects, NestedBlocksBringTheirOwnCode)
+{
+    BlockWorld world({{"o.qms", "level cellar { item lamp { fn init() { count = 2; } } }\n"}});
+    log::Capture capture;
+    const Result<Object*> made = world::objectForClassicPath(world.world, "lamp", "cellar/lamp", nullptr);
+    ASSERT_TRUE(made.ok());
+    ASSERT_NE(*made, nullptr) << world.checkLog;
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ((*made)->components.size(), 1u);
+}
+
 TEST(BlockObjects, TheArchetypeHookCopiesTheTemplate)
 {
     BlockWorld world({{"b.qms", std::string(kProject)}});
