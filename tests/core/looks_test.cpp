@@ -116,6 +116,24 @@ TEST(Looks, FoundThroughTheChain)
     }
 }
 
+TEST(Looks, ACopiedHostChangesOnlyItsOwnTables)
+{
+    std::pmr::monotonic_buffer_resource arena;
+    Host original;
+    ASSERT_TRUE(original.actor.look.anims.push(arena, AnimEntry{"walk", "w", 0}));
+    ASSERT_TRUE(original.actor.look.anims.push(arena, AnimEntry{"run", "r", 1}));
+    Host copy = original;
+    ASSERT_TRUE(copy.actor.look.anims.push(arena, AnimEntry{"hide", "h", 2}));
+    ASSERT_TRUE(copy.actor.look.anims.removeIf(arena, [](const AnimEntry& entry) { return entry.stance == 0; }));
+    ASSERT_TRUE(original.actor.look.anims.push(arena, AnimEntry{"jump", "j", 3}));
+    std::string both;
+    for (const Host* host : {&original, &copy}) {
+        for (const AnimEntry& entry : host->actor.look.anims) both += std::string(entry.name) + " ";
+        both += "| ";
+    }
+    EXPECT_EQ(both, "walk run jump | run hide | ");
+}
+
 TEST(Looks, AnimCodes)
 {
     struct Case {
