@@ -2,7 +2,7 @@
 // the teardown, as one result the process turns into its exit status.
 #pragma once
 
-#include "app/config/enums.h"
+#include "launcher/settings/enums.h"
 #include "platform/result.h"
 
 #include <span>

@@ -14,7 +14,6 @@ namespace {
 
 constexpr size_t kFileLimit = 65536;
 constexpr size_t kHandOffLimit = 4096;
-constexpr size_t kWarningPrefix = 64;
 
 SettingsLocation locate()
 {
@@ -46,13 +45,6 @@ void takeOverHandOff(Io& io, Settings& settings, const SettingsLocation& locatio
 }
 
 } // namespace
-
-void Settings::setPath(PathText& field, std::string_view text)
-{
-    if (field.set(text)) return;
-    log::warn(text::cat("path longer than ", PathText::kCapacity, " bytes ignored: ", text.substr(0, kWarningPrefix),
-                        "..."));
-}
 
 namespace settings {
 
