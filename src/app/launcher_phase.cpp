@@ -1,6 +1,6 @@
 #include "app/launcher_phase.h"
 
-#include "app/config/game_path.h"
+#include "loaders/game_path.h"
 #include "platform/sdl/keyboard.h"
 
 namespace qm {
@@ -13,7 +13,7 @@ bool isWanted(Io& io, const Options& options, size_t argumentCount, const Settin
     if (argumentCount > 0) return false;
     if (settings.launcher) return true;
     if (shiftHeld) return true;
-    return !app::isUsableGamePath(io, settings.gamePath.view());
+    return !gamePath::isUsable(io, settings.gamePath.view());
 }
 
 } // namespace launcher

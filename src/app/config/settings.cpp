@@ -1,6 +1,6 @@
 #include "app/config/settings.h"
 
-#include "app/config/game_path.h"
+#include "loaders/game_path.h"
 #include "app/config/settings_text.h"
 #include "platform/env.h"
 #include "loaders/io.h"
@@ -86,7 +86,7 @@ void rememberGameFolder(Io& io, Settings& settings, const SettingsLocation& loca
                         bool play)
 {
     if (givenFolder.empty() || !location.file || !play) return;
-    if (app::isUsableGamePath(io, settings.gamePath.view()) || !app::isUsableGamePath(io, givenFolder)) return;
+    if (gamePath::isUsable(io, settings.gamePath.view()) || !gamePath::isUsable(io, givenFolder)) return;
     Settings::setPath(settings.gamePath, givenFolder);
     write(settings, location);
 }
