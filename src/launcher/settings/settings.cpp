@@ -11,7 +11,11 @@ constexpr size_t kWarningPrefix = 64;
 
 void Settings::setPath(PathText& field, std::string_view text)
 {
-    if (field.set(text)) return;
+    if (!field.set(text)) warnPathTooLong(text);
+}
+
+void warnPathTooLong(std::string_view text)
+{
     log::warn(text::cat("path longer than ", PathText::kCapacity, " bytes ignored: ", text.substr(0, kWarningPrefix),
                         "..."));
 }

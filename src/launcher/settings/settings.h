@@ -38,4 +38,7 @@ struct Settings {
 
 inline constexpr Settings kDefaultSettings{};
 
+// The warning for a path too long for a path field: its first 64 bytes.
+void warnPathTooLong(std::string_view text);
+
 } // namespace qm
