@@ -8,6 +8,7 @@
 #include "platform/result.h"
 
 #include <cstddef>
+#include <functional>
 
 namespace qm {
 
@@ -29,9 +30,12 @@ enum class LauncherOutcome : uint8_t {
 
 namespace app {
 
-// Decides and, when wanted, runs the launcher window, which may change the settings.
+// Decides and, when wanted, runs the launcher window, which may change the
+// settings; after PLAY they are saved. `beforeWait` runs before each wait
+// of the launcher's loop (tests push their events there).
 Result<LauncherOutcome> runLauncherPhase(Io& io, const Options& options, size_t argumentCount, Settings& settings,
-                                         const SettingsLocation& location);
+                                         const SettingsLocation& location,
+                                         const std::function<void()>& beforeWait = {});
 
 } // namespace app
 

@@ -5,6 +5,7 @@
 #include "launcher/settings/enums.h"
 #include "platform/result.h"
 
+#include <functional>
 #include <span>
 
 namespace qm::app {
@@ -16,7 +17,13 @@ struct RunResult {
     LogLevel logSetting = LogLevel::Warn;
 };
 
+// What a test may add to a run.
+struct RunHooks {
+    // Before each wait of the launcher's loop.
+    std::function<void()> launcherBeforeWait;
+};
+
 // The process's arguments, the program path first.
-RunResult run(std::span<const char* const> args);
+RunResult run(std::span<const char* const> args, const RunHooks& hooks = {});
 
 } // namespace qm::app

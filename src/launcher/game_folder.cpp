@@ -80,7 +80,7 @@ const PackageEntry* namedPackage(const std::vector<PackageEntry>& packages, std:
 {
     if (packageSetting.empty()) return nullptr;
     for (const PackageEntry& entry : packages)
-        if (text::equalsIgnoreCase(entry.name, packageSetting)) return &entry;
+        if (qm::text::equalsIgnoreCase(entry.name, packageSetting)) return &entry;
     return nullptr;
 }
 

@@ -26,7 +26,7 @@ struct GameFolder {
     FolderStatus status = FolderStatus::NotSet;
     uint8_t editionLanguage = 0;
     bool hasVideos = false;
-    text::FixedString<128> projectTitle; // the manifest's title, for ProjectFound
+    qm::text::FixedString<128> projectTitle; // the manifest's title, for ProjectFound
     std::vector<PackageEntry> packages;  // in the order packages::scan gives
 };
 

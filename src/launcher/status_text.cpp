@@ -16,11 +16,11 @@ constexpr std::string_view kNotListed = " is not in a mods folder any more: the 
 
 // The name followed by the tail; a name that leaves no room is cut at a
 // whole character and marked with the ellipsis.
-void setNameAndTail(text::FixedString<kStatusDetailCapacity>& detail, std::string_view name, std::string_view tail)
+void setNameAndTail(qm::text::FixedString<kStatusDetailCapacity>& detail, std::string_view name, std::string_view tail)
 {
-    if (detail.set(text::cat(name, tail))) return;
+    if (detail.set(qm::text::cat(name, tail))) return;
     const size_t room = kStatusDetailCapacity - tail.size() - kEllipsis.size();
-    (void)detail.set(text::cat(utf8::cutAt(name, room), kEllipsis, tail));
+    (void)detail.set(qm::text::cat(utf8::cutAt(name, room), kEllipsis, tail));
 }
 
 void setFoundDetail(StatusText& out, const GameFolder& folder)
@@ -31,7 +31,7 @@ void setFoundDetail(StatusText& out, const GameFolder& folder)
     if (language.empty())
         (void)out.detail.set(files);
     else
-        (void)out.detail.set(text::cat(language, " edition. ", files));
+        (void)out.detail.set(qm::text::cat(language, " edition. ", files));
 }
 
 } // namespace

@@ -13,7 +13,7 @@ inline constexpr size_t kStatusDetailCapacity = 200;
 
 struct StatusText {
     std::string_view title; // a constant text
-    text::FixedString<kStatusDetailCapacity> detail;
+    qm::text::FixedString<kStatusDetailCapacity> detail;
     bool warning = false;
 };
 

@@ -1,6 +1,6 @@
 #include "app/mix_dump_file.h"
 #include "platform/png.h"
-#include "app/window_icon.h"
+#include "platform/window_icon.h"
 
 #include "support/temp_dir.h"
 
@@ -9,19 +9,19 @@
 #include <fstream>
 #include <iterator>
 
-namespace qm::app {
+namespace qm::icon {
 namespace {
 
 TEST(WindowIcon, RoundBadgeWithTransparentCorners)
 {
-    const std::vector<uint8_t> pixels = windowIconPixels();
-    ASSERT_EQ(pixels.size(), size_t{kIconSize} * kIconSize * 4);
-    const auto alpha = [&](int x, int y) { return pixels[(size_t(y) * kIconSize + size_t(x)) * 4 + 3]; };
+    const std::vector<uint8_t> pixels = windowPixels();
+    ASSERT_EQ(pixels.size(), size_t{kWindowSide} * kWindowSide * 4);
+    const auto alpha = [&](int x, int y) { return pixels[(size_t(y) * kWindowSide + size_t(x)) * 4 + 3]; };
     EXPECT_EQ(alpha(0, 0), 0);
     EXPECT_EQ(alpha(255, 255), 0);
     EXPECT_EQ(alpha(128, 128), 255);
     // It encodes as a picture of its size.
-    EXPECT_TRUE(png::encode(png::Image{pixels, kIconSize, kIconSize}).ok());
+    EXPECT_TRUE(png::encode(png::Image{pixels, kWindowSide, kWindowSide}).ok());
 }
 
 TEST(MixDumpFile, LittleEndianFloatsWithoutHeader)
@@ -41,4 +41,4 @@ TEST(MixDumpFile, LittleEndianFloatsWithoutHeader)
 }
 
 } // namespace
-} // namespace qm::app
+} // namespace qm::icon
