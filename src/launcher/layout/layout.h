@@ -47,6 +47,8 @@ struct ScrollData {
 // earlier one allocates nothing.
 class Layout {
 public:
+    struct State; // the inside, for the layout's own files
+
     explicit Layout(const TextMeasure& measure, std::pmr::memory_resource* memory = std::pmr::get_default_resource(),
                     Limits limits = {});
     ~Layout();
@@ -92,7 +94,6 @@ public:
     Vec2 scrollOffset() const;
 
 private:
-    struct State;
     std::unique_ptr<State> state_;
 };
 
