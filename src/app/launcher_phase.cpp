@@ -23,7 +23,7 @@ namespace app {
 namespace {
 
 Result<LauncherOutcome> openLauncher(Io& io, const Options& options, Settings& settings,
-                                     const SettingsLocation& location, const std::function<void()>& beforeWait)
+                                     const SettingsLocation& location, const std::function<void(const launcher::Launcher&)>& beforeWait)
 {
     launcher::RunRequest request;
     request.io = &io;
@@ -46,7 +46,7 @@ Result<LauncherOutcome> openLauncher(Io& io, const Options& options, Settings& s
 } // namespace
 
 Result<LauncherOutcome> runLauncherPhase(Io& io, const Options& options, size_t argumentCount, Settings& settings,
-                                         const SettingsLocation& location, const std::function<void()>& beforeWait)
+                                         const SettingsLocation& location, const std::function<void(const launcher::Launcher&)>& beforeWait)
 {
     // Only a run without arguments can be sent to the launcher by Shift, so
     // only such a run asks the keyboard (which may mean asking the X server).

@@ -14,6 +14,8 @@ namespace qm {
 
 namespace launcher {
 
+struct Launcher;
+
 // --launcher-shot always opens it; any other argument never does; a run
 // without arguments opens it when the setting is on, Shift is held or the
 // saved game folder is not usable.
@@ -35,7 +37,7 @@ namespace app {
 // of the launcher's loop (tests push their events there).
 Result<LauncherOutcome> runLauncherPhase(Io& io, const Options& options, size_t argumentCount, Settings& settings,
                                          const SettingsLocation& location,
-                                         const std::function<void()>& beforeWait = {});
+                                         const std::function<void(const launcher::Launcher&)>& beforeWait = {});
 
 } // namespace app
 

@@ -8,6 +8,10 @@
 #include <functional>
 #include <span>
 
+namespace qm::launcher {
+struct Launcher;
+}
+
 namespace qm::app {
 
 struct RunResult {
@@ -20,7 +24,7 @@ struct RunResult {
 // What a test may add to a run.
 struct RunHooks {
     // Before each wait of the launcher's loop.
-    std::function<void()> launcherBeforeWait;
+    std::function<void(const launcher::Launcher&)> launcherBeforeWait;
 };
 
 // The process's arguments, the program path first.

@@ -24,8 +24,9 @@ float triangleInside(float px, float py, const std::array<float, 6>& t)
         const float bx = t[(i * 2 + 2) % 6], by = t[(i * 2 + 3) % 6];
         const float ex = bx - ax, ey = by - ay;
         const float length = std::sqrt(ex * ex + ey * ey);
-        // The triangles below are clockwise on screen: inside is to the right.
-        inside = std::min(inside, ((px - ax) * ey - (py - ay) * ex) / length);
+        // The triangles below run clockwise on screen (y down): inside is
+        // where the cross product of edge and point is positive.
+        inside = std::min(inside, (ex * (py - ay) - ey * (px - ax)) / length);
     }
     return inside;
 }

@@ -123,12 +123,12 @@ Status writePicture(Launcher& launcher, platform::Window& window, platform::Rend
 }
 
 void loop(Launcher& launcher, platform::Window& window, platform::Renderer& renderer,
-          const std::function<void()>& beforeWait)
+          const std::function<void(const Launcher&)>& beforeWait)
 {
     layout::Dimensions size = sizeOf(window);
     while (!launcher.done) {
         launcher.pressed = false;
-        if (beforeWait) beforeWait();
+        if (beforeWait) beforeWait(launcher);
         float wheel = 0.0f;
         platform::Event event;
         if (platform::waitEvent(event, kWaitMs)) {

@@ -15,6 +15,8 @@
 
 namespace qm::launcher {
 
+struct Launcher;
+
 enum class Outcome : uint8_t {
     Play,           // the settings were handed back
     Closed,         // dismissed: the run ends with success
@@ -28,8 +30,9 @@ struct RunRequest {
     std::string_view gamePath;                  // from the command line; empty for none
     LauncherTab tab = LauncherTab::Play;
     std::optional<std::string_view> picture;    // write the window's picture here instead of running
-    // Called before each wait for events (tests push their events here).
-    std::function<void()> beforeWait;
+    // Called before each wait for events with the launcher's state (tests
+    // push their events here).
+    std::function<void(const Launcher&)> beforeWait;
 };
 
 // On Play the settings are replaced by the launcher's edited copy; otherwise
