@@ -110,12 +110,13 @@ void fill(Launcher& launcher, const RunRequest& request, const Settings& setting
 }
 
 Status writePicture(Launcher& launcher, platform::Window& window, platform::Renderer& renderer,
-                    const std::string_view path)
+                    const std::string_view path, const std::function<void(const Launcher&)>& observe)
 {
     for (int i = 0; i < kPictureFrames; ++i) {
         launcher.now = platform::ticksMs();
         frame(launcher, sizeOf(window), 0.0f);
     }
+    if (observe) observe(launcher);
     const Result<platform::PixelRead> read = renderer.readPixels();
     if (!read) return Error::ReadPixels;
     return png::writeFile(path, png::Image{read->rgba, static_cast<uint32_t>(read->width),
@@ -193,7 +194,7 @@ Result<Outcome> run(const RunRequest& request, Settings& settings)
         fill(*launcher, request, settings);
 
         if (picture) {
-            QM_TRY(writePicture(*launcher, window, renderer, *request.picture));
+            QM_TRY(writePicture(*launcher, window, renderer, *request.picture, request.beforeWait));
             return Outcome::PictureWritten;
         }
         loop(*launcher, window, renderer, request.beforeWait);

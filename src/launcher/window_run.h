@@ -30,8 +30,9 @@ struct RunRequest {
     std::string_view gamePath;                  // from the command line; empty for none
     LauncherTab tab = LauncherTab::Play;
     std::optional<std::string_view> picture;    // write the window's picture here instead of running
-    // Called before each wait for events with the launcher's state (tests
-    // push their events here).
+    // Called with the launcher's state before each wait for events, and in
+    // picture mode once after the last frame (tests push their events and
+    // read the layout here).
     std::function<void(const Launcher&)> beforeWait;
 };
 

@@ -32,6 +32,11 @@ ProcessResult runProgram(const std::string& home, const std::vector<std::string>
         if (e.starts_with("HOME=") || e.starts_with("XDG_DATA_HOME=") || e.starts_with("NO_COLOR=") ||
             e.starts_with("CLICOLOR_FORCE="))
             continue;
+        // Suppressed leaks of the system's libraries are not reported on the stream under test.
+        if (e.starts_with("LSAN_OPTIONS=")) {
+            environment.emplace_back(std::string(e) + ":print_suppressions=0");
+            continue;
+        }
         if (withoutDisplay && (e.starts_with("DISPLAY=") || e.starts_with("WAYLAND_DISPLAY=") ||
                                e.starts_with("SDL_VIDEODRIVER=")))
             continue;
