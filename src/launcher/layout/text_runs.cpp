@@ -73,8 +73,9 @@ uint32_t breakLines(std::span<const Word> words, const TextMetrics& metrics, con
     const float spacing = config.letterSpacing;
     const bool atSpaces = config.wrap == WrapMode::Words;
     uint32_t count = 0;
-    // A line keeps the spaces that open its paragraph and drops those at a
-    // break: it starts at the word that did not fit and ends at its last word.
+    // A line keeps the spaces that open its paragraph while its first word
+    // fits after them, and drops those at a break: it starts at the word that
+    // did not fit and ends at its last word.
     uint32_t lineStart = 0;
     uint32_t lineEnd = 0;
     Run text;       // the line up to its last word
@@ -86,8 +87,9 @@ uint32_t breakLines(std::span<const Word> words, const TextMetrics& metrics, con
     for (const Word& word : words) {
         const bool empty = word.length == 0;
         const Run candidate = withSpaces.joined(word.width, empty, spacing);
-        if (atSpaces && !empty && !text.empty && candidate.width > width + kFitSlack) {
-            emit();
+        if (atSpaces && !empty && candidate.width > width + kFitSlack && !withSpaces.empty) {
+            // Spaces opening a paragraph give way like those at a break.
+            if (!text.empty) emit();
             lineStart = word.offset;
             text = withSpaces = Run{}.joined(word.width, false, spacing);
         } else if (!empty) {

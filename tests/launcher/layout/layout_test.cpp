@@ -210,8 +210,8 @@ std::string nineLetterWords(int count)
 
 size_t wordsIn(std::string_view line)
 {
-    size_t words = line.empty() ? 0 : 1;
-    for (const char c : line) words += c == ' ';
+    size_t words = 0;
+    for (size_t i = 0; i < line.size(); ++i) words += line[i] != ' ' && (i == 0 || line[i - 1] == ' ');
     return words;
 }
 
@@ -222,12 +222,15 @@ TEST(Layout, WrapsWordsToTheWidth)
         std::string text;
         float width;
         std::vector<size_t> wordsPerLine;
+        std::string firstLine;
     };
     const std::vector<Case> cases = {
-        {"twenty nine-letter words at 560", nineLetterWords(20), 560, {8, 8, 4}},
-        {"a line feed breaks the line", "abc def\nghi", 560, {2, 1}},
-        {"a word wider than the room keeps its own line", "abcdefghijklmnop q", 70, {1, 1}},
-        {"spaces at a break are dropped", "abcd    efgh", 50, {1, 1}},
+        {"twenty nine-letter words at 560", nineLetterWords(20), 560, {8, 8, 4}, nineLetterWords(8)},
+        {"a line feed breaks the line", "abc def\nghi", 560, {2, 1}, "abc def"},
+        {"a word wider than the room keeps its own line", "abcdefghijklmnop q", 70, {1, 1}, "abcdefghijklmnop"},
+        {"spaces at a break are dropped", "abcd    efgh", 50, {1, 1}, "abcd"},
+        {"spaces opening a paragraph stay while the word fits", "  ab", 50, {1}, "  ab"},
+        {"and give way when it does not", "      abcd", 50, {1}, "abcd"},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.what);
@@ -242,11 +245,13 @@ TEST(Layout, WrapsWordsToTheWidth)
         std::vector<size_t> words;
         for (const RenderCommand& command : commands) {
             ASSERT_EQ(command.kind, CommandKind::Text);
-            if (wordsIn(command.text) > 1) EXPECT_LE(command.box.width, testCase.width + 0.01f);
+            if (command.text.find(' ') != std::string_view::npos) EXPECT_LE(command.box.width, testCase.width + 0.01f);
             EXPECT_EQ(command.box.width, frame.measure.measure(command.text, config).width) << command.text;
             words.push_back(wordsIn(command.text));
         }
         EXPECT_EQ(words, testCase.wordsPerLine);
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.front().text, testCase.firstLine);
         EXPECT_EQ(frame.box("box").height, 17.0f * static_cast<float>(testCase.wordsPerLine.size()));
     }
 }
