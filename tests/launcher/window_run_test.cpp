@@ -306,3 +306,27 @@ TEST_F(LauncherWindow, WithoutAPickerProgramTheToastSaysHowToSetTheFolder)
 
 } // namespace
 } // namespace qm::launcher
+
+namespace qm::launcher {
+namespace {
+
+TEST(LauncherVideoDriver, InvisibleDriversOnlyWhenAskedFor)
+{
+    struct Case {
+        std::string_view driver;
+        std::optional<std::string_view> requested;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"x11", std::nullopt, true},     {"wayland", "x11", true},         {"offscreen", std::nullopt, false},
+        {"dummy", std::nullopt, false},  {"offscreen", "x11", false},      {"offscreen", "offscreen", true},
+        {"dummy", "DUMMY", true},        {"dummy", "offscreen", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver);
+        EXPECT_EQ(driverShowsWindows(c.driver, c.requested), c.shows);
+    }
+}
+
+} // namespace
+} // namespace qm::launcher
