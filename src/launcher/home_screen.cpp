@@ -6,34 +6,12 @@
 namespace qm::launcher {
 namespace {
 
-using layout::AlignX;
-using layout::AlignY;
-using layout::Colour;
-using layout::CornerRadius;
-using layout::Direction;
-using layout::Element;
-using layout::fit;
-using layout::fixed;
-using layout::grow;
-using layout::makeId;
-using layout::Padding;
-using layout::TextConfig;
+using namespace layout;
 
 constexpr Colour kCheckTint{181, 220, 160, 255};
 constexpr Colour kCheckRing{142, 199, 113, 255};
 constexpr Colour kWarning{227, 123, 104, 255};
 constexpr Colour kFooter{153, 151, 142, 255};
-
-TextConfig style(Colour colour, uint16_t fontId, uint16_t fontSize, float spacing = 0.0f)
-{
-    TextConfig config;
-    config.colour = colour;
-    config.fontId = fontId;
-    config.fontSize = fontSize;
-    config.letterSpacing = spacing;
-    config.wrap = layout::WrapMode::None;
-    return config;
-}
 
 void spacer(layout::Layout& ui, float height)
 {
@@ -58,7 +36,7 @@ void playButton(Widgets& w)
                               .border = {available ? palette::kAccentBorder : Colour{62, 60, 52, 255},
                                          layout::BorderWidth::outside(1.0f)}});
         w.icon(Icon::Play, ink, 16.0f);
-        w.ui.text("PLAY", style(ink, 1, 14, 1.0f));
+        w.ui.text("PLAY", textStyle(ink, 1, 14, 1.0f));
     }
     if (available && w.clicked(id)) {
         launcher.closed = false;
@@ -70,7 +48,7 @@ void gameColumn(Widgets& w)
 {
     Launcher& launcher = w.launcher;
     Element column(w.ui, {.layout = {.childGap = 8.0f, .direction = Direction::TopToBottom}});
-    w.ui.text("GAME", style({188, 185, 176, 255}, 1, 10, 1.0f));
+    w.ui.text("GAME", textStyle({188, 185, 176, 255}, 1, 10, 1.0f));
     Element row(w.ui, {.layout = {.childGap = 4.0f}});
     const PackageEntry* named = namedPackage(launcher.folder.packages, launcher.settings.package.view());
     if (w.gameButton(0, "Original", named == nullptr, true)) launcher.settings.package.clear();
@@ -99,8 +77,8 @@ void statusRow(Widgets& w)
         Element texts(w.ui, {.layout = {.sizing = {grow(0.0f, 430.0f), fit()},
                                         .childGap = 4.0f,
                                         .direction = Direction::TopToBottom}});
-        w.ui.text(launcher.status.title, style(tone, 0, 12));
-        TextConfig detail = style({170, 166, 155, 255}, 0, 10);
+        w.ui.text(launcher.status.title, textStyle(tone, 0, 12));
+        TextConfig detail = textStyle({170, 166, 155, 255}, 0, 10);
         detail.wrap = layout::WrapMode::Words;
         detail.lineHeight = 15.0f;
         w.ui.text(launcher.status.detail.view(), detail);
@@ -115,9 +93,9 @@ void content(Widgets& w)
     Element column(w.ui, {.layout = {.sizing = {grow(), fit()},
                                      .padding = {56.0f, 0.0f, 0.0f, 0.0f},
                                      .direction = Direction::TopToBottom}});
-    w.ui.text("INDEPENDENT PROJECT \u00B7 HARROWDEEP", style({227, 155, 76, 255}, 1, 10, 3.0f));
+    w.ui.text("INDEPENDENT PROJECT \u00B7 HARROWDEEP", textStyle({227, 155, 76, 255}, 1, 10, 3.0f));
     spacer(w.ui, 17.0f);
-    TextConfig wordmark = style(palette::kTextBright, 3, 96, 1.0f);
+    TextConfig wordmark = textStyle(palette::kTextBright, 3, 96, 1.0f);
     wordmark.lineHeight = 70.0f;
     w.ui.text("QUILLMOOR", wordmark);
     {
@@ -127,7 +105,7 @@ void content(Widgets& w)
         w.ui.text("DEEP", wordmark);
     }
     spacer(w.ui, 16.0f);
-    w.ui.text("OPEN-SOURCE ENGINE FOR THE ORIGINAL GAME", style({198, 194, 184, 255}, 0, 10, 2.0f));
+    w.ui.text("OPEN-SOURCE ENGINE FOR THE ORIGINAL GAME", textStyle({198, 194, 184, 255}, 0, 10, 2.0f));
     spacer(w.ui, 42.0f);
     {
         Element row(w.ui, {.layout = {.childGap = 18.0f, .childAlignment = {AlignX::Left, AlignY::Bottom}}});
@@ -176,11 +154,11 @@ void declareHome(Widgets& w)
     }
     {
         Element footer(w.ui, {.layout = {.sizing = {grow(), fit()}, .padding = {26.0f, 26.0f, 0.0f, 18.0f}}});
-        w.ui.text("INDEPENDENT \u00B7 OPEN SOURCE \u00B7 COMMUNITY DRIVEN", style(kFooter, 1, 9, 1.0f));
+        w.ui.text("INDEPENDENT \u00B7 OPEN SOURCE \u00B7 COMMUNITY DRIVEN", textStyle(kFooter, 1, 9, 1.0f));
         {
             Element fill(w.ui, {.layout = {.sizing = {grow(), fixed(1.0f)}}});
         }
-        w.ui.text(buildText(), style(kFooter, 1, 9, 1.0f));
+        w.ui.text(buildText(), textStyle(kFooter, 1, 9, 1.0f));
     }
     if (!launcher.toastText.empty() && launcher.now < launcher.toastUntil) {
         Element toast(w.ui, {.layout = {.padding = Padding::axes(15.0f, 10.0f)},
@@ -192,7 +170,7 @@ void declareHome(Widgets& w)
                                           .attach = {layout::AttachPoint::RightBottom, layout::AttachPoint::RightBottom},
                                           .zIndex = 10,
                                           .pointerCapture = layout::PointerCapture::Passthrough}});
-        w.ui.text(launcher.toastText, style(palette::kTextBright, 0, 11));
+        w.ui.text(launcher.toastText, textStyle(palette::kTextBright, 0, 11));
     }
 }
 

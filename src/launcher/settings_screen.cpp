@@ -6,18 +6,7 @@
 namespace qm::launcher {
 namespace {
 
-using layout::AlignX;
-using layout::AlignY;
-using layout::Colour;
-using layout::CornerRadius;
-using layout::Direction;
-using layout::Element;
-using layout::fit;
-using layout::fixed;
-using layout::grow;
-using layout::makeId;
-using layout::Padding;
-using layout::TextConfig;
+using namespace layout;
 
 constexpr std::array<std::string_view, 6> kModeNames = {"Integer", "Sharp", "Smooth", "Stretch", "Adaptive",
                                                         "Stretch-blur"};
@@ -33,17 +22,6 @@ constexpr std::array<std::string_view, 6> kModeTexts = {
     "How the original 640 \u00D7 480 image fills the screen. Stretch-blur: 4:3 in the middle over a blurred, "
     "darkened copy instead of black borders.",
 };
-
-TextConfig style(Colour colour, uint16_t fontId, uint16_t fontSize, float spacing = 0.0f)
-{
-    TextConfig config;
-    config.colour = colour;
-    config.fontId = fontId;
-    config.fontSize = fontSize;
-    config.letterSpacing = spacing;
-    config.wrap = layout::WrapMode::None;
-    return config;
-}
 
 // A frame-rate row: the option whose value the field holds is selected;
 // another value is described in `note`.
@@ -139,7 +117,7 @@ void advancedTab(Widgets& w)
 void header(Widgets& w)
 {
     Element row(w.ui, {.layout = {.sizing = {grow(), fit()}, .childAlignment = {AlignX::Left, AlignY::Center}}});
-    w.ui.text("SETTINGS", style(palette::kTextBright, 2, 32, 1.0f));
+    w.ui.text("SETTINGS", textStyle(palette::kTextBright, 2, 32, 1.0f));
     {
         Element fill(w.ui, {.layout = {.sizing = {grow(), fixed(1.0f)}}});
     }
@@ -151,7 +129,7 @@ void header(Widgets& w)
                                          .childGap = 6.0f,
                                          .childAlignment = {AlignX::Left, AlignY::Center}}});
         w.icon(Icon::BackArrow, ink, 15.0f);
-        w.ui.text("BACK TO LAUNCHER", style(ink, 0, 13));
+        w.ui.text("BACK TO LAUNCHER", textStyle(ink, 0, 13));
     }
     if (w.clicked(back)) w.launcher.settingsOpen = false;
 }
@@ -170,7 +148,7 @@ void tabs(Widgets& w)
             Element tab(w.ui, {.id = id,
                                .layout = {.padding = {2.0f, 2.0f, 0.0f, 12.0f}},
                                .border = {current ? palette::kAccent : Colour{}, {0.0f, 0.0f, 0.0f, 2.0f, 0.0f}}});
-            w.ui.text(kTabs[i], style(label, 1, 14));
+            w.ui.text(kTabs[i], textStyle(label, 1, 14));
         }
         if (w.clicked(id)) w.launcher.tab = static_cast<uint8_t>(i + 1);
     }
@@ -201,7 +179,7 @@ void bottomBar(Widgets& w)
                                   .padding = {0.0f, 0.0f, 12.0f, 0.0f},
                                   .childAlignment = {AlignX::Left, AlignY::Center}},
                        .border = {{59, 62, 55, 255}, {0.0f, 0.0f, 1.0f, 0.0f, 0.0f}}});
-    w.ui.text("SETTINGS ARE SAVED WHEN YOU PRESS PLAY", style({153, 151, 142, 255}, 0, 11, 1.0f));
+    w.ui.text("SETTINGS ARE SAVED WHEN YOU PRESS PLAY", textStyle({153, 151, 142, 255}, 0, 11, 1.0f));
     {
         Element fill(w.ui, {.layout = {.sizing = {grow(), fixed(1.0f)}}});
     }
@@ -212,7 +190,7 @@ void bottomBar(Widgets& w)
                                          .childAlignment = {AlignX::Center, AlignY::Center}},
                               .background = w.hovered(done) ? palette::kAccentHover : palette::kAccent,
                               .cornerRadius = CornerRadius::all(4.0f)});
-        w.ui.text("DONE", style(palette::kOnAccent, 1, 14, 1.0f));
+        w.ui.text("DONE", textStyle(palette::kOnAccent, 1, 14, 1.0f));
     }
     if (w.clicked(done)) w.launcher.settingsOpen = false;
 }

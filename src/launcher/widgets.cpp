@@ -28,17 +28,18 @@ constexpr float kPathRoomMargin = 20.0f;
 
 layout::Border outline(Colour colour) { return {colour, layout::BorderWidth::outside(1.0f)}; }
 
-TextConfig textStyle(Colour colour, uint16_t fontId, uint16_t fontSize, WrapMode wrap = WrapMode::None)
+} // namespace
+
+TextConfig textStyle(Colour colour, uint16_t fontId, uint16_t fontSize, float spacing, WrapMode wrap)
 {
     TextConfig config;
     config.colour = colour;
     config.fontId = fontId;
     config.fontSize = fontSize;
+    config.letterSpacing = spacing;
     config.wrap = wrap;
     return config;
 }
-
-} // namespace
 
 bool Widgets::hovered(layout::ElementId id) const { return ui.pointerOver(id); }
 
@@ -121,7 +122,7 @@ void Widgets::settingRow(layout::ElementId id, std::string_view title, std::stri
         Element texts(ui, {.layout = {.sizing = {grow(), fit()}, .childGap = 5.0f, .direction = Direction::TopToBottom}});
         ui.text(title, textStyle(enabled ? palette::kTextBright : palette::kTextDisabled, 1, 15));
         Element box(ui, {.layout = {.sizing = {grow(0.0f, 560.0f), fit()}}});
-        TextConfig config = textStyle(enabled ? kDescription : palette::kTextDisabled, 0, 12, WrapMode::Words);
+        TextConfig config = textStyle(enabled ? kDescription : palette::kTextDisabled, 0, 12, 0.0f, WrapMode::Words);
         config.lineHeight = 17.0f;
         ui.text(description, config);
     }
@@ -138,7 +139,7 @@ void Widgets::infoRow(std::string_view title, std::string_view description, bool
     ui.text(title, textStyle(palette::kTextBright, 1, 15));
     {
         Element box(ui, {.layout = {.sizing = {grow(0.0f, 560.0f), fit()}}});
-        TextConfig config = textStyle(kDescription, 0, 12, WrapMode::Words);
+        TextConfig config = textStyle(kDescription, 0, 12, 0.0f, WrapMode::Words);
         config.lineHeight = 17.0f;
         ui.text(description, config);
     }

@@ -14,6 +14,10 @@
 
 namespace qm::launcher {
 
+// A text's colour, font, size and letter spacing, on one line unless wrapped.
+layout::TextConfig textStyle(layout::Colour colour, uint16_t fontId, uint16_t fontSize, float spacing = 0.0f,
+                             layout::WrapMode wrap = layout::WrapMode::None);
+
 struct ChoiceResult {
     size_t index = 0;
     bool changed = false;

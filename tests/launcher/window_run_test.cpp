@@ -275,7 +275,8 @@ TEST_F(LauncherWindow, TheFolderPickerAnswerReachesTheGameFolder)
                            }
                        }),
                        key(platform::key::kEscape)}};
-        ASSERT_TRUE(run(script).ok());
+        const Result<Outcome> outcome = run(script);
+        ASSERT_TRUE(outcome.ok()) << errorName(outcome.error()) << "\n" << capture.text();
         EXPECT_EQ(script.next, script.steps.size());
         const std::vector<std::string> lines = capture.lines();
         if (c.warned) {
