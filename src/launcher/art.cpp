@@ -123,6 +123,12 @@ std::vector<uint8_t> keyArtPixels()
     const Rgb zenith{0.05f, 0.06f, 0.09f}, dusk{0.55f, 0.27f, 0.12f}, haze{0.20f, 0.14f, 0.11f};
     const Rgb far{0.10f, 0.09f, 0.09f}, near{0.04f, 0.04f, 0.035f};
     std::vector<uint8_t> pixels(size_t{kKeyArtWidth} * kKeyArtHeight * 4);
+    // The two rows of towers depend on the column alone.
+    std::vector<float> farTops(kKeyArtWidth), nearTops(kKeyArtWidth);
+    for (int x = 0; x < kKeyArtWidth; ++x) {
+        farTops[static_cast<size_t>(x)] = skyline(x + 0.5f, 3.0f, 720.0f, 0.7f);
+        nearTops[static_cast<size_t>(x)] = skyline(x + 0.5f, 7.0f, 860.0f, 1.0f);
+    }
     for (int y = 0; y < kKeyArtHeight; ++y) {
         const float py = y + 0.5f;
         const float glow = std::clamp((py - 150.0f) / 520.0f, 0.0f, 1.0f);
@@ -134,8 +140,8 @@ std::vector<uint8_t> keyArtPixels()
             const float halo = std::exp(-(sx * sx + sy * sy) / (2.0f * 160.0f * 160.0f));
             Rgb colour = mix(sky, Rgb{0.85f, 0.48f, 0.18f}, halo * 0.6f);
             colour = mix(colour, haze, coverage(py - 700.0f) * 0.5f);
-            colour = mix(colour, far, coverage(py - skyline(px, 3.0f, 720.0f, 0.7f)));
-            colour = mix(colour, near, coverage(py - skyline(px, 7.0f, 860.0f, 1.0f)));
+            colour = mix(colour, far, coverage(py - farTops[static_cast<size_t>(x)]));
+            colour = mix(colour, near, coverage(py - nearTops[static_cast<size_t>(x)]));
             // A broken spire.
             const float spire = segmentDistance(px, py, 610.0f, 860.0f, 640.0f, 360.0f);
             colour = mix(colour, near, coverage(9.0f - spire - (860.0f - py) * 0.012f));

@@ -83,7 +83,8 @@ void statusRow(Widgets& w)
         detail.lineHeight = 15.0f;
         w.ui.text(launcher.status.detail.view(), detail);
     }
-    if (launcher.folder.status != FolderStatus::Found &&
+    const FolderStatus folder = launcher.folder.status;
+    if (folder != FolderStatus::Found && folder != FolderStatus::ProjectFound &&
         w.outlineButton(makeId("choose_folder"), launcher.folderDialogOpen ? "Choosing\u2026" : "Choose folder"))
         chooseFolder(launcher);
 }
