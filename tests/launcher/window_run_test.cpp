@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,6 +83,17 @@ Step click(layout::ElementId id)
     };
 }
 
+// Clicks until the click shows: a pointer event of the real (virtual)
+// display may arrive behind the pushed ones and move the pointer away.
+Step clickUntil(layout::ElementId id, std::function<bool(const Launcher&)> shown)
+{
+    return [id, shown = std::move(shown)](const Launcher& launcher) {
+        if (shown(launcher)) return true;
+        (void)click(id)(launcher);
+        return false;
+    };
+}
+
 Step check(std::function<void(const Launcher&)> test)
 {
     return [test = std::move(test)](const Launcher& launcher) {
@@ -138,8 +150,7 @@ TEST_F(LauncherWindow, WithoutAGameReturnAndPlayDoNothingAndEscapeCloses)
 TEST_F(LauncherWindow, WithTheSampleGameReturnPlaysWithTheEdits)
 {
     Settings::setPath(settings.gamePath, sampleGame());
-    Script script{{idle(), click(makeId("fps", 0)),
-                   check([](const Launcher& l) { EXPECT_EQ(l.settings.fpsLimit, 30u); }),
+    Script script{{idle(), clickUntil(makeId("fps", 0), [](const Launcher& l) { return l.settings.fpsLimit == 30u; }),
                    key(platform::key::kEscape), check([](const Launcher& l) { EXPECT_FALSE(l.settingsOpen); }),
                    key(platform::key::kReturn)}};
     const Result<Outcome> outcome = run(script, LauncherTab::Game);
@@ -229,7 +240,12 @@ TEST_F(LauncherWindow, ALongGamePathShowsItsEndAndTheWholeWhenHovered)
 
 // The picker program's answer, as the fake runner gives it.
 platform::PickerOutcome pickerAnswer;
-platform::PickerOutcome fakePicker(const std::vector<std::string>&) { return pickerAnswer; }
+std::atomic<int> pickerRuns{0};
+platform::PickerOutcome fakePicker(const std::vector<std::string>&)
+{
+    ++pickerRuns;
+    return pickerAnswer;
+}
 
 struct PickCase {
     const char* name;
@@ -260,7 +276,8 @@ TEST_F(LauncherWindow, TheFolderPickerAnswerReachesTheGameFolder)
         settings = Settings{};
         Settings::setPath(settings.gamePath, home_.path());
         log::Capture capture;
-        Script script{{idle(), click(makeId("choose_folder")),
+        pickerRuns = 0;
+        Script script{{idle(), clickUntil(makeId("choose_folder"), [](const Launcher&) { return pickerRuns > 0; }),
                        [](const Launcher& l) { return !l.folderDialogOpen; },
                        check([&](const Launcher& l) {
                            if (c.picked) {
@@ -295,7 +312,9 @@ TEST_F(LauncherWindow, WithoutAPickerProgramTheToastSaysHowToSetTheFolder)
     const testing::ScopedEnv path("PATH", bin.path().c_str());
     const std::string toast =
         "No folder picker found: install zenity or kdialog, or set game_path in " + home_.file("quillmoor.cfg");
-    Script script{{idle(), click(makeId("choose_folder")), check([&](const Launcher& l) {
+    Script script{{idle(),
+                   clickUntil(makeId("choose_folder"), [](const Launcher& l) { return !l.toastText.empty(); }),
+                   check([&](const Launcher& l) {
                        EXPECT_FALSE(l.folderDialogOpen);
                        EXPECT_EQ(l.toastText, toast);
                        EXPECT_TRUE(hasText(l, toast));
