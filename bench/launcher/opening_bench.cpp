@@ -1,16 +1,19 @@
 // Opening the launcher to its first present (the window, the renderer, the
 // baked fonts, the game folder's test and one frame, then closing) beside a
 // bare 900 × 620 window and renderer presenting once. Goal: within 2×.
+#include "launcher/art.h"
 #include "launcher/launcher.h"
+#include "launcher/text/faces.h"
 #include "launcher/window_run.h"
 #include "platform/sdl/events.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/subsystems.h"
 #include "platform/sdl/window.h"
 
-#include "bench_rounds.h"
-
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -49,20 +52,39 @@ bool openLauncher()
     return outcome.ok();
 }
 
+// The fastest of a few rounds: opening a window waits on the display server,
+// whose load from other programs only ever adds time.
+template <class Body>
+double fastestSeconds(Body body, int rounds = 5)
+{
+    double best = 1e9;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
 void BM_OpeningToTheFirstPresent(benchmark::State& state)
 {
     if (!presentBareWindow()) {
         state.SkipWithError("no display");
         return;
     }
-    const double bare = bench::secondsPerRound([] { benchmark::DoNotOptimize(presentBareWindow()); }, 5);
+    const double bare = fastestSeconds([] { benchmark::DoNotOptimize(presentBareWindow()); });
     for (auto _ : state) {
         if (!openLauncher()) {
             state.SkipWithError("the launcher did not open");
             return;
         }
     }
-    const double launcher = bench::secondsPerRound([] { benchmark::DoNotOptimize(openLauncher()); }, 5);
+    const double launcher = fastestSeconds([] { benchmark::DoNotOptimize(openLauncher()); });
+    // The launcher's own work on the way, for where the difference goes.
+    state.counters["fonts_ms"] = 1e3 * fastestSeconds([] {
+        benchmark::DoNotOptimize(launcher::text::FontAtlas::bakeFor(launcher::text::embeddedFaces(), 1.0f, 16384));
+    });
+    state.counters["key_art_ms"] = 1e3 * fastestSeconds([] { benchmark::DoNotOptimize(launcher::keyArtPixels()); });
     state.counters["bare_ms"] = bare * 1e3;
     state.counters["launcher_ms"] = launcher * 1e3;
     state.counters["ratio"] = launcher / bare;

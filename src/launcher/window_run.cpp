@@ -28,6 +28,7 @@ constexpr int kMinWidth = 760;
 constexpr int kMinHeight = 540;
 constexpr int kWaitMs = 100;
 constexpr int kPictureFrames = 3;
+constexpr int kVideoAttempts = 3;
 
 // The icons and the key art as textures, each made once when first drawn.
 class TexturePictures final : public PictureSource {
@@ -76,17 +77,20 @@ struct VideoPart {
 
 Status openVideo(bool interactive)
 {
-    if (!platform::initVideo()) {
-        log::error(qm::text::cat("SDL: ", platform::lastError()));
-        return Error::SdlInit;
-    }
-    const std::string driver = platform::videoDriver();
-    if (interactive && !driverShowsWindows(driver, env::nonEmpty("SDL_VIDEODRIVER"))) {
+    std::string driver;
+    // A display whose connection fails now and then (seen with Xvfb) sends
+    // SDL to its invisible driver; a second try usually reaches it.
+    for (int attempt = 0; attempt < kVideoAttempts; ++attempt) {
+        if (!platform::initVideo()) {
+            log::error(qm::text::cat("SDL: ", platform::lastError()));
+            return Error::SdlInit;
+        }
+        driver = platform::videoDriver();
+        if (!interactive || driverShowsWindows(driver, env::nonEmpty("SDL_VIDEODRIVER"))) return success();
         platform::quitVideo();
-        log::error(qm::text::cat("SDL: no display to show the launcher on (video driver ", driver, ")"));
-        return Error::SdlInit;
     }
-    return success();
+    log::error(qm::text::cat("SDL: no display to show the launcher on (video driver ", driver, ")"));
+    return Error::SdlInit;
 }
 
 layout::Dimensions sizeOf(const platform::Window& window)
