@@ -16,35 +16,35 @@ namespace {
 // Sizes closer than this count as equal: distributing stops there.
 constexpr float kEpsilon = 0.01f;
 
-int alongAxis(const Node& node) { return node.declaration.layout.direction == Direction::LeftToRight ? 0 : 1; }
+int alongAxis(const Node& node) { return node.layout.direction == Direction::LeftToRight ? 0 : 1; }
 
 const SizingAxis& sizingOf(const Node& node, int axis)
 {
     static constexpr SizingAxis kTextSizing{};
     if (node.isText()) return kTextSizing;
-    return axis == 0 ? node.declaration.layout.sizing.width : node.declaration.layout.sizing.height;
+    return axis == 0 ? node.layout.sizing.width : node.layout.sizing.height;
 }
 
 float paddingOf(const Node& node, int axis)
 {
-    const Padding& padding = node.declaration.layout.padding;
+    const Padding& padding = node.layout.padding;
     return axis == 0 ? padding.left + padding.right : padding.top + padding.bottom;
 }
 
 float paddingStart(const Node& node, int axis)
 {
-    const Padding& padding = node.declaration.layout.padding;
+    const Padding& padding = node.layout.padding;
     return axis == 0 ? padding.left : padding.top;
 }
 
 bool clipsOn(const Node& node, int axis)
 {
-    return axis == 0 ? node.declaration.clip.horizontal : node.declaration.clip.vertical;
+    return axis == 0 ? node.clip.horizontal : node.clip.vertical;
 }
 
 float gapsOf(const Node& node)
 {
-    return node.childCount > 1 ? node.declaration.layout.childGap * static_cast<float>(node.childCount - 1) : 0.0f;
+    return node.childCount > 1 ? node.layout.childGap * static_cast<float>(node.childCount - 1) : 0.0f;
 }
 
 float bounded(float size, const SizingAxis& sizing) { return std::min(std::max(size, sizing.min), sizing.max); }
@@ -65,59 +65,25 @@ void forChildren(Layout::State& state, const Node& node, Visit&& visit)
         visit(state.nodes[child]);
 }
 
-// Takes `remaining` (below 0) from the largest shrinkable children in turn.
-void shrinkChildren(Layout::State& state, const Node& parent, int axis, float remaining)
+// Moves `remaining` into the pooled children (above 0: the smallest grow
+// first, each up to its maximum) or out of them (below 0: the largest shrink
+// first, each down to its minimum). Shrinking is growing with the sizes
+// mirrored, so one rule serves both.
+void distribute(Layout::State& state, int axis, float remaining)
 {
     std::pmr::vector<uint32_t>& pool = state.scratch;
-    pool.clear();
-    for (uint32_t child = parent.firstChild; child != kNoNode; child = state.nodes[child].nextSibling)
-        if (shrinkableOn(state, state.nodes[child], axis)) pool.push_back(child);
-    while (remaining < -kEpsilon && !pool.empty()) {
-        float largest = 0.0f;
-        float second = 0.0f;
-        for (const uint32_t index : pool) {
-            const float size = state.nodes[index].size[axis];
-            if (size > largest) {
-                second = largest;
-                largest = size;
-            } else if (size < largest) {
-                second = std::max(second, size);
-            }
-        }
-        float step = second < largest && second > 0.0f ? second - largest : remaining;
-        step = std::max(step, remaining / static_cast<float>(pool.size()));
-        const float before = remaining;
-        const size_t poolBefore = pool.size();
-        std::erase_if(pool, [&](uint32_t index) {
-            Node& child = state.nodes[index];
-            if (child.size[axis] != largest) return false;
-            const float previous = child.size[axis];
-            child.size[axis] += step;
-            const bool atMinimum = child.size[axis] <= child.minSize[axis];
-            if (atMinimum) child.size[axis] = child.minSize[axis];
-            remaining -= child.size[axis] - previous;
-            return atMinimum;
-        });
-        if (remaining == before && pool.size() == poolBefore) break; // the sizes are too large for the step to tell
-    }
-}
-
-// Hands `remaining` (above 0) to the growing children, smallest first.
-void growChildren(Layout::State& state, const Node& parent, int axis, float remaining)
-{
-    std::pmr::vector<uint32_t>& pool = state.scratch;
-    pool.clear();
-    for (uint32_t child = parent.firstChild; child != kNoNode; child = state.nodes[child].nextSibling) {
-        const Node& node = state.nodes[child];
-        if (!node.isText() && sizingOf(node, axis).kind == SizingKind::Grow &&
-            node.size[axis] < sizingOf(node, axis).max)
-            pool.push_back(child);
-    }
-    while (remaining > kEpsilon && !pool.empty()) {
+    const float sign = remaining > 0.0f ? 1.0f : -1.0f;
+    auto mirrored = [&](uint32_t index) { return sign * state.nodes[index].size[axis]; };
+    auto bound = [&](uint32_t index) {
+        const Node& child = state.nodes[index];
+        return sign * (sign > 0.0f ? sizingOf(child, axis).max : child.minSize[axis]);
+    };
+    float wanted = sign * remaining;
+    while (wanted > kEpsilon && !pool.empty()) {
         float smallest = std::numeric_limits<float>::max();
         float second = std::numeric_limits<float>::max();
         for (const uint32_t index : pool) {
-            const float size = state.nodes[index].size[axis];
+            const float size = mirrored(index);
             if (size < smallest) {
                 second = smallest;
                 smallest = size;
@@ -125,21 +91,20 @@ void growChildren(Layout::State& state, const Node& parent, int axis, float rema
                 second = std::min(second, size);
             }
         }
-        const float step = std::min(second - smallest, remaining / static_cast<float>(pool.size()));
-        const float before = remaining;
+        const float step = std::min(second - smallest, wanted / static_cast<float>(pool.size()));
+        const float before = wanted;
         const size_t poolBefore = pool.size();
         std::erase_if(pool, [&](uint32_t index) {
-            Node& child = state.nodes[index];
-            if (child.size[axis] != smallest) return false;
-            const float previous = child.size[axis];
-            const float most = sizingOf(child, axis).max;
-            child.size[axis] += step;
-            const bool atMaximum = child.size[axis] >= most;
-            if (atMaximum) child.size[axis] = most;
-            remaining -= child.size[axis] - previous;
-            return atMaximum;
+            if (mirrored(index) != smallest) return false;
+            float& size = state.nodes[index].size[axis];
+            const float previous = size;
+            size += sign * step;
+            const bool atBound = mirrored(index) >= bound(index);
+            if (atBound) size = sign * bound(index);
+            wanted -= sign * (size - previous);
+            return atBound;
         });
-        if (remaining == before && pool.size() == poolBefore) break; // the sizes are too large for the step to tell
+        if (wanted == before && pool.size() == poolBefore) break; // the sizes are too large for the step to tell
     }
 }
 
@@ -155,8 +120,20 @@ void sizeChildren(Layout::State& state, const Node& parent, int axis)
             used += child.size[axis];
         });
         const float remaining = inner - gaps - used;
-        if (remaining < 0.0f && !clipsOn(parent, axis)) shrinkChildren(state, parent, axis, remaining);
-        if (remaining > 0.0f) growChildren(state, parent, axis, remaining);
+        std::pmr::vector<uint32_t>& pool = state.scratch;
+        pool.clear();
+        if (remaining < 0.0f && !clipsOn(parent, axis)) {
+            forChildren(state, parent, [&](Node& child) {
+                if (shrinkableOn(state, child, axis)) pool.push_back(static_cast<uint32_t>(&child - state.nodes.data()));
+            });
+        } else if (remaining > 0.0f) {
+            forChildren(state, parent, [&](Node& child) {
+                if (!child.isText() && sizingOf(child, axis).kind == SizingKind::Grow &&
+                    child.size[axis] < sizingOf(child, axis).max)
+                    pool.push_back(static_cast<uint32_t>(&child - state.nodes.data()));
+            });
+        }
+        distribute(state, axis, remaining);
         return;
     }
     float room = inner;
@@ -175,7 +152,7 @@ void sizeChildren(Layout::State& state, const Node& parent, int axis)
 // The node a floating element is placed against.
 uint32_t targetOf(Layout::State& state, const Node& node)
 {
-    const Floating& floating = node.declaration.floating;
+    const Floating& floating = state.declared(node).floating;
     switch (floating.attachTo) {
     case AttachTo::Parent:
         return node.parent;
@@ -226,7 +203,7 @@ float alignedOffset(float extra, int alignment) // 0 start, 1 centre, 2 end
 
 int alignmentOf(const Node& node, int axis)
 {
-    const ChildAlignment& alignment = node.declaration.layout.childAlignment;
+    const ChildAlignment& alignment = node.layout.childAlignment;
     return axis == 0 ? static_cast<int>(alignment.x) : static_cast<int>(alignment.y);
 }
 
@@ -241,10 +218,10 @@ void placeFloating(Layout::State& state, Node& node)
 {
     uint32_t target = targetOf(state, node);
     if (target == kNoNode) {
-        warn("a floating element attached to a missing element " + nameOf(node.declaration.floating.target));
+        warn("a floating element attached to a missing element " + nameOf(state.declared(node).floating.target));
         target = 0;
     }
-    const Floating& floating = node.declaration.floating;
+    const Floating& floating = state.declared(node).floating;
     const Vec2 onTarget = attachPoint(state.nodes[target].box, floating.attach.parent);
     const Vec2 onSelf = attachPoint({0.0f, 0.0f, node.size[0], node.size[1]}, floating.attach.element);
     node.box = {onTarget.x - onSelf.x + floating.offset.x, onTarget.y - onSelf.y + floating.offset.y, node.size[0],
@@ -256,8 +233,8 @@ void placeChildren(Layout::State& state, const Node& parent)
     const int along = alongAxis(parent);
     const int across = 1 - along;
     const float start[2] = {parent.box.x, parent.box.y};
-    const float shift[2] = {parent.declaration.clip.childOffset.x, parent.declaration.clip.childOffset.y};
-    const float gap = parent.declaration.layout.childGap;
+    const float shift[2] = {parent.clip.childOffset.x, parent.clip.childOffset.y};
+    const float gap = parent.layout.childGap;
 
     float content = gapsOf(parent);
     forChildren(state, parent, [&](Node& child) { content += child.size[along]; });

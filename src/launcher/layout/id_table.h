@@ -1,6 +1,6 @@
-// An open-addressing map from element id to a value, kept between frames:
-// clearing keeps its slots, so a frame no larger than the last allocates
-// nothing. Id 0 marks a free slot.
+// An open-addressing map from a well-mixed key (an element id, a text's
+// hash) to a value, kept between frames: clearing keeps its slots, so a
+// frame no larger than the last allocates nothing. Key 0 marks a free slot.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 
 namespace qm::launcher::layout {
 
-template <class Value>
+template <class Value, class Key = uint32_t>
 class IdTable {
 public:
     explicit IdTable(std::pmr::memory_resource* memory) : slots_(memory) {}
@@ -21,21 +21,21 @@ public:
         count_ = 0;
     }
 
-    Value* find(uint32_t id)
+    Value* find(Key id)
     {
         if (slots_.empty() || id == 0) return nullptr;
-        for (size_t at = id & mask();; at = (at + 1) & mask()) {
+        for (size_t at = static_cast<size_t>(id) & mask();; at = (at + 1) & mask()) {
             if (slots_[at].id == id) return &slots_[at].value;
             if (slots_[at].id == 0) return nullptr;
         }
     }
-    const Value* find(uint32_t id) const { return const_cast<IdTable*>(this)->find(id); }
+    const Value* find(Key id) const { return const_cast<IdTable*>(this)->find(id); }
 
     // False when the id is there already (its value is left as it was).
-    bool insert(uint32_t id, const Value& value)
+    bool insert(Key id, const Value& value)
     {
         if ((count_ + 1) * 2 > slots_.size()) grow();
-        for (size_t at = id & mask();; at = (at + 1) & mask()) {
+        for (size_t at = static_cast<size_t>(id) & mask();; at = (at + 1) & mask()) {
             if (slots_[at].id == id) return false;
             if (slots_[at].id == 0) {
                 slots_[at] = {id, value};
@@ -47,7 +47,7 @@ public:
 
 private:
     struct Slot {
-        uint32_t id = 0;
+        Key id = 0;
         Value value{};
     };
 

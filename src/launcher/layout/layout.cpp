@@ -4,6 +4,7 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace qm::launcher::layout {
@@ -18,19 +19,33 @@ std::string nameOf(const ElementId& id)
 }
 
 Layout::State::State(const TextMeasure& measureUsed, std::pmr::memory_resource* memory, Limits limitsUsed)
-    : measure(&measureUsed), limits(limitsUsed), nodes(memory), texts(memory), words(memory), lines(memory),
-      roots(memory), drawOrder(memory), ids(memory), commands(memory), boxes(memory), hovered(memory),
-      scrolls(memory), scratch(memory), stack(memory), clips(memory)
+    : measure(&measureUsed), limits(limitsUsed), nodes(memory), declarations(memory), texts(memory), words(memory), lines(memory),
+      textsByKey(memory), lastTexts(memory), lastWords(memory), lastTextsByKey(memory), roots(memory),
+      drawOrder(memory), ids(memory), commands(memory), boxes(memory), hovered(memory), scrolls(memory),
+      scratch(memory), stack(memory), clips(memory)
 {
     scrolls.resize(limits.maxScrollContainers);
+    // Room for what a pointer meets in a usual screen, so that the first
+    // frame it moves over one allocates nothing either.
+    constexpr size_t kUsualDepth = 64;
+    hovered.reserve(kUsualDepth);
+    clips.reserve(kUsualDepth);
+    stack.reserve(kUsualDepth);
 }
 
 ScrollRecord* Layout::State::scrollRecord(uint32_t id)
 {
     if (id == 0) return nullptr;
-    for (ScrollRecord& record : scrolls)
-        if (record.id == id) return &record;
+    for (size_t i = 0; i < scrollsInUse; ++i)
+        if (scrolls[i].id == id) return &scrolls[i];
     return nullptr;
+}
+
+void Layout::State::refreshHovered()
+{
+    if (!hoveredStale || declaring) return;
+    findHovered(*this);
+    hoveredStale = false;
 }
 
 Layout::Layout(const TextMeasure& measure, std::pmr::memory_resource* memory, Limits limits)
@@ -40,7 +55,12 @@ Layout::Layout(const TextMeasure& measure, std::pmr::memory_resource* memory, Li
 
 Layout::~Layout() = default;
 
-void Layout::setMeasure(const TextMeasure& measure) { state_->measure = &measure; }
+void Layout::setMeasure(const TextMeasure& measure)
+{
+    state_->measure = &measure;
+    state_->textsByKey.clear();
+    state_->lastTextsByKey.clear();
+}
 void Layout::setDimensions(Dimensions dimensions) { state_->dimensions = dimensions; }
 Dimensions Layout::dimensions() const { return state_->dimensions; }
 
@@ -48,7 +68,7 @@ void Layout::setPointer(Vec2 position, bool down)
 {
     state_->pointer = position;
     state_->pointerDown = down;
-    if (!state_->declaring) findHovered(*state_);
+    state_->hoveredStale = true;
 }
 
 Vec2 Layout::pointer() const { return state_->pointer; }
@@ -57,6 +77,7 @@ bool Layout::pointerDown() const { return state_->pointerDown; }
 void Layout::updateScroll(Vec2 delta)
 {
     State& state = *state_;
+    state.refreshHovered();
     // The innermost scroll container in the topmost tree under the pointer.
     ScrollRecord* target = nullptr;
     uint32_t targetRank = 0;
@@ -71,7 +92,8 @@ void Layout::updateScroll(Vec2 delta)
         if (target->horizontal && target->content.width > target->visible.width) target->position.x += delta.x;
         if (target->vertical && target->content.height > target->visible.height) target->position.y += delta.y;
     }
-    for (ScrollRecord& record : state.scrolls) {
+    for (size_t i = 0; i < state.scrollsInUse; ++i) {
+        ScrollRecord& record = state.scrolls[i];
         if (record.id == 0) continue;
         const float furthestX = std::max(0.0f, record.content.width - record.visible.width);
         const float furthestY = std::max(0.0f, record.content.height - record.visible.height);
@@ -84,9 +106,11 @@ void Layout::begin()
 {
     State& state = *state_;
     if (state.declaring) warn("a frame begun before the last one ended");
+    state.refreshHovered(); // while the last frame's boxes are there
     state.nodes.clear();
     state.texts.clear();
     state.words.clear();
+    state.textsByKey.clear();
     state.lines.clear();
     state.roots.clear();
     state.ids.clear();
@@ -95,8 +119,9 @@ void Layout::begin()
     state.overLimitWarned = false;
     state.declaring = true;
 
+    state.declarations.clear();
     Node root;
-    root.declaration.layout.sizing = {fixed(state.dimensions.width), fixed(state.dimensions.height)};
+    root.layout.sizing = {fixed(state.dimensions.width), fixed(state.dimensions.height)};
     root.size[0] = root.minSize[0] = state.dimensions.width;
     root.size[1] = root.minSize[1] = state.dimensions.height;
     state.nodes.push_back(root);
@@ -129,6 +154,33 @@ void linkChild(Layout::State& state, uint32_t parentIndex, uint32_t childIndex)
     ++parent.childCount;
 }
 
+// The hash of what a text's words depend on: its bytes, font, size,
+// spacing and wrap mode.
+uint64_t measuringKey(std::string_view text, const TextConfig& config)
+{
+    constexpr uint64_t kMix1 = 0xbf58476d1ce4e5b9ull;
+    constexpr uint64_t kMix2 = 0x94d049bb133111ebull;
+    uint32_t spacing = 0;
+    std::memcpy(&spacing, &config.letterSpacing, sizeof spacing);
+    uint64_t hash = (static_cast<uint64_t>(config.fontId) << 48 | static_cast<uint64_t>(config.fontSize) << 32 |
+                     spacing) ^
+                    (static_cast<uint64_t>(config.wrap) << 8 | text.size()) * kMix2;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, text.data() + at, 8);
+        hash = (hash ^ chunk) * kMix1;
+        hash ^= hash >> 31;
+    }
+    uint64_t tail = 0;
+    if (at < text.size()) std::memcpy(&tail, text.data() + at, text.size() - at);
+    hash = (hash ^ tail) * kMix2;
+    hash ^= hash >> 29;
+    hash = (hash ^ (hash >> 32)) * kMix1;
+    hash ^= hash >> 31;
+    return hash == 0 ? 1 : hash;
+}
+
 } // namespace
 
 void Layout::open(const ElementDeclaration& declaration)
@@ -140,17 +192,22 @@ void Layout::open(const ElementDeclaration& declaration)
         return;
     }
     const uint32_t index = static_cast<uint32_t>(state.nodes.size());
-    Node node;
-    node.declaration = declaration;
+    const uint32_t parentRoot = state.nodes[state.open].root;
+    Node& node = state.nodes.emplace_back();
+    node.layout = declaration.layout;
+    node.clip = declaration.clip;
+    node.id = declaration.id.id;
+    node.element = static_cast<uint32_t>(state.declarations.size());
+    node.floating = declaration.floating.attachTo != AttachTo::None;
+    state.declarations.push_back(declaration);
     node.parent = state.open;
     if (node.floats()) {
         node.root = index;
         state.roots.push_back(index);
     } else {
-        node.root = state.nodes[state.open].root;
+        node.root = parentRoot;
+        linkChild(state, state.open, index);
     }
-    state.nodes.push_back(node);
-    if (!state.nodes.back().floats()) linkChild(state, state.open, index);
     if (declaration.id.valid() && !state.ids.insert(declaration.id.id, index))
         warn("two elements share the id " + nameOf(declaration.id));
     state.open = index;
@@ -168,6 +225,7 @@ void Layout::close()
         return;
     }
     Node& node = state.nodes[state.open];
+    node.subtreeEnd = static_cast<uint32_t>(state.nodes.size());
     fitToChildren(state, node, 0);
     fitToChildren(state, node, 1);
     state.open = node.parent;
@@ -184,23 +242,39 @@ void Layout::text(std::string_view text, const TextConfig& config)
     element.text = text;
     element.config = config;
     element.firstWord = static_cast<uint32_t>(state.words.size());
-    element.metrics = measureWords(text, config, *state.measure, state.words);
+    const uint64_t key = measuringKey(text, config);
+    // Most texts were there last frame; the same text twice in one frame is rarer.
+    const uint32_t* seenLast = state.lastTextsByKey.find(key);
+    const uint32_t* seenNow = seenLast ? nullptr : state.textsByKey.find(key);
+    if (seenNow || seenLast) {
+        const TextElement& seen = seenNow ? state.texts[*seenNow] : state.lastTexts[*seenLast];
+        const std::pmr::vector<Word>& from = seenNow ? state.words : state.lastWords;
+        // Room first: the words of a text seen this frame move as the vector grows.
+        if (state.words.capacity() < state.words.size() + seen.wordCount)
+            state.words.reserve(std::max(state.words.capacity() * 2, state.words.size() + seen.wordCount));
+        for (uint32_t i = 0; i < seen.wordCount; ++i) state.words.push_back(from[seen.firstWord + i]);
+        element.metrics = seen.metrics;
+    } else {
+        element.metrics = measureWords(text, config, *state.measure, state.words);
+    }
     element.wordCount = static_cast<uint32_t>(state.words.size()) - element.firstWord;
+    state.textsByKey.insert(key, static_cast<uint32_t>(state.texts.size()));
     uint32_t paragraphs = 0;
     for (uint32_t i = 0; i < element.wordCount; ++i)
         if (state.words[element.firstWord + i].separator != Separator::Space) ++paragraphs;
 
-    Node node;
+    const uint32_t index = static_cast<uint32_t>(state.nodes.size());
+    const uint32_t parentRoot = state.nodes[state.open].root;
+    Node& node = state.nodes.emplace_back();
     node.text = static_cast<uint32_t>(state.texts.size());
     node.parent = state.open;
-    node.root = state.nodes[state.open].root;
+    node.root = parentRoot;
+    node.subtreeEnd = index + 1;
     node.size[0] = element.metrics.preferredWidth;
     node.minSize[0] = element.metrics.minWidth;
     const float lineHeight = config.lineHeight > 0.0f ? config.lineHeight : element.metrics.lineHeight;
     node.size[1] = node.minSize[1] = lineHeight * static_cast<float>(paragraphs);
     state.texts.push_back(element);
-    const uint32_t index = static_cast<uint32_t>(state.nodes.size());
-    state.nodes.push_back(node);
     linkChild(state, state.open, index);
 }
 
@@ -217,13 +291,19 @@ std::span<const RenderCommand> Layout::end()
         while (state.open != 0 && state.open != kNoNode) close();
     }
     state.declaring = false;
+    // Kept for the next frame's texts; copies into kept capacity, where a
+    // swap would leave each buffer to grow once more.
+    state.lastTexts = state.texts;
+    state.lastWords = state.words;
+    state.lastTextsByKey = state.textsByKey;
+    state.nodes[0].subtreeEnd = static_cast<uint32_t>(state.nodes.size());
     arrange(state);
     emitCommands(state);
     keepScrollData(state);
     state.boxes.clear();
     for (const Node& node : state.nodes)
-        if (node.declaration.id.valid() && !node.isText()) state.boxes.insert(node.declaration.id.id, node.box);
-    findHovered(state);
+        if ((node.id != 0) && !node.isText()) state.boxes.insert(node.id, node.box);
+    state.hoveredStale = true;
     return state.commands;
 }
 
@@ -232,6 +312,7 @@ std::span<const RenderCommand> Layout::commands() const { return state_->command
 bool Layout::pointerOver(ElementId id) const
 {
     if (!id.valid()) return false;
+    state_->refreshHovered();
     return std::any_of(state_->hovered.begin(), state_->hovered.end(),
                        [&](const Hovered& hovered) { return hovered.id == id.id; });
 }
@@ -240,7 +321,9 @@ bool Layout::hovered() const
 {
     const State& state = *state_;
     if (!state.declaring || state.open == kNoNode) return false;
-    return pointerOver(state.nodes[state.open].declaration.id);
+    const uint32_t id = state.nodes[state.open].id;
+    return id != 0 && std::any_of(state.hovered.begin(), state.hovered.end(),
+                                  [&](const Hovered& hovered) { return hovered.id == id; });
 }
 
 std::optional<Box> Layout::elementBox(ElementId id) const
@@ -260,7 +343,7 @@ Vec2 Layout::scrollOffset() const
 {
     State& state = *state_;
     if (!state.declaring || state.open == kNoNode) return {};
-    const ScrollRecord* record = state.scrollRecord(state.nodes[state.open].declaration.id.id);
+    const ScrollRecord* record = state.scrollRecord(state.nodes[state.open].id);
     return record ? record->position : Vec2{};
 }
 

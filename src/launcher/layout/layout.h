@@ -44,7 +44,8 @@ struct ScrollData {
 // elements, a floating target that does not exist) write the warning
 // "layout: " + what, and the layout goes on as best it can.
 // Buffers keep their capacity between frames: a frame no larger than an
-// earlier one allocates nothing.
+// earlier one allocates nothing. A text whose bytes and measuring fields
+// were seen in this frame or the last is not measured again.
 class Layout {
 public:
     struct State; // the inside, for the layout's own files

@@ -11,19 +11,19 @@ namespace {
 
 int16_t zIndexOf(const Layout::State& state, uint32_t root)
 {
-    return root == 0 ? int16_t{0} : state.nodes[root].declaration.floating.zIndex;
+    return root == 0 ? int16_t{0} : state.declared(state.nodes[root]).floating.zIndex;
 }
 
-RenderCommand commandOf(const Node& node, CommandKind kind, int16_t zIndex)
+RenderCommand& commandOf(Layout::State& state, const Node& node, CommandKind kind, int16_t zIndex)
 {
-    RenderCommand command;
+    RenderCommand& command = state.commands.emplace_back();
     command.box = node.box;
     command.kind = kind;
-    command.id = node.declaration.id.id;
+    command.id = node.id;
     command.zIndex = zIndex;
-    command.userData = node.declaration.userData;
-    command.colour = node.declaration.background;
-    command.cornerRadius = node.declaration.cornerRadius;
+    command.userData = state.declared(node).userData;
+    command.colour = state.declared(node).background;
+    command.cornerRadius = state.declared(node).cornerRadius;
     return command;
 }
 
@@ -40,7 +40,7 @@ void emitText(Layout::State& state, const Node& node, int16_t zIndex)
         const float x = node.box.x + (text.config.align == TextAlign::Left     ? 0.0f
                                       : text.config.align == TextAlign::Center ? extra / 2.0f
                                                                                : extra);
-        RenderCommand command;
+        RenderCommand& command = state.commands.emplace_back();
         command.box = {x, y, line.width, natural};
         command.kind = CommandKind::Text;
         command.zIndex = zIndex;
@@ -51,32 +51,29 @@ void emitText(Layout::State& state, const Node& node, int16_t zIndex)
         command.fontSize = text.config.fontSize;
         command.letterSpacing = text.config.letterSpacing;
         command.lineHeight = text.config.lineHeight;
-        state.commands.push_back(command);
     }
 }
 
 void emitBorder(Layout::State& state, const Node& node, int16_t zIndex)
 {
-    const Border& border = node.declaration.border;
+    const Border& border = state.declared(node).border;
     if (!border.width.any()) return;
-    RenderCommand command = commandOf(node, CommandKind::Border, zIndex);
+    RenderCommand& command = commandOf(state, node, CommandKind::Border, zIndex);
     command.colour = border.colour;
     command.borderWidth = border.width;
-    state.commands.push_back(command);
     if (border.width.betweenChildren <= 0.0f || node.childCount < 2) return;
     // A line in the middle of each gap between children, across the element.
-    const bool row = node.declaration.layout.direction == Direction::LeftToRight;
-    const float gap = node.declaration.layout.childGap;
+    const bool row = node.layout.direction == Direction::LeftToRight;
+    const float gap = node.layout.childGap;
     const float width = border.width.betweenChildren;
     for (uint32_t child = state.nodes[node.firstChild].nextSibling; child != kNoNode;
          child = state.nodes[child].nextSibling) {
         const Box& box = state.nodes[child].box;
-        RenderCommand line = commandOf(node, CommandKind::Rectangle, zIndex);
+        RenderCommand& line = commandOf(state, node, CommandKind::Rectangle, zIndex);
         line.colour = border.colour;
         line.cornerRadius = {};
         line.box = row ? Box{box.x - (gap + width) / 2.0f, node.box.y, width, node.box.height}
                        : Box{node.box.x, box.y - (gap + width) / 2.0f, node.box.width, width};
-        state.commands.push_back(line);
     }
 }
 
@@ -89,7 +86,7 @@ Box intersection(const Box& a, const Box& b)
     return {left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top)};
 }
 
-bool clips(const Node& node) { return node.declaration.clip.horizontal || node.declaration.clip.vertical; }
+bool clips(const Node& node) { return node.clip.horizontal || node.clip.vertical; }
 
 } // namespace
 
@@ -109,30 +106,25 @@ void emitCommands(Layout::State& state)
                     emitText(state, node, zIndex);
                     return false;
                 }
-                const ElementDeclaration& declaration = node.declaration;
+                const ElementDeclaration& declaration = state.declared(node);
                 if (declaration.image) {
-                    RenderCommand command = commandOf(node, CommandKind::Image, zIndex);
-                    command.data = declaration.image;
-                    state.commands.push_back(command);
+                    commandOf(state, node, CommandKind::Image, zIndex).data = declaration.image;
                 } else if (declaration.custom) {
-                    RenderCommand command = commandOf(node, CommandKind::Custom, zIndex);
-                    command.data = declaration.custom;
-                    state.commands.push_back(command);
+                    commandOf(state, node, CommandKind::Custom, zIndex).data = declaration.custom;
                 } else if (declaration.background.a > 0) {
-                    state.commands.push_back(commandOf(node, CommandKind::Rectangle, zIndex));
+                    commandOf(state, node, CommandKind::Rectangle, zIndex);
                 }
                 if (clips(node)) {
-                    RenderCommand command = commandOf(node, CommandKind::ScissorStart, zIndex);
+                    RenderCommand& command = commandOf(state, node, CommandKind::ScissorStart, zIndex);
                     command.clipHorizontal = declaration.clip.horizontal;
                     command.clipVertical = declaration.clip.vertical;
-                    state.commands.push_back(command);
                 }
                 return true;
             },
             [&](uint32_t index) {
                 const Node& node = state.nodes[index];
                 emitBorder(state, node, zIndex);
-                if (clips(node)) state.commands.push_back(commandOf(node, CommandKind::ScissorEnd, zIndex));
+                if (clips(node)) commandOf(state, node, CommandKind::ScissorEnd, zIndex);
             });
     }
 }
@@ -141,8 +133,8 @@ void keepScrollData(Layout::State& state)
 {
     bool fullWarned = false;
     for (const Node& node : state.nodes) {
-        if (node.isText() || !clips(node) || !node.declaration.id.valid()) continue;
-        ScrollRecord* record = state.scrollRecord(node.declaration.id.id);
+        if (node.isText() || !clips(node) || !(node.id != 0)) continue;
+        ScrollRecord* record = state.scrollRecord(node.id);
         if (!record) {
             const auto freeRecord =
                 std::find_if(state.scrolls.begin(), state.scrolls.end(), [](const ScrollRecord& r) { return r.id == 0; });
@@ -154,20 +146,25 @@ void keepScrollData(Layout::State& state)
                 continue;
             }
             record = &*freeRecord;
+            state.scrollsInUse = std::max(state.scrollsInUse, static_cast<size_t>(freeRecord - state.scrolls.begin()) + 1);
             *record = ScrollRecord{};
-            record->id = node.declaration.id.id;
+            record->id = node.id;
         }
         record->visible = {node.size[0], node.size[1]};
         record->content = {contentExtent(state, node, 0), contentExtent(state, node, 1)};
-        record->horizontal = node.declaration.clip.horizontal;
-        record->vertical = node.declaration.clip.vertical;
+        record->horizontal = node.clip.horizontal;
+        record->vertical = node.clip.vertical;
         record->seen = true;
     }
     // A container missing from the frame forgets its position.
-    for (ScrollRecord& record : state.scrolls) {
+    size_t inUse = 0;
+    for (size_t i = 0; i < state.scrollsInUse; ++i) {
+        ScrollRecord& record = state.scrolls[i];
         if (!record.seen) record.id = 0;
+        if (record.id != 0) inUse = i + 1;
         record.seen = false;
     }
+    state.scrollsInUse = inUse;
 }
 
 void findHovered(Layout::State& state)
@@ -185,7 +182,7 @@ void findHovered(Layout::State& state)
                 const Box visible = state.clips.empty() ? node.box : intersection(node.box, state.clips.back());
                 if (visible.width > 0.0f && visible.height > 0.0f && visible.contains(state.pointer)) {
                     found = true;
-                    if (node.declaration.id.valid()) state.hovered.push_back({node.declaration.id.id, rank});
+                    if ((node.id != 0)) state.hovered.push_back({node.id, rank});
                 }
                 if (clips(node)) state.clips.push_back(visible);
                 return true;
@@ -194,7 +191,7 @@ void findHovered(Layout::State& state)
                 if (clips(state.nodes[index])) state.clips.pop_back();
             });
         const Node& top = state.nodes[*root];
-        if (found && *root != 0 && top.declaration.floating.pointerCapture == PointerCapture::Capture) break;
+        if (found && *root != 0 && state.declared(top).floating.pointerCapture == PointerCapture::Capture) break;
     }
 }
 

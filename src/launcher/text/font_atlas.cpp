@@ -102,6 +102,12 @@ float fontScaleFor(float density, int maxTextureSide)
 // all rectangles are gathered and packed first, so the rows are known before
 // the bitmap is taken and the glyphs are drawn into it.
 struct AtlasBaker {
+    // Frees the packer's own memory on every way out, an exception's too.
+    struct PackEnd {
+        stbtt_pack_context& context;
+        ~PackEnd() { stbtt_PackEnd(&context); }
+    };
+
     struct SlotPlan {
         int slot;
         int face; // 0 regular, 1 bold, 2 display
@@ -156,6 +162,7 @@ struct AtlasBaker {
         std::pmr::vector<stbrp_rect> rects(codePoints.size(), memory);
         stbtt_pack_context context;
         if (!stbtt_PackBegin(&context, nullptr, side, side, side, 1, nullptr)) return Error::FontPack;
+        const PackEnd packEnd{context};
         stbtt_PackSetOversampling(&context, 1, 1);
         size_t rectCount = 0;
         for (size_t plan = 0; plan < std::size(kPlans); ++plan) {
@@ -171,10 +178,7 @@ struct AtlasBaker {
         stbtt_PackFontRangesPackRects(&context, rects.data(), static_cast<int>(rectCount));
         int rows = 0;
         for (size_t i = 0; i < rectCount; ++i) {
-            if (!rects[i].was_packed) {
-                stbtt_PackEnd(&context);
-                return Error::FontAtlasFull;
-            }
+            if (!rects[i].was_packed) return Error::FontAtlasFull;
             rows = std::max(rows, rects[i].y + rects[i].h);
         }
         rows = std::min(rows, side);
@@ -187,7 +191,6 @@ struct AtlasBaker {
             stbtt_PackFontRangesRenderIntoRects(&context, &infos[kPlans[plan].face], &slotWork.range, 1,
                                                 rects.data() + slotWork.firstRect);
         }
-        stbtt_PackEnd(&context);
 
         for (size_t plan = 0; plan < std::size(kPlans); ++plan)
             fillSlot(*atlas, kPlans[plan], infos[kPlans[plan].face], work[plan], codePoints);

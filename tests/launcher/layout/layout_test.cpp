@@ -256,6 +256,35 @@ TEST(Layout, WrapsWordsToTheWidth)
     }
 }
 
+// Measures twice as wide as FixedMeasure.
+class WideMeasure final : public TextMeasure {
+public:
+    Dimensions measure(std::string_view text, const TextConfig& config) const override
+    {
+        const Dimensions narrow = FixedMeasure{}.measure(text, config);
+        return {narrow.width * 2, narrow.height};
+    }
+};
+
+TEST(Layout, TextsAreMeasuredAgainWhenTheirBytesOrMeasureChange)
+{
+    Frame frame;
+    std::string buffer = "abc def";
+    auto declare = [&](Layout& layout) {
+        Element element(layout, sized("box", fit(), fit()));
+        layout.text(buffer, plainText(WrapMode::Words));
+    };
+    frame.run(declare);
+    EXPECT_EQ(frame.box("box").width, 49);
+    buffer.replace(0, 3, "abcdef"); // the same buffer, other bytes
+    frame.run(declare);
+    EXPECT_EQ(frame.box("box").width, 70);
+    const WideMeasure wide;
+    frame.layout.setMeasure(wide);
+    frame.run(declare);
+    EXPECT_EQ(frame.box("box").width, 140);
+}
+
 TEST(Layout, LinesSitInTheirLineHeightAndAlign)
 {
     Frame frame;
