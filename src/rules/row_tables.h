@@ -31,6 +31,12 @@ std::span<const Row> rowsOf(RowSlice slice)
     return {reinterpret_cast<const Row*>(slice.items), slice.count};
 }
 
+template <class Row>
+RowSlice sliceOf(std::span<const Row> rows)
+{
+    return {reinterpret_cast<const std::byte*>(rows.data()), static_cast<uint32_t>(rows.size())};
+}
+
 struct RowTables {
     std::array<RowSlice, kLookupKindCount> lists{};
 
@@ -48,6 +54,13 @@ struct RulesRecord {
     std::span<const Row> rows() const
     {
         return rowsOf<Row>(lists[static_cast<size_t>(Row::kSlot)]);
+    }
+
+    // The kind's list becomes `rows`, which must outlive the record's use.
+    template <class Row>
+    void put(std::span<const Row> rows)
+    {
+        lists[static_cast<size_t>(Row::kSlot)] = sliceOf(rows);
     }
 };
 

@@ -1,0 +1,191 @@
+// The built-in classic style rows: row counts per kind, the rows read back
+// as a project would write them, and the style record that falls back on them.
+#include "rules_harness.h"
+
+#include "rules/enum_words.h"
+#include "rules/rules_state.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace qm {
+namespace {
+
+using rows::Group;
+
+// The classic record's rows of the kind named like the last call of `source`.
+std::string classicDump(std::string_view kindName)
+{
+    const rows::KindInfo* kind = rows::findKind(kindName, Group::Style);
+    EXPECT_NE(kind, nullptr) << kindName;
+    if (kind == nullptr) return {};
+    return testing::dumpRows(*kind, rules::classicRecord().lists[kind->slot]);
+}
+
+TEST(ClassicRecord, HoldsTheBuiltInRowCountOfEveryStyleKind)
+{
+    const std::map<std::string_view, uint32_t> expected = {
+        {"WeaponFx", 43},  {"FighterFx", 9},   {"Abilities", 16},    {"FighterStrike", 1}, {"AiScoring", 11},
+        {"PanelPlace", 15}, {"Windows", 1},    {"MainMenu", 1},      {"ExeVideo", 7},      {"ExeMusic", 1},
+        {"Material", 0},   {"PostChain", 1},   {"DistrictMusic", 2}, {"UiSounds", 1},      {"ExeAnims", 1},
+        {"UiEffects", 1},  {"UiAssets", 1},    {"HoldPoints", 1},    {"Speaker", 2},       {"GridFloor", 1},
+        {"Transform", 1},  {"MidDialog", 2},   {"Device", 4},        {"StateEffect", 6},   {"RepeatTrim", 1},
+        {"Canvas", 0},
+    };
+    size_t styleKinds = 0;
+    for (const rows::KindInfo& kind : rows::allKinds()) {
+        if (kind.group != Group::Style) continue;
+        ++styleKinds;
+        const auto found = expected.find(kind.name);
+        ASSERT_NE(found, expected.end()) << kind.name;
+        EXPECT_EQ(rules::classicRecord().lists[kind.slot].count, found->second) << kind.name;
+    }
+    EXPECT_EQ(styleKinds, expected.size());
+}
+
+// The built-in rows equal the same values written as rule rows and read.
+TEST(ClassicRecord, RowsReadLikeTheSameRowsWritten)
+{
+    const struct {
+        std::string_view kind;
+        std::string_view source;
+    } cases[] = {
+        {"PanelPlace", R"(
+            PanelPlace(button = inventory, rect = [4, 21, 35, 61], hint = "hint_inventory", pressed = P(frame = 35, dx = 4), shutter = [4, 9]);
+            PanelPlace(button = give, rect = [40, 21, 73, 61], hint = "give", pressed = P(frame = 36, dx = 4), shutter = [4, 9]);
+            PanelPlace(button = hand, rect = [85, 5, 153, 60], hint = "hint_hand", shutter = [10, 21]);
+            PanelPlace(button = short_list, rect = [155, 6, 175, 60], hint = "hint_short_list", pressed = P(frame = 37, dx = 1));
+            PanelPlace(button = push, rect = [188, 21, 218, 61], hint = "push", pressed = P(frame = 38, dx = 4), shutter = [4, 9]);
+            PanelPlace(button = defend, rect = [224, 21, 257, 61], hint = "hint_defend", pressed = P(frame = 39, dx = 4), shutter = [4, 9]);
+            PanelPlace(button = portrait0, rect = [270, 5, 313, 52], shutter = [29, 34]);
+            PanelPlace(button = portrait1, rect = [320, 5, 363, 52], shutter = [29, 34]);
+            PanelPlace(button = portrait2, rect = [370, 5, 413, 52], shutter = [29, 34]);
+            PanelPlace(button = portrait3, rect = [420, 5, 463, 52], shutter = [29, 34]);
+            PanelPlace(button = portrait4, rect = [470, 5, 513, 52], shutter = [29, 34]);
+            PanelPlace(button = turn, rect = [524, 21, 565, 60], hint = "hint_turn", shutter = [22, 28]);
+            PanelPlace(button = end_turn, rect = [574, 21, 602, 60], hint = "hint_end_turn", pressed = P(frame = 40, dx = 2), shutter = [4, 9]);
+            PanelPlace(button = skills, rect = [609, 20, 633, 41], hint = "hint_skills", pressed = P(frame = 41, dx = 3));
+            PanelPlace(button = stats, rect = [608, 44, 633, 60], hint = "hint_stats", pressed = P(frame = 42, dx = 3));
+        )"},
+        {"ExeVideo", R"(
+            ExeVideo(name = "introkon.avi", x = 0, y = 60, double = true, caption = true);
+            ExeVideo(name = "logo1.avi", x = -1000, y = 0, double = false, caption = false);
+            ExeVideo(name = "cairnway.avi", x = 0, y = 67, double = false, caption = false);
+            ExeVideo(name = "fernlock.avi", x = 0, y = 80, double = false, caption = false);
+            ExeVideo(name = "logo.avi", x = 80, y = 100, double = false, caption = false);
+            ExeVideo(name = "presents.avi", x = 160, y = 160, double = false, caption = false);
+            ExeVideo(name = "intro.avi", x = 0, y = 60, double = true, caption = false);
+        )"},
+        {"Windows", R"(Windows(skills = W(at = [5, 40], from = [-150, 40], size = [143, 323]), skills_inventory = [16, 75],
+            stats = W(at = [450, 60], from = [700, 50], size = [185, 336]), stats_inventory = [450, 10], level_up = [250, 40]);)"},
+        {"MainMenu", R"(MainMenu(model = "menu", anim = "menu", light = "harrowdeep-light.3df", circle = "white_circle.3df",
+            flare = "menuflare.3df", lens = "lens.3df", lens2 = "lens2.3df", arrow = "strzalka.3df", cursor = "kursor.3df",
+            font = "3d_menu", glow = "3d_menug", start_y = T(name = "MENU_START_Y", d = 220), h_space = T(name = "MENU_H_SPACE", d = 47));)"},
+        {"ExeMusic", R"(ExeMusic(level_up = "upgradeparameters", battle_enter = "screenoff4", victory = "victory",
+            game_over = "gameover", statistics = "statistics", battle = "battle battle2", boss = "battle3", enemy_suffix = "_enemy");)"},
+        {"DistrictMusic", R"(
+            DistrictMusic(prefix = "03_museum_", track = "03_museum");
+            DistrictMusic(prefix = "01_port_", track = "01_port");
+        )"},
+        {"UiSounds", R"(UiSounds(select_hero = "selecthero", give = "invgive", click = "click", miss = "miss01 miss02",
+            silence = "silents", blood = "blood1 blood2 blood3");)"},
+        {"UiAssets", R"(UiAssets(panel = "sprites/game_box.spr", cursor = "sprites/mouse.spr", credits = "sprites/credits.spr",
+            system_font = "04_system");)"},
+        {"UiEffects", R"(UiEffects(morph_sparks = "poswiata", grid = "combatGrid.3df");)"},
+        {"ExeAnims", R"(ExeAnims(fight_look = "fightlook", fight_look_two_handed = "g_fightlook", hide_back = "hide_back");)"},
+        {"HoldPoints", R"(HoldPoints(one_hand = "one_hand", two_hands = "two_hands", back = "back");)"},
+        {"GridFloor", R"(GridFloor(level = "04__city_hotelentrance", z = -30.0);)"},
+        {"StateEffect", R"(
+            StateEffect(effect = burn, turns = 3, damage = [15, 10, 5]);
+            StateEffect(effect = freeze, turns = 2);
+            StateEffect(effect = gas, turns = 3, damage = [15, 10, 5]);
+            StateEffect(effect = soak, turns = 3);
+            StateEffect(effect = sleep, turns = 2);
+            StateEffect(effect = bite, turns = 0, damage = [20]);
+        )"},
+        {"Device", R"(
+            Device(kind = time_bomb, archetype = "ft_time_bomb.ss", prefix = "TimeBomb", timer = 2);
+            Device(kind = large_bomb, archetype = "ft_time_bomb_large.ss", prefix = "TimeBombLarge", timer = 6);
+            Device(kind = decoy, archetype = "ft_distractor.ss", prefix = "Distractor", timer = 0);
+            Device(kind = blast, archetype = "wp_timebomb_explode.s", prefix = "TimeBombExplode", timer = 0);
+        )"},
+        {"PostChain", R"(PostChain(steps = []);)"},
+    };
+    for (const auto& c : cases) {
+        const testing::Stored stored = testing::storeRows(c.source);
+        EXPECT_EQ(stored.error, Error::None) << c.kind << " " << static_cast<int>(stored.code);
+        EXPECT_EQ(classicDump(c.kind), stored.rows) << c.kind;
+    }
+}
+
+TEST(ClassicRecord, KnownValuesOfPartlyKnownRows)
+{
+    const rows::RulesRecord& record = rules::classicRecord();
+    ASSERT_EQ(record.rows<rows::TransformRow>().size(), 1u);
+    EXPECT_EQ(record.rows<rows::TransformRow>()[0].delay, 100);
+    ASSERT_EQ(record.rows<rows::RepeatTrimRow>().size(), 1u);
+    EXPECT_EQ(record.rows<rows::RepeatTrimRow>()[0].anim, "knee_idle");
+    ASSERT_EQ(record.rows<rows::SpeakerRow>().size(), 2u);
+    EXPECT_EQ(record.rows<rows::SpeakerRow>()[0].name, "HQ");
+    EXPECT_EQ(record.rows<rows::SpeakerRow>()[0].portrait, "Head Quarters");
+    EXPECT_FALSE(record.rows<rows::SpeakerRow>()[0].prefix);
+    EXPECT_TRUE(record.rows<rows::SpeakerRow>()[1].prefix);
+    const rows::UiSoundsRow& sounds = record.rows<rows::UiSoundsRow>()[0];
+    EXPECT_EQ(sounds.pushBarrel, "pull_barell");
+    EXPECT_EQ(sounds.itemChoose, "Itemchoose");
+    EXPECT_EQ(sounds.inventoryClose, "menu_close");
+    const rows::UiEffectsRow& effects = record.rows<rows::UiEffectsRow>()[0];
+    EXPECT_EQ(effects.morphSparksSize, 80.0f);
+    EXPECT_EQ(effects.facingArrow, "facingArrow.3df");
+    EXPECT_EQ(record.rows<rows::UiAssetsRow>()[0].giveMan, "sprites/GiveMan.spr");
+    EXPECT_EQ(record.rows<rows::MainMenuRow>()[0].lens2, "lens2.3df");
+}
+
+TEST(ClassicStyle, IsReadWhileNoProjectIsPublished)
+{
+    rules::RulesState state;
+    const rules::StyleRecord& style = state.style();
+    EXPECT_EQ(style.mainMenu.light, "harrowdeep-light.3df");
+    EXPECT_EQ(style.mainMenu.startY.name, "MENU_START_Y");
+    EXPECT_EQ(style.mainMenu.startY.d, 220);
+    EXPECT_EQ(style.canvas.width, 640);
+    EXPECT_EQ(style.canvas.height, 480);
+    ASSERT_EQ(style.panelPlaceRows.size(), 15u);
+    const rows::PanelPlaceRow& portrait3 = style.panelPlaceRows[9];
+    EXPECT_EQ(portrait3.button, rows::panel_button::kFirstPortrait + 3);
+    EXPECT_EQ(portrait3.rect.left, 420);
+    EXPECT_EQ(portrait3.rect.top, 5);
+    EXPECT_EQ(portrait3.rect.right, 463);
+    EXPECT_EQ(portrait3.rect.bottom, 52);
+    EXPECT_EQ(style.exeVideoRows.size(), 7u);
+    EXPECT_EQ(style.music.battleEnter, "screenoff4");
+    EXPECT_EQ(style.interfaceSounds.silence, "silents");
+    EXPECT_EQ(style.sharedAnimations.fightLookTwoHanded, "g_fightlook");
+    EXPECT_EQ(style.interfaceEffects.shock, "current.3df");
+    EXPECT_EQ(style.interfaceAssets.spinner, "other/pila.spr");
+    EXPECT_EQ(style.holdPoints.twoHands, "two_hands");
+    EXPECT_EQ(style.windows.stats.from.x, 700);
+    EXPECT_EQ(style.speakerRows.size(), 2u);
+    EXPECT_EQ(style.districtMusicRows.size(), 2u);
+    ASSERT_EQ(style.gridFloorRows.size(), 1u);
+    EXPECT_EQ(style.gridFloorRows[0].z, -30.0f);
+}
+
+// A project that writes no singleton rows publishes the classic ones, and
+// its own empty lists stay empty.
+TEST(ClassicStyle, StandsInForSingletonsAProjectLeavesOut)
+{
+    rules::RulesState state;
+    state.publish(rows::RulesRecord{});
+    ASSERT_TRUE(state.isCurrent());
+    EXPECT_EQ(state.style().mainMenu.light, "harrowdeep-light.3df");
+    EXPECT_EQ(state.style().windows.levelUp.x, 250);
+    EXPECT_EQ(state.style().interfaceAssets.hpFont, "02_hp");
+    EXPECT_TRUE(state.style().panelPlaceRows.empty());
+    EXPECT_TRUE(state.style().exeVideoRows.empty());
+}
+
+} // namespace
+} // namespace qm
