@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/block_rows.h"
+#include "rules/effect_templates.h"
 #include "rules/made_rows.h"
 #include "rules/row_links.h"
 #include "rules/row_store.h"
@@ -13,6 +14,7 @@
 #include "script/value_printer.h"
 
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -216,8 +218,20 @@ private:
     template <class Row>
     std::span<Row> workingRows()
     {
-        rows::RowList& list = store_.list(rows::Group::Lookup, static_cast<uint8_t>(Row::kSlot));
+        constexpr rows::Group group =
+            std::is_same_v<decltype(Row::kSlot), const rows::LookupSlot> ? rows::Group::Lookup : rows::Group::Style;
+        rows::RowList& list = store_.list(group, static_cast<uint8_t>(Row::kSlot));
         return {reinterpret_cast<Row*>(list.items), list.count};
+    }
+
+    // Each row replaced in place by its expansion; the first failure stops.
+    template <class Row>
+    Status expandRows(Result<Row> (*expand)(const Row&, std::pmr::memory_resource&))
+    {
+        for (Row& row : workingRows<Row>()) {
+            QM_TRY_ASSIGN(row, expand(row, arena_));
+        }
+        return success();
     }
 
     Status publish(std::vector<Source> scripts)
@@ -226,6 +240,8 @@ private:
         numberRows(workingRows<rows::ActionRow>(), workingRows<rows::WeaponClassRow>(),
                    workingRows<rows::PatternRow>());
         QM_TRY(state_.publishLookup(store_.lookupTables()));
+        QM_TRY(expandRows<rows::WeaponFxRow>(&expandWeaponFxRow));
+        QM_TRY(expandRows<rows::FighterFxRow>(&expandFighterFxRow));
         state_.publish(store_.styleRecord());
         return success();
     }
