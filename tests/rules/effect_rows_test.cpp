@@ -1,89 +1,19 @@
 // The combat effect rows and their part lists: keys and lists over stored
 // rows, the twelve part words in both spellings, and where a part is shown.
-#include "rules_harness.h"
+#include "effect_part_text.h"
 
 #include "fixtures/rule_rows.h"
-#include "rules/effect_parts.h"
-
-#include <variant>
 
 namespace qm {
 namespace {
 
 using testing::refText;
 using testing::expectStored;
+using testing::partsText;
+using testing::hitOf;
+using testing::expectHits;
+using ListCase = testing::ListCase;
 using Case = testing::RowCase;
-
-std::string num(float value) { return testing::number(value); }
-
-std::string adjustText(const tunables::Adjust& value)
-{
-    if (value.name.empty() && value.termCount == 0) return num(value.fallback);
-    return "adj(" + std::string(value.name) + ":" + num(value.fallback) + ")";
-}
-
-std::string placementText(const rows::Placement& at)
-{
-    struct Print {
-        std::string operator()(const rows::AdjustVec3& v) const
-        {
-            return "self(" + adjustText(v.x) + "," + adjustText(v.y) + "," + adjustText(v.z) + ")";
-        }
-        std::string operator()(const rows::TowardSpec& t) const
-        {
-            return "toward(" + adjustText(t.r) + "," + adjustText(t.up) + ")";
-        }
-        std::string operator()(const rows::TargetLift& t) const { return "target(" + num(t.lift) + ")"; }
-        std::string operator()(const rows::EachHitLift& t) const { return "each_hit(" + num(t.lift) + ")"; }
-        std::string operator()(const rows::SkySpec& s) const
-        {
-            return "sky(" + adjustText(s.h) + "," + adjustText(s.dist) + ")";
-        }
-        std::string operator()(const rows::ChainSpec& c) const
-        {
-            return "chain(" + num(c.lift) + "," + std::to_string(c.n) + "," + std::to_string(c.delay) + ")";
-        }
-    };
-    return std::visit(Print{}, at.value);
-}
-
-std::string channelText(const rows::MaterialChannel& c)
-{
-    return "{" + num(c.v) + "," + num(c.rate) + "," + num(c.min) + "," + num(c.max) + "," + num(c.wrap) + "," +
-           std::to_string(c.flipAt) + (c.killBelow ? "," + num(*c.killBelow) : "") + "}";
-}
-
-std::string partText(const rows::EffectPart& part)
-{
-    constexpr std::string_view kWords[] = {"attach", "bitmap", "explosion", "light", "beam",  "sound",
-                                           "shake",  "emitter", "ribbon",   "mesh",  "cloud", "code"};
-    std::string out(kWords[static_cast<size_t>(part.kind)]);
-    if (const auto* value = std::get_if<tunables::Adjust>(&part.payload)) out += " " + adjustText(*value);
-    if (const auto* sum = std::get_if<rows::IntSum>(&part.payload)) out += " " + testing::sumText(*sum);
-    if (const auto* code = std::get_if<rows::EffectCode>(&part.payload)) out += " " + std::to_string(int(*code));
-    if (const auto* cloud = std::get_if<rows::CloudPart>(&part.payload)) {
-        const rows::CloudLook& c = cloud->c;
-        out += " " + placementText(cloud->at) + " e=" + std::string(c.effect) + " m=" + std::string(c.material) +
-               " pos=" + testing::vec(c.pos) + " size=" + num(c.size) + " fade=" + std::to_string(c.fadeIn) + "/" +
-               std::to_string(c.fadeOut) + " ticks=" + std::to_string(c.ticks) + "/" + std::to_string(c.fading) +
-               " draws=" + std::to_string(cloud->randDraws);
-    }
-    if (const auto* mesh = std::get_if<rows::MeshPart>(&part.payload)) {
-        const rows::MeshLook& s = mesh->s;
-        out += " " + placementText(mesh->at) + " " + std::string(s.mesh) + " m=" + std::string(s.material) +
-               " pos=" + testing::vec(s.pos) + " scale=" + num(s.scale) + " spin=" + channelText(s.spin) +
-               " alpha=" + channelText(s.alpha) + " left=" + std::to_string(s.left) + " delay=" +
-               std::to_string(s.delay) + " ticks=" + std::to_string(s.ticks) + (s.done ? " done" : "");
-    }
-    return out;
-}
-
-std::string partsText(rows::EffectParts parts)
-{
-    std::string out = "[";
-    for (const rows::EffectPart& part : parts) out += (out.size() > 1 ? "; " : "") + partText(part);
-    return out + "]";
-}
 
 const auto printFighterFx = [](const rows::FighterFxRow& row) {
     return refText(row.fighter) + " " + refText(row.weapon) + " pre" + partsText(row.pre) + " hit" +
@@ -94,26 +24,6 @@ const auto printWeaponFx = [](const rows::WeaponFxRow& row) {
     return refText(row.id) + " " + refText(row.who) + " pre" + partsText(row.pre) + " shot" + partsText(row.shot) +
            " flash" + partsText(row.flash) + " hit" + partsText(row.hit);
 };
-
-// The hit list of one FighterFx row, or the refusal.
-std::string hitOf(std::string_view list)
-{
-    const std::string source = "FighterFx(fighter = 1, hit = " + std::string(list) + ")";
-    const std::string stored = testing::storedText<rows::FighterFxRow>(source, [](const rows::FighterFxRow& row) {
-        return partsText(row.hit);
-    });
-    return stored;
-}
-
-struct ListCase {
-    std::string_view list;
-    std::string_view expect;
-};
-
-void expectHits(std::span<const ListCase> cases)
-{
-    for (const ListCase& c : cases) EXPECT_EQ(hitOf(c.list), c.expect) << c.list;
-}
 
 TEST(EffectRows, FighterFxKeysAndLists)
 {
@@ -169,7 +79,8 @@ TEST(EffectRows, ReadOverABaseRowKeepsListsNotKeys)
         R"(FighterFx(fighter = "x", weapon = 4, pre = [shake(3)], hit = [code(ion)], second = [explosion(1)]);
            FighterFx(fighter = "x");
            WeaponFx(id = 9, who = "boss",
-                    pre = [attach(), bitmap(), explosion(1), light(), beam(), sound()],
+                    pre = [attach(), bitmap(), explosion(1), light(),
+                           beam(b = B(effect = "e", from = [0, 0, 0], to = [1, 0, 0], size = 2, left = 3)), sound()],
                     shot = [shake(2), emitter(), ribbon(), code(spin)],
                     flash = [mesh(at = self([0, 0, 1])), mesh(at = toward(r = 1, up = 2)), cloud(at = target(1))],
                     hit = [cloud(at = each_hit(1)), cloud(at = sky(h = 1, dist = 2)), cloud(at = chain(n = 2))],
@@ -334,9 +245,8 @@ TEST(EffectRows, Placements)
 TEST(EffectRows, PartsOfOtherKindsAreRecognised)
 {
     const ListCase cases[] = {
-        {"[attach(), bitmap(), light(), beam(), sound(), emitter(), ribbon()]",
-         "ok: [attach; bitmap; light; beam; sound; emitter; ribbon];"},
-        {"[BEAM(B())]", "ok: [beam];"},
+        {"[attach(), bitmap(), light(), sound(), emitter(), ribbon()]",
+         "ok: [attach; bitmap; light; sound; emitter; ribbon];"},
         {"[beam(5)]", "e17:"},
     };
     expectHits(cases);
