@@ -21,8 +21,7 @@ struct Adjust {
     bool truncate = false;
 };
 
-// A constant, and a tunable read with a default (divisor 1, no terms).
-constexpr Adjust constantAdjust(float value) { return {.fallback = value}; }
+// A tunable read with a default (divisor 1, no terms).
 constexpr Adjust tunedAdjust(std::string_view name, float fallback) { return {.name = name, .fallback = fallback}; }
 
 struct ColorAdjust {

@@ -10,13 +10,65 @@ namespace {
 
 using rows::EffectPart;
 using rows::EffectPartKind;
+using rows::IntSum;
 using rows::Placement;
 using tunables::Adjust;
 
-constexpr Adjust constant(float value) { return tunables::constantAdjust(value); }
+constexpr Adjust constant(float value) { return rows::constantAdjust(value); }
 constexpr Adjust tuned(std::string_view name, float fallback) { return tunables::tunedAdjust(name, fallback); }
 
 constexpr Placement target(float lift) { return {rows::TargetLift{lift}}; }
+constexpr Placement self(Adjust x, Adjust y, Adjust z) { return {rows::AdjustVec3{x, y, z}}; }
+
+// An Adjust divided by -1.
+constexpr Adjust negated(std::string_view name, float fallback, std::span<const Adjust> terms = {})
+{
+    Adjust value = tuned(name, fallback);
+    value.divisor = -1;
+    value.terms = terms.data();
+    value.termCount = static_cast<uint32_t>(terms.size());
+    return value;
+}
+
+// The ion beam's two chained runs: the second also sums a constant and a
+// second tunable.
+constexpr std::array kIonSecondStartTerms = {constant(5500), negated("attack_ion_vk", 5922)};
+constexpr std::array kIonChains = {
+    rows::BeamChain{negated("attack_ion_vs", -155), 220, 25},
+    rows::BeamChain{negated("attack_ion_vs", -155, kIonSecondStartTerms), -220, 25},
+};
+
+constexpr EffectPart ionPart()
+{
+    rows::BeamPart beam;
+    beam.b.effect = "ion";
+    beam.b.link = "two_hands";
+    beam.b.kind = rows::BeamKind::Ion;
+    beam.b.turn = -0.09f;
+    beam.b.div = 2;
+    beam.b.dir = {1, 0, 0};
+    beam.from = self(constant(0), constant(0), tuned("attack_ion_start_level", 465));
+    beam.to = target(250);
+    beam.chains = kIonChains;
+    beam.size = tuned("attack_ion_size", 30);
+    beam.ticks = IntSum{.terms = {{.name = "attack_ion_life", .fallback = 27, .present = true}}, .constant = 0};
+    beam.actor = true;
+    return {EffectPartKind::Beam, beam};
+}
+
+constexpr EffectPart currentPart(std::string_view link, std::string_view link2)
+{
+    rows::BeamPart beam;
+    beam.b.effect = "blaster";
+    beam.b.kind = rows::BeamKind::Current;
+    beam.b.div = 2;
+    beam.b.link = link;
+    beam.b.link2 = link2;
+    beam.size = tuned("attack_luk_scale", 300);
+    beam.ticks = IntSum{.constant = 45};
+    beam.actor = true;
+    return {EffectPartKind::Beam, beam};
+}
 
 constexpr EffectPart cloudPart()
 {
@@ -40,6 +92,8 @@ constexpr EffectPart spinPart()
     return {EffectPartKind::Mesh, mesh};
 }
 
+constexpr std::array kIon = {ionPart()};
+constexpr std::array kCurrent = {currentPart("current1", "current3"), currentPart("current2", "current4")};
 constexpr std::array kCloud = {cloudPart()};
 constexpr std::array kSpin = {spinPart()};
 
@@ -48,6 +102,8 @@ constexpr std::array kSpin = {spinPart()};
 std::span<const rows::EffectPart> codeTemplate(rows::EffectCode code)
 {
     switch (code) {
+    case rows::EffectCode::Ion: return kIon;
+    case rows::EffectCode::Current: return kCurrent;
     case rows::EffectCode::Cloud: return kCloud;
     case rows::EffectCode::Spin: return kSpin;
     default: return {};

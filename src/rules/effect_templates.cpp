@@ -14,7 +14,7 @@ using rows::EffectPartKind;
 using rows::Flight;
 using tunables::Adjust;
 
-constexpr Adjust constant(float value) { return tunables::constantAdjust(value); }
+constexpr Adjust constant(float value) { return rows::constantAdjust(value); }
 constexpr Adjust tuned(std::string_view name, float fallback) { return tunables::tunedAdjust(name, fallback); }
 
 constexpr uint8_t kTrailPeriodField = 34;
