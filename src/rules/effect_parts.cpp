@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace qm::rows {
 namespace {
@@ -70,6 +71,15 @@ constexpr std::array<std::string_view, kEffectPartKindCount> kPartWords = {
     "attach", "bitmap", "explosion", "light", "beam", "sound", "shake", "emitter", "ribbon", "mesh", "cloud", "code",
 };
 
+// The payload of a read part, or the read's error.
+template <class Payload>
+Status keep(EffectPart& part, Result<Payload> read)
+{
+    if (!read) return read.error();
+    part.payload = std::move(read).value();
+    return success();
+}
+
 Status readPart(EffectPart& part, const Expr& item, ReadContext& context)
 {
     if (item.kind != ExprKind::Call) return context.fail(ValueError::ExpectedTagCall);
@@ -108,22 +118,13 @@ Status readPart(EffectPart& part, const Expr& item, ReadContext& context)
 
     QM_TRY_ASSIGN(const CallExpr* const fields, fieldsCall(call, context));
     switch (part.kind) {
-    case EffectPartKind::Cloud: {
-        QM_TRY_ASSIGN(part.payload, readFields<CloudPart>(*fields, kCloudShape, context));
-        return success();
-    }
-    case EffectPartKind::Beam: {
-        QM_TRY_ASSIGN(part.payload, readBeamPart(*fields, context));
-        return success();
-    }
-    case EffectPartKind::Mesh: {
-        QM_TRY_ASSIGN(part.payload, readFields<MeshPart>(*fields, kMeshShape, context));
-        return success();
-    }
-    default: {
-        QM_TRY_ASSIGN(part.payload, readFields<UnreadPart>(*fields, kUnreadShape, context));
-        return success();
-    }
+    case EffectPartKind::Attach: return keep(part, readAttachPart(*fields, context));
+    case EffectPartKind::Bitmap: return keep(part, readBitmapPart(*fields, context));
+    case EffectPartKind::Light: return keep(part, readLightPart(*fields, context));
+    case EffectPartKind::Beam: return keep(part, readBeamPart(*fields, context));
+    case EffectPartKind::Mesh: return keep(part, readFields<MeshPart>(*fields, kMeshShape, context));
+    case EffectPartKind::Cloud: return keep(part, readFields<CloudPart>(*fields, kCloudShape, context));
+    default: return keep(part, readFields<UnreadPart>(*fields, kUnreadShape, context));
     }
 }
 

@@ -4,7 +4,9 @@
 // arrays in the rules arena.
 #pragma once
 
+#include "rules/attach_part.h"
 #include "rules/beam_part.h"
+#include "rules/flash_parts.h"
 #include "rules/material_channel.h"
 #include "rules/placement.h"
 
@@ -80,7 +82,9 @@ struct UnreadPart {};
 // alternative follows the kind: Adjust for explosion, IntSum for shake ...).
 struct EffectPart {
     EffectPartKind kind = EffectPartKind::Code;
-    std::variant<UnreadPart, tunables::Adjust, IntSum, BeamPart, MeshPart, CloudPart, EffectCode> payload;
+    std::variant<UnreadPart, AttachPart, BitmapPart, tunables::Adjust, LightPart, BeamPart, IntSum, MeshPart,
+                 CloudPart, EffectCode>
+        payload;
 };
 
 using EffectParts = std::span<const EffectPart>;

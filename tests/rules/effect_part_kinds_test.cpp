@@ -84,5 +84,118 @@ TEST(EffectPartKinds, Beam)
     expectParts(kDefaults, kFill, cases);
 }
 
+TEST(EffectPartKinds, Light)
+{
+    constexpr std::string_view kFill = "at = [0, 0, 10], range = 40, ticks = 5";
+    constexpr std::string_view kDefaults =
+        "light at=(0,0,10) rgb=shot_light_color:255,128,64 color=- toward=- ahead=0 range=40 ticks=5";
+    const PartCase cases[] = {
+        {"light(...)", ""},
+        {"LIGHT(L(...))", ""},
+        {R"(light(at = [A(adj = "up", d = 4), 0, 10], range = 40, ticks = 5))", "at=(0>at=(adj(up:4)"},
+        {"light(at = [0, 0], range = 1, ticks = 1)", "e8"},
+        {"light(at = [0, 0, 1], range = 1, ticks = -1)", "e5"},
+        {"light()", "e2"},
+        {"light(range = 40, ticks = 5)", "e2"},
+        {"light(at = [0, 0, 10], ticks = 5)", "e2"},
+        {"light(at = [0, 0, 10], range = 40)", "e2"},
+        {"light(1, ...)", "e0"},
+        {"light(..., glow = 1)", "e1"},
+        {"light(at = 5, range = 40, ticks = 5)", "e14"},
+        {R"(light(at = [0, "a", 0], range = 40, ticks = 5))", "e13"},
+        {R"(light(..., rgb = C(adj = "flash", d = [1, 2, 3])))", "shot_light_color:255,128,64>flash:1,2,3"},
+        {"light(..., rgb = 5)", "e17"},
+        {R"(light(..., rgb = C(adj = "flash")))", "e2"},
+        {"light(..., color = [1, 0.5, 0])", "color=->color=(1,0.5,0)"},
+        {"light(..., color = [1])", "e8"},
+        {"light(..., color = 1)", "e14"},
+        {"light(..., toward = target(3), ahead = 12)", "toward=- ahead=0>toward=target(3) ahead=12"},
+        {"light(..., toward = 7)", "e9"},
+        {"light(..., range_as = true, range = 2.5)", "range=40>range=2.5 range_as"},
+        {R"(light(..., ahead = "a"))", "e13"},
+        {"light(..., ticks = 1.5)", "e13"},
+    };
+    expectParts(kDefaults, kFill, cases);
+}
+
+TEST(EffectPartKinds, Bitmap)
+{
+    constexpr std::string_view kFill = R"(effect = "e", pos = [0, 0, 0], size = 1, step = 1)";
+    constexpr std::string_view kDefaults = "bitmap b(e m= pos=(0,0,0) size=1 step=1 acc=0 alpha=1 rgb=(1,1,1) delay=0 "
+                                           "flash=0 frames=20) lift=0 size=- rgb=- at=1";
+    const PartCase cases[] = {
+        {"bitmap(b = P(...))", ""},
+        {"Bitmap(W(b = P(...)))", ""},
+        {"bitmap(b = P(...), at = muzzle)", "at=1>at=0"},
+        {R"(bitmap(b = P(...), at = "target"))", ""},
+        {"bitmap(b = P(...), at = Muzzle)", "e7"},
+        {"bitmap(b = P(...), at = 1)", "e15"},
+        {"bitmap(lift = 1)", "e2"},
+        {"bitmap()", "e2"},
+        {"bitmap(b = 5)", "e17"},
+        {"bitmap(b = P())", "e2"},
+        {"bitmap(b = P(1, ...))", "e0"},
+        {"bitmap(b = P(..., glow = 1))", "e1"},
+        {"bitmap(2, b = P(...))", "e0"},
+        {"bitmap(b = P(...), glow = 1)", "e1"},
+        {R"(bitmap(b = P(effect = "e", pos = [0, 0, 0], size = 1)))", "e2"},
+        {R"(bitmap(b = P(pos = [0, 0, 0], size = 1, step = 1)))", "e2"},
+        {R"(bitmap(b = P(..., material = "m", acc = 0.5, alpha = 0.25, rgb = [1, 0, 0], delay = 3, flash_rate = 2,
+                         frames = 0, flash_down = true)))",
+         "m= pos>m=m pos | acc=0 alpha=1 rgb=(1,1,1) delay=0 flash=0 frames=20)>"
+         "acc=0.5 alpha=0.25 rgb=(1,0,0) delay=3 flash=2 frames=0 down)"},
+        {"bitmap(b = P(..., frames = -1))", "e5"},
+        {"bitmap(b = P(..., pos = [0, 0]))", "e8"},
+        {"bitmap(b = P(..., pos = 0))", "e14"},
+        {"bitmap(b = P(..., effect = e))", "e15"},
+        {R"(bitmap(b = P(..., alpha = "a")))", "e13"},
+        {R"(bitmap(b = P(...), lift = 3, size = A(adj = "bm", d = 2), rgb = C(adj = "c", d = [9, 8, 7])))",
+         "lift=0 size=- rgb=->lift=3 size=adj(bm:2) rgb=c:9,8,7"},
+        {"bitmap(b = P(...), size = 4)", "size=->size=4"},
+        {R"(bitmap(b = P(...), size = "x"))", "e13"},
+        {"bitmap(b = P(...), rgb = [1, 2, 3])", "e17"},
+        {R"(bitmap(b = P(...), lift = "x"))", "e13"},
+    };
+    expectParts(kDefaults, kFill, cases);
+}
+
+TEST(EffectPartKinds, Attach)
+{
+    constexpr std::string_view kFill = R"(link = "hand")";
+    constexpr std::string_view kDefaults = "attach e= link=hand offset=(0,0,0) rot=0(1,0,0,0,1,0,0,0,1) scale=0.5 ticks=5";
+    const PartCase cases[] = {
+        {"attach(...)", ""},
+        {"ATTACH(A(...))", ""},
+        {"attach(..., rot = xyz([0, 1.57, 0]))", "rot=0(1,0,0,0,1,0,0,0,1)>rot=1(0,1.57,0)"},
+        {"attach(..., rot = XYZ([0, 1, 0]))", "rot=0(1,0,0,0,1,0,0,0,1)>rot=1(0,1,0)"},
+        {"attach(..., rot = Zy([1, 2]))", "rot=0(1,0,0,0,1,0,0,0,1)>rot=2(1,2)"},
+        {"attach(..., rot = matrix(list(0, 1, 0, -1, 0, 0, 0, 0, 1)))", "rot=0(1,0,0,0,1,0,0,0,1)>rot=0(0,1,0,-1,0,0,0,0,1)"},
+        {"attach(..., rot = zy([1, 2, 3]))", "e8"},
+        {"attach(..., rot = matrix([1, 0, 0]))", "e8"},
+        {"attach(..., rot = euler([1, 2, 3]))", "e11"},
+        {"attach(..., rot = euler())", "e11"},
+        {"attach(..., rot = xyz())", "e10"},
+        {"attach(..., rot = xyz([1, 2, 3], [4, 5, 6]))", "e10"},
+        {"attach(..., rot = xyz(v = [1, 2, 3]))", "e10"},
+        {"attach(..., rot = [1, 2, 3])", "e9"},
+        {"attach(..., rot = matrix(5))", "e14"},
+        {R"(attach(..., rot = matrix([1, 0, 0, 0, "a", 0, 0, 0, 1])))", "e13"},
+        {R"(attach(..., ticks = 2 + adjust("x", 3)))", "ticks=5>ticks=2+x:3"},
+        {R"(attach(..., ticks = "a"))", "e20"},
+        {R"(attach(..., effect = "sparks", offset = [1, 2, 3], scale = 2))",
+         "e= link=hand offset=(0,0,0)>e=sparks link=hand offset=(1,2,3) | scale=0.5>scale=2"},
+        {"attach()", "e2"},
+        {R"(attach(effect = "e"))", "e2"},
+        {"attach(link = hand)", "e15"},
+        {"attach(..., effect = 1)", "e15"},
+        {"attach(..., offset = [1, 2])", "e8"},
+        {"attach(..., offset = 1)", "e14"},
+        {R"(attach(..., scale = "s"))", "e13"},
+        {"attach(1, ...)", "e0"},
+        {"attach(..., glow = 1)", "e1"},
+    };
+    expectParts(kDefaults, kFill, cases);
+}
+
 } // namespace
 } // namespace qm

@@ -85,6 +85,42 @@ inline std::string beamText(const rows::BeamPart& beam)
            (beam.actor ? " actor" : "");
 }
 
+inline std::string lightText(const rows::LightPart& light)
+{
+    return "at=" + placementText(rows::Placement{light.at}).substr(4) + " rgb=" + colourText(light.rgb) +
+           " color=" + optionalText(light.color, [](rows::Vec3 v) { return vec(v); }) +
+           " toward=" + optionalText(light.toward, placementText) + " ahead=" + num(light.ahead) +
+           " range=" + num(light.range) + (light.rangeAs ? " range_as" : "") + " ticks=" + std::to_string(light.ticks);
+}
+
+inline std::string bitmapText(const rows::BitmapPart& bitmap)
+{
+    const rows::BitmapLook& b = bitmap.b;
+    return "b(" + std::string(b.effect) + " m=" + std::string(b.material) + " pos=" + vec(b.pos) +
+           " size=" + num(b.size) + " step=" + num(b.step) + " acc=" + num(b.acc) + " alpha=" + num(b.alpha) +
+           " rgb=" + vec(b.rgb) + " delay=" + std::to_string(b.delay) + " flash=" + num(b.flashRate) +
+           " frames=" + std::to_string(b.frames) + (b.flashDown ? " down" : "") + ") lift=" + num(bitmap.lift) +
+           " size=" + optionalText(bitmap.size, adjustText) + " rgb=" + optionalText(bitmap.rgb, colourText) +
+           " at=" + std::to_string(int(bitmap.at));
+}
+
+inline std::string attachText(const rows::AttachPart& attach)
+{
+    struct Print {
+        std::string operator()(const rows::RotationMatrix& m) const
+        {
+            std::string out;
+            for (const float value : m) out += (out.empty() ? "" : ",") + num(value);
+            return "(" + out + ")";
+        }
+        std::string operator()(const rows::Vec3& v) const { return vec(v); }
+        std::string operator()(const rows::Vec2& v) const { return vec(v); }
+    };
+    return "e=" + std::string(attach.effect) + " link=" + std::string(attach.link) + " offset=" + vec(attach.offset) +
+           " rot=" + std::to_string(int(attach.rot.kind())) + std::visit(Print{}, attach.rot.value) +
+           " scale=" + num(attach.scale) + " ticks=" + sumText(attach.ticks);
+}
+
 inline std::string partText(const rows::EffectPart& part)
 {
     constexpr std::string_view kWords[] = {"attach", "bitmap", "explosion", "light", "beam",  "sound",
@@ -108,6 +144,9 @@ inline std::string partText(const rows::EffectPart& part)
                std::to_string(s.delay) + " ticks=" + std::to_string(s.ticks) + (s.done ? " done" : "");
     }
     if (const auto* beam = std::get_if<rows::BeamPart>(&part.payload)) out += " " + beamText(*beam);
+    if (const auto* light = std::get_if<rows::LightPart>(&part.payload)) out += " " + lightText(*light);
+    if (const auto* bitmap = std::get_if<rows::BitmapPart>(&part.payload)) out += " " + bitmapText(*bitmap);
+    if (const auto* attach = std::get_if<rows::AttachPart>(&part.payload)) out += " " + attachText(*attach);
     return out;
 }
 

@@ -79,7 +79,8 @@ TEST(EffectRows, ReadOverABaseRowKeepsListsNotKeys)
         R"(FighterFx(fighter = "x", weapon = 4, pre = [shake(3)], hit = [code(ion)], second = [explosion(1)]);
            FighterFx(fighter = "x");
            WeaponFx(id = 9, who = "boss",
-                    pre = [attach(), bitmap(), explosion(1), light(),
+                    pre = [attach(link = "hand"), bitmap(b = P(effect = "e", pos = [0, 0, 0], size = 1, step = 1)),
+                           explosion(1), light(at = [0, 0, 10], range = 40, ticks = 5),
                            beam(b = B(effect = "e", from = [0, 0, 0], to = [1, 0, 0], size = 2, left = 3)), sound()],
                     shot = [shake(2), emitter(), ribbon(), code(spin)],
                     flash = [mesh(at = self([0, 0, 1])), mesh(at = toward(r = 1, up = 2)), cloud(at = target(1))],
@@ -245,8 +246,7 @@ TEST(EffectRows, Placements)
 TEST(EffectRows, PartsOfOtherKindsAreRecognised)
 {
     const ListCase cases[] = {
-        {"[attach(), bitmap(), light(), sound(), emitter(), ribbon()]",
-         "ok: [attach; bitmap; light; sound; emitter; ribbon];"},
+        {"[sound(), emitter(), ribbon()]", "ok: [sound; emitter; ribbon];"},
         {"[beam(5)]", "e17:"},
     };
     expectHits(cases);
