@@ -1,24 +1,16 @@
 // The parts each `code(word)` stands for. Values not written here are the
 // part readers' defaults. A tuned value reads its tunable with the default
 // given beside it; none of these tunables has a Setting default of its own.
+#include "rules/built_in_parts.h"
 #include "rules/effect_templates.h"
 
-#include <array>
-
 namespace qm::rules {
+namespace built_in {
 namespace {
 
 using rows::EffectPart;
 using rows::EffectPartKind;
 using rows::IntSum;
-using rows::Placement;
-using tunables::Adjust;
-
-constexpr Adjust constant(float value) { return rows::constantAdjust(value); }
-constexpr Adjust tuned(std::string_view name, float fallback) { return tunables::tunedAdjust(name, fallback); }
-
-constexpr Placement target(float lift) { return {rows::TargetLift{lift}}; }
-constexpr Placement self(Adjust x, Adjust y, Adjust z) { return {rows::AdjustVec3{x, y, z}}; }
 
 // An Adjust divided by -1.
 constexpr Adjust negated(std::string_view name, float fallback, std::span<const Adjust> terms = {})
@@ -92,15 +84,19 @@ constexpr EffectPart spinPart()
     return {EffectPartKind::Mesh, mesh};
 }
 
-constexpr std::array kIon = {ionPart()};
-constexpr std::array kCurrent = {currentPart("current1", "current3"), currentPart("current2", "current4")};
-constexpr std::array kCloud = {cloudPart()};
-constexpr std::array kSpin = {spinPart()};
-
 } // namespace
+
+constexpr std::array<EffectPart, 1> kIon = {ionPart()};
+constexpr std::array<EffectPart, 2> kCurrent = {currentPart("current1", "current3"),
+                                                currentPart("current2", "current4")};
+constexpr std::array<EffectPart, 1> kCloud = {cloudPart()};
+constexpr std::array<EffectPart, 1> kSpin = {spinPart()};
+
+} // namespace built_in
 
 std::span<const rows::EffectPart> codeTemplate(rows::EffectCode code)
 {
+    using namespace built_in;
     switch (code) {
     case rows::EffectCode::Ion: return kIon;
     case rows::EffectCode::Current: return kCurrent;
