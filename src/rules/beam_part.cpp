@@ -1,6 +1,6 @@
 #include "rules/beam_part.h"
 
-#include "rules/row_reader.h"
+#include "rules/part_fields.h"
 
 #include <array>
 #include <span>
@@ -55,7 +55,7 @@ constexpr BeamLook kLookDefaults{};
 const RowShape kLookShape = shapeOf<BeamLook>(kLookFields, {}, kLookDefaults, true);
 
 constexpr std::array kChainFields = {
-    FieldDesc{"start", &optionalField<&BeamChain::start, &readAdjustValue>, Need::Always},
+    FieldDesc{"start", adjustField<&BeamChain::start>, Need::Always},
     FieldDesc{"step", &floatField<&BeamChain::step>, Need::Always},
     FieldDesc{"n", &unsignedField<&BeamChain::n>, Need::Always},
 };
@@ -70,11 +70,11 @@ Status chainsField(void* row, const Expr& value, ReadContext& context)
 
 constexpr std::array kBeamFields = {
     FieldDesc{"b", &recordField<&BeamPart::b, kLookShape>, Need::Always},
-    FieldDesc{"from", &optionalField<&BeamPart::from, &readPlacement>},
-    FieldDesc{"to", &optionalField<&BeamPart::to, &readPlacement>},
+    FieldDesc{"from", placementField<&BeamPart::from>},
+    FieldDesc{"to", placementField<&BeamPart::to>},
     FieldDesc{"chains", &chainsField},
     FieldDesc{"lift", &floatField<&BeamPart::lift>},
-    FieldDesc{"size", &optionalField<&BeamPart::size, &readAdjustValue>},
+    FieldDesc{"size", adjustField<&BeamPart::size>},
     FieldDesc{"ticks", &optionalField<&BeamPart::ticks, &readSum>},
     FieldDesc{"actor", &boolField<&BeamPart::actor>},
 };

@@ -1,8 +1,7 @@
 #include "rules/effect_parts.h"
 
 #include "platform/text.h"
-#include "rules/media_rows.h"
-#include "rules/row_reader.h"
+#include "rules/part_fields.h"
 #include "script/arena.h"
 
 #include <array>
@@ -13,12 +12,6 @@
 namespace qm::rows {
 namespace {
 
-template <auto Member>
-constexpr FieldRead placementField = &optionalField<Member, &readPlacement>;
-template <auto Member>
-constexpr FieldRead channelField = &optionalField<Member, &readChannel>;
-
-// ---- parts
 
 constexpr std::array kCloudLookFields = {
     FieldDesc{"effect", &stringField<&CloudLook::effect>},
@@ -63,9 +56,12 @@ constexpr std::array kMeshFields = {
 const MeshPart kMeshDefaults{};
 const RowShape kMeshShape = shapeOf<MeshPart>(kMeshFields, {}, kMeshDefaults);
 
-// Kinds whose fields are not read yet: every named field is unknown.
-const UnreadPart kUnreadDefaults{};
-const RowShape kUnreadShape = shapeOf<UnreadPart>({}, {}, kUnreadDefaults);
+constexpr std::array kSoundFields = {
+    FieldDesc{"name", &stringField<&SoundPart::name>, Need::Always},
+    FieldDesc{"ticks", &unsignedField<&SoundPart::ticks>, Need::Always},
+};
+constexpr SoundPart kSoundDefaults{};
+const RowShape kSoundShape = shapeOf<SoundPart>(kSoundFields, {}, kSoundDefaults, true);
 
 constexpr std::array<std::string_view, kEffectPartKindCount> kPartWords = {
     "attach", "bitmap", "explosion", "light", "beam", "sound", "shake", "emitter", "ribbon", "mesh", "cloud", "code",
@@ -122,10 +118,16 @@ Status readPart(EffectPart& part, const Expr& item, ReadContext& context)
     case EffectPartKind::Bitmap: return keep(part, readBitmapPart(*fields, context));
     case EffectPartKind::Light: return keep(part, readLightPart(*fields, context));
     case EffectPartKind::Beam: return keep(part, readBeamPart(*fields, context));
+    case EffectPartKind::Sound: return keep(part, readFields<SoundPart>(*fields, kSoundShape, context));
+    case EffectPartKind::Emitter: return keep(part, readEmitterPart(*fields, context));
+    case EffectPartKind::Ribbon: return keep(part, readRibbonPart(*fields, context));
     case EffectPartKind::Mesh: return keep(part, readFields<MeshPart>(*fields, kMeshShape, context));
     case EffectPartKind::Cloud: return keep(part, readFields<CloudPart>(*fields, kCloudShape, context));
-    default: return keep(part, readFields<UnreadPart>(*fields, kUnreadShape, context));
+    case EffectPartKind::Explosion:
+    case EffectPartKind::Shake:
+    case EffectPartKind::Code: break;  // read above
     }
+    return context.fail(ValueError::UnknownKind);
 }
 
 } // namespace

@@ -1,14 +1,16 @@
 // Effect-part lists of the combat effect rows: the twelve part kinds, the
-// payloads read here (explosion, shake, cloud, mesh, code) and the list
+// payloads read here (explosion, shake, cloud, mesh, sound, code) and the list
 // reader. Parts keep their texts as slices of the parsed sources and their
 // arrays in the rules arena.
 #pragma once
 
 #include "rules/attach_part.h"
 #include "rules/beam_part.h"
+#include "rules/emitter_part.h"
 #include "rules/flash_parts.h"
 #include "rules/material_channel.h"
 #include "rules/placement.h"
+#include "rules/ribbon_part.h"
 
 #include <array>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 namespace qm::rows {
@@ -75,17 +78,22 @@ inline constexpr std::array kEffectCodeWords = {
     Word{"boss_wrath", 4},    Word{"hound_flame", 5}, Word{"flamethrower", 6}, Word{"spin", 7},
 };
 
-// A part of a kind whose fields this engine does not read yet.
-struct UnreadPart {};
+struct SoundPart {
+    std::string_view name;
+    uint32_t ticks = 0;
+};
 
-// One item of an effect-part list: the kind and its payload (the payload
-// alternative follows the kind: Adjust for explosion, IntSum for shake ...).
+// One item of an effect-part list: the kind and its payload, the record of
+// that kind (the alternatives in kind order: Adjust for explosion, IntSum for
+// shake, EffectCode for code). Rows holding parts are copied as bytes and
+// parts live in the rules arena, never destroyed one by one.
 struct EffectPart {
     EffectPartKind kind = EffectPartKind::Code;
-    std::variant<UnreadPart, AttachPart, BitmapPart, tunables::Adjust, LightPart, BeamPart, IntSum, MeshPart,
-                 CloudPart, EffectCode>
-        payload;
+    std::variant<AttachPart, BitmapPart, tunables::Adjust, LightPart, BeamPart, SoundPart, IntSum, EmitterPart,
+                 RibbonPart, MeshPart, CloudPart, EffectCode>
+        payload{EffectCode::Ion};
 };
+static_assert(std::is_trivially_copyable_v<EffectPart> && std::is_trivially_destructible_v<EffectPart>);
 
 using EffectParts = std::span<const EffectPart>;
 

@@ -1,6 +1,6 @@
 #include "rules/flash_parts.h"
 
-#include "rules/row_reader.h"
+#include "rules/part_fields.h"
 
 #include <array>
 
@@ -11,7 +11,7 @@ constexpr std::array kLightFields = {
     FieldDesc{"at", &optionalField<&LightPart::at, &readAdjustVec3>, Need::Always},
     FieldDesc{"rgb", &optionalField<&LightPart::rgb, &readColorAdjust>},
     FieldDesc{"color", &optionalField<&LightPart::color, &readVec3>},
-    FieldDesc{"toward", &optionalField<&LightPart::toward, &readPlacement>},
+    FieldDesc{"toward", placementField<&LightPart::toward>},
     FieldDesc{"ahead", &floatField<&LightPart::ahead>},
     FieldDesc{"range", &floatField<&LightPart::range>, Need::Always},
     FieldDesc{"range_as", &boolField<&LightPart::rangeAs>},
@@ -40,7 +40,7 @@ const RowShape kBitmapLookShape = shapeOf<BitmapLook>(kBitmapLookFields, {}, kBi
 constexpr std::array kBitmapFields = {
     FieldDesc{"b", &recordField<&BitmapPart::b, kBitmapLookShape>, Need::Always},
     FieldDesc{"lift", &floatField<&BitmapPart::lift>},
-    FieldDesc{"size", &optionalField<&BitmapPart::size, &readAdjustValue>},
+    FieldDesc{"size", adjustField<&BitmapPart::size>},
     FieldDesc{"rgb", &optionalField<&BitmapPart::rgb, &readColorAdjust>},
     FieldDesc{"at", &wordField<&BitmapPart::at, kBitmapAnchorWords>},
 };

@@ -1,7 +1,7 @@
 #include "rules/placement.h"
 
 #include "platform/text.h"
-#include "rules/row_reader.h"
+#include "rules/part_fields.h"
 
 #include <array>
 #include <span>
@@ -11,8 +11,6 @@ namespace {
 
 using tunables::Adjust;
 
-template <auto Member>
-constexpr FieldRead adjustField = &optionalField<Member, &readAdjustValue>;
 
 constexpr std::array kTowardFields = {
     FieldDesc{"r", adjustField<&TowardSpec::r>, Need::Always},

@@ -197,5 +197,112 @@ TEST(EffectPartKinds, Attach)
     expectParts(kDefaults, kFill, cases);
 }
 
+TEST(EffectPartKinds, Sound)
+{
+    const PartCase cases[] = {
+        {"sound(...)", ""},
+        {R"(Sound(S(name = "Boom", ticks = 0)))", "x ticks=3>Boom ticks=0"},
+        {R"(sound(ticks = 3, name = "y", NAME = "z"))", "x>z"},
+        {R"(sound(name = "x"))", "e2"},
+        {"sound(ticks = 3)", "e2"},
+        {"sound()", "e2"},
+        {R"(sound(name = "x", ticks = -1))", "e5"},
+        {"sound(name = x, ticks = 3)", "e15"},
+        {R"(sound(name = "x", ticks = 1.5))", "e13"},
+        {R"(sound("x", ticks = 3))", "e0"},
+        {"sound(..., volume = 1)", "e1"},
+        {"sound(5)", "e17"},
+    };
+    expectParts("sound x ticks=3", R"(name = "x", ticks = 3)", cases);
+}
+
+TEST(EffectPartKinds, Ribbon)
+{
+    constexpr std::string_view kDefaults = "ribbon target(1) target(2) look(blaster m= step=60 points=100 life=120 "
+                                           "jitter=10,4,4 width=80 taper=6/0.15 uv=0.08) delay=0";
+    const PartCase cases[] = {
+        {"ribbon(...)", ""},
+        {"RIBBON(R(...))", ""},
+        {"ribbon(..., look = L())", ""},
+        {"ribbon(..., look = L(width = 20), look = L(step = 5))", "step=60>step=5"},
+        {R"(ribbon(from = self([0, 0, 1]), to = chain(n = 3, delay = 2), delay = 4,
+                   look = L(effect = "arc", material = "m", step = 30, max_points = 0, life = 9, jitter = [1, 2, 3],
+                            width = 20, taper_n = 0, taper = 0.5, uv_step = 1)))",
+         "target(1) target(2) look(blaster m= step=60 points=100 life=120 jitter=10,4,4 width=80 taper=6/0.15 uv=0.08) "
+         "delay=0>self(0,0,1) chain(0,3,2) look(arc m=m step=30 points=0 life=9 jitter=1,2,3 width=20 taper=0/0.5 uv=1) "
+         "delay=4"},
+        {"ribbon(..., Look = L(Jitter = list(0, 0, 2147483647)))", "jitter=10,4,4>jitter=0,0,2147483647"},
+        {"ribbon(..., look = L(jitter = [1, 2]))", "e8"},
+        {"ribbon(..., look = L(jitter = 3))", "e14"},
+        {"ribbon(..., look = L(jitter = [1, -2, 3]))", "e5"},
+        {R"(ribbon(..., look = L(jitter = [1, "2", 3])))", "e13"},
+        {"ribbon(..., look = 7)", "e17"},
+        {"ribbon(..., look = L(1))", "e0"},
+        {"ribbon(..., look = L(glow = 1))", "e1"},
+        {"ribbon(..., look = L(effect = arc))", "e15"},
+        {"ribbon(..., look = L(max_points = -1))", "e5"},
+        {"ribbon(..., look = L(width = \"w\"))", "e13"},
+        {"ribbon(to = target(2))", "e2"},
+        {"ribbon(from = target(1))", "e2"},
+        {"ribbon()", "e2"},
+        {"ribbon(1, ...)", "e0"},
+        {"ribbon(..., glow = 1)", "e1"},
+        {"ribbon(..., delay = -1)", "e5"},
+        {"ribbon(from = 1, to = target(2))", "e9"},
+        {"ribbon(from = target(1), to = Chain())", "e11"},
+    };
+    expectParts(kDefaults, "from = target(1), to = target(2)", cases);
+}
+
+TEST(EffectPartKinds, Emitter)
+{
+    constexpr std::string_view kDefaults = "emitter target(1) aim=target(130) ahead=0 speed=35 timer=90 max=74 life=16 "
+                                           "links=, rot=0 delay=0 spread=0 gravity=0 drag=0 look=- m=";
+    constexpr std::string_view kLook = "look=->look=(flame2 frames=15 size={8,1.6,-inf,160,0,0} "
+                                       "rgb={1,0,-inf,inf,0,0}{1,0,-inf,inf,0,0}{1,0,-inf,inf,0,0} "
+                                       "alpha={1,0,-inf,inf,0,0} add)";
+    const PartCase cases[] = {
+        {"emitter(...)", ""},
+        {"EMITTER(E(...))", ""},
+        {"emitter(..., look = S())", kLook},
+        {"emitter(..., look = S(size = C(v = 4)))", "look=->look=(flame2 frames=15 size={4,0,-inf,inf,0,0} "
+                                                    "rgb={1,0,-inf,inf,0,0}{1,0,-inf,inf,0,0}{1,0,-inf,inf,0,0} "
+                                                    "alpha={1,0,-inf,inf,0,0} add)"},
+        {R"(emitter(..., look = S(sprite = "spark", frames = 0, alpha = C(v = 0.5, rate = -0.1), add = false,
+                                  rgb = [C(v = 1), C(v = 0.5), C(v = 0, max = 1)])))",
+         "look=->look=(spark frames=0 size={8,1.6,-inf,160,0,0} "
+         "rgb={1,0,-inf,inf,0,0}{0.5,0,-inf,inf,0,0}{0,0,-inf,1,0,0} alpha={0.5,-0.1,-inf,inf,0,0})"},
+        {"emitter(..., look = 1)", "e17"},
+        {"emitter(..., look = S(1))", "e0"},
+        {"emitter(..., look = S(glow = 1))", "e1"},
+        {"emitter(..., look = S(frames = -1))", "e5"},
+        {"emitter(..., look = S(sprite = spark))", "e15"},
+        {R"(emitter(..., look = S(add = "y")))", "e13"},
+        {"emitter(..., look = S(rgb = [C(), C()]))", "e8"},
+        {"emitter(..., look = S(rgb = C()))", "e14"},
+        {"emitter(..., look = S(size = 4))", "e17"},
+        {R"(emitter(..., speed = A(adj = "x", d = 2)))", "speed=35>speed=adj(x:2)"},
+        {"emitter(..., speed = -3)", "speed=35>speed=-3"},
+        {R"(emitter(..., speed = "3"))", "e13"},
+        {"emitter(..., max = 500)", "max=74>max=500"},
+        {R"(emitter(..., aim = each_hit(2), ahead = 5, timer = 1, life = A(adj = "l", d = 3), link = "a",
+                   link2 = "b", rot = 0.5, Holds_Attack = true, delay = 7, spread = 0.25, gravity = -2, drag = 0.125,
+                   material = "fire"))",
+         "aim=target(130) ahead=0>aim=each_hit(2) ahead=5 | timer=90>timer=1 | life=16 links=,>life=adj(l:3) links=a,b | "
+         "rot=0 delay=0 spread=0 gravity=0 drag=0>rot=0.5 holds delay=7 spread=0.25 gravity=-2 drag=0.125 | "
+         "look=- m=>look=- m=fire"},
+        {"emitter(look = S())", "e2"},
+        {"emitter()", "e2"},
+        {"emitter(1, ...)", "e0"},
+        {"emitter(..., glow = 1)", "e1"},
+        {"emitter(..., delay = -1)", "e5"},
+        {"emitter(..., holds_attack = \"y\")", "e13"},
+        {"emitter(..., link = a)", "e15"},
+        {"emitter(..., aim = 5)", "e9"},
+        {"emitter(..., timer = A(adj = \"t\"))", "e2"},
+    };
+    expectParts(kDefaults, "at = target(1)", cases);
+}
+
 } // namespace
 } // namespace qm

@@ -121,6 +121,34 @@ inline std::string attachText(const rows::AttachPart& attach)
            " scale=" + num(attach.scale) + " ticks=" + sumText(attach.ticks);
 }
 
+inline std::string ribbonText(const rows::RibbonPart& ribbon)
+{
+    const rows::RibbonLook& l = ribbon.look;
+    return placementText(ribbon.from) + " " + placementText(ribbon.to) + " look(" + std::string(l.effect) +
+           " m=" + std::string(l.material) + " step=" + num(l.step) + " points=" + std::to_string(l.maxPoints) +
+           " life=" + std::to_string(l.life) + " jitter=" + std::to_string(l.jitter[0]) + "," +
+           std::to_string(l.jitter[1]) + "," + std::to_string(l.jitter[2]) + " width=" + num(l.width) +
+           " taper=" + std::to_string(l.taperN) + "/" + num(l.taper) + " uv=" + num(l.uvStep) +
+           ") delay=" + std::to_string(ribbon.delay);
+}
+
+inline std::string emitterLookText(const rows::EmitterLook& l)
+{
+    return "(" + std::string(l.sprite) + " frames=" + std::to_string(l.frames) + " size=" + channelText(l.size) +
+           " rgb=" + channelText(l.rgb[0]) + channelText(l.rgb[1]) + channelText(l.rgb[2]) +
+           " alpha=" + channelText(l.alpha) + (l.add ? " add" : "") + ")";
+}
+
+inline std::string emitterText(const rows::EmitterPart& e)
+{
+    return placementText(e.at) + " aim=" + placementText(e.aim) + " ahead=" + adjustText(e.ahead) +
+           " speed=" + adjustText(e.speed) + " timer=" + adjustText(e.timer) + " max=" + adjustText(e.max) +
+           " life=" + adjustText(e.life) + " links=" + std::string(e.link) + "," + std::string(e.link2) +
+           " rot=" + num(e.rot) + (e.holdsAttack ? " holds" : "") + " delay=" + std::to_string(e.delay) +
+           " spread=" + num(e.spread) + " gravity=" + num(e.gravity) + " drag=" + num(e.drag) +
+           " look=" + optionalText(e.look, emitterLookText) + " m=" + std::string(e.material);
+}
+
 inline std::string partText(const rows::EffectPart& part)
 {
     constexpr std::string_view kWords[] = {"attach", "bitmap", "explosion", "light", "beam",  "sound",
@@ -147,6 +175,10 @@ inline std::string partText(const rows::EffectPart& part)
     if (const auto* light = std::get_if<rows::LightPart>(&part.payload)) out += " " + lightText(*light);
     if (const auto* bitmap = std::get_if<rows::BitmapPart>(&part.payload)) out += " " + bitmapText(*bitmap);
     if (const auto* attach = std::get_if<rows::AttachPart>(&part.payload)) out += " " + attachText(*attach);
+    if (const auto* ribbon = std::get_if<rows::RibbonPart>(&part.payload)) out += " " + ribbonText(*ribbon);
+    if (const auto* emitter = std::get_if<rows::EmitterPart>(&part.payload)) out += " " + emitterText(*emitter);
+    if (const auto* sound = std::get_if<rows::SoundPart>(&part.payload))
+        out += " " + std::string(sound->name) + " ticks=" + std::to_string(sound->ticks);
     return out;
 }
 

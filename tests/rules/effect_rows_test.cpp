@@ -81,8 +81,9 @@ TEST(EffectRows, ReadOverABaseRowKeepsListsNotKeys)
            WeaponFx(id = 9, who = "boss",
                     pre = [attach(link = "hand"), bitmap(b = P(effect = "e", pos = [0, 0, 0], size = 1, step = 1)),
                            explosion(1), light(at = [0, 0, 10], range = 40, ticks = 5),
-                           beam(b = B(effect = "e", from = [0, 0, 0], to = [1, 0, 0], size = 2, left = 3)), sound()],
-                    shot = [shake(2), emitter(), ribbon(), code(spin)],
+                           beam(b = B(effect = "e", from = [0, 0, 0], to = [1, 0, 0], size = 2, left = 3)),
+                           sound(name = "x", ticks = 3)],
+                    shot = [shake(2), emitter(at = target(1)), ribbon(from = target(1), to = target(2)), code(spin)],
                     flash = [mesh(at = self([0, 0, 1])), mesh(at = toward(r = 1, up = 2)), cloud(at = target(1))],
                     hit = [cloud(at = each_hit(1)), cloud(at = sky(h = 1, dist = 2)), cloud(at = chain(n = 2))],
                     launch = F(pr = P(pos = [0, 0, 0], start = [0, 0, 0], target = [3, 0, 0]), code = orbital));
@@ -241,15 +242,6 @@ TEST(EffectRows, Placements)
                                     : stored;
         EXPECT_EQ(got, c.expect) << c.at;
     }
-}
-
-TEST(EffectRows, PartsOfOtherKindsAreRecognised)
-{
-    const ListCase cases[] = {
-        {"[sound(), emitter(), ribbon()]", "ok: [sound; emitter; ribbon];"},
-        {"[beam(5)]", "e17:"},
-    };
-    expectHits(cases);
 }
 
 TEST(EffectRows, GeneratedRowsUseEveryPartKindAndPlacement)
