@@ -1,5 +1,7 @@
 #include "rules/effect_templates.h"
 
+#include "rules/built_in_parts.h"
+
 #include "script/arena.h"
 
 #include <algorithm>
@@ -12,10 +14,8 @@ namespace {
 using rows::EffectPart;
 using rows::EffectPartKind;
 using rows::Flight;
-using tunables::Adjust;
-
-constexpr Adjust constant(float value) { return rows::constantAdjust(value); }
-constexpr Adjust tuned(std::string_view name, float fallback) { return tunables::tunedAdjust(name, fallback); }
+using built_in::constant;
+using built_in::tuned;
 
 constexpr uint8_t kTrailPeriodField = 34;
 static_assert(rows::kFlightFieldCount > kTrailPeriodField);
