@@ -17,13 +17,6 @@ namespace builtin = rules::ai_builtin;
 
 constexpr size_t kMaxAiNameBytes = 32;
 
-// The rows in force: the published ones, or the built-in rows while the
-// lookup tables are the classic ones.
-std::span<const rows::AiProfileRow> profileRows(const rules::RulesState& rules)
-{
-    if (&rules.lookupTables() == &rules::classicTables()) return builtin::kProfiles;
-    return rules.lookupTables().rows<rows::AiProfileRow>();
-}
 
 bool namesNoFighter(const rows::AiProfileRow& row) { return row.fighter.name.empty() && row.fighter.id == 0; }
 
@@ -146,8 +139,8 @@ AiName aiName(std::string_view text)
 rows::AiProfileRow chooseProfile(rules::RulesState& rules, const FighterFacts& fighter, bool isEnemy,
                                  const ClassNumberOf& classNumber)
 {
-    const std::span<const rows::AiProfileRow> rows = profileRows(rules);
-    if (rows.data() == builtin::kProfiles.data()) rules.countClassicFallback();
+    const std::span<const rows::AiProfileRow> rows = rules.lookupTables().rows<rows::AiProfileRow>();
+    if (&rules.lookupTables() == &rules::classicTables()) rules.countClassicFallback();
     int64_t battleClass = isEnemy ? fighter.battleClass : 0;
     if (isEnemy && fighter.battleClass == kGenericClass) {
         battleClass = 0;

@@ -1,8 +1,10 @@
-// The classic battle rows: fighter states, devices, the scripted moments of
+// The classic battle rows: fighter abilities and AI scorings (kept with
+// their kin), fighter states, devices, the scripted moments of
 // particular classic battles and scenes, and the post-processing chain.
 #include "rules/classic_record.h"
 
 #include "rules/ai_builtin.h"
+#include "rules/classic_abilities.h"
 
 #include <array>
 
@@ -66,14 +68,15 @@ constexpr std::array<rows::PostChainRow, 1> kPostChains = {{{}}};
 
 void putBattleRows(rows::RulesRecord& record)
 {
-    record.put<rows::StateEffectRow>(kStateEffects);
-    record.put<rows::DeviceRow>(kDevices);
-    record.put<rows::TransformRow>(kTransforms);
-    record.put<rows::MidDialogRow>(kMidDialogs);
-    record.put<rows::RepeatTrimRow>(kRepeatTrims);
-    record.put<rows::FighterStrikeRow>(kFighterStrikes);
-    record.put<rows::PostChainRow>(kPostChains);
-    record.put<rows::AiScoringRow>(ai_builtin::kScorings);
+    record.set<rows::StateEffectRow>(kStateEffects);
+    record.set<rows::DeviceRow>(kDevices);
+    record.set<rows::TransformRow>(kTransforms);
+    record.set<rows::MidDialogRow>(kMidDialogs);
+    record.set<rows::RepeatTrimRow>(kRepeatTrims);
+    record.set<rows::FighterStrikeRow>(kFighterStrikes);
+    record.set<rows::PostChainRow>(kPostChains);
+    record.set<rows::AiScoringRow>(ai_builtin::kScorings);
+    record.set<rows::AbilitiesRow>(classicAbilitiesRows());
 }
 
 } // namespace qm::rules::classic

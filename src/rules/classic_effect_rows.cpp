@@ -206,8 +206,8 @@ constexpr std::array<rows::FighterFxRow, 9> kFighterFx = {
 
 void putEffectRows(rows::RulesRecord& record)
 {
-    record.put<rows::WeaponFxRow>(kWeaponFx);
-    record.put<rows::FighterFxRow>(kFighterFx);
+    record.set<rows::WeaponFxRow>(kWeaponFx);
+    record.set<rows::FighterFxRow>(kFighterFx);
 }
 
 } // namespace qm::rules::classic

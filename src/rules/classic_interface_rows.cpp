@@ -200,19 +200,19 @@ constexpr std::array<rows::GridFloorRow, 1> kGridFloors = {{{.level = "04__city_
 
 void putInterfaceRows(rows::RulesRecord& record)
 {
-    record.put<rows::PanelPlaceRow>(kPanelPlaces);
-    record.put<rows::WindowsRow>(kWindows);
-    record.put<rows::MainMenuRow>(kMainMenu);
-    record.put<rows::ExeVideoRow>(kVideos);
-    record.put<rows::ExeMusicRow>(kMusic);
-    record.put<rows::DistrictMusicRow>(kDistrictMusic);
-    record.put<rows::UiSoundsRow>(kSounds);
-    record.put<rows::ExeAnimsRow>(kAnims);
-    record.put<rows::UiEffectsRow>(kEffects);
-    record.put<rows::UiAssetsRow>(kAssets);
-    record.put<rows::HoldPointsRow>(kHoldPoints);
-    record.put<rows::SpeakerRow>(kSpeakers);
-    record.put<rows::GridFloorRow>(kGridFloors);
+    record.set<rows::PanelPlaceRow>(kPanelPlaces);
+    record.set<rows::WindowsRow>(kWindows);
+    record.set<rows::MainMenuRow>(kMainMenu);
+    record.set<rows::ExeVideoRow>(kVideos);
+    record.set<rows::ExeMusicRow>(kMusic);
+    record.set<rows::DistrictMusicRow>(kDistrictMusic);
+    record.set<rows::UiSoundsRow>(kSounds);
+    record.set<rows::ExeAnimsRow>(kAnims);
+    record.set<rows::UiEffectsRow>(kEffects);
+    record.set<rows::UiAssetsRow>(kAssets);
+    record.set<rows::HoldPointsRow>(kHoldPoints);
+    record.set<rows::SpeakerRow>(kSpeakers);
+    record.set<rows::GridFloorRow>(kGridFloors);
 }
 
 } // namespace qm::rules::classic

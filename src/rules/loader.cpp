@@ -4,6 +4,7 @@
 #include "platform/text.h"
 #include "rules/block_rows.h"
 #include "rules/effect_templates.h"
+#include "rules/load_messages.h"
 #include "rules/made_rows.h"
 #include "rules/row_links.h"
 #include "rules/row_store.h"
@@ -14,7 +15,6 @@
 #include "script/value_printer.h"
 
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -44,19 +44,9 @@ constexpr ClassLink kClassLinks[] = {
 
 constexpr std::string_view kWeaponFamilies[] = {"Ball", "Flame", "Shock", "Grenade", "RocketTrail"};
 
-std::string place(std::string_view source, uint32_t line)
-{
-    return text::cat("rules ", source, ":", line, ": ");
-}
-
-void warnRow(std::string_view source, uint32_t line, std::string_view kind, rows::ValueError code)
-{
-    log::warn(text::cat(place(source, line), kind, ": ", valueErrorText(code)));
-}
-
 void warnBlockRow(std::string_view source, const Block& block, std::string_view kind, rows::ValueError code)
 {
-    log::warn(text::cat(place(source, block.line), block.kind, " ", block.name, ": ", kind, ": ",
+    log::warn(text::cat(messagePlace(source, block.line), block.kind, " ", block.name, ": ", kind, ": ",
                         valueErrorText(code)));
 }
 
@@ -91,7 +81,7 @@ private:
             return success();
         }
         if (module.error() == Error::OutOfMemory) return Error::OutOfMemory;
-        log::warn(text::cat(place(source.name, diagnostic.line), diagnostic.message));
+        log::warn(text::cat(messagePlace(source.name, diagnostic.line), diagnostic.message));
         return success();
     }
 
@@ -177,7 +167,7 @@ private:
             const auto [entry, fresh] = classRows_.try_emplace(mapKey, rowText);
             if (!fresh) {
                 if (entry->second != rowText)
-                    log::warn(text::cat(place(source.name, block.line), block.kind, " ", block.name, ": ",
+                    log::warn(text::cat(messagePlace(source.name, block.line), block.kind, " ", block.name, ": ",
                                         link.linkField, " differs from another block's of its ", link.classField,
                                         " (the later one is in force)"));
                 entry->second = std::move(rowText);
@@ -191,7 +181,7 @@ private:
         const CallExpr& call = expr.call;
         if (call.name == "UiText" || call.name == "Examine" || call.name == "AreaExamine") return success();
         if (call.name == "FxAs") {
-            log::warn(text::cat(place(source.name, expr.line),
+            log::warn(text::cat(messagePlace(source.name, expr.line),
                                 "FxAs: no such row in Quillmoor (the weapon's effects_from, flash_from, launch_from, "
                                 "hit_from, hit_sound)"));
             return success();
@@ -215,20 +205,11 @@ private:
         return success();
     }
 
-    template <class Row>
-    std::span<Row> workingRows()
-    {
-        constexpr rows::Group group =
-            std::is_same_v<decltype(Row::kSlot), const rows::LookupSlot> ? rows::Group::Lookup : rows::Group::Style;
-        rows::RowList& list = store_.list(group, static_cast<uint8_t>(Row::kSlot));
-        return {reinterpret_cast<Row*>(list.items), list.count};
-    }
-
     // Each row replaced in place by its expansion; the first failure stops.
     template <class Row>
     Status expandRows(Result<Row> (*expand)(const Row&, std::pmr::memory_resource&))
     {
-        for (Row& row : workingRows<Row>()) {
+        for (Row& row : store_.styleRows<Row>()) {
             QM_TRY_ASSIGN(row, expand(row, arena_));
         }
         return success();
@@ -237,8 +218,8 @@ private:
     Status publish(std::vector<Source> scripts)
     {
         state_.setScripts(std::move(scripts));
-        numberRows(workingRows<rows::ActionRow>(), workingRows<rows::WeaponClassRow>(),
-                   workingRows<rows::PatternRow>());
+        numberRows(store_.lookupRows<rows::ActionRow>(), store_.lookupRows<rows::WeaponClassRow>(),
+                   store_.lookupRows<rows::PatternRow>());
         QM_TRY(state_.publishLookup(store_.lookupTables()));
         QM_TRY(expandRows<rows::WeaponFxRow>(&expandWeaponFxRow));
         QM_TRY(expandRows<rows::FighterFxRow>(&expandFighterFxRow));

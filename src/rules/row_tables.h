@@ -41,6 +41,12 @@ struct RowTables {
     std::array<RowSlice, kLookupKindCount> lists{};
 
     template <class Row>
+    void set(std::span<const Row> rows)
+    {
+        lists[static_cast<size_t>(Row::kSlot)] = sliceOf(rows);
+    }
+
+    template <class Row>
     std::span<const Row> rows() const
     {
         return rowsOf<Row>(lists[static_cast<size_t>(Row::kSlot)]);
@@ -50,17 +56,17 @@ struct RowTables {
 struct RulesRecord {
     std::array<RowSlice, kStyleKindCount> lists{};
 
+    // The kind's list becomes `rows`, which must outlive the record's use.
+    template <class Row>
+    void set(std::span<const Row> rows)
+    {
+        lists[static_cast<size_t>(Row::kSlot)] = sliceOf(rows);
+    }
+
     template <class Row>
     std::span<const Row> rows() const
     {
         return rowsOf<Row>(lists[static_cast<size_t>(Row::kSlot)]);
-    }
-
-    // The kind's list becomes `rows`, which must outlive the record's use.
-    template <class Row>
-    void put(std::span<const Row> rows)
-    {
-        lists[static_cast<size_t>(Row::kSlot)] = sliceOf(rows);
     }
 };
 
