@@ -2,9 +2,12 @@
 
 #include "rules/rules_state.h"
 
-namespace qm::rules {
+#include <utility>
 
-const rows::RulesRecord& classicRecord()
+namespace qm::rules {
+namespace {
+
+const rows::RulesRecord& builtInRecord()
 {
     static const rows::RulesRecord record = [] {
         rows::RulesRecord built;
@@ -17,10 +20,25 @@ const rows::RulesRecord& classicRecord()
 }
 
 // The classic record has no Canvas row: the canvas is the row's own 640 x 480.
+StyleRecord classicStyleOf(const rows::RulesRecord& record) { return styleOf(record, StyleRecord{}); }
+
+const rows::RulesRecord* standInRecord = nullptr;
+StyleRecord standInStyle;
+
+} // namespace
+
+const rows::RulesRecord& classicRecord() { return standInRecord ? *standInRecord : builtInRecord(); }
+
 const StyleRecord& classicStyle()
 {
-    static const StyleRecord style = styleOf(classicRecord(), StyleRecord{});
-    return style;
+    static const StyleRecord builtIn = classicStyleOf(builtInRecord());
+    return standInRecord ? standInStyle : builtIn;
+}
+
+const rows::RulesRecord* setClassicRecord(const rows::RulesRecord* record)
+{
+    standInStyle = record ? classicStyleOf(*record) : StyleRecord{};
+    return std::exchange(standInRecord, record);
 }
 
 } // namespace qm::rules

@@ -53,6 +53,16 @@ Result<Flight> orbitalFlight(Flight flight, std::pmr::memory_resource& arena)
     return flight;
 }
 
+template <class Row>
+Status expandRows(std::span<Row> stored, Result<Row> (*expand)(const Row&, std::pmr::memory_resource&),
+                  std::pmr::memory_resource& arena)
+{
+    for (Row& row : stored) {
+        QM_TRY_ASSIGN(row, expand(row, arena));
+    }
+    return success();
+}
+
 } // namespace
 
 Result<rows::EffectParts> expandParts(rows::EffectParts parts, std::pmr::memory_resource& arena)
@@ -106,6 +116,12 @@ Result<rows::FighterFxRow> expandFighterFxRow(const rows::FighterFxRow& row, std
     QM_TRY_ASSIGN(expanded.hit, expandParts(row.hit, arena));
     QM_TRY_ASSIGN(expanded.second, expandParts(row.second, arena));
     return expanded;
+}
+
+Status expandEffectRows(rows::RowStore& store, std::pmr::memory_resource& arena)
+{
+    QM_TRY(expandRows(store.styleRows<rows::WeaponFxRow>(), &expandWeaponFxRow, arena));
+    return expandRows(store.styleRows<rows::FighterFxRow>(), &expandFighterFxRow, arena);
 }
 
 } // namespace qm::rules

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/result.h"
+#include "rules/row_store.h"
 #include "rules/row_types.h"
 
 #include <memory_resource>
@@ -30,5 +31,10 @@ Result<rows::Flight> expandFlight(const rows::Flight& flight, std::pmr::memory_r
 // Errors: OutOfMemory.
 Result<rows::WeaponFxRow> expandWeaponFxRow(const rows::WeaponFxRow& row, std::pmr::memory_resource& arena);
 Result<rows::FighterFxRow> expandFighterFxRow(const rows::FighterFxRow& row, std::pmr::memory_resource& arena);
+
+// Every stored WeaponFx row, then every FighterFx row, replaced in place by
+// its expansion; the first failure stops, leaving the rows before it
+// expanded and the rest as they were. Errors: OutOfMemory.
+Status expandEffectRows(rows::RowStore& store, std::pmr::memory_resource& arena);
 
 } // namespace qm::rules

@@ -205,24 +205,13 @@ private:
         return success();
     }
 
-    // Each row replaced in place by its expansion; the first failure stops.
-    template <class Row>
-    Status expandRows(Result<Row> (*expand)(const Row&, std::pmr::memory_resource&))
-    {
-        for (Row& row : store_.styleRows<Row>()) {
-            QM_TRY_ASSIGN(row, expand(row, arena_));
-        }
-        return success();
-    }
-
     Status publish(std::vector<Source> scripts)
     {
         state_.setScripts(std::move(scripts));
         numberRows(store_.lookupRows<rows::ActionRow>(), store_.lookupRows<rows::WeaponClassRow>(),
                    store_.lookupRows<rows::PatternRow>());
         QM_TRY(state_.publishLookup(store_.lookupTables()));
-        QM_TRY(expandRows<rows::WeaponFxRow>(&expandWeaponFxRow));
-        QM_TRY(expandRows<rows::FighterFxRow>(&expandFighterFxRow));
+        QM_TRY(expandEffectRows(store_, arena_));
         state_.publish(store_.styleRecord());
         return success();
     }

@@ -66,6 +66,11 @@ const rows::RowTables* setClassicTables(const rows::RowTables* tables);
 // read from them.
 const rows::RulesRecord& classicRecord();
 const StyleRecord& classicStyle();
+// Puts other rows (the owner's rows over the built-in ones) in place of the
+// classic style rows, the classic style record following them, and returns
+// the previous stand-in; nullptr puts the built-in ones back. The record must
+// outlive its use; RulesStates made afterwards start from it.
+const rows::RulesRecord* setClassicRecord(const rows::RulesRecord* record);
 
 // The style record of `record`: its lists whole, each singleton from the last
 // row of its list, or from `fallback` when the list is empty.

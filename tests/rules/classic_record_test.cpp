@@ -2,6 +2,7 @@
 // as a project would write them, and the style record that falls back on them.
 #include "rules_harness.h"
 
+#include "rules/classic_overrides.h"
 #include "rules/enum_words.h"
 #include "rules/rules_state.h"
 
@@ -185,6 +186,43 @@ TEST(ClassicStyle, StandsInForSingletonsAProjectLeavesOut)
     EXPECT_EQ(state.style().interfaceAssets.hpFont, "02_hp");
     EXPECT_TRUE(state.style().panelPlaceRows.empty());
     EXPECT_TRUE(state.style().exeVideoRows.empty());
+}
+
+// The owner's rows lie over the built-in style rows, effect rows expanded,
+// and the copy stands in for the classic record and style while it is set.
+TEST(ClassicRecord, OwnerRowsStandInForTheBuiltInRows)
+{
+    constexpr std::string_view kOwnerRows = R"(
+        WeaponFx(id = 1029, pre = [code(current)]);
+        WeaponFx(id = 46, launch = F(pr = P(pos = [0, 0, 0], start = [0, 0, 0], target = [5, 0, 0]), code = ball));
+        MainMenu(light = "owner-light.3df");
+        FighterFx(fighter = 120, hit = [code(cloud)]);
+    )";
+    Result<std::unique_ptr<rules::ClassicOverrides>> read =
+        rules::ClassicOverrides::read("owner.qms", kOwnerRows, rules::classicTables(), rules::classicRecord());
+    ASSERT_TRUE(read.ok());
+    const rows::RulesRecord& owned = (*read)->record();
+    EXPECT_EQ(owned.rows<rows::WeaponFxRow>().size(), 43u);
+    EXPECT_EQ(owned.rows<rows::FighterFxRow>().size(), 10u);
+
+    const rows::RulesRecord* previous = rules::setClassicRecord(&owned);
+    rules::RulesState state;
+    const std::span<const rows::WeaponFxRow> fx = state.current().rows<rows::WeaponFxRow>();
+    const rows::KindInfo& weaponFx = *rows::findKind("WeaponFx", Group::Style);
+    EXPECT_EQ(testing::dumpRows(weaponFx, rows::sliceOf(fx.subspan(12, 2))),
+              "[\"\"#1029 \"\"#26] pre=[4] shot=[] flash=[] hit=[] flight=0\n"
+              "[\"\"#1029 \"\"#0] pre=[4,4] shot=[] flash=[] hit=[] flight=0");
+    EXPECT_EQ(fx[18].hit.size(), 1u);
+    EXPECT_EQ(fx[18].launch.pr.target.x, 5);
+    EXPECT_EQ(fx[18].launch.look, rows::FlightLook::Ball);
+    EXPECT_EQ(state.current().rows<rows::FighterFxRow>().back().hit.size(), 1u);
+    EXPECT_EQ(state.style().mainMenu.light, "owner-light.3df");
+    EXPECT_EQ(state.style().mainMenu.model, "menu");
+    EXPECT_EQ(state.style().panelPlaceRows.size(), 15u);
+
+    rules::setClassicRecord(previous);
+    EXPECT_EQ(rules::classicStyle().mainMenu.light, "harrowdeep-light.3df");
+    EXPECT_EQ(rules::classicRecord().rows<rows::WeaponFxRow>()[13].pre.size(), 1u);
 }
 
 } // namespace
