@@ -1,6 +1,7 @@
 // Effect rows expanded by the load: code parts become their template parts,
 // ball and orbital flights take their templates, and running out of memory
 // stops the load before the style record is published.
+#include "effect_part_text.h"
 #include "table_dump.h"
 
 #include "rules/effect_templates.h"
@@ -38,6 +39,84 @@ std::string publishedRows(rules::RulesState& state)
 }
 
 const rows::BeamPart& beamOf(const EffectPart& part) { return std::get<rows::BeamPart>(part.payload); }
+
+// Every Adjust of an emitter or beam part, evaluated.
+std::vector<float> adjustValues(rows::EffectParts parts, tunables::Lookup& table)
+{
+    std::vector<float> out;
+    for (const EffectPart& part : parts) {
+        if (const auto* e = std::get_if<rows::EmitterPart>(&part.payload))
+            for (const tunables::Adjust* value : {&e->ahead, &e->speed, &e->timer, &e->max, &e->life})
+                out.push_back(tunables::adjustFloat(table, *value));
+        if (const auto* beam = std::get_if<rows::BeamPart>(&part.payload)) {
+            for (const rows::BeamChain& chain : beam->chains) out.push_back(tunables::adjustFloat(table, chain.start));
+            if (beam->size) out.push_back(tunables::adjustFloat(table, *beam->size));
+        }
+    }
+    return out;
+}
+
+// Each template equals the same parts written in rule rows and read.
+TEST(EffectTemplates, EachTemplateReadsLikeItsPartsWritten)
+{
+    const struct {
+        rows::EffectCode code;
+        std::string_view parts;
+    } cases[] = {
+        {rows::EffectCode::Ion,
+         R"([beam(b = B(effect = "ion", link = "two_hands", kind = ion, turn = -0.09, div = 2, dir = [1, 0, 0],
+                from = [0, 0, 0], to = [0, 0, 0], size = 0, left = 0),
+              from = self([0, 0, A(adj = "attack_ion_start_level", d = 465)]), to = target(250),
+              chains = [C(start = A(adj = "attack_ion_vs", d = -155, div = -1), step = 220, n = 25),
+                        C(start = A(adj = "attack_ion_vs", d = -155, div = -1,
+                                    sum = [5500, A(adj = "attack_ion_vk", d = 5922, div = -1)]), step = -220, n = 25)],
+              size = A(adj = "attack_ion_size", d = 30), ticks = 0 + adjust("attack_ion_life", 27), actor = true)])"},
+        {rows::EffectCode::Blaster,
+         R"([ribbon(from = toward(r = A(adj = "attack_blaster_r", d = 120), up = A(adj = "attack_blaster_start_level", d = 450)),
+                to = each_hit(300), look = L(effect = "blaster", step = 60, max_points = 100, life = 120,
+                jitter = [10, 4, 4], width = 80, taper_n = 6, taper = 0.15, uv_step = 0.08))])"},
+        {rows::EffectCode::Current,
+         R"([beam(b = B(effect = "blaster", kind = current, div = 2, link = "current1", link2 = "current3",
+                from = [0, 0, 0], to = [0, 0, 0], size = 0, left = 0),
+              size = A(adj = "attack_luk_scale", d = 300), ticks = 45, actor = true),
+             beam(b = B(effect = "blaster", kind = current, div = 2, link = "current2", link2 = "current4",
+                from = [0, 0, 0], to = [0, 0, 0], size = 0, left = 0),
+              size = A(adj = "attack_luk_scale", d = 300), ticks = 45, actor = true)])"},
+        {rows::EffectCode::Cloud,
+         R"([cloud(at = target(130), c = C(effect = "gas2", size = 780, fade_in = 15, fade_out = 30), rand_draws = 1)])"},
+        {rows::EffectCode::BossWrath,
+         R"([emitter(at = self([0, A(adj = "attack_boss_wrath_dx", d = 80), 600]), aim = target(300), ahead = 250,
+                speed = A(adj = "attack_boss_wrath_speed", d = 35), timer = 31, max = 70,
+                life = A(adj = "attack_boss_wrath_life", d = 10, int = true)),
+             light(at = [0, A(adj = "attack_boss_wrath_dx", d = 80), 600], rgb = R(adj = "shot_light_color", d = [255, 128, 64]),
+                toward = target(300), color = [1, 0.3, 0.3], ahead = 600, range = 700, ticks = 30, range_as = true)])"},
+        {rows::EffectCode::HoundFlame,
+         R"([emitter(at = self([0, 0, 360]), aim = target(130), ahead = A(adj = "attack_hound_flame_dist", d = 30),
+                speed = 35, life = 16, link = "t1", link2 = "t2",
+                timer = A(adj = "attack_flame_time", d = 90, int = true, sum = [A(adj = "attack_hound_flame_dt", d = -55, trunc = true)]),
+                max = A(adj = "attack_flame_tab", d = 74, int = true, sum = [A(adj = "attack_hound_flame_dt", d = -55, trunc = true)]))])"},
+        {rows::EffectCode::Flamethrower,
+         R"([emitter(at = self([0, 0, A(adj = "attack_flameth_start_level", d = 360)]), aim = target(130), ahead = 250,
+                speed = A(adj = "attack_flame_speed", d = 35), timer = A(adj = "attack_flame_time", d = 90, int = true),
+                max = A(adj = "attack_flame_tab", d = 74, int = true), life = 16, link = "two_hands", rot = -0.8,
+                holds_attack = true)])"},
+        {rows::EffectCode::Spin, R"([mesh(at = target(0), s = S(mesh = "beam", scale = 8, left = 200))])"},
+    };
+    // Fractions show where a value is read as an int or truncated.
+    tunables::TunableTable table;
+    for (const std::string_view name : {"attack_flame_time", "attack_flame_tab", "attack_hound_flame_dt",
+                                        "attack_boss_wrath_life", "attack_ion_vs", "attack_ion_vk"})
+        ASSERT_TRUE(table.put(name, tunables::Value::ofFloat(10.75f)).ok());
+    for (const auto& c : cases) {
+        testing::RowCalls calls("Probe(v = " + std::string(c.parts) + ");");
+        rows::ReadContext context{calls.arena};
+        const Result<rows::EffectParts> written = rows::readEffectParts(calls.value(0), context);
+        ASSERT_TRUE(written.ok()) << c.parts << " " << static_cast<int>(context.code);
+        const rows::EffectParts built = rules::codeTemplate(c.code);
+        EXPECT_EQ(testing::partsText(built), testing::partsText(*written)) << c.parts;
+        EXPECT_EQ(adjustValues(built, table), adjustValues(*written, table)) << c.parts;
+    }
+}
 
 TEST(EffectTemplates, CodePartsBecomeTheirTemplatesInEveryList)
 {
