@@ -3,6 +3,7 @@
 #include "rules_harness.h"
 
 #include "rules/classic_overrides.h"
+#include "rules/effect_templates.h"
 #include "rules/enum_words.h"
 #include "rules/rules_state.h"
 
@@ -119,6 +120,110 @@ TEST(ClassicRecord, RowsReadLikeTheSameRowsWritten)
         EXPECT_EQ(stored.error, Error::None) << c.kind << " " << static_cast<int>(stored.code);
         EXPECT_EQ(classicDump(c.kind), stored.rows) << c.kind;
     }
+}
+
+// The classic weapons' effect rows: keys, the kinds of their parts by list,
+// and which of them launch a projectile.
+TEST(ClassicRecord, WeaponEffectRowsHoldTheClassicKeysAndPartKinds)
+{
+    EXPECT_EQ(classicDump("WeaponFx"),
+        "[\"\"#49 \"\"#0] pre=[] shot=[] flash=[3,0,1] hit=[] flight=0\n"
+        "[\"\"#50 \"\"#0] pre=[] shot=[] flash=[3,0,1] hit=[] flight=0\n"
+        "[\"\"#98 \"\"#0] pre=[] shot=[] flash=[3,0,1] hit=[] flight=0\n"
+        "[\"\"#1023 \"\"#0] pre=[] shot=[] flash=[3,0,1] hit=[] flight=0\n"
+        "[\"\"#1022 \"\"#26] pre=[] shot=[] flash=[3,0] hit=[] flight=0\n"
+        "[\"\"#1022 \"\"#0] pre=[] shot=[] flash=[3,0] hit=[] flight=0\n"
+        "[\"\"#1025 \"\"#0] pre=[] shot=[] flash=[3,0] hit=[] flight=0\n"
+        "[\"\"#1076 \"\"#0] pre=[] shot=[0,1,3] flash=[] hit=[] flight=0\n"
+        "[\"\"#1058 \"\"#0] pre=[] shot=[0,1,3] flash=[] hit=[] flight=0\n"
+        "[\"\"#1065 \"\"#0] pre=[] shot=[0,1,3] flash=[] hit=[] flight=0\n"
+        "[\"\"#1068 \"\"#0] pre=[] shot=[0,1,3] flash=[] hit=[] flight=0\n"
+        "[\"\"#1079 \"\"#0] pre=[] shot=[0,1,3] flash=[] hit=[] flight=0\n"
+        "[\"\"#1029 \"\"#26] pre=[4] shot=[] flash=[] hit=[] flight=0\n"
+        "[\"\"#1029 \"\"#0] pre=[4] shot=[] flash=[] hit=[] flight=0\n"
+        "[\"\"#1037 \"\"#0] pre=[8] shot=[] flash=[] hit=[] flight=0\n"
+        "[\"\"#67 \"\"#0] pre=[0,3] shot=[] flash=[] hit=[] flight=0\n"
+        "[\"\"#1078 \"\"#0] pre=[0] shot=[] flash=[] hit=[] flight=0\n"
+        "[\"\"#45 \"\"#0] pre=[] shot=[] flash=[] hit=[1,3] flight=0\n"
+        "[\"\"#46 \"\"#0] pre=[] shot=[] flash=[] hit=[1] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#1070 \"\"#0] pre=[] shot=[] flash=[] hit=[1] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#1072 \"\"#0] pre=[] shot=[] flash=[] hit=[1] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#1051 \"\"#0] pre=[] shot=[] flash=[] hit=[2] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#35 \"\"#0] pre=[] shot=[] flash=[] hit=[2] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#57 \"\"#0] pre=[] shot=[] flash=[] hit=[2] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#91 \"\"#0] pre=[] shot=[] flash=[] hit=[2] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#1003 \"\"#0] pre=[] shot=[] flash=[] hit=[2] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#1004 \"\"#0] pre=[] shot=[] flash=[] hit=[2] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#1024 \"\"#0] pre=[] shot=[] flash=[] hit=[2] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#33 \"\"#0] pre=[] shot=[] flash=[] hit=[1,1] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#1027 \"\"#0] pre=[] shot=[] flash=[] hit=[1] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#86 \"\"#0] pre=[] shot=[] flash=[] hit=[1] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#1032 \"\"#0] pre=[] shot=[] flash=[] hit=[] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#1030 \"\"#0] pre=[] shot=[] flash=[] hit=[] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#41 \"\"#0] pre=[] shot=[] flash=[] hit=[] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#1028 \"\"#0] pre=[] shot=[] flash=[] hit=[] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#89 \"\"#0] pre=[] shot=[] flash=[] hit=[] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#40 \"\"#0] pre=[] shot=[] flash=[] hit=[] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#1005 \"\"#0] pre=[] shot=[] flash=[] hit=[] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#1006 \"\"#0] pre=[] shot=[] flash=[] hit=[] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#1038 \"\"#0] pre=[] shot=[] flash=[] hit=[9] flight=0\n"
+        "[\"\"#1039 \"\"#0] pre=[] shot=[] flash=[] hit=[4] flight=0\n"
+        "[\"\"#1040 \"\"#0] pre=[] shot=[] flash=[] hit=[2] flight=1 target=(0,0,0) set=0\n"
+        "[\"\"#1026 \"\"#0] pre=[] shot=[] flash=[] hit=[7] flight=0");
+}
+
+// Values the classic game gives for some parts, evaluated with no tunables set.
+TEST(ClassicRecord, WeaponEffectPartsCarryTheGivenValues)
+{
+    const std::span<const rows::WeaponFxRow> fx = rules::classicRecord().rows<rows::WeaponFxRow>();
+    tunables::EmptyLookup none;
+    const auto& shotLight = std::get<rows::LightPart>(fx[0].flash[0].payload);
+    EXPECT_EQ(shotLight.at.x.name, "shot_light_displacement");
+    EXPECT_FLOAT_EQ(tunables::adjustFloat(none, shotLight.at.x), 200);
+    EXPECT_EQ(shotLight.at.z.name, "shot_light_level");
+    EXPECT_FLOAT_EQ(tunables::adjustFloat(none, shotLight.at.z), 400);
+    EXPECT_EQ(shotLight.rgb.name, "shot_light_color");
+    EXPECT_EQ(shotLight.rgb.fallback, (tunables::Rgb{255, 128, 64}));
+    EXPECT_FLOAT_EQ(shotLight.range, 350);
+    EXPECT_EQ(shotLight.ticks, 3u);
+    const struct {
+        size_t row;
+        std::string_view model;
+        std::string_view holdPoint;
+    } attached[] = {{0, "chaingun", "one_hand"}, {2, "chaingun", "two_hands"}, {6, "nitro", "two_hands"},
+                    {7, "chaingun", "chaingun"}, {9, "chaingun", "chaingun1"}, {16, "gas3", "dmuchawa"}};
+    for (const auto& a : attached) {
+        const rows::AttachPart* found = nullptr;
+        for (const rows::EffectParts list : {fx[a.row].pre, fx[a.row].shot, fx[a.row].flash})
+            for (const rows::EffectPart& part : list)
+                if (found == nullptr) found = std::get_if<rows::AttachPart>(&part.payload);
+        ASSERT_NE(found, nullptr) << a.row;
+        EXPECT_EQ(found->effect, a.model) << a.row;
+        EXPECT_EQ(found->link, a.holdPoint) << a.row;
+    }
+    EXPECT_EQ(std::get<rows::AttachPart>(fx[7].shot[0].payload).ticks.terms[0].name, "attack_rifle_flash_timeout");
+    const struct {
+        size_t row;
+        size_t part;
+        std::string_view sprite;
+        float size;
+    } bitmaps[] = {{0, 2, "smoke2", 200}, {18, 0, "smoke2", 0}, {19, 0, "KulaExpl", 0}, {28, 0, "stun", 0},
+                   {28, 1, "smoke1", 0}, {29, 0, "smoke1", 0}, {30, 0, "molotov", 800}};
+    for (const auto& b : bitmaps) {
+        const rows::EffectParts parts = b.row == 0 ? fx[0].flash : fx[b.row].hit;
+        const auto& part = std::get<rows::BitmapPart>(parts[b.part].payload);
+        EXPECT_EQ(part.b.effect, b.sprite) << b.row;
+        EXPECT_FLOAT_EQ(part.size ? tunables::adjustFloat(none, *part.size) : 0, b.size) << b.row;
+    }
+    EXPECT_EQ(std::get<rows::BitmapPart>(fx[29].hit[0].payload).rgb->name, "attack_gasgr_col");
+    EXPECT_FLOAT_EQ(tunables::adjustFloat(none, std::get<tunables::Adjust>(fx[21].hit[0].payload)), 250);
+    EXPECT_EQ(std::get<tunables::Adjust>(fx[21].hit[0].payload).name, "attack_grenade_exp");
+    EXPECT_EQ(std::get<rows::BeamPart>(fx[40].hit[0].payload).b.effect, "LStrike");
+    EXPECT_EQ(std::get<rows::MeshPart>(fx[39].hit[0].payload).s.mesh, "beam");
+    // Rows that show a code word's parts as they stand.
+    EXPECT_EQ(fx[12].pre.data(), rules::codeTemplate(rows::EffectCode::Ion).data());
+    EXPECT_EQ(fx[14].pre.data(), rules::codeTemplate(rows::EffectCode::Blaster).data());
+    EXPECT_EQ(fx[42].hit.data(), rules::codeTemplate(rows::EffectCode::Flamethrower).data());
 }
 
 TEST(ClassicRecord, KnownValuesOfPartlyKnownRows)
