@@ -1,5 +1,5 @@
-// The part kinds with records of their own, one table a kind: the smallest
-// valid item with every default, each field written, and each refusal once.
+// The twelve part kinds, one table a kind: the smallest valid item with
+// every default, each field written, and each refusal once.
 // An item's "..." stands for the kind's smallest valid fields; a case gives
 // the refusal or what differs from the defaults.
 #include "effect_part_text.h"
@@ -9,6 +9,123 @@ namespace {
 
 using testing::PartCase;
 using testing::expectParts;
+using testing::expectHits;
+using ListCase = testing::ListCase;
+
+TEST(EffectPartKinds, Explosion)
+{
+    const ListCase cases[] = {
+        {"[explosion(2.5)]", "ok: [explosion 2.5];"},
+        {"[explosion(-3)]", "ok: [explosion -3];"},
+        {R"([explosion(adj = "x", d = 1)])", "ok: [explosion adj(x:1)];"},
+        {R"([explosion(E(adj = "x", d = 1))])", "ok: [explosion adj(x:1)];"},
+        {"[Explosion(1), SHAKE(2)]", "ok: [explosion 1; shake 2];"},
+        {"[explosion()]", "e2:"},
+        {R"([explosion(adj = "x")])", "e2:"},
+        {R"([explosion("a")])", "e13:"},
+        {R"([explosion(adj = "x", d = 1, glow = 2)])", "e1:"},
+        {"[explosion(1, 2)]", "e0:"},
+    };
+    expectHits(cases);
+}
+
+TEST(EffectPartKinds, Shake)
+{
+    const ListCase cases[] = {
+        {"[shake(30)]", "ok: [shake 30];"},
+        {R"([shake(10 + adjust("s", 2))])", "ok: [shake 10+s:2];"},
+        {"[shake()]", "e10:"},
+        {"[shake(1, 2)]", "e10:"},
+        {"[shake(n = 1)]", "e10:"},
+        {R"([shake("a")])", "e20:"},
+    };
+    expectHits(cases);
+}
+
+TEST(EffectPartKinds, Code)
+{
+    const ListCase cases[] = {
+        {"[code(ion)]", "ok: [code 0];"},
+        {R"([code("ion")])", "ok: [code 0];"},
+        {R"([code(classic::name("spin"))])", "ok: [code 7];"},
+        {"[code(blaster), code(current), code(cloud), code(boss_wrath), code(hound_flame), code(flamethrower)]",
+         "ok: [code 1; code 2; code 3; code 4; code 5; code 6];"},
+        {"[code(Ion)]", "e7:"},
+        {"[code(ion, spin)]", "e10:"},
+        {"[code(word = ion)]", "e10:"},
+        {"[code(1)]", "e15:"},
+    };
+    expectHits(cases);
+}
+
+TEST(EffectPartKinds, Cloud)
+{
+    constexpr std::string_view kDefaults =
+        "cloud target(1) e= m= pos=(0,0,0) size=780 fade=15/30 ticks=0/0 draws=0";
+    const PartCase cases[] = {
+        {"cloud(...)", ""},
+        {"cloud(C(...))", ""},
+        {"CLOUD(at = target(0.5))", "target(1)>target(0.5)"},
+        {"cloud(..., c = L())", ""},
+        {R"(cloud(at = each_hit(2), rand_draws = 3,
+                  c = L(effect = "smoke", material = "grey", pos = [1, 2, 3], size = 10, fade_in = 1,
+                        fade_out = 2, ticks = 40, fading = 9)))",
+         "target(1) e= m= pos=(0,0,0) size=780 fade=15/30 ticks=0/0 draws=0>"
+         "each_hit(2) e=smoke m=grey pos=(1,2,3) size=10 fade=1/2 ticks=40/9 draws=3"},
+        {"cloud(5)", "e17"},
+        {"cloud()", "e2"},
+        {"cloud(rand_draws = 1)", "e2"},
+        {"cloud(..., rand_draws = -1)", "e5"},
+        {"cloud(..., rand_draws = 1.5)", "e13"},
+        {"cloud(..., c = 4)", "e17"},
+        {"cloud(..., c = L(1))", "e0"},
+        {"cloud(..., c = L(glow = 1))", "e1"},
+        {"cloud(..., glow = 1)", "e1"},
+        {"cloud(..., c = L(fade_in = -1))", "e5"},
+        {"cloud(..., c = L(pos = [1, 2]))", "e8"},
+        {"cloud(..., c = L(pos = 1))", "e14"},
+        {R"(cloud(..., c = L(size = "a")))", "e13"},
+        {"cloud(..., c = L(effect = smoke))", "e15"},
+        {"cloud(target(1), at = target(1))", "e0"},
+        {"cloud(at = 3)", "e9"},
+    };
+    expectParts(kDefaults, "at = target(1)", cases);
+}
+
+TEST(EffectPartKinds, Mesh)
+{
+    constexpr std::string_view kDefaults =
+        "mesh self(0,0,1) beam m= pos=(0,0,0) scale=8 spin={0,0.05,-inf,inf,6.2831855,0} "
+        "alpha={0,0.2,-inf,1,0,60,0} left=200 delay=0 ticks=0";
+    const PartCase cases[] = {
+        {"mesh(...)", ""},
+        {"Mesh(M(...))", ""},
+        {"mesh(..., s = S())", ""},
+        {R"(mesh(at = target(0), s = S(mesh = "ring", scale = 2, spin = T(v = 1), left = 5, done = true)))",
+         "self(0,0,1) beam>target(0) ring | scale=8 spin={0,0.05,-inf,inf,6.2831855,0}>scale=2 spin={1,0,-inf,inf,0,0} | "
+         "left=200>left=5 | ticks=0>ticks=0 done"},
+        {R"(mesh(..., s = S(material = "m", pos = [1, 2, 3], alpha = T(v = 0.5, kill_below = 0.1), delay = 4,
+                          ticks = 9)))",
+         "m= pos=(0,0,0)>m=m pos=(1,2,3) | alpha={0,0.2,-inf,1,0,60,0}>alpha={0.5,0,-inf,inf,0,0,0.1} | "
+         "delay=0 ticks=0>delay=4 ticks=9"},
+        {"mesh(s = S())", "e2"},
+        {"mesh()", "e2"},
+        {"mesh(5)", "e17"},
+        {"mesh(1, ...)", "e0"},
+        {"mesh(..., glow = 1)", "e1"},
+        {"mesh(..., s = 1)", "e17"},
+        {"mesh(..., s = S(1))", "e0"},
+        {"mesh(..., s = S(glow = 1))", "e1"},
+        {"mesh(..., s = S(left = -2))", "e5"},
+        {R"(mesh(..., s = S(done = "y")))", "e13"},
+        {"mesh(..., s = S(pos = [1]))", "e8"},
+        {"mesh(..., s = S(pos = 1))", "e14"},
+        {"mesh(..., s = S(mesh = ring))", "e15"},
+        {"mesh(..., s = S(spin = 2))", "e17"},
+        {"mesh(..., s = S(spin = T(speed = 2)))", "e1"},
+    };
+    expectParts(kDefaults, "at = self([0, 0, 1])", cases);
+}
 
 TEST(EffectPartKinds, Beam)
 {
@@ -302,6 +419,32 @@ TEST(EffectPartKinds, Emitter)
         {"emitter(..., timer = A(adj = \"t\"))", "e2"},
     };
     expectParts(kDefaults, "at = target(1)", cases);
+}
+
+// Counts are kept as written, however large: whoever uses one caps it.
+TEST(EffectPartKinds, CountsAreStoredAsRead)
+{
+    constexpr std::string_view kBeam = R"(b = B(effect = "e", from = [0, 0, 0], to = [1, 0, 0], size = 2, left = 3)";
+    const struct {
+        std::string item;
+        std::string_view stored;  // a piece of the printed part
+    } cases[] = {
+        {"cloud(at = target(1), rand_draws = 2147483647)", "draws=2147483647"},
+        {"cloud(at = chain(n = 2147483647))", "chain(0,2147483647,0)"},
+        {"ribbon(from = target(1), to = target(2), look = L(max_points = 2147483647, taper_n = 2147483647))",
+         "points=2147483647 life=120 jitter=10,4,4 width=80 taper=2147483647/"},
+        {"emitter(at = target(1), look = S(frames = 0))", "frames=0"},
+        {"emitter(at = target(1), look = S(frames = 2147483647))", "frames=2147483647"},
+        {"emitter(at = target(1), max = 1e30)", "max=1e+30"},
+        {R"(bitmap(b = P(effect = "e", pos = [0, 0, 0], size = 1, step = 1, frames = 2147483647)))",
+         "frames=2147483647"},
+        {"beam(" + std::string(kBeam) + ", chains = [C(), C(), C(), C(n = 2147483647)]))", "0/0/2147483647,"},
+        {"beam(" + std::string(kBeam) + "), chains = [C(start = 1, step = 1, n = 2147483647)])", "[1/1/2147483647,]"},
+    };
+    for (const auto& c : cases) {
+        const std::string stored = testing::hitOf("[" + c.item + "]");
+        EXPECT_TRUE(stored.starts_with("ok:") && stored.find(c.stored) != std::string::npos) << c.item << "\n" << stored;
+    }
 }
 
 } // namespace
