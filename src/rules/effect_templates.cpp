@@ -1,7 +1,6 @@
 #include "rules/effect_templates.h"
 
 #include "rules/built_in_parts.h"
-
 #include "script/arena.h"
 
 #include <algorithm>
@@ -11,12 +10,13 @@
 namespace qm::rules {
 namespace {
 
+using built_in::constant;
+using built_in::tuned;
 using rows::EffectPart;
 using rows::EffectPartKind;
 using rows::Flight;
-using built_in::constant;
-using built_in::tuned;
 
+// The FlightField number of `trail_period` (a test holds it against the word).
 constexpr uint8_t kTrailPeriodField = 34;
 static_assert(rows::kFlightFieldCount > kTrailPeriodField);
 
@@ -24,7 +24,7 @@ constexpr rows::Placement kBallStart{rows::AdjustVec3{constant(0), constant(0), 
 constexpr rows::Placement kOrbitalStart{rows::SkySpec{tuned("rv2_h", 1400), tuned("attack_rv2_dist", 6000)}};
 constexpr rows::FlightOverride kOrbitalTrailPeriod{tuned("rv2_trail_update_speed", 1), kTrailPeriodField};
 
-// The template parts a code part stands for; null for every other part.
+// The template parts a code part stands for; none for every other part.
 std::optional<std::span<const EffectPart>> templateOf(const EffectPart& part)
 {
     if (part.kind != EffectPartKind::Code) return std::nullopt;
