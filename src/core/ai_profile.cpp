@@ -18,21 +18,12 @@ namespace builtin = rules::ai_builtin;
 constexpr size_t kMaxAiNameBytes = 32;
 
 
-bool namesNoFighter(const rows::AiProfileRow& row) { return row.fighter.name.empty() && row.fighter.id == 0; }
-
-int64_t classOf(const rows::AiProfileRow& row, const ClassNumberOf& classNumber)
-{
-    if (row.className.empty()) return row.battleClass;
-    const std::optional<uint32_t> number = classNumber ? classNumber(row.className) : std::nullopt;
-    return number ? static_cast<int64_t>(*number) : -1;
-}
-
 const rows::AiProfileRow* classRow(rules::RulesState& rules, std::span<const rows::AiProfileRow> rows, int64_t wanted,
                                    const ClassNumberOf& classNumber)
 {
     for (const int64_t battleClass : {wanted, int64_t{0}})
         for (const rows::AiProfileRow& row : rows)
-            if (namesNoFighter(row) && classOf(row, classNumber) == battleClass) return &row;
+            if (namesNoFighter(row) && rowBattleClass(row, classNumber) == battleClass) return &row;
     rules.countClassicFallback();
     return &builtin::kProfiles[0];
 }
@@ -149,7 +140,7 @@ rows::AiProfileRow chooseProfile(rules::RulesState& rules, const FighterFacts& f
             const std::string_view word = code == AiName::Focused ? "focused" : "sleep_hunter";
             for (const rows::AiProfileRow& row : rows) {
                 if (!text::equalsIgnoreCase(row.genericAi, word)) continue;
-                battleClass = classOf(row, classNumber);
+                battleClass = rowBattleClass(row, classNumber);
                 break;
             }
         }

@@ -9,125 +9,31 @@ namespace {
 
 using rows::AbilitiesRow;
 
-constexpr AbilitiesRow ofClass(int32_t battleClass)
-{
-    AbilitiesRow row;
-    row.battleClass = battleClass;
-    return row;
-}
+constexpr auto kPairs = std::to_array<rows::WeaponPair>({{1077, 1078}, {1077, 1079}, {1078, 1079}});
 
-constexpr AbilitiesRow ofFighter(uint32_t classicId, std::string_view name = {})
-{
-    AbilitiesRow row;
-    row.fighter = {name, classicId};
-    return row;
-}
-
-constexpr AbilitiesRow noKillCredit(int32_t battleClass)
-{
-    AbilitiesRow row = ofClass(battleClass);
-    row.killCredit = false;
-    return row;
-}
-
-constexpr AbilitiesRow monitorWithoutCredit()
-{
-    AbilitiesRow row = noKillCredit(5);
-    row.monitor = true;
-    return row;
-}
-
-constexpr AbilitiesRow goesFirst()
-{
-    AbilitiesRow row = ofClass(7);
-    row.firstInMode = 2;
-    return row;
-}
-
-constexpr AbilitiesRow avenged()
-{
-    AbilitiesRow row = ofClass(8);
-    row.avenger = placeholder::kAvenger;
-    return row;
-}
-
-constexpr AbilitiesRow doubleTurn(int32_t battleClass)
-{
-    AbilitiesRow row = ofClass(battleClass);
-    row.doubleTurn = true;
-    return row;
-}
-
-constexpr AbilitiesRow frontGuard()
-{
-    AbilitiesRow row = ofClass(13);
-    row.stand = -1.57f;
-    row.standAfterMove = true;
-    row.guard = rows::GuardSpec{10, 4, 2.2383847f};
-    return row;
-}
-
-constexpr AbilitiesRow healer()
-{
-    AbilitiesRow row = ofClass(16);
-    row.heals = placeholder::kHealed;
-    return row;
-}
-
-constexpr std::array<rows::WeaponPair, 3> kPairs = {{{1077, 1078}, {1077, 1079}, {1078, 1079}}};
-
-constexpr AbilitiesRow pairedStrikes()
-{
-    AbilitiesRow row = ofClass(17);
-    row.doubleStrike = true;
-    row.pairs = kPairs;
-    return row;
-}
-
-constexpr AbilitiesRow twoArms()
-{
-    AbilitiesRow row = ofClass(18);
-    row.stand = 3.14f;
-    row.standAfterMove = true;
-    row.openFrom = rows::TileOffset{0, 1};
-    row.dodge = "unik";
-    row.arms = rows::ArmsSpec{{-1, 1}, "atakB", {1, 1}};
-    return row;
-}
-
-constexpr AbilitiesRow battleOnly()
-{
-    AbilitiesRow row = ofFighter(119);
-    row.noPush = true;
-    row.noHands = true;
-    row.battleOnly = true;
-    return row;
-}
-
-constexpr AbilitiesRow unseen(AbilitiesRow row, bool leaves)
-{
-    row.invisible = true;
-    row.leaves = leaves;
-    return row;
-}
-
+// By battle class, then by classic id, then by object name.
 constexpr auto kRows = std::to_array<AbilitiesRow>({
-    noKillCredit(2),
-    noKillCredit(3),
-    noKillCredit(4),
-    noKillCredit(19),
-    monitorWithoutCredit(),
-    goesFirst(),
-    avenged(),
-    doubleTurn(11),
-    doubleTurn(12),
-    frontGuard(),
-    healer(),
-    pairedStrikes(),
-    twoArms(),
-    battleOnly(),
-    unseen(ofFighter(120), false),
-    unseen(ofFighter(0, placeholder::kLeavingFighter), true),
+    {.battleClass = 2, .killCredit = false},
+    {.battleClass = 3, .killCredit = false},
+    {.battleClass = 4, .killCredit = false},
+    {.battleClass = 19, .killCredit = false},
+    {.battleClass = 5, .monitor = true, .killCredit = false},
+    {.battleClass = 7, .firstInMode = 2},
+    {.battleClass = 8, .avenger = placeholder::kAvenger},
+    {.battleClass = 11, .doubleTurn = true},
+    {.battleClass = 12, .doubleTurn = true},
+    {.battleClass = 13, .stand = -1.57f, .standAfterMove = true, .guard = rows::GuardSpec{10, 4, 2.2383847f}},
+    {.battleClass = 16, .heals = placeholder::kHealed},
+    {.battleClass = 17, .pairs = kPairs, .doubleStrike = true},
+    {.battleClass = 18,
+     .stand = 3.14f,
+     .standAfterMove = true,
+     .openFrom = rows::TileOffset{0, 1},
+     .dodge = "unik",
+     .arms = rows::ArmsSpec{{-1, 1}, "atakB", {1, 1}}},
+    {.fighter = {{}, 119}, .noPush = true, .noHands = true, .battleOnly = true},
+    {.fighter = {{}, 120}, .invisible = true},
+    {.fighter = {placeholder::kLeavingFighter, 0}, .invisible = true, .leaves = true},
 });
 static_assert(kRows.size() == kClassicAbilitiesCount);
 

@@ -26,22 +26,22 @@ constexpr auto kValues = [] {
 }();
 static_assert(kValues.size() == 12);
 
-struct ActionSpec {
+struct ActionFields {
     std::string_view kind = "call";
     bool autoOpen = false;
     bool onExit = false;
     bool walkClick = false;
 };
 
-consteval rows::ActionRow action(int32_t number, std::string_view name, ActionSpec spec = {})
+consteval rows::ActionRow action(int32_t number, std::string_view name, ActionFields fields = {})
 {
     rows::ActionRow row;
     row.classicId = number;
     row.name = name;
-    row.kind = rows::wordValue(rows::kActionKindWords, spec.kind);
-    row.autoOpen = spec.autoOpen;
-    row.onExit = spec.onExit;
-    row.walkClick = spec.walkClick;
+    row.kind = rows::wordValue(rows::kActionKindWords, fields.kind);
+    row.autoOpen = fields.autoOpen;
+    row.onExit = fields.onExit;
+    row.walkClick = fields.walkClick;
     return row;
 }
 

@@ -65,29 +65,29 @@ consteval std::string_view zoneName(int32_t number)
     throw "no such zone";
 }
 
-struct ClassSpec {
+struct ClassFields {
     std::string_view kind = "plain";
-    std::string_view effect;  // empty: none
+    std::string_view effect = {};  // empty: none
     bool rollsToHit = false;
     bool ignitesSoaked = false;
     int32_t recharge = 0;
 };
 
-consteval rows::WeaponClassRow weaponClass(int32_t number, ClassSpec spec)
+consteval rows::WeaponClassRow weaponClass(int32_t number, ClassFields fields)
 {
     rows::WeaponClassRow row;
     row.name = zoneName(number);
     row.classicId = number;
-    row.kind = wordValue(kWeaponClassKindWords, spec.kind);
-    if (!spec.effect.empty()) row.effect = wordValue(kEffectWords, spec.effect);
-    row.rollsToHit = spec.rollsToHit;
-    row.ignitesSoaked = spec.ignitesSoaked;
-    row.recharge = spec.recharge;
+    row.kind = wordValue(kWeaponClassKindWords, fields.kind);
+    if (!fields.effect.empty()) row.effect = wordValue(kEffectWords, fields.effect);
+    row.rollsToHit = fields.rollsToHit;
+    row.ignitesSoaked = fields.ignitesSoaked;
+    row.recharge = fields.recharge;
     return row;
 }
 
-constexpr ClassSpec kAimedFirearm{.rollsToHit = true, .ignitesSoaked = true};
-constexpr ClassSpec kIgnites{.ignitesSoaked = true};
+constexpr ClassFields kAimedFirearm{.rollsToHit = true, .ignitesSoaked = true};
+constexpr ClassFields kIgnites{.ignitesSoaked = true};
 
 constexpr auto kWeaponClasses = std::to_array<rows::WeaponClassRow>({
     weaponClass(1, kAimedFirearm),
@@ -131,25 +131,25 @@ constexpr auto kWeaponClasses = std::to_array<rows::WeaponClassRow>({
 });
 static_assert(kWeaponClasses.size() == 38);
 
-struct FlagSpec {
+struct FlagFields {
     bool noCounter = false;
     bool silentFrames = false;
     bool shock = false;
     bool sparks = false;
 };
 
-constexpr rows::WeaponFlagsRow flags(uint32_t weapon, FlagSpec spec)
+constexpr rows::WeaponFlagsRow flags(uint32_t weapon, FlagFields fields)
 {
     rows::WeaponFlagsRow row;
     row.weapon = id(weapon);
-    row.noCounter = spec.noCounter;
-    row.silentFrames = spec.silentFrames;
-    row.shock = spec.shock;
-    row.sparks = spec.sparks;
+    row.noCounter = fields.noCounter;
+    row.silentFrames = fields.silentFrames;
+    row.shock = fields.shock;
+    row.sparks = fields.sparks;
     return row;
 }
 
-constexpr FlagSpec kNoCounter{.noCounter = true};
+constexpr FlagFields kNoCounter{.noCounter = true};
 
 constexpr auto kWeaponFlags = std::to_array<rows::WeaponFlagsRow>({
     flags(1031, kNoCounter),

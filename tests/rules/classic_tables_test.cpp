@@ -227,6 +227,52 @@ TEST(ClassicTables, HoldEveryQuotedHeroAttackRow)
             if (table[i].weapon.id == table[k].weapon.id) EXPECT_NE(table[i].hero.id, 0u) << i << " " << k;
 }
 
+TEST(ClassicTables, TimeTheMonstersWhoseTimingsAreKnown)
+{
+    struct Timing {
+        uint32_t fighter;
+        uint32_t weapon;
+        int32_t hit;
+        int32_t after;
+        uint32_t drop;
+        uint32_t lift;
+        int32_t flash;  // -1: absent
+        uint32_t vanish;
+        bool gas;
+    };
+    const Timing timings[] = {
+        {105, 88, 52, 130, 50, 37, -1, 0, false},
+        {136, 1078, 176, 30, 0, 0, 78, 0, true},
+        {128, 0, 45, 60, 30, 40, -1, 0, false},
+        {120, 0, 0, 0, 0, 0, -1, 40, false},
+    };
+    const std::span<const rows::MonsterAttackRow> table = classic().rows<rows::MonsterAttackRow>();
+    for (const Timing& t : timings) {
+        const auto row = std::ranges::find_if(
+            table, [&](const auto& r) { return r.fighter.id == t.fighter && r.weapon.id == t.weapon; });
+        ASSERT_NE(row, table.end()) << t.fighter;
+        expectSum(row->hitDelay, plain(t.hit), "hit");
+        expectSum(row->afterDelay, plain(t.after), "after");
+        EXPECT_EQ(row->dropDelay, t.drop) << t.fighter;
+        EXPECT_EQ(row->liftDelay, t.lift) << t.fighter;
+        EXPECT_EQ(row->flashDelay.present, t.flash >= 0) << t.fighter;
+        if (t.flash >= 0) expectSum(row->flashDelay.sum, plain(t.flash), "flash");
+        EXPECT_EQ(row->vanishDelay, t.vanish) << t.fighter;
+        EXPECT_EQ(row->gas, t.gas) << t.fighter;
+    }
+    const auto longAttack = std::ranges::find_if(table, [](const auto& r) { return r.fighter.id == 100; });
+    EXPECT_EQ(longAttack->weapon.id, 57u);
+    EXPECT_EQ(longAttack->hitDelay.terms[0].fallback, 43);
+
+    const std::set<uint32_t> ownStrikes = {118, 119, 121, 126, 127, 131, 133, 136};
+    size_t striking = 0;
+    for (const rows::MonsterAttackRow& row : table) {
+        EXPECT_EQ(row.strike.id, ownStrikes.contains(row.fighter.id) ? row.fighter.id : 0u) << row.fighter.id;
+        striking += row.strike.id != 0;
+    }
+    EXPECT_EQ(striking, 14u);
+}
+
 struct QuotedClass {
     int32_t number;
     std::string_view name;  // empty: a monster's own attack, named after the monster
