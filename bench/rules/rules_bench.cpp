@@ -1,12 +1,15 @@
-// Loading generated projects of 500, 5,000 and 20,000 rows, and projects of
-// 200 to 3,200 AI profiles with game blocks and interface rows, beside parsing
-// the same text (derivation, storage and publication should cost no more than
-// the parse),
+// Loading generated projects of 500, 5,000 and 20,000 rows, projects of
+// 200 to 3,200 AI profiles with game blocks and interface rows, and a
+// project of 1,000 WeaponFx and 200 FighterFx rows with every part kind and
+// flights, beside parsing the same text (derivation, reading, storage and
+// publication should cost no more than the parse),
 // and tunable reads beside a plain std::unordered_map find (goal: within
 // 1.5x, with no allocation).
+#include "fixtures/counting_resource.h"
 #include "fixtures/rule_rows.h"
 #include "platform/log.h"
 #include "rules/loader.h"
+#include "rules/row_store.h"
 #include "rules/setting_tables.h"
 #include "script/parser.h"
 
@@ -113,6 +116,95 @@ void BM_LoadBlockRows(benchmark::State& state)
     state.counters["profiles"] = profiles;
 }
 BENCHMARK(BM_LoadBlockRows)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
+
+// Effect rows: 1,000 WeaponFx rows with flights and 200 FighterFx rows, every
+// part kind and placement in lists of 3 to 12 items.
+const std::string& effectProjectText()
+{
+    static const std::string text = qm::fixtures::effectRowProject(1000, 200, 16);
+    return text;
+}
+
+void BM_LoadEffectRows(benchmark::State& state)
+{
+    loadBesideParse(state, effectProjectText());
+    state.counters["rows"] = 1200;
+}
+BENCHMARK(BM_LoadEffectRows)->Unit(benchmark::kMillisecond);
+
+// An arena whose memory stays mapped between rounds: one buffer, touched
+// once, released (not freed) at the start of each round. A text of
+// megabytes makes a parse tree of tens: in a fresh arena each round would
+// time the first touch of its pages more than the work.
+class WarmArena {
+public:
+    explicit WarmArena(size_t bytes) : buffer_(bytes), arena_(buffer_.data(), buffer_.size()) {}
+
+    std::pmr::memory_resource& fresh()
+    {
+        arena_.release();
+        return arena_;
+    }
+
+private:
+    std::vector<std::byte> buffer_;
+    std::pmr::monotonic_buffer_resource arena_;
+};
+
+qm::Module* parseInto(std::pmr::memory_resource& arena, const std::string& text)
+{
+    qm::ParseDiagnostic diagnostic;
+    qm::Result<qm::Module*> parsed = qm::parseModule(arena, text, "p.qms", diagnostic);
+    return parsed ? *parsed : nullptr;
+}
+
+// Stores every module-level row call; false when one is refused.
+bool storeRows(std::pmr::memory_resource& arena, const qm::Module& module)
+{
+    qm::rows::RowStore store(arena);
+    for (const qm::Expr* call : module.decls[0].calls) {
+        qm::rows::ReadContext context{arena};
+        if (!store.addStyleRow(call->call, context).ok()) return false;
+    }
+    return true;
+}
+
+// Reading and storing the effect rows beside parsing their text, both in
+// warm arenas, each round parsing afresh; the counter is reading and
+// storing as a multiple of the parse (goal: at most 1).
+void BM_ReadEffectRows(benchmark::State& state)
+{
+    const std::string& text = effectProjectText();
+    size_t treeBytes = 0;
+    size_t rowBytes = 0;
+    {
+        qm::fixtures::CountingResource treeHeap;
+        qm::fixtures::CountingResource rowHeap;
+        std::pmr::monotonic_buffer_resource treeSizing(&treeHeap);
+        std::pmr::monotonic_buffer_resource rowSizing(&rowHeap);
+        const qm::Module* module = parseInto(treeSizing, text);
+        if (module == nullptr || !storeRows(rowSizing, *module)) return state.SkipWithError("the rows do not load");
+        treeBytes = treeHeap.outstanding;
+        rowBytes = rowHeap.outstanding;
+    }
+    WarmArena trees(treeBytes);
+    WarmArena rows(rowBytes);
+    std::chrono::duration<double> parsing{};
+    std::chrono::duration<double> storing{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const qm::Module* module = parseInto(trees.fresh(), text);
+        const auto parsed = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(storeRows(rows.fresh(), *module));
+        storing += std::chrono::steady_clock::now() - parsed;
+        parsing += parsed - start;
+    }
+    state.counters["x_read_store_over_parse"] = storing.count() / parsing.count();
+    state.counters["parse_ms"] = parsing.count() * 1e3 / static_cast<double>(state.iterations());
+    state.counters["read_store_ms"] = storing.count() * 1e3 / static_cast<double>(state.iterations());
+    state.counters["text_mb"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_ReadEffectRows)->Unit(benchmark::kMillisecond);
 
 struct Entry {
     uint32_t payload = 0;

@@ -57,14 +57,19 @@ Int saturatingCast(Float value)
     return static_cast<Int>(v);
 }
 
+// Truncation toward zero to 64 bits; out of the i64 range (and NaN) 0.
+inline int64_t truncate64(double value)
+{
+    if (!(std::fabs(value) < 0x1p63)) return 0;
+    return static_cast<int64_t>(value);
+}
+
 // Truncation toward zero to 64 bits, then the low 32 bits: the classic
 // engine's float-to-int. Out of the i64 range (and NaN) the result is 0
 // rather than the undefined conversion.
 inline int32_t truncateLow32(double value)
 {
-    if (!(std::fabs(value) < 0x1p63)) return 0;
-    const auto wide = static_cast<int64_t>(value);
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wide)));
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(truncate64(value))));
 }
 
 } // namespace qm::checked

@@ -1,89 +1,17 @@
 #include "rules/effect_parts.h"
 
 #include "platform/text.h"
-#include "rules/media_rows.h"
-#include "rules/row_reader.h"
+#include "rules/part_fields.h"
 #include "script/arena.h"
 
 #include <array>
 #include <cstddef>
 #include <new>
+#include <utility>
 
 namespace qm::rows {
 namespace {
 
-using tunables::Adjust;
-
-// A number written where an Adjust goes: no setting, the number as default.
-Adjust constantAdjust(float value)
-{
-    Adjust constant;
-    constant.fallback = value;
-    return constant;
-}
-
-// Fields read by a value reader of their own type.
-template <auto Member>
-constexpr FieldRead adjustField = &optionalField<Member, &readAdjustValue>;
-template <auto Member>
-constexpr FieldRead placementField = &optionalField<Member, &readPlacement>;
-template <auto Member>
-constexpr FieldRead channelField = &optionalField<Member, &readChannel>;
-
-// ---- placements
-
-constexpr std::array kTowardFields = {
-    FieldDesc{"r", adjustField<&TowardSpec::r>, Need::Always},
-    FieldDesc{"up", adjustField<&TowardSpec::up>, Need::Always},
-};
-constexpr TowardSpec kTowardDefaults{};
-const RowShape kTowardShape = shapeOf<TowardSpec>(kTowardFields, {}, kTowardDefaults);
-
-constexpr std::array kSkyFields = {
-    FieldDesc{"h", adjustField<&SkySpec::h>, Need::Always},
-    FieldDesc{"dist", adjustField<&SkySpec::dist>, Need::Always},
-};
-constexpr SkySpec kSkyDefaults{};
-const RowShape kSkyShape = shapeOf<SkySpec>(kSkyFields, {}, kSkyDefaults);
-
-constexpr std::array kChainFields = {
-    FieldDesc{"lift", &floatField<&ChainSpec::lift>},
-    FieldDesc{"n", &unsignedField<&ChainSpec::n>},
-    FieldDesc{"delay", &unsignedField<&ChainSpec::delay>},
-};
-constexpr ChainSpec kChainDefaults{};
-const RowShape kChainShape = shapeOf<ChainSpec>(kChainFields, {}, kChainDefaults);
-
-bool isSingleValue(const CallExpr& call) { return call.args.size() == 1 && call.named.empty(); }
-
-// The two spellings of a call with named fields: kind(field = ...) or
-// kind(Type(field = ...)), whose inner name is not checked.
-Result<const CallExpr*> fieldsCall(const CallExpr& call, ReadContext& context)
-{
-    if (!isSingleValue(call)) return &call;
-    const Expr& inner = *call.args[0];
-    if (inner.kind != ExprKind::Call) return context.fail(ValueError::ExpectedRecord);
-    return &inner.call;
-}
-
-template <class Record>
-Result<Placement> readPlacementFields(const CallExpr& call, const RowShape& shape, ReadContext& context)
-{
-    QM_TRY_ASSIGN(const CallExpr* const fields, fieldsCall(call, context));
-    Record record;
-    QM_TRY(readRow(&record, *fields, nullptr, shape, context));
-    return Placement{record};
-}
-
-template <class Lift>
-Result<Placement> readLift(const CallExpr& call, ReadContext& context)
-{
-    if (!isSingleValue(call)) return context.fail(ValueError::ExpectedTagValue);
-    QM_TRY_ASSIGN(const float lift, readFloat(*call.args[0], context));
-    return Placement{Lift{lift}};
-}
-
-// ---- parts
 
 constexpr std::array kCloudLookFields = {
     FieldDesc{"effect", &stringField<&CloudLook::effect>},
@@ -128,20 +56,24 @@ constexpr std::array kMeshFields = {
 const MeshPart kMeshDefaults{};
 const RowShape kMeshShape = shapeOf<MeshPart>(kMeshFields, {}, kMeshDefaults);
 
-// Kinds whose fields are not read yet: every named field is unknown.
-const UnreadPart kUnreadDefaults{};
-const RowShape kUnreadShape = shapeOf<UnreadPart>({}, {}, kUnreadDefaults);
+constexpr std::array kSoundFields = {
+    FieldDesc{"name", &stringField<&SoundPart::name>, Need::Always},
+    FieldDesc{"ticks", &unsignedField<&SoundPart::ticks>, Need::Always},
+};
+constexpr SoundPart kSoundDefaults{};
+const RowShape kSoundShape = shapeOf<SoundPart>(kSoundFields, {}, kSoundDefaults, true);
 
 constexpr std::array<std::string_view, kEffectPartKindCount> kPartWords = {
     "attach", "bitmap", "explosion", "light", "beam", "sound", "shake", "emitter", "ribbon", "mesh", "cloud", "code",
 };
 
-template <class Part>
-Result<Part> readPartFields(const CallExpr& fields, const RowShape& shape, ReadContext& context)
+// The payload of a read part, or the read's error.
+template <class Payload>
+Status keep(EffectPart& part, Result<Payload> read)
 {
-    Part part;
-    QM_TRY(readRow(&part, fields, nullptr, shape, context));
-    return part;
+    if (!read) return read.error();
+    part.payload = std::move(read).value();
+    return success();
 }
 
 Status readPart(EffectPart& part, const Expr& item, ReadContext& context)
@@ -182,59 +114,23 @@ Status readPart(EffectPart& part, const Expr& item, ReadContext& context)
 
     QM_TRY_ASSIGN(const CallExpr* const fields, fieldsCall(call, context));
     switch (part.kind) {
-    case EffectPartKind::Cloud: {
-        QM_TRY_ASSIGN(part.payload, readPartFields<CloudPart>(*fields, kCloudShape, context));
-        return success();
+    case EffectPartKind::Attach: return keep(part, readAttachPart(*fields, context));
+    case EffectPartKind::Bitmap: return keep(part, readBitmapPart(*fields, context));
+    case EffectPartKind::Light: return keep(part, readLightPart(*fields, context));
+    case EffectPartKind::Beam: return keep(part, readBeamPart(*fields, context));
+    case EffectPartKind::Sound: return keep(part, readFields<SoundPart>(*fields, kSoundShape, context));
+    case EffectPartKind::Emitter: return keep(part, readEmitterPart(*fields, context));
+    case EffectPartKind::Ribbon: return keep(part, readRibbonPart(*fields, context));
+    case EffectPartKind::Mesh: return keep(part, readFields<MeshPart>(*fields, kMeshShape, context));
+    case EffectPartKind::Cloud: return keep(part, readFields<CloudPart>(*fields, kCloudShape, context));
+    case EffectPartKind::Explosion:
+    case EffectPartKind::Shake:
+    case EffectPartKind::Code: break;  // read above
     }
-    case EffectPartKind::Mesh: {
-        QM_TRY_ASSIGN(part.payload, readPartFields<MeshPart>(*fields, kMeshShape, context));
-        return success();
-    }
-    default: {
-        QM_TRY_ASSIGN(part.payload, readPartFields<UnreadPart>(*fields, kUnreadShape, context));
-        return success();
-    }
-    }
+    return context.fail(ValueError::UnknownKind);
 }
 
 } // namespace
-
-Result<Adjust> readAdjustValue(const Expr& value, ReadContext& context)
-{
-    if (value.kind == ExprKind::Call) return readAdjust(value.call, context);
-    QM_TRY_ASSIGN(const float constant, readFloat(value, context));
-    return constantAdjust(constant);
-}
-
-Result<AdjustVec3> readAdjustVec3(const Expr& value, ReadContext& context)
-{
-    if (!isListForm(value)) return context.fail(ValueError::ExpectedList);
-    const std::span<Expr* const> items = listItems(value);
-    if (items.size() != 3) return context.fail(ValueError::ListLength);
-    AdjustVec3 vec;
-    QM_TRY_ASSIGN(vec.x, readAdjustValue(*items[0], context));
-    QM_TRY_ASSIGN(vec.y, readAdjustValue(*items[1], context));
-    QM_TRY_ASSIGN(vec.z, readAdjustValue(*items[2], context));
-    return vec;
-}
-
-Result<Placement> readPlacement(const Expr& value, ReadContext& context)
-{
-    if (value.kind != ExprKind::Call) return context.fail(ValueError::ExpectedTagCall);
-    const CallExpr& call = value.call;
-    // chain is matched in its exact spelling; the other words ignore case.
-    if (call.name == "chain") return readPlacementFields<ChainSpec>(call, kChainShape, context);
-    if (text::equalsIgnoreCase(call.name, "self")) {
-        if (!isSingleValue(call)) return context.fail(ValueError::ExpectedTagValue);
-        QM_TRY_ASSIGN(const AdjustVec3 offset, readAdjustVec3(*call.args[0], context));
-        return Placement{offset};
-    }
-    if (text::equalsIgnoreCase(call.name, "toward")) return readPlacementFields<TowardSpec>(call, kTowardShape, context);
-    if (text::equalsIgnoreCase(call.name, "target")) return readLift<TargetLift>(call, context);
-    if (text::equalsIgnoreCase(call.name, "each_hit")) return readLift<EachHitLift>(call, context);
-    if (text::equalsIgnoreCase(call.name, "sky")) return readPlacementFields<SkySpec>(call, kSkyShape, context);
-    return context.fail(ValueError::UnknownKind);
-}
 
 Result<EffectParts> readEffectParts(const Expr& value, ReadContext& context)
 {

@@ -1,11 +1,16 @@
-// Effect-part lists of the combat effect rows: the twelve part kinds, where a
-// part is shown (`Placement`), and the readers of both. Parts keep their
-// texts as slices of the parsed sources and their arrays in the rules arena.
+// Effect-part lists of the combat effect rows: the twelve part kinds, the
+// payloads read here (explosion, shake, cloud, mesh, sound, code) and the list
+// reader. Parts keep their texts as slices of the parsed sources and their
+// arrays in the rules arena.
 #pragma once
 
-#include "rules/adjust.h"
-#include "rules/convert.h"
+#include "rules/attach_part.h"
+#include "rules/beam_part.h"
+#include "rules/emitter_part.h"
+#include "rules/flash_parts.h"
 #include "rules/material_channel.h"
+#include "rules/placement.h"
+#include "rules/ribbon_part.h"
 
 #include <array>
 #include <cstdint>
@@ -13,48 +18,10 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 namespace qm::rows {
-
-struct AdjustVec3 {
-    tunables::Adjust x;
-    tunables::Adjust y;
-    tunables::Adjust z;
-};
-
-struct TowardSpec {
-    tunables::Adjust r;
-    tunables::Adjust up;
-};
-
-struct SkySpec {
-    tunables::Adjust h;
-    tunables::Adjust dist;
-};
-
-struct ChainSpec {
-    float lift = 0;
-    uint32_t n = 0;  // stored as read; the effect code caps it where used
-    uint32_t delay = 0;
-};
-
-// A raise above the target point, or above each fighter of the attack's zone.
-struct TargetLift {
-    float lift = 0;
-};
-struct EachHitLift {
-    float lift = 0;
-};
-
-enum class PlacementKind : uint8_t { Self = 0, Toward = 1, Target = 2, EachHit = 3, Sky = 4, Chain = 5 };
-
-// The alternatives in tag order: the index is the `PlacementKind`.
-struct Placement {
-    std::variant<AdjustVec3, TowardSpec, TargetLift, EachHitLift, SkySpec, ChainSpec> value;
-
-    PlacementKind kind() const { return static_cast<PlacementKind>(value.index()); }
-};
 
 struct CloudLook {
     std::string_view effect;
@@ -111,25 +78,25 @@ inline constexpr std::array kEffectCodeWords = {
     Word{"boss_wrath", 4},    Word{"hound_flame", 5}, Word{"flamethrower", 6}, Word{"spin", 7},
 };
 
-// A part of a kind whose fields this engine does not read yet.
-struct UnreadPart {};
+struct SoundPart {
+    std::string_view name;
+    uint32_t ticks = 0;
+};
 
-// One item of an effect-part list: the kind and its payload (the payload
-// alternative follows the kind: Adjust for explosion, IntSum for shake ...).
+// One item of an effect-part list: the kind and its payload, the record of
+// that kind (the alternatives in kind order: Adjust for explosion, IntSum for
+// shake, EffectCode for code). Rows holding parts are copied as bytes and
+// parts live in the rules arena, never destroyed one by one.
 struct EffectPart {
     EffectPartKind kind = EffectPartKind::Code;
-    std::variant<UnreadPart, tunables::Adjust, IntSum, MeshPart, CloudPart, EffectCode> payload;
+    std::variant<AttachPart, BitmapPart, tunables::Adjust, LightPart, BeamPart, SoundPart, IntSum, EmitterPart,
+                 RibbonPart, MeshPart, CloudPart, EffectCode>
+        payload{EffectCode::Ion};
 };
+static_assert(std::is_trivially_copyable_v<EffectPart> && std::is_trivially_destructible_v<EffectPart>);
 
 using EffectParts = std::span<const EffectPart>;
 
-// A number (a constant) or a call read as a float Adjust. Else ExpectedNumber.
-Result<tunables::Adjust> readAdjustValue(const Expr& value, ReadContext& context);
-// list(...) or [...] of exactly three Adjust values: ExpectedList, ListLength.
-Result<AdjustVec3> readAdjustVec3(const Expr& value, ReadContext& context);
-// A placement call: ExpectedTagCall, UnknownKind, ExpectedTagValue, and the
-// codes of its fields.
-Result<Placement> readPlacement(const Expr& value, ReadContext& context);
 // An effect-part list; the first bad item refuses the whole list. Errors:
 // BadRow with its code, OutOfMemory for the array.
 Result<EffectParts> readEffectParts(const Expr& value, ReadContext& context);

@@ -1,10 +1,6 @@
 #include "rules/flight.h"
 
 #include "rules/row_reader.h"
-#include "script/arena.h"
-
-#include <cstddef>
-#include <new>
 
 namespace qm::rows {
 
@@ -106,15 +102,7 @@ const RowShape kOverrideShape = shapeOf<FlightOverride>(kOverrideFields, {}, kOv
 
 Result<std::span<const FlightOverride>> readOverrides(const Expr& value, ReadContext& context)
 {
-    if (!isListForm(value)) return context.fail(ValueError::ExpectedList);
-    const std::span<Expr* const> items = listItems(value);
-    if (items.empty()) return std::span<const FlightOverride>{};
-    QM_TRY_ASSIGN(FlightOverride* const entries, arena::allocateArray<FlightOverride>(context.arena, items.size()));
-    for (size_t i = 0; i < items.size(); ++i) {
-        FlightOverride* const entry = new (&entries[i]) FlightOverride{};
-        QM_TRY(readRecord(entry, *items[i], kOverrideShape, context));
-    }
-    return std::span<const FlightOverride>(entries, items.size());
+    return readRecordList<FlightOverride>(value, kOverrideShape, context);
 }
 
 Status paramsField(void* row, const Expr& value, ReadContext& context)

@@ -35,10 +35,17 @@ Status readRow(void* row, const CallExpr& block, const void* base, const RowShap
 
     uint64_t given = 0;
     static_assert(sizeof(given) * 8 >= 64);
+    // Rows mostly name their fields in the declared order: the field after
+    // the last one found is tried first.
+    size_t expected = 0;
     for (const NamedArg& argument : block.named) {
-        size_t index = 0;
-        while (index < shape.fields.size() && !nameMatches(shape.fields[index], argument.name)) ++index;
-        if (index == shape.fields.size()) return context.fail(ValueError::UnknownField);
+        size_t index = expected;
+        if (index >= shape.fields.size() || !nameMatches(shape.fields[index], argument.name)) {
+            index = 0;
+            while (index < shape.fields.size() && !nameMatches(shape.fields[index], argument.name)) ++index;
+            if (index == shape.fields.size()) return context.fail(ValueError::UnknownField);
+        }
+        expected = index + 1;
         QM_TRY(shape.fields[index].read(row, *argument.value, context));
         if (index < 64) given |= uint64_t{1} << index;
     }

@@ -8,9 +8,11 @@
 
 #include "rules/convert.h"
 #include "platform/text.h"
+#include "script/arena.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -66,6 +68,33 @@ Status readRow(void* row, const CallExpr& block, const void* base, const RowShap
 
 // The record rule: a call read with no base row; anything else is ExpectedRecord.
 Status readRecord(void* record, const Expr& value, const RowShape& shape, ReadContext& context);
+
+// A call's named fields read into a fresh record (no base row).
+template <class Record>
+Result<Record> readFields(const CallExpr& call, const RowShape& shape, ReadContext& context)
+{
+    Record record;
+    QM_TRY(readRow(&record, call, nullptr, shape, context));
+    return record;
+}
+
+// list(...) or [...] of records, each read by the record rule with `shape`,
+// into an array from the context's arena (one entry per item, in written
+// order; empty needs no storage). Errors: ExpectedList, the records' codes,
+// OutOfMemory.
+template <class Record>
+Result<std::span<const Record>> readRecordList(const Expr& value, const RowShape& shape, ReadContext& context)
+{
+    if (!isListForm(value)) return context.fail(ValueError::ExpectedList);
+    const std::span<Expr* const> items = listItems(value);
+    if (items.empty()) return std::span<const Record>{};
+    QM_TRY_ASSIGN(Record* const records, arena::allocateArray<Record>(context.arena, items.size()));
+    for (size_t i = 0; i < items.size(); ++i) {
+        Record* const record = new (&records[i]) Record{};
+        QM_TRY(readRecord(record, *items[i], shape, context));
+    }
+    return std::span<const Record>(records, items.size());
+}
 
 // ---- building field tables
 

@@ -1,89 +1,19 @@
 // The combat effect rows and their part lists: keys and lists over stored
 // rows, the twelve part words in both spellings, and where a part is shown.
-#include "rules_harness.h"
+#include "effect_part_text.h"
 
 #include "fixtures/rule_rows.h"
-#include "rules/effect_parts.h"
-
-#include <variant>
 
 namespace qm {
 namespace {
 
 using testing::refText;
 using testing::expectStored;
+using testing::partsText;
+using testing::hitOf;
+using testing::expectHits;
+using ListCase = testing::ListCase;
 using Case = testing::RowCase;
-
-std::string num(float value) { return testing::number(value); }
-
-std::string adjustText(const tunables::Adjust& value)
-{
-    if (value.name.empty() && value.termCount == 0) return num(value.fallback);
-    return "adj(" + std::string(value.name) + ":" + num(value.fallback) + ")";
-}
-
-std::string placementText(const rows::Placement& at)
-{
-    struct Print {
-        std::string operator()(const rows::AdjustVec3& v) const
-        {
-            return "self(" + adjustText(v.x) + "," + adjustText(v.y) + "," + adjustText(v.z) + ")";
-        }
-        std::string operator()(const rows::TowardSpec& t) const
-        {
-            return "toward(" + adjustText(t.r) + "," + adjustText(t.up) + ")";
-        }
-        std::string operator()(const rows::TargetLift& t) const { return "target(" + num(t.lift) + ")"; }
-        std::string operator()(const rows::EachHitLift& t) const { return "each_hit(" + num(t.lift) + ")"; }
-        std::string operator()(const rows::SkySpec& s) const
-        {
-            return "sky(" + adjustText(s.h) + "," + adjustText(s.dist) + ")";
-        }
-        std::string operator()(const rows::ChainSpec& c) const
-        {
-            return "chain(" + num(c.lift) + "," + std::to_string(c.n) + "," + std::to_string(c.delay) + ")";
-        }
-    };
-    return std::visit(Print{}, at.value);
-}
-
-std::string channelText(const rows::MaterialChannel& c)
-{
-    return "{" + num(c.v) + "," + num(c.rate) + "," + num(c.min) + "," + num(c.max) + "," + num(c.wrap) + "," +
-           std::to_string(c.flipAt) + (c.killBelow ? "," + num(*c.killBelow) : "") + "}";
-}
-
-std::string partText(const rows::EffectPart& part)
-{
-    constexpr std::string_view kWords[] = {"attach", "bitmap", "explosion", "light", "beam",  "sound",
-                                           "shake",  "emitter", "ribbon",   "mesh",  "cloud", "code"};
-    std::string out(kWords[static_cast<size_t>(part.kind)]);
-    if (const auto* value = std::get_if<tunables::Adjust>(&part.payload)) out += " " + adjustText(*value);
-    if (const auto* sum = std::get_if<rows::IntSum>(&part.payload)) out += " " + testing::sumText(*sum);
-    if (const auto* code = std::get_if<rows::EffectCode>(&part.payload)) out += " " + std::to_string(int(*code));
-    if (const auto* cloud = std::get_if<rows::CloudPart>(&part.payload)) {
-        const rows::CloudLook& c = cloud->c;
-        out += " " + placementText(cloud->at) + " e=" + std::string(c.effect) + " m=" + std::string(c.material) +
-               " pos=" + testing::vec(c.pos) + " size=" + num(c.size) + " fade=" + std::to_string(c.fadeIn) + "/" +
-               std::to_string(c.fadeOut) + " ticks=" + std::to_string(c.ticks) + "/" + std::to_string(c.fading) +
-               " draws=" + std::to_string(cloud->randDraws);
-    }
-    if (const auto* mesh = std::get_if<rows::MeshPart>(&part.payload)) {
-        const rows::MeshLook& s = mesh->s;
-        out += " " + placementText(mesh->at) + " " + std::string(s.mesh) + " m=" + std::string(s.material) +
-               " pos=" + testing::vec(s.pos) + " scale=" + num(s.scale) + " spin=" + channelText(s.spin) +
-               " alpha=" + channelText(s.alpha) + " left=" + std::to_string(s.left) + " delay=" +
-               std::to_string(s.delay) + " ticks=" + std::to_string(s.ticks) + (s.done ? " done" : "");
-    }
-    return out;
-}
-
-std::string partsText(rows::EffectParts parts)
-{
-    std::string out = "[";
-    for (const rows::EffectPart& part : parts) out += (out.size() > 1 ? "; " : "") + partText(part);
-    return out + "]";
-}
 
 const auto printFighterFx = [](const rows::FighterFxRow& row) {
     return refText(row.fighter) + " " + refText(row.weapon) + " pre" + partsText(row.pre) + " hit" +
@@ -94,26 +24,6 @@ const auto printWeaponFx = [](const rows::WeaponFxRow& row) {
     return refText(row.id) + " " + refText(row.who) + " pre" + partsText(row.pre) + " shot" + partsText(row.shot) +
            " flash" + partsText(row.flash) + " hit" + partsText(row.hit);
 };
-
-// The hit list of one FighterFx row, or the refusal.
-std::string hitOf(std::string_view list)
-{
-    const std::string source = "FighterFx(fighter = 1, hit = " + std::string(list) + ")";
-    const std::string stored = testing::storedText<rows::FighterFxRow>(source, [](const rows::FighterFxRow& row) {
-        return partsText(row.hit);
-    });
-    return stored;
-}
-
-struct ListCase {
-    std::string_view list;
-    std::string_view expect;
-};
-
-void expectHits(std::span<const ListCase> cases)
-{
-    for (const ListCase& c : cases) EXPECT_EQ(hitOf(c.list), c.expect) << c.list;
-}
 
 TEST(EffectRows, FighterFxKeysAndLists)
 {
@@ -169,8 +79,11 @@ TEST(EffectRows, ReadOverABaseRowKeepsListsNotKeys)
         R"(FighterFx(fighter = "x", weapon = 4, pre = [shake(3)], hit = [code(ion)], second = [explosion(1)]);
            FighterFx(fighter = "x");
            WeaponFx(id = 9, who = "boss",
-                    pre = [attach(), bitmap(), explosion(1), light(), beam(), sound()],
-                    shot = [shake(2), emitter(), ribbon(), code(spin)],
+                    pre = [attach(link = "hand"), bitmap(b = P(effect = "e", pos = [0, 0, 0], size = 1, step = 1)),
+                           explosion(1), light(at = [0, 0, 10], range = 40, ticks = 5),
+                           beam(b = B(effect = "e", from = [0, 0, 0], to = [1, 0, 0], size = 2, left = 3)),
+                           sound(name = "x", ticks = 3)],
+                    shot = [shake(2), emitter(at = target(1)), ribbon(from = target(1), to = target(2)), code(spin)],
                     flash = [mesh(at = self([0, 0, 1])), mesh(at = toward(r = 1, up = 2)), cloud(at = target(1))],
                     hit = [cloud(at = each_hit(1)), cloud(at = sky(h = 1, dist = 2)), cloud(at = chain(n = 2))],
                     launch = F(pr = P(pos = [0, 0, 0], start = [0, 0, 0], target = [3, 0, 0]), code = orbital));
@@ -208,76 +121,6 @@ TEST(EffectRows, PartListForms)
         {"[spark(1)]", "e11:"},
         {"[shake(1), spark(1)]", "e11:"},
         {"[shake(1), 2]", "e9:"},
-    };
-    expectHits(cases);
-}
-
-TEST(EffectRows, ShakeCodeAndExplosion)
-{
-    const ListCase cases[] = {
-        {"[shake(30)]", "ok: [shake 30];"},
-        {R"([shake(10 + adjust("s", 2))])", "ok: [shake 10+s:2];"},
-        {"[shake()]", "e10:"},
-        {"[shake(1, 2)]", "e10:"},
-        {"[shake(n = 1)]", "e10:"},
-        {"[code(ion)]", "ok: [code 0];"},
-        {R"([code("ion")])", "ok: [code 0];"},
-        {R"([code(classic::name("spin"))])", "ok: [code 7];"},
-        {"[code(blaster), code(current), code(cloud), code(flamethrower)]",
-         "ok: [code 1; code 2; code 3; code 6];"},
-        {"[code(Ion)]", "e7:"},
-        {"[code(ion, spin)]", "e10:"},
-        {"[code(1)]", "e15:"},
-        {"[explosion(2.5)]", "ok: [explosion 2.5];"},
-        {"[explosion(-3)]", "ok: [explosion -3];"},
-        {R"([explosion(adj = "x", d = 1)])", "ok: [explosion adj(x:1)];"},
-        {R"([explosion(E(adj = "x", d = 1))])", "ok: [explosion adj(x:1)];"},
-        {"[explosion()]", "e2:"},
-        {R"([explosion("a")])", "e13:"},
-        {"[Explosion(1), SHAKE(2)]", "ok: [explosion 1; shake 2];"},
-    };
-    expectHits(cases);
-}
-
-TEST(EffectRows, CloudAndMeshParts)
-{
-    const ListCase cases[] = {
-        {"[cloud(at = target(1))]",
-         "ok: [cloud target(1) e= m= pos=(0,0,0) size=780 fade=15/30 ticks=0/0 draws=0];"},
-        {"[cloud(C(at = target(1)))]",
-         "ok: [cloud target(1) e= m= pos=(0,0,0) size=780 fade=15/30 ticks=0/0 draws=0];"},
-        {"[CLOUD(at = target(0.5))]",
-         "ok: [cloud target(0.5) e= m= pos=(0,0,0) size=780 fade=15/30 ticks=0/0 draws=0];"},
-        {R"([cloud(at = each_hit(2), rand_draws = 3,
-                   c = L(effect = "smoke", material = "grey", pos = [1, 2, 3], size = 10, fade_in = 1,
-                         fade_out = 2, ticks = 40, fading = 9))])",
-         "ok: [cloud each_hit(2) e=smoke m=grey pos=(1,2,3) size=10 fade=1/2 ticks=40/9 draws=3];"},
-        {"[cloud(at = target(1), c = L())]",
-         "ok: [cloud target(1) e= m= pos=(0,0,0) size=780 fade=15/30 ticks=0/0 draws=0];"},
-        {"[cloud(5)]", "e17:"},
-        {"[cloud()]", "e2:"},
-        {"[cloud(rand_draws = 1)]", "e2:"},
-        {"[cloud(at = target(1), rand_draws = -1)]", "e5:"},
-        {"[cloud(at = target(1), c = 4)]", "e17:"},
-        {"[cloud(at = target(1), c = L(1))]", "e0:"},
-        {"[cloud(at = target(1), c = L(glow = 1))]", "e1:"},
-        {"[cloud(at = target(1), c = L(fade_in = -1))]", "e5:"},
-        {"[cloud(at = target(1), c = L(pos = [1, 2]))]", "e8:"},
-        {"[cloud(at = target(1), c = L(effect = smoke))]", "e15:"},
-        {"[cloud(target(1), at = target(1))]", "e0:"},
-        {"[mesh(at = self([0, 0, 1]))]",
-         "ok: [mesh self(0,0,1) beam m= pos=(0,0,0) scale=8 spin={0,0.05,-inf,inf,6.2831855,0} "
-         "alpha={0,0.2,-inf,1,0,60,0} left=200 delay=0 ticks=0];"},
-        {R"([mesh(at = target(0), s = S(mesh = "ring", scale = 2, spin = T(v = 1), left = 5, done = true))])",
-         "ok: [mesh target(0) ring m= pos=(0,0,0) scale=2 spin={1,0,-inf,inf,0,0} "
-         "alpha={0,0.2,-inf,1,0,60,0} left=5 delay=0 ticks=0 done];"},
-        {"[mesh(at = target(0), s = S())]",
-         "ok: [mesh target(0) beam m= pos=(0,0,0) scale=8 spin={0,0.05,-inf,inf,6.2831855,0} "
-         "alpha={0,0.2,-inf,1,0,60,0} left=200 delay=0 ticks=0];"},
-        {"[mesh(s = S())]", "e2:"},
-        {"[mesh(at = target(0), s = 1)]", "e17:"},
-        {"[mesh(at = target(0), s = S(left = -2))]", "e5:"},
-        {"[mesh(at = target(0), s = S(done = \"y\"))]", "e13:"},
     };
     expectHits(cases);
 }
@@ -329,17 +172,6 @@ TEST(EffectRows, Placements)
                                     : stored;
         EXPECT_EQ(got, c.expect) << c.at;
     }
-}
-
-TEST(EffectRows, PartsOfOtherKindsAreRecognised)
-{
-    const ListCase cases[] = {
-        {"[attach(), bitmap(), light(), beam(), sound(), emitter(), ribbon()]",
-         "ok: [attach; bitmap; light; beam; sound; emitter; ribbon];"},
-        {"[BEAM(B())]", "ok: [beam];"},
-        {"[beam(5)]", "e17:"},
-    };
-    expectHits(cases);
 }
 
 TEST(EffectRows, GeneratedRowsUseEveryPartKindAndPlacement)

@@ -55,6 +55,25 @@ TEST(StyleRuleSeeds, EachKindsSeedStoresRowsOfItsKind)
     }
 }
 
+// The fuzzer reads at most 1 MiB of a seed by default: the long list must
+// fit to reach the reader whole.
+TEST(StyleRuleSeeds, TheLongPartListIsReadWhole)
+{
+    for (const auto& [name, text] : fixtures::effectRowSeeds()) {
+        if (name != "effect_long_list.qms") continue;
+        EXPECT_LT(text.size(), 1u << 20);
+        log::Capture capture;
+        rules::RulesState state;
+        loadOne(state, name, text);
+        const std::span<const rows::WeaponFxRow> weapons = state.current().rows<rows::WeaponFxRow>();
+        ASSERT_EQ(weapons.size(), 1u);
+        EXPECT_EQ(weapons[0].hit.size(), fixtures::kLongPartList);
+        EXPECT_TRUE(weapons[0].hasFlight);
+        return;
+    }
+    FAIL() << "no long list among the seeds";
+}
+
 TEST(StyleRuleSeeds, TheHostileProjectsNamesAreStoredAsGiven)
 {
     log::Capture capture;
