@@ -9,6 +9,7 @@ function(qm_module name dir)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_compile_options(${name} PRIVATE ${QM_COVERAGE_OPTIONS})
+    qm_use_pch(${name} engine)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
@@ -28,6 +29,7 @@ function(qm_test_folder folder)
   string(REPLACE "/" "_" target "test_${folder}")
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} qm_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  qm_use_pch(${target} test)
   # The folder of the program's sources, for golden files, relative to the
   # build folder the tests run from: an absolute path would differ between
   # checkouts and keep the compiler cache from serving a second clone.

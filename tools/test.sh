@@ -13,21 +13,26 @@ jobs=$(nproc)
 mkdir -p build
 phases=build/phases.txt
 : > "$phases"
-# Runs a command as a named phase and notes its wall time.
+# CPU seconds (user + system) of this script's finished children so far.
+child_cpu()
+{
+  awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.2f", ($14 + $15) / hz }' /proc/$$/stat
+}
+# Runs a command as a named phase and notes its wall time and CPU time.
 phase()
 {
   local name=$1
   shift
-  local start=$EPOCHREALTIME
+  local start=$EPOCHREALTIME cpu
+  cpu=$(child_cpu)
   "$@"
-  local end=$EPOCHREALTIME
-  printf '%s %s %s\n' "${name// /_}" "$start" "$end" >> "$phases"
+  printf '%s %s %s %s %s\n' "${name// /_}" "$start" "$EPOCHREALTIME" "$cpu" "$(child_cpu)" >> "$phases"
 }
 report()
 {
-  echo "phases:"
-  awk '{ printf "  %-11s %7.1f s\n", $1, $3 - $2; total += $3 - $2 }
-       END { printf "  %-11s %7.1f s\n", "total", total }' "$phases" | tr '_' ' '
+  echo "phases:                wall       CPU"
+  awk '{ printf "  %-11s %8.1f s %8.1f s\n", $1, $3 - $2, $5 - $4; wall += $3 - $2; cpu += $5 - $4 }
+       END { printf "  %-11s %8.1f s %8.1f s\n", "total", wall, cpu }' "$phases" | tr '_' ' '
   if command -v ccache > /dev/null && [ -s "$CCACHE_STATSLOG" ]; then
     ccache --show-log-stats | awk '/^ *Hits:/ { sub(/^ *Hits: */, ""); print "  ccache hits: " $0; exit }'
   fi
