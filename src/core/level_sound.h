@@ -24,6 +24,9 @@ struct MusicRequest {
 
 struct VideoRequest {
     std::string_view name;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint8_t doubleHeight = 0;
     uint8_t shown = 0;  // marked when the level is shown
 };
 

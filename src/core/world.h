@@ -16,6 +16,8 @@
 #include "core/deferred_calls.h"
 #include "core/effect_list.h"
 #include "core/level_sound.h"
+#include "core/scene_play.h"
+#include "core/scene_services.h"
 #include "core/scene_state.h"
 #include "core/walk_state.h"
 #include "core/world_services.h"
@@ -141,6 +143,9 @@ struct World {
     WorldFlags flags;
     // The subsystems above the world model that its code calls.
     WorldServices services = WorldServices::none();
+    // The scripted scene that plays, its queues and what it asks of the screen.
+    ScenePlay play;
+    SceneServices sceneServices = SceneServices::none();
 };
 
 // A store of the level snapshots from which Worlds are rebuilt on demand.
