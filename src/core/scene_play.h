@@ -7,6 +7,7 @@
 #include "loaders/scriptlet.h"
 #include "platform/result.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory_resource>
@@ -122,10 +123,18 @@ struct DialogCameraPoint {
 
 // The laid-out dialog text and how long it stays; the dialog subsystem owns
 // its meaning, the executor only asks it to lay out and time a line.
+inline constexpr uint32_t kDialogPages = 16;
+
 struct DialogText {
     std::string_view text;
     uint32_t length = 0;
     float seconds = 0.0f;
+    // The page timing the tick advances.
+    double totalSeconds = 0.0;
+    double elapsed = 0.0;  // in the current page
+    uint32_t pageCount = 0;
+    uint32_t currentPage = 0;
+    std::array<float, kDialogPages> pageSeconds{};
 };
 
 struct DialogState {
