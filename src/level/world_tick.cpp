@@ -15,6 +15,7 @@
 #include "script/text_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -27,8 +28,17 @@ constexpr float kDefaultHolderSize = 24.0f;
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr double kTickSeconds = 0.033333;
 constexpr int32_t kStrikeExperience = 5;
-constexpr float kLevelUpWidth = 250.0f;
-constexpr float kLevelUpHeight = 40.0f;
+// The classic game's names and numbers, for style values a project leaves out.
+constexpr std::string_view kGameOverMusic = "gameover";
+constexpr std::string_view kExplosionSound = "granat";
+constexpr std::string_view kMenuSlideInSound = "battle_menuslide_in";
+constexpr std::string_view kLevelUpMusic = "upgradeparameters";
+constexpr std::array<float, 2> kLevelUpWindow{250.0f, 40.0f};
+
+std::string_view orClassic(std::string_view styled, std::string_view classic)
+{
+    return styled.empty() ? classic : styled;
+}
 
 // A failed append of a sound is not worth ending the tick for.
 template <class List, class Entry>
@@ -139,7 +149,7 @@ Status gameOverMusic(World& world)
     ScreenState& screen = world.play.screen;
     if (!screen.gameOver) return success();
     if (++screen.gameOverTicks != kGameOverMusicDelay) return success();
-    const std::string_view music = world.rules.style().music.gameOver;
+    const std::string_view music = orClassic(world.rules.style().music.gameOver, kGameOverMusic);
     return catchOutOfMemory([&]() -> Status {
         world.sound.music.push_back(MusicRequest{music, 1});
         return success();
@@ -240,7 +250,7 @@ bool projectileInFlight(const World& world, int32_t id)
 
 void setOffExplosions(World& world)
 {
-    const std::string_view sound = world.rules.style().interfaceSounds.explosion;
+    const std::string_view sound = orClassic(world.rules.style().interfaceSounds.explosion, kExplosionSound);
     std::erase_if(world.tickEffects.explosions, [&](const ExplosionRequest& blast) {
         if (projectileInFlight(world, blast.id)) return false;
         world.tickServices.blasts->spawnExplosion(world, blast.x, blast.y, blast.z);
@@ -327,16 +337,21 @@ void showExperienceGains(World& world, ExperienceDisplay& display)
         if (name) appendQuietly(world.sound.music, MusicRequest{*name, 0});
     }
     if (world.play.screen.panorama || world.play.screen.cutscene) return;
-    for (Object* member : world::party(world).objects()) {
+    const world::Party party = world::party(world);
+    for (Object* member : party.objects()) {
         if (!member->host || member->host->actor.pendingExperience <= 0) continue;
         const int32_t amount = member->host->actor.pendingExperience;
         member->host->actor.pendingExperience = 0;
-        world.tickServices.experience->open(world, member->name, amount, kLevelUpWidth, kLevelUpHeight);
-        world.flags.experienceWindowOpen = 1;
         const rules::StyleRecord& style = world.rules.style();
-        appendQuietly(world.sound.sounds, SoundRequest{style.interfaceSounds.menuSlideIn});
+        const rows::Vec2 styledWindow = style.windows.levelUp;
+        const bool windowStyled = styledWindow.x != 0.0f || styledWindow.y != 0.0f;
+        world.tickServices.experience->open(world, member->name, amount,
+                                            windowStyled ? styledWindow.x : kLevelUpWindow[0],
+                                            windowStyled ? styledWindow.y : kLevelUpWindow[1]);
+        world.flags.experienceWindowOpen = 1;
+        appendQuietly(world.sound.sounds, SoundRequest{orClassic(style.interfaceSounds.menuSlideIn, kMenuSlideInSound)});
         if (display.musicPlaying) display.savedMusic = display.currentMusic;
-        appendQuietly(world.sound.music, MusicRequest{style.music.levelUp, 1});
+        appendQuietly(world.sound.music, MusicRequest{orClassic(style.music.levelUp, kLevelUpMusic), 1});
         return;
     }
 }
