@@ -8,10 +8,10 @@
 #include "rules/rules_state.h"
 #include "script/hook_families.h"
 
-#include "bench_rounds.h"
-
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace {
@@ -48,17 +48,35 @@ void hookCalls(World& world)
     }
 }
 
+uint64_t steadyNs()
+{
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+// The tick and the hook calls alone, timed in turns so that both meet the
+// same machine load.
 void BM_WorldTick(benchmark::State& state)
 {
     TickWorld level;
     World& world = level.world;
     (void)level::tick(world);  // the actor list is filled once
-    const double hooksSeconds = bench::secondsPerRound([&] { hookCalls(world); }, 500);
-    for (auto _ : state) benchmark::DoNotOptimize(level::tick(world));
-    const double tickSeconds = bench::secondsPerRound([&] { (void)level::tick(world); }, 500);
-    state.counters["ticks_per_second"] = tickSeconds > 0.0 ? 1.0 / tickSeconds : 0.0;
-    state.counters["hooks_alone_ns"] = hooksSeconds * 1e9;
-    state.counters["ratio_to_hooks"] = hooksSeconds > 0.0 ? tickSeconds / hooksSeconds : 0.0;
+    double tickNs = 0.0;
+    double hooksNs = 0.0;
+    for (auto _ : state) {
+        uint64_t start = steadyNs();
+        benchmark::DoNotOptimize(level::tick(world));
+        tickNs += static_cast<double>(steadyNs() - start);
+        start = steadyNs();
+        hookCalls(world);
+        hooksNs += static_cast<double>(steadyNs() - start);
+    }
+    const double rounds = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["tick_ns"] = tickNs / rounds;
+    state.counters["ticks_per_second"] = tickNs > 0.0 ? 1e9 * rounds / tickNs : 0.0;
+    state.counters["hooks_alone_ns"] = hooksNs / rounds;
+    state.counters["ratio_to_hooks"] = hooksNs > 0.0 ? tickNs / hooksNs : 0.0;
 }
 BENCHMARK(BM_WorldTick);
 

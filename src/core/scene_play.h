@@ -128,9 +128,8 @@ inline constexpr uint32_t kDialogPages = 16;
 struct DialogText {
     std::string_view text;
     uint32_t length = 0;
-    float seconds = 0.0f;
+    float seconds = 0.0f;  // the whole display time; 0: the line is not timed
     // The page timing the tick advances.
-    double totalSeconds = 0.0;
     double elapsed = 0.0;  // in the current page
     uint32_t pageCount = 0;
     uint32_t currentPage = 0;

@@ -150,6 +150,7 @@ struct World {
     TickEffects tickEffects;
     // Every object whose host kind is actor, in creation order; only grows.
     std::pmr::vector<Object*> actors;
+    std::pmr::vector<Object*> clockedItems;  // items and weapons, filled by the same scan
     uint64_t actorScanPosition = 0;  // objects examined so far
     Object* actingHero = nullptr;    // its walk-to interaction was resolved last
     Object* openSafe = nullptr;      // the safe box on screen

@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 namespace qm::level {
 namespace {
@@ -210,19 +211,33 @@ void releaseActingHero(World& world)
         world.actingHero = nullptr;
 }
 
+bool isClockedItem(const Object& object)
+{
+    return object.host && (object.host->kind == HostKind::Item || object.host->kind == HostKind::Weapon);
+}
+
+// The scan's lists hold every actor and item in creation order once they
+// have caught up with the objects; else the objects are walked.
+std::span<Object* const> scanned(World& world, const std::pmr::vector<Object*>& list)
+{
+    refreshActorList(world);
+    const bool caughtUp = world.actorScanPosition == world.runtime.objects.size();
+    return caughtUp ? std::span<Object* const>(list) : std::span<Object* const>(world.runtime.objects);
+}
+
 void advanceItemClocks(World& world)
 {
-    for (Object* object : world.runtime.objects) {
-        Host* host = object->host;
-        if (!host || (host->kind != HostKind::Item && host->kind != HostKind::Weapon)) continue;
-        if (!host->actor.animationName.empty()) host->actor.animationTime += 1.0f;
+    for (Object* object : scanned(world, world.clockedItems)) {
+        if (!isClockedItem(*object)) continue;
+        ActorState& state = object->host->actor;
+        if (!state.animationName.empty()) state.animationTime += 1.0f;
     }
 }
 
 void advanceDialogPage(DialogState& dialog)
 {
     DialogText& text = dialog.text;
-    if (dialog.lineShowing != 1 || !(text.totalSeconds > 0.0)) return;
+    if (dialog.lineShowing != 1 || !(text.seconds > 0.0f)) return;
     text.elapsed += kTickSeconds;
     const float page = text.currentPage < kDialogPages ? text.pageSeconds[text.currentPage] : 0.0f;
     if (page > text.elapsed) return;
@@ -250,6 +265,7 @@ bool projectileInFlight(const World& world, int32_t id)
 
 void setOffExplosions(World& world)
 {
+    if (world.tickEffects.explosions.empty()) return;
     const std::string_view sound = orClassic(world.rules.style().interfaceSounds.explosion, kExplosionSound);
     std::erase_if(world.tickEffects.explosions, [&](const ExplosionRequest& blast) {
         if (projectileInFlight(world, blast.id)) return false;
@@ -262,7 +278,7 @@ void setOffExplosions(World& world)
 
 Status mirrorActorAnswers(World& world)
 {
-    for (Object* object : world.runtime.objects) {
+    for (Object* object : scanned(world, world.actors)) {
         if (!isActor(*object)) continue;
         QM_TRY_ASSIGN(const bool canPush, hooks::fighterCanPush(world.runtime, *object));
         object->host->actor.canBePushed = canPush;
@@ -291,14 +307,17 @@ std::string strikeLogLine(uint64_t tick, std::string_view weapon)
     return line;
 }
 
-void refreshActorList(World& world)
+void detail::scanNewObjects(World& world)
 {
     const std::vector<Object*>& objects = world.runtime.objects;
     while (world.actorScanPosition < objects.size()) {
         Object* object = objects[world.actorScanPosition];
-        if (object->host && object->host->kind == HostKind::Actor) {
+        std::pmr::vector<Object*>* list = isActor(*object)          ? &world.actors
+                                          : isClockedItem(*object) ? &world.clockedItems
+                                                                   : nullptr;
+        if (list) {
             const Status appended = catchOutOfMemory([&]() -> Status {
-                world.actors.push_back(object);
+                list->push_back(object);
                 return success();
             });
             if (!appended) return;

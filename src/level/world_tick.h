@@ -17,10 +17,18 @@ namespace qm::level {
 // first error ends the tick and is returned.
 Status tick(World& world);
 
-// Appends the actors created since the last call to the World's actor list;
-// objects without an engine record are passed over. A failed append stops
-// the refresh, to resume there next time.
-void refreshActorList(World& world);
+// Appends the actors created since the last call to the World's actor list
+// (and the items and weapons to the list whose animation clocks the tick
+// runs); objects without an engine record are passed over. A failed append
+// stops the refresh, to resume there next time.
+namespace detail {
+void scanNewObjects(World& world);
+}
+inline void refreshActorList(World& world)
+{
+    // Called several times a tick: nothing new is the common case.
+    if (world.actorScanPosition < world.runtime.objects.size()) detail::scanNewObjects(world);
+}
 
 // The application's share of the experience display.
 struct ExperienceDisplay {

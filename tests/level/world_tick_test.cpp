@@ -295,7 +295,7 @@ TEST_F(WorldTickTest, AFailedAttackEndsTheTick)
     addStrike(2, 1);
     battle.onAttack = [](BattleState&) -> Status { return Error::ScriptFault; };
     world.play.dialog.lineShowing = 1;
-    world.play.dialog.text.totalSeconds = 1.0;
+    world.play.dialog.text.seconds = 1.0f;
     EXPECT_EQ(level::tick(world).error(), Error::ScriptFault);
     EXPECT_EQ(battle.firedKeys, std::vector<uint64_t>{1});
     EXPECT_EQ(world.battle.currentStrike, CurrentStrike{});
@@ -410,7 +410,7 @@ TEST_F(WorldTickTest, DialogPagesTurnAfterTheirDuration)
 {
     DialogState& dialog = world.play.dialog;
     dialog.lineShowing = 1;
-    dialog.text.totalSeconds = 0.2;
+    dialog.text.seconds = 0.2f;
     dialog.text.pageCount = 2;
     dialog.text.pageSeconds[0] = 0.1f;
     dialog.text.pageSeconds[1] = 0.05f;
