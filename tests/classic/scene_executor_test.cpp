@@ -3,10 +3,13 @@
 #include "classic/scene_executor.h"
 
 #include "classic/scene_commands.h"
+#include "fixtures/level_writer.h"
 #include "scene_harness.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace qm::classic {
 namespace {
@@ -34,6 +37,25 @@ TEST(SceneExecutor, NamesAreRecognisedByTheFirstNameTheyBeginWith)
     }
     // Every name is reached by itself: none is shadowed by an earlier one.
     for (size_t i = 0; i < kCommandNames.size(); ++i) EXPECT_EQ(recogniseCommand(kCommandNames[i]), i);
+}
+
+TEST(SceneExecutor, TheFixtureScenesCommandsAreAllSceneLevelAndAllRun)
+{
+    const std::vector<fixtures::CommandRows> rows = fixtures::sceneLevelCommands();
+    const Result<std::vector<ScriptletCommand>> commands = scriptlets::parseCommands(fixtures::scriptletText(rows));
+    ASSERT_TRUE(commands.ok());
+    SceneHarness h;
+    h.make("hero", HostKind::Actor);
+    h.dialogs.dialogs["intro"] = {{"Ann", "Hello.", "intro_0_01.wav", 0, 0, false}};
+    std::set<size_t> used;
+    for (const ScriptletCommand& command : *commands) {
+        used.insert(*recogniseCommand(command.name));
+        h.scriptlet().clearWait();
+        ASSERT_TRUE(runCommand(h.world, h.scriptlet(), command).ok()) << command.name;
+    }
+    EXPECT_EQ(used.size(), kSceneCommandCount - 30);  // every command but the 30 that act on one actor
+    EXPECT_TRUE(h.actors.commands.empty());
+    EXPECT_TRUE(h.world.loadProblems.empty());
 }
 
 TEST(SceneExecutor, ActorCommandsGoToTheActorServiceUnderTheirOwnName)
