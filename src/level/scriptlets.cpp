@@ -72,13 +72,23 @@ bool heightMoveDone(Scriptlet& scriptlet)
     return true;
 }
 
+// Scenes that wait for an actor whose animation would repeat for ever make
+// it stop repeating.
+void endAnimationRepeats(World& world, const Scriptlet& scriptlet, Object& actor)
+{
+    for (const rows::RepeatTrimRow& row : world.rules.current().rows<rows::RepeatTrimRow>())
+        if (text::equalsIgnoreCase(row.scene, scriptlet.name) && text::equalsIgnoreCase(row.actor, actor.name))
+            world.sceneServices.actors->endRepeats(world, actor, row.anim);
+}
+
 // Whether the running scene's wait has ended on this tick.
 bool waitEnds(World& world, Scriptlet& scriptlet)
 {
     switch (static_cast<SceneWait>(scriptlet.waitKind)) {
     case SceneWait::None: return true;
     case SceneWait::Actor: {
-        const Object& object = *scriptlet.waitObject;
+        Object& object = *scriptlet.waitObject;
+        endAnimationRepeats(world, scriptlet, object);
         if (object.enabled == 0) return true;
         if (object.host != nullptr && (object.host->deleted & 1) != 0) return true;
         return world.sceneServices.actors->isIdle(object);

@@ -53,7 +53,14 @@ const rows::RowTables* setClassicTables(const rows::RowTables* tables)
 
 const rows::RulesRecord& classicRecord()
 {
-    static const rows::RulesRecord record;
+    // One scene of the classic game waits for a character whose kneeling
+    // idle would otherwise repeat for ever; its keys stand in for that scene's.
+    static const rows::RepeatTrimRow kRepeatTrim{"classic_kneel_scene", "classic_kneeler", "knee_idle"};
+    static const rows::RulesRecord record = [] {
+        rows::RulesRecord made;
+        made.lists[static_cast<size_t>(rows::RepeatTrimRow::kSlot)] = {reinterpret_cast<const std::byte*>(&kRepeatTrim), 1};
+        return made;
+    }();
     return record;
 }
 

@@ -63,6 +63,11 @@ public:
         const auto found = busy.find(&actor);
         return found == busy.end() || !found->second;
     }
+    std::vector<std::string> repeatsEnded;  // "object animation"
+    void endRepeats(World&, Object& actor, std::string_view animation) override
+    {
+        repeatsEnded.push_back(std::string(actor.name) + " " + std::string(animation));
+    }
     Status appendSceneEndActions(World&, Object& actor) override
     {
         endActions[&actor] += 3;

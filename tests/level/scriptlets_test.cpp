@@ -172,6 +172,25 @@ TEST_F(Scenes, WaitsEndOnTheirOwnTick)
     EXPECT_EQ(h.world.play.screen.panoramaOffset, 42.0f);
 }
 
+TEST_F(Scenes, WaitingForAnActorEndsTheRepeatsTheRulesName)
+{
+    Object* hero = h.make("hero", HostKind::Actor);
+    h.make("bo", HostKind::Actor);
+    const rows::RepeatTrimRow trims[] = {{"W", "HERO", "kneel"}, {"other", "hero", "sit"}, {"w", "bo", "sit"}};
+    rows::RulesRecord record;
+    record.lists[static_cast<size_t>(rows::RepeatTrimRow::kSlot)] = {reinterpret_cast<const std::byte*>(trims), 3};
+    h.rules.publish(record);
+    add("w", {command("WAITFORACTOR", {word("hero")})});
+    ASSERT_TRUE(startScriptlet(h.world, "w").ok());
+    h.actors.busy[hero] = true;
+    ASSERT_TRUE(tick().ok());
+    ASSERT_TRUE(tick().ok());
+    h.actors.busy[hero] = false;
+    ASSERT_TRUE(tick().ok());
+    EXPECT_EQ(h.actors.repeatsEnded, (std::vector<std::string>{"hero kneel", "hero kneel"}));
+    EXPECT_EQ(h.scriptlet().active, 0);
+}
+
 TEST_F(Scenes, AHeightMoveStepsToItsTarget)
 {
     Object* lift = h.make("lift", HostKind::Anim,
