@@ -18,7 +18,6 @@ namespace qm::scene {
 namespace {
 
 inline constexpr std::string_view kDialogScene = "dialog";
-inline constexpr int64_t kDefaultPanoramaHeight = 42;
 inline constexpr float kPanoramaSlide = 2.0f;
 inline constexpr size_t kShortestStartedName = 3;
 
@@ -54,10 +53,6 @@ Result<const CachedScriptlet*> cachedScriptlet(World& world, std::string_view na
     return &cache.emplace(key, std::move(loaded)).first->second;
 }
 
-float panoramaHeight(World& world)
-{
-    return static_cast<float>(tunables::readInt(world.rules.tunables(), "gui_panorama_height", kDefaultPanoramaHeight));
-}
 
 bool heightMoveDone(Scriptlet& scriptlet)
 {
@@ -109,7 +104,7 @@ bool waitEnds(World& world, Scriptlet& scriptlet)
         screen.panoramaOffset -= kPanoramaSlide;
         if (!(screen.panoramaOffset < 0.0f)) return false;
         screen.panorama = 0;
-        screen.panoramaOffset = panoramaHeight(world);
+        screen.panoramaOffset = core::panoramaHeight(world.rules.tunables());
         return true;
     }
     case SceneWait::Height: return heightMoveDone(scriptlet);
