@@ -1,6 +1,7 @@
 #include "rules/rules_state.h"
 
 #include "platform/text.h"
+#include "rules/classic_tables.h"
 #include "rules/lookup_memo.h"
 
 #include <algorithm>
@@ -42,8 +43,7 @@ const rows::RowTables* standInClassicTables = nullptr;
 
 const rows::RowTables& classicTables()
 {
-    static const rows::RowTables tables;
-    return standInClassicTables ? *standInClassicTables : tables;
+    return standInClassicTables ? *standInClassicTables : builtInClassicTables();
 }
 
 const rows::RowTables* setClassicTables(const rows::RowTables* tables)
