@@ -22,7 +22,6 @@ namespace qm::classic {
 namespace {
 
 inline constexpr size_t kPlaceholderArgs = 8;
-inline constexpr int64_t kDefaultPanoramaHeight = 42;
 inline constexpr uint32_t kFadeTicks = 10;
 
 // The arguments as the handlers read them: missing ones give the empty text and 0.
@@ -40,7 +39,7 @@ public:
         return args_[i].isNumber ? args_[i].number : text::parseLeadingFloat(args_[i].text);
     }
     int32_t integer(size_t i) const { return checked::truncateLow32(number(i)); }
-    bool flag(size_t i) const { return number(i) != 0.0f || number(i) != number(i); }
+    bool flag(size_t i) const { return number(i) != 0.0f; }  // NaN counts as set
 
 private:
     std::span<const SceneArg> args_;
@@ -76,10 +75,6 @@ void startWait(Scriptlet& scriptlet, SceneWait kind, uint32_t ticks = 0, Object*
 
 uint32_t nonNegative(int32_t value) { return value < 0 ? 0u : static_cast<uint32_t>(value); }
 
-float panoramaHeight(World& world)
-{
-    return static_cast<float>(tunables::readInt(world.rules.tunables(), "gui_panorama_height", kDefaultPanoramaHeight));
-}
 
 // A name that later becomes a file name: refused names are reported and
 // queue nothing.
@@ -235,7 +230,7 @@ Status runSceneLevel(World& world, Scriptlet& scriptlet, std::string_view name, 
         screen.fadeLevel = screen.fadeTarget = 1.0f;
     } else if (name == "PANORAMA_ON") {
         screen.panorama = 1;
-        screen.panoramaOffset = panoramaHeight(world);
+        screen.panoramaOffset = core::panoramaHeight(world.rules.tunables());
     } else if (name == "PANORAMA_OFF") {
         if (screen.panorama == 0) return success();
         if (scriptlet.skipRequested == 1)

@@ -17,29 +17,13 @@ namespace builtin = rules::ai_builtin;
 
 constexpr size_t kMaxAiNameBytes = 32;
 
-// The rows in force: the published ones, or the built-in rows while the
-// lookup tables are the classic ones.
-std::span<const rows::AiProfileRow> profileRows(const rules::RulesState& rules)
-{
-    if (&rules.lookupTables() == &rules::classicTables()) return builtin::kProfiles;
-    return rules.lookupTables().rows<rows::AiProfileRow>();
-}
-
-bool namesNoFighter(const rows::AiProfileRow& row) { return row.fighter.name.empty() && row.fighter.id == 0; }
-
-int64_t classOf(const rows::AiProfileRow& row, const ClassNumberOf& classNumber)
-{
-    if (row.className.empty()) return row.battleClass;
-    const std::optional<uint32_t> number = classNumber ? classNumber(row.className) : std::nullopt;
-    return number ? static_cast<int64_t>(*number) : -1;
-}
 
 const rows::AiProfileRow* classRow(rules::RulesState& rules, std::span<const rows::AiProfileRow> rows, int64_t wanted,
                                    const ClassNumberOf& classNumber)
 {
     for (const int64_t battleClass : {wanted, int64_t{0}})
         for (const rows::AiProfileRow& row : rows)
-            if (namesNoFighter(row) && classOf(row, classNumber) == battleClass) return &row;
+            if (namesNoFighter(row) && rowBattleClass(row, classNumber) == battleClass) return &row;
     rules.countClassicFallback();
     return &builtin::kProfiles[0];
 }
@@ -146,8 +130,8 @@ AiName aiName(std::string_view text)
 rows::AiProfileRow chooseProfile(rules::RulesState& rules, const FighterFacts& fighter, bool isEnemy,
                                  const ClassNumberOf& classNumber)
 {
-    const std::span<const rows::AiProfileRow> rows = profileRows(rules);
-    if (rows.data() == builtin::kProfiles.data()) rules.countClassicFallback();
+    const std::span<const rows::AiProfileRow> rows = rules.lookupTables().rows<rows::AiProfileRow>();
+    if (&rules.lookupTables() == &rules::classicTables()) rules.countClassicFallback();
     int64_t battleClass = isEnemy ? fighter.battleClass : 0;
     if (isEnemy && fighter.battleClass == kGenericClass) {
         battleClass = 0;
@@ -156,7 +140,7 @@ rows::AiProfileRow chooseProfile(rules::RulesState& rules, const FighterFacts& f
             const std::string_view word = code == AiName::Focused ? "focused" : "sleep_hunter";
             for (const rows::AiProfileRow& row : rows) {
                 if (!text::equalsIgnoreCase(row.genericAi, word)) continue;
-                battleClass = classOf(row, classNumber);
+                battleClass = rowBattleClass(row, classNumber);
                 break;
             }
         }

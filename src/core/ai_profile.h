@@ -38,6 +38,23 @@ AiName aiName(std::string_view text);
 // none when the name is not a class.
 using ClassNumberOf = std::function<std::optional<uint32_t>(std::string_view name)>;
 
+// A row that names no fighter (no name, id 0) is a battle-class row.
+template <class Row>
+bool namesNoFighter(const Row& row)
+{
+    return row.fighter.name.empty() && row.fighter.id == 0;
+}
+
+// A class row's battle class: its class name's number (-1 when the name is
+// no class), else its class number.
+template <class Row>
+int64_t rowBattleClass(const Row& row, const ClassNumberOf& classNumber)
+{
+    if (row.className.empty()) return row.battleClass;
+    const std::optional<uint32_t> number = classNumber ? classNumber(row.className) : std::nullopt;
+    return number ? static_cast<int64_t>(*number) : -1;
+}
+
 // What choosing a profile reads of a fighter.
 struct FighterFacts {
     int32_t battleClass = 0;  // 100 is the generic class

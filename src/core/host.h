@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <type_traits>
 
@@ -90,6 +91,14 @@ struct ActorState {
 // walk, no queued action, no wait and no turn.
 bool isIdle(const ActorState& actor);
 
+// A weapon skill of a fighter: the weapon's classic id, the level reached and
+// the practice gathered toward the next.
+struct WeaponSkill {
+    int32_t classicId = 0;
+    int32_t level = 0;
+    int32_t practice = 0;
+};
+
 struct Host {
     ActorState actor;  // the body of its kind, the built-in default block for every kind
     HostKind kind = HostKind::Other;
@@ -103,6 +112,10 @@ struct Host {
     uint8_t fromClassFile = 0;  // bit 0: made from a classic class file
     uint8_t carried = 0;        // brought in from the previous level
     std::array<uint8_t, 2> setOnInit{};  // two bytes initialisation sets to 1
+    // A fighter's weapon skills, in the World's memory; the first entry of an id counts.
+    std::span<const WeaponSkill> weaponSkills;
+    // The object an enemy is locked on by name (a text in the Runtime's memory); empty: none.
+    std::string_view forcedTargetName;
 
     // Fills the record for a classic class file extension (ASCII
     // case-insensitive, with its dot): the default body, the kind of the

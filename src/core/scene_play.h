@@ -16,6 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace qm::tunables {
+class Lookup;
+}
+
 namespace qm {
 
 struct DialogLine;  // a spoken line of a dialog file (the asset store's)
@@ -161,4 +165,11 @@ struct ScenePlay {
     ScriptletLoader loader;  // none: every uncached scriptlet is NotFound
 };
 
+namespace core {
+
+// The panorama bars' height: the tunable "gui_panorama_height" (a float
+// truncated toward zero), 42 for a colour or a missing name.
+float panoramaHeight(tunables::Lookup& tunables);
+
+} // namespace core
 } // namespace qm

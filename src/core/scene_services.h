@@ -44,6 +44,9 @@ public:
                               std::span<const SceneArg> args) = 0;
     // Whether the actor's scripted animation, walk and queued actions are done.
     virtual bool isIdle(const Object& actor) const = 0;
+    // When the actor's current animation is `animation` (ASCII case
+    // ignored): no repeats left, and each queued play of it plays once.
+    virtual void endRepeats(World& world, Object& actor, std::string_view animation) = 0;
     // The three actions every actor gets when a scene ends: pick an idle,
     // drop the walk-animation override, release the hold at the end.
     virtual Status appendSceneEndActions(World& world, Object& actor) = 0;

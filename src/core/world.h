@@ -16,6 +16,7 @@
 #include "core/deferred_calls.h"
 #include "core/effect_list.h"
 #include "core/level_sound.h"
+#include "core/resist_entries.h"
 #include "core/scene_play.h"
 #include "core/scene_services.h"
 #include "core/tick_services.h"
@@ -25,7 +26,9 @@
 #include "loaders/level_geometry.h"
 #include "platform/result.h"
 #include "script/runtime.h"
+#include "script/traits.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +40,10 @@
 
 namespace qm::rules {
 class RulesState;
+}
+
+namespace qm::core {
+class BattleClassTable;
 }
 
 namespace qm {
@@ -144,6 +151,13 @@ struct World {
     WorldFlags flags;
     // The subsystems above the world model that its code calls.
     WorldServices services = WorldServices::none();
+    // The classes of the built-in classic marks, by mark kind, made on first use.
+    std::array<Class*, traits::kAbilityCount> markClasses{};
+    // The classic battle class names, lent like the rules; none: only
+    // `generic` is a class name under the classic rules.
+    const core::BattleClassTable* battleClasses = nullptr;
+    // The resistances of the battle's fighters, entered by the fighter set-up.
+    core::ResistList resists;
     // The scripted scene that plays, its queues and what it asks of the screen.
     ScenePlay play;
     SceneServices sceneServices = SceneServices::none();

@@ -18,6 +18,16 @@ public:
     void updateWeaponStance(World&, Object&, Object*) override {}
 };
 
+class NoAnimation final : public ActorAnimation {
+public:
+    void playAnim(Object&, std::string_view, bool, bool) override {}
+};
+
+class NoCombatTexts final : public CombatTexts {
+public:
+    Status show(World&, Object&, std::string_view, uint8_t) override { return success(); }
+};
+
 } // namespace
 
 WorldServices WorldServices::none()
@@ -25,7 +35,9 @@ WorldServices WorldServices::none()
     static const NoAttackZones attackZones;
     static const NoInventory inventory;
     static NoStance stance;
-    return {&attackZones, &inventory, &stance};
+    static NoAnimation animation;
+    static NoCombatTexts combatTexts;
+    return {&attackZones, &inventory, &stance, &animation, &combatTexts};
 }
 
 } // namespace qm

@@ -1,14 +1,17 @@
 // What the world model asks of subsystems that stand above it: the level
-// renderer's weapon-class row of an object, the inventory's item in a place
-// and the battle system's hand stance of an actor. Each of those subsystems
+// renderer's weapon-class row of an object, the inventory's item in a place,
+// the battle system's hand stance of an actor, the simulation's animation
+// start and the floating combat texts of the visual effects. Each of those subsystems
 // fills its interface; until one does, the World uses the stand-in, which
 // finds nothing and changes nothing.
 #pragma once
 
+#include "platform/result.h"
 #include "rules/row_types.h"
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace qm {
 
@@ -45,10 +48,31 @@ public:
     virtual void updateWeaponStance(World& world, Object& actor, Object* weapon) = 0;
 };
 
+// Filled by the world simulation.
+class ActorAnimation {
+public:
+    virtual ~ActorAnimation() = default;
+    // Starts the actor's named animation: once unless `loop`; `playing`
+    // makes it the animation a wait for the animation waits for.
+    virtual void playAnim(Object& actor, std::string_view name, bool loop, bool playing) = 0;
+};
+
+// Filled by the visual effects.
+class CombatTexts {
+public:
+    virtual ~CombatTexts() = default;
+    static constexpr uint8_t kHeal = 1;
+    static constexpr uint8_t kPopup = 5;
+    // Queues a floating text of the kind over the object. Errors: OutOfMemory.
+    virtual Status show(World& world, Object& object, std::string_view text, uint8_t kind) = 0;
+};
+
 struct WorldServices {
     const AttackZoneRows* attackZones;
     const Inventory* inventory;
     WeaponStance* stance;
+    ActorAnimation* animation;
+    CombatTexts* combatTexts;
 
     // The stand-ins.
     static WorldServices none();

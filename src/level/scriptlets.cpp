@@ -18,7 +18,6 @@ namespace qm::scene {
 namespace {
 
 inline constexpr std::string_view kDialogScene = "dialog";
-inline constexpr int64_t kDefaultPanoramaHeight = 42;
 inline constexpr float kPanoramaSlide = 2.0f;
 inline constexpr size_t kShortestStartedName = 3;
 
@@ -54,10 +53,6 @@ Result<const CachedScriptlet*> cachedScriptlet(World& world, std::string_view na
     return &cache.emplace(key, std::move(loaded)).first->second;
 }
 
-float panoramaHeight(World& world)
-{
-    return static_cast<float>(tunables::readInt(world.rules.tunables(), "gui_panorama_height", kDefaultPanoramaHeight));
-}
 
 bool heightMoveDone(Scriptlet& scriptlet)
 {
@@ -72,13 +67,23 @@ bool heightMoveDone(Scriptlet& scriptlet)
     return true;
 }
 
+// Scenes that wait for an actor whose animation would repeat for ever make
+// it stop repeating.
+void endAnimationRepeats(World& world, const Scriptlet& scriptlet, Object& actor)
+{
+    for (const rows::RepeatTrimRow& row : world.rules.current().rows<rows::RepeatTrimRow>())
+        if (text::equalsIgnoreCase(row.scene, scriptlet.name) && text::equalsIgnoreCase(row.actor, actor.name))
+            world.sceneServices.actors->endRepeats(world, actor, row.anim);
+}
+
 // Whether the running scene's wait has ended on this tick.
 bool waitEnds(World& world, Scriptlet& scriptlet)
 {
     switch (static_cast<SceneWait>(scriptlet.waitKind)) {
     case SceneWait::None: return true;
     case SceneWait::Actor: {
-        const Object& object = *scriptlet.waitObject;
+        Object& object = *scriptlet.waitObject;
+        endAnimationRepeats(world, scriptlet, object);
         if (object.enabled == 0) return true;
         if (object.host != nullptr && (object.host->deleted & 1) != 0) return true;
         return world.sceneServices.actors->isIdle(object);
@@ -99,7 +104,7 @@ bool waitEnds(World& world, Scriptlet& scriptlet)
         screen.panoramaOffset -= kPanoramaSlide;
         if (!(screen.panoramaOffset < 0.0f)) return false;
         screen.panorama = 0;
-        screen.panoramaOffset = panoramaHeight(world);
+        screen.panoramaOffset = core::panoramaHeight(world.rules.tunables());
         return true;
     }
     case SceneWait::Height: return heightMoveDone(scriptlet);

@@ -6,8 +6,10 @@
 #include "rules/convert.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace qm::rows {
 
@@ -39,6 +41,29 @@ inline constexpr std::array<Word, 12> kGameConstantWords = {{
 }};
 // What the engine uses for a constant that no row sets, by code.
 inline constexpr std::array<int32_t, 12> kGameConstantDefaults = {1800, 6, 200, 5, 100, 10, 1200, 2000, 2, 4, 10, 1};
+
+// The special behaviour of a weapon class. The last two are the engine's own
+// words for a boss's two hands; only projects write them.
+inline constexpr std::array<Word, 11> kWeaponClassKindWords = {{
+    {"plain", 0}, {"satellite", 1}, {"time_bomb", 2}, {"decoy", 3}, {"napalm", 4}, {"barrel", 5},
+    {"nitrogen", 6}, {"energy", 7}, {"sleep_ball", 8}, {"boss_left", 9}, {"boss_right", 10},
+}};
+
+// What an action does, and what a medicine does.
+inline constexpr std::array<Word, 3> kActionKindWords = {{{"call", 0}, {"take", 1}, {"explore", 2}}};
+inline constexpr std::array<Word, 5> kMedicineKindWords = {{
+    {"heal", 0}, {"rage", 1}, {"calm", 2}, {"ungas", 3}, {"wake", 4},
+}};
+
+// The number of a word of the list, for tables written in the code; a word
+// the list lacks does not compile.
+template <size_t N>
+consteval uint8_t wordValue(const std::array<Word, N>& words, std::string_view text)
+{
+    for (const Word& word : words)
+        if (word.text == text) return word.value;
+    throw "no such word";
+}
 
 // The words of an AI scoring row.
 inline constexpr std::array<Word, 4> kScoringKeepWords = {{{"all", 0}, {"by_health", 1}, {"first", 2}, {"free_arms", 3}}};

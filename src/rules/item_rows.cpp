@@ -1,5 +1,6 @@
 // The field tables of the classic actions and the medicines (the healer's
 // bonus numbers have their own file).
+#include "rules/enum_words.h"
 #include "rules/ref_lists.h"
 #include "rules/row_kinds.h"
 #include "rules/row_types.h"
@@ -10,8 +11,6 @@
 namespace qm::rows {
 namespace {
 
-constexpr std::array<Word, 3> kActionKindWords = {{{"call", 0}, {"take", 1}, {"explore", 2}}};
-constexpr std::array<Word, 5> kMedicineKindWords = {{{"heal", 0}, {"rage", 1}, {"calm", 2}, {"ungas", 3}, {"wake", 4}}};
 
 constexpr std::array kActionFields = {
     FieldDesc{"name", &stringField<&ActionRow::name>, Need::Always},

@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/block_rows.h"
+#include "rules/load_messages.h"
 #include "rules/made_rows.h"
 #include "rules/row_links.h"
 #include "rules/row_store.h"
@@ -42,19 +43,9 @@ constexpr ClassLink kClassLinks[] = {
 
 constexpr std::string_view kWeaponFamilies[] = {"Ball", "Flame", "Shock", "Grenade", "RocketTrail"};
 
-std::string place(std::string_view source, uint32_t line)
-{
-    return text::cat("rules ", source, ":", line, ": ");
-}
-
-void warnRow(std::string_view source, uint32_t line, std::string_view kind, rows::ValueError code)
-{
-    log::warn(text::cat(place(source, line), kind, ": ", valueErrorText(code)));
-}
-
 void warnBlockRow(std::string_view source, const Block& block, std::string_view kind, rows::ValueError code)
 {
-    log::warn(text::cat(place(source, block.line), block.kind, " ", block.name, ": ", kind, ": ",
+    log::warn(text::cat(messagePlace(source, block.line), block.kind, " ", block.name, ": ", kind, ": ",
                         valueErrorText(code)));
 }
 
@@ -89,7 +80,7 @@ private:
             return success();
         }
         if (module.error() == Error::OutOfMemory) return Error::OutOfMemory;
-        log::warn(text::cat(place(source.name, diagnostic.line), diagnostic.message));
+        log::warn(text::cat(messagePlace(source.name, diagnostic.line), diagnostic.message));
         return success();
     }
 
@@ -175,7 +166,7 @@ private:
             const auto [entry, fresh] = classRows_.try_emplace(mapKey, rowText);
             if (!fresh) {
                 if (entry->second != rowText)
-                    log::warn(text::cat(place(source.name, block.line), block.kind, " ", block.name, ": ",
+                    log::warn(text::cat(messagePlace(source.name, block.line), block.kind, " ", block.name, ": ",
                                         link.linkField, " differs from another block's of its ", link.classField,
                                         " (the later one is in force)"));
                 entry->second = std::move(rowText);
@@ -189,7 +180,7 @@ private:
         const CallExpr& call = expr.call;
         if (call.name == "UiText" || call.name == "Examine" || call.name == "AreaExamine") return success();
         if (call.name == "FxAs") {
-            log::warn(text::cat(place(source.name, expr.line),
+            log::warn(text::cat(messagePlace(source.name, expr.line),
                                 "FxAs: no such row in Quillmoor (the weapon's effects_from, flash_from, launch_from, "
                                 "hit_from, hit_sound)"));
             return success();
@@ -213,18 +204,11 @@ private:
         return success();
     }
 
-    template <class Row>
-    std::span<Row> workingRows()
-    {
-        rows::RowList& list = store_.list(rows::Group::Lookup, static_cast<uint8_t>(Row::kSlot));
-        return {reinterpret_cast<Row*>(list.items), list.count};
-    }
-
     Status publish(std::vector<Source> scripts)
     {
         state_.setScripts(std::move(scripts));
-        numberRows(workingRows<rows::ActionRow>(), workingRows<rows::WeaponClassRow>(),
-                   workingRows<rows::PatternRow>());
+        numberRows(store_.lookupRows<rows::ActionRow>(), store_.lookupRows<rows::WeaponClassRow>(),
+                   store_.lookupRows<rows::PatternRow>());
         QM_TRY(state_.publishLookup(store_.lookupTables()));
         state_.publish(store_.styleRecord());
         return success();

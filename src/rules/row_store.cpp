@@ -59,6 +59,33 @@ RulesRecord RowStore::styleRecord() const
     return record;
 }
 
+Status RowStore::addRows(const RowTables& tables)
+{
+    for (uint8_t slot = 0; slot < kLookupKindCount; ++slot) QM_TRY(addSlice(Group::Lookup, slot, tables.lists[slot]));
+    return success();
+}
+
+Status RowStore::addRows(const RulesRecord& record)
+{
+    for (uint8_t slot = 0; slot < kStyleKindCount; ++slot) QM_TRY(addSlice(Group::Style, slot, record.lists[slot]));
+    return success();
+}
+
+Status RowStore::addSlice(Group group, uint8_t slot, RowSlice slice)
+{
+    const KindInfo& kind = kindAt(group, slot);
+    for (uint32_t index = 0; index < slice.count; ++index)
+        QM_TRY(append(kind, list(group, slot), indexOf(kind), slice.items + size_t{index} * kind.shape->size));
+    return success();
+}
+
+// The key index of a kind, or null while rows of the kind are found by scanning.
+RowStore::KeyIndex* RowStore::indexOf(const KindInfo& kind)
+{
+    if (mode_ == StoreMode::Scan || kind.shape->key.empty()) return nullptr;
+    return &indexes_[kind.group == Group::Lookup ? kind.slot : kLookupKindCount + kind.slot];
+}
+
 Status RowStore::add(Group group, const CallExpr& block, ReadContext& context)
 {
     const KindInfo* kind = findKind(block.name, group);
@@ -66,10 +93,9 @@ Status RowStore::add(Group group, const CallExpr& block, ReadContext& context)
     assert(kind->shape->size <= kScratchBytes);
     alignas(std::max_align_t) std::byte scratch[kScratchBytes];
     RowList& rows = list(group, kind->slot);
-    const size_t indexSlot = group == Group::Lookup ? kind->slot : kLookupKindCount + kind->slot;
-    if (mode_ == StoreMode::Scan || kind->shape->key.empty())
-        return addByScan(*kind, rows, block, context, scratch);
-    return addIndexed(*kind, rows, indexes_[indexSlot], block, context, scratch);
+    KeyIndex* const index = indexOf(*kind);
+    if (index == nullptr) return addByScan(*kind, rows, block, context, scratch);
+    return addIndexed(*kind, rows, *index, block, context, scratch);
 }
 
 Status RowStore::addByScan(const KindInfo& kind, RowList& rows, const CallExpr& block, ReadContext& context,
@@ -88,9 +114,7 @@ Status RowStore::addByScan(const KindInfo& kind, RowList& rows, const CallExpr& 
         return success();
     }
     QM_TRY(readOver(scratch, block, nullptr, shape, context));
-    const size_t indexSlot = kind.group == Group::Lookup ? kind.slot : kLookupKindCount + kind.slot;
-    return append(kind, rows, mode_ == StoreMode::Indexed && !shape.key.empty() ? &indexes_[indexSlot] : nullptr,
-                  scratch);
+    return append(kind, rows, indexOf(kind), scratch);
 }
 
 // The plain scan takes the first stored row, in list order, over which the

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory_resource>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -32,8 +33,20 @@ public:
     Status addLookupRow(const CallExpr& block, ReadContext& context);
     Status addStyleRow(const CallExpr& block, ReadContext& context);
 
+    // Appends every row of the tables (the record) as stored rows, for
+    // blocks to be read over. Errors: OutOfMemory.
+    Status addRows(const RowTables& tables);
+    Status addRows(const RulesRecord& record);
+
     RowList& list(Group group, uint8_t slot);
     const RowList& list(Group group, uint8_t slot) const;
+    // The stored rows of a lookup kind, to be changed in place.
+    template <class Row>
+    std::span<Row> lookupRows()
+    {
+        RowList& rows = list(Group::Lookup, static_cast<uint8_t>(Row::kSlot));
+        return {reinterpret_cast<Row*>(rows.items), rows.count};
+    }
     RowTables lookupTables() const;
     RulesRecord styleRecord() const;
 
@@ -54,6 +67,8 @@ private:
     Status addIndexed(const KindInfo& kind, RowList& rows, KeyIndex& index, const CallExpr& block,
                       ReadContext& context, std::byte* scratch);
     Status append(const KindInfo& kind, RowList& rows, KeyIndex* index, const std::byte* row);
+    Status addSlice(Group group, uint8_t slot, RowSlice slice);
+    KeyIndex* indexOf(const KindInfo& kind);
 
     std::pmr::memory_resource& arena_;
     StoreMode mode_;

@@ -31,8 +31,20 @@ std::span<const Row> rowsOf(RowSlice slice)
     return {reinterpret_cast<const Row*>(slice.items), slice.count};
 }
 
+template <class Row>
+RowSlice sliceOf(std::span<const Row> rows)
+{
+    return {reinterpret_cast<const std::byte*>(rows.data()), static_cast<uint32_t>(rows.size())};
+}
+
 struct RowTables {
     std::array<RowSlice, kLookupKindCount> lists{};
+
+    template <class Row>
+    void set(std::span<const Row> rows)
+    {
+        lists[static_cast<size_t>(Row::kSlot)] = sliceOf(rows);
+    }
 
     template <class Row>
     std::span<const Row> rows() const

@@ -1,6 +1,7 @@
 #include "rules/rules_state.h"
 
 #include "platform/text.h"
+#include "rules/classic_tables.h"
 #include "rules/lookup_memo.h"
 
 #include <algorithm>
@@ -42,8 +43,7 @@ const rows::RowTables* standInClassicTables = nullptr;
 
 const rows::RowTables& classicTables()
 {
-    static const rows::RowTables tables;
-    return standInClassicTables ? *standInClassicTables : tables;
+    return standInClassicTables ? *standInClassicTables : builtInClassicTables();
 }
 
 const rows::RowTables* setClassicTables(const rows::RowTables* tables)
@@ -53,7 +53,14 @@ const rows::RowTables* setClassicTables(const rows::RowTables* tables)
 
 const rows::RulesRecord& classicRecord()
 {
-    static const rows::RulesRecord record;
+    // One scene of the classic game waits for a character whose kneeling
+    // idle would otherwise repeat for ever; its keys stand in for that scene's.
+    static const rows::RepeatTrimRow kRepeatTrim{"classic_kneel_scene", "classic_kneeler", "knee_idle"};
+    static const rows::RulesRecord record = [] {
+        rows::RulesRecord made;
+        made.lists[static_cast<size_t>(rows::RepeatTrimRow::kSlot)] = {reinterpret_cast<const std::byte*>(&kRepeatTrim), 1};
+        return made;
+    }();
     return record;
 }
 

@@ -54,11 +54,13 @@ using ColorRowHook = const rows::MaterialRow* (*)(const RulesState& state, std::
 // Retires the memo of rules lookups (the rows that memoise fill it in).
 using ResetMemoHook = void (*)(RulesState& state);
 
-// The built-in classic values.
+// The classic lookup tables in force: the built-in ones, or those put in
+// their place.
 const rows::RowTables& classicTables();
-// Puts other rows in place of the built-in classic lookup tables (for tests)
-// and returns the previous stand-in; nullptr puts the built-in ones back.
-// RulesStates made or reset to the classic rules afterwards look them up.
+// Puts other rows in place of the built-in classic lookup tables (the
+// built-in ones with the owner's rows over them, or a test's) and returns the
+// previous stand-in; nullptr puts the built-in ones back. RulesStates made or
+// reset to the classic rules afterwards look them up.
 const rows::RowTables* setClassicTables(const rows::RowTables* tables);
 const rows::RulesRecord& classicRecord();
 const StyleRecord& classicStyle();

@@ -12,13 +12,6 @@
 namespace qm::rows {
 namespace {
 
-// The special behaviour of a weapon class. The last two are the engine's own
-// words for a boss's two hands; only projects write them.
-constexpr std::array<Word, 11> kWeaponClassKindWords = {{
-    {"plain", 0}, {"satellite", 1}, {"time_bomb", 2}, {"decoy", 3}, {"napalm", 4}, {"barrel", 5},
-    {"nitrogen", 6}, {"energy", 7}, {"sleep_ball", 8}, {"boss_left", 9}, {"boss_right", 10},
-}};
-
 Status effectField(void* row, const Expr& value, ReadContext& context)
 {
     QM_TRY_ASSIGN(static_cast<WeaponClassRow*>(row)->effect, readWord(value, kEffectWords, context));

@@ -31,8 +31,9 @@ namespace hooks {
 // An engine field of the object by name, or none when the engine has no such field.
 using EngineFieldRead = std::optional<Value> (*)(void* context, Runtime& runtime, Object& object,
                                                  std::string_view field);
-// The engine's number for a string stored into an int variable of that name, or none.
-using StringToInt = std::optional<int32_t> (*)(std::string_view variable, std::string_view text);
+// The engine's number for a string stored into an int variable of that name,
+// or none; given the field hooks' context word.
+using StringToInt = std::optional<int32_t> (*)(void* context, std::string_view variable, std::string_view text);
 // A native method of a foundation trait on the object (its owner for a component).
 using NativeMethod = void (*)(NativeResult& result, void* context, Runtime& runtime, Object& object,
                               std::string_view method, const Value* args, uint32_t count);

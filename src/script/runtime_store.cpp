@@ -100,7 +100,7 @@ Error Runtime::store(CallFrame& frame, const Assignment& assignment, const Value
     }
 
     if (updated.isString() && kind == TypeKind::Int && !name.empty() && stringToInt) {
-        if (const std::optional<int32_t> number = stringToInt(name, updated.asString())) {
+        if (const std::optional<int32_t> number = stringToInt(fieldHookContext, name, updated.asString())) {
             *place = Value::ofInt(*number);
             out = *place;
             return Error::None;

@@ -8,6 +8,8 @@
 #include "core/component_warning.h"
 #include "platform/log.h"
 #include "rules/ai_builtin.h"
+#include "rules/classic_overrides.h"
+#include "rules/classic_tables.h"
 #include "script/value.h"
 
 #include <string>
@@ -54,6 +56,20 @@ TEST(AiProfile, BuiltInRowsWithoutAProjectsRules)
     for (const Case& c : cases)
         EXPECT_EQ(profileText(ai::chooseProfile(state, c.fighter, c.enemy, classNumber)), c.expect) << c.fighter.ai;
     EXPECT_EQ(state.classicFallbacks(), 0u);  // the classic rules are in force: nothing falls back
+}
+
+TEST(AiProfile, ClassicRowsWithTheOwnersRowsOverThem)
+{
+    Result<std::unique_ptr<rules::ClassicOverrides>> overrides = rules::ClassicOverrides::read(
+        "owner.qms", R"(AiProfile(class = 7, scoring = "hound", lock = 5);)", rules::builtInClassicTables(), {});
+    ASSERT_TRUE(overrides.ok());
+    const rows::RowTables* previous = rules::setClassicTables(&(*overrides)->tables());
+    rules::RulesState state;
+    EXPECT_EQ(profileText(ai::chooseProfile(state, {7, "", {}}, true, classNumber)),
+              "class 7 hound a- m- b0 l5 mon1 FTT");
+    EXPECT_EQ(profileText(ai::chooseProfile(state, {9, "", {}}, true, classNumber)),
+              "class 9 a a- m- b0 l100 mon1 FTT");
+    rules::setClassicTables(previous);
 }
 
 TEST(AiProfile, ProjectRowsClassRowsAndRowsNamingTheFighter)

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qm::platform {
 namespace {
@@ -312,6 +314,34 @@ TEST_F(SdlRender, FractionalSourceRectanglesAndFlips)
     EXPECT_TRUE(near(pixel(0, 1), kBlue));
     EXPECT_TRUE(near(pixel(1, 1), kGreen));
     EXPECT_TRUE(near(pixel(2, 0), kBlack));
+}
+
+TEST_F(SdlRender, CoverageTexturesAreWhiteWithTheCoverageAsAlphaInEveryBand)
+{
+    // Tall enough for several upload bands.
+    constexpr int kWidth = 300, kHeight = 600;
+    std::vector<uint8_t> coverage(size_t{kWidth} * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) coverage[size_t(y) * kWidth + x] = static_cast<uint8_t>((x * 7 + y * 3) % 256);
+    auto texture = Texture::fromCoverage(*renderer_, kWidth, kHeight, coverage);
+    ASSERT_TRUE(texture.ok()) << lastError();
+    ASSERT_TRUE(texture->setBlendMode(BlendMode::None).ok());
+    Texture target = makeTarget(kWidth, kHeight);
+    ASSERT_TRUE(renderer_->setTarget(&target).ok());
+    fill(kBlack);
+    ASSERT_TRUE(renderer_->copy(*texture, nullptr, nullptr).ok()) << lastError();
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{5, 10}, std::pair{150, 250}, std::pair{299, 599}}) {
+        const auto alpha = static_cast<uint8_t>((x * 7 + y * 3) % 256);
+        EXPECT_TRUE(near(pixel(x, y), Colour{255, 255, 255, alpha})) << x << "," << y;
+    }
+    EXPECT_FALSE(Texture::fromCoverage(*renderer_, kWidth, kHeight + 1, coverage).ok());
+}
+
+TEST_F(SdlRender, TexturesPastTheLargestSideFail)
+{
+    const int largest = renderer_->maxTextureSide();
+    EXPECT_GE(largest, 1024);
+    EXPECT_FALSE(Texture::create(*renderer_, TextureFormat::Rgba, TextureAccess::Static, largest + 1, 1).ok());
 }
 
 TEST_F(SdlRender, ReadPixelsOfARectangleAndGeometry)

@@ -197,7 +197,7 @@ TEST(EvaluationStore, StringToIntHookNumbersActionStrings)
     ScriptHarness harness;
     ASSERT_TRUE(harness.load(moduleFor("action = \"walk\"; var int n; n = \"walk\"; return [action, n];")));
     harness.setVar(*harness.host, "action", Value::ofInt(0), TypeKind::Int);
-    harness.runtime.stringToInt = [](std::string_view variable, std::string_view text) -> std::optional<int32_t> {
+    harness.runtime.stringToInt = [](void*, std::string_view variable, std::string_view text) -> std::optional<int32_t> {
         if (variable == "action" && text == "walk") return -1;
         return std::nullopt;
     };

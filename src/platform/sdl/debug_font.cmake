@@ -14,9 +14,10 @@ endif()
 set(qm_debug_font_cpp ${CMAKE_BINARY_DIR}/generated/platform/debug_font_bytes.cpp)
 add_custom_command(
   OUTPUT ${qm_debug_font_cpp}
-  COMMAND ${CMAKE_COMMAND} -DFONT=${QM_DEBUG_FONT} -DGZIP=${QM_GZIP} -DOUT=${qm_debug_font_cpp}
-          -P ${PROJECT_SOURCE_DIR}/src/platform/sdl/embed_font.cmake
-  DEPENDS ${QM_DEBUG_FONT} ${PROJECT_SOURCE_DIR}/src/platform/sdl/embed_font.cmake
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${QM_DEBUG_FONT} -DGZIP=${QM_GZIP} -DOUT=${qm_debug_font_cpp}
+          -DHEADER=platform/sdl/debug_font.h -DNAMESPACE=qm::platform -DFUNCTION=embeddedDebugFont
+          "-DWHAT=debug text font" -P ${PROJECT_SOURCE_DIR}/cmake/embed_bytes.cmake
+  DEPENDS ${QM_DEBUG_FONT} ${PROJECT_SOURCE_DIR}/cmake/embed_bytes.cmake
   COMMENT "Embedding the debug text font"
   VERBATIM)
 target_sources(qm_platform_sdl PRIVATE ${qm_debug_font_cpp})

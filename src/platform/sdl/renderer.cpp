@@ -154,6 +154,17 @@ Result<Renderer> Renderer::create(Window& window)
 
 bool Renderer::setVSync(bool on) { return SDL_RenderSetVSync(state_->renderer, on ? 1 : 0) == 0; }
 
+int Renderer::maxTextureSide() const
+{
+    // Renderers that state no limit (the software one) answer 0.
+    constexpr int kUnstatedLimit = 16384;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(state_->renderer, &info) != 0) return kUnstatedLimit;
+    const int width = info.max_texture_width > 0 ? info.max_texture_width : kUnstatedLimit;
+    const int height = info.max_texture_height > 0 ? info.max_texture_height : kUnstatedLimit;
+    return std::min(width, height);
+}
+
 Status Renderer::setDrawColour(Colour c)
 {
     QM_TRY(sdlStatus(SDL_SetRenderDrawColor(state_->renderer, c.r, c.g, c.b, c.a)));

@@ -38,6 +38,9 @@ public:
     ~Renderer();
 
     bool setVSync(bool on);
+    // The longest side a texture may have (the smaller of width and height
+    // limits; SDL's renderers that state none answer a large default).
+    int maxTextureSide() const;
 
     // Drawing state. Every drawing call fails with Sdl; none logs.
     Status setDrawColour(Colour colour);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace qm::platform {
 
@@ -86,6 +87,34 @@ Result<Texture> Texture::fromRgba(Renderer& renderer, int width, int height, std
     if (pixels.size() < needed) return Error::BadArgs;
     QM_TRY_ASSIGN(Texture texture, create(renderer, TextureFormat::Rgba, TextureAccess::Static, width, height));
     QM_TRY(texture.update(nullptr, pixels.data(), pitch));
+    return texture;
+}
+
+Result<Texture> Texture::fromCoverage(Renderer& renderer, int width, int height, std::span<const uint8_t> coverage)
+{
+    if (width <= 0 || height <= 0 || width > INT_MAX / 4) return Error::BadArgs;
+    if (coverage.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) return Error::BadArgs;
+    QM_TRY_ASSIGN(Texture texture, create(renderer, TextureFormat::Rgba, TextureAccess::Static, width, height));
+    // A band of about 256 KiB of RGBA: large enough that the calls cost
+    // nothing beside the copies, small beside the atlas itself.
+    constexpr size_t kBandBytes = 256 * 1024;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    const int bandRows = static_cast<int>(std::clamp<size_t>(kBandBytes / rowBytes, 1, static_cast<size_t>(height)));
+    std::vector<uint8_t> band(rowBytes * static_cast<size_t>(bandRows));
+    for (int top = 0; top < height; top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        const uint8_t* source = coverage.data() + static_cast<size_t>(top) * static_cast<size_t>(width);
+        const size_t count = static_cast<size_t>(rows) * static_cast<size_t>(width);
+        for (size_t i = 0; i < count; ++i) {
+            uint8_t* pixel = band.data() + i * 4;
+            pixel[0] = 255;
+            pixel[1] = 255;
+            pixel[2] = 255;
+            pixel[3] = source[i];
+        }
+        const Rect area{0, top, width, rows};
+        QM_TRY(texture.update(&area, band.data(), static_cast<int>(rowBytes)));
+    }
     return texture;
 }
 

@@ -43,6 +43,11 @@ public:
     // means width × 4).
     static Result<Texture> fromRgba(Renderer& renderer, int width, int height, std::span<const uint8_t> pixels,
                                     int pitch = 0);
+    // A static RGBA texture of white pixels whose alpha is the coverage
+    // (rows of width bytes, height rows), uploaded a band of rows at a time
+    // so that no whole RGBA copy is ever held.
+    static Result<Texture> fromCoverage(Renderer& renderer, int width, int height,
+                                        std::span<const uint8_t> coverage);
 
     Texture(Texture&&) noexcept;
     Texture& operator=(Texture&&) noexcept;

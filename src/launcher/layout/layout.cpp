@@ -1,0 +1,350 @@
+#include "launcher/layout/layout.h"
+
+#include "launcher/layout/layout_state.h"
+#include "platform/log.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace qm::launcher::layout {
+
+void warn(std::string_view what) { log::warn(std::string("layout: ").append(what)); }
+
+std::string nameOf(const ElementId& id)
+{
+    std::string name(id.name);
+    if (id.index != 0 || name.empty()) name.append(" ").append(std::to_string(id.index));
+    return name;
+}
+
+Layout::State::State(const TextMeasure& measureUsed, std::pmr::memory_resource* memory, Limits limitsUsed)
+    : measure(&measureUsed), limits(limitsUsed), nodes(memory), declarations(memory), texts(memory), words(memory), lines(memory),
+      textsByKey(memory), lastTexts(memory), lastWords(memory), lastTextsByKey(memory), roots(memory),
+      drawOrder(memory), ids(memory), commands(memory), boxes(memory), hovered(memory), scrolls(memory),
+      scratch(memory), stack(memory), clips(memory)
+{
+    scrolls.resize(limits.maxScrollContainers);
+    // Room for what a pointer meets in a usual screen, so that the first
+    // frame it moves over one allocates nothing either.
+    constexpr size_t kUsualDepth = 64;
+    hovered.reserve(kUsualDepth);
+    clips.reserve(kUsualDepth);
+    stack.reserve(kUsualDepth);
+}
+
+ScrollRecord* Layout::State::scrollRecord(uint32_t id)
+{
+    if (id == 0) return nullptr;
+    for (size_t i = 0; i < scrollsInUse; ++i)
+        if (scrolls[i].id == id) return &scrolls[i];
+    return nullptr;
+}
+
+void Layout::State::refreshHovered()
+{
+    if (!hoveredStale || declaring) return;
+    findHovered(*this);
+    hoveredStale = false;
+}
+
+Layout::Layout(const TextMeasure& measure, std::pmr::memory_resource* memory, Limits limits)
+    : state_(std::make_unique<State>(measure, memory, limits))
+{
+}
+
+Layout::~Layout() = default;
+
+void Layout::setMeasure(const TextMeasure& measure)
+{
+    state_->measure = &measure;
+    state_->textsByKey.clear();
+    state_->lastTextsByKey.clear();
+}
+void Layout::setDimensions(Dimensions dimensions) { state_->dimensions = dimensions; }
+Dimensions Layout::dimensions() const { return state_->dimensions; }
+
+void Layout::setPointer(Vec2 position, bool down)
+{
+    state_->pointer = position;
+    state_->pointerDown = down;
+    state_->hoveredStale = true;
+}
+
+Vec2 Layout::pointer() const { return state_->pointer; }
+bool Layout::pointerDown() const { return state_->pointerDown; }
+
+void Layout::updateScroll(Vec2 delta)
+{
+    State& state = *state_;
+    state.refreshHovered();
+    // The innermost scroll container in the topmost tree under the pointer.
+    ScrollRecord* target = nullptr;
+    uint32_t targetRank = 0;
+    for (const Hovered& hovered : state.hovered) {
+        if (target && hovered.rank != targetRank) break;
+        if (ScrollRecord* record = state.scrollRecord(hovered.id)) {
+            target = record;
+            targetRank = hovered.rank;
+        }
+    }
+    if (target) {
+        if (target->horizontal && target->content.width > target->visible.width) target->position.x += delta.x;
+        if (target->vertical && target->content.height > target->visible.height) target->position.y += delta.y;
+    }
+    for (size_t i = 0; i < state.scrollsInUse; ++i) {
+        ScrollRecord& record = state.scrolls[i];
+        if (record.id == 0) continue;
+        const float furthestX = std::max(0.0f, record.content.width - record.visible.width);
+        const float furthestY = std::max(0.0f, record.content.height - record.visible.height);
+        record.position.x = record.horizontal ? std::clamp(record.position.x, -furthestX, 0.0f) : 0.0f;
+        record.position.y = record.vertical ? std::clamp(record.position.y, -furthestY, 0.0f) : 0.0f;
+    }
+}
+
+void Layout::begin()
+{
+    State& state = *state_;
+    if (state.declaring) warn("a frame begun before the last one ended");
+    state.refreshHovered(); // while the last frame's boxes are there
+    state.nodes.clear();
+    state.texts.clear();
+    state.words.clear();
+    state.textsByKey.clear();
+    state.lines.clear();
+    state.roots.clear();
+    state.ids.clear();
+    state.commands.clear();
+    state.dropped = 0;
+    state.overLimitWarned = false;
+    state.declaring = true;
+
+    state.declarations.clear();
+    Node root;
+    root.layout.sizing = {fixed(state.dimensions.width), fixed(state.dimensions.height)};
+    root.size[0] = root.minSize[0] = state.dimensions.width;
+    root.size[1] = root.minSize[1] = state.dimensions.height;
+    state.nodes.push_back(root);
+    state.roots.push_back(0);
+    state.open = 0;
+}
+
+namespace {
+
+// A new node inside the open element; false when the frame has no room left.
+bool roomForNode(Layout::State& state)
+{
+    if (state.nodes.size() < state.limits.maxElements) return true;
+    if (!state.overLimitWarned) {
+        warn("more than " + std::to_string(state.limits.maxElements) + " elements in a frame; the rest are left out");
+        state.overLimitWarned = true;
+    }
+    return false;
+}
+
+void linkChild(Layout::State& state, uint32_t parentIndex, uint32_t childIndex)
+{
+    Node& parent = state.nodes[parentIndex];
+    if (parent.lastChild == kNoNode) {
+        parent.firstChild = childIndex;
+    } else {
+        state.nodes[parent.lastChild].nextSibling = childIndex;
+    }
+    parent.lastChild = childIndex;
+    ++parent.childCount;
+}
+
+// The hash of what a text's words depend on: its bytes, font, size,
+// spacing and wrap mode.
+uint64_t measuringKey(std::string_view text, const TextConfig& config)
+{
+    constexpr uint64_t kMix1 = 0xbf58476d1ce4e5b9ull;
+    constexpr uint64_t kMix2 = 0x94d049bb133111ebull;
+    uint32_t spacing = 0;
+    std::memcpy(&spacing, &config.letterSpacing, sizeof spacing);
+    uint64_t hash = (static_cast<uint64_t>(config.fontId) << 48 | static_cast<uint64_t>(config.fontSize) << 32 |
+                     spacing) ^
+                    (static_cast<uint64_t>(config.wrap) << 8 | text.size()) * kMix2;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, text.data() + at, 8);
+        hash = (hash ^ chunk) * kMix1;
+        hash ^= hash >> 31;
+    }
+    uint64_t tail = 0;
+    if (at < text.size()) std::memcpy(&tail, text.data() + at, text.size() - at);
+    hash = (hash ^ tail) * kMix2;
+    hash ^= hash >> 29;
+    hash = (hash ^ (hash >> 32)) * kMix1;
+    hash ^= hash >> 31;
+    return hash == 0 ? 1 : hash;
+}
+
+} // namespace
+
+void Layout::open(const ElementDeclaration& declaration)
+{
+    State& state = *state_;
+    if (!state.declaring || state.dropped > 0 || !roomForNode(state)) {
+        if (!state.declaring && state.dropped == 0) warn("an element declared outside a frame");
+        ++state.dropped;
+        return;
+    }
+    const uint32_t index = static_cast<uint32_t>(state.nodes.size());
+    const uint32_t parentRoot = state.nodes[state.open].root;
+    Node& node = state.nodes.emplace_back();
+    node.layout = declaration.layout;
+    node.clip = declaration.clip;
+    node.id = declaration.id.id;
+    node.element = static_cast<uint32_t>(state.declarations.size());
+    node.floating = declaration.floating.attachTo != AttachTo::None;
+    state.declarations.push_back(declaration);
+    node.parent = state.open;
+    if (node.floats()) {
+        node.root = index;
+        state.roots.push_back(index);
+    } else {
+        node.root = parentRoot;
+        linkChild(state, state.open, index);
+    }
+    if (declaration.id.valid() && !state.ids.insert(declaration.id.id, index))
+        warn("two elements share the id " + nameOf(declaration.id));
+    state.open = index;
+}
+
+void Layout::close()
+{
+    State& state = *state_;
+    if (state.dropped > 0) {
+        --state.dropped;
+        return;
+    }
+    if (!state.declaring || state.open == 0 || state.open == kNoNode) {
+        warn("an element closed that was not open");
+        return;
+    }
+    Node& node = state.nodes[state.open];
+    node.subtreeEnd = static_cast<uint32_t>(state.nodes.size());
+    fitToChildren(state, node, 0);
+    fitToChildren(state, node, 1);
+    state.open = node.parent;
+}
+
+void Layout::text(std::string_view text, const TextConfig& config)
+{
+    State& state = *state_;
+    if (!state.declaring || state.dropped > 0 || !roomForNode(state)) {
+        if (!state.declaring) warn("a text declared outside a frame");
+        return;
+    }
+    TextElement element;
+    element.text = text;
+    element.config = config;
+    element.firstWord = static_cast<uint32_t>(state.words.size());
+    const uint64_t key = measuringKey(text, config);
+    // Most texts were there last frame; the same text twice in one frame is rarer.
+    const uint32_t* seenLast = state.lastTextsByKey.find(key);
+    const uint32_t* seenNow = seenLast ? nullptr : state.textsByKey.find(key);
+    if (seenNow || seenLast) {
+        const TextElement& seen = seenNow ? state.texts[*seenNow] : state.lastTexts[*seenLast];
+        const std::pmr::vector<Word>& from = seenNow ? state.words : state.lastWords;
+        // Room first: the words of a text seen this frame move as the vector grows.
+        if (state.words.capacity() < state.words.size() + seen.wordCount)
+            state.words.reserve(std::max(state.words.capacity() * 2, state.words.size() + seen.wordCount));
+        for (uint32_t i = 0; i < seen.wordCount; ++i) state.words.push_back(from[seen.firstWord + i]);
+        element.metrics = seen.metrics;
+    } else {
+        element.metrics = measureWords(text, config, *state.measure, state.words);
+    }
+    element.wordCount = static_cast<uint32_t>(state.words.size()) - element.firstWord;
+    state.textsByKey.insert(key, static_cast<uint32_t>(state.texts.size()));
+    uint32_t paragraphs = 0;
+    for (uint32_t i = 0; i < element.wordCount; ++i)
+        if (state.words[element.firstWord + i].separator != Separator::Space) ++paragraphs;
+
+    const uint32_t index = static_cast<uint32_t>(state.nodes.size());
+    const uint32_t parentRoot = state.nodes[state.open].root;
+    Node& node = state.nodes.emplace_back();
+    node.text = static_cast<uint32_t>(state.texts.size());
+    node.parent = state.open;
+    node.root = parentRoot;
+    node.subtreeEnd = index + 1;
+    node.size[0] = element.metrics.preferredWidth;
+    node.minSize[0] = element.metrics.minWidth;
+    const float lineHeight = config.lineHeight > 0.0f ? config.lineHeight : element.metrics.lineHeight;
+    node.size[1] = node.minSize[1] = lineHeight * static_cast<float>(paragraphs);
+    state.texts.push_back(element);
+    linkChild(state, state.open, index);
+}
+
+std::span<const RenderCommand> Layout::end()
+{
+    State& state = *state_;
+    if (!state.declaring) {
+        warn("a frame ended that was not begun");
+        return state.commands;
+    }
+    if (state.open != 0 || state.dropped > 0) {
+        warn("a frame ended with elements still open");
+        state.dropped = 0;
+        while (state.open != 0 && state.open != kNoNode) close();
+    }
+    state.declaring = false;
+    // Kept for the next frame's texts; copies into kept capacity, where a
+    // swap would leave each buffer to grow once more.
+    state.lastTexts = state.texts;
+    state.lastWords = state.words;
+    state.lastTextsByKey = state.textsByKey;
+    state.nodes[0].subtreeEnd = static_cast<uint32_t>(state.nodes.size());
+    arrange(state);
+    emitCommands(state);
+    keepScrollData(state);
+    state.boxes.clear();
+    for (const Node& node : state.nodes)
+        if ((node.id != 0) && !node.isText()) state.boxes.insert(node.id, node.box);
+    state.hoveredStale = true;
+    return state.commands;
+}
+
+std::span<const RenderCommand> Layout::commands() const { return state_->commands; }
+
+bool Layout::pointerOver(ElementId id) const
+{
+    if (!id.valid()) return false;
+    state_->refreshHovered();
+    return std::any_of(state_->hovered.begin(), state_->hovered.end(),
+                       [&](const Hovered& hovered) { return hovered.id == id.id; });
+}
+
+bool Layout::hovered() const
+{
+    const State& state = *state_;
+    if (!state.declaring || state.open == kNoNode) return false;
+    const uint32_t id = state.nodes[state.open].id;
+    return id != 0 && std::any_of(state.hovered.begin(), state.hovered.end(),
+                                  [&](const Hovered& hovered) { return hovered.id == id; });
+}
+
+std::optional<Box> Layout::elementBox(ElementId id) const
+{
+    if (const Box* box = state_->boxes.find(id.id)) return *box;
+    return std::nullopt;
+}
+
+ScrollData Layout::scrollData(ElementId id)
+{
+    ScrollRecord* record = state_->scrollRecord(id.id);
+    if (!record) return {};
+    return {&record->position, record->visible, record->content, record->horizontal, record->vertical, true};
+}
+
+Vec2 Layout::scrollOffset() const
+{
+    State& state = *state_;
+    if (!state.declaring || state.open == kNoNode) return {};
+    const ScrollRecord* record = state.scrollRecord(state.nodes[state.open].id);
+    return record ? record->position : Vec2{};
+}
+
+} // namespace qm::launcher::layout
