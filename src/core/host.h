@@ -3,6 +3,8 @@
 // copies the class's record whole into the object's own host.
 #pragma once
 
+#include "core/actor_look.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +87,8 @@ struct ActorState {
     uint8_t canBePushed = 0;
     uint8_t canBeSelected = 0;
     int32_t pendingExperience = 0;  // shown by the experience panel
+
+    ActorLook look;
 };
 
 // Whether the actor has nothing left to do: no animation to wait for, no
