@@ -6,7 +6,9 @@
 #include "core/object_vars.h"
 #include "core/world_harness.h"
 #include "crt_rand/crt_rand.h"
+#include "script/hook_families.h"
 #include "script/text_writer.h"
+#include "script/traits.h"
 
 #include <gtest/gtest.h>
 
@@ -442,6 +444,26 @@ TEST_F(WorldTickTest, ActorAnswersAreMirroredWithoutHandlers)
     ASSERT_TRUE(level::tick(world).ok());
     EXPECT_EQ(actor->host->actor.canBePushed, 1);
     EXPECT_EQ(actor->host->actor.canBeSelected, 1);
+}
+
+TEST_F(WorldTickTest, AFailingCanPushEndsTheTick)
+{
+    Object* actor = harness.make("Man", HostKind::Actor);
+    const TraitMethod& canPush = traits::hookMethod<"Fighter.CanPush">();
+    static Ability breaker{"breaker", {}, 0};
+    Class* componentClass = harness.makeClass("breaker");
+    componentClass->nativeComponent = &breaker;
+    componentClass->traitMask.set(static_cast<uint32_t>(canPush.bit));
+    Object* component = *Object::make(world.runtime.worldArena(), "breaker", componentClass);
+    ASSERT_TRUE(actor->attach(world.runtime.worldArena(), *component).ok());
+    world.runtime.nativeComponentCall = [](Runtime&, Object&, uint8_t, std::string_view,
+                                           std::span<const Value>) {
+        return CallResult{Value::ofInt(0), false, Error::OutOfMemory};
+    };
+    // Script faults of a handler are warned about and passed over by the
+    // event; what reaches the tick ends it.
+    EXPECT_EQ(level::tick(world).error(), Error::OutOfMemory);
+    EXPECT_EQ(actor->host->actor.canBeSelected, 0) << "the second answer is not asked";
 }
 
 TEST_F(WorldTickTest, ActorListSkipsObjectsWithoutAHost)
