@@ -167,6 +167,9 @@ Status dolly(World& world, const Scriptlet& scriptlet, const Args& args)
 Status queueSound(World& world, const Scriptlet& scriptlet, std::string_view command, std::string_view name)
 {
     if (!acceptName(scriptlet, command, name, false)) return success();
+    // Copied: a hero placeholder makes the name the World's hero name, which
+    // may change before the mixer takes the queue.
+    QM_TRY_ASSIGN(name, keep(world, name));
     return catchOutOfMemory([&]() -> Status {
         if (command == "SOUND")
             world.sound.sounds.push_back(SoundRequest{name});

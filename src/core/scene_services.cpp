@@ -15,7 +15,6 @@ public:
 class NoActors final : public ActorService {
 public:
     Status runCommand(World&, Scriptlet&, std::string_view, std::span<const SceneArg>) override { return success(); }
-    bool isIdle(const Object&) const override { return true; }
     void endRepeats(World&, Object&, std::string_view) override {}
     Status appendSceneEndActions(World&, Object&) override { return success(); }
 };

@@ -42,8 +42,6 @@ public:
     // One of the commands that act on an actor or object, by its classic name.
     virtual Status runCommand(World& world, Scriptlet& scriptlet, std::string_view name,
                               std::span<const SceneArg> args) = 0;
-    // Whether the actor's scripted animation, walk and queued actions are done.
-    virtual bool isIdle(const Object& actor) const = 0;
     // When the actor's current animation is `animation` (ASCII case
     // ignored): no repeats left, and each queued play of it plays once.
     virtual void endRepeats(World& world, Object& actor, std::string_view animation) = 0;

@@ -85,8 +85,8 @@ bool waitEnds(World& world, Scriptlet& scriptlet)
         Object& object = *scriptlet.waitObject;
         endAnimationRepeats(world, scriptlet, object);
         if (object.enabled == 0) return true;
-        if (object.host != nullptr && (object.host->deleted & 1) != 0) return true;
-        return world.sceneServices.actors->isIdle(object);
+        // An object without a host has nothing to finish.
+        return object.host == nullptr || (object.host->deleted & 1) != 0 || isIdle(object.host->actor);
     }
     case SceneWait::DialogLine:
         if (world.play.dialog.lineShowing != 0) return false;

@@ -265,6 +265,10 @@ TEST(SceneExecutor, MusicAndLevelCommandsMarkTheSceneMusic)
     EXPECT_EQ(h.world.play.sceneMusic, 1);
     ASSERT_TRUE(h.run("MP3_FADE").ok());
     EXPECT_EQ(h.world.play.musicFade, 1);
+    h.world.selectedHero = "ann";
+    ASSERT_TRUE(h.run("SOUND", {word("#HERO_SELECTED")}).ok());
+    h.world.selectedHero = "someone else";
+    EXPECT_EQ(h.world.sound.sounds.at(0).name, "ann");  // the queue keeps its own copy
     ASSERT_TRUE(h.run("PREVLEVEL").ok());
     EXPECT_EQ(h.world.play.sceneMusic, 0);
     EXPECT_EQ(h.world.play.screen.returnRequest, 1);

@@ -49,7 +49,6 @@ class FakeActors final : public ActorService {
 public:
     std::vector<std::string> commands;  // canonical name and argument texts
     std::map<const Object*, uint32_t> endActions;
-    std::map<const Object*, bool> busy;
 
     Status runCommand(World&, Scriptlet&, std::string_view name, std::span<const SceneArg> args) override
     {
@@ -57,11 +56,6 @@ public:
         for (const SceneArg& arg : args) line += " " + (arg.isNumber ? std::to_string(arg.number) : std::string(arg.text));
         commands.push_back(line);
         return success();
-    }
-    bool isIdle(const Object& actor) const override
-    {
-        const auto found = busy.find(&actor);
-        return found == busy.end() || !found->second;
     }
     std::vector<std::string> repeatsEnded;  // "object animation"
     void endRepeats(World&, Object& actor, std::string_view animation) override

@@ -140,10 +140,10 @@ TEST_F(Scenes, WaitsEndOnTheirOwnTick)
         {"DELAY 0", command("DELAY", {number(0)}), {}, 2},
         {"DELAY 4", command("DELAY", {number(4)}), {}, 6},
         {"actor busy for 3 ticks", command("WAITFORACTOR", {word("hero")}),
-         [&](uint32_t tick) { h.actors.busy[hero] = tick < 3; }, 3},
+         [&](uint32_t tick) { hero->host->actor.queuedActions = tick < 3 ? 1 : 0; }, 3},
         {"actor disabled", command("WAITFORACTOR", {word("hero")}),
          [&](uint32_t) {
-             h.actors.busy[hero] = true;
+             hero->host->actor.waitTicks = 5;
              hero->enabled = 0;
          },
          2},
@@ -153,7 +153,8 @@ TEST_F(Scenes, WaitsEndOnTheirOwnTick)
     };
     for (const Row& row : rows) {
         hero->enabled = 1;
-        h.actors.busy.clear();
+        hero->host->actor.queuedActions = 0;
+        hero->host->actor.waitTicks = 0;
         (void)setVarInt<"state">(*door, 1);
         add("w", {command("PANORAMA_ON"), row.wait, command("DELAY", {number(0)})});
         h.world.play.cache.clear();
@@ -182,10 +183,10 @@ TEST_F(Scenes, WaitingForAnActorEndsTheRepeatsTheRulesName)
     h.rules.publish(record);
     add("w", {command("WAITFORACTOR", {word("hero")})});
     ASSERT_TRUE(startScriptlet(h.world, "w").ok());
-    h.actors.busy[hero] = true;
+    hero->host->actor.pathLength = 2;
     ASSERT_TRUE(tick().ok());
     ASSERT_TRUE(tick().ok());
-    h.actors.busy[hero] = false;
+    hero->host->actor.pathIndex = 2;
     ASSERT_TRUE(tick().ok());
     EXPECT_EQ(h.actors.repeatsEnded, (std::vector<std::string>{"hero kneel", "hero kneel"}));
     EXPECT_EQ(h.scriptlet().active, 0);
