@@ -1,6 +1,6 @@
 #include "app/game_output.h"
 
-#include "app/window_icon.h"
+#include "platform/window_icon.h"
 #include "platform/env.h"
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
@@ -54,8 +54,8 @@ Result<std::unique_ptr<GameOutput>> GameOutput::open(const OutputPlan& plan)
     output->renderer_.emplace(std::move(*renderer));
     output->presenter_ = std::make_unique<platform::Presenter>(*output->renderer_);
 
-    const std::vector<uint8_t> icon = windowIconPixels();
-    output->window_->setIcon(kIconSize, kIconSize, icon);
+    const std::vector<uint8_t> icon = icon::windowPixels();
+    output->window_->setIcon(icon::kWindowSide, icon::kWindowSide, icon);
 
     if (!output->renderer_->setLogicalPresentation(platform::kFrameWidth, platform::kFrameHeight,
                                                    platform::LogicalPresentation::IntegerScale) ||

@@ -8,10 +8,13 @@
 #include "platform/result.h"
 
 #include <cstddef>
+#include <functional>
 
 namespace qm {
 
 namespace launcher {
+
+struct Launcher;
 
 // --launcher-shot always opens it; any other argument never does; a run
 // without arguments opens it when the setting is on, Shift is held or the
@@ -29,9 +32,12 @@ enum class LauncherOutcome : uint8_t {
 
 namespace app {
 
-// Decides and, when wanted, runs the launcher window, which may change the settings.
+// Decides and, when wanted, runs the launcher window, which may change the
+// settings; after PLAY they are saved. `beforeWait` runs before each wait
+// of the launcher's loop (tests push their events there).
 Result<LauncherOutcome> runLauncherPhase(Io& io, const Options& options, size_t argumentCount, Settings& settings,
-                                         const SettingsLocation& location);
+                                         const SettingsLocation& location,
+                                         const std::function<void(const launcher::Launcher&)>& beforeWait = {});
 
 } // namespace app
 

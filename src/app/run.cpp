@@ -10,13 +10,15 @@
 namespace qm::app {
 namespace {
 
-Status runAfterOptions(Io& io, const Options& options, size_t argumentCount, RunResult& result)
+Status runAfterOptions(Io& io, const Options& options, size_t argumentCount, const RunHooks& hooks,
+                       RunResult& result)
 {
     SettingsRead read = settings::read(io);
     Settings& settings = read.settings;
     result.logSetting = settings.log;
 
-    QM_TRY_ASSIGN(const LauncherOutcome outcome, runLauncherPhase(io, options, argumentCount, settings, read.location));
+    QM_TRY_ASSIGN(const LauncherOutcome outcome, runLauncherPhase(io, options, argumentCount, settings, read.location,
+                                                                 hooks.launcherBeforeWait));
     if (outcome == LauncherOutcome::Closed || outcome == LauncherOutcome::PictureWritten) return success();
     result.logSetting = settings.log;
     if (outcome == LauncherOutcome::NotShown)
@@ -35,7 +37,7 @@ Status runAfterOptions(Io& io, const Options& options, size_t argumentCount, Run
 
 } // namespace
 
-RunResult run(std::span<const char* const> args)
+RunResult run(std::span<const char* const> args, const RunHooks& hooks)
 {
     RunResult result;
     const Result<Options> options = Options::parse(args);
@@ -46,7 +48,7 @@ RunResult run(std::span<const char* const> args)
     const size_t argumentCount = args.empty() ? 0 : args.size() - 1;
     // The one place the process's own file system is chosen; everything below
     // reads game and user files through it.
-    result.status = runAfterOptions(systemIo(), *options, argumentCount, result);
+    result.status = runAfterOptions(systemIo(), *options, argumentCount, hooks, result);
     return result;
 }
 

@@ -2,10 +2,15 @@
 // the teardown, as one result the process turns into its exit status.
 #pragma once
 
-#include "app/config/enums.h"
+#include "launcher/settings/enums.h"
 #include "platform/result.h"
 
+#include <functional>
 #include <span>
+
+namespace qm::launcher {
+struct Launcher;
+}
 
 namespace qm::app {
 
@@ -16,7 +21,13 @@ struct RunResult {
     LogLevel logSetting = LogLevel::Warn;
 };
 
+// What a test may add to a run.
+struct RunHooks {
+    // Before each wait of the launcher's loop.
+    std::function<void(const launcher::Launcher&)> launcherBeforeWait;
+};
+
 // The process's arguments, the program path first.
-RunResult run(std::span<const char* const> args);
+RunResult run(std::span<const char* const> args, const RunHooks& hooks = {});
 
 } // namespace qm::app

@@ -1,6 +1,7 @@
 #include "launcher/project_messages.h"
 
 #include "loaders/manifest.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/sdl/locale.h"
 #include "platform/sdl/message_box.h"
@@ -24,14 +25,6 @@ void report(std::string_view text, bool showBox)
     if (showBox) static_cast<void>(platform::showSimpleMessageBox(platform::MessageBoxKind::Error, kBoxTitle, text));
 }
 
-// The last component of the path, leading and trailing slashes ignored.
-std::string_view lastComponent(std::string_view path)
-{
-    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-    const size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 void logError(std::string_view text) { log::error(text); }
@@ -47,7 +40,7 @@ std::string newerEngineNeededText(uint32_t requiredVersion)
 
 std::string classicGameMissingText(std::string_view projectPath, std::string_view gameFolder, bool russian)
 {
-    const std::string_view name = lastComponent(projectPath);
+    const std::string_view name = files::lastComponent(projectPath);
     std::string text;
     if (russian) {
         text = text::cat("Для ", name, " нужна установленная Harrowdeep, а в «", gameFolder,

@@ -310,6 +310,13 @@ Result<size_t> realPath(int base, std::string_view path, std::span<char> out)
     return static_cast<size_t>(n);
 }
 
+std::string_view lastComponent(std::string_view path)
+{
+    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 bool exists(const Dir* base, std::string_view path)
 {
     const std::string p(path);

@@ -113,6 +113,9 @@ Result<bool> isLinkAt(int base, std::string_view path);
 // The absolute path with every link resolved, written into `out`.
 Result<size_t> realPath(int base, std::string_view path, std::span<char> out);
 
+// The path's last component, trailing slashes ignored ("a/b/" gives "b").
+std::string_view lastComponent(std::string_view path);
+
 // Whether the name can be reached at all (links followed).
 bool exists(const Dir* base, std::string_view path);
 

@@ -21,6 +21,9 @@ struct Adjust {
     bool truncate = false;
 };
 
+// A tunable read with a default (divisor 1, no terms).
+constexpr Adjust tunedAdjust(std::string_view name, float fallback) { return {.name = name, .fallback = fallback}; }
+
 struct ColorAdjust {
     std::string_view name;
     Rgb fallback;

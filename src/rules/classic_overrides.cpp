@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/text.h"
+#include "rules/effect_templates.h"
 #include "rules/load_messages.h"
 #include "rules/row_store.h"
 #include "rules/rules_state.h"
@@ -50,6 +51,7 @@ Result<std::unique_ptr<ClassicOverrides>> ClassicOverrides::read(std::string_vie
         QM_TRY(readRows(overrides->arena_, store, sourceName, text));
         numberRows(store.lookupRows<rows::ActionRow>(), store.lookupRows<rows::WeaponClassRow>(),
                    store.lookupRows<rows::PatternRow>());
+        QM_TRY(expandEffectRows(store, overrides->arena_));
         overrides->tables_ = store.lookupTables();
         overrides->record_ = store.styleRecord();
         return overrides;

@@ -7,8 +7,10 @@
 // data blocks are refused with a warning.
 //
 // The copy is made once at start-up and put in force with
-// `setClassicTables(&overrides.tables())` (rules_state.h); it must outlive
-// every use of the classic rules.
+// `setClassicTables(&overrides.tables())` and
+// `setClassicRecord(&overrides.record())` (rules_state.h); it must outlive
+// every use of the classic rules. Effect rows are expanded by their templates
+// as a project's are.
 #pragma once
 
 #include "platform/result.h"

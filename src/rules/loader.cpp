@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/block_rows.h"
+#include "rules/effect_templates.h"
 #include "rules/load_messages.h"
 #include "rules/made_rows.h"
 #include "rules/row_links.h"
@@ -210,6 +211,7 @@ private:
         numberRows(store_.lookupRows<rows::ActionRow>(), store_.lookupRows<rows::WeaponClassRow>(),
                    store_.lookupRows<rows::PatternRow>());
         QM_TRY(state_.publishLookup(store_.lookupTables()));
+        QM_TRY(expandEffectRows(store_, arena_));
         state_.publish(store_.styleRecord());
         return success();
     }

@@ -47,6 +47,13 @@ public:
         RowList& rows = list(Group::Lookup, static_cast<uint8_t>(Row::kSlot));
         return {reinterpret_cast<Row*>(rows.items), rows.count};
     }
+    // The stored rows of a style kind, to be changed in place.
+    template <class Row>
+    std::span<Row> styleRows()
+    {
+        RowList& rows = list(Group::Style, static_cast<uint8_t>(Row::kSlot));
+        return {reinterpret_cast<Row*>(rows.items), rows.count};
+    }
     RowTables lookupTables() const;
     RulesRecord styleRecord() const;
 

@@ -56,6 +56,13 @@ struct RowTables {
 struct RulesRecord {
     std::array<RowSlice, kStyleKindCount> lists{};
 
+    // The kind's list becomes `rows`, which must outlive the record's use.
+    template <class Row>
+    void set(std::span<const Row> rows)
+    {
+        lists[static_cast<size_t>(Row::kSlot)] = sliceOf(rows);
+    }
+
     template <class Row>
     std::span<const Row> rows() const
     {

@@ -51,22 +51,23 @@ const rows::RowTables* setClassicTables(const rows::RowTables* tables)
     return std::exchange(standInClassicTables, tables);
 }
 
-const rows::RulesRecord& classicRecord()
+StyleRecord styleOf(const rows::RulesRecord& record, const StyleRecord& fallback)
 {
-    // One scene of the classic game waits for a character whose kneeling
-    // idle would otherwise repeat for ever; its keys stand in for that scene's.
-    static const rows::RepeatTrimRow kRepeatTrim{"classic_kneel_scene", "classic_kneeler", "knee_idle"};
-    static const rows::RulesRecord record = [] {
-        rows::RulesRecord made;
-        made.lists[static_cast<size_t>(rows::RepeatTrimRow::kSlot)] = {reinterpret_cast<const std::byte*>(&kRepeatTrim), 1};
-        return made;
-    }();
-    return record;
-}
-
-const StyleRecord& classicStyle()
-{
-    static const StyleRecord style;
+    StyleRecord style;
+    style.panelPlaceRows = record.rows<rows::PanelPlaceRow>();
+    style.mainMenu = lastOr(record.rows<rows::MainMenuRow>(), fallback.mainMenu);
+    style.exeVideoRows = record.rows<rows::ExeVideoRow>();
+    style.music = lastOr(record.rows<rows::ExeMusicRow>(), fallback.music);
+    style.districtMusicRows = record.rows<rows::DistrictMusicRow>();
+    style.interfaceSounds = lastOr(record.rows<rows::UiSoundsRow>(), fallback.interfaceSounds);
+    style.sharedAnimations = lastOr(record.rows<rows::ExeAnimsRow>(), fallback.sharedAnimations);
+    style.interfaceEffects = lastOr(record.rows<rows::UiEffectsRow>(), fallback.interfaceEffects);
+    style.interfaceAssets = lastOr(record.rows<rows::UiAssetsRow>(), fallback.interfaceAssets);
+    style.holdPoints = lastOr(record.rows<rows::HoldPointsRow>(), fallback.holdPoints);
+    style.speakerRows = record.rows<rows::SpeakerRow>();
+    style.gridFloorRows = record.rows<rows::GridFloorRow>();
+    style.canvas = lastOr(record.rows<rows::CanvasRow>(), fallback.canvas);
+    style.windows = lastOr(record.rows<rows::WindowsRow>(), fallback.windows);
     return style;
 }
 
@@ -142,21 +143,7 @@ Status RulesState::publishLookup(const rows::RowTables& tables)
 
 void RulesState::publish(const rows::RulesRecord& record)
 {
-    const StyleRecord& classic = classicStyle();
-    style_.panelPlaceRows = record.rows<rows::PanelPlaceRow>();
-    style_.mainMenu = lastOr(record.rows<rows::MainMenuRow>(), classic.mainMenu);
-    style_.exeVideoRows = record.rows<rows::ExeVideoRow>();
-    style_.music = lastOr(record.rows<rows::ExeMusicRow>(), classic.music);
-    style_.districtMusicRows = record.rows<rows::DistrictMusicRow>();
-    style_.interfaceSounds = lastOr(record.rows<rows::UiSoundsRow>(), classic.interfaceSounds);
-    style_.sharedAnimations = lastOr(record.rows<rows::ExeAnimsRow>(), classic.sharedAnimations);
-    style_.interfaceEffects = lastOr(record.rows<rows::UiEffectsRow>(), classic.interfaceEffects);
-    style_.interfaceAssets = lastOr(record.rows<rows::UiAssetsRow>(), classic.interfaceAssets);
-    style_.holdPoints = lastOr(record.rows<rows::HoldPointsRow>(), classic.holdPoints);
-    style_.speakerRows = record.rows<rows::SpeakerRow>();
-    style_.gridFloorRows = record.rows<rows::GridFloorRow>();
-    style_.canvas = lastOr(record.rows<rows::CanvasRow>(), classic.canvas);
-    style_.windows = lastOr(record.rows<rows::WindowsRow>(), classic.windows);
+    style_ = styleOf(record, classicStyle());
     current_ = record;
     loadedVersion_ = version_;
     colorRowHook = &publishedMaterial;

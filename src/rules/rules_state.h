@@ -62,8 +62,19 @@ const rows::RowTables& classicTables();
 // previous stand-in; nullptr puts the built-in ones back. RulesStates made or
 // reset to the classic rules afterwards look them up.
 const rows::RowTables* setClassicTables(const rows::RowTables* tables);
+// The built-in classic style rows (classic_record.h) and the style record
+// read from them.
 const rows::RulesRecord& classicRecord();
 const StyleRecord& classicStyle();
+// Puts other rows (the owner's rows over the built-in ones) in place of the
+// classic style rows, the classic style record following them, and returns
+// the previous stand-in; nullptr puts the built-in ones back. The record must
+// outlive its use; RulesStates made afterwards start from it.
+const rows::RulesRecord* setClassicRecord(const rows::RulesRecord* record);
+
+// The style record of `record`: its lists whole, each singleton from the last
+// row of its list, or from `fallback` when the list is empty.
+StyleRecord styleOf(const rows::RulesRecord& record, const StyleRecord& fallback);
 
 // Numbers the Action rows, then the WeaponClass and Pattern rows together,
 // that carry none (0): the number of the first numbered row of the same name

@@ -22,14 +22,23 @@ struct ProcessResult {
     std::string errorStream;
 };
 
-// Runs the program with HOME pointed at the given folder, no data home and no colour.
-ProcessResult runProgram(const std::string& home, const std::vector<std::string>& args)
+// Runs the program with HOME pointed at the given folder, no data home and no
+// colour; `withoutDisplay` also takes away every display and video driver choice.
+ProcessResult runProgram(const std::string& home, const std::vector<std::string>& args, bool withoutDisplay = false)
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view e(*entry);
         if (e.starts_with("HOME=") || e.starts_with("XDG_DATA_HOME=") || e.starts_with("NO_COLOR=") ||
             e.starts_with("CLICOLOR_FORCE="))
+            continue;
+        // Suppressed leaks of the system's libraries are not reported on the stream under test.
+        if (e.starts_with("LSAN_OPTIONS=")) {
+            environment.emplace_back(std::string(e) + ":print_suppressions=0");
+            continue;
+        }
+        if (withoutDisplay && (e.starts_with("DISPLAY=") || e.starts_with("WAYLAND_DISPLAY=") ||
+                               e.starts_with("SDL_VIDEODRIVER=")))
             continue;
         environment.emplace_back(e);
     }
@@ -84,11 +93,11 @@ TEST(Executable, FramesWithoutAFramesFolderIsBadArgs)
     EXPECT_EQ(r.errorStream, "error: --frames N needs --frames-dir DIR\nerror: BadArgs\n");
 }
 
-TEST(Executable, ARunWithoutAGameFolderPrintsTheUsage)
+TEST(Executable, APlayRunWithoutAGameFolderPrintsTheUsage)
 {
     const testing::TempDir home;
     const std::string file = home.path() + "/.local/share/Quillmoor/quillmoor.cfg";
-    const ProcessResult r = runProgram(home.path(), {});
+    const ProcessResult r = runProgram(home.path(), {"--play"});
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.errorStream, kUsageLine +
                                  "error: game directory not set: pass it as the first argument or set game_path in " +
@@ -129,6 +138,61 @@ TEST(Executable, APlayRunLeavesASettingsFileItCouldNotReadAsItWas)
               std::string::npos)
         << r.errorStream;
     EXPECT_EQ(testing::readFileText(file), text);
+}
+
+// A bare run opens the launcher; with no display to show it on, SDL's
+// invisible drivers are refused rather than waiting on a window nobody sees.
+TEST(Executable, ABareRunWithoutADisplayEndsWithSdlInit)
+{
+    const testing::TempDir home;
+    const ProcessResult r = runProgram(home.path(), {}, true);
+    EXPECT_EQ(r.exitStatus, 1);
+    const std::string last = "error: SdlInit\n";
+    ASSERT_GE(r.errorStream.size(), last.size());
+    EXPECT_EQ(r.errorStream.substr(r.errorStream.size() - last.size()), last) << r.errorStream;
+}
+
+// The width and height of a PNG file, from its IHDR chunk.
+std::pair<uint32_t, uint32_t> pngSize(const std::string& path)
+{
+    const std::string bytes = testing::readFileText(path);
+    if (bytes.size() < 24) return {0, 0};
+    const auto at = [&](size_t i) {
+        return uint32_t{static_cast<uint8_t>(bytes[i])} << 24 | uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 16 |
+               uint32_t{static_cast<uint8_t>(bytes[i + 2])} << 8 | uint32_t{static_cast<uint8_t>(bytes[i + 3])};
+    };
+    return {at(16), at(20)};
+}
+
+// The launcher's picture: written at once from a hidden window, the run
+// ends with success and the complete settings file stays as it was.
+TEST(Executable, TheLauncherPictureIsWrittenAndTheSettingsKept)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    const std::string folder = home.path() + "/.local/share/Quillmoor";
+    const std::string file = folder + "/quillmoor.cfg";
+    ASSERT_TRUE(files::makePath(folder).ok());
+    const std::string settings = settings::formatText(kDefaultSettings).value();
+    testing::writeFileText(file, settings);
+    const std::string picture = home.path() + "/l.png";
+    const std::vector<std::string> runs[] = {
+        {"--launcher-shot", picture, "--launcher-tab", "game"},
+        {game.path(), "--launcher-shot", picture},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(args[0]);
+        ASSERT_TRUE(files::remove(picture).ok() || !files::exists(nullptr, picture));
+        const ProcessResult r = runProgram(home.path(), args);
+        EXPECT_EQ(r.exitStatus, 0) << r.errorStream;
+        EXPECT_EQ(r.errorStream, "");
+        EXPECT_EQ(pngSize(picture), (std::pair<uint32_t, uint32_t>{900, 620}));
+        EXPECT_EQ(testing::readFileText(file), settings);
+    }
+    const ProcessResult missing = runProgram(home.path(), {"--launcher-shot", home.path() + "/none/l.png"});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.errorStream, "error: FileNotFound\n");
 }
 
 TEST(Executable, ABadNumberEndsWithItsErrorName)

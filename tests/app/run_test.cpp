@@ -3,6 +3,7 @@
 #include "app/config/settings_text.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/sdl/events.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +26,22 @@ protected:
     std::string folder() const { return temp_.path() + "/.local/share/Quillmoor"; }
     std::string file() const { return folder() + "/quillmoor.cfg"; }
 
-    app::RunResult run(std::vector<const char*> args)
+    app::RunResult run(std::vector<const char*> args, const app::RunHooks& hooks = {})
     {
         args.insert(args.begin(), "quillmoor");
-        return app::run(args);
+        return app::run(args, hooks);
+    }
+
+    // Closes the launcher with Escape as soon as its loop first waits.
+    static app::RunHooks escape(int& waits)
+    {
+        return {[&waits](const launcher::Launcher&) {
+            if (waits++ > 0) return;
+            platform::Event key;
+            key.type = platform::EventType::KeyDown;
+            key.key = platform::key::kEscape;
+            ASSERT_TRUE(platform::pushEvent(key).ok());
+        }};
     }
 
     TempDir temp_;
@@ -46,10 +59,10 @@ TEST_F(RunSequence, ABadCommandLineTouchesNoFile)
     EXPECT_FALSE(files::exists(nullptr, folder()));
 }
 
-TEST_F(RunSequence, NoGameFolderAnywhereIsUsage)
+TEST_F(RunSequence, APlayRunWithNoGameFolderAnywhereIsUsage)
 {
     log::Capture capture;
-    const app::RunResult result = run({});
+    const app::RunResult result = run({"--play"});
     EXPECT_EQ(result.status.error(), Error::Usage);
     const std::vector<std::string> lines = capture.lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -96,7 +109,26 @@ TEST_F(RunSequence, TheSavedGameFolderServesARunWithoutOne)
     writeFileText(file(), settings::formatText(kDefaultSettings).value() + "game_path = /somewhere\n");
     log::Capture capture;
     EXPECT_NE(run({"--play"}).status.error(), Error::Usage);
-    EXPECT_NE(run({}).status.error(), Error::Usage);
+    // A bare run shows the launcher first, as that folder is no game.
+    int waits = 0;
+    EXPECT_TRUE(run({}, escape(waits)).status.ok());
+    EXPECT_EQ(waits, 1);
+}
+
+// Closing the launcher of a bare run ends it at once with success, no line
+// and the settings file as it was.
+TEST_F(RunSequence, ABareRunOpensTheLauncherAndClosingItEndsTheRun)
+{
+    ASSERT_TRUE(files::makePath(folder()).ok());
+    const std::string text = settings::formatText(kDefaultSettings).value();
+    writeFileText(file(), text);
+    log::Capture capture;
+    int waits = 0;
+    const app::RunResult result = run({}, escape(waits));
+    EXPECT_TRUE(result.status.ok());
+    EXPECT_EQ(waits, 1);
+    EXPECT_TRUE(capture.lines().empty());
+    EXPECT_EQ(readFileText(file()), text);
 }
 
 } // namespace

@@ -86,12 +86,16 @@ TEST_F(FolderDialog, PickerCommandsPerProgram)
     EXPECT_EQ(folderPickerCommand("/games/harrowdeep"),
               (std::vector<std::string>{"kdialog", "--getexistingdirectory", "/games/harrowdeep"}));
     EXPECT_EQ(folderPickerCommand(nullptr), (std::vector<std::string>{"kdialog", "--getexistingdirectory", "."}));
+    EXPECT_EQ(folderPickerCommand("-games"),
+              (std::vector<std::string>{"kdialog", "--getexistingdirectory", "./-games"}));
     writeProgram(bin_.file("zenity"), "#!/bin/sh\n");
     EXPECT_EQ(folderPickerCommand("/games/harrowdeep"),
               (std::vector<std::string>{"zenity", "--file-selection", "--directory", "--filename=/games/harrowdeep/"}));
     EXPECT_EQ(folderPickerCommand("/games/"),
               (std::vector<std::string>{"zenity", "--file-selection", "--directory", "--filename=/games/"}));
     EXPECT_EQ(folderPickerCommand(nullptr), (std::vector<std::string>{"zenity", "--file-selection", "--directory"}));
+    EXPECT_EQ(folderPickerCommand("-games"),
+              (std::vector<std::string>{"zenity", "--file-selection", "--directory", "--filename=-games/"}));
 }
 
 TEST_F(FolderDialog, ProgramOutcomesBecomeChoiceCancelOrFailure)

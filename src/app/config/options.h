@@ -2,7 +2,7 @@
 // the process's arguments, that the start-up and the frame loop consult.
 #pragma once
 
-#include "app/config/enums.h"
+#include "launcher/settings/enums.h"
 #include "platform/result.h"
 
 #include <array>

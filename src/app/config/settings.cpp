@@ -1,6 +1,6 @@
 #include "app/config/settings.h"
 
-#include "app/config/game_path.h"
+#include "loaders/game_path.h"
 #include "app/config/settings_text.h"
 #include "platform/env.h"
 #include "loaders/io.h"
@@ -14,7 +14,6 @@ namespace {
 
 constexpr size_t kFileLimit = 65536;
 constexpr size_t kHandOffLimit = 4096;
-constexpr size_t kWarningPrefix = 64;
 
 SettingsLocation locate()
 {
@@ -46,13 +45,6 @@ void takeOverHandOff(Io& io, Settings& settings, const SettingsLocation& locatio
 }
 
 } // namespace
-
-void Settings::setPath(PathText& field, std::string_view text)
-{
-    if (field.set(text)) return;
-    log::warn(text::cat("path longer than ", PathText::kCapacity, " bytes ignored: ", text.substr(0, kWarningPrefix),
-                        "..."));
-}
 
 namespace settings {
 
@@ -94,7 +86,7 @@ void rememberGameFolder(Io& io, Settings& settings, const SettingsLocation& loca
                         bool play)
 {
     if (givenFolder.empty() || !location.file || !play) return;
-    if (app::isUsableGamePath(io, settings.gamePath.view()) || !app::isUsableGamePath(io, givenFolder)) return;
+    if (gamePath::isUsable(io, settings.gamePath.view()) || !gamePath::isUsable(io, givenFolder)) return;
     Settings::setPath(settings.gamePath, givenFolder);
     write(settings, location);
 }

@@ -1,8 +1,8 @@
-// The settings file: the user's display and run preferences between runs,
-// read once at start and written back whole from a commented template.
+// The settings file: keeps the settings record between runs; read once at
+// start and written back whole from a commented template.
 #pragma once
 
-#include "app/config/enums.h"
+#include "launcher/settings/settings.h"
 #include "loaders/io.h"
 #include "platform/error.h"
 #include "platform/text.h"
@@ -12,33 +12,6 @@
 #include <string_view>
 
 namespace qm {
-
-using PathText = text::FixedString<1024>;
-
-// A plain value, copied freely; the fields are in the order of the file.
-struct Settings {
-    ScalingMode scaling = ScalingMode::Integer;
-    bool hires = true;
-    UpscaleMode upscale = UpscaleMode::Xbr;
-    bool fullscreen = false;
-    bool debug = false;
-    LogLevel log = LogLevel::Warn;
-    uint32_t fpsLimit = 60;
-    uint32_t fpsBackground = 15;
-    bool pauseBackground = true;
-    bool console = false;
-    bool launcher = true;
-    PathText gamePath;
-    PathText package;
-
-    // Stores the text into one of the two path fields; a text that does not
-    // fit leaves the field as it was and writes a warning.
-    static void setPath(PathText& field, std::string_view text);
-
-    friend bool operator==(const Settings&, const Settings&) = default;
-};
-
-inline constexpr Settings kDefaultSettings{};
 
 // Where the settings live; either part is absent when it could not be formed.
 struct SettingsLocation {

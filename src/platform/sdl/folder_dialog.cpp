@@ -110,7 +110,10 @@ std::vector<std::string> folderPickerCommand(const char* defaultLocation)
         if (!location.empty()) command.push_back("--filename=" + location + (location.back() == '/' ? "" : "/"));
         return command;
     }
-    if (onPath("kdialog")) return {"kdialog", "--getexistingdirectory", location.empty() ? "." : location};
+    // kdialog would read a folder named "-x" as an option.
+    if (onPath("kdialog"))
+        return {"kdialog", "--getexistingdirectory",
+                location.empty() ? "." : (location.front() == '-' ? "./" + location : location)};
     return {};
 }
 

@@ -19,6 +19,12 @@ Status initAudio()
 void quitVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 void quitAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 bool videoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
+std::string videoDriver()
+{
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name != nullptr ? name : "";
+}
+
 bool audioRunning() { return SDL_WasInit(SDL_INIT_AUDIO) != 0; }
 void quitAll() { SDL_Quit(); }
 

@@ -14,6 +14,9 @@ Status initAudio();
 void quitVideo();
 void quitAudio();
 bool videoRunning();
+// The video driver in use ("x11", "wayland", "offscreen", ...); empty when
+// the video part is not running.
+std::string videoDriver();
 bool audioRunning();
 // Shuts every part of SDL down (the last step of a run).
 void quitAll();

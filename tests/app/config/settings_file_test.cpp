@@ -34,7 +34,7 @@ protected:
     std::string file() const { return folder() + "/quillmoor.cfg"; }
     std::string handOff() const { return folder() + "/game_path"; }
 
-    // A classic game folder that app::isUsableGamePath accepts.
+    // A classic game folder that gamePath::isUsable accepts.
     std::string makeGame(const std::string& name) const
     {
         const std::string game = temp_.path() + "/" + name;

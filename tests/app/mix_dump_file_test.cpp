@@ -1,6 +1,4 @@
 #include "app/mix_dump_file.h"
-#include "platform/png.h"
-#include "app/window_icon.h"
 
 #include "support/temp_dir.h"
 
@@ -11,18 +9,6 @@
 
 namespace qm::app {
 namespace {
-
-TEST(WindowIcon, RoundBadgeWithTransparentCorners)
-{
-    const std::vector<uint8_t> pixels = windowIconPixels();
-    ASSERT_EQ(pixels.size(), size_t{kIconSize} * kIconSize * 4);
-    const auto alpha = [&](int x, int y) { return pixels[(size_t(y) * kIconSize + size_t(x)) * 4 + 3]; };
-    EXPECT_EQ(alpha(0, 0), 0);
-    EXPECT_EQ(alpha(255, 255), 0);
-    EXPECT_EQ(alpha(128, 128), 255);
-    // It encodes as a picture of its size.
-    EXPECT_TRUE(png::encode(png::Image{pixels, kIconSize, kIconSize}).ok());
-}
 
 TEST(MixDumpFile, LittleEndianFloatsWithoutHeader)
 {

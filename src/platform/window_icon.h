@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-namespace qm::app {
+namespace qm::icon {
 
-inline constexpr int kIconSize = 256;
+inline constexpr int kWindowSide = 256;
 
-// Rows of kIconSize × 4 bytes R, G, B, A: a quill over a moor at dusk on a
+// Rows of kWindowSide × 4 bytes R, G, B, A: a quill over a moor at dusk on a
 // round badge, transparent outside it, its edges smoothed.
-std::vector<uint8_t> windowIconPixels();
+std::vector<uint8_t> windowPixels();
 
-} // namespace qm::app
+} // namespace qm::icon

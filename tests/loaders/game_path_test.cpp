@@ -1,4 +1,4 @@
-#include "app/config/game_path.h"
+#include "loaders/game_path.h"
 
 #include "loaders/io.h"
 #include "loaders/recording_io.h"
@@ -13,7 +13,7 @@ namespace {
 using testing::TempDir;
 using testing::writeFileText;
 
-TEST(GamePath, WhatCountsAsUsable)
+TEST(GamePath, WhatAPathNames)
 {
     const TempDir temp;
     const std::string t = temp.path();
@@ -30,25 +30,27 @@ TEST(GamePath, WhatCountsAsUsable)
     ASSERT_TRUE(files::makePath(t + "/folder.qmp/dat").ok());
     ASSERT_TRUE(files::makePath(t + "/empty").ok());
 
-    const std::pair<std::string, bool> cases[] = {
-        {"", false},
-        {t + "/pack.qmp", true},
-        {t + "/PACK2.QMP", true},
-        {t + "/missing.qmp", false},
-        {t + "/plain.txt", false},
-        {t + "/project", true},
-        {t + "/manifest-only", false},
-        {t + "/classic", true},
-        {t + "/classic/", true},
-        {t + "/dat-file", false},
-        {t + "/folder.qmp", true},
-        {t + "/empty", false},
-        {t + "/no-such-folder", false},
+    using Kind = gamePath::Kind;
+    const std::pair<std::string, Kind> cases[] = {
+        {"", Kind::None},
+        {t + "/pack.qmp", Kind::Package},
+        {t + "/PACK2.QMP", Kind::Package},
+        {t + "/missing.qmp", Kind::None},
+        {t + "/plain.txt", Kind::None},
+        {t + "/project", Kind::Project},
+        {t + "/manifest-only", Kind::None},
+        {t + "/classic", Kind::ClassicGame},
+        {t + "/classic/", Kind::ClassicGame},
+        {t + "/dat-file", Kind::None},
+        {t + "/folder.qmp", Kind::Package},
+        {t + "/empty", Kind::None},
+        {t + "/no-such-folder", Kind::None},
     };
-    for (const auto& [path, usable] : cases) {
+    for (const auto& [path, kind] : cases) {
         SCOPED_TRACE(path);
         testing::RecordingIo io;
-        EXPECT_EQ(app::isUsableGamePath(io, path), usable);
+        EXPECT_EQ(gamePath::classify(io, path), kind);
+        EXPECT_EQ(gamePath::isUsable(io, path), kind != Kind::None);
         // Every look-up goes through the Io, and whatever it opened it closed.
         if (!path.empty()) EXPECT_EQ(io.touched.front(), path);
         EXPECT_EQ(io.openFolders, 0);

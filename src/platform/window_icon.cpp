@@ -1,9 +1,11 @@
-#include "app/window_icon.h"
+#include "platform/window_icon.h"
+
+#include "platform/pixel_shapes.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace qm::app {
+namespace qm::icon {
 namespace {
 
 struct Rgb {
@@ -12,34 +14,23 @@ struct Rgb {
 
 Rgb mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
-float coverage(float distanceInside) { return std::clamp(distanceInside + 0.5f, 0.0f, 1.0f); }
-
-// Distance from p to the segment a–b.
-float segmentDistance(float px, float py, float ax, float ay, float bx, float by)
-{
-    const float vx = bx - ax, vy = by - ay;
-    const float t = std::clamp(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
-    const float dx = px - (ax + t * vx), dy = py - (ay + t * vy);
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 } // namespace
 
-std::vector<uint8_t> windowIconPixels()
+std::vector<uint8_t> windowPixels()
 {
-    constexpr float kCentre = kIconSize / 2.0f;
-    constexpr float kRadius = kIconSize / 2.0f - 6.0f;
+    constexpr float kCentre = kWindowSide / 2.0f;
+    constexpr float kRadius = kWindowSide / 2.0f - 6.0f;
     const Rgb skyTop{0.10f, 0.12f, 0.28f}, skyLow{0.78f, 0.42f, 0.30f};
     const Rgb moor{0.16f, 0.22f, 0.14f}, rim{0.86f, 0.74f, 0.46f}, quill{0.95f, 0.93f, 0.86f};
 
-    std::vector<uint8_t> pixels(size_t{kIconSize} * kIconSize * 4);
-    for (int y = 0; y < kIconSize; ++y) {
-        for (int x = 0; x < kIconSize; ++x) {
+    std::vector<uint8_t> pixels(size_t{kWindowSide} * kWindowSide * 4);
+    for (int y = 0; y < kWindowSide; ++y) {
+        for (int x = 0; x < kWindowSide; ++x) {
             const float px = x + 0.5f, py = y + 0.5f;
             const float dx = px - kCentre, dy = py - kCentre;
             const float distance = std::sqrt(dx * dx + dy * dy);
 
-            Rgb colour = mix(skyTop, skyLow, std::clamp(py / kIconSize * 1.4f - 0.2f, 0.0f, 1.0f));
+            Rgb colour = mix(skyTop, skyLow, std::clamp(py / kWindowSide * 1.4f - 0.2f, 0.0f, 1.0f));
             // The moor: a low rolling hill line.
             const float hill = 170.0f + 12.0f * std::sin(px * 0.045f) + 6.0f * std::sin(px * 0.11f + 1.3f);
             colour = mix(colour, moor, coverage(py - hill));
@@ -53,7 +44,7 @@ std::vector<uint8_t> windowIconPixels()
             // The badge's rim.
             colour = mix(colour, rim, coverage(5.0f - std::fabs(distance - (kRadius - 3.0f))));
 
-            uint8_t* p = &pixels[(size_t(y) * kIconSize + size_t(x)) * 4];
+            uint8_t* p = &pixels[(size_t(y) * kWindowSide + size_t(x)) * 4];
             p[0] = static_cast<uint8_t>(std::lround(colour.r * 255.0f));
             p[1] = static_cast<uint8_t>(std::lround(colour.g * 255.0f));
             p[2] = static_cast<uint8_t>(std::lround(colour.b * 255.0f));
@@ -63,4 +54,4 @@ std::vector<uint8_t> windowIconPixels()
     return pixels;
 }
 
-} // namespace qm::app
+} // namespace qm::icon

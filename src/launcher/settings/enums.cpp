@@ -1,4 +1,4 @@
-#include "app/config/enums.h"
+#include "launcher/settings/enums.h"
 
 #include <array>
 
