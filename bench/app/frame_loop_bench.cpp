@@ -5,6 +5,9 @@
 // beside a memcpy of the same pixels.
 #include "app/frame_loop.h"
 #include "app/gamma.h"
+#include "core/world.h"
+#include "level/world_tick.h"
+#include "rules/rules_state.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,6 +73,7 @@ class BenchLevel final : public level::LevelSession {
 public:
     level::PlayClock clock;
     uint64_t ticks = 0;
+    World* world = nullptr;  // none: the tick is free
     bool inPlay() const override { return true; }
     level::PlayClock& playClock() override { return clock; }
     const void* worldIdentity() const override { return this; }
@@ -77,7 +81,7 @@ public:
     Status tick() override
     {
         ++ticks;
-        return success();
+        return world ? level::tick(*world) : success();
     }
     void cameraStep() override {}
     Status idleChatter(uint32_t) override { return success(); }
@@ -233,28 +237,50 @@ BENCHMARK(BM_PacerPeriodError)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The pass that follows a 2 s stall catches up 60 world steps (and at most 30
 // camera steps) and refills the drained audio stream; shown against the plain
-// pass after it. The world's tick is free here: this is the loop's own share.
-void BM_WorstPassAfterStall(benchmark::State& state)
-{
-    Rig rig(false);
-    rig.app.settings.fpsLimit = 60;
-    FrameLoop loop(rig.app, rig.context, nullptr);
-    for (int i = 0; i < 10; ++i) (void)loop.runPass();
+// pass after it, once with a free world tick (the loop's own share) and once
+// with the real tick of an empty level beside it.
+struct StallTimes {
     double stallNs = 0.0;
     double plainNs = 0.0;
+};
+
+void stallPass(Rig& rig, FrameLoop& loop, StallTimes& times)
+{
+    rig.platform.fakeNs += 2'000'000'000;
+    uint64_t start = steadyNs();
+    benchmark::DoNotOptimize(loop.runPass());
+    times.stallNs += static_cast<double>(steadyNs() - start);
+    start = steadyNs();
+    benchmark::DoNotOptimize(loop.runPass());
+    times.plainNs += static_cast<double>(steadyNs() - start);
+}
+
+void BM_WorstPassAfterStall(benchmark::State& state)
+{
+    Rig free(false);
+    Rig real(false);
+    rules::RulesState rules;
+    World world(rules, *std::pmr::get_default_resource(), *std::pmr::get_default_resource());
+    real.level.world = &world;
+    free.app.settings.fpsLimit = real.app.settings.fpsLimit = 60;
+    FrameLoop freeLoop(free.app, free.context, nullptr);
+    FrameLoop realLoop(real.app, real.context, nullptr);
+    for (int i = 0; i < 10; ++i) {
+        (void)freeLoop.runPass();
+        (void)realLoop.runPass();
+    }
+    StallTimes freeTimes;
+    StallTimes realTimes;
     for (auto _ : state) {
-        rig.platform.fakeNs += 2'000'000'000;
-        uint64_t start = steadyNs();
-        benchmark::DoNotOptimize(loop.runPass());
-        stallNs += static_cast<double>(steadyNs() - start);
-        start = steadyNs();
-        benchmark::DoNotOptimize(loop.runPass());
-        plainNs += static_cast<double>(steadyNs() - start);
+        stallPass(free, freeLoop, freeTimes);
+        stallPass(real, realLoop, realTimes);
     }
     const double passes = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["stall_pass_ns"] = stallNs / passes;
-    state.counters["plain_pass_ns"] = plainNs / passes;
-    state.counters["ratio"] = plainNs > 0.0 ? stallNs / plainNs : 0.0;
+    state.counters["stall_pass_ns"] = freeTimes.stallNs / passes;
+    state.counters["plain_pass_ns"] = freeTimes.plainNs / passes;
+    state.counters["ratio"] = freeTimes.plainNs > 0.0 ? freeTimes.stallNs / freeTimes.plainNs : 0.0;
+    state.counters["empty_level_stall_pass_ns"] = realTimes.stallNs / passes;
+    state.counters["empty_level_vs_free_tick"] = freeTimes.stallNs > 0.0 ? realTimes.stallNs / freeTimes.stallNs : 0.0;
 }
 BENCHMARK(BM_WorstPassAfterStall);
 

@@ -2,6 +2,7 @@
 // battle system owns its rules and steps it. Valid only while `active` is 1.
 #pragma once
 
+#include "core/effect_list.h"
 #include "script/value.h"
 
 #include <array>
@@ -44,7 +45,44 @@ struct BattleFighter {
     uint8_t secondTurn = 0;
     std::optional<uint16_t> forcedTarget;
     uint8_t skip = 0;  // passed over by the battle tick and the AI
+    int32_t pendingStrikeExperience = 0;  // turned into experience at the end of the fight
 };
+
+// A strike the battle set to land later (a timed blast); the tick fires it.
+struct DelayedStrike {
+    Object* weapon = nullptr;
+    uint64_t orderKey = 0;  // rises in creation order
+    std::array<int32_t, 2> target{};  // column, row
+    int32_t countdown = 0;  // ticks
+    uint16_t attacker = 0;
+    uint16_t creditedFighter = 0;
+    uint8_t credit = 0;
+    uint8_t extra = 0;
+};
+
+// The strike being resolved: who earns its experience.
+struct CurrentStrike {
+    uint16_t creditedFighter = 0;
+    uint8_t credit = 0;
+    uint8_t extra = 0;
+    friend bool operator==(const CurrentStrike&, const CurrentStrike&) = default;
+};
+
+struct DelayedBattleSound {
+    std::string_view name;
+    uint32_t countdown = 0;
+    uint8_t pending = 0;
+};
+
+// The enemies' turn as the camera follows it.
+struct EnemyTurn {
+    uint32_t position = 0;  // in the turn order
+    uint8_t finished = 0;
+    uint16_t actingFighter = 0;
+    uint8_t actingRecorded = 0;
+};
+
+inline constexpr uint32_t kFirePhaseSide = 32;
 
 // An object that stands on the battle grid.
 struct GridObject {
@@ -59,12 +97,14 @@ struct GridObject {
 // World it creates. The battle system gives it its fields.
 struct BattleBlock {};
 
-enum class BattlePhase : uint8_t { None = 0, HeroTurn = 1, Won = 4, Lost = 5 };
+// 0 doubles as the phase in which a fighter walks.
+enum class BattlePhase : uint8_t { None = 0, HeroTurn = 1, EnemyTurn = 2, Won = 4, Lost = 5 };
 
 struct BattleState {
     explicit BattleState(std::pmr::memory_resource& allocator)
         : cells(&allocator), occupancy(&allocator), walkField(&allocator), fire(&allocator), gas(&allocator),
-          fighters(&allocator), gridObjects(&allocator), variables(&allocator)
+          fighters(&allocator), gridObjects(&allocator), variables(&allocator), texts(&allocator),
+          strikes(&allocator)
     {
     }
 
@@ -90,6 +130,15 @@ struct BattleState {
     TextWriter* log = nullptr;  // the battle log, when one is open: lines are appended
     std::array<uint8_t, 2> staging{};
     uint32_t spawnCounter = 0;  // names spawned objects
+    std::pmr::vector<TextEffect> texts;
+    DelayedBattleSound delayedSound;
+    // A fire animation phase per tile of the first 32 x 32, row-major; 0 no fire.
+    std::array<uint8_t, kFirePhaseSide * kFirePhaseSide> firePhases{};
+    std::pmr::vector<DelayedStrike> strikes;
+    CurrentStrike currentStrike;
+    EnemyTurn enemyTurn;
+    uint16_t walkingFighter = 0;  // phase 0
+    uint8_t walkingRecorded = 0;
     uint8_t active = 0;         // last: the rest is meaningful only while it is 1
 };
 

@@ -31,6 +31,39 @@ struct PendingPair {
     Object* second = nullptr;
 };
 
+// A blast that goes off once the projectile carrying it has landed or gone.
+struct ExplosionRequest {
+    int32_t id = 0;  // the carrying projectile's id
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+// What the tick reads of a projectile in flight; the effects own the rest.
+struct ProjectileRecord {
+    int32_t id = 0;
+    uint8_t landed = 0;
+    uint8_t gone = 0;
+};
+
+// A floating text of the battle or the level; the interface gives it its
+// look and its motion.
+struct TextEffect {
+    std::string_view text;  // in the World's string arena
+    float x = 0.0f, y = 0.0f;
+    uint32_t ticks = 0;
+};
+
+// The explosions, projectiles and floating texts the tick steps.
+struct TickEffects {
+    explicit TickEffects(std::pmr::memory_resource& allocator)
+        : explosions(&allocator), projectiles(&allocator), texts(&allocator)
+    {
+    }
+
+    std::pmr::vector<ExplosionRequest> explosions;
+    std::pmr::vector<ProjectileRecord> projectiles;
+    std::pmr::vector<TextEffect> texts;
+};
+
 // The twelve content lists of the simulation, the battle and the effects.
 struct ContentLists {
     explicit ContentLists(std::pmr::memory_resource& allocator)

@@ -47,3 +47,15 @@ void Host::initForExtension(std::string_view extension)
 }
 
 } // namespace qm
+
+namespace qm {
+
+bool isIdle(const ActorState& actor)
+{
+    const bool waitsForAnimation =
+        actor.waitForAnimation == 1 && !actor.interrupted && !actor.asynchronous && !actor.paused;
+    return !waitsForAnimation && actor.pathIndex >= actor.pathLength && actor.queuedActions == 0 &&
+           actor.waitTicks == 0 && !actor.turning;
+}
+
+} // namespace qm

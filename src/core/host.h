@@ -14,6 +14,8 @@
 
 namespace qm {
 
+struct Object;
+
 enum class HostKind : uint8_t {
     Level = 0,  // level or battle
     Anim = 1,
@@ -50,8 +52,48 @@ struct ActorState {
     // The light a shocker hit casts on the actor, read by the level renderer.
     float shockLightRange = 600.0f;
     float shockLightLevel = 500.0f;
+
+    // What the idle test reads: the animation wait, the walk and the queue.
+    uint8_t waitForAnimation = 0;
+    uint8_t interrupted = 0;
+    uint8_t asynchronous = 0;
+    uint8_t paused = 0;  // set by the battle every tick
+    uint32_t pathIndex = 0;  // the next path point
+    uint32_t pathLength = 0;
+    uint32_t queuedActions = 0;  // the length of the action queue
+    uint32_t waitTicks = 0;
+    uint8_t turning = 0;
+    uint8_t placed = 0;  // stands in the level; the camera may follow it
+
+    // Bobbing: the third draw offset is the height amplitude x sin(phase).
+    float bobAmplitude = 0.0f;
+    float bobPhase = 0.0f;  // radians, never wrapped
+    float bobStep = 0.0f;
+    std::array<float, 3> drawOffset{};
+
+    // Being carried: the offsets scale by the holder's size.
+    Object* holder = nullptr;
+    float carryForward = 0.0f;
+    float carryUp = 0.0f;
+    float carrySide = 0.0f;
+    float carryAngle = 0.0f;  // radians added to the holder's facing
+    float modelAngleOffset = 0.0f;  // read when this actor carries another
+
+    // Items and weapons: the animation that plays and how far it is.
+    std::string_view animationName;
+    float animationTime = 0.0f;
+
+    // The script answers mirrored each tick.
+    uint8_t canBePushed = 0;
+    uint8_t canBeSelected = 0;
+    int32_t pendingExperience = 0;  // shown by the experience panel
+
     ActorLook look;
 };
+
+// Whether the actor has nothing left to do: no animation to wait for, no
+// walk, no queued action, no wait and no turn.
+bool isIdle(const ActorState& actor);
 
 // A weapon skill of a fighter: the weapon's classic id, the level reached and
 // the practice gathered toward the next.

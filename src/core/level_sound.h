@@ -12,9 +12,19 @@ namespace qm {
 
 struct SoundRequest {
     std::string_view name;  // in the World's string arena
-    std::array<float, 2> screen{};
-    uint32_t word = 0;
-    uint8_t loop = 0;
+    float x = 0.0f;         // where on the 640 x 480 screen the sound comes from
+    float y = 0.0f;
+    uint8_t positional = 0;  // 1: x and y set the volume and pan
+    uint8_t group = 0;       // the mixer group; 0 effects
+};
+
+// A sound that waits `countdown` ticks before it joins the queue (group 0).
+struct DelayedSound {
+    std::string_view name;
+    float x = 0.0f;
+    float y = 0.0f;
+    uint8_t positional = 0;
+    uint32_t countdown = 0;
 };
 
 struct MusicRequest {
@@ -24,6 +34,9 @@ struct MusicRequest {
 
 struct VideoRequest {
     std::string_view name;
+    int32_t x = 0;
+    int32_t y = 0;
+    uint8_t doubleHeight = 0;
     uint8_t shown = 0;  // marked when the level is shown
 };
 
@@ -33,7 +46,7 @@ struct LevelSound {
     {
     }
 
-    std::pmr::vector<SoundRequest> delayed;
+    std::pmr::vector<DelayedSound> delayed;
     std::pmr::vector<SoundRequest> sounds;
     std::pmr::vector<MusicRequest> music;
     std::pmr::vector<VideoRequest> videos;

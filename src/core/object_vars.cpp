@@ -8,7 +8,6 @@
 #include <array>
 
 namespace qm::objectVars {
-namespace {
 
 float asFloat(const VarSlot* slot) { return slot ? slot->value.toFloat() : 0.0f; }
 
@@ -18,8 +17,6 @@ void storeCoordinate(VarSlot* slot, float value)
     if (slot->kind == TypeKind::Int) slot->value = Value::ofInt(checked::truncateLow32(value));
     else slot->value = Value::ofFloat(value);
 }
-
-} // namespace
 
 Position position(const Object& object)
 {

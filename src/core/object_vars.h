@@ -57,6 +57,14 @@ struct Position {
     float z = 0.0f;
 };
 
+// The variable as a float (a text trimmed and parsed, 0 when it does not
+// parse); 0 for none.
+float asFloat(const VarSlot* slot);
+// Writes a number keeping the declared kind: an int-declared variable takes
+// it truncated toward zero (0 from 2^63 on and for NaN), any other the float.
+// Nothing for none.
+void storeCoordinate(VarSlot* slot, float value);
+
 // "x", "y" and "z" as floats; a missing one is 0.
 Position position(const Object& object);
 // Writes each of "x", "y", "z" the object has: an int-declared one takes the

@@ -1,5 +1,6 @@
 #include "core/party.h"
 
+#include "core/battle_level.h"
 #include "core/host.h"
 #include "core/object_vars.h"
 #include "core/world.h"
@@ -84,8 +85,7 @@ uint32_t weaponsOwnedBy(const AttackZoneRows& attackZones, std::span<Object* con
 void updateHeldWeaponStances(World& world)
 {
     const std::span<Object* const> objects = world.runtime.objects;
-    const bool combat = world.currentLevel && world.currentLevel->cls &&
-                        classNames::isCombatLevel(*world.currentLevel->cls);
+    const bool combat = battleLevel::isCombatLevel(world);
     for (Object* actor : objects) {
         if (!actor->host || actor->host->kind != HostKind::Actor) continue;
         Object* held = world.services.inventory->itemInPlace(objects, *actor, Inventory::kInHand);

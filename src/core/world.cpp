@@ -9,7 +9,8 @@ World::World(rules::RulesState& rules, std::pmr::memory_resource& hostAllocator,
       pathLinkObjects(&worldAllocator), generatedSources(&worldAllocator), content(worldAllocator),
       scene(worldAllocator), walk(worldAllocator), ai(worldAllocator), sound(worldAllocator),
       battleRecords(&worldAllocator), missingNames(&worldAllocator), selectedHero(&worldAllocator),
-      battle(worldAllocator), timedRecords(&worldAllocator), pendingPairs(&worldAllocator), console(worldAllocator)
+      battle(worldAllocator), timedRecords(&worldAllocator), pendingPairs(&worldAllocator), console(worldAllocator),
+      play(worldAllocator), tickEffects(worldAllocator), actors(&worldAllocator), clockedItems(&worldAllocator)
 {
 }
 

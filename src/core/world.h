@@ -17,6 +17,9 @@
 #include "core/effect_list.h"
 #include "core/level_sound.h"
 #include "core/resist_entries.h"
+#include "core/scene_play.h"
+#include "core/scene_services.h"
+#include "core/tick_services.h"
 #include "core/scene_state.h"
 #include "core/walk_state.h"
 #include "core/world_services.h"
@@ -72,7 +75,7 @@ struct DialogSource {
 using ArchetypeResolver = Result<Object*> (*)(World& world, std::string_view path);
 
 struct WorldFlags {
-    uint8_t experienceWindowOpen = 0;  // the simulation pauses the battle while it is
+    uint8_t experienceWindowOpen = 0;  // the panel shows an amount: the battle step holds
     uint8_t fresh = 1;                 // 1 at creation
 };
 
@@ -160,6 +163,21 @@ struct World {
     const core::BattleClassTable* battleClasses = nullptr;
     // The resistances of the battle's fighters, entered by the fighter set-up.
     core::ResistList resists;
+    // The scripted scene that plays, its queues and what it asks of the screen.
+    ScenePlay play;
+    SceneServices sceneServices = SceneServices::none();
+    TickEffects tickEffects;
+    // Every object whose host kind is actor, in creation order; only grows.
+    std::pmr::vector<Object*> actors;
+    std::pmr::vector<Object*> clockedItems;  // items and weapons, filled by the same scan
+    uint64_t actorScanPosition = 0;  // objects examined so far
+    Object* actingHero = nullptr;    // its walk-to interaction was resolved last
+    Object* openSafe = nullptr;      // the safe box on screen
+    uint8_t containerWindowOpen = 0;
+    uint8_t containerOpeningPending = 0;
+    uint8_t playMode = 0;  // opened for play: world clicks act
+    uint8_t interactionPending = 0;  // the hero's walk-to interaction waits to be resolved
+    TickServices tickServices = TickServices::none();
 };
 
 // A store of the level snapshots from which Worlds are rebuilt on demand.

@@ -1,5 +1,6 @@
 #include "core/world_objects.h"
 
+#include "core/battle_level.h"
 #include "core/object_vars.h"
 #include "core/world.h"
 #include "platform/log.h"
@@ -82,7 +83,7 @@ std::string_view hostKindName(const Object& object)
 {
     if (!object.host) return {};
     switch (object.host->kind) {
-    case HostKind::Level: return object.cls && classNames::isCombatLevel(*object.cls) ? "battle" : "level";
+    case HostKind::Level: return battleLevel::isCombatLevelObject(&object) ? "battle" : "level";
     case HostKind::Anim: return "anim";
     case HostKind::ActiveAnim: return "active_anim";
     case HostKind::Area: return "area";

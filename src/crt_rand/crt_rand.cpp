@@ -3,5 +3,6 @@
 namespace qm::crt_rand {
 
 Lcg global;
+uint32_t globalTicks = 0;
 
 } // namespace qm::crt_rand

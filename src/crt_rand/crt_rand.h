@@ -22,4 +22,8 @@ struct Lcg {
 // The shared generator; main thread only.
 extern Lcg global;
 
+// World ticks run in this process, across levels; a seeding native copies
+// it into the generator. Main thread only.
+extern uint32_t globalTicks;
+
 } // namespace qm::crt_rand

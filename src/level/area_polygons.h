@@ -2,6 +2,7 @@
 // natives ask about them: is a point inside, which area has this name.
 #pragma once
 
+#include "core/named_list.h"
 #include "loaders/areas_file.h"
 #include "platform/text.h"
 
@@ -20,22 +21,4 @@ bool pointInPolygon(float x, float y, std::span<const levelText::Vec3> points);
 
 } // namespace geom
 
-namespace list {
-
-// The first entry whose name equals `name` ignoring ASCII case; none when
-// no entry has it. An empty name finds the first entry with an empty name.
-template <class Entry>
-const Entry* findNamed(std::span<const Entry> entries, std::string_view name)
-{
-    for (const Entry& entry : entries)
-        if (text::equalsIgnoreCase(entry.name, name)) return &entry;
-    return nullptr;
-}
-
-inline const LevelArea* findNamed40(std::span<const LevelArea> areas, std::string_view name)
-{
-    return findNamed(areas, name);
-}
-
-} // namespace list
 } // namespace qm

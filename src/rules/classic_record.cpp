@@ -14,6 +14,11 @@ const rows::RulesRecord& builtInRecord()
         classic::putInterfaceRows(built);
         classic::putBattleRows(built);
         classic::putEffectRows(built);
+        // One scene of the classic game waits for a character whose kneeling
+        // idle would otherwise repeat for ever; its keys stand in for that scene's.
+        static const rows::RepeatTrimRow kRepeatTrim{"classic_kneel_scene", "classic_kneeler", "knee_idle"};
+        built.lists[static_cast<size_t>(rows::RepeatTrimRow::kSlot)] = {
+            reinterpret_cast<const std::byte*>(&kRepeatTrim), 1};
         return built;
     }();
     return record;

@@ -17,8 +17,11 @@ TEST(ClassicSeeds, SeedFilesParseBuildOrFailAsIntended)
     ::qm::testing::TempDir folder;
     size_t targets = 0;
     for (const fixtures::SeedEntry& entry : fixtures::seedWriters()) {
-        // The class-file targets (the project blocks' target reads script sources).
-        if (!entry.target.starts_with("classic_") || entry.target == "classic_project_blocks") continue;
+        // The class-file targets (the project blocks' target reads script
+        // sources, the scene commands' target scenes).
+        if (!entry.target.starts_with("classic_") || entry.target == "classic_project_blocks" ||
+            entry.target == "classic_scene_commands")
+            continue;
         ASSERT_TRUE(entry.write(folder.path()).ok());
         ++targets;
     }
