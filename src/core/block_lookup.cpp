@@ -2,6 +2,9 @@
 
 #include "platform/text.h"
 #include "script/names.h"
+#include "script/runtime.h"
+
+#include <functional>
 
 namespace qm::blocks {
 namespace {
@@ -9,16 +12,25 @@ namespace {
 constexpr size_t kKeyBuffer = 256;
 constexpr uint32_t kMaxArchetypeDepth = 16;
 
-// The declaration whose block list holds that very block.
+// The declaration whose block list holds that very block. A block list is
+// one array, so a range test per declaration answers.
 const Decl* declHolding(const Checker& checker, const Block* block)
 {
+    const std::less<const Block*> before;
     for (const Decl& decl : checker.decls)
-        for (const Block& candidate : decl.blocks)
-            if (&candidate == block) return &decl;
+        if (!decl.blocks.empty() && !before(block, decl.blocks.begin()) && before(block, decl.blocks.end()))
+            return &decl;
     return nullptr;
 }
 
-std::optional<core::BlockRef> probe(const Checker& checker, std::string_view key)
+} // namespace
+
+const Checker* checkerOf(const Runtime& runtime)
+{
+    return dynamic_cast<const Checker*>(runtime.checker.get());
+}
+
+std::optional<core::BlockRef> findExactKey(const Checker& checker, std::string_view key)
 {
     const Block* const* found = checker.blockKeys.find(key);
     if (found == nullptr) return std::nullopt;
@@ -26,6 +38,8 @@ std::optional<core::BlockRef> probe(const Checker& checker, std::string_view key
     if (decl == nullptr) return std::nullopt;
     return core::BlockRef{decl, *found};
 }
+
+namespace {
 
 // "<kind> " then the rest, in the buffer; none when it does not fit.
 std::optional<std::string_view> buildKey(std::span<char> buffer, std::string_view kind, std::string_view module,
@@ -71,9 +85,9 @@ std::optional<core::BlockRef> findByKey(const Checker& checker, std::string_view
     char second[kKeyBuffer];
     const std::optional<std::string_view> bare = buildKey(second, kind, {}, name);
     if (checker.blockKeys.size() == 0) return std::nullopt;
-    if (std::optional<core::BlockRef> found = probe(checker, *withModule)) return found;
+    if (std::optional<core::BlockRef> found = findExactKey(checker, *withModule)) return found;
     if (!bare) return std::nullopt;
-    return probe(checker, *bare);
+    return findExactKey(checker, *bare);
 }
 
 std::optional<core::BlockRef> findOfKind(const Checker& checker, const Decl& decl, std::string_view kind,

@@ -12,6 +12,10 @@
 #include <span>
 #include <string_view>
 
+namespace qm {
+struct Runtime;
+}
+
 namespace qm::blocks {
 
 // The key heads each caller of findForClassicFile tries, in order.
@@ -20,6 +24,13 @@ inline constexpr std::array<std::string_view, 6> kArchetypePrefixes = {
 inline constexpr std::array<std::string_view, 4> kClassicPathPrefixes = {"item ", "weapon ", "fighter ", "hero "};
 inline constexpr std::array<std::string_view, 2> kSpawnPrefixes = {"fighter characters::", "fighter "};
 inline constexpr std::array<std::string_view, 2> kBattleTilePrefixes = {"fighter ", "fighter characters::"};
+
+// The checker of a world's Runtime, or none when it holds no registry.
+const Checker* checkerOf(const Runtime& runtime);
+
+// The block registered under exactly that key ("<kind> <qualified name>"),
+// with the declaration that holds it.
+std::optional<core::BlockRef> findExactKey(const Checker& checker, std::string_view key);
 
 // "<kind> <module>::<name>" ("<kind> <name>" for an empty module), then
 // "<kind> <name>", each matched exactly; a key over 256 bytes finds nothing.

@@ -3,6 +3,8 @@
 // copies the class's record whole into the object's own host.
 #pragma once
 
+#include "core/actor_look.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +52,7 @@ struct ActorState {
     // The light a shocker hit casts on the actor, read by the level renderer.
     float shockLightRange = 600.0f;
     float shockLightLevel = 500.0f;
+    ActorLook look;
 
     // What the idle test reads: the animation wait, the walk and the queue.
     uint8_t waitForAnimation = 0;

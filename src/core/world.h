@@ -112,6 +112,11 @@ struct World {
     Runtime runtime;
     // Load problems by key ("class " and a name, ...), with how often they occurred.
     std::pmr::unordered_map<std::string_view, uint32_t> loadProblems;
+    // The runtime class of each script component attached in this World.
+    std::pmr::unordered_map<const ComponentDecl*, Class*> componentClasses;
+    // While an object of a block nested in a level block is made by its
+    // classic path: that level block's name, standing in for levelName.
+    std::string_view levelNameOverride;
     // The objects' engine records, copies of their classes' records.
     std::pmr::unsynchronized_pool_resource hostPool;
     std::string_view levelName;

@@ -17,19 +17,6 @@ namespace {
 
 constexpr size_t kNameBuffer = 128;
 
-Value initialValue(TypeKind kind)
-{
-    switch (kind) {
-    case TypeKind::Int: return Value::ofInt(0);
-    case TypeKind::Float: return Value::ofFloat(0.0f);
-    case TypeKind::String:
-    case TypeKind::Object: return Value::ofString({});  // an object variable holds a name until a reference
-    case TypeKind::Bool: return Value::ofBool(false);
-    case TypeKind::Other: break;
-    }
-    return Value();
-}
-
 Result<Host*> copyHost(World& world, const ClassRecord& hostTemplate)
 {
     return catchOutOfMemory([&]() -> Result<Host*> {
@@ -61,6 +48,19 @@ void warnUnbuildable(std::string_view path, const ScriptError& error, Error code
 
 } // namespace
 
+Value zeroValue(TypeKind kind)
+{
+    switch (kind) {
+    case TypeKind::Int: return Value::ofInt(0);
+    case TypeKind::Float: return Value::ofFloat(0.0f);
+    case TypeKind::String:
+    case TypeKind::Object: return Value::ofString({});  // an object variable holds a name until a reference
+    case TypeKind::Bool: return Value::ofBool(false);
+    case TypeKind::Other: break;
+    }
+    return Value();
+}
+
 Status initObjectVars(Runtime& runtime, Object& object, const Class& cls)
 {
     for (const ClassDeclaration& declared : cls.declarations) {
@@ -74,7 +74,7 @@ Status initObjectVars(Runtime& runtime, Object& object, const Class& cls)
         }
         for (size_t i = 0; i < name.size(); ++i) lowered[i] = text::asciiLower(name[i]);
         QM_TRY(object.putVar(runtime.worldArena(), std::string_view(lowered, name.size()),
-                             VarSlot{initialValue(declared.kind), declared.kind}));
+                             VarSlot{zeroValue(declared.kind), declared.kind}));
     }
     return success();
 }

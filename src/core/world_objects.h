@@ -5,6 +5,8 @@
 
 #include "core/host.h"
 #include "platform/result.h"
+#include "script/type_kind.h"
+#include "script/value.h"
 
 #include <string_view>
 
@@ -31,6 +33,10 @@ Result<Object*> createObject(World& world, std::string_view name, Class* cls, co
 // cannot be built. A level object becomes the World's current level.
 // Errors: OutOfMemory only.
 Result<Object*> createObjectFromFile(World& world, std::string_view path);
+
+// The value a new variable of the declared kind starts with: int 0, float
+// 0.0, the empty text for string and object, false, nil for any.
+Value zeroValue(TypeKind kind);
 
 // Adds one variable per declaration of the class, in order, under its
 // engine field name lower-cased, with the initial value of its declared

@@ -34,4 +34,10 @@ void warnParen(const ScriptError& error, Error code)
     warn(text::cat(error.text(), " (", qm::errorName(code), ")"));
 }
 
+void warnColon(std::string_view name, const ScriptError& error)
+{
+    if (level() < static_cast<uint8_t>(LogLevel::Warn)) return;
+    warn(text::cat(name, ": ", error.text()));
+}
+
 } // namespace qm::log

@@ -32,5 +32,7 @@ namespace qm::log {
 
 // When warnings are on: "warning: " + the error's text + " (" + the code's name + ")".
 void warnParen(const ScriptError& error, Error code);
+// When warnings are on: "warning: " + the name + ": " + the error's text.
+void warnColon(std::string_view name, const ScriptError& error);
 
 } // namespace qm::log

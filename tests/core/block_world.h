@@ -1,0 +1,118 @@
+// A World whose Runtime holds checked project sources, for the tests of
+// objects made from data blocks: blocks found by key, objects made from
+// them, variables shown as printed values, and rule rows of the lookups.
+#pragma once
+
+#include "core/block_lookup.h"
+#include "core/block_objects.h"
+#include "core/world.h"
+#include "core/world_modules.h"
+#include "parsed_sources.h"
+#include "platform/log.h"
+#include "rules/rules_state.h"
+#include "script/checker.h"
+#include "script/text_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::testing {
+
+struct BlockWorldOptions {
+    bool engineRules = true;
+    std::string_view levelName = {};
+};
+
+class BlockWorld {
+public:
+    explicit BlockWorld(std::vector<NamedSource> sources, BlockWorldOptions options = {})
+        : parsed(std::move(sources))
+    {
+        rules.setProjectRules(options.engineRules);
+        world.levelName = options.levelName;
+        log::Capture capture;
+        EXPECT_EQ(world::checkModules(world, parsed.modules), Error::None);
+        checkLog = capture.text();
+        checker = blocks::checkerOf(world.runtime);
+    }
+
+    // Publishes Action and WeaponClass rows into the lookup tables.
+    void publish(std::vector<rows::ActionRow> actions, std::vector<rows::WeaponClassRow> classes)
+    {
+        actions_ = std::move(actions);
+        classes_ = std::move(classes);
+        rows::RowTables tables;
+        tables.lists[static_cast<size_t>(rows::ActionRow::kSlot)] = {
+            reinterpret_cast<const std::byte*>(actions_.data()), static_cast<uint32_t>(actions_.size())};
+        tables.lists[static_cast<size_t>(rows::WeaponClassRow::kSlot)] = {
+            reinterpret_cast<const std::byte*>(classes_.data()), static_cast<uint32_t>(classes_.size())};
+        (void)rules.publishLookup(tables);
+    }
+
+    // The top-level block "<kind> <qualified name>".
+    core::BlockRef block(std::string_view key) const
+    {
+        const std::optional<core::BlockRef> found = blocks::findExactKey(*checker, key);
+        EXPECT_TRUE(found.has_value()) << key << "\n" << checkLog;
+        return found.value_or(core::BlockRef{});
+    }
+
+    // The object of the block (NotFound without such a block).
+    Result<Object*> make(std::string_view key, std::string_view name = {})
+    {
+        const core::BlockRef ref = block(key);
+        if (!ref.block) return Error::NotFound;
+        return world::createFromBlock(world, ref, {}, name, nullptr);
+    }
+
+    Object* made(std::string_view key, std::string_view name = {})
+    {
+        Result<Object*> object = make(key, name);
+        EXPECT_TRUE(object.ok()) << key << ": " << errorName(object.error());
+        return object.valueOr(nullptr);
+    }
+
+    // The variable printed, or "missing".
+    static std::string var(const Object& object, std::string_view name)
+    {
+        const std::optional<names::NameId> id = names::find(name);
+        const VarSlot* slot = id ? object.varById(*id) : nullptr;
+        if (!slot) return "missing";
+        std::string out;
+        StringWriter writer(out);
+        (void)slot->value.format(writer);
+        return out;
+    }
+
+    // One case of a table: the object of the block, a variable and its printed value.
+    struct VarCase {
+        std::string_view name;
+        std::string_view key;
+        std::string_view variable;
+        std::string_view expected;
+    };
+    void expectVars(std::span<const VarCase> cases)
+    {
+        for (const VarCase& c : cases) {
+            const Object* object = made(c.key);
+            ASSERT_NE(object, nullptr) << c.name;
+            EXPECT_EQ(var(*object, c.variable), c.expected) << c.name;
+        }
+    }
+
+    ParsedSources parsed;
+    rules::RulesState rules;
+    World world{rules, *std::pmr::get_default_resource(), *std::pmr::get_default_resource()};
+    const Checker* checker = nullptr;
+    std::string checkLog;  // the warnings of dropped modules
+
+private:
+    std::vector<rows::ActionRow> actions_;
+    std::vector<rows::WeaponClassRow> classes_;
+};
+
+} // namespace qm::testing
