@@ -185,8 +185,9 @@ uint64_t measuringKey(std::string_view text, const TextConfig& config)
         hash = (hash ^ chunk) * kMix1;
         hash ^= hash >> 31;
     }
-    uint64_t tail = 0;
-    if (at < text.size()) std::memcpy(&tail, text.data() + at, text.size() - at);
+    uint64_t tail = 0; // the last bytes, little-endian, without a call to memcpy
+    for (size_t i = at; i < text.size(); ++i)
+        tail |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * (i - at));
     hash = (hash ^ tail) * kMix2;
     hash ^= hash >> 29;
     hash = (hash ^ (hash >> 32)) * kMix1;
@@ -251,14 +252,17 @@ void Layout::text(std::string_view text, const TextConfig& config)
         if (!state.declaring) warn("a text declared outside a frame");
         return;
     }
-    TextElement element;
-    element.text = text;
-    element.config = config;
-    element.firstWord = static_cast<uint32_t>(state.words.size());
     const uint64_t key = measuringKey(text, config);
     // Most texts were there last frame; the same text twice in one frame is rarer.
     const uint32_t* seenLast = state.lastTextsByKey.find(key);
     const uint32_t* seenNow = seenLast ? nullptr : state.textsByKey.find(key);
+    // Filled in place: a record built aside and copied in stalls on its
+    // partly written fields.
+    const uint32_t textIndex = static_cast<uint32_t>(state.texts.size());
+    TextElement& element = state.texts.emplace_back();
+    element.text = text;
+    element.config = config;
+    element.firstWord = static_cast<uint32_t>(state.words.size());
     if (seenNow || seenLast) {
         const TextElement& seen = seenNow ? state.texts[*seenNow] : state.lastTexts[*seenLast];
         const std::pmr::vector<Word>& from = seenNow ? state.words : state.lastWords;
@@ -275,21 +279,19 @@ void Layout::text(std::string_view text, const TextConfig& config)
         for (uint32_t i = 0; i < element.wordCount; ++i)
             if (state.words[element.firstWord + i].separator != Separator::Space) ++element.paragraphs;
     }
-    state.textsByKey.insert(key, static_cast<uint32_t>(state.texts.size()));
-    const uint32_t paragraphs = element.paragraphs;
+    state.textsByKey.insert(key, textIndex);
 
     const uint32_t index = static_cast<uint32_t>(state.nodes.size());
     const uint32_t parentRoot = state.nodes[state.open].root;
     Node& node = state.nodes.emplace_back();
-    node.text = static_cast<uint32_t>(state.texts.size());
+    node.text = textIndex;
     node.parent = state.open;
     node.root = parentRoot;
     node.subtreeEnd = index + 1;
     node.size[0] = element.metrics.preferredWidth;
     node.minSize[0] = element.metrics.minWidth;
     const float lineHeight = config.lineHeight > 0.0f ? config.lineHeight : element.metrics.lineHeight;
-    node.size[1] = node.minSize[1] = lineHeight * static_cast<float>(paragraphs);
-    state.texts.push_back(element);
+    node.size[1] = node.minSize[1] = lineHeight * static_cast<float>(element.paragraphs);
     linkChild(state, state.open, index);
 }
 

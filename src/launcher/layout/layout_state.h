@@ -46,6 +46,8 @@ struct Node {
 };
 
 struct TextElement {
+    TextElement() {} // as Node
+
     std::string_view text;
     TextConfig config;
     TextMetrics metrics;
