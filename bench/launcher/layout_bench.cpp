@@ -1,11 +1,14 @@
 // Laying out a settings screen of the launcher's kind (a header, a tab row,
 // a scrolling pane of setting rows with wrapped descriptions and option
-// buttons, a bottom bar) beside measuring its texts alone with the same
-// atlas: the time as a ratio, and the allocations of the frames after the
-// first, which must be none.
+// buttons, a bottom bar), and the launcher's own screens without a window,
+// each beside measuring its texts alone with the same atlas: the time as a
+// ratio, and the allocations of the frames after the first, which must be
+// none.
+#include "launcher/launcher.h"
 #include "launcher/layout/layout.h"
 #include "launcher/text/faces.h"
 #include "launcher/text/font_atlas.h"
+#include "loaders/io.h"
 
 #include "bench_rounds.h"
 #include "fixtures/counting_resource.h"
@@ -14,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -217,5 +221,65 @@ void BM_LayoutSettingsScreen(benchmark::State& state)
     state.counters["commands"] = static_cast<double>(layout.commands().size());
 }
 BENCHMARK(BM_LayoutSettingsScreen);
+
+// The texts of the launcher's own screens, as their frames show them.
+struct ShownText {
+    std::string text;
+    layout::TextConfig config;
+};
+
+// The lines a frame's text commands show, with their measuring fields.
+std::vector<ShownText> shownTexts(std::span<const layout::RenderCommand> commands)
+{
+    std::vector<ShownText> shown;
+    for (const layout::RenderCommand& command : commands) {
+        if (command.kind != layout::CommandKind::Text) continue;
+        layout::TextConfig config;
+        config.fontId = command.fontId;
+        config.fontSize = command.fontSize;
+        config.letterSpacing = command.letterSpacing;
+        config.wrap = layout::WrapMode::None;
+        shown.push_back({std::string(command.text), config});
+    }
+    return shown;
+}
+
+// state.range(0): 0 the home screen, 1 to 3 the settings tabs.
+void BM_LayoutLauncherScreen(benchmark::State& state)
+{
+    qm::fixtures::CountingResource counting;
+    layout::Layout ui(atlas(), &counting);
+    Launcher launcher;
+    launcher.io = &qm::systemIo();
+    launcher.layout = &ui;
+    launcher.settingsOpen = state.range(0) > 0;
+    launcher.tab = static_cast<uint8_t>(state.range(0) > 0 ? state.range(0) : 1);
+    float pointerY = 100;
+    auto nextFrame = [&] {
+        pointerY = pointerY > 500 ? 100 : pointerY + 7;
+        launcher.pointer = {400, pointerY};
+        frame(launcher, {900, 620}, 0.0f);
+        benchmark::DoNotOptimize(ui.commands().data());
+    };
+    nextFrame();
+    nextFrame();
+    const std::vector<ShownText> texts = shownTexts(ui.commands());
+    const double reference = qm::bench::secondsPerRound(
+        [&] {
+            float total = 0;
+            for (const ShownText& shown : texts) total += atlas().measure(shown.text, shown.config).width;
+            benchmark::DoNotOptimize(total);
+        },
+        20000);
+    const size_t earlier = counting.allocations;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) nextFrame();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    if (state.iterations() > 0 && reference > 0.0)
+        state.counters["x_measure"] = spent.count() / static_cast<double>(state.iterations()) / reference;
+    state.counters["later_allocations"] = static_cast<double>(counting.allocations - earlier);
+    state.counters["commands"] = static_cast<double>(ui.commands().size());
+}
+BENCHMARK(BM_LayoutLauncherScreen)->DenseRange(0, 3);
 
 } // namespace

@@ -273,16 +273,22 @@ void fitToChildren(Layout::State& state, Node& node, int axis)
         node.size[axis] = node.minSize[axis] = 0.0f;
         return;
     }
+    // The children's extent and their least extent, in one walk.
     const bool along = axis == alongAxis(node);
-    float minimum = along ? gapsOf(node) : 0.0f;
-    if (clipsOn(node, axis)) {
-        minimum = 0.0f; // a scroll container may be smaller than its content
-    } else {
-        forChildren(state, node, [&](Node& child) {
-            minimum = along ? minimum + child.minSize[axis] : std::max(minimum, child.minSize[axis]);
-        });
-    }
-    node.size[axis] = bounded(contentExtent(state, node, axis), sizing);
+    const float gaps = along ? gapsOf(node) : 0.0f;
+    float extent = gaps;
+    float minimum = gaps;
+    forChildren(state, node, [&](Node& child) {
+        if (along) {
+            extent += child.size[axis];
+            minimum += child.minSize[axis];
+        } else {
+            extent = std::max(extent, child.size[axis]);
+            minimum = std::max(minimum, child.minSize[axis]);
+        }
+    });
+    if (clipsOn(node, axis)) minimum = 0.0f; // a scroll container may be smaller than its content
+    node.size[axis] = bounded(extent + paddingOf(node, axis), sizing);
     node.minSize[axis] = bounded(minimum + paddingOf(node, axis), sizing);
 }
 

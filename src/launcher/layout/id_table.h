@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory_resource>
+#include <utility>
 #include <vector>
 
 namespace qm::launcher::layout {
@@ -43,6 +44,19 @@ public:
                 return true;
             }
         }
+    }
+
+    // Exchanges the contents; both must use the same memory resource.
+    void swap(IdTable& other) noexcept
+    {
+        slots_.swap(other.slots_);
+        std::swap(count_, other.count_);
+    }
+    size_t size() const { return count_; }
+    // Room for `count` keys without growing.
+    void reserve(size_t count)
+    {
+        while ((count + 1) * 2 > slots_.size()) grow();
     }
 
 private:

@@ -107,6 +107,13 @@ void Layout::begin()
     State& state = *state_;
     if (state.declaring) warn("a frame begun before the last one ended");
     state.refreshHovered(); // while the last frame's boxes are there
+    if (!state.declaring) {
+        // The frame laid out last becomes the one before; end() gave both
+        // sides room for it.
+        state.lastTexts.swap(state.texts);
+        state.lastWords.swap(state.words);
+        state.lastTextsByKey.swap(state.textsByKey);
+    }
     state.nodes.clear();
     state.texts.clear();
     state.words.clear();
@@ -132,13 +139,19 @@ void Layout::begin()
 namespace {
 
 // A new node inside the open element; false when the frame has no room left.
-bool roomForNode(Layout::State& state)
+[[gnu::cold]] void warnOverLimit(Layout::State& state)
 {
-    if (state.nodes.size() < state.limits.maxElements) return true;
     if (!state.overLimitWarned) {
         warn("more than " + std::to_string(state.limits.maxElements) + " elements in a frame; the rest are left out");
         state.overLimitWarned = true;
     }
+}
+
+bool roomForNode(Layout::State& state)
+{
+    if (state.nodes.size() < state.limits.maxElements) [[likely]]
+        return true;
+    warnOverLimit(state);
     return false;
 }
 
@@ -172,8 +185,9 @@ uint64_t measuringKey(std::string_view text, const TextConfig& config)
         hash = (hash ^ chunk) * kMix1;
         hash ^= hash >> 31;
     }
-    uint64_t tail = 0;
-    if (at < text.size()) std::memcpy(&tail, text.data() + at, text.size() - at);
+    uint64_t tail = 0; // the last bytes, little-endian, without a call to memcpy
+    for (size_t i = at; i < text.size(); ++i)
+        tail |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * (i - at));
     hash = (hash ^ tail) * kMix2;
     hash ^= hash >> 29;
     hash = (hash ^ (hash >> 32)) * kMix1;
@@ -238,14 +252,17 @@ void Layout::text(std::string_view text, const TextConfig& config)
         if (!state.declaring) warn("a text declared outside a frame");
         return;
     }
-    TextElement element;
-    element.text = text;
-    element.config = config;
-    element.firstWord = static_cast<uint32_t>(state.words.size());
     const uint64_t key = measuringKey(text, config);
     // Most texts were there last frame; the same text twice in one frame is rarer.
     const uint32_t* seenLast = state.lastTextsByKey.find(key);
     const uint32_t* seenNow = seenLast ? nullptr : state.textsByKey.find(key);
+    // Filled in place: a record built aside and copied in stalls on its
+    // partly written fields.
+    const uint32_t textIndex = static_cast<uint32_t>(state.texts.size());
+    TextElement& element = state.texts.emplace_back();
+    element.text = text;
+    element.config = config;
+    element.firstWord = static_cast<uint32_t>(state.words.size());
     if (seenNow || seenLast) {
         const TextElement& seen = seenNow ? state.texts[*seenNow] : state.lastTexts[*seenLast];
         const std::pmr::vector<Word>& from = seenNow ? state.words : state.lastWords;
@@ -254,27 +271,27 @@ void Layout::text(std::string_view text, const TextConfig& config)
             state.words.reserve(std::max(state.words.capacity() * 2, state.words.size() + seen.wordCount));
         for (uint32_t i = 0; i < seen.wordCount; ++i) state.words.push_back(from[seen.firstWord + i]);
         element.metrics = seen.metrics;
+        element.paragraphs = seen.paragraphs;
+        element.wordCount = seen.wordCount;
     } else {
         element.metrics = measureWords(text, config, *state.measure, state.words);
+        element.wordCount = static_cast<uint32_t>(state.words.size()) - element.firstWord;
+        for (uint32_t i = 0; i < element.wordCount; ++i)
+            if (state.words[element.firstWord + i].separator != Separator::Space) ++element.paragraphs;
     }
-    element.wordCount = static_cast<uint32_t>(state.words.size()) - element.firstWord;
-    state.textsByKey.insert(key, static_cast<uint32_t>(state.texts.size()));
-    uint32_t paragraphs = 0;
-    for (uint32_t i = 0; i < element.wordCount; ++i)
-        if (state.words[element.firstWord + i].separator != Separator::Space) ++paragraphs;
+    state.textsByKey.insert(key, textIndex);
 
     const uint32_t index = static_cast<uint32_t>(state.nodes.size());
     const uint32_t parentRoot = state.nodes[state.open].root;
     Node& node = state.nodes.emplace_back();
-    node.text = static_cast<uint32_t>(state.texts.size());
+    node.text = textIndex;
     node.parent = state.open;
     node.root = parentRoot;
     node.subtreeEnd = index + 1;
     node.size[0] = element.metrics.preferredWidth;
     node.minSize[0] = element.metrics.minWidth;
     const float lineHeight = config.lineHeight > 0.0f ? config.lineHeight : element.metrics.lineHeight;
-    node.size[1] = node.minSize[1] = lineHeight * static_cast<float>(paragraphs);
-    state.texts.push_back(element);
+    node.size[1] = node.minSize[1] = lineHeight * static_cast<float>(element.paragraphs);
     linkChild(state, state.open, index);
 }
 
@@ -291,11 +308,11 @@ std::span<const RenderCommand> Layout::end()
         while (state.open != 0 && state.open != kNoNode) close();
     }
     state.declaring = false;
-    // Kept for the next frame's texts; copies into kept capacity, where a
-    // swap would leave each buffer to grow once more.
-    state.lastTexts = state.texts;
-    state.lastWords = state.words;
-    state.lastTextsByKey = state.textsByKey;
+    // The next begin() swaps this frame's texts in as the last ones: room
+    // now on the other side, so that a frame no larger allocates nothing.
+    state.lastTexts.reserve(state.texts.size());
+    state.lastWords.reserve(state.words.size());
+    state.lastTextsByKey.reserve(state.textsByKey.size());
     state.nodes[0].subtreeEnd = static_cast<uint32_t>(state.nodes.size());
     arrange(state);
     emitCommands(state);

@@ -21,6 +21,8 @@ inline constexpr uint32_t kNoNode = UINT32_MAX;
 // An element or a text of the frame. What an element was declared with is
 // kept apart (State::declarations), so the passes run over small records.
 struct Node {
+    Node() {} // fields from their initializers alone, as with RenderCommand
+
     LayoutConfig layout; // copied from the declaration: what the passes read
     Clip clip;
     uint32_t id = 0;            // its element id's, 0 for none
@@ -44,6 +46,8 @@ struct Node {
 };
 
 struct TextElement {
+    TextElement() {} // as Node
+
     std::string_view text;
     TextConfig config;
     TextMetrics metrics;
@@ -51,6 +55,7 @@ struct TextElement {
     uint32_t wordCount = 0;
     uint32_t firstLine = 0;
     uint32_t lineCount = 0;
+    uint32_t paragraphs = 0; // its words ending a line by themselves (at a line feed or the end)
 };
 
 struct ScrollRecord {
@@ -114,9 +119,9 @@ struct Layout::State {
     // What the node was declared with; a text's is the empty declaration.
     const ElementDeclaration& declared(const Node& node) const
     {
-        static const ElementDeclaration kText{};
-        return node.element == kNoNode ? kText : declarations[node.element];
+        return node.element == kNoNode ? kTextDeclaration : declarations[node.element];
     }
+    static constexpr ElementDeclaration kTextDeclaration{};
     // Finds the elements under the pointer when the last layout's boxes are
     // still there and something changed.
     void refreshHovered();

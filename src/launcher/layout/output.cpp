@@ -21,9 +21,10 @@ RenderCommand& commandOf(Layout::State& state, const Node& node, CommandKind kin
     command.kind = kind;
     command.id = node.id;
     command.zIndex = zIndex;
-    command.userData = state.declared(node).userData;
-    command.colour = state.declared(node).background;
-    command.cornerRadius = state.declared(node).cornerRadius;
+    const ElementDeclaration& declaration = state.declared(node);
+    command.userData = declaration.userData;
+    command.colour = declaration.background;
+    command.cornerRadius = declaration.cornerRadius;
     return command;
 }
 

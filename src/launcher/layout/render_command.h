@@ -22,6 +22,11 @@ enum class CommandKind : uint8_t {
 
 // One command; only the fields its kind names are meaningful.
 struct RenderCommand {
+    // Each field from its own initializer: a vector growing by one command
+    // then writes just these, where value-initializing an aggregate this size
+    // zeroes the whole record first.
+    RenderCommand() {}
+
     Box box;
     CommandKind kind = CommandKind::Rectangle;
     uint32_t id = 0; // the element's id (0 for an element without one)
