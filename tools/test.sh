@@ -54,16 +54,34 @@ phase "g++ build" cmake --build build/gcc -j "$jobs"
 phase build cmake --build build/asan -j "$jobs"
 
 export SDL_AUDIODRIVER=dummy
+# Mesa's software renderer draws on the calling thread: no pool of raster
+# threads for the leak checker to stop at exit, and no more threads than cores.
+export LP_NUM_THREADS=0
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 tests_log=build/asan/tests.log
 # Every case's line ("[       OK ] Suite.Case") is in the log; failures are shown whole.
+show_failures()
+{
+  grep -E '^[0-9]+: \[  FAILED  \]|tests passed|tests failed|^The following|Failed|\*\*\*' "$1" | tail -80
+}
 run_tests()
 {
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE bench --verbose > "$tests_log" 2>&1 ||
-    { grep -E '^[0-9]+: \[  FAILED  \]|tests passed|tests failed|^The following|Failed|\*\*\*' "$tests_log" | tail -80; return 1; }
+  if ! xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE bench --verbose > "$tests_log" 2>&1; then
+    # Now and then clang 14's leak checker crashes in its own thread-stopping
+    # step at a process's exit, after every case has passed. Only then are the
+    # failed programs run once more; any other failure stands.
+    if ! grep -q "LeakSanitizer has encountered a fatal error" "$tests_log"; then
+      show_failures "$tests_log"
+      return 1
+    fi
+    echo "tests: the leak checker itself crashed; the failed programs run once more"
+    xvfb-run -a -s "-screen 0 1280x1024x24" \
+      ctest --test-dir build/asan --output-on-failure --rerun-failed --verbose > "$tests_log.again" 2>&1 ||
+      { show_failures "$tests_log.again"; return 1; }
+  fi
   grep -E '^[0-9]+: \[ +(OK|SKIPPED) +\]|^ *[0-9]+/[0-9]+ Test' "$tests_log" | sed -E 's/^[0-9]+: //' || true
   grep -E "tests passed, |Total Test time" "$tests_log"
 }
