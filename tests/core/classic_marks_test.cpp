@@ -11,6 +11,8 @@
 #include "script/runtime_harness.h"
 #include "script/traits.h"
 
+#include "fixtures/refusing_resource.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -269,27 +271,9 @@ TEST(ClassicMarks, TheMarksAreTheTraitTablesAbilitiesWithTheirParameters)
     }
 }
 
-// Refuses every allocation once `refuse` is set.
-class RefusingResource final : public std::pmr::memory_resource {
-public:
-    bool refuse = false;
-
-private:
-    void* do_allocate(size_t bytes, size_t alignment) override
-    {
-        if (refuse) throw std::bad_alloc();
-        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
-    }
-    void do_deallocate(void* pointer, size_t bytes, size_t alignment) override
-    {
-        std::pmr::new_delete_resource()->deallocate(pointer, bytes, alignment);
-    }
-    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
-};
-
 TEST(ClassicMarks, OutOfMemoryStopsAtOnceAndKeepsTheMarksAttachedSoFar)
 {
-    RefusingResource memory;
+    fixtures::RefusingResource memory;
     rules::RulesState rules;
     World world(rules, memory, memory);
     // A pair list far larger than any block the arena holds in reserve.

@@ -7,6 +7,8 @@
 #include "platform/log.h"
 #include "script/traits.h"
 
+#include "fixtures/refusing_resource.h"
+
 #include <gtest/gtest.h>
 
 #include <memory_resource>
@@ -41,27 +43,9 @@ TEST(WorldObjects, CreateObjectCopiesTheTemplateAndRegisters)
     EXPECT_EQ(harness.world.runtime.objects[0], coin);
 }
 
-// Hands out memory until it is told to refuse.
-class RefusingResource final : public std::pmr::memory_resource {
-public:
-    bool refuse = false;
-
-private:
-    void* do_allocate(size_t bytes, size_t alignment) override
-    {
-        if (refuse) throw std::bad_alloc();
-        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
-    }
-    void do_deallocate(void* pointer, size_t bytes, size_t alignment) override
-    {
-        std::pmr::new_delete_resource()->deallocate(pointer, bytes, alignment);
-    }
-    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
-};
-
 TEST(WorldObjects, OutOfMemoryLeavesNoObjectBehind)
 {
-    RefusingResource memory;
+    fixtures::RefusingResource memory;
     rules::RulesState rules;
     World world(rules, memory, memory);
     ClassRecord record;

@@ -8,6 +8,8 @@
 #include "rules/loader.h"
 #include "rules/rules_state.h"
 
+#include "fixtures/refusing_resource.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -247,38 +249,16 @@ TEST(EffectTemplates, ExpandedRowsHoldCopies)
     EXPECT_FLOAT_EQ(beamOf(rules::codeTemplate(rows::EffectCode::Ion)[0]).b.turn, -0.09f);
 }
 
-// Fails every allocation once `failing` says so.
-class FailingResource final : public std::pmr::memory_resource {
-public:
-    std::function<bool()> failing = [] { return false; };
-    bool failed = false;
-
-private:
-    void* do_allocate(size_t bytes, size_t alignment) override
-    {
-        if (failing()) {
-            failed = true;
-            throw std::bad_alloc();
-        }
-        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
-    }
-    void do_deallocate(void* pointer, size_t bytes, size_t alignment) override
-    {
-        std::pmr::new_delete_resource()->deallocate(pointer, bytes, alignment);
-    }
-    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
-};
-
 TEST(EffectTemplates, OutOfMemoryWhileExpandingStopsTheLoadBeforeTheStyleRecord)
 {
-    FailingResource upstream;  // outlives the state, whose arena draws on it
+    fixtures::RefusingResource upstream;  // outlives the state, whose arena draws on it
     rules::RulesState state;
     std::pmr::memory_resource* const saved = std::pmr::set_default_resource(&upstream);
     state.resetToClassic();  // the new arena draws on the failing resource
     std::pmr::set_default_resource(saved);
     const uint32_t resetVersion = state.version();
     // Everything after the lookup tables are published is the expansion.
-    upstream.failing = [&] { return state.version() != resetVersion; };
+    upstream.refuseWhen = [&] { return state.version() != resetVersion; };
     state.setProjectRules(true);
     std::string source = "HealBonus(healer = 1, pct = 2);\nWeaponFx(id = 1, hit = [";
     for (int i = 0; i < 4000; ++i) source += i == 0 ? "code(current)" : ", code(current)";
@@ -287,7 +267,7 @@ TEST(EffectTemplates, OutOfMemoryWhileExpandingStopsTheLoadBeforeTheStyleRecord)
     const Status status = rules::load(state, sources);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error(), Error::OutOfMemory);
-    EXPECT_TRUE(upstream.failed);
+    EXPECT_TRUE(upstream.refused);
     EXPECT_EQ(state.version(), resetVersion + 1);
     EXPECT_EQ(state.lookupTables().rows<rows::HealBonusRow>().size(), 1u);  // the lookup tables stay published
     EXPECT_FALSE(state.isCurrent());                                        // the style record is not
@@ -303,8 +283,8 @@ TEST(EffectTemplates, AFailureInALaterListFailsTheWholeRow)
     row.hit = list;
     // The first list's allocation succeeds, the second one's fails.
     int allocations = 0;
-    FailingResource upstream;
-    upstream.failing = [&] { return ++allocations > 1; };
+    fixtures::RefusingResource upstream;
+    upstream.refuseWhen = [&] { return ++allocations > 1; };
     std::pmr::monotonic_buffer_resource arena(1, &upstream);  // each list needs a buffer of its own
     const Result<rows::WeaponFxRow> expanded = rules::expandWeaponFxRow(row, arena);
     ASSERT_FALSE(expanded.ok());
