@@ -59,7 +59,11 @@ float inlineRoundTrips(const Camera& c, const std::vector<PicturePoint>& points)
         const float t = std::fabs(ray[1]) > 1e-6f ? (2.0f * c.scale + c.floorZ - c.eye[1]) / ray[1] : 0.0f;
         std::array<float, 3> w{};
         for (int i = 0; i < 3; ++i) w[i] = c.eye[i] + t * ray[i];
-        const std::array<float, 3> d{w[0] - c.eye[0], w[1] - c.eye[1], w[2] - c.eye[2]};
+        // Back to world units (x, y on the floor, z up), and into the camera's space again.
+        const float x = w[0] / c.scale;
+        const float y = w[2] / c.scale;
+        const float z = w[1] / c.scale;
+        const std::array<float, 3> d{x * c.scale - c.eye[0], z * c.scale - c.eye[1], y * c.scale - c.eye[2]};
         const float depth = std::max(dot(c.forward, d), 1e-4f);
         sum += c.centre[0] + c.focalX * dot(c.right, d) / depth + c.centre[1] - c.focalY * dot(c.up, d) / depth;
     }
