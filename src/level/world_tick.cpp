@@ -5,6 +5,7 @@
 #include "core/party.h"
 #include "core/projection.h"
 #include "crt_rand/crt_rand.h"
+#include "platform/text.h"
 #include "level/model_cache.h"
 #include "level/object_updates.h"
 #include "level/scriptlets.h"
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <span>
 
 namespace qm::level {
@@ -293,16 +293,7 @@ Status mirrorActorAnswers(World& world)
 std::string strikeLogLine(uint64_t tick, std::string_view weapon)
 {
     std::string line = "  tick " + std::to_string(tick) + ": blast ";
-    for (const char c : weapon) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            line += escaped;
-        } else {
-            line += c;
-        }
-    }
+    text::appendEscaped(line, weapon, true);
     line += '\n';
     return line;
 }

@@ -1,5 +1,7 @@
 #include "platform/log.h"
 
+#include "platform/text.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -26,22 +28,6 @@ bool useColour()
         g_stderrColour.store(cached);
     }
     return cached == 1;
-}
-
-// Bytes below 0x20 and 0x7f come from data and would corrupt the terminal;
-// they are written as \xNN.
-void appendEscaped(std::string& out, std::string_view text)
-{
-    static const char kHexDigits[] = "0123456789abcdef";
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out.push_back(kHexDigits[c >> 4]);
-            out.push_back(kHexDigits[c & 15]);
-        } else {
-            out.push_back(static_cast<char>(c));
-        }
-    }
 }
 
 void emitLocked(const std::string& line)
@@ -76,8 +62,8 @@ void writeLine(Word word, std::string_view prefix, std::string_view text)
         line += name;
         line += ": ";
     }
-    appendEscaped(line, prefix);
-    appendEscaped(line, text);
+    text::appendEscaped(line, prefix);
+    text::appendEscaped(line, text);
     line.push_back('\n');
     emitLocked(line);
 }
@@ -118,7 +104,7 @@ void printLine(std::string_view text)
 {
     std::lock_guard<std::mutex> guard(g_lock);
     std::string line;
-    appendEscaped(line, text);
+    text::appendEscaped(line, text);
     line.push_back('\n');
     emitLocked(line);
 }

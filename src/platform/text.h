@@ -40,6 +40,11 @@ std::string toLower(std::string_view s);
 std::string_view trim(std::string_view s, std::string_view bytes);
 inline std::string_view trimBlanks(std::string_view s) { return trim(s, " \t"); }
 
+// Appends the text with bytes below 0x20 and 0x7f written as \xNN (lower-
+// or upper-case hex digits): bytes from data that would corrupt a terminal
+// or a log line.
+void appendEscaped(std::string& out, std::string_view text, bool upperHex = false);
+
 // One "key = value" line of a settings-style text, both sides trimmed of blanks.
 struct KeyLine {
     std::string_view key;

@@ -3,7 +3,6 @@
 #include "platform/checked.h"
 
 #include <bit>
-#include <cmath>
 
 namespace qm::tunables {
 
@@ -28,11 +27,7 @@ Int readIntWith(Lookup& table, std::string_view name, Int fallback, FromFloat fr
 
 int64_t readInt(Lookup& table, std::string_view name, int64_t fallback)
 {
-    return readIntWith(table, name, fallback, [](float f) -> int64_t {
-        // 2^63 is exact in float; a NaN fails the test and reads as 0 too.
-        if (!(std::fabs(f) < 9223372036854775808.0f)) return 0;
-        return static_cast<int64_t>(f);
-    });
+    return readIntWith(table, name, fallback, [](float f) { return checked::truncate64(f); });
 }
 
 int32_t readIntLow32(Lookup& table, std::string_view name, int32_t fallback)
