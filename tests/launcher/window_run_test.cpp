@@ -231,6 +231,10 @@ TEST_F(LauncherWindow, ALongGamePathShowsItsEndAndTheWholeWhenHovered)
                        EXPECT_FALSE(hasText(l, path));
                        pushPointer(platform::EventType::MouseMotion, centreOf(l, makeId("game_path")));
                    }),
+                   // Once more: the X server may report the real pointer in between.
+                   check([&](const Launcher& l) {
+                       pushPointer(platform::EventType::MouseMotion, centreOf(l, makeId("game_path")));
+                   }),
                    idle(), check([&](const Launcher& l) { EXPECT_TRUE(hasText(l, path)); }),
                    key(platform::key::kEscape), key(platform::key::kEscape)}};
     const Result<Outcome> outcome = run(script, LauncherTab::Advanced);
