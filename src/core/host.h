@@ -64,6 +64,7 @@ struct ActorState {
     uint32_t waitTicks = 0;
     uint8_t turning = 0;
     uint8_t placed = 0;  // stands in the level; the camera may follow it
+    uint8_t onBattleFloor = 0;  // placed on the battle grid's floor heights
 
     // Bobbing: the third draw offset is the height amplitude x sin(phase).
     float bobAmplitude = 0.0f;
@@ -118,6 +119,7 @@ struct Host {
     std::array<uint8_t, 2> setOnInit{};  // two bytes initialisation sets to 1
     // A fighter's weapon skills, in the World's memory; the first entry of an id counts.
     std::span<const WeaponSkill> weaponSkills;
+    int32_t skillValue = 0;  // kept beside the weapon skills
     // The object an enemy is locked on by name (a text in the Runtime's memory); empty: none.
     std::string_view forcedTargetName;
 

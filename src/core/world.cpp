@@ -1,5 +1,7 @@
 #include "core/world.h"
 
+#include "loaders/game_data.h"
+
 namespace qm {
 
 World::World(rules::RulesState& rules, std::pmr::memory_resource& hostAllocator,
@@ -13,5 +15,7 @@ World::World(rules::RulesState& rules, std::pmr::memory_resource& hostAllocator,
       play(worldAllocator), tickEffects(worldAllocator), actors(&worldAllocator), clockedItems(&worldAllocator)
 {
 }
+
+World::~World() = default;
 
 } // namespace qm

@@ -1,7 +1,5 @@
-// The record of one running level (`World`) and the host that owns the
-// current World, its caches and what every World is created with
-// (`WorldHost`). A World embeds its script Runtime, owns every object of the
-// level with its engine record, and carries the per-level state that the
+// The record of one running level (`World`). A World embeds its script
+// Runtime, owns every object of the level with its engine record, and carries the per-level state that the
 // simulation, battle, renderer and HUD read and write. There is no global
 // current World: natives and hooks are handed the World they act in.
 //
@@ -48,10 +46,9 @@ class BattleClassTable;
 
 namespace qm {
 
-struct GameData;    // the level's data provider record (the asset store's)
+struct GameData;    // the level's data provider (the asset store's)
 class ModelCache;   // the 3D models of the objects' "mesh" variables (the renderer's)
 struct PartyCarry;  // the objects that travel with the party (the level change's)
-struct SavedLevel;  // a kept level snapshot (the save system's)
 struct World;
 
 // Finds another World by level name (the world host, for the script-call native).
@@ -77,6 +74,7 @@ using ArchetypeResolver = Result<Object*> (*)(World& world, std::string_view pat
 struct WorldFlags {
     uint8_t experienceWindowOpen = 0;  // the panel shows an amount: the battle step holds
     uint8_t fresh = 1;                 // 1 at creation
+    uint8_t entryPlacement = 0;        // placements ran at entry: the camera step reads and clears it
 };
 
 struct WorldOptions {
@@ -92,6 +90,7 @@ struct World {
     // is lent for general use. Both and the rules outlive the World.
     World(rules::RulesState& rules, std::pmr::memory_resource& hostAllocator,
           std::pmr::memory_resource& worldAllocator);
+    ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -126,6 +125,7 @@ struct World {
     std::pmr::vector<Object*> pathLinkObjects;  // one per path link of the geometry
     BattleBlock ownBattleBlock;
     GameData* provider = nullptr;
+    std::unique_ptr<GameData> ownedProvider;  // the provider made for this World; released by destroy
     ModelCache* modelCache = nullptr;
     DialogSource dialogSource;
     // Classic sources the engine made or loaded, by class name; served first
@@ -178,32 +178,6 @@ struct World {
     uint8_t playMode = 0;  // opened for play: world clicks act
     uint8_t interactionPending = 0;  // the hero's walk-to interaction waits to be resolved
     TickServices tickServices = TickServices::none();
-};
-
-// A store of the level snapshots from which Worlds are rebuilt on demand.
-struct SnapshotStore {
-    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena;
-    std::vector<SavedLevel*> levels;  // each begins with its level name; emptied when rebuilt
-    bool present = false;
-};
-
-// Makes the provider record of a level.
-using ProviderBuilder = Error (*)(GameData& out, void* context, std::pmr::memory_resource& allocator,
-                                  std::string_view levelName);
-
-struct WorldHost {
-    std::pmr::memory_resource* hostAllocator = std::pmr::get_default_resource();
-    std::pmr::memory_resource* worldAllocator = std::pmr::get_default_resource();
-    void* builderContext = nullptr;
-    ProviderBuilder builder = nullptr;  // none: every creation fails with NoSource
-    ModelCache* modelCache = nullptr;
-    std::unique_ptr<World> current;
-    // Worlds by lower-cased level name (at most 64 bytes).
-    std::unordered_map<std::string, std::unique_ptr<World>> keptWorlds;
-    std::vector<std::byte> buffer;
-    SnapshotStore snapshots;
-    std::unordered_map<std::string, std::unique_ptr<World>> rebuiltWorlds;
-    BattleBlock sharedBattleBlock;  // outlives level changes
 };
 
 } // namespace qm

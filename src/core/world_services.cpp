@@ -21,6 +21,9 @@ public:
 class NoAnimation final : public ActorAnimation {
 public:
     void playAnim(Object&, std::string_view, bool, bool) override {}
+    void pickIdle(Object&) override {}
+    void useWalkAnim(Object&) override {}
+    void stopWalk(Object&) override {}
 };
 
 class NoCombatTexts final : public CombatTexts {

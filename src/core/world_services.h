@@ -55,6 +55,12 @@ public:
     // Starts the actor's named animation: once unless `loop`; `playing`
     // makes it the animation a wait for the animation waits for.
     virtual void playAnim(Object& actor, std::string_view name, bool loop, bool playing) = 0;
+    // Chooses the actor's next idle animation.
+    virtual void pickIdle(Object& actor) = 0;
+    // Switches the actor to its walking animation set.
+    virtual void useWalkAnim(Object& actor) = 0;
+    // Ends the actor's walk where it stands.
+    virtual void stopWalk(Object& actor) = 0;
 };
 
 // Filled by the visual effects.

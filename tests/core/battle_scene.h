@@ -28,6 +28,9 @@ public:
         lines.push_back(std::string(actor.name) + " plays " + std::string(name) + (loop ? " looped" : "") +
                         (playing ? "" : " in passing"));
     }
+    void pickIdle(Object& actor) override { lines.push_back(std::string(actor.name) + " picks an idle"); }
+    void useWalkAnim(Object& actor) override { lines.push_back(std::string(actor.name) + " walks"); }
+    void stopWalk(Object& actor) override { lines.push_back(std::string(actor.name) + " stops"); }
     Status show(World&, Object& object, std::string_view text, uint8_t kind) override
     {
         lines.push_back(std::string(object.name) + " shows " + std::string(text) + " as " + std::to_string(kind));

@@ -1,0 +1,32 @@
+// Saved variables laid back onto an object, and saved object references
+// made objects again: local ones by name or "owner#component", those of
+// another level as far placeholders, one per distinct reference.
+#pragma once
+
+#include "core/party_carry.h"
+#include "platform/result.h"
+#include "script/value.h"
+
+#include <memory_resource>
+#include <span>
+#include <string_view>
+
+namespace qm {
+struct Object;
+struct Runtime;
+}
+
+namespace qm::world {
+
+// Each saved name the object has as a variable gets its resolved value,
+// keeping the saved tag; names it lacks are passed over. Errors: OutOfMemory.
+Status restoreVars(Runtime& runtime, std::string_view levelName, Object& object,
+                   std::span<const SavedVariable> variables);
+
+// The live value of a saved one: references resolved, lists and records
+// resolved element by element, anything else copied deep. Nesting deeper
+// than 64 lists or records gives BadSave. Errors: OutOfMemory, BadSave.
+Result<Value> resolveSavedValue(Runtime& runtime, std::pmr::memory_resource& allocator, const Value& value,
+                                std::string_view levelName);
+
+} // namespace qm::world
