@@ -320,7 +320,7 @@ Status runCommand(World& world, Scriptlet& scriptlet, const ScriptletCommand& co
 {
     return catchOutOfMemory([&]() -> Status {
         const std::optional<size_t> row = recogniseCommand(command.name);
-        if (!row) return core::countLoadProblem(world, "scr:", command.name);
+        if (!row) return world::countLoadProblem(world, "scr:", command.name);
         const std::string_view name = kCommandNames[*row];
         const std::vector<SceneArg> args = readArgs(world, command);
         if (isSceneLevel(name)) return runSceneLevel(world, scriptlet, name, Args(args));

@@ -1,5 +1,6 @@
 #include "core/class_loading.h"
 
+#include "core/load_problems.h"
 #include "core/world.h"
 #include "loaders/game_data.h"
 #include "loaders/safe_path.h"
@@ -8,28 +9,6 @@
 #include "script/arena.h"
 
 namespace qm::world {
-namespace {
-
-constexpr size_t kProblemKeyBuffer = 256;
-
-} // namespace
-
-Status countLoadProblem(World& world, std::string_view head, std::string_view name)
-{
-    char buffer[kProblemKeyBuffer];
-    const Result<std::string_view> key = names::concatBuf(buffer, head, name);
-    if (!key) return success();
-    return catchOutOfMemory([&]() -> Status {
-        if (const auto found = world.loadProblems.find(*key); found != world.loadProblems.end()) {
-            ++found->second;
-            return success();
-        }
-        QM_TRY_ASSIGN(const std::string_view kept, arena::copyText(world.runtime.worldArena(), *key));
-        world.loadProblems.emplace(kept, 1);
-        return success();
-    });
-}
-
 Status warnClass(World& world, std::string_view name, Error error)
 {
     if (error == Error::OutOfMemory) return error;

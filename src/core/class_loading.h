@@ -2,6 +2,7 @@
 // classes that could not be made: one warning line each and a count per key.
 #pragma once
 
+#include "core/load_problems.h"
 #include "platform/result.h"
 
 #include <string_view>
@@ -18,10 +19,6 @@ namespace qm::world {
 // counted, and the provider is not asked. Errors: the provider's,
 // OutOfMemory.
 Result<bool> loadClass(World& world, std::string_view name);
-
-// Counts one load problem under the key head + name; a key over 256 bytes
-// is not counted. Errors: OutOfMemory.
-Status countLoadProblem(World& world, std::string_view head, std::string_view name);
 
 // "class <name>: <error name>" as a warning and one load problem "class
 // <name>"; OutOfMemory comes back at once with neither.

@@ -1,10 +1,9 @@
 #include "core/load_problems.h"
 
-
 #include <algorithm>
 #include <array>
 
-namespace qm::core {
+namespace qm::world {
 
 Status countLoadProblem(World& world, std::string_view kind, std::string_view name)
 {
@@ -25,4 +24,4 @@ Status countLoadProblem(World& world, std::string_view kind, std::string_view na
     });
 }
 
-} // namespace qm::core
+} // namespace qm::world

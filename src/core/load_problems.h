@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace qm::core {
+namespace qm::world {
 
 inline constexpr size_t kLoadProblemKeyCapacity = 256;
 
@@ -15,4 +15,4 @@ inline constexpr size_t kLoadProblemKeyCapacity = 256;
 // bytes is not counted. OutOfMemory when a new key cannot be kept.
 Status countLoadProblem(World& world, std::string_view kind, std::string_view name);
 
-} // namespace qm::core
+} // namespace qm::world
