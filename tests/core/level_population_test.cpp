@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -426,6 +428,224 @@ TEST(PopulateLevel, CarriedSubscriptionsReplaceTheArrivedObjectsOwn)
                               "warning: party: bob#Ear cannot hear OnWrong with missing: NoSuchMethod (dropped)\n"
                               "warning: party: bob cannot hear OnOwner with hear: NotInComponent (dropped)\n"
                               "warning: party: no bob#ear to hear OnCase (dropped)\n");
+}
+
+
+struct Cell {
+    int32_t column = 0;
+    int32_t row = 0;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Cell& cell) { return out << "(" << cell.column << ", " << cell.row << ")"; }
+
+constexpr uint32_t kMapSide = 40;
+constexpr int16_t kFloorHeight = 5;
+
+// A walk map of floor cells at one height; `floor` limits the floor to those cells.
+WalkMap walkMap(const std::vector<Cell>& floor = {})
+{
+    WalkMap map;
+    map.width = kMapSide;
+    map.height = kMapSide;
+    map.cells.assign(size_t{kMapSide} * kMapSide, WalkCell{kFloorHeight, uint8_t(floor.empty() ? 1 : 0)});
+    for (const Cell& cell : floor) map.cells[size_t(cell.row) * kMapSide + size_t(cell.column)].flags = 1;
+    return map;
+}
+
+float centreOf(int32_t cell) { return (float(cell) + 0.5f) * 8.0f; }
+
+Cell cellOf(const World& world, const Object& object)
+{
+    const PicturePoint at = projection::projectObject(world, object);
+    return {int32_t(std::floor(at.x / 8.0f)), int32_t(std::floor(at.y / 8.0f))};
+}
+
+TEST(PopulateLevel, NewHeroesStandBesideTheLeader)
+{
+    struct Mate {
+        uint8_t heroFlags = 1;
+        uint8_t placed = 1;
+    };
+    struct Case {
+        std::string_view name;
+        std::optional<std::vector<Cell>> walk;   // none: no level walk map
+        std::optional<std::vector<Cell>> walk2;  // the battle walk map
+        uint8_t leaderOnBattleFloor = 0;
+        uint8_t leaderPlaced = 1;
+        std::optional<Mate> mate;  // stands just left of cell (18, 18)
+        bool selectOther = false;  // the selected hero is an actor at cell (30, 30)
+        std::optional<Cell> expected;  // none: the hero keeps its saved position
+    };
+    const std::vector<Case> cases = {
+        {"FirstCellOfTheNearestRing", std::vector<Cell>{}, std::nullopt, 0, 1, std::nullopt, false, Cell{18, 18}},
+        {"APlacedMemberTakesNearbyCells", std::vector<Cell>{}, std::nullopt, 0, 1, Mate{}, false, Cell{20, 18}},
+        {"AMemberNotPlacedTakesNone", std::vector<Cell>{}, std::nullopt, 0, 1, Mate{1, 0}, false, Cell{18, 18}},
+        {"SomeoneOutsideThePartyTakesNone", std::vector<Cell>{}, std::nullopt, 0, 1, Mate{0, 1}, false, Cell{18, 18}},
+        {"OnlyRingsTwoToSixAreSearched", std::vector<Cell>{{21, 21}, {24, 23}, {27, 20}}, std::nullopt, 0, 1,
+         std::nullopt, false, Cell{24, 23}},
+        {"TheSixthRingCounts", std::vector<Cell>{{26, 20}}, std::nullopt, 0, 1, std::nullopt, false, Cell{26, 20}},
+        {"NoFreeCellKeepsTheSavedPosition", std::vector<Cell>{{21, 21}, {27, 20}, {20, 13}}, std::nullopt, 0, 1,
+         std::nullopt, false, std::nullopt},
+        {"NoMapKeepsTheSavedPosition", std::nullopt, std::nullopt, 0, 1, std::nullopt, false, std::nullopt},
+        {"NoPlacedLeaderKeepsTheSavedPosition", std::vector<Cell>{}, std::nullopt, 0, 0, std::nullopt, false,
+         std::nullopt},
+        {"TheSelectedActorLeads", std::vector<Cell>{}, std::nullopt, 0, 1, std::nullopt, true, Cell{28, 28}},
+        {"TheBattleFloorOfALeaderOnIt", std::vector<Cell>{}, std::vector<Cell>{{22, 22}}, 1, 1, std::nullopt, false,
+         Cell{22, 22}},
+        {"TheLevelFloorWithoutABattleMap", std::vector<Cell>{}, std::nullopt, 1, 1, std::nullopt, false, Cell{18, 18}},
+        {"TheLevelFloorOfALeaderOffTheBattleFloor", std::vector<Cell>{}, std::vector<Cell>{{22, 22}}, 0, 1,
+         std::nullopt, false, Cell{18, 18}},
+    };
+    for (const Case& c : cases) {
+        Arrival arrival;
+        World& world = arrival.world;
+        if (c.walk) world.geometry.walk = walkMap(*c.walk);
+        if (c.walk2) world.geometry.walk2 = walkMap(*c.walk2);
+        Object* leader = arrival.actor("leader", 1);
+        arrival.standAt(*leader, centreOf(20), centreOf(20));
+        leader->host->actor.placed = c.leaderPlaced;
+        leader->host->actor.onBattleFloor = c.leaderOnBattleFloor;
+        leader->varById(*names::intern("angle"))->value = Value::ofInt(3);
+        if (c.mate) {
+            Object* mate = arrival.actor("mate", c.mate->heroFlags);
+            arrival.standAt(*mate, centreOf(18) - 2.0f, centreOf(18));
+            mate->host->actor.placed = c.mate->placed;
+        }
+        if (c.selectOther) {
+            Object* guide = arrival.actor("guide", 0);
+            arrival.standAt(*guide, centreOf(30), centreOf(30));
+            guide->varById(*names::intern("angle"))->value = Value::ofInt(7);
+            world.selectedHero = "GUIDE";
+        }
+        CarriedObject record = carried("newcomer", 1);
+        record.variables = {{"x", Value::ofFloat(1.0f)}, {"y", Value::ofFloat(2.0f)}, {"z", Value::ofFloat(3.0f)}};
+        ASSERT_EQ(arrival.arrive({record}).error(), Error::None) << c.name;
+        const Object& hero = *arrival.find("newcomer");
+        const objectVars::Position position = objectVars::position(hero);
+        if (!c.expected) {
+            EXPECT_EQ(hero.host->actor.placed, 0) << c.name;
+            EXPECT_EQ(position.x, 1.0f) << c.name;
+            EXPECT_EQ(position.y, 2.0f) << c.name;
+            EXPECT_EQ(position.z, 3.0f) << c.name;
+            EXPECT_TRUE(arrival.scene.recorder.lines.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(hero.host->actor.placed, 1) << c.name;
+        EXPECT_EQ(cellOf(world, hero), *c.expected) << c.name;
+        EXPECT_EQ(position.z, float(kFloorHeight)) << c.name;
+        EXPECT_EQ(hero.host->actor.onBattleFloor, c.leaderOnBattleFloor) << c.name;
+        EXPECT_EQ(intVar(hero, "angle"), c.selectOther ? 7 : 3) << c.name;
+        EXPECT_EQ(arrival.scene.recorder.lines, std::vector<std::string>{"newcomer picks an idle"}) << c.name;
+    }
+}
+
+TEST(PopulateLevel, TheLeadersAngleKeepsTheHerosKind)
+{
+    struct Case {
+        Value leaderAngle;
+        std::optional<TypeKind> heroAngle;  // none: the hero has no angle
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {Value::ofFloat(2.75f), TypeKind::Int, "2"},
+        {Value::ofFloat(-2.75f), TypeKind::Float, "-2.75"},
+        {Value::ofBool(true), TypeKind::Float, "1"},
+        {Value::ofFloat(1e30f), TypeKind::Int, "0"},
+        {Value(), TypeKind::Int, "0"},
+        {Value::ofFloat(2.0f), std::nullopt, "missing"},
+    };
+    for (const Case& c : cases) {
+        Arrival arrival;
+        World& world = arrival.world;
+        world.geometry.walk = walkMap();
+        Class* leaderClass = arrival.harness.makeClass("chief", {{"x", TypeKind::Float}, {"y", TypeKind::Float}, {"z", TypeKind::Float}, {"angle", TypeKind::Other}});
+        Object* leader = arrival.harness.make("leader", HostKind::Actor, leaderClass, [](ClassRecord& r) { r.heroFlags = 1; });
+        arrival.standAt(*leader, centreOf(20), centreOf(20));
+        leader->varById(*names::intern("angle"))->value = c.leaderAngle;
+        std::initializer_list<testing::Declared> declared = {{"x", TypeKind::Float}, {"y", TypeKind::Float}, {"z", TypeKind::Float}};
+        Class* heroClass = arrival.harness.makeClass("newcomer", declared);
+        if (c.heroAngle) (void)heroClass->declarations.push(world.runtime.worldArena(), ClassDeclaration{"angle", *c.heroAngle});
+        arrival.harness.classFiles["newcomer"] = heroClass;
+        ASSERT_EQ(arrival.arrive({carried("newcomer", 1, 0, 0, HostKind::Actor, "newcomer")}).error(), Error::None);
+        const Object& hero = *arrival.find("newcomer");
+        EXPECT_EQ(hero.host->actor.placed, 1);
+        EXPECT_EQ(BlockWorld::var(hero, "angle"), c.expected) << c.expected;
+    }
+}
+
+TEST(PopulateLevel, OnlyTheFirstTwelveNewHeroesArePlaced)
+{
+    Arrival arrival;
+    arrival.world.geometry.walk = walkMap();
+    Object* leader = arrival.actor("leader", 1);
+    arrival.standAt(*leader, centreOf(20), centreOf(20));
+    std::vector<CarriedObject> heroes;
+    for (int i = 0; i < 14; ++i) heroes.push_back(carried("h" + std::to_string(i), 1));
+    ASSERT_EQ(arrival.arrive(heroes).error(), Error::None);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(arrival.find("h" + std::to_string(i))->host->actor.placed, i < 12 ? 1 : 0) << i;
+    EXPECT_EQ(arrival.scene.recorder.lines.size(), 12u);
+}
+
+TEST(PopulateLevel, BelongingsThePartyTookAlongAreRemoved)
+{
+    struct Belonging {
+        std::string_view name;
+        HostKind kind;
+        int32_t place;
+        Value owner;
+    };
+    const Belonging belongings[] = {
+        {"sword", HostKind::Weapon, 200, Value::ofString("BOB")},
+        {"shield", HostKind::Item, 13, Value::ofString("bob")},
+        {"ring", HostKind::Item, 13, Value::ofString("bob")},  // carried itself
+        {"lamp", HostKind::Item, 0, Value::ofString("bob")},
+        {"coin", HostKind::Item, 13, Value::ofString("tom")},   // tom is no hero
+        {"axe", HostKind::Weapon, 200, Value::ofString("tom")},  // tom is not carried
+        {"rope", HostKind::Item, 13, Value::ofInt(5)},           // an owner that is no text
+        {"stone", HostKind::Anim, 200, Value::ofString("bob")},  // neither item nor weapon
+        {"cape", HostKind::Item, 13, Value::ofString("sam")},    // sam came from a hero class
+    };
+    struct Case {
+        std::string_view name;
+        std::vector<CarriedObject> carried;
+        std::vector<std::string_view> removed;
+    };
+    const std::vector<Case> cases = {
+        {"CarriedOwners", {carried("bob", 1), carried("ring", 0, 0, 0, HostKind::Item, "thing"), carried("sam", 0, 1)},
+         {"sword", "shield", "cape"}},
+        {"NothingCarried", {}, {}},
+    };
+    for (const Case& c : cases) {
+        Arrival arrival;
+        arrival.actor("bob", 1);
+        arrival.actor("tom", 0);
+        arrival.actor("sam", 0, [](ClassRecord& record) { record.hero = 1; });
+        for (const Belonging& b : belongings) arrival.item(b.name, b.kind, b.place, b.owner);
+        ASSERT_EQ(arrival.arrive(c.carried).error(), Error::None) << c.name;
+        for (const Belonging& b : belongings) {
+            const Object& object = *arrival.find(b.name);
+            const bool removed = std::find(c.removed.begin(), c.removed.end(), b.name) != c.removed.end();
+            EXPECT_EQ(object.host->deleted, removed ? 1 : 0) << c.name << " " << b.name;
+            EXPECT_EQ(object.enabled, removed ? 0 : 1) << c.name << " " << b.name;
+        }
+    }
+}
+
+TEST(PopulateLevel, RolesFollowTheArrival)
+{
+    Arrival arrival;
+    Object* guard = arrival.actor("guard", 0);
+    guard->roleBits = kRoleHero;
+    arrival.scene.startBattle();
+    arrival.world.battle.phase = BattlePhase::HeroTurn;
+    ASSERT_EQ(arrival.arrive({carried("bob", 1), carried("orc", 0)}).error(), Error::None);
+    arrival.scene.fighter(*arrival.find("orc"), BattleSide::Enemy, 1, 1);
+    ASSERT_EQ(arrival.arrive({}).error(), Error::None);
+    EXPECT_EQ(arrival.find("bob")->roleBits, kRoleHero);
+    EXPECT_EQ(arrival.find("orc")->roleBits, kRoleEnemy);
+    EXPECT_EQ(guard->roleBits, 0);
 }
 
 } // namespace
