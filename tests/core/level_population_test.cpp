@@ -131,6 +131,58 @@ TEST(SyncRoles, FromThePartyAndTheBattleSides)
 }
 
 
+constexpr std::string_view kRoleNotes = R"(component Note for fighter {
+    var string seen;
+    fn OnRoleGained(role) { seen += role + " "; }
+    fn OnRoleLost(role) { seen += "-" + role + " "; }
+}
+fighter scout { attach Note(); }
+)";
+
+TEST(SyncRoles, RolesChangeInOrderAndTellTheComponents)
+{
+    struct Case {
+        std::string_view name;
+        bool hero;
+        std::optional<BattleSide> side;
+        BattlePhase phase;
+        uint8_t before;
+        std::string_view seen;
+    };
+    constexpr uint8_t both = kRoleHero | kRoleEnemy;
+    const Case cases[] = {
+        {"PartyOnTheEnemySide", true, BattleSide::Enemy, BattlePhase::EnemyTurn, 0, "\"Hero Enemy \""},
+        {"Party", true, BattleSide::Hero, BattlePhase::HeroTurn, both, "\"-Enemy \""},
+        {"PartyAfterAWonBattle", true, BattleSide::Enemy, BattlePhase::Won, kRoleEnemy, "\"-Enemy Hero \""},
+        {"AllyOfTheParty", false, BattleSide::Hero, BattlePhase::HeroTurn, kRoleEnemy, "\"-Enemy Hero \""},
+        {"Enemy", false, BattleSide::Enemy, BattlePhase::HeroTurn, kRoleHero, "\"-Hero Enemy \""},
+        {"EnemyAfterAWonBattle", false, BattleSide::Enemy, BattlePhase::Won, both, "\"-Hero -Enemy \""},
+        {"Bystander", false, std::nullopt, BattlePhase::HeroTurn, both, "\"-Hero -Enemy \""},
+    };
+    for (const Case& c : cases) {
+        BlockWorld project({{"n.qms", std::string(kRoleNotes)}});
+        World& world = project.world;
+        Object* scout = project.made("fighter scout");
+        ASSERT_NE(scout, nullptr) << project.checkLog;
+        ASSERT_EQ(scout->components.size(), 1u);
+        scout->host->kind = HostKind::Actor;
+        scout->host->heroFlags = c.hero ? 1 : 0;
+        scout->roleBits = c.before;
+        scout->rebuildTraitMask();
+        world.battle.active = 1;
+        world.battle.phase = c.phase;
+        if (c.side) {
+            BattleFighter fighter;
+            fighter.object = scout;
+            fighter.side = *c.side;
+            world.battle.fighters.push_back(fighter);
+        }
+        log::Capture capture;
+        ASSERT_EQ(world::syncRoles(world, &world.battle).error(), Error::None) << c.name;
+        EXPECT_EQ(BlockWorld::var(*scout->components[0], "seen"), c.seen) << c.name << " " << capture.text();
+    }
+}
+
 // A World a party arrives in: classes of carried objects known by name to
 // the classic layer's stand-in, actors with positions and an angle, and
 // items with a place and an owner.
