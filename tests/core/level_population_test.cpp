@@ -58,7 +58,9 @@ TEST(FindActor, OnlyEnabledActorsAndOnlyUnknownNamesCounted)
         const Result<Object*> actor = world::findActor(harness.world, c.asked);
         ASSERT_TRUE(actor.ok()) << c.asked;
         EXPECT_EQ(*actor != nullptr, c.found) << c.asked;
-        if (c.found) EXPECT_EQ((*actor)->name, "Bob");
+        if (c.found) {
+            EXPECT_EQ((*actor)->name, "Bob");
+        }
         EXPECT_EQ(missingCount(harness.world, c.asked), c.counted) << c.asked;
     }
     // Each miss counts once more under the one kept copy of the name.
@@ -362,7 +364,7 @@ TEST(PopulateLevel, AGeneratedSourceIsKeptUnderItsClassName)
 
 TEST(PopulateLevel, ProjectArchetypesStandForClassPaths)
 {
-    BlockWorld project({{"b.qms", "item knife { }\n"}});
+    BlockWorld project({{"b.qms", std::string("item knife { }\n")}});
     World& world = project.world;
     world.archetypeResolver = blocks::archetypeHook;
     std::vector<CarriedObject> objects;
