@@ -528,28 +528,33 @@ TEST(PopulateLevel, NewHeroesStandBesideTheLeader)
         uint8_t leaderOnBattleFloor = 0;
         uint8_t leaderPlaced = 1;
         std::optional<Mate> mate;  // stands just left of cell (18, 18)
-        bool selectOther = false;  // the selected hero is an actor at cell (30, 30)
+        std::string_view selected;  // the selected hero's name; "guide" stands at cell (30, 30)
         std::optional<Cell> expected;  // none: the hero keeps its saved position
     };
     const std::vector<Case> cases = {
-        {"FirstCellOfTheNearestRing", std::vector<Cell>{}, std::nullopt, 0, 1, std::nullopt, false, Cell{18, 18}},
-        {"APlacedMemberTakesNearbyCells", std::vector<Cell>{}, std::nullopt, 0, 1, Mate{}, false, Cell{20, 18}},
-        {"AMemberNotPlacedTakesNone", std::vector<Cell>{}, std::nullopt, 0, 1, Mate{1, 0}, false, Cell{18, 18}},
-        {"SomeoneOutsideThePartyTakesNone", std::vector<Cell>{}, std::nullopt, 0, 1, Mate{0, 1}, false, Cell{18, 18}},
+        {"FirstCellOfTheNearestRing", std::vector<Cell>{}, std::nullopt, 0, 1, std::nullopt, "", Cell{18, 18}},
+        {"APlacedMemberTakesNearbyCells", std::vector<Cell>{}, std::nullopt, 0, 1, Mate{}, "", Cell{20, 18}},
+        {"AMemberNotPlacedTakesNone", std::vector<Cell>{}, std::nullopt, 0, 1, Mate{1, 0}, "", Cell{18, 18}},
+        {"SomeoneOutsideThePartyTakesNone", std::vector<Cell>{}, std::nullopt, 0, 1, Mate{0, 1}, "", Cell{18, 18}},
         {"OnlyRingsTwoToSixAreSearched", std::vector<Cell>{{21, 21}, {24, 23}, {27, 20}}, std::nullopt, 0, 1,
-         std::nullopt, false, Cell{24, 23}},
-        {"TheSixthRingCounts", std::vector<Cell>{{26, 20}}, std::nullopt, 0, 1, std::nullopt, false, Cell{26, 20}},
+         std::nullopt, "", Cell{24, 23}},
+        {"TheSixthRingCounts", std::vector<Cell>{{26, 20}}, std::nullopt, 0, 1, std::nullopt, "", Cell{26, 20}},
         {"NoFreeCellKeepsTheSavedPosition", std::vector<Cell>{{21, 21}, {27, 20}, {20, 13}}, std::nullopt, 0, 1,
-         std::nullopt, false, std::nullopt},
-        {"NoMapKeepsTheSavedPosition", std::nullopt, std::nullopt, 0, 1, std::nullopt, false, std::nullopt},
-        {"NoPlacedLeaderKeepsTheSavedPosition", std::vector<Cell>{}, std::nullopt, 0, 0, std::nullopt, false,
+         std::nullopt, "", std::nullopt},
+        {"NoMapKeepsTheSavedPosition", std::nullopt, std::nullopt, 0, 1, std::nullopt, "", std::nullopt},
+        {"NoPlacedLeaderKeepsTheSavedPosition", std::vector<Cell>{}, std::nullopt, 0, 0, std::nullopt, "",
          std::nullopt},
-        {"TheSelectedActorLeads", std::vector<Cell>{}, std::nullopt, 0, 1, std::nullopt, true, Cell{28, 28}},
-        {"TheBattleFloorOfALeaderOnIt", std::vector<Cell>{}, std::vector<Cell>{{22, 22}}, 1, 1, std::nullopt, false,
+        {"TheSelectedActorLeads", std::vector<Cell>{}, std::nullopt, 0, 1, std::nullopt, "GUIDE", Cell{28, 28}},
+        // The hero itself, or someone not placed, does not lead.
+        {"TheSelectedHeroItselfDoesNotLead", std::vector<Cell>{}, std::nullopt, 0, 1, std::nullopt, "newcomer",
+         Cell{18, 18}},
+        {"TheSelectedActorNotPlacedDoesNotLead", std::vector<Cell>{}, std::nullopt, 0, 1, std::nullopt, "idler",
+         Cell{18, 18}},
+        {"TheBattleFloorOfALeaderOnIt", std::vector<Cell>{}, std::vector<Cell>{{22, 22}}, 1, 1, std::nullopt, "",
          Cell{22, 22}},
-        {"TheLevelFloorWithoutABattleMap", std::vector<Cell>{}, std::nullopt, 1, 1, std::nullopt, false, Cell{18, 18}},
+        {"TheLevelFloorWithoutABattleMap", std::vector<Cell>{}, std::nullopt, 1, 1, std::nullopt, "", Cell{18, 18}},
         {"TheLevelFloorOfALeaderOffTheBattleFloor", std::vector<Cell>{}, std::vector<Cell>{{22, 22}}, 0, 1,
-         std::nullopt, false, Cell{18, 18}},
+         std::nullopt, "", Cell{18, 18}},
     };
     for (const Case& c : cases) {
         Arrival arrival;
@@ -566,12 +571,11 @@ TEST(PopulateLevel, NewHeroesStandBesideTheLeader)
             arrival.standAt(*mate, centreOf(18) - 2.0f, centreOf(18));
             mate->host->actor.placed = c.mate->placed;
         }
-        if (c.selectOther) {
-            Object* guide = arrival.actor("guide", 0);
-            arrival.standAt(*guide, centreOf(30), centreOf(30));
-            guide->varById(*names::intern("angle"))->value = Value::ofInt(7);
-            world.selectedHero = "GUIDE";
-        }
+        Object* guide = arrival.actor("guide", 0);
+        arrival.standAt(*guide, centreOf(30), centreOf(30));
+        guide->varById(*names::intern("angle"))->value = Value::ofInt(7);
+        arrival.actor("idler", 0);
+        world.selectedHero = c.selected;
         CarriedObject record = carried("newcomer", 1);
         record.variables = {{"x", Value::ofFloat(1.0f)}, {"y", Value::ofFloat(2.0f)}, {"z", Value::ofFloat(3.0f)}};
         ASSERT_EQ(arrival.arrive({record}).error(), Error::None) << c.name;
@@ -589,7 +593,7 @@ TEST(PopulateLevel, NewHeroesStandBesideTheLeader)
         EXPECT_EQ(cellOf(world, hero), *c.expected) << c.name;
         EXPECT_EQ(position.z, float(kFloorHeight)) << c.name;
         EXPECT_EQ(hero.host->actor.onBattleFloor, c.leaderOnBattleFloor) << c.name;
-        EXPECT_EQ(intVar(hero, "angle"), c.selectOther ? 7 : 3) << c.name;
+        EXPECT_EQ(intVar(hero, "angle"), c.selected == "GUIDE" ? 7 : 3) << c.name;
         EXPECT_EQ(arrival.scene.recorder.lines, std::vector<std::string>{"newcomer picks an idle"}) << c.name;
     }
 }
