@@ -1,6 +1,7 @@
 // The projections beside the same formulas written inline, and the area
 // polygon test beside a plain even-odd test on floats: what the careful
-// whole-number rules cost over the obvious code.
+// whole-number rules cost over the obvious code. The area's outline is
+// made once, as reading the level does.
 #include "core/projection.h"
 #include "level/area_polygons.h"
 
@@ -125,7 +126,7 @@ bool plainEvenOdd(float x, float y, const std::vector<levelText::Vec3>& points)
 }
 
 template <class Test>
-int countInside(const std::vector<levelText::Vec3>& outline, Test test)
+int countInside(Test test)
 {
     int inside = 0;
     for (int i = 0; i < kPoints; ++i)
@@ -137,18 +138,19 @@ void BM_PlainEvenOdd(benchmark::State& state)
 {
     const std::vector<levelText::Vec3> outline = twelvePoints();
     const auto test = [&](float x, float y) { return plainEvenOdd(x, y, outline); };
-    for (auto _ : state) benchmark::DoNotOptimize(countInside(outline, test));
+    for (auto _ : state) benchmark::DoNotOptimize(countInside(test));
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
 void BM_PointInPolygon(benchmark::State& state)
 {
-    const std::vector<levelText::Vec3> outline = twelvePoints();
-    const auto plain = [&](float x, float y) { return plainEvenOdd(x, y, outline); };
+    const std::vector<levelText::Vec3> points = twelvePoints();
+    const AreaOutline outline = levelFiles::areaOutline(points);
+    const auto plain = [&](float x, float y) { return plainEvenOdd(x, y, points); };
     const auto engine = [&](float x, float y) { return geom::pointInPolygon(x, y, outline); };
-    const double reference = bench::secondsPerRound([&] { benchmark::DoNotOptimize(countInside(outline, plain)); });
+    const double reference = bench::secondsPerRound([&] { benchmark::DoNotOptimize(countInside(plain)); });
     const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) benchmark::DoNotOptimize(countInside(outline, engine));
+    for (auto _ : state) benchmark::DoNotOptimize(countInside(engine));
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     state.SetItemsProcessed(state.iterations() * kPoints);
     if (state.iterations() > 0 && reference > 0.0)

@@ -104,6 +104,19 @@ struct WeaponSkill {
     int32_t practice = 0;
 };
 
+// An active anim's scripted move from a scene: its `pos_x` and `pos_y` go
+// from the start to the end point, `progress` rising by `step` each tick
+// while the move is active.
+struct ScriptedMove {
+    int32_t startX = 0;
+    int32_t startY = 0;
+    int32_t endX = 0;
+    int32_t endY = 0;
+    float step = 0.0f;
+    float progress = 0.0f;
+    uint8_t active = 0;  // a scene waiting on the object waits while set
+};
+
 struct Host {
     ActorState actor;  // the body of its kind, the built-in default block for every kind
     HostKind kind = HostKind::Other;
@@ -122,6 +135,7 @@ struct Host {
     int32_t skillValue = 0;  // kept beside the weapon skills
     // The object an enemy is locked on by name (a text in the Runtime's memory); empty: none.
     std::string_view forcedTargetName;
+    ScriptedMove scriptedMove;
 
     // Fills the record for a classic class file extension (ASCII
     // case-insensitive, with its dot): the default body, the kind of the

@@ -3,67 +3,58 @@
 #include "platform/checked.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 namespace qm::geom {
 namespace {
 
-int64_t whole(float value) { return checked::truncate64(value); }
-
-struct IntPoint {
-    int64_t x = 0;
-    int64_t y = 0;
-};
-
-IntPoint wholePoint(const levelText::Vec3& point) { return {whole(point[0]), whole(point[1])}; }
+// Where the edge from `from` to `to` meets the line y = v, in whole numbers:
+// the slope and offset in double precision, the point rounded to single
+// precision, then truncated.
+int64_t crossingX(const WholePoint& from, const WholePoint& to, int64_t v)
+{
+    const double k = (static_cast<double>(to.x) - static_cast<double>(from.x)) /
+                     (static_cast<double>(to.y) - static_cast<double>(from.y));
+    const double exact = k * static_cast<double>(v) + (static_cast<double>(from.x) - static_cast<double>(from.y) * k);
+    return checked::truncate64(static_cast<float>(exact));
+}
 
 } // namespace
 
-bool pointInPolygon(float x, float y, std::span<const levelText::Vec3> points)
+bool pointInPolygon(float x, float y, const AreaOutline& outline)
 {
+    const std::span<const WholePoint> points = outline.points;
     const size_t n = points.size();
     if (n == 0) return false;
-    const int64_t u = whole(x);
-    const int64_t v = whole(y);
+    const int64_t u = checked::truncate64(x);
+    const int64_t v = checked::truncate64(y);
+    if (u < outline.low.x || v < outline.low.y || u > outline.high.x || v > outline.high.y) return false;
 
-    // One pass: the bounding box and the crossings together, each vertex
-    // converted once. Outside the box the answer is no, whatever the count.
-    IntPoint from = wholePoint(points[0]);
-    IntPoint to = wholePoint(points[n > 1 ? 1 : 0]);
-    IntPoint low = from;
-    IntPoint high = from;
-    uint64_t crossings = 0;
-    size_t after = n > 2 ? 2 : 0;  // the vertex after `to`, cyclically
-    for (size_t i = 1; i <= n; ++i) {
-        const IntPoint next = wholePoint(points[after]);
-        after = after + 1 == n ? 0 : after + 1;
-        low = {std::min(low.x, to.x), std::min(low.y, to.y)};
-        high = {std::max(high.x, to.x), std::max(high.y, to.y)};
-        if (from.y != to.y) {
-            if (v == to.y && u < to.x) {
-                // A vertex on the ray counts only where the outline crosses it.
-                if ((from.y < v) != (next.y < v)) ++crossings;
-            } else if (std::min(from.y, to.y) < v && v < std::max(from.y, to.y)) {
-                const double k = (static_cast<double>(to.x) - static_cast<double>(from.x)) /
-                                 (static_cast<double>(to.y) - static_cast<double>(from.y));
-                const double exact = k * static_cast<double>(v) +
-                                     (static_cast<double>(from.x) - static_cast<double>(from.y) * k);
-                const int64_t crossing = whole(static_cast<float>(exact));
-                if (u < crossing) {
-                    if (from.x == to.x) {
-                        if (crossing == to.x) ++crossings;
-                    } else if (crossing >= std::min(from.x, to.x) && crossing < std::max(from.x, to.x)) {
-                        ++crossings;
-                    }
-                }
+    // Crossings of the ray toward increasing x, edge by edge from each point
+    // to the next; horizontal edges never count.
+    bool inside = false;
+    const WholePoint* from = &points[n - 1];
+    for (size_t i = 0; i < n; ++i) {
+        const WholePoint& to = points[i];
+        const bool fromBelow = from->y < v;
+        if (v == to.y) {
+            // A vertex on the ray counts only where the outline crosses it.
+            if (from->y != v && u < to.x) {
+                const WholePoint& next = points[i + 1 == n ? 0 : i + 1];
+                inside ^= fromBelow != (next.y < v);
+            }
+        } else if (fromBelow != (to.y < v) && from->y != v) {
+            const int64_t crossing = crossingX(*from, to, v);
+            if (u < crossing) {
+                // A vertical edge counts where the crossing is its own x.
+                const int64_t left = std::min(from->x, to.x);
+                const int64_t right = from->x == to.x ? left + 1 : std::max(from->x, to.x);
+                inside ^= crossing >= left && crossing < right;
             }
         }
-        from = to;
-        to = next;
+        from = &to;
     }
-    if (u < low.x || v < low.y || u > high.x || v > high.y) return false;
-    return crossings % 2 == 1;
+    return inside;
 }
 
 } // namespace qm::geom

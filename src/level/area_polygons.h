@@ -6,8 +6,6 @@
 #include "loaders/areas_file.h"
 #include "platform/text.h"
 
-#include <span>
-#include <string_view>
 
 namespace qm {
 
@@ -17,7 +15,9 @@ namespace geom {
 // coordinate truncated toward zero; 0 from a magnitude of 2^63 on) by the
 // even-odd rule. The edges of the bounding box count as inside the box; a
 // ray through a vertex where the polygon only touches it does not count.
-bool pointInPolygon(float x, float y, std::span<const levelText::Vec3> points);
+// The polygon's side of the conversions is done once, in its outline
+// (`levelFiles::areaOutline`, kept with each area as it is read).
+bool pointInPolygon(float x, float y, const AreaOutline& outline);
 
 } // namespace geom
 

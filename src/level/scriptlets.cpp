@@ -96,7 +96,8 @@ bool waitEnds(World& world, Scriptlet& scriptlet)
         const Object& object = *scriptlet.waitObject;
         if (object.enabled == 0) return true;
         const int32_t state = varInt<"state">(object);
-        return state != 1 && state != 3;
+        const bool moving = object.host && object.host->scriptedMove.active != 0;
+        return state != 1 && state != 3 && !moving;
     }
     case SceneWait::Hold: return false;
     case SceneWait::Panorama: {

@@ -54,7 +54,7 @@ void appendQuietly(List& list, const Entry& entry)
 bool isActor(const Object& object) { return object.host && object.host->kind == HostKind::Actor; }
 
 // Removes, in place, every text that has finished after one more step.
-void stepTexts(TextMotion& motion, std::pmr::vector<TextEffect>& texts)
+[[gnu::noinline]] void stepTexts(TextMotion& motion, std::pmr::vector<TextEffect>& texts)
 {
     std::erase_if(texts, [&](TextEffect& text) { return motion.step(text); });
 }
@@ -133,7 +133,7 @@ Status fireDelayedStrikes(World& world)
     return success();
 }
 
-Status battleStep(World& world)
+[[gnu::noinline]] Status battleStep(World& world)
 {
     if (world.flags.experienceWindowOpen == 1) {
         stepTexts(*world.tickServices.texts, world.battle.texts);
@@ -145,10 +145,9 @@ Status battleStep(World& world)
     return fireDelayedStrikes(world);
 }
 
-Status gameOverMusic(World& world)
+[[gnu::noinline]] Status gameOverMusic(World& world)
 {
     ScreenState& screen = world.play.screen;
-    if (!screen.gameOver) return success();
     if (++screen.gameOverTicks != kGameOverMusicDelay) return success();
     const std::string_view music = orClassic(world.rules.style().music.gameOver, kGameOverMusic);
     return catchOutOfMemory([&]() -> Status {
@@ -157,10 +156,11 @@ Status gameOverMusic(World& world)
     });
 }
 
+// The actor list holds actors only (a host's kind never changes), so its
+// walks below need not look at the kind again.
 void bob(World& world)
 {
     for (Object* actor : world.actors) {
-        if (!isActor(*actor)) continue;
         ActorState& state = actor->host->actor;
         if (state.bobAmplitude == 0.0f) continue;
         state.drawOffset[2] = state.bobAmplitude * std::sin(state.bobPhase);
@@ -193,19 +193,18 @@ void placeCarried(World& world, Object& carried)
     if (holder.host) state.drawOffset = holder.host->actor.drawOffset;
 }
 
-void moveBobbingAndCarried(World& world)
+[[gnu::noinline]] void moveBobbingAndCarried(World& world)
 {
-    refreshActorList(world);
     bob(world);
     refreshActorList(world);
     for (Object* actor : world.actors)
-        if (isActor(*actor) && actor->host->actor.holder) placeCarried(world, *actor);
+        if (actor->host->actor.holder) placeCarried(world, *actor);
 }
 
-void releaseActingHero(World& world)
+[[gnu::noinline]] void releaseActingHero(World& world)
 {
     const Object* hero = world.actingHero;
-    if (!hero || !hero->host) return;
+    if (!hero->host) return;
     if (isIdle(hero->host->actor) && !world.containerWindowOpen && !world.openSafe &&
         !world.containerOpeningPending && !world.play.scriptlet.active && world.scene.scriptletQueue.empty())
         world.actingHero = nullptr;
@@ -216,28 +215,42 @@ bool isClockedItem(const Object& object)
     return object.host && (object.host->kind == HostKind::Item || object.host->kind == HostKind::Weapon);
 }
 
-// The scan's lists hold every actor and item in creation order once they
-// have caught up with the objects; else the objects are walked.
-std::span<Object* const> scanned(World& world, const std::pmr::vector<Object*>& list)
+// Brings the scan's lists up to date; true when they hold every actor,
+// item and weapon (false only while a failed append holds the scan back).
+bool listsComplete(World& world)
 {
-    refreshActorList(world);
-    const bool caughtUp = world.actorScanPosition == world.runtime.objects.size();
-    return caughtUp ? std::span<Object* const>(list) : std::span<Object* const>(world.runtime.objects);
+    if (world.actorScanPosition == world.runtime.objects.size()) return true;
+    detail::scanNewObjects(world);
+    return world.actorScanPosition == world.runtime.objects.size();
 }
 
-void advanceItemClocks(World& world)
+// Every object of a kind in creation order: the scan's list of them when
+// the lists are complete, else all objects, each tested for the kind.
+template <bool (*OfKind)(const Object&), class Visit>
+Status forEachOfKind(World& world, bool complete, const std::pmr::vector<Object*>& list, Visit visit)
 {
-    for (Object* object : scanned(world, world.clockedItems)) {
-        if (!isClockedItem(*object)) continue;
-        ActorState& state = object->host->actor;
-        if (!state.animationName.empty()) state.animationTime += 1.0f;
+    if (complete) {
+        for (Object* object : list) QM_TRY(visit(*object));
+        return success();
     }
+    for (Object* object : world.runtime.objects)
+        if (OfKind(*object)) QM_TRY(visit(*object));
+    return success();
 }
 
-void advanceDialogPage(DialogState& dialog)
+[[gnu::noinline]] void advanceItemClocks(World& world, bool complete)
+{
+    (void)forEachOfKind<isClockedItem>(world, complete, world.clockedItems, [](Object& object) {
+        ActorState& state = object.host->actor;
+        if (!state.animationName.empty()) state.animationTime += 1.0f;
+        return success();
+    });
+}
+
+[[gnu::noinline]] void advanceDialogPage(DialogState& dialog)
 {
     DialogText& text = dialog.text;
-    if (dialog.lineShowing != 1 || !(text.seconds > 0.0f)) return;
+    if (!(text.seconds > 0.0f)) return;
     text.elapsed += kTickSeconds;
     const float page = text.currentPage < kDialogPages ? text.pageSeconds[text.currentPage] : 0.0f;
     if (page > text.elapsed) return;
@@ -245,7 +258,7 @@ void advanceDialogPage(DialogState& dialog)
     if (++text.currentPage >= text.pageCount) dialog.lineShowing = 0;
 }
 
-void releaseDelayedSounds(World& world)
+[[gnu::noinline]] void releaseDelayedSounds(World& world)
 {
     std::erase_if(world.sound.delayed, [&](DelayedSound& sound) {
         if (sound.countdown > 0) {
@@ -263,9 +276,8 @@ bool projectileInFlight(const World& world, int32_t id)
                        [&](const ProjectileRecord& p) { return p.id == id && !p.landed && !p.gone; });
 }
 
-void setOffExplosions(World& world)
+[[gnu::noinline]] void setOffExplosions(World& world)
 {
-    if (world.tickEffects.explosions.empty()) return;
     const std::string_view sound = orClassic(world.rules.style().interfaceSounds.explosion, kExplosionSound);
     std::erase_if(world.tickEffects.explosions, [&](const ExplosionRequest& blast) {
         if (projectileInFlight(world, blast.id)) return false;
@@ -276,16 +288,15 @@ void setOffExplosions(World& world)
     });
 }
 
-Status mirrorActorAnswers(World& world)
+[[gnu::noinline]] Status mirrorActorAnswers(World& world, bool complete)
 {
-    for (Object* object : scanned(world, world.actors)) {
-        if (!isActor(*object)) continue;
-        QM_TRY_ASSIGN(const bool canPush, hooks::fighterCanPush(world.runtime, *object));
-        object->host->actor.canBePushed = canPush;
-        QM_TRY_ASSIGN(const bool canSelect, hooks::heroCanSelect(world.runtime, *object));
-        object->host->actor.canBeSelected = canSelect;
-    }
-    return success();
+    return forEachOfKind<isActor>(world, complete, world.actors, [&](Object& object) -> Status {
+        QM_TRY_ASSIGN(const bool canPush, hooks::fighterCanPush(world.runtime, object));
+        object.host->actor.canBePushed = canPush;
+        QM_TRY_ASSIGN(const bool canSelect, hooks::heroCanSelect(world.runtime, object));
+        object.host->actor.canBeSelected = canSelect;
+        return success();
+    });
 }
 
 } // namespace
@@ -317,24 +328,34 @@ void detail::scanNewObjects(World& world)
     }
 }
 
+// Most steps find nothing to do in most ticks, and a stalled frame runs
+// dozens of ticks back to back: the tick tests each step's cheap condition
+// itself and calls the step's body, kept out of line, only when it has work.
+// The hints keep the path of a step without work straight; a step with work
+// spends far more than the jump to its body.
 Status tick(World& world)
 {
     ++world.tickCounter;
     ++crt_rand::globalTicks;
     easeFade(world.play.screen);
-    if (world.battle.active == 1 && !world.play.scriptlet.active) QM_TRY(battleStep(world));
-    if (world.play.scriptlet.active) QM_TRY(scene::step(world));
-    QM_TRY(gameOverMusic(world));
+    const bool scene = world.play.scriptlet.active != 0;
+    if (world.battle.active == 1 && !scene) [[unlikely]] QM_TRY(battleStep(world));
+    if (scene) [[unlikely]] QM_TRY(scene::step(world));
+    if (world.play.screen.gameOver) [[unlikely]] QM_TRY(gameOverMusic(world));
     QM_TRY(updateObjects(world));
-    moveBobbingAndCarried(world);
-    releaseActingHero(world);
-    if (world.interactionPending) QM_TRY(resolveInteraction(world));
-    advanceItemClocks(world);
-    advanceDialogPage(world.play.dialog);
-    releaseDelayedSounds(world);
-    stepTexts(*world.tickServices.texts, world.tickEffects.texts);
-    setOffExplosions(world);
-    return mirrorActorAnswers(world);
+    refreshActorList(world);
+    if (!world.actors.empty()) [[unlikely]] moveBobbingAndCarried(world);
+    if (world.actingHero) [[unlikely]] releaseActingHero(world);
+    if (world.interactionPending) [[unlikely]] QM_TRY(resolveInteraction(world));
+    if (const bool complete = listsComplete(world); !complete || !world.clockedItems.empty()) [[unlikely]]
+        advanceItemClocks(world, complete);
+    if (world.play.dialog.lineShowing == 1) [[unlikely]] advanceDialogPage(world.play.dialog);
+    if (!world.sound.delayed.empty()) [[unlikely]] releaseDelayedSounds(world);
+    if (!world.tickEffects.texts.empty()) [[unlikely]] stepTexts(*world.tickServices.texts, world.tickEffects.texts);
+    if (!world.tickEffects.explosions.empty()) [[unlikely]] setOffExplosions(world);
+    if (const bool complete = listsComplete(world); !complete || !world.actors.empty()) [[unlikely]]
+        return mirrorActorAnswers(world, complete);
+    return success();
 }
 
 void showExperienceGains(World& world, ExperienceDisplay& display)

@@ -1,7 +1,9 @@
 #include "loaders/areas_file.h"
 
+#include "platform/checked.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace qm::levelFiles {
@@ -44,6 +46,7 @@ Result<LevelArea> parseArea(LineReader& reader)
     } else {
         area.controlPoint = {area.points[0][0], area.points[0][1]};
     }
+    area.outline = areaOutline(area.points);
     return area;
 }
 
@@ -55,6 +58,21 @@ Result<std::vector<LevelArea>> parseAreas(std::string_view text)
         LineReader reader(text);
         return levelText::readCounted<LevelArea>(reader, "areaCnt=", parseArea);
     });
+}
+
+AreaOutline areaOutline(std::span<const levelText::Vec3> points)
+{
+    AreaOutline outline;
+    outline.points.reserve(points.size());
+    for (const levelText::Vec3& point : points)
+        outline.points.push_back({checked::truncate64(point[0]), checked::truncate64(point[1])});
+    if (outline.points.empty()) return outline;
+    outline.low = outline.high = outline.points[0];
+    for (const WholePoint& point : outline.points) {
+        outline.low = {std::min(outline.low.x, point.x), std::min(outline.low.y, point.y)};
+        outline.high = {std::max(outline.high.x, point.x), std::max(outline.high.y, point.y)};
+    }
+    return outline;
 }
 
 } // namespace qm::levelFiles

@@ -9,11 +9,11 @@
 namespace qm {
 namespace {
 
-std::vector<levelText::Vec3> polygon(std::initializer_list<std::array<float, 2>> points)
+AreaOutline polygon(std::initializer_list<std::array<float, 2>> points)
 {
     std::vector<levelText::Vec3> out;
     for (const auto& [x, y] : points) out.push_back({x, y, 0});
-    return out;
+    return levelFiles::areaOutline(out);
 }
 
 TEST(AreaPolygons, PointInPolygon)
@@ -23,8 +23,10 @@ TEST(AreaPolygons, PointInPolygon)
     const auto diamond = polygon({{5, 0}, {10, 5}, {5, 10}, {0, 5}});
     // A square with a notch cut into its top, down to the vertex (5, 5).
     const auto notch = polygon({{0, 0}, {10, 0}, {10, 10}, {5, 5}, {0, 10}});
+    // Its slanted edge meets y = 5 at x = 1.5, which counts as 1.
+    const auto wedge = polygon({{0, 0}, {3, 0}, {0, 10}});
     struct Row {
-        const std::vector<levelText::Vec3>* shape;
+        const AreaOutline* shape;
         float x, y;
         bool inside;
     };
@@ -38,6 +40,7 @@ TEST(AreaPolygons, PointInPolygon)
         {&diamond, 5, 5, true},      {&diamond, 1, 1, false},     {&diamond, 0, 5, true},
         {&notch, 5, 7, false},       {&notch, 2, 7, true},        {&notch, 5, 5, true},
         {&notch, 1, 5, true},        // the ray passes the notch's vertex (5, 5), where the outline turns back
+        {&wedge, 0.9f, 5, true},     {&wedge, 1, 5, false},       {&wedge, 2, 5, false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(geom::pointInPolygon(row.x, row.y, *row.shape), row.inside) << row.x << "," << row.y;

@@ -149,6 +149,12 @@ TEST_F(Scenes, WaitsEndOnTheirOwnTick)
          2},
         {"animation playing backward, then stopped", command("WAITFORANIMATION", {word("door")}),
          [&](uint32_t tick) { (void)setVarInt<"state">(*door, tick < 4 ? 3 : 0); }, 4},
+        {"animation stopped, its scripted move running", command("WAITFORANIMATION", {word("door")}),
+         [&](uint32_t tick) {
+             (void)setVarInt<"state">(*door, 0);
+             door->host->scriptedMove.active = tick < 5 ? 1 : 0;
+         },
+         5},
         {"panorama 40, 38, ... -2 on its 22nd tick", command("PANORAMA_OFF"), {}, 23},
     };
     for (const Row& row : rows) {
@@ -156,6 +162,7 @@ TEST_F(Scenes, WaitsEndOnTheirOwnTick)
         hero->host->actor.queuedActions = 0;
         hero->host->actor.waitTicks = 0;
         (void)setVarInt<"state">(*door, 1);
+        door->host->scriptedMove = {};
         add("w", {command("PANORAMA_ON"), row.wait, command("DELAY", {number(0)})});
         h.world.play.cache.clear();
         ASSERT_TRUE(startScriptlet(h.world, "w").ok());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace qm {
@@ -26,6 +27,35 @@ TEST(AreasFile, WrittenAreasReadBack)
     // Without a control point line the first point stands in, and the next
     // area's name line is still found.
     EXPECT_EQ((*areas)[1].controlPoint, (std::array<float, 2>{-7.5f, 8}));
+}
+
+TEST(AreasFile, OutlinesAreWholeNumbersWithTheirBox)
+{
+    const auto same = [](const WholePoint& a, const WholePoint& b) { return a.x == b.x && a.y == b.y; };
+    const struct {
+        std::vector<levelText::Vec3> points;
+        std::vector<WholePoint> whole;
+        WholePoint low, high;
+    } cases[] = {
+        {{}, {}, {0, 0}, {0, 0}},
+        {{{1.9f, -2.9f, 7}}, {{1, -2}}, {1, -2}, {1, -2}},
+        {{{-7.5f, 8, 0}, {3, -4, 0}, {0.5f, 20.2f, 0}}, {{-7, 8}, {3, -4}, {0, 20}}, {-7, -4}, {3, 20}},
+        // Out of range (and NaN) becomes 0; just below 2^63 is kept.
+        {{{9.3e18f, NAN, 0}, {-0x1p63f, 0x1p62f, 0}}, {{0, 0}, {0, int64_t{1} << 62}}, {0, 0}, {0, int64_t{1} << 62}},
+    };
+    for (const auto& c : cases) {
+        const AreaOutline outline = levelFiles::areaOutline(c.points);
+        ASSERT_EQ(outline.points.size(), c.whole.size());
+        for (size_t i = 0; i < c.whole.size(); ++i) EXPECT_TRUE(same(outline.points[i], c.whole[i])) << i;
+        EXPECT_TRUE(same(outline.low, c.low));
+        EXPECT_TRUE(same(outline.high, c.high));
+    }
+    // Reading an area fills its outline.
+    const Result<std::vector<LevelArea>> areas = levelFiles::parseAreas("areaCnt=1\nareaName: a\npointCnt=2\n1.5,2,3\n-4,5.5,6\n");
+    ASSERT_TRUE(areas.ok());
+    ASSERT_EQ(areas->at(0).outline.points.size(), 2u);
+    EXPECT_TRUE(same(areas->at(0).outline.points[1], {-4, 5}));
+    EXPECT_TRUE(same(areas->at(0).outline.high, {1, 5}));
 }
 
 TEST(AreasFile, ControlPointForms)
