@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ namespace qm::testing {
 struct BlockWorldOptions {
     bool engineRules = true;
     std::string_view levelName = {};
+    // Runs before the modules are checked (natives a test stands in for).
+    std::function<void(World&)> beforeCheck = {};
 };
 
 class BlockWorld {
@@ -34,6 +37,7 @@ public:
     {
         rules.setProjectRules(options.engineRules);
         world.levelName = options.levelName;
+        if (options.beforeCheck) options.beforeCheck(world);
         log::Capture capture;
         EXPECT_EQ(world::checkModules(world, parsed.modules), Error::None);
         checkLog = capture.text();
