@@ -26,7 +26,7 @@ namespace qm::testing {
 struct BlockWorldOptions {
     bool engineRules = true;
     std::string_view levelName = {};
-    // Runs before the modules are checked (natives a test stands in for).
+    // Runs on the World before the sources are checked (natives to bind, ...).
     std::function<void(World&)> beforeCheck = {};
 };
 
