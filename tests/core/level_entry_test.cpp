@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -112,9 +111,14 @@ public:
     static std::string gatePoint(const World& world, float x, float y, std::string_view angle)
     {
         const WorldPoint floor = projection::screenToFloor(world, false, x, y);
-        char text[96];
-        std::snprintf(text, sizeof text, "%g,%g,%g a=", floor.x, floor.y, floor.z);
-        return std::string(text) + std::string(angle);
+        std::string out;
+        StringWriter writer(out);
+        for (const float coordinate : {floor.x, floor.y, floor.z}) {
+            (void)Value::formatFloat(writer, coordinate);
+            out += ",";
+        }
+        out.back() = ' ';
+        return out + "a=" + std::string(angle);
     }
 
     uint32_t missing(std::string_view name) const
@@ -129,7 +133,7 @@ public:
     testing::RecordingData data{log};
 };
 
-TEST(LevelEntry, DISABLED_PlacementsFromTheListAndTheNestedBlocks)
+TEST(LevelEntry, PlacementsFromTheListAndTheNestedBlocks)
 {
     struct Case {
         std::string_view name;
@@ -145,9 +149,9 @@ TEST(LevelEntry, DISABLED_PlacementsFromTheListAndTheNestedBlocks)
     const Case cases[] = {
         {"a tile wins over an area",
          {"", "", R"(return [Place(who = "wolf", tile = [1, 2], at = "gate")];)"}, true, true,
-         "wolf@148,240,5 a=0 ", 1},
+         "wolf@132,232,5 a=0 ", 1},
         {"a tile with a direction",
-         {"", "", R"(return [Place(who = "wolf", tile = [0, 0, 2])];)"}, true, true, "wolf@116,208,5 a=1.5707964 ", 1},
+         {"", "", R"(return [Place(who = "wolf", tile = [0, 0, 2])];)"}, true, true, "wolf@100,200,5 a=1.5707964 ", 1},
         {"an area's point",
          {"", "", R"(return [Place(who = "bear", at = "gate", point = 1)];)"}, false, true, "bear@gate1 ", 1},
         {"a tile that is no list and no area", {"", "", R"(return [{"who": "wolf", "tile": "1"}];)"}, true, true,
@@ -158,11 +162,11 @@ TEST(LevelEntry, DISABLED_PlacementsFromTheListAndTheNestedBlocks)
         {"not a record", {"", "", R"(return ["wolf"];)"}, false, true, "", 0},
         {"an empty list", {"", "", "return [];"}, false, true, "", 0},
         {"nothing at creation still sets the flag", {"", "", "return [];"}, false, false, "", 1},
-        {"a nested tile", {"", "    fighter lynx { tile = [2, 1]; }\n", ""}, true, true, "lynx@180,224,5 a=0 ", 1},
+        {"a nested tile", {"", "    fighter lynx { tile = [2, 1]; }\n", ""}, true, true, "lynx@164,216,5 a=0 ", 1},
         {"a nested tile with a negative row", {"", "    fighter lynx { tile = [2, -1, 4]; }\n", ""}, true, true,
-         "lynx@180,192,5 a=3.1415927 ", 1},
+         "lynx@164,184,5 a=3.1415927 ", 1},
         {"a nested tile takes integer literals only", {"", "    fighter lynx { tile = [2, 1, 4]; }\n", ""}, true,
-         true, "lynx@180,208,5 a=3.1415927 ", 1, textForSecond},
+         true, "lynx@164,200,5 a=3.1415927 ", 1, textForSecond},
         {"a nested grid position with negative numbers", {"", "    fighter lynx { at = [-1, 2.5, -90]; }\n", ""},
          true, true, "lynx@68,240,5 a=-1.5707964 ", 1},
         {"a nested grid position", {"", "    fighter lynx { at = [1, 2, 90]; }\n", ""}, true, true,
@@ -185,11 +189,11 @@ TEST(LevelEntry, DISABLED_PlacementsFromTheListAndTheNestedBlocks)
     }
 }
 
-TEST(LevelEntry, DISABLED_NestedTilesCountNamesNoObjectHas)
+TEST(LevelEntry, NestedTilesCountNamesNoObjectHas)
 {
     EntryWorld entry({"", "    fighter lynx { tile = [2, 1]; }\n", ""});
     entry.addGrid();
-    entry.object("lynx").name = "renamed";
+    entry.world.runtime.objectNames.erase("lynx");
     for (uint32_t run = 1; run <= 2; ++run) {
         ASSERT_TRUE(world::applyPlacements(entry.world, true));
         EXPECT_EQ(entry.missing("lynx"), run);
@@ -197,7 +201,7 @@ TEST(LevelEntry, DISABLED_NestedTilesCountNamesNoObjectHas)
     }
 }
 
-TEST(LevelEntry, DISABLED_TheHeroStandsAtTheEntry)
+TEST(LevelEntry, TheHeroStandsAtTheEntry)
 {
     struct Case {
         std::string_view name;
