@@ -71,16 +71,8 @@ public:
 
     void addGrid()
     {
-        LevelGrid grid;
-        grid.centerX = 100;
-        grid.centerY = 200;
-        grid.centerZ = 5;
-        grid.xSize = 32;
-        grid.ySize = 16;
-        grid.width = 8;
-        grid.height = 8;
-        grid.cells.assign(64, 0);
-        world.geometry.grid = grid;
+        world.geometry.grid = LevelGrid{.cells = std::vector<uint8_t>(64, 0), .centerX = 100, .centerY = 200,
+                                        .centerZ = 5, .xSize = 32, .ySize = 16, .width = 8, .height = 8};
     }
 
     Object& object(std::string_view name) { return *world.runtime.findObject(name); }
@@ -107,18 +99,30 @@ public:
         return out;
     }
 
-    // Where the area "gate"'s point stands on the floor.
-    static std::string gatePoint(const World& world, float x, float y, std::string_view angle)
+    // The expected placements with "gate0" and "gate1" written out as where
+    // the area's points stand on the floor, with their angles.
+    std::string withGate(std::string_view placed) const
     {
-        const WorldPoint floor = projection::screenToFloor(world, false, x, y);
-        std::string out;
-        StringWriter writer(out);
-        for (const float coordinate : {floor.x, floor.y, floor.z}) {
-            (void)Value::formatFloat(writer, coordinate);
-            out += ",";
+        std::string out(placed);
+        const LevelArea& gate = world.geometry.areas.front();
+        for (size_t index = 0; index < gate.points.size(); ++index) {
+            const std::string token = "gate" + std::to_string(index);
+            const size_t at = out.find(token);
+            if (at == std::string::npos) continue;
+            const levelText::Vec3& point = gate.points[index];
+            const WorldPoint floor = projection::screenToFloor(world, false, point[0], point[1]);
+            std::string where;
+            StringWriter writer(where);
+            for (const float number : {floor.x, floor.y, floor.z, point[2]}) {
+                (void)Value::formatFloat(writer, number);
+                where += ",";
+            }
+            where.pop_back();
+            const size_t angle = where.rfind(',');
+            where.replace(angle, 1, " a=");
+            out.replace(at, token.size(), where);
         }
-        out.back() = ' ';
-        return out + "a=" + std::string(angle);
+        return out;
     }
 
     uint32_t missing(std::string_view name) const
@@ -181,10 +185,7 @@ TEST(LevelEntry, PlacementsFromTheListAndTheNestedBlocks)
         if (c.grid) entry.addGrid();
         if (c.adjust) c.adjust(entry.nestedField("lynx"));
         ASSERT_TRUE(world::applyPlacements(entry.world, c.arriving)) << c.name;
-        std::string expected(c.placed);
-        if (const size_t gate = expected.find("gate1"); gate != std::string::npos)
-            expected.replace(gate, 5, EntryWorld::gatePoint(entry.world, 40, 60, "2"));
-        EXPECT_EQ(entry.placed(), expected) << c.name;
+        EXPECT_EQ(entry.placed(), entry.withGate(c.placed)) << c.name;
         EXPECT_EQ(entry.world.flags.entryPlacement, c.flag) << c.name;
     }
 }
@@ -221,10 +222,7 @@ TEST(LevelEntry, TheHeroStandsAtTheEntry)
         EntryWorld entry({c.entry, "", ""});
         entry.world.selectedHero = c.hero;
         ASSERT_TRUE(world::placeHeroAtEntry(entry.world)) << c.name;
-        std::string expected(c.placed);
-        if (const size_t gate = expected.find("gate0"); gate != std::string::npos)
-            expected.replace(gate, 5, EntryWorld::gatePoint(entry.world, 320, 240, "1"));
-        EXPECT_EQ(entry.placed(), expected) << c.name;
+        EXPECT_EQ(entry.placed(), entry.withGate(c.placed)) << c.name;
         EXPECT_EQ(entry.world.flags.entryPlacement, c.flag) << c.name;
     }
 }
