@@ -57,12 +57,21 @@ Status createFromEntries(World& world)
     return success();
 }
 
+// The registry writes a top-level block's key without the "::" of an empty
+// module ("level hall"), the provider with it ("level ::hall").
+std::string registeredKey(std::string_view key)
+{
+    const size_t space = key.find(' ');
+    if (space == std::string_view::npos || key.substr(space + 1, 2) != "::") return std::string(key);
+    return text::cat(key.substr(0, space + 1), key.substr(space + 3));
+}
+
 Status createFromLevelBlock(World& world, std::string_view key)
 {
     world.archetypeResolver = &blocks::archetypeHook;
     const Checker* checker = blocks::checkerOf(world.runtime);
     if (!checker) return Error::NoLevelBlock;
-    const std::optional<core::BlockRef> ref = blocks::findExactKey(*checker, key);
+    const std::optional<core::BlockRef> ref = blocks::findExactKey(*checker, registeredKey(key));
     if (!ref || !ref->decl) return Error::NoLevelBlock;
     QM_TRY_ASSIGN(Object* const level, createFromBlock(world, *ref, {}, {}, nullptr));
     if (!level) return Error::NoLevelBlock;

@@ -26,9 +26,9 @@ Status setUp(World& world, const WorldMaker& maker, std::string_view levelName, 
     installNameResolver(world);
     world.modelCache = maker.modelCache;
     world.sharedBattleBlock = options.sharedBattleBlock ? options.sharedBattleBlock : &world.ownBattleBlock;
-    if (maker.layers.prepare) QM_TRY(maker.layers.prepare(maker.layers.context, world));
     QM_TRY_ASSIGN(world.levelName, arena::copyText(world.stringArena, levelName));
     if (const rows::CampaignRow* campaign = campaignRow(world.rules)) world.selectedHero = campaign->leader;
+    if (maker.layers.prepare) QM_TRY(maker.layers.prepare(maker.layers.context, world));
     return success();
 }
 
