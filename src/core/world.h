@@ -13,6 +13,7 @@
 #include "core/console_state.h"
 #include "core/deferred_calls.h"
 #include "core/effect_list.h"
+#include "core/host.h"
 #include "core/level_sound.h"
 #include "core/resist_entries.h"
 #include "core/scene_play.h"
@@ -47,7 +48,6 @@ class BattleClassTable;
 namespace qm {
 
 struct GameData;    // the level's data provider (the asset store's)
-struct Host;
 class ModelCache;   // the 3D models of the objects' "mesh" variables (the renderer's)
 struct PartyCarry;  // the objects that travel with the party (the level change's)
 struct World;
@@ -68,10 +68,10 @@ struct DialogSource {
                                            std::string_view name) = nullptr;
 };
 
-// Makes the object `name` of a project archetype path with a copy of the
-// class template, or none; set when the provider gives a level block.
-using ArchetypeResolver = Result<Object*> (*)(World& world, std::string_view name, std::string_view path,
-                                              const Host& classTemplate);
+// Makes the object named `name` of a project archetype path with a copy of
+// the host template, or none; set when the provider gives a level block.
+using ArchetypeResolver = Result<Object*> (*)(World& world, std::string_view name, std::string_view archetype,
+                                              const ClassRecord& hostTemplate);
 
 struct WorldFlags {
     uint8_t experienceWindowOpen = 0;  // the panel shows an amount: the battle step holds
