@@ -28,16 +28,18 @@ struct CarriedComponentValues {
 struct CarriedObject {
     std::string name;
     std::string className;
-    std::string classPath;        // what objectForClassicPath takes; empty for a gone object
+    std::string classPath;        // what objectForClassicPath takes; empty for a removed object
+    std::string modelName;        // its model or sprite, as the level change found it; not read by the world model
     std::string generatedSource;  // the classic source made for its class; empty when none
     std::vector<SavedVariable> variables;
     std::vector<CarriedComponentValues> components;
     std::vector<WeaponSkill> weaponSkills;
     int32_t skillValue = 0;
-    HostKind kind = HostKind::Other;
-    uint8_t hero = 0;       // a party hero (the host's heroFlags bit 0)
-    uint8_t heroClass = 0;  // made from a hero class file (the host's hero byte)
-    uint8_t removed = 0;    // deleted in the level it comes from
+    float pendingExperience = 0.0f;  // not read by the world model
+    HostKind kind = HostKind::Other;  // low 4 bits used
+    uint8_t heroFlag = 0;     // a party hero: the host's heroFlags bit 0
+    uint8_t heroFlagSet = 0;  // the host's hero byte: made from a hero class, or made a hero by a script
+    uint8_t removed = 0;      // deleted in the level it comes from
 };
 
 // A component subscriber is named "<owner>#<component>".

@@ -18,6 +18,12 @@ struct Runtime;
 
 namespace qm::world {
 
+// A saved object reference is an object value whose cell holds the text as
+// its name and no object: "name", "level::name" or "owner#component". A
+// cell with a qualifier stands for "qualifier::name". The cell and the text
+// are made in `arena`. Errors: OutOfMemory.
+Result<Value> savedReference(std::pmr::memory_resource& arena, std::string_view text);
+
 // Each saved name the object has as a variable gets its resolved value,
 // keeping the saved tag; names it lacks are passed over. Errors: OutOfMemory.
 Status restoreVars(Runtime& runtime, std::string_view levelName, Object& object,

@@ -13,6 +13,7 @@
 #include "core/console_state.h"
 #include "core/deferred_calls.h"
 #include "core/effect_list.h"
+#include "core/host.h"
 #include "core/level_sound.h"
 #include "core/resist_entries.h"
 #include "core/scene_play.h"
@@ -67,9 +68,10 @@ struct DialogSource {
                                            std::string_view name) = nullptr;
 };
 
-// Makes the object of a project archetype path; set when the provider gives
-// a level block.
-using ArchetypeResolver = Result<Object*> (*)(World& world, std::string_view path);
+// Makes the object named `name` of a project archetype path with a copy of
+// the host template, or none; set when the provider gives a level block.
+using ArchetypeResolver = Result<Object*> (*)(World& world, std::string_view name, std::string_view archetype,
+                                              const ClassRecord& hostTemplate);
 
 struct WorldFlags {
     uint8_t experienceWindowOpen = 0;  // the panel shows an amount: the battle step holds

@@ -120,6 +120,11 @@ struct Runtime {
     bool methodHookInstalled = false;
     hooks::NativeComponentCall nativeComponentCall = nullptr;
     std::pmr::unordered_map<MemoKey, MemoEntry*, MemoKeyHash> memo;  // flattened lifecycle functions
+    // The stand-ins for objects of other levels that saved references name,
+    // by lower-cased "level::name" (keys in classArena), all of the class
+    // "far", which is made with the first of them.
+    Class* farClass = nullptr;
+    std::unordered_map<std::string_view, Object*> farPlaceholders;
     ArenaVector<Subscription> subscriptions;                          // in the order they were added
     uint32_t depth = 0;
     uint32_t generation = 0;

@@ -42,6 +42,16 @@ public:
     bool empty() const { return count_ == 0; }
     std::span<T> span() const { return {items_, count_}; }
 
+    // Keeps the items `keep` accepts, in their order; the others are dropped.
+    template <class Keep>
+    void retainIf(Keep&& keep)
+    {
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < count_; ++i)
+            if (keep(static_cast<const T&>(items_[i]))) items_[kept++] = items_[i];
+        count_ = kept;
+    }
+
 private:
     T* items_ = nullptr;
     uint32_t count_ = 0;

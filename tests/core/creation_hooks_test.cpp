@@ -59,7 +59,7 @@ TEST(CreationHooks, ReadyingTwiceEqualsOnce)
     EXPECT_EQ(BlockWorld::var(*wolf, "hp"), "5");
 }
 
-Result<Object*> noResolver(World&, std::string_view) { return nullptr; }
+Result<Object*> noResolver(World&, std::string_view, std::string_view, const ClassRecord&) { return nullptr; }
 
 TEST(CreationHooks, OnCreateOnlyWithAnArchetypeResolver)
 {
