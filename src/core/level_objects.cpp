@@ -4,6 +4,7 @@
 #include "core/block_objects.h"
 #include "core/class_loading.h"
 #include "core/host.h"
+#include "core/level_population.h"
 #include "core/world.h"
 #include "core/world_objects.h"
 #include "loaders/game_data.h"
@@ -217,7 +218,14 @@ Status createLevelObjects(World& world)
     return createFromLevelBlock(world, key);
 }
 
-Status createCarriedHeroes(World&, const PartyCarry&) { return success(); }
+Status createCarriedHeroes(World& world, const PartyCarry& carry)
+{
+    for (const CarriedObject& carried : carry.objects) {
+        if ((carried.heroFlag & 1) == 0 || world.runtime.findObject(carried.name)) continue;
+        QM_TRY(makeCarriedObject(world, carried));
+    }
+    return success();
+}
 
 Status createStartObjects(World& world)
 {

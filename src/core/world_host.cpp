@@ -1,6 +1,7 @@
 #include "core/world_host.h"
 
 #include "loaders/game_data.h"
+#include "script/arena.h"
 
 namespace qm::world {
 
@@ -31,7 +32,18 @@ void installNameResolver(World& world)
     };
 }
 
-Result<std::string_view> resolveName(World&, std::string_view) { return std::string_view(); }
+Result<std::string_view> resolveName(World& world, std::string_view name)
+{
+    if (const auto found = world.generatedSources.find(name); found != world.generatedSources.end())
+        return found->second;
+    if (!world.provider) return std::string_view();
+    std::optional<std::vector<uint8_t>> bytes = world.provider->findOverride(name);
+    if (!bytes) {
+        QM_TRY_ASSIGN(bytes, world.provider->readScript(name));
+    }
+    if (!bytes) return std::string_view();
+    return arena::copyText(world.stringArena, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
 
 void dropWorld(WorldHost& host)
 {
