@@ -8,7 +8,7 @@
 #include "core/level_entry.h"
 #include "core/projection.h"
 #include "core/world_objects.h"
-#include "recording_data.h"
+#include "fixtures/memory_game_data.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,8 @@ public:
                   }})
     {
         EXPECT_EQ(blocks.checkLog, "");
-        data.blockKey = "level hall";
-        world.provider = &data;
+        data.levelBlockKey = "level hall";
+        world.provider = &provider;
         world.currentLevel = blocks.made("level hall");
         if (world.currentLevel) EXPECT_TRUE(world::createChildren(world, blocks.block("level hall"), "hall", false));
         world.geometry.areas.push_back(LevelArea{"gate", {{320, 240, 1.0f}, {40, 60, 2.0f}}});
@@ -133,8 +133,8 @@ public:
 
     BlockWorld blocks;
     World& world = blocks.world;
-    testing::DataLog log;
-    testing::RecordingData data{log};
+    fixtures::MemoryLevel data;
+    fixtures::MemoryGameData provider{data};
 };
 
 TEST(LevelEntry, PlacementsFromTheListAndTheNestedBlocks)
@@ -233,10 +233,10 @@ TEST(LevelEntry, ClassicLevelsHaveNoBlockToPlaceFrom)
                       R"(return [Place(who = "wolf", at = "gate")];)"});
     entry.addGrid();
     entry.world.selectedHero = "wolf";
-    entry.data.blockKey.clear();
+    entry.data.levelBlockKey.clear();
     ASSERT_TRUE(world::applyPlacements(entry.world, false));
     ASSERT_TRUE(world::placeHeroAtEntry(entry.world));
-    entry.data.blockKey = "level nowhere";
+    entry.data.levelBlockKey = "level nowhere";
     ASSERT_TRUE(world::applyPlacements(entry.world, false));
     EXPECT_EQ(entry.placed(), "");
     EXPECT_EQ(entry.world.flags.entryPlacement, 0);
@@ -264,7 +264,7 @@ TEST(LevelEntry, EnteringRaisesTheLevelsAndTheGamesEvents)
     Object& level = *entry.world.currentLevel;
     Object& game = *world::createObject(entry.world, "game", *entry.world.runtime.makeClass("game", nullptr), ClassRecord{})
                         .valueOr(nullptr);
-    const ComponentDecl& watch = *entry.blocks.parsed.modules[0]->decls[0].components[0];
+    const ComponentDecl& watch = *entry.blocks.modules()[0]->decls[0].components[0];
     Object& watcher = **world::attachComponent(entry.world, game, watch, {});
 
     ASSERT_TRUE(world::onLevelEnter(entry.world));
