@@ -10,6 +10,7 @@
 #include "core/schema.h"
 #include "core/world.h"
 #include "loaders/game_data.h"
+#include "platform/text.h"
 #include "script/hook_families.h"
 
 #include <algorithm>
@@ -112,18 +113,25 @@ const BlockField* fieldNamed(const Block& block, std::string_view name)
 
 } // namespace
 
-std::optional<core::BlockRef> levelBlock(const World& world)
+Result<std::optional<core::BlockRef>> levelBlock(const World& world)
 {
-    if (!world.provider) return std::nullopt;
+    using Found = std::optional<core::BlockRef>;
+    if (!world.provider) return Found();
     const std::string_view key = world.provider->levelBlockKey();
     const Checker* const checker = blocks::checkerOf(world.runtime);
-    if (key.empty() || !checker) return std::nullopt;
-    return blocks::findExactKey(*checker, key);
+    if (key.empty() || !checker) return Found();
+    // The registry writes a top-level block's key without the "::" of an
+    // empty module ("level hall"); a provider may write it ("level ::hall").
+    const size_t space = key.find(' ');
+    if (space == std::string_view::npos || key.substr(space + 1, 2) != "::") return blocks::findExactKey(*checker, key);
+    return catchOutOfMemory([&]() -> Result<Found> {
+        return blocks::findExactKey(*checker, text::cat(key.substr(0, space + 1), key.substr(space + 3)));
+    });
 }
 
 Status applyPlacements(World& world, bool arriving)
 {
-    const std::optional<core::BlockRef> block = levelBlock(world);
+    QM_TRY_ASSIGN(const std::optional<core::BlockRef> block, levelBlock(world));
     if (!block || !world.currentLevel) return success();
     bool placed = false;
 
@@ -155,7 +163,7 @@ Status applyPlacements(World& world, bool arriving)
 
 Status placeHeroAtEntry(World& world)
 {
-    const std::optional<core::BlockRef> block = levelBlock(world);
+    QM_TRY_ASSIGN(const std::optional<core::BlockRef> block, levelBlock(world));
     if (!block) return success();
     const BlockField* const entry = fieldNamed(*block->block, "entry");
     if (!entry || !entry->value) return success();

@@ -99,7 +99,7 @@ public:
         return out;
     }
 
-    // The expected placements with "gate0" and "gate1" written out as where
+    // The expected placements with each "gate0" and "gate1" written out as where
     // the area's points stand on the floor, with their angles.
     std::string withGate(std::string_view placed) const
     {
@@ -107,8 +107,6 @@ public:
         const LevelArea& gate = world.geometry.areas.front();
         for (size_t index = 0; index < gate.points.size(); ++index) {
             const std::string token = "gate" + std::to_string(index);
-            const size_t at = out.find(token);
-            if (at == std::string::npos) continue;
             const levelText::Vec3& point = gate.points[index];
             const WorldPoint floor = projection::screenToFloor(world, false, point[0], point[1]);
             std::string where;
@@ -120,7 +118,8 @@ public:
             where.pop_back();
             const size_t angle = where.rfind(',');
             where.replace(angle, 1, " a=");
-            out.replace(at, token.size(), where);
+            for (size_t at = out.find(token); at != std::string::npos; at = out.find(token))
+                out.replace(at, token.size(), where);
         }
         return out;
     }
@@ -227,19 +226,30 @@ TEST(LevelEntry, TheHeroStandsAtTheEntry)
     }
 }
 
-TEST(LevelEntry, ClassicLevelsHaveNoBlockToPlaceFrom)
+TEST(LevelEntry, OnlyTheLevelBlockOfTheProvidersKeyPlaces)
 {
-    EntryWorld entry({"    entry = \"gate\";\n", "    fighter lynx { tile = [2, 1]; }\n",
-                      R"(return [Place(who = "wolf", at = "gate")];)"});
-    entry.addGrid();
-    entry.world.selectedHero = "wolf";
-    entry.data.levelBlockKey.clear();
-    ASSERT_TRUE(world::applyPlacements(entry.world, false));
-    ASSERT_TRUE(world::placeHeroAtEntry(entry.world));
-    entry.data.levelBlockKey = "level nowhere";
-    ASSERT_TRUE(world::applyPlacements(entry.world, false));
-    EXPECT_EQ(entry.placed(), "");
-    EXPECT_EQ(entry.world.flags.entryPlacement, 0);
+    struct Case {
+        std::string_view key;
+        bool found;
+    };
+    const Case cases[] = {
+        {"level hall", true}, {"level ::hall", true}, {"level HALL", false}, {"level nowhere", false},
+        {"", false},  // classic content
+    };
+    for (const Case& c : cases) {
+        EntryWorld entry({"    entry = \"gate\";\n", "    fighter lynx { tile = [2, 1]; }\n",
+                          R"(return [Place(who = "wolf", at = "gate")];)"});
+        entry.addGrid();
+        entry.world.selectedHero = "bear";
+        entry.data.levelBlockKey = c.key;
+        const Result<std::optional<core::BlockRef>> block = world::levelBlock(entry.world);
+        ASSERT_TRUE(block.ok()) << c.key;
+        EXPECT_EQ(block->has_value(), c.found) << c.key;
+        ASSERT_TRUE(world::applyPlacements(entry.world, false)) << c.key;
+        ASSERT_TRUE(world::placeHeroAtEntry(entry.world)) << c.key;
+        EXPECT_EQ(entry.placed(), c.found ? entry.withGate("wolf@gate0 bear@gate0 lynx@164,216,5 a=0 ") : "") << c.key;
+        EXPECT_EQ(entry.world.flags.entryPlacement, c.found ? 1 : 0) << c.key;
+    }
 }
 
 TEST(LevelEntry, ShownMarksTheVideosItsScriptsQueue)
