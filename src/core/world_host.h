@@ -6,6 +6,7 @@
 #include "core/world_create.h"
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,8 +43,16 @@ struct WorldHost {
 
 namespace world {
 
+// The empty World record, allocated with the world allocator; only destroy
+// frees it. Errors: OutOfMemory.
+Result<World*> newRecord(rules::RulesState& rules, std::pmr::memory_resource& hostAllocator,
+                         std::pmr::memory_resource& worldAllocator);
+
 // Frees everything the World owns but the record and its provider.
 void reset(World& world);
+
+// Makes resolveName the Runtime's source of classic class files.
+void installNameResolver(World& world);
 
 // Reset, the provider released, the record freed; none does nothing.
 void destroy(World* world);

@@ -1,0 +1,150 @@
+// World creation over classic content: the objects of the level's class
+// files, the order of the creation scripts, objects that scripts make on the
+// way, the variables files, the start scripts and the Campaign party.
+#include "creation_world.h"
+
+#include "core/level_objects.h"
+#include "fixtures/classic_writer.h"
+#include "rules/row_types.h"
+#include "script/names.h"
+#include "script/text_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+using testing::CreationWorld;
+
+// Each lifecycle function notes itself; `extra` goes into "init".
+std::string recordingClass(std::string_view extra = {})
+{
+    std::string text;
+    for (const std::string_view function : {"initCamera", "restore", "post_init", "postinit"})
+        text += "function " + std::string(function) + "() { rec(\"" + std::string(function) + "\"); }\r\n";
+    text += "function init() { rec(\"init\"); " + std::string(extra) + " }\r\n";
+    return text;
+}
+
+// The level's class files, the classic base classes beside them.
+void addClassic(CreationWorld& harness, std::vector<std::pair<std::string, std::string>> files)
+{
+    for (const fixtures::ClassScript& base : fixtures::baseClassScripts()) harness.level.scripts[base.name] = base.text;
+    for (auto& [name, text] : files) {
+        harness.level.entries.push_back(name);
+        harness.level.scripts[name] = std::move(text);
+    }
+}
+
+std::string printed(const Object& object, std::string_view variable)
+{
+    const VarSlot* slot = object.varById(*names::intern(variable));
+    if (!slot) return "missing";
+    std::string out;
+    StringWriter writer(out);
+    (void)slot->value.format(writer);
+    return out;
+}
+
+TEST(ClassicCreation, ScriptsRunInTheirFixedOrder)
+{
+    CreationWorld harness;
+    addClassic(harness, {{"town.lev", recordingClass()},
+                         {"smoke.ba", recordingClass("spawn(\"spark.ba\"); spawn(\"ring.itm\");")},
+                         {"coin.itm", recordingClass()},
+                         {"monk.act", recordingClass()}});
+    harness.level.scripts["spark.ba"] = recordingClass();
+    harness.level.scripts["ring.itm"] = recordingClass();
+    const Result<World*> made = harness.create();
+    ASSERT_TRUE(made) << errorName(made.error()) << "\n" << harness.log;
+    const World& world = **made;
+    EXPECT_EQ(CreationWorld::names(world), "town smoke coin monk spark ring");
+    EXPECT_EQ(world.currentLevel, world.runtime.objects.front());
+    EXPECT_EQ(world.levelName, "town");
+    // Objects that "init" made get no "init" of their own, but their
+    // "restore" (animations) or "post_init" (the others).
+    EXPECT_EQ(harness.noted(),
+              "smoke init; coin init; monk init; monk postinit; town initCamera; town init; town restore; "
+              "smoke restore; spark restore; town post_init; coin post_init; monk post_init; ring post_init");
+    EXPECT_EQ(world.gameObject, nullptr);
+    EXPECT_EQ(world.runtime.checker, nullptr);
+    EXPECT_EQ(harness.level.made, 1u);
+}
+
+TEST(ClassicCreation, VariablesFilesWriteDeclaredIntsAndFloats)
+{
+    const std::string longName(128, 'n');
+    const std::string tooLong(129, 'm');
+    CreationWorld harness;
+    addClassic(harness, {{"monk.act", "int debt;\r\nint gold;\r\nint wrapped;\r\nfloat pace;\r\nstring motto;\r\nint " +
+                                          longName + ";\r\nint " + tooLong + ";\r\n"}});
+    harness.level.variables["monk"] = "debt=-5\ngold=12abc\nwrapped=4294967301\npace=2.5e1x\nmotto=calm\nghost=3\n" +
+                                      longName + "=7\n" + tooLong + "=7\n";
+    const Result<World*> made = harness.create();
+    ASSERT_TRUE(made) << errorName(made.error()) << "\n" << harness.log;
+    const Object& monk = *(*made)->runtime.objects.front();
+    struct Case {
+        std::string_view variable;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"debt", "0"}, {"gold", "12"}, {"wrapped", "5"}, {"pace", "25"}, {"motto", "\"\""},
+        {longName, "7"}, {tooLong, "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(printed(monk, c.variable), c.expected) << c.variable;
+}
+
+TEST(ClassicCreation, ObjectNamesThatAreNoSafePathReadNoVariables)
+{
+    CreationWorld harness;
+    addClassic(harness, {{"../up.itm", "int gold;\r\n"}});
+    harness.level.scripts["../up.itm"] = "int gold;\r\n";
+    harness.level.variables["../up"] = "gold=3\n";
+    const Result<World*> made = harness.create();
+    ASSERT_TRUE(made) << errorName(made.error()) << "\n" << harness.log;
+    for (const std::string& asked : harness.level.asked) EXPECT_NE(asked, "../up") << "asked for its variables";
+}
+
+TEST(ClassicCreation, StartScriptsAndTheCampaignParty)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view party;
+        std::string_view objects;
+        std::string_view warnings;
+    };
+    const Case cases[] = {
+        {"WithoutAPartyActorsAreMade", "", "town knife apple scout rock", ""},
+        {"APartyLeavesActorStartsOut", "bob.hro, ghost.hro", "town knife apple bob",
+         "warning: campaign party ghost.hro: no such hero script\n"},
+    };
+    for (const Case& c : cases) {
+        CreationWorld harness;
+        addClassic(harness, {{"town.lev", "int gold;\r\n"}});
+        for (const char* start : {"knife.wpn", "apple.itm", "scout.act", "rock.obs", "broken.itm"}) {
+            harness.level.startScripts.push_back(start);
+            if (std::string_view(start) != "broken.itm") harness.level.scripts[start] = "int gold;\r\n";
+        }
+        harness.level.scripts["bob.hro"] = "int gold;\r\n";
+        rows::CampaignRow campaign;
+        campaign.leader = "bob";
+        campaign.party = c.party;
+        rows::RowTables tables = rules::classicTables();
+        tables.lists[static_cast<size_t>(rows::LookupSlot::Campaign)] = {reinterpret_cast<const std::byte*>(&campaign), 1};
+        ASSERT_TRUE(harness.rules.publishLookup(tables));
+        const Result<World*> made = harness.create();
+        ASSERT_TRUE(made) << c.name << " " << errorName(made.error()) << "\n" << harness.log;
+        EXPECT_EQ(CreationWorld::names(**made), c.objects) << c.name;
+        EXPECT_EQ(harness.log, std::string("warning: gamestart broken.itm: ScriptNotFound\n") + std::string(c.warnings))
+            << c.name;
+        if (const Object* scout = (*made)->runtime.findObject("scout")) {
+            EXPECT_EQ(scout->host->kind, HostKind::Actor);
+            EXPECT_EQ(scout->host->heroFlags, 1);
+            EXPECT_EQ(scout->host->fighter, 1);
+        }
+        EXPECT_EQ((*made)->selectedHero, "bob") << c.name;
+    }
+}
+
+} // namespace
+} // namespace qm
