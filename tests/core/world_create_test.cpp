@@ -148,3 +148,63 @@ TEST(ClassicCreation, StartScriptsAndTheCampaignParty)
 
 } // namespace
 } // namespace qm
+
+namespace qm {
+namespace {
+
+// How a creation is made to fail, and where.
+enum class Failing : uint8_t { Nothing, RecordAllocation, NativesAllocation, LevelObjectsAllocation, Init, NoBuilder,
+                               BuilderError, BattleLevel };
+
+TEST(CreationFailure, AFailedCreationLeavesNothingAllocatedAndReleasesItsProviderOnce)
+{
+    struct Case {
+        std::string_view name;
+        Failing failing;
+        Error error;
+        uint32_t made;
+        bool geometryRead;  // the creation got as far as the geometry
+        std::string_view warning;
+    };
+    const Case cases[] = {
+        {"Succeeds", Failing::Nothing, Error::None, 1, true, ""},
+        {"RecordAllocation", Failing::RecordAllocation, Error::OutOfMemory, 0, false, ""},
+        {"NativesAllocation", Failing::NativesAllocation, Error::OutOfMemory, 1, false, ""},
+        {"LevelObjectsAllocation", Failing::LevelObjectsAllocation, Error::OutOfMemory, 1, true, ""},
+        {"FailingInit", Failing::Init, Error::StackOverflow, 1, true, ""},
+        {"NoBuilder", Failing::NoBuilder, Error::NoSource, 0, false, ""},
+        {"BuilderError", Failing::BuilderError, Error::NotFound, 0, false, ""},
+        {"BattleLevel", Failing::BattleLevel, Error::UnsupportedResource, 1, true,
+         "warning: battle level town: not supported yet\n"},
+    };
+    for (const Case& c : cases) {
+        CreationWorld harness;
+        addClassic(harness, {{"town.lev", c.failing == Failing::BattleLevel ? "#inherit combatlevel\r\n" : "int gold;\r\n"},
+                             {"monk.act", c.failing == Failing::Init ? "function init() { init(); }\r\n" : "int gold;\r\n"}});
+        bool geometryRead = false;
+        harness.level.onCall = [&](std::string_view what) {
+            geometryRead = geometryRead || what == "geometry";
+            if (what == "entries" && c.failing == Failing::LevelObjectsAllocation)
+                harness.memory.failAt = harness.memory.allocations + 1;
+        };
+        if (c.failing == Failing::NativesAllocation)
+            harness.onPrepared = [&](World&) { harness.memory.failAt = harness.memory.allocations + 1; };
+        if (c.failing == Failing::RecordAllocation) harness.memory.failAt = 1;
+        if (c.failing == Failing::BuilderError) harness.builder.failure = Error::NotFound;
+        WorldMaker maker = harness.maker();
+        if (c.failing == Failing::NoBuilder) maker.builder = nullptr;
+        const Result<World*> made = harness.create(maker, "town");
+        EXPECT_EQ(made.ok() ? Error::None : made.error(), c.error) << c.name << "\n" << harness.log;
+        EXPECT_EQ(harness.level.made, c.made) << c.name;
+        EXPECT_EQ(geometryRead, c.geometryRead) << c.name;
+        if (c.warning.empty()) EXPECT_EQ(harness.log.find("battle level"), std::string::npos) << c.name;
+        else EXPECT_EQ(harness.log, c.warning) << c.name;
+        if (made) continue;
+        EXPECT_EQ(harness.memory.outstanding, 0u) << c.name;
+        EXPECT_EQ(harness.level.released, c.made) << c.name;
+        EXPECT_GT(harness.memory.allocations, 0u) << c.name;
+    }
+}
+
+} // namespace
+} // namespace qm
