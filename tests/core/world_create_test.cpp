@@ -208,3 +208,79 @@ TEST(CreationFailure, AFailedCreationLeavesNothingAllocatedAndReleasesItsProvide
 
 } // namespace
 } // namespace qm
+
+namespace qm {
+namespace {
+
+constexpr std::string_view kRecordingProject = R"(component Rec for level {
+    fn OnCamera() { rec("OnCamera"); }
+    fn OnCreate() { rec("OnCreate"); }
+    fn OnRestore() { rec("OnRestore"); }
+    fn OnStart() { rec("OnStart"); }
+}
+component Smoke for anim {
+    fn OnCreate() { rec("OnCreate"); }
+    fn OnRestore() { rec("OnRestore"); }
+}
+level hall {
+    attach Rec();
+    fn initCamera() { rec("initCamera"); }
+    fn init() { rec("init"); }
+    fn restore() { rec("restore"); }
+    fn post_init() { rec("post_init"); }
+    anim smoke { attach Smoke(); fn init() { rec("init"); } fn restore() { rec("restore"); } }
+    item lamp { fn init() { rec("init"); } fn post_init() { rec("post_init"); } }
+}
+)";
+
+TEST(ProjectCreationOrder, ScriptCallsAndEventsInTheirFixedOrder)
+{
+    CreationWorld harness(true);
+    harness.sources({{"hall.qms", std::string(kRecordingProject)}});
+    harness.level.levelBlockKey = "level ::hall";
+    const Result<World*> made = harness.create("hall");
+    ASSERT_TRUE(made) << errorName(made.error()) << "\n" << harness.log;
+    EXPECT_EQ(CreationWorld::names(**made), "hall smoke lamp");
+    EXPECT_EQ(harness.noted(),
+              "smoke init; smoke OnCreate; lamp init; hall initCamera; hall OnCamera; hall init; hall OnCreate; "
+              "hall restore; hall OnRestore; smoke restore; smoke OnRestore; hall post_init; hall OnStart; "
+              "lamp post_init")
+        << harness.log;
+}
+
+TEST(ProjectCreationOrder, LevelBlockKeysThatFindNothing)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view key;
+        Error error;
+    };
+    const Case cases[] = {
+        {"Found", "level ::hall", Error::None},
+        {"NoSuchBlock", "level ::cellar", Error::NoLevelBlock},
+        {"AKindWithoutObjects", "scene ::intro", Error::NoLevelBlock},
+    };
+    for (const Case& c : cases) {
+        CreationWorld harness(true);
+        harness.sources({{"hall.qms", "level hall { }\nscene intro { }\n"}});
+        harness.level.levelBlockKey = c.key;
+        const Result<World*> made = harness.create("hall");
+        EXPECT_EQ(made.ok() ? Error::None : made.error(), c.error) << c.name << "\n" << harness.log;
+        if (!made) EXPECT_EQ(harness.memory.outstanding, 0u) << c.name;
+    }
+}
+
+TEST(ProjectCreationOrder, WithoutAModuleThatParsesNothingIsChecked)
+{
+    CreationWorld harness(true);
+    harness.sources({{"bad.qms", "level hall {\n"}});
+    addClassic(harness, {{"town.lev", "int gold;\r\n"}});
+    const Result<World*> made = harness.create();
+    ASSERT_TRUE(made) << errorName(made.error()) << "\n" << harness.log;
+    EXPECT_EQ((*made)->runtime.checker, nullptr);
+    EXPECT_EQ((*made)->gameObject, nullptr);
+    EXPECT_NE(harness.log.find("warning: bad.qms:"), std::string::npos) << harness.log;
+}
+
+} // namespace
+} // namespace qm
