@@ -4,6 +4,7 @@
 #include "core/block_objects.h"
 #include "core/class_loading.h"
 #include "core/host.h"
+#include "core/level_entry.h"
 #include "core/level_population.h"
 #include "core/world.h"
 #include "core/world_objects.h"
@@ -58,21 +59,10 @@ Status createFromEntries(World& world)
     return success();
 }
 
-// The registry writes a top-level block's key without the "::" of an empty
-// module ("level hall"), the provider with it ("level ::hall").
-std::string registeredKey(std::string_view key)
-{
-    const size_t space = key.find(' ');
-    if (space == std::string_view::npos || key.substr(space + 1, 2) != "::") return std::string(key);
-    return text::cat(key.substr(0, space + 1), key.substr(space + 3));
-}
-
-Status createFromLevelBlock(World& world, std::string_view key)
+Status createFromLevelBlock(World& world)
 {
     world.archetypeResolver = &blocks::archetypeHook;
-    const Checker* checker = blocks::checkerOf(world.runtime);
-    if (!checker) return Error::NoLevelBlock;
-    const std::optional<core::BlockRef> ref = blocks::findExactKey(*checker, registeredKey(key));
+    QM_TRY_ASSIGN(const std::optional<core::BlockRef> ref, levelBlock(world));
     if (!ref || !ref->decl) return Error::NoLevelBlock;
     QM_TRY_ASSIGN(Object* const level, createFromBlock(world, *ref, {}, {}, nullptr));
     if (!level) return Error::NoLevelBlock;
@@ -215,7 +205,7 @@ Status createLevelObjects(World& world)
 {
     const std::string_view key = world.provider->levelBlockKey();
     if (key.empty()) return createFromEntries(world);
-    return createFromLevelBlock(world, key);
+    return createFromLevelBlock(world);
 }
 
 Status createCarriedHeroes(World& world, const PartyCarry& carry)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ namespace qm::testing {
 struct BlockWorldOptions {
     bool engineRules = true;
     std::string_view levelName = {};
+    // Runs on the World before its natives are registered and its sources
+    // checked (stand-in natives to bind, ...).
+    std::function<void(World&)> beforeCheck = {};
 };
 
 class BlockWorld {
@@ -132,6 +136,7 @@ private:
         WorldMaker maker;
         maker.rules = &rules;
         maker.builder = &builder_;
+        if (options_.beforeCheck) maker.layers = {this, &BlockWorld::prepare};
         log::Capture capture;
         Result<World*> made = world::create(maker, options_.levelName, {});
         if (!made) {
@@ -143,6 +148,12 @@ private:
         if (!options_.engineRules) EXPECT_TRUE(world::loadModules(**made));
         checkLog = capture.text();
         return **made;
+    }
+
+    static Status prepare(void* context, World& world)
+    {
+        static_cast<BlockWorld*>(context)->options_.beforeCheck(world);
+        return success();
     }
 
 public:

@@ -6,13 +6,18 @@
 #include "block_world.h"
 #include "world_harness.h"
 
+#include "core/block_objects.h"
 #include "core/level_population.h"
 #include "core/object_vars.h"
+#include "core/projection.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -121,6 +126,306 @@ TEST(SyncRoles, FromThePartyAndTheBattleSides)
         for (size_t i = 0; i < objects.size(); ++i)
             EXPECT_EQ(objects[i]->roleBits, c.fighters[i].after) << c.name << " " << c.fighters[i].name;
     }
+}
+
+
+// A World a party arrives in: classes of carried objects known by name to
+// the classic layer's stand-in, actors with positions and an angle, and
+// items with a place and an owner.
+class Arrival {
+public:
+    BattleScene scene;
+    World& world = scene.world;
+    WorldHarness& harness = scene.harness;
+    Class* actorClass = harness.makeClass("hero", {{"x", TypeKind::Float},
+                                                   {"y", TypeKind::Float},
+                                                   {"z", TypeKind::Float},
+                                                   {"angle", TypeKind::Int},
+                                                   {"hp", TypeKind::Int}});
+    Class* itemClass = harness.makeClass("thing", {{"place", TypeKind::Int}, {"owner", TypeKind::Other}});
+
+    Arrival()
+    {
+        harness.classFiles["hero"] = actorClass;
+        harness.classFiles["thing"] = itemClass;
+    }
+
+    Object* actor(std::string_view name, uint8_t heroFlags, const std::function<void(ClassRecord&)>& fill = {})
+    {
+        return harness.make(name, HostKind::Actor, actorClass, [&](ClassRecord& record) {
+            record.heroFlags = heroFlags;
+            if (fill) fill(record);
+        });
+    }
+
+    Object* item(std::string_view name, HostKind kind, int32_t place, Value owner)
+    {
+        Object* object = harness.make(name, kind, itemClass);
+        object->varById(*names::intern("place"))->value = Value::ofInt(place);
+        object->varById(*names::intern("owner"))->value = owner;
+        return object;
+    }
+
+    // An actor standing on the picture point, at height 0.
+    void standAt(Object& object, float pictureX, float pictureY)
+    {
+        const WorldPoint at = projection::unproject(world.camera, pictureX, pictureY, 0.0f);
+        objectVars::setPosition(object, at.x, at.y, at.z);
+        object.host->actor.placed = 1;
+    }
+
+    Status arrive(std::vector<CarriedObject> objects, std::vector<CarriedSubscription> subscriptions = {})
+    {
+        PartyCarry carry;
+        carry.levelName = "town";
+        carry.objects = std::move(objects);
+        carry.subscriptions = std::move(subscriptions);
+        return world::populateLevel(carry, world);
+    }
+
+    Object* find(std::string_view name) const { return world.runtime.findObject(name); }
+};
+
+CarriedObject carried(std::string_view name, uint8_t heroFlag, uint8_t heroFlagSet = 0, uint8_t removed = 0,
+                      HostKind kind = HostKind::Actor, std::string_view className = "hero")
+{
+    CarriedObject object;
+    object.name = name;
+    object.className = className;
+    object.heroFlag = heroFlag;
+    object.heroFlagSet = heroFlagSet;
+    object.removed = removed;
+    object.kind = kind;
+    return object;
+}
+
+struct Flags {
+    uint8_t heroFlags = 0;
+    uint8_t enabled = 1;
+    uint8_t deleted = 0;
+    uint8_t carried = 0;
+    friend bool operator==(const Flags&, const Flags&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Flags& flags)
+{
+    return out << "hero " << int(flags.heroFlags) << " enabled " << int(flags.enabled) << " deleted "
+               << int(flags.deleted) << " carried " << int(flags.carried);
+}
+
+Flags flagsOf(const Object& object)
+{
+    return {object.host->heroFlags, object.enabled, object.host->deleted, object.host->carried};
+}
+
+TEST(PopulateLevel, ACarriedObjectIsUpdatedInPlaceOrMade)
+{
+    struct Case {
+        std::string_view name;
+        std::optional<Flags> present;  // the object the level already has
+        CarriedObject record;
+        std::optional<Flags> after;  // none: no such object after
+    };
+    const Case cases[] = {
+        {"PresentHeroKeepsItsEnabledFlag", Flags{0, 0, 1, 0}, carried("bob", 1), Flags{1, 0, 0, 1}},
+        {"PresentObjectIsEnabled", Flags{1, 0, 1, 0}, carried("bob", 0), Flags{0, 1, 0, 1}},
+        {"GoneHeroStaysBehindDeleted", Flags{1, 1, 0, 0}, carried("bob", 0, 1, 1), Flags{0, 0, 1, 0}},
+        {"LeftHeroStaysBehind", Flags{1, 1, 0, 0}, carried("bob", 0, 1, 0), Flags{0, 0, 0, 0}},
+        {"NoHeroHereIsLeftAlone", Flags{0, 1, 0, 0}, carried("bob", 0, 1, 1), Flags{0, 1, 0, 0}},
+        {"GoneHeroNotHereIsNotMade", std::nullopt, carried("bob", 0, 1, 1), std::nullopt},
+        {"RemovedObjectIsNotMade", std::nullopt, carried("bob", 1, 0, 1), std::nullopt},
+        {"NewHero", std::nullopt, carried("bob", 1), Flags{1, 1, 0, 1}},
+        {"NewHeroClassOutsideTheParty", std::nullopt, carried("bob", 0, 1), Flags{0, 0, 0, 1}},
+        {"NewBelonging", std::nullopt, carried("bob", 0, 0, 0, HostKind::Item, "thing"), Flags{0, 1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        Arrival arrival;
+        if (c.present) {
+            Object* bob = arrival.actor("bob", c.present->heroFlags);
+            bob->enabled = c.present->enabled;
+            bob->host->deleted = c.present->deleted;
+        }
+        const size_t before = arrival.world.runtime.objects.size();
+        ASSERT_EQ(arrival.arrive({c.record}).error(), Error::None) << c.name;
+        const Object* bob = arrival.find("bob");
+        ASSERT_EQ(bob != nullptr, c.after.has_value()) << c.name;
+        EXPECT_EQ(arrival.world.runtime.objects.size(), before + (c.present || !c.after ? 0 : 1)) << c.name;
+        if (!bob) continue;
+        EXPECT_EQ(flagsOf(*bob), *c.after) << c.name;
+        if (c.present) continue;
+        const Host& host = *bob->host;
+        EXPECT_EQ(host.kind, c.record.kind) << c.name;
+        EXPECT_EQ(host.hero, c.record.heroFlagSet) << c.name;
+        EXPECT_EQ(host.fighter, c.record.heroFlag | c.record.heroFlagSet) << c.name;
+        EXPECT_EQ(host.drawn, 1) << c.name;
+        EXPECT_EQ(host.fromClassFile, 0) << c.name;
+        EXPECT_EQ(host.setOnInit, (std::array<uint8_t, 2>{1, 1})) << c.name;
+    }
+}
+
+TEST(PopulateLevel, AClassThatCannotBeMadeIsAWarning)
+{
+    struct Case {
+        std::string_view className;
+        Error error;
+        std::string_view log;
+    };
+    const Case cases[] = {
+        {"cw_gone.ftr", Error::None, "warning: class cw_gone.ftr: ParseError\n"},
+        // Refused before the classic layer is asked, though it knows the name.
+        {"../evil.ftr", Error::None, "warning: class ../evil.ftr: NotFound\n"},
+        {"/etc/passwd", Error::None, "warning: class /etc/passwd: NotFound\n"},
+        {"starved", Error::OutOfMemory, ""},
+    };
+    for (const Case& c : cases) {
+        Arrival arrival;
+        arrival.harness.classFiles["../evil.ftr"] = arrival.actorClass;
+        arrival.harness.classFiles["/etc/passwd"] = arrival.actorClass;
+        arrival.harness.classFiles["starved"] = nullptr;
+        log::Capture capture;
+        EXPECT_EQ(arrival.arrive({carried("bob", 1, 0, 0, HostKind::Actor, c.className), carried("tom", 0)}).error(),
+                  c.error)
+            << c.className;
+        EXPECT_EQ(capture.text(), c.log) << c.className;
+        EXPECT_EQ(arrival.find("bob"), nullptr) << c.className;
+        if (c.error != Error::None) continue;
+        EXPECT_NE(arrival.find("tom"), nullptr) << c.className;
+        EXPECT_EQ(arrival.world.loadProblems.at("class " + std::string(c.className)), 1u) << c.className;
+    }
+}
+
+TEST(PopulateLevel, AGeneratedSourceIsKeptUnderItsClassName)
+{
+    Arrival arrival;
+    arrival.harness.classFiles["wp_made"] = arrival.itemClass;
+    arrival.world.generatedSources["wp_made"] = "old";
+    CarriedObject weapon = carried("blade", 0, 0, 0, HostKind::Weapon, "wp_made");
+    weapon.generatedSource = "class wp_made";
+    ASSERT_EQ(arrival.arrive({weapon}).error(), Error::None);
+    EXPECT_EQ(arrival.world.generatedSources.at("wp_made"), "class wp_made");
+    EXPECT_NE(arrival.find("blade"), nullptr);
+}
+
+TEST(PopulateLevel, ProjectArchetypesStandForClassPaths)
+{
+    BlockWorld project({{"b.qms", "item knife { }\n"}});
+    World& world = project.world;
+    world.archetypeResolver = blocks::archetypeHook;
+    std::vector<CarriedObject> objects;
+    for (const auto& [name, path] : {std::pair{"blade", "items\\knife.itm"}, {"lost", "nowhere.itm"}, {"evil", "../knife.itm"}}) {
+        CarriedObject object = carried(name, 0, 0, 0, HostKind::Item);
+        object.classPath = path;
+        objects.push_back(object);
+    }
+    PartyCarry carry;
+    carry.objects = objects;
+    log::Capture capture;
+    ASSERT_EQ(world::populateLevel(carry, world).error(), Error::None);
+    EXPECT_EQ(capture.text(), "warning: class ../knife.itm: NotFound\n");
+    const Object* blade = world.runtime.findObject("blade");
+    ASSERT_NE(blade, nullptr);
+    EXPECT_EQ(blade->host->carried, 1);
+    EXPECT_EQ(world.runtime.findObject("lost"), nullptr);
+    EXPECT_EQ(world.runtime.findObject("evil"), nullptr);
+    EXPECT_EQ(world.loadProblems.at("class nowhere.itm"), 1u);
+    EXPECT_EQ(world.loadProblems.at("class ../knife.itm"), 1u);
+}
+
+// A component of the object with a classic method of that name.
+Object* addComponent(WorldHarness& harness, Object& owner, std::string_view name, std::string_view method = "hear",
+                     uint8_t aiSetup = 0)
+{
+    static const ClassicSource source{"hear", nullptr, "stand-in"};
+    Class* cls = harness.makeClass(name, {{"volume", TypeKind::Int}});
+    auto* classic = static_cast<ClassMethod*>(
+        harness.world.runtime.worldArena().allocate(sizeof(ClassMethod), alignof(ClassMethod)));
+    std::construct_at(classic);
+    classic->source = &source;
+    classic->owner = cls;
+    classic->name = method;
+    (void)cls->methods.insert(harness.world.runtime.worldArena(), *names::intern(method), classic);
+    Object* component = *Object::make(harness.world.runtime.worldArena(), name, cls);
+    (void)world::initObjectVars(harness.world.runtime, *component, *cls);
+    component->aiSetup = aiSetup;
+    (void)owner.attach(harness.world.runtime.worldArena(), *component);
+    return component;
+}
+
+int32_t intVar(const Object& object, std::string_view name)
+{
+    const VarSlot* slot = object.varById(*names::intern(name));
+    return slot ? slot->value.classicInt() : -1;
+}
+
+TEST(PopulateLevel, SavedStateAndComponentValuesAreLaidBack)
+{
+    Arrival arrival;
+    Object* bob = arrival.actor("bob", 1);
+    Object* setUp = addComponent(arrival.harness, *bob, "Ear", "hear", 1);
+    Object* ear = addComponent(arrival.harness, *bob, "Ear");
+    Object* eye = addComponent(arrival.harness, *bob, "Eye");
+    CarriedObject record = carried("bob", 1);
+    record.variables = {{"hp", Value::ofInt(7)}, {"ghost", Value::ofInt(1)}};
+    record.weaponSkills = {{101, 2, 30}, {102, 1, 5}};
+    record.skillValue = 9;
+    record.components = {{"Ear", {{"volume", Value::ofInt(5)}}},
+                         {"eye", {{"volume", Value::ofInt(6)}}},  // names match byte for byte
+                         {"Nose", {{"volume", Value::ofInt(8)}}}};
+    log::Capture capture;
+    ASSERT_EQ(arrival.arrive({record}).error(), Error::None);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(intVar(*bob, "hp"), 7);
+    EXPECT_EQ(bob->varById(*names::intern("ghost")), nullptr);
+    ASSERT_EQ(bob->host->weaponSkills.size(), 2u);
+    EXPECT_EQ(bob->host->weaponSkills[1].classicId, 102);
+    EXPECT_EQ(bob->host->weaponSkills[0].practice, 30);
+    EXPECT_NE(bob->host->weaponSkills.data(), record.weaponSkills.data());
+    EXPECT_EQ(bob->host->skillValue, 9);
+    // The fighter set-up's component is passed over for the first of the name.
+    EXPECT_EQ(intVar(*setUp, "volume"), 0);
+    EXPECT_EQ(intVar(*ear, "volume"), 5);
+    EXPECT_EQ(intVar(*eye, "volume"), 0);
+}
+
+std::vector<std::string> subscriptionLines(const Runtime& runtime)
+{
+    std::vector<std::string> lines;
+    for (const Subscription& subscription : runtime.subscriptions)
+        lines.push_back(std::string(subscription.component->owner->name) + "#" +
+                        std::string(subscription.component->name) + " " + std::string(subscription.event));
+    return lines;
+}
+
+TEST(PopulateLevel, CarriedSubscriptionsReplaceTheArrivedObjectsOwn)
+{
+    Arrival arrival;
+    Runtime& runtime = arrival.world.runtime;
+    Object* bob = arrival.actor("bob", 1);
+    Object* tom = arrival.actor("tom", 0);
+    Object* hashed = arrival.actor("a#b", 0);
+    Object* bobEar = addComponent(arrival.harness, *bob, "Ear");
+    Object* bobBrain = addComponent(arrival.harness, *bob, "Brain", "think", 1);
+    Object* tomEar = addComponent(arrival.harness, *tom, "Ear");
+    addComponent(arrival.harness, *hashed, "Ear");
+    ASSERT_TRUE(runtime.subscribe(*bobEar, "OnOld", "hear").ok());
+    ASSERT_TRUE(runtime.subscribe(*bobBrain, "OnPlan", "think").ok());
+    ASSERT_TRUE(runtime.subscribe(*tomEar, "OnTom", "hear").ok());
+    log::Capture capture;
+    ASSERT_EQ(arrival
+                  .arrive({carried("bob", 1)}, {{"bob#Ear", "OnNew", "Hear"},
+                                                {"a#b#Ear", "OnHash", "hear"},
+                                                {"nobody#Ear", "OnLost", "hear"},
+                                                {"bob#Ear", "OnWrong", "missing"},
+                                                {"bob", "OnOwner", "hear"},
+                                                {"bob#ear", "OnCase", "hear"}})
+                  .error(),
+              Error::None);
+    EXPECT_EQ(subscriptionLines(runtime),
+              (std::vector<std::string>{"bob#Brain OnPlan", "tom#Ear OnTom", "bob#Ear OnNew", "a#b#Ear OnHash"}));
+    EXPECT_EQ(capture.text(), "warning: party: no nobody#Ear to hear OnLost (dropped)\n"
+                              "warning: party: bob#Ear cannot hear OnWrong with missing: NoSuchMethod (dropped)\n"
+                              "warning: party: bob cannot hear OnOwner with hear: NotInComponent (dropped)\n"
+                              "warning: party: no bob#ear to hear OnCase (dropped)\n");
 }
 
 } // namespace
