@@ -3,6 +3,8 @@
 // hero at the level's entry, and modules that are left out.
 #include "classic/project_data.h"
 #include "core/game_env_loader.h"
+#include "core/object_vars.h"
+#include "core/placement.h"
 #include "core/world_create.h"
 #include "core/world_host.h"
 #include "fixtures/sample_game.h"
@@ -10,6 +12,7 @@
 #include "level/world_layers.h"
 #include "loaders/manifest.h"
 #include "platform/log.h"
+#include "platform/text.h"
 #include "script/checker.h"
 #include "script/hook_families.h"
 #include "support/temp_dir.h"
@@ -56,14 +59,14 @@ public:
     ~SampleProject() { world::destroy(world); }
 
     // The World of the level; the log of its creation in `log`.
-    Result<World*> create(std::string_view level = "L01")
+    Result<World*> create(std::string_view level = "L01", const WorldOptions& options = {})
     {
         WorldMaker maker;
         maker.rules = &rules;
         maker.builder = builder.get();
         maker.layers = level::worldLayers();
         log::Capture capture;
-        Result<World*> made = world::create(maker, level, {});
+        Result<World*> made = world::create(maker, level, options);
         log = capture.text();
         if (made) world = *made;
         return made;
@@ -98,9 +101,12 @@ std::string objectNames(const World& world)
 TEST(ProjectCreation, TheLevelBlockItsChildrenThePartyAndTheTestKit)
 {
     SampleProject project;
-    const Result<World*> made = project.create();
+    WorldOptions options;
+    options.selectedHero = "ANNA";
+    const Result<World*> made = project.create("L01", options);
     ASSERT_TRUE(made) << errorName(made.error()) << "\n" << project.log;
     const World& world = **made;
+    EXPECT_EQ(world.selectedHero, "anna");
     ASSERT_NE(world.currentLevel, nullptr);
     EXPECT_EQ(world.currentLevel->name, "L01");
     EXPECT_EQ(world.currentLevel, world.runtime.objects.front());
@@ -116,6 +122,21 @@ TEST(ProjectCreation, TheLevelBlockItsChildrenThePartyAndTheTestKit)
         EXPECT_EQ(object->host->fighter, 1) << hero;
     }
     EXPECT_EQ(world.runtime.findObject("spare_bolts")->host->deleted & 1, 1);
+    // The selected hero stands on the first point of the area the level's "entry" names.
+    const auto start = std::find_if(world.geometry.areas.begin(), world.geometry.areas.end(),
+                                    [](const LevelArea& area) { return text::equalsIgnoreCase(area.name, "start"); });
+    ASSERT_NE(start, world.geometry.areas.end());
+    const Object* hero = world.runtime.findObject(world.selectedHero);
+    ASSERT_NE(hero, nullptr) << world.selectedHero;
+    Object* other = world.runtime.findObject("boris");
+    ASSERT_NE(other, nullptr);
+    world::placeAtPathPoint(**made, *other, "start", 0, 0);
+    const objectVars::Position at = objectVars::position(*hero);
+    const objectVars::Position expected = objectVars::position(*other);
+    EXPECT_EQ(at.x, expected.x);
+    EXPECT_EQ(at.y, expected.y);
+    EXPECT_NE(at.x, 0.0f);
+    EXPECT_EQ(hero->host->actor.placed, 1);
     EXPECT_EQ(project.log.find("game party"), std::string::npos) << project.log;
 }
 
