@@ -284,3 +284,117 @@ TEST(ProjectCreationOrder, WithoutAModuleThatParsesNothingIsChecked)
 
 } // namespace
 } // namespace qm
+
+namespace qm {
+namespace {
+
+// Notes the models asked for and the actors that pick an idle animation.
+class DisplayRecorder final : public ModelPreload, public ActorAnimation {
+public:
+    std::vector<std::string> models;
+    std::vector<std::string> idles;
+
+    Status preload(std::string_view loweredName) override
+    {
+        models.emplace_back(loweredName);
+        return success();
+    }
+    void playAnim(Object&, std::string_view, bool, bool) override {}
+    void pickIdle(Object& actor) override { idles.emplace_back(actor.name); }
+    void useWalkAnim(Object&) override {}
+    void stopWalk(Object&) override {}
+};
+
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : " ") + item;
+    return out;
+}
+
+TEST(ProjectCreationOrder, ActorsPlacedIdlingAndModelsPreloaded)
+{
+    const std::string longMesh(113, 'm');
+    CreationWorld harness(true);
+    harness.sources({{"hall.qms", "level hall {\n"
+                                  "    actor guard { mesh = \"Guard.3DF\"; x = 5; }\n"
+                                  "    actor cook { y = 0.5; mesh = \"" + longMesh + "\"; }\n"
+                                  "    item cup { mesh = \"Cup.3df\"; }\n"
+                                  "}\n"}});
+    harness.level.levelBlockKey = "level ::hall";
+    DisplayRecorder recorder;
+    harness.onPrepared = [&](World& world) { world.services.animation = &recorder; };
+    WorldMaker maker = harness.maker();
+    maker.models = &recorder;
+    const Result<World*> made = harness.create(maker, "hall");
+    ASSERT_TRUE(made) << errorName(made.error()) << "\n" << harness.log;
+    EXPECT_EQ(joined(recorder.models), "guard.3df cup.3df");
+    EXPECT_EQ(joined(recorder.idles), "guard cook");
+    EXPECT_EQ((*made)->runtime.findObject("guard")->host->actor.placed, 1);
+    EXPECT_EQ((*made)->runtime.findObject("cook")->host->actor.placed, 0);
+}
+
+TEST(ProjectCreationOrder, TheGameObjectOnlyWithAComponent)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view source;
+        bool gameObject;
+        std::string_view warning;
+    };
+    const Case cases[] = {
+        {"WithAComponent", "component Score for game { var int points = 3; }\nlevel hall { }\n", true, ""},
+        {"WithoutOne", "component Score for level { var int points = 3; }\nlevel hall { }\n", false, ""},
+        {"ANearMissIsWarnedAtItsLine", "level hall { }\ncomponent Biter for fighter {\n    fn OnHti() { }\n}\n", false,
+         "warning: hall.qms:3: OnHti: no event of fighter (OnHit?)\n"},
+    };
+    for (const Case& c : cases) {
+        CreationWorld harness(true);
+        harness.sources({{"hall.qms", std::string(c.source)}});
+        harness.level.levelBlockKey = "level ::hall";
+        const Result<World*> made = harness.create("hall");
+        ASSERT_TRUE(made) << c.name << " " << errorName(made.error()) << "\n" << harness.log;
+        const Object* game = (*made)->gameObject;
+        EXPECT_EQ(game != nullptr, c.gameObject) << c.name;
+        if (game) {
+            EXPECT_EQ(game->name, "game");
+            EXPECT_EQ(game->components.size(), 1u);
+        }
+        EXPECT_EQ(harness.log, c.warning) << c.name;
+    }
+}
+
+TEST(ClassicCreation, BattleScaleOfALevelThatHasAnIscombatVariable)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view level;
+        bool grid;
+        std::string_view actorScale;
+        std::string_view speedScale;
+    };
+    const Case cases[] = {
+        {"Scaled", "int iscombat;\r\nint actor_scale;\r\nfloat speed_scale;\r\n", true, "2", "14"},
+        {"FloatsBoth", "int iscombat;\r\nfloat actor_scale;\r\nfloat speed_scale;\r\n", true, "2", "14"},
+        {"WithoutAGrid", "int iscombat;\r\nint actor_scale;\r\nfloat speed_scale;\r\n", false, "0", "0"},
+        {"NotABattleLevel", "int actor_scale;\r\nfloat speed_scale;\r\n", true, "0", "0"},
+    };
+    for (const Case& c : cases) {
+        CreationWorld harness;
+        addClassic(harness, {{"arena.lev", std::string(c.level)}});
+        if (c.grid) {
+            LevelGrid grid;
+            grid.xSize = 700.0f;
+            grid.ySize = 350.0f;
+            harness.level.geometry.grid = grid;
+        }
+        const Result<World*> made = harness.create("arena");
+        ASSERT_TRUE(made) << c.name << " " << errorName(made.error()) << "\n" << harness.log;
+        const Object& level = *(*made)->currentLevel;
+        EXPECT_EQ(printed(level, "actor_scale"), c.actorScale) << c.name;
+        EXPECT_EQ(printed(level, "speed_scale"), c.speedScale) << c.name;
+    }
+}
+
+} // namespace
+} // namespace qm
