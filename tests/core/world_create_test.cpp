@@ -4,6 +4,7 @@
 #include "creation_world.h"
 
 #include "core/level_objects.h"
+#include "core/party_carry.h"
 #include "fixtures/classic_writer.h"
 #include "rules/row_types.h"
 #include "script/names.h"
@@ -394,6 +395,47 @@ TEST(ClassicCreation, BattleScaleOfALevelThatHasAnIscombatVariable)
         EXPECT_EQ(printed(level, "actor_scale"), c.actorScale) << c.name;
         EXPECT_EQ(printed(level, "speed_scale"), c.speedScale) << c.name;
     }
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(ClassicCreation, CarriedHeroesAreMadeBeforeTheScriptsRun)
+{
+    CreationWorld harness;
+    addClassic(harness, {{"town.lev", recordingClass()}, {"monk.act", recordingClass()}});
+    PartyCarry carry;
+    carry.levelName = "camp";
+    CarriedObject hero;
+    hero.name = "bob";
+    hero.className = "bob_class.hro";
+    hero.generatedSource = recordingClass();
+    hero.kind = HostKind::Actor;
+    hero.heroFlag = 1;
+    CarriedObject monk = hero;  // the level has one already
+    monk.name = "monk";
+    CarriedObject belonging;  // no hero: left to the population
+    belonging.name = "purse";
+    belonging.className = "purse.itm";
+    belonging.generatedSource = "int coins;\r\n";
+    belonging.kind = HostKind::Item;
+    carry.objects = {hero, monk, belonging};
+    WorldOptions options;
+    options.carry = &carry;
+    options.selectedHero = "BOB";
+    const Result<World*> made = harness.create("town", options);
+    ASSERT_TRUE(made) << errorName(made.error()) << "\n" << harness.log;
+    const World& world = **made;
+    EXPECT_EQ(CreationWorld::names(world), "town monk bob purse");
+    EXPECT_EQ(world.selectedHero, "bob");
+    // Carried objects get no "post_init".
+    EXPECT_EQ(harness.noted(),
+              "monk init; monk postinit; bob init; bob postinit; town initCamera; town init; town restore; "
+              "town post_init");
+    EXPECT_EQ(world.runtime.findObject("bob")->host->carried, 1);
 }
 
 } // namespace
