@@ -4,6 +4,7 @@
 #include "creation_world.h"
 
 #include "core/level_objects.h"
+#include "core/party_carry.h"
 #include "fixtures/classic_writer.h"
 #include "rules/row_types.h"
 #include "script/names.h"
@@ -144,6 +145,297 @@ TEST(ClassicCreation, StartScriptsAndTheCampaignParty)
         }
         EXPECT_EQ((*made)->selectedHero, "bob") << c.name;
     }
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+// How a creation is made to fail, and where.
+enum class Failing : uint8_t { Nothing, RecordAllocation, NativesAllocation, LevelObjectsAllocation, Init, NoBuilder,
+                               BuilderError, BattleLevel };
+
+TEST(CreationFailure, AFailedCreationLeavesNothingAllocatedAndReleasesItsProviderOnce)
+{
+    struct Case {
+        std::string_view name;
+        Failing failing;
+        Error error;
+        uint32_t made;
+        bool geometryRead;  // the creation got as far as the geometry
+        std::string_view warning;
+    };
+    const Case cases[] = {
+        {"Succeeds", Failing::Nothing, Error::None, 1, true, ""},
+        {"RecordAllocation", Failing::RecordAllocation, Error::OutOfMemory, 0, false, ""},
+        {"NativesAllocation", Failing::NativesAllocation, Error::OutOfMemory, 1, false, ""},
+        {"LevelObjectsAllocation", Failing::LevelObjectsAllocation, Error::OutOfMemory, 1, true, ""},
+        {"FailingInit", Failing::Init, Error::StackOverflow, 1, true, ""},
+        {"NoBuilder", Failing::NoBuilder, Error::NoSource, 0, false, ""},
+        {"BuilderError", Failing::BuilderError, Error::NotFound, 0, false, ""},
+        {"BattleLevel", Failing::BattleLevel, Error::UnsupportedResource, 1, true,
+         "warning: battle level town: not supported yet\n"},
+    };
+    for (const Case& c : cases) {
+        CreationWorld harness;
+        addClassic(harness, {{"town.lev", c.failing == Failing::BattleLevel ? "#inherit combatlevel\r\n" : "int gold;\r\n"},
+                             {"monk.act", c.failing == Failing::Init ? "function init() { init(); }\r\n" : "int gold;\r\n"}});
+        bool geometryRead = false;
+        harness.level.onCall = [&](std::string_view what) {
+            geometryRead = geometryRead || what == "geometry";
+            if (what == "entries" && c.failing == Failing::LevelObjectsAllocation)
+                harness.memory.failAt = harness.memory.allocations + 1;
+        };
+        if (c.failing == Failing::NativesAllocation)
+            harness.onPrepared = [&](World&) { harness.memory.failAt = harness.memory.allocations + 1; };
+        if (c.failing == Failing::RecordAllocation) harness.memory.failAt = 1;
+        if (c.failing == Failing::BuilderError) harness.builder.failure = Error::NotFound;
+        WorldMaker maker = harness.maker();
+        if (c.failing == Failing::NoBuilder) maker.builder = nullptr;
+        const Result<World*> made = harness.create(maker, "town");
+        EXPECT_EQ(made.ok() ? Error::None : made.error(), c.error) << c.name << "\n" << harness.log;
+        EXPECT_EQ(harness.level.made, c.made) << c.name;
+        EXPECT_EQ(geometryRead, c.geometryRead) << c.name;
+        if (c.warning.empty()) EXPECT_EQ(harness.log.find("battle level"), std::string::npos) << c.name;
+        else EXPECT_EQ(harness.log, c.warning) << c.name;
+        if (made) continue;
+        EXPECT_EQ(harness.memory.outstanding, 0u) << c.name;
+        EXPECT_EQ(harness.level.released, c.made) << c.name;
+        EXPECT_GT(harness.memory.allocations, 0u) << c.name;
+    }
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+constexpr std::string_view kRecordingProject = R"(component Rec for level {
+    fn OnCamera() { rec("OnCamera"); }
+    fn OnCreate() { rec("OnCreate"); }
+    fn OnRestore() { rec("OnRestore"); }
+    fn OnStart() { rec("OnStart"); }
+}
+component Smoke for anim {
+    fn OnCreate() { rec("OnCreate"); }
+    fn OnRestore() { rec("OnRestore"); }
+}
+level hall {
+    attach Rec();
+    fn initCamera() { rec("initCamera"); }
+    fn init() { rec("init"); }
+    fn restore() { rec("restore"); }
+    fn post_init() { rec("post_init"); }
+    anim smoke { attach Smoke(); fn init() { rec("init"); } fn restore() { rec("restore"); } }
+    item lamp { fn init() { rec("init"); } fn post_init() { rec("post_init"); } }
+}
+)";
+
+TEST(ProjectCreationOrder, ScriptCallsAndEventsInTheirFixedOrder)
+{
+    CreationWorld harness(true);
+    harness.sources({{"hall.qms", std::string(kRecordingProject)}});
+    harness.level.levelBlockKey = "level ::hall";
+    const Result<World*> made = harness.create("hall");
+    ASSERT_TRUE(made) << errorName(made.error()) << "\n" << harness.log;
+    EXPECT_EQ(CreationWorld::names(**made), "hall smoke lamp");
+    EXPECT_EQ(harness.noted(),
+              "smoke init; smoke OnCreate; lamp init; hall initCamera; hall OnCamera; hall init; hall OnCreate; "
+              "hall restore; hall OnRestore; smoke restore; smoke OnRestore; hall post_init; hall OnStart; "
+              "lamp post_init")
+        << harness.log;
+}
+
+TEST(ProjectCreationOrder, LevelBlockKeysThatFindNothing)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view key;
+        Error error;
+    };
+    const Case cases[] = {
+        {"Found", "level ::hall", Error::None},
+        {"NoSuchBlock", "level ::cellar", Error::NoLevelBlock},
+        {"AKindWithoutObjects", "scene ::intro", Error::NoLevelBlock},
+    };
+    for (const Case& c : cases) {
+        CreationWorld harness(true);
+        harness.sources({{"hall.qms", "level hall { }\nscene intro { }\n"}});
+        harness.level.levelBlockKey = c.key;
+        const Result<World*> made = harness.create("hall");
+        EXPECT_EQ(made.ok() ? Error::None : made.error(), c.error) << c.name << "\n" << harness.log;
+        if (!made) EXPECT_EQ(harness.memory.outstanding, 0u) << c.name;
+    }
+}
+
+TEST(ProjectCreationOrder, WithoutAModuleThatParsesNothingIsChecked)
+{
+    CreationWorld harness(true);
+    harness.sources({{"bad.qms", "level hall {\n"}});
+    addClassic(harness, {{"town.lev", "int gold;\r\n"}});
+    const Result<World*> made = harness.create();
+    ASSERT_TRUE(made) << errorName(made.error()) << "\n" << harness.log;
+    EXPECT_EQ((*made)->runtime.checker, nullptr);
+    EXPECT_EQ((*made)->gameObject, nullptr);
+    EXPECT_NE(harness.log.find("warning: bad.qms:"), std::string::npos) << harness.log;
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+// Notes the models asked for and the actors that pick an idle animation.
+class DisplayRecorder final : public ModelPreload, public ActorAnimation {
+public:
+    std::vector<std::string> models;
+    std::vector<std::string> idles;
+
+    Status preload(std::string_view loweredName) override
+    {
+        models.emplace_back(loweredName);
+        return success();
+    }
+    void playAnim(Object&, std::string_view, bool, bool) override {}
+    void pickIdle(Object& actor) override { idles.emplace_back(actor.name); }
+    void useWalkAnim(Object&) override {}
+    void stopWalk(Object&) override {}
+};
+
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const std::string& item : items) out += (out.empty() ? "" : " ") + item;
+    return out;
+}
+
+TEST(ProjectCreationOrder, ActorsPlacedIdlingAndModelsPreloaded)
+{
+    const std::string longMesh(113, 'm');
+    CreationWorld harness(true);
+    harness.sources({{"hall.qms", "level hall {\n"
+                                  "    actor guard { mesh = \"Guard.3DF\"; x = 5; }\n"
+                                  "    actor cook { y = 0.5; mesh = \"" + longMesh + "\"; }\n"
+                                  "    item cup { mesh = \"Cup.3df\"; }\n"
+                                  "}\n"}});
+    harness.level.levelBlockKey = "level ::hall";
+    DisplayRecorder recorder;
+    harness.onPrepared = [&](World& world) { world.services.animation = &recorder; };
+    WorldMaker maker = harness.maker();
+    maker.models = &recorder;
+    const Result<World*> made = harness.create(maker, "hall");
+    ASSERT_TRUE(made) << errorName(made.error()) << "\n" << harness.log;
+    EXPECT_EQ(joined(recorder.models), "guard.3df cup.3df");
+    EXPECT_EQ(joined(recorder.idles), "guard cook");
+    EXPECT_EQ((*made)->runtime.findObject("guard")->host->actor.placed, 1);
+    EXPECT_EQ((*made)->runtime.findObject("cook")->host->actor.placed, 0);
+}
+
+TEST(ProjectCreationOrder, TheGameObjectOnlyWithAComponent)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view source;
+        bool gameObject;
+        std::string_view warning;
+    };
+    const Case cases[] = {
+        {"WithAComponent", "component Score for game { var int points = 3; }\nlevel hall { }\n", true, ""},
+        {"WithoutOne", "component Score for level { var int points = 3; }\nlevel hall { }\n", false, ""},
+        {"ANearMissIsWarnedAtItsLine", "level hall { }\ncomponent Biter for fighter {\n    fn OnHti() { }\n}\n", false,
+         "warning: hall.qms:3: OnHti: no event of fighter (OnHit?)\n"},
+    };
+    for (const Case& c : cases) {
+        CreationWorld harness(true);
+        harness.sources({{"hall.qms", std::string(c.source)}});
+        harness.level.levelBlockKey = "level ::hall";
+        const Result<World*> made = harness.create("hall");
+        ASSERT_TRUE(made) << c.name << " " << errorName(made.error()) << "\n" << harness.log;
+        const Object* game = (*made)->gameObject;
+        EXPECT_EQ(game != nullptr, c.gameObject) << c.name;
+        if (game) {
+            EXPECT_EQ(game->name, "game");
+            EXPECT_EQ(game->components.size(), 1u);
+        }
+        EXPECT_EQ(harness.log, c.warning) << c.name;
+    }
+}
+
+TEST(ClassicCreation, BattleScaleOfALevelThatHasAnIscombatVariable)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view level;
+        bool grid;
+        std::string_view actorScale;
+        std::string_view speedScale;
+    };
+    const Case cases[] = {
+        {"Scaled", "int iscombat;\r\nint actor_scale;\r\nfloat speed_scale;\r\n", true, "2", "14"},
+        {"FloatsBoth", "int iscombat;\r\nfloat actor_scale;\r\nfloat speed_scale;\r\n", true, "2", "14"},
+        {"WithoutAGrid", "int iscombat;\r\nint actor_scale;\r\nfloat speed_scale;\r\n", false, "0", "0"},
+        {"NotABattleLevel", "int actor_scale;\r\nfloat speed_scale;\r\n", true, "0", "0"},
+    };
+    for (const Case& c : cases) {
+        CreationWorld harness;
+        addClassic(harness, {{"arena.lev", std::string(c.level)}});
+        if (c.grid) {
+            LevelGrid grid;
+            grid.xSize = 700.0f;
+            grid.ySize = 350.0f;
+            harness.level.geometry.grid = grid;
+        }
+        const Result<World*> made = harness.create("arena");
+        ASSERT_TRUE(made) << c.name << " " << errorName(made.error()) << "\n" << harness.log;
+        const Object& level = *(*made)->currentLevel;
+        EXPECT_EQ(printed(level, "actor_scale"), c.actorScale) << c.name;
+        EXPECT_EQ(printed(level, "speed_scale"), c.speedScale) << c.name;
+    }
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(ClassicCreation, CarriedHeroesAreMadeBeforeTheScriptsRun)
+{
+    CreationWorld harness;
+    addClassic(harness, {{"town.lev", recordingClass()}, {"monk.act", recordingClass()}});
+    PartyCarry carry;
+    carry.levelName = "camp";
+    CarriedObject hero;
+    hero.name = "bob";
+    hero.className = "bob_class.hro";
+    hero.generatedSource = recordingClass();
+    hero.kind = HostKind::Actor;
+    hero.heroFlag = 1;
+    CarriedObject monk = hero;  // the level has one already
+    monk.name = "monk";
+    CarriedObject belonging;  // no hero: left to the population
+    belonging.name = "purse";
+    belonging.className = "purse.itm";
+    belonging.generatedSource = "int coins;\r\n";
+    belonging.kind = HostKind::Item;
+    carry.objects = {hero, monk, belonging};
+    WorldOptions options;
+    options.carry = &carry;
+    options.selectedHero = "BOB";
+    const Result<World*> made = harness.create("town", options);
+    ASSERT_TRUE(made) << errorName(made.error()) << "\n" << harness.log;
+    const World& world = **made;
+    EXPECT_EQ(CreationWorld::names(world), "town monk bob purse");
+    EXPECT_EQ(world.selectedHero, "bob");
+    // Carried objects get no "post_init".
+    EXPECT_EQ(harness.noted(),
+              "monk init; monk postinit; bob init; bob postinit; town initCamera; town init; town restore; "
+              "town post_init");
+    EXPECT_EQ(world.runtime.findObject("bob")->host->carried, 1);
 }
 
 } // namespace
