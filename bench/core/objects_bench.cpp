@@ -10,9 +10,11 @@
 #include "core/creation_hooks.h"
 #include "core/object_vars.h"
 #include "core/world.h"
-#include "core/world_modules.h"
+#include "core/world_create.h"
+#include "core/world_host.h"
 #include "core/world_objects.h"
 #include "fixtures/block_projects.h"
+#include "fixtures/memory_game_data.h"
 #include "platform/log.h"
 #include "rules/rules_state.h"
 #include "script/checker.h"
@@ -103,25 +105,27 @@ BENCHMARK(BM_UpdateAnimRender)->Unit(benchmark::kMicrosecond);
 // ---- objects from blocks
 
 struct BlockProject {
-    std::pmr::monotonic_buffer_resource tree;
     rules::RulesState rules;
-    std::unique_ptr<World> world;
+    std::string source;
+    fixtures::MemoryLevel level;
+    fixtures::MemoryBuilder builder{level};
+    World* world = nullptr;
     std::vector<core::BlockRef> ends;
 
-    explicit BlockProject(const fixtures::BlockProjectShape& shape)
+    explicit BlockProject(const fixtures::BlockProjectShape& shape) : source(fixtures::largeBlockProject(shape))
     {
         log::setLevel(0);
         rules.setProjectRules(true);
-        world = std::make_unique<World>(rules, *std::pmr::get_default_resource(), *std::pmr::get_default_resource());
-        const std::string source = fixtures::largeBlockProject(shape);
-        ParseDiagnostic diagnostic;
-        Module* module = *parseModule(tree, source, "large.qms", diagnostic);
-        Module* const modules[] = {module};
-        (void)world::checkModules(*world, modules);
+        rules.setScripts({{"large.qms", source}});
+        WorldMaker maker;
+        maker.rules = &rules;
+        maker.builder = &builder;
+        world = *world::create(maker, "bench", {});
         const Checker& checker = *blocks::checkerOf(world->runtime);
         for (const std::string& name : fixtures::chainEnds(shape, kMadeObjects))
             ends.push_back(*blocks::findExactKey(checker, "fighter " + name));
     }
+    ~BlockProject() { world::destroy(world); }
 
     uint32_t makeAll()
     {

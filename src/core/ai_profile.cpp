@@ -1,5 +1,6 @@
 #include "core/ai_profile.h"
 
+#include "core/record_field.h"
 #include "platform/text.h"
 #include "rules/ai_builtin.h"
 #include "rules/enum_words.h"
@@ -71,13 +72,6 @@ void overlayRow(rows::AiProfileRow& out, const rows::AiProfileRow& over)
 }
 
 // ---- the hook's answer
-
-const Value* recordField(const RecordBody& record, std::string_view name)
-{
-    for (uint64_t i = 0; i < record.keyCount && i < record.valueCount; ++i)
-        if (record.keys[i].isString() && record.keys[i].asString() == name) return &record.values[i];
-    return nullptr;
-}
 
 std::optional<uint8_t> wordCode(const Value& value, std::span<const rows::Word> words)
 {
@@ -178,12 +172,12 @@ PlanProfile applyAnswer(rules::RulesState& rules, const rows::AiProfileRow& prof
 {
     const RecordBody* record = answer != nullptr && answer->isRecord() ? answer->asRecord() : nullptr;
     PlanProfile plan{profile, {}};
-    const Value* scoring = record ? recordField(*record, "scoring") : nullptr;
+    const Value* scoring = record ? recordFields::find(*record, "scoring") : nullptr;
     plan.scoring = scoringRow(rules, scoring && scoring->isString() ? scoring->asString() : profile.scoring);
     if (record == nullptr) return plan;
 
     const auto given = [&](std::string_view name) -> const Value* {
-        const Value* value = recordField(*record, name);
+        const Value* value = recordFields::find(*record, name);
         return value == nullptr || value->isNil() ? nullptr : value;
     };
     for (const NumberField& field : kNumberFields)

@@ -3,13 +3,20 @@
 // the level's shown and entered events.
 #pragma once
 
+#include "core/module_list.h"
 #include "platform/result.h"
+
+#include <optional>
 
 namespace qm {
 struct World;
 }
 
 namespace qm::world {
+
+// The block the provider's level block key names, with its declaration;
+// none for classic content or a key that names no block. Errors: OutOfMemory.
+Result<std::optional<core::BlockRef>> levelBlock(const World& world);
 
 // `arriving` is true for the restore after a level change, false at World
 // creation. Errors: the first of the events, script calls and findActor.

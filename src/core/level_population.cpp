@@ -347,6 +347,11 @@ std::array<RoleStep, 2> roleSteps(bool inParty, std::optional<uint8_t> side)
 
 } // namespace
 
+Result<Object*> makeCarriedObject(World& world, const CarriedObject& carried)
+{
+    return makeCarried(world, carried, carriedTemplate(carried));
+}
+
 Status populateLevel(const PartyCarry& carry, World& world)
 {
     return catchOutOfMemory([&]() -> Status {

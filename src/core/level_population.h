@@ -24,6 +24,13 @@ namespace qm::world {
 // those of the creation hooks, restores and role changes.
 Status populateLevel(const PartyCarry& carry, World& world);
 
+// The object of a carried record that the World lacks, with the host a
+// carried object is made with: through the archetype resolver's classic
+// paths, else by its class (its generated source entered first). None when
+// the class cannot be had, after a warning or a counted load problem.
+// Errors: OutOfMemory and those of making the object.
+Result<Object*> makeCarriedObject(World& world, const CarriedObject& carried);
+
 // Hero and Enemy of every object from the party and the battle's sides; a
 // battle won or lost counts as none. Errors: the first of setRole.
 Status syncRoles(World& world, BattleState* battle);

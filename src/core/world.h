@@ -52,10 +52,11 @@ class ModelCache;   // the 3D models of the objects' "mesh" variables (the rende
 struct PartyCarry;  // the objects that travel with the party (the level change's)
 struct World;
 
-// Finds another World by level name (the world host, for the script-call native).
+// Finds another World by level name (the world host, for the script-call
+// native): none when nothing matches; creation and restore errors pass up.
 struct WorldResolver {
     void* context = nullptr;
-    World* (*resolve)(void* context, std::string_view levelName) = nullptr;
+    Result<World*> (*resolve)(void* context, std::string_view levelName) = nullptr;
     bool present = false;
 };
 

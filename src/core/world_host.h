@@ -6,6 +6,7 @@
 #include "core/world_create.h"
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,11 +43,25 @@ struct WorldHost {
 
 namespace world {
 
-// Frees everything the World owns but the record and its provider.
+// The empty World record, allocated with the world allocator; only destroy
+// frees it. Errors: OutOfMemory.
+Result<World*> newRecord(rules::RulesState& rules, std::pmr::memory_resource& hostAllocator,
+                         std::pmr::memory_resource& worldAllocator);
+
+// Frees everything the World owns but the record and its provider: the
+// battle, the lists, the objects' hosts, the Runtime and the string arena.
+// The World holds no objects afterwards; nothing else of it is to be read.
+// The empty World left takes two small blocks of the world allocator.
 void reset(World& world);
 
-// Reset, the provider released, the record freed; none does nothing.
+// What reset frees, the provider released once, the record freed; none does
+// nothing. It never allocates, so it serves every failure path. The World
+// must come from newRecord.
 void destroy(World* world);
+
+// Makes resolveName the Runtime's source of classic class files (an error
+// answers empty, which fails the class).
+void installNameResolver(World& world);
 
 // A classic script source by file name: a generated source, else the
 // provider's loose override, else its archive's script; empty when none.
@@ -56,13 +71,17 @@ Result<std::string_view> resolveName(World& world, std::string_view name);
 void dropWorld(WorldHost& host);
 
 // A fresh current World for the level, the saved level laid onto it when
-// given. Errors: create's (no current World after) and the restore's (the
-// new World is destroyed, none is current).
+// given (its name then emptied). Errors: a level name that is no safe name
+// (NotFound), create's and the restore's; after any of them no World is
+// current (a World whose restore failed is destroyed).
 Result<World*> restart(WorldHost& host, std::string_view levelName, const WorldOptions& options,
                        SavedLevel* saved);
 
 // A World kept or rebuilt from a snapshot under that name (ASCII case
-// ignored); none without error when nothing matches.
+// ignored; over 64 bytes none); none without error when nothing matches. A
+// snapshot is rebuilt once, then found in rebuiltWorlds. Errors: create's and
+// the restore's (the half-made World destroyed), OutOfMemory.
+// It does not change the current World.
 Result<World*> resolveWorld(WorldHost& host, std::string_view name);
 
 // Drops every World and snapshot; the host can be used again.

@@ -1,35 +1,107 @@
 #include "core/world_modules.h"
 
+#include "core/block_merge.h"
+#include "core/component_attach.h"
 #include "core/kind_field.h"
+#include "core/load_warning.h"
+#include "core/block_lookup.h"
 #include "core/world.h"
+#include "core/world_objects.h"
+#include "platform/log.h"
 #include "rules/rules_state.h"
 #include "script/checker.h"
 #include "script/checker_passes.h"
 #include "script/foundation.h"
+#include "script/native.h"
+#include "script/parser.h"
 #include "script/traits.h"
 
-namespace qm::world {
+#include <memory>
+#include <vector>
 
-Error checkModules(World& world, std::span<Module* const> modules)
+namespace qm::world {
+namespace {
+
+// Every source of the rules that parses, in order; the others are left out
+// with their warning.
+Result<std::vector<Module*>> parseSources(World& world)
 {
-    return catchOutOfMemory([&]() -> Error {
+    std::vector<Module*> modules;
+    for (const rules::Source& source : world.rules.scripts()) {
+        ParseDiagnostic diagnostic;
+        const Result<Module*> parsed = parseModule(world.runtime.worldArena(), source.text, source.name, diagnostic);
+        if (parsed) {
+            modules.push_back(*parsed);
+            continue;
+        }
+        if (parsed.error() == Error::OutOfMemory) return Error::OutOfMemory;
+        core::warnAtLineDetail({source.name, diagnostic.message, diagnostic.line}, parsed.error());
+    }
+    return modules;
+}
+
+CheckHooks checkHooks(World& world)
+{
+    CheckHooks hooks;
+    hooks.context = &world.runtime;
+    hooks.nativeLookup = [](void* context, std::string_view name) {
+        return natives::lookupByName(*static_cast<Runtime*>(context), name);
+    };
+    hooks.abilities = traits::abilities();
+    natives::installKindField(hooks, world.rules.projectRules());
+    return hooks;
+}
+
+} // namespace
+
+Status loadModules(World& world)
+{
+    return catchOutOfMemory([&]() -> Status {
         Runtime& runtime = world.runtime;
         traits::load();
         traits::resolveBits();
+        QM_TRY_ASSIGN(const std::vector<Module*> modules, parseSources(world));
+        QM_TRY_ASSIGN(const std::vector<core::SourceWarning> clashes,
+                      levels::collect(runtime.worldArena(), modules));
+        for (const core::SourceWarning& clash : clashes) core::warnAtLine(clash);
+        if (modules.empty()) return success();
+
         auto owned = std::make_unique<Checker>();
         Checker& checker = *owned;
         runtime.checker = std::move(owned);
         const checker::PhaseInput input{checker, runtime.worldArena(), runtime.loadError, foundation::longText()};
         for (Module* module : modules) QM_TRY(checker::registerPhase(input, *module));
-        CheckHooks hooks;
-        hooks.context = &runtime;
-        hooks.nativeLookup = [](void* context, std::string_view name) {
-            return natives::lookupByName(*static_cast<Runtime*>(context), name);
-        };
-        hooks.abilities = traits::abilities();
-        natives::installKindField(hooks, world.rules.projectRules());
-        return checker::checkPhase(input, hooks);
+        QM_TRY(checker::checkPhase(input, checkHooks(world)));
+        for (const EventWarning& nearMiss : checker.methodRecords)
+            core::warnAtLine({nearMiss.file, nearMiss.message, nearMiss.line});
+        return success();
     });
+}
+
+Status makeGameObject(World& world)
+{
+    Runtime& runtime = world.runtime;
+    const Checker* checker = blocks::checkerOf(runtime);
+    if (!checker) return success();
+    QM_TRY_ASSIGN(Class* const cls, runtime.makeClass("game", nullptr));
+    QM_TRY_ASSIGN(Object* const game, Object::make(runtime.worldArena(), "game", cls));
+    QM_TRY(initObjectVars(runtime, *game, *cls));
+    for (const Module* module : checker->modules) {
+        if (module->foundation) continue;
+        for (const Decl& decl : module->decls) {
+            for (const ComponentDecl* component : decl.components) {
+                bool forGame = false;
+                for (const std::string_view host : component->hostKinds) forGame = forGame || host == "game";
+                if (!forGame) continue;
+                const Result<Object*> attached = attachComponent(world, *game, *component, {});
+                if (attached) continue;
+                if (attached.error() != Error::ScriptFault) return attached.error();
+                log::warn(runtime.lastError.text());
+            }
+        }
+    }
+    if (!game->components.empty()) world.gameObject = game;
+    return success();
 }
 
 } // namespace qm::world

@@ -1,21 +1,27 @@
-// Putting parsed project modules into a World's Runtime: a checker of its
-// own, each module registered, then all of them checked against the
-// engine's natives and, under the engine's own rules, its class schema. A
-// module that fails is dropped with its warning, as at World creation.
+// The project's script modules of a new World, under the engine's own rules:
+// each source parsed into the World's Runtime, level and battle pieces
+// folded, the modules registered (the foundation first) and checked against
+// the engine's natives and class schema, and the game object made from the
+// components declared for the host "game". A module that fails is left out
+// with its warning; only running out of memory stops the World.
 #pragma once
 
-#include "platform/error.h"
-
-#include <span>
+#include "platform/result.h"
 
 namespace qm {
-struct Module;
 struct World;
 }
 
 namespace qm::world {
 
-// The modules must outlive the World. Errors: OutOfMemory.
-Error checkModules(World& world, std::span<Module* const> modules);
+// Parses, folds, registers and checks the rules' sources; no module that
+// parses leaves the Runtime without a checker. Errors: OutOfMemory.
+Status loadModules(World& world);
+
+// The object "game" with every component whose host list names "game"; it
+// becomes the World's game object only when one was attached. A component
+// failing with a script fault is warned about and passed over. Errors:
+// OutOfMemory and the other errors of attaching.
+Status makeGameObject(World& world);
 
 } // namespace qm::world

@@ -22,7 +22,8 @@ constexpr size_t kNameMapLimit = 256;
 
 Runtime::Runtime(std::pmr::memory_resource& upstream)
     : stringBlocks(std::pmr::pool_options{0, size_t{64} << 20}, &upstream), stringArena(&stringBlocks),
-      classArena(&upstream), unmatchedCalls(&classArena), missingVariables(&classArena),
+      natives(&upstream), nativeScriptNames(&upstream), classArena(&upstream), unmatchedCalls(&classArena),
+      missingVariables(&classArena),
       allocator(&upstream), memo(&classArena)
 {
 }

@@ -99,8 +99,8 @@ struct Runtime {
     std::unordered_map<std::string_view, Class*> classes;  // keyed by texts that live as long as the runtime
     std::vector<Object*> objects;                            // in creation order
     std::unordered_map<std::string_view, Object*> objectNames;  // lower-cased name
-    std::unordered_map<names::NameId, NativeEntry> natives;
-    std::unordered_map<std::string_view, names::NameId> nativeScriptNames;
+    std::pmr::unordered_map<names::NameId, NativeEntry> natives;  // in the world's memory, like the nativeScriptNames
+    std::pmr::unordered_map<std::string_view, names::NameId> nativeScriptNames;
     std::unordered_set<names::NameId> scriptFunctionIds;
     Object* currentObject = nullptr;
     std::pmr::monotonic_buffer_resource classArena;  // classes, objects, compiled functions, escaped values

@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -66,9 +68,16 @@ TEST_F(SampleClassicData, EveryOperationAnswersWithTheLevelsContents)
     ASSERT_TRUE(made.ok()) << errorName(made.error());
     GameData& data = **made;
 
-    EXPECT_EQ(data.levelEntryNames().size(), 6u);
+    const std::vector<std::string_view> entries(data.levelEntryNames().begin(), data.levelEntryNames().end());
+    EXPECT_EQ(entries, (std::vector<std::string_view>{"L01.lts", "L01.wm", "L01.wm2", "L01.cm", "L01.ar", "L01.ap",
+                                                      "L01.lev", "torch.ba", "warden.act", "lantern.itm"}));
     EXPECT_TRUE(data.levelBlockKey().empty());
-    EXPECT_EQ(data.modFiles().size(), 2u);  // ft_warden.ss in both mods folders' L01
+    // ft_warden.ss in both mods folders' L01, moth.ba in the game's.
+    std::vector<std::string> mods(data.modFiles().begin(), data.modFiles().end());
+    std::sort(mods.begin(), mods.end());
+    EXPECT_EQ(mods, (std::vector<std::string>{"ft_warden.ss", "ft_warden.ss", "moth.ba"}));
+    const std::vector<std::string_view> starts(data.startScripts().begin(), data.startScripts().end());
+    EXPECT_EQ(starts, (std::vector<std::string_view>{"ration.itm", "scout.act"}));
 
     const Result<GeometryRead> geometry = data.readLevelGeometry();
     ASSERT_TRUE(geometry.ok());
@@ -92,6 +101,11 @@ TEST_F(SampleClassicData, EveryOperationAnswersWithTheLevelsContents)
     const Result<std::optional<vars::VarsFile>> door = data.readVars("door");
     ASSERT_TRUE(door.ok() && door->has_value());
     EXPECT_EQ((*door)->pairs().size(), 3u);
+    const Result<std::optional<vars::VarsFile>> warden = data.readVars("warden");
+    ASSERT_TRUE(warden.ok() && warden->has_value());
+    EXPECT_EQ((*warden)->pairs().size(), 5u);
+    EXPECT_NE(textOf(data.readScript("warden.act")).find("#inherit actor"), std::string::npos);
+    EXPECT_NE(textOf(data.readScript("ration.itm")).find("#inherit item"), std::string::npos);
     EXPECT_EQ(data.spriteFrameCount("door"), 2u);
     EXPECT_EQ(data.spriteFrameCount("nothing"), 0u);
     EXPECT_TRUE(data.hasVoice("hello.wav"));

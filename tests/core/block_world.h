@@ -1,4 +1,4 @@
-// A World whose Runtime holds checked project sources, for the tests of
+// A World created over project sources (no level block), for the tests of
 // objects made from data blocks: blocks found by key, objects made from
 // them, variables shown as printed values, and rule rows of the lookups.
 #pragma once
@@ -6,7 +6,10 @@
 #include "core/block_lookup.h"
 #include "core/block_objects.h"
 #include "core/world.h"
+#include "core/world_create.h"
+#include "core/world_host.h"
 #include "core/world_modules.h"
+#include "fixtures/memory_game_data.h"
 #include "parsed_sources.h"
 #include "platform/log.h"
 #include "rules/rules_state.h"
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <span>
 #include <string>
@@ -26,23 +30,23 @@ namespace qm::testing {
 struct BlockWorldOptions {
     bool engineRules = true;
     std::string_view levelName = {};
-    // Runs on the World before the sources are checked (natives to bind, ...).
+    // Runs on the World before its natives are registered and its sources
+    // checked (stand-in natives to bind, ...).
     std::function<void(World&)> beforeCheck = {};
 };
 
 class BlockWorld {
 public:
+    // The sources are the project's; under the classic rules they are checked
+    // without the engine's class schema, so that blocks it would refuse can
+    // be made.
     explicit BlockWorld(std::vector<NamedSource> sources, BlockWorldOptions options = {})
-        : parsed(std::move(sources))
+        : sources_(std::move(sources)), options_(options)
     {
-        rules.setProjectRules(options.engineRules);
-        world.levelName = options.levelName;
-        if (options.beforeCheck) options.beforeCheck(world);
-        log::Capture capture;
-        EXPECT_EQ(world::checkModules(world, parsed.modules), Error::None);
-        checkLog = capture.text();
-        checker = blocks::checkerOf(world.runtime);
     }
+    ~BlockWorld() { world::destroy(&world); }
+    BlockWorld(const BlockWorld&) = delete;
+    BlockWorld& operator=(const BlockWorld&) = delete;
 
     // Publishes Action and WeaponClass rows into the lookup tables.
     void publish(std::vector<rows::ActionRow> actions, std::vector<rows::WeaponClassRow> classes)
@@ -80,6 +84,15 @@ public:
         return object.valueOr(nullptr);
     }
 
+    // The registered project modules, in order.
+    std::vector<Module*> modules() const
+    {
+        std::vector<Module*> list;
+        for (Module* module : checker->modules)
+            if (!module->foundation) list.push_back(module);
+        return list;
+    }
+
     // The variable printed, or "missing".
     static std::string var(const Object& object, std::string_view name)
     {
@@ -108,11 +121,46 @@ public:
         }
     }
 
-    ParsedSources parsed;
+private:
+    std::vector<NamedSource> sources_;
+    BlockWorldOptions options_;
+    fixtures::MemoryLevel level_;
+    fixtures::MemoryBuilder builder_{level_};
+
+    World& create()
+    {
+        std::vector<rules::Source> list;
+        for (const NamedSource& source : sources_) list.push_back({source.name, source.text});
+        rules.setScripts(std::move(list));
+        rules.setProjectRules(options_.engineRules);
+        WorldMaker maker;
+        maker.rules = &rules;
+        maker.builder = &builder_;
+        if (options_.beforeCheck) maker.layers = {this, &BlockWorld::prepare};
+        log::Capture capture;
+        Result<World*> made = world::create(maker, options_.levelName, {});
+        if (!made) {
+            ADD_FAILURE() << errorName(made.error()) << "\n" << capture.text();
+            std::abort();
+        }
+        // A classic World loads no modules: they are loaded as creation
+        // loads them, the engine's class schema left out of the check.
+        if (!options_.engineRules) EXPECT_TRUE(world::loadModules(**made));
+        checkLog = capture.text();
+        return **made;
+    }
+
+    static Status prepare(void* context, World& world)
+    {
+        static_cast<BlockWorld*>(context)->options_.beforeCheck(world);
+        return success();
+    }
+
+public:
     rules::RulesState rules;
-    World world{rules, *std::pmr::get_default_resource(), *std::pmr::get_default_resource()};
-    const Checker* checker = nullptr;
     std::string checkLog;  // the warnings of dropped modules
+    World& world = create();
+    const Checker* checker = blocks::checkerOf(world.runtime);
 
 private:
     std::vector<rows::ActionRow> actions_;

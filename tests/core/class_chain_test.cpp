@@ -163,7 +163,7 @@ TEST(References, AClassicIdReadsAlikeBothWays)
     BlockWorld world({{"ids.qms", "module items { item shot { classic_id = 77; } item dart { classic_id = 7.0; } }\n"}},
                      {false});
     core::ModuleList modules;
-    modules.modules = world.parsed.modules;
+    modules.modules = world.modules();
     modules.loaded = true;
     core::Catalogue catalogue;
     ASSERT_TRUE(catalogue.build(modules, "en", world.rules));
