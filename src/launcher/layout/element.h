@@ -40,6 +40,7 @@ struct SizingAxis {
     float min = 0.0f;
     float max = kUnbounded;
     float percent = 0.0f; // 0 to 1, for Percent
+    friend bool operator==(const SizingAxis&, const SizingAxis&) = default;
 };
 
 constexpr SizingAxis fit(float min = 0.0f, float max = kUnbounded) { return {SizingKind::Fit, min, max, 0.0f}; }
@@ -50,6 +51,7 @@ constexpr SizingAxis percent(float fraction) { return {SizingKind::Percent, 0.0f
 struct Sizing {
     SizingAxis width;
     SizingAxis height;
+    friend bool operator==(const Sizing&, const Sizing&) = default;
 };
 
 struct Padding {
@@ -57,6 +59,7 @@ struct Padding {
     float right = 0.0f;
     float top = 0.0f;
     float bottom = 0.0f;
+    friend bool operator==(const Padding&, const Padding&) = default;
 
     static constexpr Padding all(float p) { return {p, p, p, p}; }
     // left and right `x`, top and bottom `y`
@@ -70,6 +73,7 @@ enum class AlignY : uint8_t { Top, Center, Bottom };
 struct ChildAlignment {
     AlignX x = AlignX::Left;
     AlignY y = AlignY::Top;
+    friend bool operator==(const ChildAlignment&, const ChildAlignment&) = default;
 };
 
 struct LayoutConfig {
@@ -78,6 +82,7 @@ struct LayoutConfig {
     float childGap = 0.0f;
     ChildAlignment childAlignment;
     Direction direction = Direction::LeftToRight;
+    friend bool operator==(const LayoutConfig&, const LayoutConfig&) = default;
 };
 
 // Border widths inside the element's box; betweenChildren draws a line of
@@ -106,6 +111,7 @@ struct Clip {
     bool horizontal = false;
     bool vertical = false;
     Vec2 childOffset;
+    friend bool operator==(const Clip&, const Clip&) = default;
 };
 
 enum class AttachPoint : uint8_t {
@@ -118,6 +124,7 @@ enum class AttachPoint : uint8_t {
 struct AttachPoints {
     AttachPoint element = AttachPoint::LeftTop;
     AttachPoint parent = AttachPoint::LeftTop;
+    friend bool operator==(const AttachPoints&, const AttachPoints&) = default;
 };
 
 enum class AttachTo : uint8_t {
@@ -142,6 +149,7 @@ struct Floating {
     AttachPoints attach;
     int16_t zIndex = 0;
     PointerCapture pointerCapture = PointerCapture::Capture;
+    friend bool operator==(const Floating&, const Floating&) = default;
 };
 
 struct ElementDeclaration {

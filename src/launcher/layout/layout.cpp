@@ -19,9 +19,10 @@ std::string nameOf(const ElementId& id)
 }
 
 Layout::State::State(const TextMeasure& measureUsed, std::pmr::memory_resource* memory, Limits limitsUsed)
-    : measure(&measureUsed), limits(limitsUsed), nodes(memory), declarations(memory), texts(memory), words(memory), lines(memory),
-      textsByKey(memory), lastTexts(memory), lastWords(memory), lastTextsByKey(memory), roots(memory),
-      drawOrder(memory), ids(memory), commands(memory), boxes(memory), hovered(memory), scrolls(memory),
+    : measure(&measureUsed), limits(limitsUsed), nodes(memory), declarations(memory), texts(memory), lines(memory),
+      lastNodes(memory), lastTexts(memory), lastDeclarations(memory),
+      measuredByKey(memory), measured(memory), words(memory), roots(memory),
+      drawOrder(memory), ids(memory), commands(memory), boxes(memory), pointerBoxes(memory), hovered(memory), scrolls(memory),
       scratch(memory), stack(memory), clips(memory)
 {
     scrolls.resize(limits.maxScrollContainers);
@@ -41,6 +42,51 @@ ScrollRecord* Layout::State::scrollRecord(uint32_t id)
     return nullptr;
 }
 
+uint32_t Layout::State::measuredText(uint64_t key, std::string_view text, const TextConfig& config)
+{
+    if (const uint32_t* found = measuredByKey.find(key)) return *found;
+    const uint32_t index = static_cast<uint32_t>(measured.size());
+    MeasuredText& entry = measured.emplace_back();
+    entry.key = key;
+    entry.firstWord = static_cast<uint32_t>(words.size());
+    entry.metrics = measureWords(text, config, *measure, words);
+    entry.wordCount = static_cast<uint32_t>(words.size()) - entry.firstWord;
+    measuredByKey.insert(key, index);
+    return index;
+}
+
+void Layout::State::dropUnusedTexts()
+{
+    constexpr size_t kSpareTexts = 32;
+    constexpr size_t kSpareWords = 256;
+    if (measured.size() <= 2 * texts.size() + kSpareTexts && words.size() <= 2 * wordsDeclared + kSpareWords) return;
+    // Words move only towards the front, in the order they were measured.
+    measuredByKey.clear();
+    uint32_t keptWords = 0;
+    uint32_t kept = 0;
+    for (const MeasuredText& entry : measured) {
+        if (entry.lastFrame != frame) continue;
+        MeasuredText& moved = measured[kept];
+        moved = entry;
+        std::copy(words.begin() + entry.firstWord, words.begin() + entry.firstWord + entry.wordCount,
+                  words.begin() + keptWords);
+        moved.firstWord = keptWords;
+        keptWords += moved.wordCount;
+        measuredByKey.insert(moved.key, kept++);
+    }
+    measured.resize(kept);
+    words.resize(keptWords);
+    lastSizesValid = false; // the last frame's texts name measured texts by index
+}
+
+void Layout::State::forgetMeasuredTexts()
+{
+    measuredByKey.clear();
+    measured.clear();
+    words.clear();
+    lastSizesValid = false;
+}
+
 void Layout::State::refreshHovered()
 {
     if (!hoveredStale || declaring) return;
@@ -58,8 +104,7 @@ Layout::~Layout() = default;
 void Layout::setMeasure(const TextMeasure& measure)
 {
     state_->measure = &measure;
-    state_->textsByKey.clear();
-    state_->lastTextsByKey.clear();
+    state_->forgetMeasuredTexts();
 }
 void Layout::setDimensions(Dimensions dimensions) { state_->dimensions = dimensions; }
 Dimensions Layout::dimensions() const { return state_->dimensions; }
@@ -108,17 +153,20 @@ void Layout::begin()
     if (state.declaring) warn("a frame begun before the last one ended");
     state.refreshHovered(); // while the last frame's boxes are there
     if (!state.declaring) {
-        // The frame laid out last becomes the one before; end() gave both
-        // sides room for it.
-        state.lastTexts.swap(state.texts);
-        state.lastWords.swap(state.words);
-        state.lastTextsByKey.swap(state.textsByKey);
+        state.dropUnusedTexts();
+        state.nodes.swap(state.lastNodes);
+        state.texts.swap(state.lastTexts);
+        state.declarations.swap(state.lastDeclarations);
+    } else {
+        state.lastSizesValid = false;
     }
+    state.sizesKept = state.lastSizesValid && state.dimensions == state.lastDimensions;
+    state.boxesKept = state.sizesKept;
+    state.lastDimensions = state.dimensions;
+    ++state.frame;
     state.nodes.clear();
     state.texts.clear();
-    state.words.clear();
-    state.textsByKey.clear();
-    state.lines.clear();
+    state.wordsDeclared = 0;
     state.roots.clear();
     state.ids.clear();
     state.commands.clear();
@@ -145,6 +193,30 @@ namespace {
         warn("more than " + std::to_string(state.limits.maxElements) + " elements in a frame; the rest are left out");
         state.overLimitWarned = true;
     }
+}
+
+// Whether the element just opened is sized as the one at its place in the
+// last frame: the same parent, sizing, padding, gaps, direction, clipping
+// and floating target.
+bool sameSizing(const Layout::State& state, uint32_t index)
+{
+    if (index >= state.lastNodes.size()) return false;
+    const Node& node = state.nodes[index];
+    const Node& last = state.lastNodes[index];
+    return !last.isText() && last.parent == node.parent && last.attachTo == node.attachTo &&
+           last.target == node.target && last.clip.horizontal == node.clip.horizontal &&
+           last.clip.vertical == node.clip.vertical && last.layout == node.layout;
+}
+
+// Whether, sized the same, it is also placed the same: its id, children's
+// offset and floating (offset, attachment, z-index, pointer capture).
+bool samePlace(const Layout::State& state, uint32_t index)
+{
+    const Node& node = state.nodes[index];
+    const Node& last = state.lastNodes[index];
+    return last.id == node.id && last.clip.childOffset == node.clip.childOffset &&
+           (!node.floats() ||
+            state.lastDeclarations[last.element].floating == state.declarations[node.element].floating);
 }
 
 bool roomForNode(Layout::State& state)
@@ -212,9 +284,12 @@ void Layout::open(const ElementDeclaration& declaration)
     node.clip = declaration.clip;
     node.id = declaration.id.id;
     node.element = static_cast<uint32_t>(state.declarations.size());
-    node.floating = declaration.floating.attachTo != AttachTo::None;
+    node.attachTo = declaration.floating.attachTo;
+    node.target = declaration.floating.target.id;
     state.declarations.push_back(declaration);
     node.parent = state.open;
+    if (state.sizesKept) state.sizesKept = sameSizing(state, index);
+    if (state.boxesKept) state.boxesKept = state.sizesKept && samePlace(state, index);
     if (node.floats()) {
         node.root = index;
         state.roots.push_back(index);
@@ -240,8 +315,6 @@ void Layout::close()
     }
     Node& node = state.nodes[state.open];
     node.subtreeEnd = static_cast<uint32_t>(state.nodes.size());
-    fitToChildren(state, node, 0);
-    fitToChildren(state, node, 1);
     state.open = node.parent;
 }
 
@@ -252,34 +325,17 @@ void Layout::text(std::string_view text, const TextConfig& config)
         if (!state.declaring) warn("a text declared outside a frame");
         return;
     }
-    const uint64_t key = measuringKey(text, config);
-    // Most texts were there last frame; the same text twice in one frame is rarer.
-    const uint32_t* seenLast = state.lastTextsByKey.find(key);
-    const uint32_t* seenNow = seenLast ? nullptr : state.textsByKey.find(key);
+    const uint32_t measuredIndex = state.measuredText(measuringKey(text, config), text, config);
+    MeasuredText& measured = state.measured[measuredIndex];
+    measured.lastFrame = state.frame;
+    state.wordsDeclared += measured.wordCount;
     // Filled in place: a record built aside and copied in stalls on its
     // partly written fields.
     const uint32_t textIndex = static_cast<uint32_t>(state.texts.size());
     TextElement& element = state.texts.emplace_back();
     element.text = text;
     element.config = config;
-    element.firstWord = static_cast<uint32_t>(state.words.size());
-    if (seenNow || seenLast) {
-        const TextElement& seen = seenNow ? state.texts[*seenNow] : state.lastTexts[*seenLast];
-        const std::pmr::vector<Word>& from = seenNow ? state.words : state.lastWords;
-        // Room first: the words of a text seen this frame move as the vector grows.
-        if (state.words.capacity() < state.words.size() + seen.wordCount)
-            state.words.reserve(std::max(state.words.capacity() * 2, state.words.size() + seen.wordCount));
-        for (uint32_t i = 0; i < seen.wordCount; ++i) state.words.push_back(from[seen.firstWord + i]);
-        element.metrics = seen.metrics;
-        element.paragraphs = seen.paragraphs;
-        element.wordCount = seen.wordCount;
-    } else {
-        element.metrics = measureWords(text, config, *state.measure, state.words);
-        element.wordCount = static_cast<uint32_t>(state.words.size()) - element.firstWord;
-        for (uint32_t i = 0; i < element.wordCount; ++i)
-            if (state.words[element.firstWord + i].separator != Separator::Space) ++element.paragraphs;
-    }
-    state.textsByKey.insert(key, textIndex);
+    element.measured = measuredIndex;
 
     const uint32_t index = static_cast<uint32_t>(state.nodes.size());
     const uint32_t parentRoot = state.nodes[state.open].root;
@@ -288,11 +344,15 @@ void Layout::text(std::string_view text, const TextConfig& config)
     node.parent = state.open;
     node.root = parentRoot;
     node.subtreeEnd = index + 1;
-    node.size[0] = element.metrics.preferredWidth;
-    node.minSize[0] = element.metrics.minWidth;
-    const float lineHeight = config.lineHeight > 0.0f ? config.lineHeight : element.metrics.lineHeight;
-    node.size[1] = node.minSize[1] = lineHeight * static_cast<float>(element.paragraphs);
+    node.size[0] = measured.metrics.preferredWidth;
+    node.minSize[0] = measured.metrics.minWidth;
     linkChild(state, state.open, index);
+    if (state.sizesKept) {
+        const Node* last = index < state.lastNodes.size() ? &state.lastNodes[index] : nullptr;
+        state.sizesKept = last != nullptr && last->isText() && last->parent == node.parent &&
+                          state.lastTexts[last->text].measured == measuredIndex &&
+                          state.lastTexts[last->text].config.lineHeight == config.lineHeight;
+    }
 }
 
 std::span<const RenderCommand> Layout::end()
@@ -308,18 +368,24 @@ std::span<const RenderCommand> Layout::end()
         while (state.open != 0 && state.open != kNoNode) close();
     }
     state.declaring = false;
-    // The next begin() swaps this frame's texts in as the last ones: room
-    // now on the other side, so that a frame no larger allocates nothing.
+    // The next begin() swaps this frame in as the last one: room now on the
+    // other side, so that a frame no larger allocates nothing.
+    state.lastNodes.reserve(state.nodes.size());
     state.lastTexts.reserve(state.texts.size());
-    state.lastWords.reserve(state.words.size());
-    state.lastTextsByKey.reserve(state.textsByKey.size());
+    state.lastDeclarations.reserve(state.declarations.size());
     state.nodes[0].subtreeEnd = static_cast<uint32_t>(state.nodes.size());
+    state.sizesKept = state.sizesKept && state.nodes.size() == state.lastNodes.size();
+    state.boxesKept = state.boxesKept && state.sizesKept;
     arrange(state);
+    state.lastSizesValid = true;
     emitCommands(state);
     keepScrollData(state);
-    state.boxes.clear();
-    for (const Node& node : state.nodes)
-        if ((node.id != 0) && !node.isText()) state.boxes.insert(node.id, node.box);
+    if (!state.boxesKept) {
+        state.boxes.clear();
+        for (const Node& node : state.nodes)
+            if ((node.id != 0) && !node.isText()) state.boxes.insert(node.id, node.box);
+        findPointerBoxes(state);
+    }
     state.hoveredStale = true;
     return state.commands;
 }

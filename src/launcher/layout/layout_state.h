@@ -38,11 +38,21 @@ struct Node {
     float size[2] = {0.0f, 0.0f};
     float minSize[2] = {0.0f, 0.0f};
     Box box;
-
-    bool floating = false;
+    uint32_t target = 0; // the id a floating element is attached to, for AttachTo::Element
+    AttachTo attachTo = AttachTo::None;
 
     bool isText() const { return text != kNoNode; }
-    bool floats() const { return floating; }
+    bool floats() const { return attachTo != AttachTo::None; }
+};
+
+// A text's words as measured, kept while some frame declares it: a text
+// seen again takes them from here, neither measured nor copied.
+struct MeasuredText {
+    uint64_t key = 0; // the hash of its bytes and measuring fields
+    TextMetrics metrics;
+    uint32_t firstWord = 0; // in State::words
+    uint32_t wordCount = 0;
+    uint32_t lastFrame = 0; // the last frame that declared it
 };
 
 struct TextElement {
@@ -50,12 +60,9 @@ struct TextElement {
 
     std::string_view text;
     TextConfig config;
-    TextMetrics metrics;
-    uint32_t firstWord = 0;
-    uint32_t wordCount = 0;
+    uint32_t measured = 0; // its MeasuredText
     uint32_t firstLine = 0;
     uint32_t lineCount = 0;
-    uint32_t paragraphs = 0; // its words ending a line by themselves (at a line feed or the end)
 };
 
 struct ScrollRecord {
@@ -66,6 +73,15 @@ struct ScrollRecord {
     bool horizontal = false;
     bool vertical = false;
     bool seen = false; // declared in the frame being laid out
+};
+
+// An element's box as the pointer meets it: cut by the clips around it,
+// empty ones left out; by roots from the topmost down, each in tree order.
+struct PointerBox {
+    Box visible;
+    uint32_t id = 0;
+    uint32_t rank = 0;    // of its root, 0 the topmost
+    bool capture = false; // its root is floating and takes the pointer from those beneath
 };
 
 struct Hovered {
@@ -90,14 +106,24 @@ struct Layout::State {
     std::pmr::vector<Node> nodes;
     std::pmr::vector<ElementDeclaration> declarations;
     std::pmr::vector<TextElement> texts;
-    std::pmr::vector<Word> words;
     std::pmr::vector<Line> lines;
-    // Texts measured this frame and the last, by the hash of their bytes and
-    // measuring fields: a text seen again takes its words from there.
-    IdTable<uint32_t, uint64_t> textsByKey;
+    // The last frame laid out, whose sizes this one keeps while every node
+    // is declared with the same sizing as there (the usual case: a pointer
+    // moving over a screen changes colours, not sizes).
+    std::pmr::vector<Node> lastNodes;
     std::pmr::vector<TextElement> lastTexts;
-    std::pmr::vector<Word> lastWords;
-    IdTable<uint32_t, uint64_t> lastTextsByKey;
+    std::pmr::vector<ElementDeclaration> lastDeclarations;
+    Dimensions lastDimensions;
+    bool lastSizesValid = false; // lastNodes holds a laid-out frame that its texts still match
+    bool sizesKept = false;      // the frame so far declared with the last one's sizing
+    bool boxesKept = false;      // and with its ids, alignments, offsets and floating
+    // The measured texts by their keys, and their words. Texts no frame
+    // declares any more are dropped once they are as many as the rest.
+    uint32_t frame = 0;
+    IdTable<uint32_t, uint64_t> measuredByKey;
+    std::pmr::vector<MeasuredText> measured;
+    std::pmr::vector<Word> words;
+    size_t wordsDeclared = 0; // the words of this frame's texts, repeats counted
     std::pmr::vector<uint32_t> roots;     // node indexes: the root, then floating roots as declared
     std::pmr::vector<uint32_t> drawOrder; // roots sorted by z-index
     IdTable<uint32_t> ids;                // id -> node, this frame
@@ -105,6 +131,7 @@ struct Layout::State {
 
     // Kept from the last layout.
     IdTable<Box> boxes;
+    std::pmr::vector<PointerBox> pointerBoxes;
     std::pmr::vector<Hovered> hovered;
     bool hoveredStale = false;              // the pointer or the boxes changed since it was found
     std::pmr::vector<ScrollRecord> scrolls; // fixed capacity: the addresses of positions stay put
@@ -116,6 +143,12 @@ struct Layout::State {
     std::pmr::vector<Box> clips;
 
     ScrollRecord* scrollRecord(uint32_t id);
+    // The measured text with this key, measured now if it is new.
+    uint32_t measuredText(uint64_t key, std::string_view text, const TextConfig& config);
+    // Drops the measured texts the last frame did not declare, when they
+    // take more room than those it did.
+    void dropUnusedTexts();
+    void forgetMeasuredTexts();
     // What the node was declared with; a text's is the empty declaration.
     const ElementDeclaration& declared(const Node& node) const
     {
@@ -139,7 +172,10 @@ float contentExtent(const Layout::State& state, const Node& node, int axis);
 void arrange(Layout::State& state);        // sizes and boxes
 void emitCommands(Layout::State& state);   // render commands
 void keepScrollData(Layout::State& state); // scroll records for the next frame
-void findHovered(Layout::State& state);    // elements under the pointer
+void findPointerBoxes(Layout::State& state); // what the pointer can meet
+
+// The elements under the pointer, from the last layout's pointer boxes.
+void findHovered(Layout::State& state);
 
 // Visits a tree depth first, in declaration order: enter(node) before its
 // children (a false answer skips them and the leave), leave(node) after
