@@ -40,7 +40,6 @@ struct SizingAxis {
     float min = 0.0f;
     float max = kUnbounded;
     float percent = 0.0f; // 0 to 1, for Percent
-    friend bool operator==(const SizingAxis&, const SizingAxis&) = default;
 };
 
 constexpr SizingAxis fit(float min = 0.0f, float max = kUnbounded) { return {SizingKind::Fit, min, max, 0.0f}; }
@@ -51,7 +50,6 @@ constexpr SizingAxis percent(float fraction) { return {SizingKind::Percent, 0.0f
 struct Sizing {
     SizingAxis width;
     SizingAxis height;
-    friend bool operator==(const Sizing&, const Sizing&) = default;
 };
 
 struct Padding {
@@ -59,7 +57,6 @@ struct Padding {
     float right = 0.0f;
     float top = 0.0f;
     float bottom = 0.0f;
-    friend bool operator==(const Padding&, const Padding&) = default;
 
     static constexpr Padding all(float p) { return {p, p, p, p}; }
     // left and right `x`, top and bottom `y`
@@ -82,7 +79,6 @@ struct LayoutConfig {
     float childGap = 0.0f;
     ChildAlignment childAlignment;
     Direction direction = Direction::LeftToRight;
-    friend bool operator==(const LayoutConfig&, const LayoutConfig&) = default;
 };
 
 // Border widths inside the element's box; betweenChildren draws a line of
@@ -111,7 +107,6 @@ struct Clip {
     bool horizontal = false;
     bool vertical = false;
     Vec2 childOffset;
-    friend bool operator==(const Clip&, const Clip&) = default;
 };
 
 enum class AttachPoint : uint8_t {

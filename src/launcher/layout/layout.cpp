@@ -4,6 +4,7 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -195,6 +196,16 @@ namespace {
     }
 }
 
+// Nonzero when the two differ. Bit by bit, without branches: a -0 beside
+// a 0 only costs a fresh layout.
+uint32_t differs(float a, float b) { return std::bit_cast<uint32_t>(a) ^ std::bit_cast<uint32_t>(b); }
+
+uint32_t differs(const SizingAxis& a, const SizingAxis& b)
+{
+    return (static_cast<uint32_t>(a.kind) ^ static_cast<uint32_t>(b.kind)) | differs(a.min, b.min) |
+           differs(a.max, b.max) | differs(a.percent, b.percent);
+}
+
 // Whether the element just opened is sized as the one at its place in the
 // last frame: the same parent, sizing, padding, gaps, direction, clipping
 // and floating target.
@@ -203,18 +214,26 @@ bool sameSizing(const Layout::State& state, uint32_t index)
     if (index >= state.lastNodes.size()) return false;
     const Node& node = state.nodes[index];
     const Node& last = state.lastNodes[index];
-    return !last.isText() && last.parent == node.parent && last.attachTo == node.attachTo &&
+    const LayoutConfig& a = node.layout;
+    const LayoutConfig& b = last.layout;
+    const uint32_t changed = differs(a.sizing.width, b.sizing.width) | differs(a.sizing.height, b.sizing.height) |
+                             differs(a.padding.left, b.padding.left) | differs(a.padding.right, b.padding.right) |
+                             differs(a.padding.top, b.padding.top) | differs(a.padding.bottom, b.padding.bottom) |
+                             differs(a.childGap, b.childGap) |
+                             (static_cast<uint32_t>(a.direction) ^ static_cast<uint32_t>(b.direction));
+    return changed == 0 && !last.isText() && last.parent == node.parent && last.attachTo == node.attachTo &&
            last.target == node.target && last.clip.horizontal == node.clip.horizontal &&
-           last.clip.vertical == node.clip.vertical && last.layout == node.layout;
+           last.clip.vertical == node.clip.vertical;
 }
 
 // Whether, sized the same, it is also placed the same: its id, children's
-// offset and floating (offset, attachment, z-index, pointer capture).
+// offset and alignment, and floating (offset, attachment, z-index, pointer capture).
 bool samePlace(const Layout::State& state, uint32_t index)
 {
     const Node& node = state.nodes[index];
     const Node& last = state.lastNodes[index];
     return last.id == node.id && last.clip.childOffset == node.clip.childOffset &&
+           last.layout.childAlignment == node.layout.childAlignment &&
            (!node.floats() ||
             state.lastDeclarations[last.element].floating == state.declarations[node.element].floating);
 }
@@ -285,6 +304,10 @@ void Layout::open(const ElementDeclaration& declaration)
     node.id = declaration.id.id;
     node.element = static_cast<uint32_t>(state.declarations.size());
     node.attachTo = declaration.floating.attachTo;
+    node.paint = static_cast<uint8_t>(
+        (declaration.image || declaration.custom || declaration.background.a > 0 ? kPaintFill : 0) |
+        (declaration.border.width.any() ? kPaintBorder : 0) |
+        (declaration.clip.horizontal || declaration.clip.vertical ? kPaintClip : 0));
     node.target = declaration.floating.target.id;
     state.declarations.push_back(declaration);
     node.parent = state.open;

@@ -18,6 +18,12 @@ namespace qm::launcher::layout {
 
 inline constexpr uint32_t kNoNode = UINT32_MAX;
 
+// What an element draws besides its children, found as it is declared so
+// that the drawing pass looks at declarations only for elements that draw.
+inline constexpr uint8_t kPaintFill = 1;   // a rectangle, image or custom command
+inline constexpr uint8_t kPaintBorder = 2; // a border
+inline constexpr uint8_t kPaintClip = 4;   // a scissor around its children
+
 // An element or a text of the frame. What an element was declared with is
 // kept apart (State::declarations), so the passes run over small records.
 struct Node {
@@ -40,6 +46,8 @@ struct Node {
     Box box;
     uint32_t target = 0; // the id a floating element is attached to, for AttachTo::Element
     AttachTo attachTo = AttachTo::None;
+    uint8_t paint = 0; // the kPaint flags of what it draws
+
 
     bool isText() const { return text != kNoNode; }
     bool floats() const { return attachTo != AttachTo::None; }

@@ -58,7 +58,6 @@ void emitText(Layout::State& state, const Node& node, int16_t zIndex)
 void emitBorder(Layout::State& state, const Node& node, int16_t zIndex)
 {
     const Border& border = state.declared(node).border;
-    if (!border.width.any()) return;
     RenderCommand& command = commandOf(state, node, CommandKind::Border, zIndex);
     command.colour = border.colour;
     command.borderWidth = border.width;
@@ -116,6 +115,7 @@ void emitCommands(Layout::State& state)
                     emitText(state, node, zIndex);
                     return false;
                 }
+                if (node.paint == 0) return true;
                 const ElementDeclaration& declaration = state.declared(node);
                 if (declaration.image) {
                     commandOf(state, node, CommandKind::Image, zIndex).data = declaration.image;
@@ -133,8 +133,8 @@ void emitCommands(Layout::State& state)
             },
             [&](uint32_t index) {
                 const Node& node = state.nodes[index];
-                emitBorder(state, node, zIndex);
-                if (clips(node)) commandOf(state, node, CommandKind::ScissorEnd, zIndex);
+                if (node.paint & kPaintBorder) emitBorder(state, node, zIndex);
+                if (node.paint & kPaintClip) commandOf(state, node, CommandKind::ScissorEnd, zIndex);
             });
     }
 }
