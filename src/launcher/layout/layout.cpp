@@ -4,7 +4,6 @@
 #include "platform/log.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string>
 
@@ -196,44 +195,27 @@ namespace {
     }
 }
 
-// Nonzero when the two differ. Bit by bit, without branches: a -0 beside
-// a 0 only costs a fresh layout.
-uint32_t differs(float a, float b) { return std::bit_cast<uint32_t>(a) ^ std::bit_cast<uint32_t>(b); }
-
-uint32_t differs(const SizingAxis& a, const SizingAxis& b)
-{
-    return (static_cast<uint32_t>(a.kind) ^ static_cast<uint32_t>(b.kind)) | differs(a.min, b.min) |
-           differs(a.max, b.max) | differs(a.percent, b.percent);
-}
-
 // Whether the element just opened is sized as the one at its place in the
-// last frame: the same parent, sizing, padding, gaps, direction, clipping
-// and floating target.
+// last frame: the same parent, layout (alignment included, for brevity),
+// clipping and floating target. Layouts compare byte for byte: a -0 beside
+// a 0 only costs a fresh layout.
 bool sameSizing(const Layout::State& state, uint32_t index)
 {
     if (index >= state.lastNodes.size()) return false;
     const Node& node = state.nodes[index];
     const Node& last = state.lastNodes[index];
-    const LayoutConfig& a = node.layout;
-    const LayoutConfig& b = last.layout;
-    const uint32_t changed = differs(a.sizing.width, b.sizing.width) | differs(a.sizing.height, b.sizing.height) |
-                             differs(a.padding.left, b.padding.left) | differs(a.padding.right, b.padding.right) |
-                             differs(a.padding.top, b.padding.top) | differs(a.padding.bottom, b.padding.bottom) |
-                             differs(a.childGap, b.childGap) |
-                             (static_cast<uint32_t>(a.direction) ^ static_cast<uint32_t>(b.direction));
-    return changed == 0 && !last.isText() && last.parent == node.parent && last.attachTo == node.attachTo &&
-           last.target == node.target && last.clip.horizontal == node.clip.horizontal &&
-           last.clip.vertical == node.clip.vertical;
+    return std::memcmp(&node.layout, &last.layout, sizeof(LayoutConfig)) == 0 && !last.isText() &&
+           last.parent == node.parent && last.attachTo == node.attachTo && last.target == node.target &&
+           last.clip.horizontal == node.clip.horizontal && last.clip.vertical == node.clip.vertical;
 }
 
 // Whether, sized the same, it is also placed the same: its id, children's
-// offset and alignment, and floating (offset, attachment, z-index, pointer capture).
+// offset and floating (offset, attachment, z-index, pointer capture).
 bool samePlace(const Layout::State& state, uint32_t index)
 {
     const Node& node = state.nodes[index];
     const Node& last = state.lastNodes[index];
     return last.id == node.id && last.clip.childOffset == node.clip.childOffset &&
-           last.layout.childAlignment == node.layout.childAlignment &&
            (!node.floats() ||
             state.lastDeclarations[last.element].floating == state.declarations[node.element].floating);
 }
@@ -276,9 +258,16 @@ uint64_t measuringKey(std::string_view text, const TextConfig& config)
         hash = (hash ^ chunk) * kMix1;
         hash ^= hash >> 31;
     }
-    uint64_t tail = 0; // the last bytes, little-endian, without a call to memcpy
-    for (size_t i = at; i < text.size(); ++i)
-        tail |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * (i - at));
+    uint64_t tail = 0; // the bytes after the last whole chunk, little-endian
+    const size_t rest = text.size() - at;
+    if (rest > 0 && text.size() >= 8) {
+        // One load of the last eight bytes, the ones hashed already shifted out.
+        std::memcpy(&tail, text.data() + text.size() - 8, 8);
+        tail >>= 8 * (8 - rest);
+    } else {
+        for (size_t i = at; i < text.size(); ++i)
+            tail |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * (i - at));
+    }
     hash = (hash ^ tail) * kMix2;
     hash ^= hash >> 29;
     hash = (hash ^ (hash >> 32)) * kMix1;
@@ -298,9 +287,7 @@ void Layout::open(const ElementDeclaration& declaration)
     }
     const uint32_t index = static_cast<uint32_t>(state.nodes.size());
     const uint32_t parentRoot = state.nodes[state.open].root;
-    Node& node = state.nodes.emplace_back();
-    node.layout = declaration.layout;
-    node.clip = declaration.clip;
+    Node& node = state.nodes.emplace_back(declaration.layout, declaration.clip);
     node.id = declaration.id.id;
     node.element = static_cast<uint32_t>(state.declarations.size());
     node.attachTo = declaration.floating.attachTo;
@@ -352,13 +339,8 @@ void Layout::text(std::string_view text, const TextConfig& config)
     MeasuredText& measured = state.measured[measuredIndex];
     measured.lastFrame = state.frame;
     state.wordsDeclared += measured.wordCount;
-    // Filled in place: a record built aside and copied in stalls on its
-    // partly written fields.
     const uint32_t textIndex = static_cast<uint32_t>(state.texts.size());
-    TextElement& element = state.texts.emplace_back();
-    element.text = text;
-    element.config = config;
-    element.measured = measuredIndex;
+    state.texts.emplace_back(text, config, measuredIndex);
 
     const uint32_t index = static_cast<uint32_t>(state.nodes.size());
     const uint32_t parentRoot = state.nodes[state.open].root;

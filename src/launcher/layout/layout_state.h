@@ -28,6 +28,7 @@ inline constexpr uint8_t kPaintClip = 4;   // a scissor around its children
 // kept apart (State::declarations), so the passes run over small records.
 struct Node {
     Node() {} // fields from their initializers alone, as with RenderCommand
+    Node(const LayoutConfig& declaredLayout, const Clip& declaredClip) : layout(declaredLayout), clip(declaredClip) {}
 
     LayoutConfig layout; // copied from the declaration: what the passes read
     Clip clip;
@@ -64,7 +65,10 @@ struct MeasuredText {
 };
 
 struct TextElement {
-    TextElement() {} // as Node
+    TextElement(std::string_view declaredText, const TextConfig& declaredConfig, uint32_t measuredText)
+        : text(declaredText), config(declaredConfig), measured(measuredText)
+    {
+    }
 
     std::string_view text;
     TextConfig config;
