@@ -226,7 +226,8 @@ void placeFloating(Layout::State& state, Node& node)
 {
     uint32_t target = targetOf(state, node);
     if (target == kNoNode) {
-        warn("a floating element attached to a missing element " + nameOf(state.declared(node).floating.target));
+        warnFrame(state, "a floating element attached to a missing element " +
+                             nameOf(state.declared(node).floating.target));
         target = 0;
     }
     const Floating& floating = state.declared(node).floating;

@@ -4,12 +4,19 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
 namespace qm::launcher::layout {
 
 void warn(std::string_view what) { log::warn(std::string("layout: ").append(what)); }
+
+void warnFrame(Layout::State& state, std::string_view what)
+{
+    state.frameWarned = true;
+    warn(what);
+}
 
 std::string nameOf(const ElementId& id)
 {
@@ -77,6 +84,7 @@ void Layout::State::dropUnusedTexts()
     measured.resize(kept);
     words.resize(keptWords);
     lastSizesValid = false; // the last frame's texts name measured texts by index
+    replayable = false;
 }
 
 void Layout::State::forgetMeasuredTexts()
@@ -85,6 +93,51 @@ void Layout::State::forgetMeasuredTexts()
     measured.clear();
     words.clear();
     lastSizesValid = false;
+    replayable = false;
+}
+
+void Layout::State::stopReplay()
+{
+    replaying = false;
+    const uint32_t count = replayed;
+    nodes.swap(lastNodes);
+    texts.swap(lastTexts);
+    declarations.swap(lastDeclarations);
+    nodes.assign(lastNodes.begin(), lastNodes.begin() + count);
+    uint32_t textCount = 0;
+    uint32_t elementCount = 0;
+    ids.clear();
+    for (uint32_t index = 0; index < count; ++index) {
+        Node& node = nodes[index];
+        if (node.isText()) {
+            // Its width as declared, before the last layout wrapped it.
+            const TextMetrics& metrics = measured[lastTexts[node.text].measured].metrics;
+            node.size[0] = metrics.preferredWidth;
+            node.minSize[0] = metrics.minWidth;
+            ++textCount;
+            continue;
+        }
+        if (index > 0) ++elementCount;
+        if (node.id != 0) ids.insert(node.id, index);
+        if (node.subtreeEnd <= count) continue;
+        // Still open: of its children, only those declared so far.
+        node.childCount = 0;
+        node.lastChild = kNoNode;
+        for (uint32_t child = node.firstChild; child < count; child = nodes[child].nextSibling) {
+            ++node.childCount;
+            node.lastChild = child;
+        }
+        if (node.lastChild == kNoNode) {
+            node.firstChild = kNoNode;
+        } else {
+            nodes[node.lastChild].nextSibling = kNoNode;
+        }
+    }
+    texts.assign(lastTexts.begin(), lastTexts.begin() + textCount);
+    declarations.assign(lastDeclarations.begin(), lastDeclarations.begin() + elementCount);
+    while (roots.back() >= count) roots.pop_back();
+    commands.clear();
+    sizesKept = boxesKept = true;
 }
 
 void Layout::State::refreshHovered()
@@ -152,26 +205,38 @@ void Layout::begin()
     State& state = *state_;
     if (state.declaring) warn("a frame begun before the last one ended");
     state.refreshHovered(); // while the last frame's boxes are there
-    if (!state.declaring) {
+    if (state.declaring) {
+        state.lastSizesValid = state.replayable = false;
+    } else {
         state.dropUnusedTexts();
+    }
+    ++state.frame;
+    state.wordsDeclared = 0;
+    state.dropped = 0;
+    state.overLimitWarned = false;
+    state.frameWarned = false;
+    const bool sameDimensions = state.dimensions == state.lastDimensions;
+    if (state.replayable && sameDimensions) {
+        state.replaying = true;
+        state.replayed = 1; // the root
+        state.open = 0;
+        state.declaring = true;
+        return;
+    }
+    state.replaying = false;
+    if (!state.declaring) {
         state.nodes.swap(state.lastNodes);
         state.texts.swap(state.lastTexts);
         state.declarations.swap(state.lastDeclarations);
-    } else {
-        state.lastSizesValid = false;
     }
-    state.sizesKept = state.lastSizesValid && state.dimensions == state.lastDimensions;
+    state.sizesKept = state.lastSizesValid && sameDimensions;
     state.boxesKept = state.sizesKept;
     state.lastDimensions = state.dimensions;
-    ++state.frame;
     state.nodes.clear();
     state.texts.clear();
-    state.wordsDeclared = 0;
     state.roots.clear();
     state.ids.clear();
     state.commands.clear();
-    state.dropped = 0;
-    state.overLimitWarned = false;
     state.declaring = true;
 
     state.declarations.clear();
@@ -190,7 +255,8 @@ namespace {
 [[gnu::cold]] void warnOverLimit(Layout::State& state)
 {
     if (!state.overLimitWarned) {
-        warn("more than " + std::to_string(state.limits.maxElements) + " elements in a frame; the rest are left out");
+        warnFrame(state,
+                  "more than " + std::to_string(state.limits.maxElements) + " elements in a frame; the rest are left out");
         state.overLimitWarned = true;
     }
 }
@@ -218,6 +284,38 @@ bool samePlace(const Layout::State& state, uint32_t index)
     return last.id == node.id && last.clip.childOffset == node.clip.childOffset &&
            (!node.floats() ||
             state.lastDeclarations[last.element].floating == state.declarations[node.element].floating);
+}
+
+template <class T>
+bool sameBytes(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+static_assert(sizeof(ElementId) == 2 * sizeof(uint32_t) + sizeof(std::string_view));
+static_assert(sizeof(Border) == sizeof(Colour) + sizeof(BorderWidth));
+static_assert(offsetof(ElementDeclaration, clip) ==
+              sizeof(ElementId) + sizeof(LayoutConfig) + sizeof(Colour) + sizeof(CornerRadius) + sizeof(Border));
+
+// Whether two declarations are alike to the byte (names included, whose
+// views a later warning may read); the fields up to the clip have no padding
+// between them and compare as one block.
+bool sameDeclaration(const ElementDeclaration& a, const ElementDeclaration& b)
+{
+    return std::memcmp(&a, &b, offsetof(ElementDeclaration, clip)) == 0 && a.clip.horizontal == b.clip.horizontal &&
+           a.clip.vertical == b.clip.vertical && sameBytes(a.clip.childOffset, b.clip.childOffset) &&
+           a.floating.attachTo == b.floating.attachTo && sameBytes(a.floating.target, b.floating.target) &&
+           sameBytes(a.floating.offset, b.floating.offset) && a.floating.attach == b.floating.attach &&
+           a.floating.zIndex == b.floating.zIndex && a.floating.pointerCapture == b.floating.pointerCapture &&
+           a.image == b.image && a.custom == b.custom && a.userData == b.userData;
+}
+
+static_assert(offsetof(TextConfig, wrap) == sizeof(Colour) + 2 * sizeof(uint16_t) + 2 * sizeof(float));
+
+bool sameTextConfig(const TextConfig& a, const TextConfig& b)
+{
+    return std::memcmp(&a, &b, offsetof(TextConfig, wrap)) == 0 && a.wrap == b.wrap && a.align == b.align &&
+           a.userData == b.userData;
 }
 
 bool roomForNode(Layout::State& state)
@@ -285,6 +383,19 @@ void Layout::open(const ElementDeclaration& declaration)
         ++state.dropped;
         return;
     }
+    if (state.replaying) {
+        const uint32_t index = state.replayed;
+        if (index < state.nodes.size()) {
+            const Node& last = state.nodes[index];
+            if (!last.isText() && last.parent == state.open &&
+                sameDeclaration(declaration, state.declarations[last.element])) {
+                state.open = index;
+                ++state.replayed;
+                return;
+            }
+        }
+        state.stopReplay();
+    }
     const uint32_t index = static_cast<uint32_t>(state.nodes.size());
     const uint32_t parentRoot = state.nodes[state.open].root;
     Node& node = state.nodes.emplace_back(declaration.layout, declaration.clip);
@@ -308,7 +419,7 @@ void Layout::open(const ElementDeclaration& declaration)
         linkChild(state, state.open, index);
     }
     if (declaration.id.valid() && !state.ids.insert(declaration.id.id, index))
-        warn("two elements share the id " + nameOf(declaration.id));
+        warnFrame(state, "two elements share the id " + nameOf(declaration.id));
     state.open = index;
 }
 
@@ -319,8 +430,15 @@ void Layout::close()
         --state.dropped;
         return;
     }
+    if (state.replaying) {
+        if (state.open != 0 && state.nodes[state.open].subtreeEnd == state.replayed) {
+            state.open = state.nodes[state.open].parent;
+            return;
+        }
+        state.stopReplay();
+    }
     if (!state.declaring || state.open == 0 || state.open == kNoNode) {
-        warn("an element closed that was not open");
+        warnFrame(state, "an element closed that was not open");
         return;
     }
     Node& node = state.nodes[state.open];
@@ -339,6 +457,20 @@ void Layout::text(std::string_view text, const TextConfig& config)
     MeasuredText& measured = state.measured[measuredIndex];
     measured.lastFrame = state.frame;
     state.wordsDeclared += measured.wordCount;
+    if (state.replaying) {
+        const uint32_t index = state.replayed;
+        if (index < state.nodes.size()) {
+            const Node& last = state.nodes[index];
+            // The same bytes at the same place: the last frame's commands show them.
+            if (last.isText() && last.parent == state.open && state.texts[last.text].measured == measuredIndex &&
+                state.texts[last.text].text.data() == text.data() &&
+                sameTextConfig(state.texts[last.text].config, config)) {
+                ++state.replayed;
+                return;
+            }
+        }
+        state.stopReplay();
+    }
     const uint32_t textIndex = static_cast<uint32_t>(state.texts.size());
     state.texts.emplace_back(text, config, measuredIndex);
 
@@ -367,8 +499,18 @@ std::span<const RenderCommand> Layout::end()
         warn("a frame ended that was not begun");
         return state.commands;
     }
+    if (state.replaying) {
+        if (state.open == 0 && state.replayed == state.nodes.size()) {
+            // The last frame again: its layout, commands and boxes stand.
+            state.replaying = false;
+            state.declaring = false;
+            state.hoveredStale = true;
+            return state.commands;
+        }
+        state.stopReplay();
+    }
     if (state.open != 0 || state.dropped > 0) {
-        warn("a frame ended with elements still open");
+        warnFrame(state, "a frame ended with elements still open");
         state.dropped = 0;
         while (state.open != 0 && state.open != kNoNode) close();
     }
@@ -382,9 +524,10 @@ std::span<const RenderCommand> Layout::end()
     state.sizesKept = state.sizesKept && state.nodes.size() == state.lastNodes.size();
     state.boxesKept = state.boxesKept && state.sizesKept;
     arrange(state);
-    state.lastSizesValid = true;
     emitCommands(state);
     keepScrollData(state);
+    // A frame that warned is laid out anew, so that its warnings come again.
+    state.lastSizesValid = state.replayable = !state.frameWarned;
     if (!state.boxesKept) {
         state.boxes.clear();
         for (const Node& node : state.nodes)

@@ -129,6 +129,14 @@ struct Layout::State {
     bool lastSizesValid = false; // lastNodes holds a laid-out frame that its texts still match
     bool sizesKept = false;      // the frame so far declared with the last one's sizing
     bool boxesKept = false;      // and with its ids, alignments, offsets and floating
+    // A frame declared exactly as the last one (the usual case while nothing
+    // changes on screen) is that frame again: while it is, nodes, texts and
+    // declarations still hold the last frame, `replayed` of its nodes matched
+    // so far; at the first difference they become the start of a new frame.
+    bool replayable = false; // the last frame can be replayed
+    bool replaying = false;
+    uint32_t replayed = 0;
+    bool frameWarned = false; // a frame that warned is laid out anew, so that its warnings come again
     // The measured texts by their keys, and their words. Texts no frame
     // declares any more are dropped once they are as many as the rest.
     uint32_t frame = 0;
@@ -161,6 +169,9 @@ struct Layout::State {
     // take more room than those it did.
     void dropUnusedTexts();
     void forgetMeasuredTexts();
+    // Ends a replay at its first difference: the nodes matched so far start
+    // a frame declared as usual.
+    void stopReplay();
     // What the node was declared with; a text's is the empty declaration.
     const ElementDeclaration& declared(const Node& node) const
     {
@@ -173,6 +184,8 @@ struct Layout::State {
 };
 
 void warn(std::string_view what);
+// A warning about the frame being declared or laid out.
+void warnFrame(Layout::State& state, std::string_view what);
 std::string nameOf(const ElementId& id);
 
 // The sizes an element has from its children alone (its fit size), kept

@@ -150,7 +150,7 @@ void keepScrollData(Layout::State& state)
                 std::find_if(state.scrolls.begin(), state.scrolls.end(), [](const ScrollRecord& r) { return r.id == 0; });
             if (freeRecord == state.scrolls.end()) {
                 if (!fullWarned)
-                    warn("more than " + std::to_string(state.limits.maxScrollContainers) +
+                    warnFrame(state, "more than " + std::to_string(state.limits.maxScrollContainers) +
                          " scroll containers; the rest do not scroll");
                 fullWarned = true;
                 continue;

@@ -259,9 +259,16 @@ struct Variant {
     int16_t zIndex = 0;
     AttachTo attachTo = AttachTo::Parent;
     AlignY align = AlignY::Top;
-    std::string id = "b";
+    std::string_view id = "b"; // names from literals, at one place in every frame
     bool extraChild = false;
+    bool innerChild = true;
+    Colour fill{2, 2, 2, 255};
+    Colour ink;
+    bool textElsewhere = false; // the same bytes from another buffer
+    float sibling = 0;          // a fixed sibling after the text's box, when above 0
 };
+
+std::string_view declaredText; // the bytes of the last text declareVariant declared
 
 void declareVariant(Layout& layout, const Variant& v)
 {
@@ -275,19 +282,27 @@ void declareVariant(Layout& layout, const Variant& v)
     root.background = {1, 1, 1, 255};
     Element element(layout, root);
     ElementDeclaration a = sized("a", v.width, fit());
-    a.background = {2, 2, 2, 255};
+    a.background = v.fill;
     {
         Element aElement(layout, a);
-        leaf(layout, sized("a_inner", fixed(50), fixed(20)));
+        if (v.innerChild) leaf(layout, sized("a_inner", fixed(50), fixed(20)));
     }
     {
-        ElementDeclaration b = sized(v.id, fixed(v.textRoom), fit());
+        ElementDeclaration b = sized(v.id, fit(0, v.textRoom), fit());
         b.border = {{3, 3, 3, 255}, BorderWidth::outside(1)};
         Element bElement(layout, b);
         TextConfig config = plainText(v.wrap);
         config.lineHeight = v.lineHeight;
-        layout.text(v.text, config);
+        config.colour = v.ink;
+        // Frames declare their text from one buffer, as a screen does.
+        static std::string usual;
+        static std::string elsewhere;
+        std::string& buffer = v.textElsewhere ? elsewhere : usual;
+        buffer = v.text;
+        declaredText = buffer;
+        layout.text(declaredText, config);
     }
+    if (v.sibling > 0) leaf(layout, sized("sibling", fixed(v.sibling), fixed(10)));
     ElementDeclaration layer = sized("layer", fixed(30), fixed(30));
     layer.floating.attachTo = v.attachTo;
     layer.floating.target = makeId("a");
@@ -305,6 +320,7 @@ TEST(Layout, AFrameLaysOutAsIfItWereTheFirst)
     struct Case {
         std::string what;
         std::function<void(Variant&)> change;
+        std::function<void(Variant&)> before = [](Variant&) {}; // the frames before
     };
     const std::vector<Case> cases = {
         {"nothing", [](Variant&) {}},
@@ -325,21 +341,36 @@ TEST(Layout, AFrameLaysOutAsIfItWereTheFirst)
         {"an alignment", [](Variant& v) { v.align = AlignY::Bottom; }},
         {"an id", [](Variant& v) { v.id = "c"; }},
         {"another child", [](Variant& v) { v.extraChild = true; }},
+        {"a child fewer", [](Variant& v) { v.innerChild = false; }},
+        {"a colour", [](Variant& v) { v.fill = {9, 9, 9, 255}; }},
+        {"a text's colour", [](Variant& v) { v.ink = {9, 9, 9, 255}; }},
+        {"the same text from elsewhere", [](Variant& v) { v.textElsewhere = true; }},
+        {"a sibling that squeezed a text gone", [](Variant& v) { v.sibling = 0; },
+         [](Variant& v) { v.sibling = 300; }},
     };
-    const std::vector<std::string> names = {"root", "a", "a_inner", "b", "c", "layer", "extra"};
+    const std::vector<std::string> names = {"root", "a", "a_inner", "b", "c", "layer", "extra", "sibling"};
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.what);
-        Variant changed;
+        Variant before;
+        testCase.before(before);
+        Variant changed = before;
         testCase.change(changed);
         Frame fresh(changed.size);
         const FrameResult expected = resultOf(fresh.layout, fresh.run([&](Layout& l) { declareVariant(l, changed); }),
                                               names);
-        Frame twice(Variant{}.size);
-        twice.run([](Layout& l) { declareVariant(l, Variant{}); });
-        twice.run([](Layout& l) { declareVariant(l, Variant{}); });
+        Frame twice(before.size);
+        twice.run([&](Layout& l) { declareVariant(l, before); });
+        twice.run([&](Layout& l) { declareVariant(l, before); });
         twice.layout.setDimensions(changed.size);
-        const FrameResult got = resultOf(twice.layout, twice.run([&](Layout& l) { declareVariant(l, changed); }),
-                                         names);
+        const std::span<const RenderCommand> commands = twice.run([&](Layout& l) { declareVariant(l, changed); });
+        for (const RenderCommand& command : commands) {
+            if (command.kind != CommandKind::Text) continue;
+            EXPECT_EQ(command.colour, changed.ink);
+            EXPECT_TRUE(command.text.data() >= declaredText.data() &&
+                        command.text.data() + command.text.size() <= declaredText.data() + declaredText.size())
+                << "a line shows the bytes declared in this frame";
+        }
+        const FrameResult got = resultOf(twice.layout, commands, names);
         EXPECT_EQ(got.commands, expected.commands);
         EXPECT_EQ(got.hovered, expected.hovered);
         for (const std::string& name : names)
@@ -654,6 +685,13 @@ TEST(Layout, DeclarationFaultsWarnAndTheLayoutGoesOn)
         layout.end();
         ASSERT_FALSE(capture.lines().empty());
         EXPECT_EQ(capture.lines().front(), "warning: " + testCase.warning);
+        // The same frame again warns again.
+        const size_t firstFrame = capture.lines().size();
+        layout.begin();
+        testCase.declare(layout);
+        layout.end();
+        ASSERT_EQ(capture.lines().size(), 2 * firstFrame);
+        EXPECT_EQ(capture.lines()[firstFrame], "warning: " + testCase.warning);
         // The next frame lays out as usual.
         layout.begin();
         leaf(layout, sized("after", fixed(10), fixed(10)));
