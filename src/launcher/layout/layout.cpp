@@ -373,28 +373,13 @@ uint64_t measuringKey(std::string_view text, const TextConfig& config)
     return hash == 0 ? 1 : hash;
 }
 
-} // namespace
-
-void Layout::open(const ElementDeclaration& declaration)
+// An element declared as usual, after any replay.
+[[gnu::noinline]] void openElement(Layout::State& state, const ElementDeclaration& declaration)
 {
-    State& state = *state_;
     if (!state.declaring || state.dropped > 0 || !roomForNode(state)) {
         if (!state.declaring && state.dropped == 0) warn("an element declared outside a frame");
         ++state.dropped;
         return;
-    }
-    if (state.replaying) {
-        const uint32_t index = state.replayed;
-        if (index < state.nodes.size()) {
-            const Node& last = state.nodes[index];
-            if (!last.isText() && last.parent == state.open &&
-                sameDeclaration(declaration, state.declarations[last.element])) {
-                state.open = index;
-                ++state.replayed;
-                return;
-            }
-        }
-        state.stopReplay();
     }
     const uint32_t index = static_cast<uint32_t>(state.nodes.size());
     const uint32_t parentRoot = state.nodes[state.open].root;
@@ -423,6 +408,28 @@ void Layout::open(const ElementDeclaration& declaration)
     state.open = index;
 }
 
+} // namespace
+
+void Layout::open(const ElementDeclaration& declaration)
+{
+    State& state = *state_;
+    // Kept apart from the rest, so that matching the last frame stays a short call.
+    if (state.replaying) {
+        const uint32_t index = state.replayed;
+        if (index < state.nodes.size()) {
+            const Node& last = state.nodes[index];
+            if (!last.isText() && last.parent == state.open &&
+                sameDeclaration(declaration, state.declarations[last.element])) {
+                state.open = index;
+                ++state.replayed;
+                return;
+            }
+        }
+        state.stopReplay();
+    }
+    openElement(state, declaration);
+}
+
 void Layout::close()
 {
     State& state = *state_;
@@ -446,31 +453,20 @@ void Layout::close()
     state.open = node.parent;
 }
 
-void Layout::text(std::string_view text, const TextConfig& config)
+namespace {
+
+// A text declared as usual, after any replay.
+[[gnu::noinline]] void declareText(Layout::State& state, std::string_view text, const TextConfig& config)
 {
-    State& state = *state_;
     if (!state.declaring || state.dropped > 0 || !roomForNode(state)) {
         if (!state.declaring) warn("a text declared outside a frame");
         return;
     }
-    const uint32_t measuredIndex = state.measuredText(measuringKey(text, config), text, config);
+    const uint64_t key = measuringKey(text, config);
+    const uint32_t measuredIndex = state.measuredText(key, text, config);
     MeasuredText& measured = state.measured[measuredIndex];
     measured.lastFrame = state.frame;
     state.wordsDeclared += measured.wordCount;
-    if (state.replaying) {
-        const uint32_t index = state.replayed;
-        if (index < state.nodes.size()) {
-            const Node& last = state.nodes[index];
-            // The same bytes at the same place: the last frame's commands show them.
-            if (last.isText() && last.parent == state.open && state.texts[last.text].measured == measuredIndex &&
-                state.texts[last.text].text.data() == text.data() &&
-                sameTextConfig(state.texts[last.text].config, config)) {
-                ++state.replayed;
-                return;
-            }
-        }
-        state.stopReplay();
-    }
     const uint32_t textIndex = static_cast<uint32_t>(state.texts.size());
     state.texts.emplace_back(text, config, measuredIndex);
 
@@ -490,6 +486,33 @@ void Layout::text(std::string_view text, const TextConfig& config)
                           state.lastTexts[last->text].measured == measuredIndex &&
                           state.lastTexts[last->text].config.lineHeight == config.lineHeight;
     }
+}
+
+} // namespace
+
+void Layout::text(std::string_view text, const TextConfig& config)
+{
+    State& state = *state_;
+    if (state.replaying) {
+        const uint32_t index = state.replayed;
+        if (index < state.nodes.size()) {
+            const Node& last = state.nodes[index];
+            // The same bytes at the same place: the last frame's commands show them.
+            if (last.isText() && last.parent == state.open) {
+                const TextElement& lastText = state.texts[last.text];
+                MeasuredText& measured = state.measured[lastText.measured];
+                if (lastText.text.data() == text.data() && measured.key == measuringKey(text, config) &&
+                    sameTextConfig(lastText.config, config)) {
+                    measured.lastFrame = state.frame;
+                    state.wordsDeclared += measured.wordCount;
+                    ++state.replayed;
+                    return;
+                }
+            }
+        }
+        state.stopReplay();
+    }
+    declareText(state, text, config);
 }
 
 std::span<const RenderCommand> Layout::end()
