@@ -347,6 +347,7 @@ TEST(Layout, AFrameLaysOutAsIfItWereTheFirst)
         {"the same text from elsewhere", [](Variant& v) { v.textElsewhere = true; }},
         {"a sibling that squeezed a text gone", [](Variant& v) { v.sibling = 0; },
          [](Variant& v) { v.sibling = 300; }},
+        {"the last child gone", [](Variant& v) { v.extraChild = false; }, [](Variant& v) { v.extraChild = true; }},
     };
     const std::vector<std::string> names = {"root", "a", "a_inner", "b", "c", "layer", "extra", "sibling"};
     for (const Case& testCase : cases) {
