@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,7 +112,8 @@ ElementDeclaration box(ElementId id, Sizing sizing, Padding padding = {}, float 
     return declaration;
 }
 
-void declareScreen(Layout& layout)
+// `highlighted`: the row drawn with a background, as under the pointer.
+void declareScreen(Layout& layout, uint32_t highlighted = UINT32_MAX)
 {
     ElementDeclaration root = box(makeId("settings"), {grow(), grow()}, {31, 31, 22, 18}, 0, Direction::TopToBottom);
     root.custom = &root;
@@ -139,8 +141,9 @@ void declareScreen(Layout& layout)
         Element paneElement(layout, pane);
         uint32_t index = 0;
         for (const Row& row : rows()) {
-            ElementDeclaration rowBox = box(makeId("row", index++), {grow(), fit()}, {0, 0, 13, 13}, 18);
+            ElementDeclaration rowBox = box(makeId("row", index), {grow(), fit()}, {0, 0, 13, 13}, 18);
             rowBox.border = {{52, 55, 49, 255}, {0, 0, 0, 1, 0}};
+            if (index++ == highlighted) rowBox.background = {37, 39, 31, 255};
             Element rowElement(layout, rowBox);
             {
                 Element column(layout, box({}, {grow(0, 560), fit()}, {}, 5, Direction::TopToBottom));
@@ -193,17 +196,22 @@ void BM_MeasureTexts(benchmark::State& state)
 }
 BENCHMARK(BM_MeasureTexts);
 
+// state.range(0): 0 frames alike, as while the pointer rests or moves over
+// nothing that answers it; 1 each frame another row highlighted, so that no
+// frame is the last one again (its sizes and boxes still are).
 void BM_LayoutSettingsScreen(benchmark::State& state)
 {
     const double reference = measureSeconds();
     qm::fixtures::CountingResource counting;
     Layout layout(atlas(), &counting);
     layout.setDimensions({900, 620});
+    const bool changing = state.range(0) != 0;
+    uint32_t frames = 0;
     auto frame = [&](float pointerY) {
         layout.setPointer({400, pointerY}, false);
         layout.updateScroll({0, -30});
         layout.begin();
-        declareScreen(layout);
+        declareScreen(layout, changing ? frames++ % static_cast<uint32_t>(rows().size()) : UINT32_MAX);
         benchmark::DoNotOptimize(layout.end().data());
     };
     frame(100);
@@ -220,7 +228,7 @@ void BM_LayoutSettingsScreen(benchmark::State& state)
     state.counters["later_allocations"] = static_cast<double>(counting.allocations - firstFrame);
     state.counters["commands"] = static_cast<double>(layout.commands().size());
 }
-BENCHMARK(BM_LayoutSettingsScreen);
+BENCHMARK(BM_LayoutSettingsScreen)->Arg(0)->Arg(1);
 
 // The texts of the launcher's own screens, as their frames show them.
 struct ShownText {

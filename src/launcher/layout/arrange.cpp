@@ -188,10 +188,18 @@ void wrapTexts(Layout::State& state)
     for (Node& node : state.nodes) {
         if (!node.isText()) continue;
         TextElement& text = state.texts[node.text];
+        const MeasuredText& measured = state.measured[text.measured];
         text.firstLine = static_cast<uint32_t>(state.lines.size());
-        const std::span<const Word> words(state.words.data() + text.firstWord, text.wordCount);
-        text.lineCount = breakLines(words, text.metrics, text.config, node.size[0], state.lines);
-        const float lineHeight = text.config.lineHeight > 0.0f ? text.config.lineHeight : text.metrics.lineHeight;
+        if (measured.wordCount == 1) {
+            // One word is one line, however narrow the room.
+            const Word& word = state.words[measured.firstWord];
+            state.lines.push_back({word.offset, word.length, word.length > 0 ? word.width : 0.0f});
+            text.lineCount = 1;
+        } else {
+            const std::span<const Word> words(state.words.data() + measured.firstWord, measured.wordCount);
+            text.lineCount = breakLines(words, measured.metrics, text.config, node.size[0], state.lines);
+        }
+        const float lineHeight = text.config.lineHeight > 0.0f ? text.config.lineHeight : measured.metrics.lineHeight;
         node.size[1] = node.minSize[1] = lineHeight * static_cast<float>(text.lineCount);
     }
 }
@@ -218,7 +226,8 @@ void placeFloating(Layout::State& state, Node& node)
 {
     uint32_t target = targetOf(state, node);
     if (target == kNoNode) {
-        warn("a floating element attached to a missing element " + nameOf(state.declared(node).floating.target));
+        warnFrame(state, "a floating element attached to a missing element " +
+                             nameOf(state.declared(node).floating.target));
         target = 0;
     }
     const Floating& floating = state.declared(node).floating;
@@ -292,14 +301,40 @@ void fitToChildren(Layout::State& state, Node& node, int axis)
     node.minSize[axis] = bounded(minimum + paddingOf(node, axis), sizing);
 }
 
+// The sizes of the last frame, declared with the same sizing, and its lines
+// (and its boxes, when placed the same).
+void keepSizes(Layout::State& state)
+{
+    const bool boxes = state.boxesKept;
+    for (size_t index = 0; index < state.nodes.size(); ++index) {
+        Node& node = state.nodes[index];
+        const Node& last = state.lastNodes[index];
+        node.size[0] = last.size[0];
+        node.size[1] = last.size[1];
+        if (boxes) node.box = last.box;
+        if (node.isText()) {
+            const TextElement& lastText = state.lastTexts[last.text];
+            TextElement& text = state.texts[node.text];
+            text.firstLine = lastText.firstLine;
+            text.lineCount = lastText.lineCount;
+        }
+    }
+}
+
 void arrange(Layout::State& state)
 {
-    sizeAxis(state, 0);
-    wrapTexts(state);
-    // Wrapped texts change heights: fit heights again from the leaves up
-    // (children come after their parents in declaration order).
-    for (size_t index = state.nodes.size(); index-- > 1;) fitToChildren(state, state.nodes[index], 1);
-    sizeAxis(state, 1);
+    if (state.sizesKept) {
+        keepSizes(state);
+    } else {
+        // Fit sizes come from the leaves up: children come after their
+        // parents in declaration order. Heights wait for the wrapped texts.
+        for (size_t index = state.nodes.size(); index-- > 1;) fitToChildren(state, state.nodes[index], 0);
+        sizeAxis(state, 0);
+        wrapTexts(state);
+        for (size_t index = state.nodes.size(); index-- > 1;) fitToChildren(state, state.nodes[index], 1);
+        sizeAxis(state, 1);
+    }
+    if (state.boxesKept) return;
 
     Node& root = state.nodes[0];
     root.box = {0.0f, 0.0f, root.size[0], root.size[1]};

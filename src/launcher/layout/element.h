@@ -28,7 +28,7 @@ ElementId makeId(std::string_view name);
 // The id of the index-th of a family of elements ("tab" 0, 1, 2).
 ElementId makeId(std::string_view name, uint32_t index);
 
-enum class SizingKind : uint8_t {
+enum class SizingKind : uint32_t { // as wide as a float: no padding in SizingAxis
     Fit,     // wraps the children (or the text), kept within min and max
     Grow,    // as Fit, then takes a share of the room left in the parent, up to max
     Fixed,   // exactly min (== max)
@@ -63,13 +63,14 @@ struct Padding {
     static constexpr Padding axes(float x, float y) { return {x, x, y, y}; }
 };
 
-enum class Direction : uint8_t { LeftToRight, TopToBottom };
+enum class Direction : uint16_t { LeftToRight, TopToBottom }; // fills LayoutConfig out to its alignment
 enum class AlignX : uint8_t { Left, Center, Right };
 enum class AlignY : uint8_t { Top, Center, Bottom };
 
 struct ChildAlignment {
     AlignX x = AlignX::Left;
     AlignY y = AlignY::Top;
+    friend bool operator==(const ChildAlignment&, const ChildAlignment&) = default;
 };
 
 struct LayoutConfig {
@@ -79,6 +80,10 @@ struct LayoutConfig {
     ChildAlignment childAlignment;
     Direction direction = Direction::LeftToRight;
 };
+// Without padding, so that two are alike exactly when their bytes are: the
+// layout compares each element's with the last frame's that way.
+static_assert(sizeof(LayoutConfig) == 2 * sizeof(SizingAxis) + sizeof(Padding) + sizeof(float) +
+                                          sizeof(ChildAlignment) + sizeof(Direction));
 
 // Border widths inside the element's box; betweenChildren draws a line of
 // that width in each gap between children.
@@ -118,6 +123,7 @@ enum class AttachPoint : uint8_t {
 struct AttachPoints {
     AttachPoint element = AttachPoint::LeftTop;
     AttachPoint parent = AttachPoint::LeftTop;
+    friend bool operator==(const AttachPoints&, const AttachPoints&) = default;
 };
 
 enum class AttachTo : uint8_t {
@@ -142,6 +148,7 @@ struct Floating {
     AttachPoints attach;
     int16_t zIndex = 0;
     PointerCapture pointerCapture = PointerCapture::Capture;
+    friend bool operator==(const Floating&, const Floating&) = default;
 };
 
 struct ElementDeclaration {

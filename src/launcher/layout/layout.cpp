@@ -4,12 +4,19 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
 namespace qm::launcher::layout {
 
 void warn(std::string_view what) { log::warn(std::string("layout: ").append(what)); }
+
+void warnFrame(Layout::State& state, std::string_view what)
+{
+    state.frameWarned = true;
+    warn(what);
+}
 
 std::string nameOf(const ElementId& id)
 {
@@ -19,9 +26,10 @@ std::string nameOf(const ElementId& id)
 }
 
 Layout::State::State(const TextMeasure& measureUsed, std::pmr::memory_resource* memory, Limits limitsUsed)
-    : measure(&measureUsed), limits(limitsUsed), nodes(memory), declarations(memory), texts(memory), words(memory), lines(memory),
-      textsByKey(memory), lastTexts(memory), lastWords(memory), lastTextsByKey(memory), roots(memory),
-      drawOrder(memory), ids(memory), commands(memory), boxes(memory), hovered(memory), scrolls(memory),
+    : measure(&measureUsed), limits(limitsUsed), nodes(memory), declarations(memory), texts(memory), lines(memory),
+      lastNodes(memory), lastTexts(memory), lastDeclarations(memory),
+      measuredByKey(memory), measured(memory), words(memory), roots(memory),
+      drawOrder(memory), ids(memory), commands(memory), boxes(memory), pointerBoxes(memory), hovered(memory), scrolls(memory),
       scratch(memory), stack(memory), clips(memory)
 {
     scrolls.resize(limits.maxScrollContainers);
@@ -41,6 +49,97 @@ ScrollRecord* Layout::State::scrollRecord(uint32_t id)
     return nullptr;
 }
 
+uint32_t Layout::State::measuredText(uint64_t key, std::string_view text, const TextConfig& config)
+{
+    if (const uint32_t* found = measuredByKey.find(key)) return *found;
+    const uint32_t index = static_cast<uint32_t>(measured.size());
+    MeasuredText& entry = measured.emplace_back();
+    entry.key = key;
+    entry.firstWord = static_cast<uint32_t>(words.size());
+    entry.metrics = measureWords(text, config, *measure, words);
+    entry.wordCount = static_cast<uint32_t>(words.size()) - entry.firstWord;
+    measuredByKey.insert(key, index);
+    return index;
+}
+
+void Layout::State::dropUnusedTexts()
+{
+    constexpr size_t kSpareTexts = 32;
+    constexpr size_t kSpareWords = 256;
+    if (measured.size() <= 2 * texts.size() + kSpareTexts && words.size() <= 2 * wordsDeclared + kSpareWords) return;
+    // Words move only towards the front, in the order they were measured.
+    measuredByKey.clear();
+    uint32_t keptWords = 0;
+    uint32_t kept = 0;
+    for (const MeasuredText& entry : measured) {
+        if (entry.lastFrame != frame) continue;
+        MeasuredText& moved = measured[kept];
+        moved = entry;
+        std::copy(words.begin() + entry.firstWord, words.begin() + entry.firstWord + entry.wordCount,
+                  words.begin() + keptWords);
+        moved.firstWord = keptWords;
+        keptWords += moved.wordCount;
+        measuredByKey.insert(moved.key, kept++);
+    }
+    measured.resize(kept);
+    words.resize(keptWords);
+    lastSizesValid = false; // the last frame's texts name measured texts by index
+    replayable = false;
+}
+
+void Layout::State::forgetMeasuredTexts()
+{
+    measuredByKey.clear();
+    measured.clear();
+    words.clear();
+    lastSizesValid = false;
+    replayable = false;
+}
+
+void Layout::State::stopReplay()
+{
+    replaying = false;
+    const uint32_t count = replayed;
+    nodes.swap(lastNodes);
+    texts.swap(lastTexts);
+    declarations.swap(lastDeclarations);
+    nodes.assign(lastNodes.begin(), lastNodes.begin() + count);
+    uint32_t textCount = 0;
+    uint32_t elementCount = 0;
+    ids.clear();
+    for (uint32_t index = 0; index < count; ++index) {
+        Node& node = nodes[index];
+        if (node.isText()) {
+            // Its width as declared, before the last layout wrapped it.
+            const TextMetrics& metrics = measured[lastTexts[node.text].measured].metrics;
+            node.size[0] = metrics.preferredWidth;
+            node.minSize[0] = metrics.minWidth;
+            ++textCount;
+            continue;
+        }
+        if (index > 0) ++elementCount;
+        if (node.id != 0) ids.insert(node.id, index);
+        if (node.subtreeEnd <= count) continue;
+        // Still open: of its children, only those declared so far.
+        node.childCount = 0;
+        node.lastChild = kNoNode;
+        for (uint32_t child = node.firstChild; child < count; child = nodes[child].nextSibling) {
+            ++node.childCount;
+            node.lastChild = child;
+        }
+        if (node.lastChild == kNoNode) {
+            node.firstChild = kNoNode;
+        } else {
+            nodes[node.lastChild].nextSibling = kNoNode;
+        }
+    }
+    texts.assign(lastTexts.begin(), lastTexts.begin() + textCount);
+    declarations.assign(lastDeclarations.begin(), lastDeclarations.begin() + elementCount);
+    while (roots.back() >= count) roots.pop_back();
+    commands.clear();
+    sizesKept = boxesKept = true;
+}
+
 void Layout::State::refreshHovered()
 {
     if (!hoveredStale || declaring) return;
@@ -58,8 +157,7 @@ Layout::~Layout() = default;
 void Layout::setMeasure(const TextMeasure& measure)
 {
     state_->measure = &measure;
-    state_->textsByKey.clear();
-    state_->lastTextsByKey.clear();
+    state_->forgetMeasuredTexts();
 }
 void Layout::setDimensions(Dimensions dimensions) { state_->dimensions = dimensions; }
 Dimensions Layout::dimensions() const { return state_->dimensions; }
@@ -107,23 +205,38 @@ void Layout::begin()
     State& state = *state_;
     if (state.declaring) warn("a frame begun before the last one ended");
     state.refreshHovered(); // while the last frame's boxes are there
-    if (!state.declaring) {
-        // The frame laid out last becomes the one before; end() gave both
-        // sides room for it.
-        state.lastTexts.swap(state.texts);
-        state.lastWords.swap(state.words);
-        state.lastTextsByKey.swap(state.textsByKey);
+    if (state.declaring) {
+        state.lastSizesValid = state.replayable = false;
+    } else {
+        state.dropUnusedTexts();
     }
+    ++state.frame;
+    state.wordsDeclared = 0;
+    state.dropped = 0;
+    state.overLimitWarned = false;
+    state.frameWarned = false;
+    const bool sameDimensions = state.dimensions == state.lastDimensions;
+    if (state.replayable && sameDimensions) {
+        state.replaying = true;
+        state.replayed = 1; // the root
+        state.open = 0;
+        state.declaring = true;
+        return;
+    }
+    state.replaying = false;
+    if (!state.declaring) {
+        state.nodes.swap(state.lastNodes);
+        state.texts.swap(state.lastTexts);
+        state.declarations.swap(state.lastDeclarations);
+    }
+    state.sizesKept = state.lastSizesValid && sameDimensions;
+    state.boxesKept = state.sizesKept;
+    state.lastDimensions = state.dimensions;
     state.nodes.clear();
     state.texts.clear();
-    state.words.clear();
-    state.textsByKey.clear();
-    state.lines.clear();
     state.roots.clear();
     state.ids.clear();
     state.commands.clear();
-    state.dropped = 0;
-    state.overLimitWarned = false;
     state.declaring = true;
 
     state.declarations.clear();
@@ -142,9 +255,67 @@ namespace {
 [[gnu::cold]] void warnOverLimit(Layout::State& state)
 {
     if (!state.overLimitWarned) {
-        warn("more than " + std::to_string(state.limits.maxElements) + " elements in a frame; the rest are left out");
+        warnFrame(state,
+                  "more than " + std::to_string(state.limits.maxElements) + " elements in a frame; the rest are left out");
         state.overLimitWarned = true;
     }
+}
+
+// Whether the element just opened is sized as the one at its place in the
+// last frame: the same parent, layout (alignment included, for brevity),
+// clipping and floating target. Layouts compare byte for byte: a -0 beside
+// a 0 only costs a fresh layout.
+bool sameSizing(const Layout::State& state, uint32_t index)
+{
+    if (index >= state.lastNodes.size()) return false;
+    const Node& node = state.nodes[index];
+    const Node& last = state.lastNodes[index];
+    return std::memcmp(&node.layout, &last.layout, sizeof(LayoutConfig)) == 0 && !last.isText() &&
+           last.parent == node.parent && last.attachTo == node.attachTo && last.target == node.target &&
+           last.clip.horizontal == node.clip.horizontal && last.clip.vertical == node.clip.vertical;
+}
+
+// Whether, sized the same, it is also placed the same: its id, children's
+// offset and floating (offset, attachment, z-index, pointer capture).
+bool samePlace(const Layout::State& state, uint32_t index)
+{
+    const Node& node = state.nodes[index];
+    const Node& last = state.lastNodes[index];
+    return last.id == node.id && last.clip.childOffset == node.clip.childOffset &&
+           (!node.floats() ||
+            state.lastDeclarations[last.element].floating == state.declarations[node.element].floating);
+}
+
+template <class T>
+bool sameBytes(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+static_assert(sizeof(ElementId) == 2 * sizeof(uint32_t) + sizeof(std::string_view));
+static_assert(sizeof(Border) == sizeof(Colour) + sizeof(BorderWidth));
+static_assert(offsetof(ElementDeclaration, clip) ==
+              sizeof(ElementId) + sizeof(LayoutConfig) + sizeof(Colour) + sizeof(CornerRadius) + sizeof(Border));
+
+// Whether two declarations are alike to the byte (names included, whose
+// views a later warning may read); the fields up to the clip have no padding
+// between them and compare as one block.
+bool sameDeclaration(const ElementDeclaration& a, const ElementDeclaration& b)
+{
+    return std::memcmp(&a, &b, offsetof(ElementDeclaration, clip)) == 0 && a.clip.horizontal == b.clip.horizontal &&
+           a.clip.vertical == b.clip.vertical && sameBytes(a.clip.childOffset, b.clip.childOffset) &&
+           a.floating.attachTo == b.floating.attachTo && sameBytes(a.floating.target, b.floating.target) &&
+           sameBytes(a.floating.offset, b.floating.offset) && a.floating.attach == b.floating.attach &&
+           a.floating.zIndex == b.floating.zIndex && a.floating.pointerCapture == b.floating.pointerCapture &&
+           a.image == b.image && a.custom == b.custom && a.userData == b.userData;
+}
+
+static_assert(offsetof(TextConfig, wrap) == sizeof(Colour) + 2 * sizeof(uint16_t) + 2 * sizeof(float));
+
+bool sameTextConfig(const TextConfig& a, const TextConfig& b)
+{
+    return std::memcmp(&a, &b, offsetof(TextConfig, wrap)) == 0 && a.wrap == b.wrap && a.align == b.align &&
+           a.userData == b.userData;
 }
 
 bool roomForNode(Layout::State& state)
@@ -185,9 +356,16 @@ uint64_t measuringKey(std::string_view text, const TextConfig& config)
         hash = (hash ^ chunk) * kMix1;
         hash ^= hash >> 31;
     }
-    uint64_t tail = 0; // the last bytes, little-endian, without a call to memcpy
-    for (size_t i = at; i < text.size(); ++i)
-        tail |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * (i - at));
+    uint64_t tail = 0; // the bytes after the last whole chunk, little-endian
+    const size_t rest = text.size() - at;
+    if (rest > 0 && text.size() >= 8) {
+        // One load of the last eight bytes, the ones hashed already shifted out.
+        std::memcpy(&tail, text.data() + text.size() - 8, 8);
+        tail >>= 8 * (8 - rest);
+    } else {
+        for (size_t i = at; i < text.size(); ++i)
+            tail |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * (i - at));
+    }
     hash = (hash ^ tail) * kMix2;
     hash ^= hash >> 29;
     hash = (hash ^ (hash >> 32)) * kMix1;
@@ -195,11 +373,9 @@ uint64_t measuringKey(std::string_view text, const TextConfig& config)
     return hash == 0 ? 1 : hash;
 }
 
-} // namespace
-
-void Layout::open(const ElementDeclaration& declaration)
+// An element declared as usual, after any replay.
+[[gnu::noinline]] void openElement(Layout::State& state, const ElementDeclaration& declaration)
 {
-    State& state = *state_;
     if (!state.declaring || state.dropped > 0 || !roomForNode(state)) {
         if (!state.declaring && state.dropped == 0) warn("an element declared outside a frame");
         ++state.dropped;
@@ -207,14 +383,19 @@ void Layout::open(const ElementDeclaration& declaration)
     }
     const uint32_t index = static_cast<uint32_t>(state.nodes.size());
     const uint32_t parentRoot = state.nodes[state.open].root;
-    Node& node = state.nodes.emplace_back();
-    node.layout = declaration.layout;
-    node.clip = declaration.clip;
+    Node& node = state.nodes.emplace_back(declaration.layout, declaration.clip);
     node.id = declaration.id.id;
     node.element = static_cast<uint32_t>(state.declarations.size());
-    node.floating = declaration.floating.attachTo != AttachTo::None;
+    node.attachTo = declaration.floating.attachTo;
+    node.paint = static_cast<uint8_t>(
+        (declaration.image || declaration.custom || declaration.background.a > 0 ? kPaintFill : 0) |
+        (declaration.border.width.any() ? kPaintBorder : 0) |
+        (declaration.clip.horizontal || declaration.clip.vertical ? kPaintClip : 0));
+    node.target = declaration.floating.target.id;
     state.declarations.push_back(declaration);
     node.parent = state.open;
+    if (state.sizesKept) state.sizesKept = sameSizing(state, index);
+    if (state.boxesKept) state.boxesKept = state.sizesKept && samePlace(state, index);
     if (node.floats()) {
         node.root = index;
         state.roots.push_back(index);
@@ -223,8 +404,30 @@ void Layout::open(const ElementDeclaration& declaration)
         linkChild(state, state.open, index);
     }
     if (declaration.id.valid() && !state.ids.insert(declaration.id.id, index))
-        warn("two elements share the id " + nameOf(declaration.id));
+        warnFrame(state, "two elements share the id " + nameOf(declaration.id));
     state.open = index;
+}
+
+} // namespace
+
+void Layout::open(const ElementDeclaration& declaration)
+{
+    State& state = *state_;
+    // Kept apart from the rest, so that matching the last frame stays a short call.
+    if (state.replaying) {
+        const uint32_t index = state.replayed;
+        if (index < state.nodes.size()) {
+            const Node& last = state.nodes[index];
+            if (!last.isText() && last.parent == state.open &&
+                sameDeclaration(declaration, state.declarations[last.element])) {
+                state.open = index;
+                ++state.replayed;
+                return;
+            }
+        }
+        state.stopReplay();
+    }
+    openElement(state, declaration);
 }
 
 void Layout::close()
@@ -234,52 +437,38 @@ void Layout::close()
         --state.dropped;
         return;
     }
+    if (state.replaying) {
+        if (state.open != 0 && state.nodes[state.open].subtreeEnd == state.replayed) {
+            state.open = state.nodes[state.open].parent;
+            return;
+        }
+        state.stopReplay();
+    }
     if (!state.declaring || state.open == 0 || state.open == kNoNode) {
-        warn("an element closed that was not open");
+        warnFrame(state, "an element closed that was not open");
         return;
     }
     Node& node = state.nodes[state.open];
     node.subtreeEnd = static_cast<uint32_t>(state.nodes.size());
-    fitToChildren(state, node, 0);
-    fitToChildren(state, node, 1);
     state.open = node.parent;
 }
 
-void Layout::text(std::string_view text, const TextConfig& config)
+namespace {
+
+// A text declared as usual, after any replay.
+[[gnu::noinline]] void declareText(Layout::State& state, std::string_view text, const TextConfig& config)
 {
-    State& state = *state_;
     if (!state.declaring || state.dropped > 0 || !roomForNode(state)) {
         if (!state.declaring) warn("a text declared outside a frame");
         return;
     }
     const uint64_t key = measuringKey(text, config);
-    // Most texts were there last frame; the same text twice in one frame is rarer.
-    const uint32_t* seenLast = state.lastTextsByKey.find(key);
-    const uint32_t* seenNow = seenLast ? nullptr : state.textsByKey.find(key);
-    // Filled in place: a record built aside and copied in stalls on its
-    // partly written fields.
+    const uint32_t measuredIndex = state.measuredText(key, text, config);
+    MeasuredText& measured = state.measured[measuredIndex];
+    measured.lastFrame = state.frame;
+    state.wordsDeclared += measured.wordCount;
     const uint32_t textIndex = static_cast<uint32_t>(state.texts.size());
-    TextElement& element = state.texts.emplace_back();
-    element.text = text;
-    element.config = config;
-    element.firstWord = static_cast<uint32_t>(state.words.size());
-    if (seenNow || seenLast) {
-        const TextElement& seen = seenNow ? state.texts[*seenNow] : state.lastTexts[*seenLast];
-        const std::pmr::vector<Word>& from = seenNow ? state.words : state.lastWords;
-        // Room first: the words of a text seen this frame move as the vector grows.
-        if (state.words.capacity() < state.words.size() + seen.wordCount)
-            state.words.reserve(std::max(state.words.capacity() * 2, state.words.size() + seen.wordCount));
-        for (uint32_t i = 0; i < seen.wordCount; ++i) state.words.push_back(from[seen.firstWord + i]);
-        element.metrics = seen.metrics;
-        element.paragraphs = seen.paragraphs;
-        element.wordCount = seen.wordCount;
-    } else {
-        element.metrics = measureWords(text, config, *state.measure, state.words);
-        element.wordCount = static_cast<uint32_t>(state.words.size()) - element.firstWord;
-        for (uint32_t i = 0; i < element.wordCount; ++i)
-            if (state.words[element.firstWord + i].separator != Separator::Space) ++element.paragraphs;
-    }
-    state.textsByKey.insert(key, textIndex);
+    state.texts.emplace_back(text, config, measuredIndex);
 
     const uint32_t index = static_cast<uint32_t>(state.nodes.size());
     const uint32_t parentRoot = state.nodes[state.open].root;
@@ -288,11 +477,42 @@ void Layout::text(std::string_view text, const TextConfig& config)
     node.parent = state.open;
     node.root = parentRoot;
     node.subtreeEnd = index + 1;
-    node.size[0] = element.metrics.preferredWidth;
-    node.minSize[0] = element.metrics.minWidth;
-    const float lineHeight = config.lineHeight > 0.0f ? config.lineHeight : element.metrics.lineHeight;
-    node.size[1] = node.minSize[1] = lineHeight * static_cast<float>(element.paragraphs);
+    node.size[0] = measured.metrics.preferredWidth;
+    node.minSize[0] = measured.metrics.minWidth;
     linkChild(state, state.open, index);
+    if (state.sizesKept) {
+        const Node* last = index < state.lastNodes.size() ? &state.lastNodes[index] : nullptr;
+        state.sizesKept = last != nullptr && last->isText() && last->parent == node.parent &&
+                          state.lastTexts[last->text].measured == measuredIndex &&
+                          state.lastTexts[last->text].config.lineHeight == config.lineHeight;
+    }
+}
+
+} // namespace
+
+void Layout::text(std::string_view text, const TextConfig& config)
+{
+    State& state = *state_;
+    if (state.replaying) {
+        const uint32_t index = state.replayed;
+        if (index < state.nodes.size()) {
+            const Node& last = state.nodes[index];
+            // The same bytes at the same place: the last frame's commands show them.
+            if (last.isText() && last.parent == state.open) {
+                const TextElement& lastText = state.texts[last.text];
+                MeasuredText& measured = state.measured[lastText.measured];
+                if (lastText.text.data() == text.data() && measured.key == measuringKey(text, config) &&
+                    sameTextConfig(lastText.config, config)) {
+                    measured.lastFrame = state.frame;
+                    state.wordsDeclared += measured.wordCount;
+                    ++state.replayed;
+                    return;
+                }
+            }
+        }
+        state.stopReplay();
+    }
+    declareText(state, text, config);
 }
 
 std::span<const RenderCommand> Layout::end()
@@ -302,24 +522,41 @@ std::span<const RenderCommand> Layout::end()
         warn("a frame ended that was not begun");
         return state.commands;
     }
+    if (state.replaying) {
+        if (state.open == 0 && state.replayed == state.nodes.size()) {
+            // The last frame again: its layout, commands and boxes stand.
+            state.replaying = false;
+            state.declaring = false;
+            state.hoveredStale = true;
+            return state.commands;
+        }
+        state.stopReplay();
+    }
     if (state.open != 0 || state.dropped > 0) {
-        warn("a frame ended with elements still open");
+        warnFrame(state, "a frame ended with elements still open");
         state.dropped = 0;
         while (state.open != 0 && state.open != kNoNode) close();
     }
     state.declaring = false;
-    // The next begin() swaps this frame's texts in as the last ones: room
-    // now on the other side, so that a frame no larger allocates nothing.
+    // The next begin() swaps this frame in as the last one: room now on the
+    // other side, so that a frame no larger allocates nothing.
+    state.lastNodes.reserve(state.nodes.size());
     state.lastTexts.reserve(state.texts.size());
-    state.lastWords.reserve(state.words.size());
-    state.lastTextsByKey.reserve(state.textsByKey.size());
+    state.lastDeclarations.reserve(state.declarations.size());
     state.nodes[0].subtreeEnd = static_cast<uint32_t>(state.nodes.size());
+    state.sizesKept = state.sizesKept && state.nodes.size() == state.lastNodes.size();
+    state.boxesKept = state.boxesKept && state.sizesKept;
     arrange(state);
     emitCommands(state);
     keepScrollData(state);
-    state.boxes.clear();
-    for (const Node& node : state.nodes)
-        if ((node.id != 0) && !node.isText()) state.boxes.insert(node.id, node.box);
+    // A frame that warned is laid out anew, so that its warnings come again.
+    state.lastSizesValid = state.replayable = !state.frameWarned;
+    if (!state.boxesKept) {
+        state.boxes.clear();
+        for (const Node& node : state.nodes)
+            if ((node.id != 0) && !node.isText()) state.boxes.insert(node.id, node.box);
+        findPointerBoxes(state);
+    }
     state.hoveredStale = true;
     return state.commands;
 }

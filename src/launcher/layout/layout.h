@@ -45,7 +45,10 @@ struct ScrollData {
 // "layout: " + what, and the layout goes on as best it can.
 // Buffers keep their capacity between frames: a frame no larger than an
 // earlier one allocates nothing. A text whose bytes and measuring fields
-// were seen in this frame or the last is not measured again.
+// were seen in this frame or the last is not measured again. A frame
+// declared exactly as the last one (texts at the same addresses) is that
+// frame again, and one declared with the same sizing keeps its sizes, so
+// that a still screen costs little more than its declaration.
 class Layout {
 public:
     struct State; // the inside, for the layout's own files

@@ -31,7 +31,7 @@ RenderCommand& commandOf(Layout::State& state, const Node& node, CommandKind kin
 void emitText(Layout::State& state, const Node& node, int16_t zIndex)
 {
     const TextElement& text = state.texts[node.text];
-    const float natural = text.metrics.lineHeight;
+    const float natural = state.measured[text.measured].metrics.lineHeight;
     const float lineHeight = text.config.lineHeight > 0.0f ? text.config.lineHeight : natural;
     float y = node.box.y + (lineHeight - natural) / 2.0f;
     for (uint32_t i = 0; i < text.lineCount; ++i, y += lineHeight) {
@@ -58,7 +58,6 @@ void emitText(Layout::State& state, const Node& node, int16_t zIndex)
 void emitBorder(Layout::State& state, const Node& node, int16_t zIndex)
 {
     const Border& border = state.declared(node).border;
-    if (!border.width.any()) return;
     RenderCommand& command = commandOf(state, node, CommandKind::Border, zIndex);
     command.colour = border.colour;
     command.borderWidth = border.width;
@@ -94,9 +93,18 @@ bool clips(const Node& node) { return node.clip.horizontal || node.clip.vertical
 void emitCommands(Layout::State& state)
 {
     state.commands.clear();
+    // Roots by z-index, in declaration order among equals: an insertion
+    // sort, as there are few roots and std::stable_sort takes a buffer from
+    // the heap.
     state.drawOrder.assign(state.roots.begin(), state.roots.end());
-    std::stable_sort(state.drawOrder.begin(), state.drawOrder.end(),
-                     [&](uint32_t a, uint32_t b) { return zIndexOf(state, a) < zIndexOf(state, b); });
+    for (size_t i = 1; i < state.drawOrder.size(); ++i) {
+        const uint32_t root = state.drawOrder[i];
+        const int16_t zIndex = zIndexOf(state, root);
+        size_t at = i;
+        for (; at > 0 && zIndexOf(state, state.drawOrder[at - 1]) > zIndex; --at)
+            state.drawOrder[at] = state.drawOrder[at - 1];
+        state.drawOrder[at] = root;
+    }
     for (const uint32_t root : state.drawOrder) {
         const int16_t zIndex = zIndexOf(state, root);
         walkTree(
@@ -107,6 +115,7 @@ void emitCommands(Layout::State& state)
                     emitText(state, node, zIndex);
                     return false;
                 }
+                if (node.paint == 0) return true;
                 const ElementDeclaration& declaration = state.declared(node);
                 if (declaration.image) {
                     commandOf(state, node, CommandKind::Image, zIndex).data = declaration.image;
@@ -124,8 +133,8 @@ void emitCommands(Layout::State& state)
             },
             [&](uint32_t index) {
                 const Node& node = state.nodes[index];
-                emitBorder(state, node, zIndex);
-                if (clips(node)) commandOf(state, node, CommandKind::ScissorEnd, zIndex);
+                if (node.paint & kPaintBorder) emitBorder(state, node, zIndex);
+                if (node.paint & kPaintClip) commandOf(state, node, CommandKind::ScissorEnd, zIndex);
             });
     }
 }
@@ -141,7 +150,7 @@ void keepScrollData(Layout::State& state)
                 std::find_if(state.scrolls.begin(), state.scrolls.end(), [](const ScrollRecord& r) { return r.id == 0; });
             if (freeRecord == state.scrolls.end()) {
                 if (!fullWarned)
-                    warn("more than " + std::to_string(state.limits.maxScrollContainers) +
+                    warnFrame(state, "more than " + std::to_string(state.limits.maxScrollContainers) +
                          " scroll containers; the rest do not scroll");
                 fullWarned = true;
                 continue;
@@ -168,12 +177,13 @@ void keepScrollData(Layout::State& state)
     state.scrollsInUse = inUse;
 }
 
-void findHovered(Layout::State& state)
+void findPointerBoxes(Layout::State& state)
 {
-    state.hovered.clear();
+    state.pointerBoxes.clear();
     uint32_t rank = 0;
     for (auto root = state.drawOrder.rbegin(); root != state.drawOrder.rend(); ++root, ++rank) {
-        bool found = false;
+        const bool capture =
+            *root != 0 && state.declared(state.nodes[*root]).floating.pointerCapture == PointerCapture::Capture;
         state.clips.clear();
         walkTree(
             state, *root,
@@ -181,18 +191,31 @@ void findHovered(Layout::State& state)
                 const Node& node = state.nodes[index];
                 if (node.isText()) return false;
                 const Box visible = state.clips.empty() ? node.box : intersection(node.box, state.clips.back());
-                if (visible.width > 0.0f && visible.height > 0.0f && visible.contains(state.pointer)) {
-                    found = true;
-                    if ((node.id != 0)) state.hovered.push_back({node.id, rank});
-                }
+                if (visible.width > 0.0f && visible.height > 0.0f)
+                    state.pointerBoxes.push_back({visible, node.id, rank, capture});
                 if (clips(node)) state.clips.push_back(visible);
                 return true;
             },
             [&](uint32_t index) {
                 if (clips(state.nodes[index])) state.clips.pop_back();
             });
-        const Node& top = state.nodes[*root];
-        if (found && *root != 0 && state.declared(top).floating.pointerCapture == PointerCapture::Capture) break;
+    }
+}
+
+void findHovered(Layout::State& state)
+{
+    state.hovered.clear();
+    const std::span<const PointerBox> boxes = state.pointerBoxes;
+    for (size_t at = 0; at < boxes.size();) {
+        const uint32_t rank = boxes[at].rank;
+        const bool capture = boxes[at].capture;
+        bool found = false;
+        for (; at < boxes.size() && boxes[at].rank == rank; ++at) {
+            if (!boxes[at].visible.contains(state.pointer)) continue;
+            found = true;
+            if (boxes[at].id != 0) state.hovered.push_back({boxes[at].id, rank});
+        }
+        if (found && capture) break;
     }
 }
 

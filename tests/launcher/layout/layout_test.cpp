@@ -215,6 +215,170 @@ size_t wordsIn(std::string_view line)
     return words;
 }
 
+// What a frame leaves for the drawing and the pointer, to compare frames.
+struct FrameResult {
+    std::vector<std::string> commands;
+    std::vector<std::string> hovered;
+};
+
+std::string describe(const RenderCommand& command)
+{
+    const Box& box = command.box;
+    return std::to_string(static_cast<int>(command.kind)) + " " + std::to_string(command.id) + " (" +
+           std::to_string(box.x) + ", " + std::to_string(box.y) + ", " + std::to_string(box.width) + ", " +
+           std::to_string(box.height) + ") z" + std::to_string(command.zIndex) + " '" + std::string(command.text) + "'";
+}
+
+FrameResult resultOf(Layout& layout, std::span<const RenderCommand> commands, std::span<const std::string> names)
+{
+    FrameResult result;
+    for (const RenderCommand& command : commands) result.commands.push_back(describe(command));
+    for (const Vec2 pointer : {Vec2{5, 5}, Vec2{60, 30}, Vec2{150, 45}, Vec2{300, 300}}) {
+        layout.setPointer(pointer, false);
+        for (const std::string& name : names)
+            if (layout.pointerOver(makeId(name))) result.hovered.push_back(name);
+        result.hovered.push_back("|");
+    }
+    return result;
+}
+
+// One small screen, each of whose sizing and placing inputs a case changes.
+struct Variant {
+    Dimensions size{400, 300};
+    float padding = 10;
+    float gap = 5;
+    SizingAxis width = fit();
+    Direction direction = Direction::LeftToRight;
+    bool clip = false;
+    Vec2 childOffset;
+    std::string text = "one two three";
+    float lineHeight = 0;
+    WrapMode wrap = WrapMode::Words;
+    float textRoom = 60;
+    Vec2 floatOffset{0, 40};
+    int16_t zIndex = 0;
+    AttachTo attachTo = AttachTo::Parent;
+    AlignY align = AlignY::Top;
+    std::string_view id = "b"; // names from literals, at one place in every frame
+    bool extraChild = false;
+    bool innerChild = true;
+    Colour fill{2, 2, 2, 255};
+    Colour ink;
+    bool textElsewhere = false; // the same bytes from another buffer
+    float sibling = 0;          // a fixed sibling after the text's box, when above 0
+};
+
+std::string_view declaredText; // the bytes of the last text declareVariant declared
+
+void declareVariant(Layout& layout, const Variant& v)
+{
+    ElementDeclaration root = sized("root", grow(), grow());
+    root.layout.padding = Padding::all(v.padding);
+    root.layout.childGap = v.gap;
+    root.layout.direction = v.direction;
+    root.layout.childAlignment.y = v.align;
+    root.clip.vertical = v.clip;
+    root.clip.childOffset = v.childOffset;
+    root.background = {1, 1, 1, 255};
+    Element element(layout, root);
+    ElementDeclaration a = sized("a", v.width, fit());
+    a.background = v.fill;
+    {
+        Element aElement(layout, a);
+        if (v.innerChild) leaf(layout, sized("a_inner", fixed(50), fixed(20)));
+    }
+    {
+        ElementDeclaration b = sized(v.id, fit(0, v.textRoom), fit());
+        b.border = {{3, 3, 3, 255}, BorderWidth::outside(1)};
+        Element bElement(layout, b);
+        TextConfig config = plainText(v.wrap);
+        config.lineHeight = v.lineHeight;
+        config.colour = v.ink;
+        // Frames declare their text from one buffer, as a screen does.
+        static std::string usual;
+        static std::string elsewhere;
+        std::string& buffer = v.textElsewhere ? elsewhere : usual;
+        buffer = v.text;
+        declaredText = buffer;
+        layout.text(declaredText, config);
+    }
+    if (v.sibling > 0) leaf(layout, sized("sibling", fixed(v.sibling), fixed(10)));
+    ElementDeclaration layer = sized("layer", fixed(30), fixed(30));
+    layer.floating.attachTo = v.attachTo;
+    layer.floating.target = makeId("a");
+    layer.floating.offset = v.floatOffset;
+    layer.floating.zIndex = v.zIndex;
+    layer.background = {4, 4, 4, 255};
+    leaf(layout, layer);
+    if (v.extraChild) leaf(layout, sized("extra", fixed(40), fixed(40)));
+}
+
+TEST(Layout, AFrameLaysOutAsIfItWereTheFirst)
+{
+    // Frames declared the same keep the last one's sizes and boxes: every
+    // change between two frames must still show in the second.
+    struct Case {
+        std::string what;
+        std::function<void(Variant&)> change;
+        std::function<void(Variant&)> before = [](Variant&) {}; // the frames before
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Variant&) {}},
+        {"the window size", [](Variant& v) { v.size = {500, 200}; }},
+        {"padding", [](Variant& v) { v.padding = 3; }},
+        {"the gap", [](Variant& v) { v.gap = 12; }},
+        {"a sizing", [](Variant& v) { v.width = grow(0, 120); }},
+        {"the direction", [](Variant& v) { v.direction = Direction::TopToBottom; }},
+        {"clipping", [](Variant& v) { v.clip = true; }},
+        {"the children's offset", [](Variant& v) { v.childOffset = {0, -15}; }},
+        {"a text's bytes", [](Variant& v) { v.text = "one two three four five"; }},
+        {"a text's line height", [](Variant& v) { v.lineHeight = 30; }},
+        {"a text's wrapping", [](Variant& v) { v.wrap = WrapMode::None; }},
+        {"the room of a text", [](Variant& v) { v.textRoom = 100; }},
+        {"a floating offset", [](Variant& v) { v.floatOffset = {20, 0}; }},
+        {"a z-index", [](Variant& v) { v.zIndex = -1; }},
+        {"what floats attach to", [](Variant& v) { v.attachTo = AttachTo::Element; }},
+        {"an alignment", [](Variant& v) { v.align = AlignY::Bottom; }},
+        {"an id", [](Variant& v) { v.id = "c"; }},
+        {"another child", [](Variant& v) { v.extraChild = true; }},
+        {"a child fewer", [](Variant& v) { v.innerChild = false; }},
+        {"a colour", [](Variant& v) { v.fill = {9, 9, 9, 255}; }},
+        {"a text's colour", [](Variant& v) { v.ink = {9, 9, 9, 255}; }},
+        {"the same text from elsewhere", [](Variant& v) { v.textElsewhere = true; }},
+        {"a sibling that squeezed a text gone", [](Variant& v) { v.sibling = 0; },
+         [](Variant& v) { v.sibling = 300; }},
+        {"the last child gone", [](Variant& v) { v.extraChild = false; }, [](Variant& v) { v.extraChild = true; }},
+    };
+    const std::vector<std::string> names = {"root", "a", "a_inner", "b", "c", "layer", "extra", "sibling"};
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        Variant before;
+        testCase.before(before);
+        Variant changed = before;
+        testCase.change(changed);
+        Frame fresh(changed.size);
+        const FrameResult expected = resultOf(fresh.layout, fresh.run([&](Layout& l) { declareVariant(l, changed); }),
+                                              names);
+        Frame twice(before.size);
+        twice.run([&](Layout& l) { declareVariant(l, before); });
+        twice.run([&](Layout& l) { declareVariant(l, before); });
+        twice.layout.setDimensions(changed.size);
+        const std::span<const RenderCommand> commands = twice.run([&](Layout& l) { declareVariant(l, changed); });
+        for (const RenderCommand& command : commands) {
+            if (command.kind != CommandKind::Text) continue;
+            EXPECT_EQ(command.colour, changed.ink);
+            EXPECT_TRUE(command.text.data() >= declaredText.data() &&
+                        command.text.data() + command.text.size() <= declaredText.data() + declaredText.size())
+                << "a line shows the bytes declared in this frame";
+        }
+        const FrameResult got = resultOf(twice.layout, commands, names);
+        EXPECT_EQ(got.commands, expected.commands);
+        EXPECT_EQ(got.hovered, expected.hovered);
+        for (const std::string& name : names)
+            EXPECT_EQ(twice.layout.elementBox(makeId(name)), fresh.layout.elementBox(makeId(name))) << name;
+    }
+}
+
 TEST(Layout, WrapsWordsToTheWidth)
 {
     struct Case {
@@ -522,6 +686,13 @@ TEST(Layout, DeclarationFaultsWarnAndTheLayoutGoesOn)
         layout.end();
         ASSERT_FALSE(capture.lines().empty());
         EXPECT_EQ(capture.lines().front(), "warning: " + testCase.warning);
+        // The same frame again warns again.
+        const size_t firstFrame = capture.lines().size();
+        layout.begin();
+        testCase.declare(layout);
+        layout.end();
+        ASSERT_EQ(capture.lines().size(), 2 * firstFrame);
+        EXPECT_EQ(capture.lines()[firstFrame], "warning: " + testCase.warning);
         // The next frame lays out as usual.
         layout.begin();
         leaf(layout, sized("after", fixed(10), fixed(10)));
@@ -563,6 +734,36 @@ TEST(Layout, LaterFramesAllocateNothing)
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(counting.allocations, afterFirst);
     EXPECT_GT(layout.commands().size(), 40u);
+}
+
+TEST(Layout, TextsChangingEveryFrameSettleWithoutAllocating)
+{
+    // Words of texts no longer declared are dropped now and then, so a
+    // counter shown in every frame stops needing room after a while.
+    fixtures::CountingResource counting;
+    FixedMeasure measure;
+    Layout layout(measure, &counting);
+    layout.setDimensions({900, 620});
+    std::string counter;
+    const std::string description = nineLetterWords(30);
+    size_t settled = 0;
+    for (int i = 0; i < 400; ++i) {
+        if (i == 200) settled = counting.allocations;
+        counter = "frame " + std::to_string(i) + " of many words";
+        layout.begin();
+        {
+            ElementDeclaration box = sized("box", fixed(100), fit());
+            box.layout.direction = Direction::TopToBottom;
+            Element element(layout, box);
+            layout.text(description, plainText(WrapMode::Words));
+            layout.text(counter, plainText(WrapMode::Words));
+        }
+        const std::span<const RenderCommand> commands = layout.end();
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.back().text, "many words");
+        EXPECT_EQ(commands[commands.size() - 2].text, "frame " + std::to_string(i) + " of");
+    }
+    EXPECT_EQ(counting.allocations, settled);
 }
 
 } // namespace
