@@ -23,16 +23,7 @@ using testing::BlockWorld;
 using testing::Declared;
 using testing::WorldHarness;
 
-std::string printed(const Object& object, std::string_view name)
-{
-    const std::optional<names::NameId> id = names::find(name);
-    const VarSlot* slot = id ? object.varById(*id) : nullptr;
-    if (!slot) return "missing";
-    std::string out;
-    StringWriter writer(out);
-    (void)slot->value.format(writer);
-    return out;
-}
+std::string printed(const Object& object, std::string_view name) { return testing::varText(object, name); }
 
 TEST(ArchetypeObjects, AnItemIsNotMadeUnderAnEmptyOrTakenName)
 {

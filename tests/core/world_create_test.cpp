@@ -7,8 +7,8 @@
 #include "core/party_carry.h"
 #include "fixtures/classic_writer.h"
 #include "rules/row_types.h"
-#include "script/names.h"
-#include "script/text_writer.h"
+
+#include "var_text.h"
 
 #include <gtest/gtest.h>
 
@@ -37,15 +37,6 @@ void addClassic(CreationWorld& harness, std::vector<std::pair<std::string, std::
     }
 }
 
-std::string printed(const Object& object, std::string_view variable)
-{
-    const VarSlot* slot = object.varById(*names::intern(variable));
-    if (!slot) return "missing";
-    std::string out;
-    StringWriter writer(out);
-    (void)slot->value.format(writer);
-    return out;
-}
 
 TEST(ClassicCreation, ScriptsRunInTheirFixedOrder)
 {
@@ -92,7 +83,7 @@ TEST(ClassicCreation, VariablesFilesWriteDeclaredIntsAndFloats)
         {"debt", "0"}, {"gold", "12"}, {"wrapped", "5"}, {"pace", "25"}, {"motto", "\"\""},
         {longName, "7"}, {tooLong, "0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(printed(monk, c.variable), c.expected) << c.variable;
+    for (const Case& c : cases) EXPECT_EQ(testing::varText(monk, c.variable), c.expected) << c.variable;
 }
 
 TEST(ClassicCreation, ObjectNamesThatAreNoSafePathReadNoVariables)
@@ -392,8 +383,8 @@ TEST(ClassicCreation, BattleScaleOfALevelThatHasAnIscombatVariable)
         const Result<World*> made = harness.create("arena");
         ASSERT_TRUE(made) << c.name << " " << errorName(made.error()) << "\n" << harness.log;
         const Object& level = *(*made)->currentLevel;
-        EXPECT_EQ(printed(level, "actor_scale"), c.actorScale) << c.name;
-        EXPECT_EQ(printed(level, "speed_scale"), c.speedScale) << c.name;
+        EXPECT_EQ(testing::varText(level, "actor_scale"), c.actorScale) << c.name;
+        EXPECT_EQ(testing::varText(level, "speed_scale"), c.speedScale) << c.name;
     }
 }
 
