@@ -7,7 +7,6 @@
 #include "core/archetype_objects.h"
 #include "core/component_attach.h"
 #include "platform/log.h"
-#include "script/text_writer.h"
 
 #include "fixtures/refusing_resource.h"
 
@@ -23,7 +22,7 @@ using testing::BlockWorld;
 using testing::Declared;
 using testing::WorldHarness;
 
-std::string printed(const Object& object, std::string_view name) { return testing::varText(object, name); }
+std::string printed(const Object& object, std::string_view name) { return BlockWorld::var(object, name); }
 
 TEST(ArchetypeObjects, AnItemIsNotMadeUnderAnEmptyOrTakenName)
 {
