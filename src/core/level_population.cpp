@@ -154,25 +154,11 @@ bool listed(std::span<Object* const> objects, const Object* object)
     return std::find(objects.begin(), objects.end(), object) != objects.end();
 }
 
-// The carried subscriber: an object of that name, else "<owner>#<component>".
-Object* subscriberOf(const Runtime& runtime, std::string_view name)
-{
-    if (Object* const object = runtime.findObject(name)) return object;
-    const size_t mark = name.rfind('#');
-    if (mark == std::string_view::npos) return nullptr;
-    const Object* const owner = runtime.findObject(name.substr(0, mark));
-    if (!owner) return nullptr;
-    const std::string_view componentName = name.substr(mark + 1);
-    for (Object* component : owner->components)
-        if (component->name == componentName) return component;
-    return nullptr;
-}
-
 Status resubscribe(World& world, std::span<const CarriedSubscription> subscriptions)
 {
     Runtime& runtime = world.runtime;
     for (const CarriedSubscription& carried : subscriptions) {
-        Object* const subscriber = subscriberOf(runtime, carried.subscriber);
+        Object* const subscriber = findLocal(runtime, carried.subscriber);
         if (!subscriber) {
             if (warningsLogged())
                 log::warn(text::cat("party: no ", carried.subscriber, " to hear ", carried.event, " (dropped)"));

@@ -50,8 +50,8 @@ Result<Object*> farPlaceholder(Runtime& runtime, std::string_view level, std::st
     return placeholder;
 }
 
-// A local object by name, or else the component after the last '#' (exact
-// bytes) of the object named before it.
+} // namespace
+
 Object* findLocal(const Runtime& runtime, std::string_view name)
 {
     if (Object* const found = runtime.findObject(name)) return found;
@@ -64,6 +64,8 @@ Object* findLocal(const Runtime& runtime, std::string_view name)
         if (component->name == componentName) return component;
     return nullptr;
 }
+
+namespace {
 
 Result<Value> resolveReference(Runtime& runtime, const ObjectCell* cell, std::string_view levelName)
 {

@@ -24,6 +24,10 @@ namespace qm::world {
 // are made in `arena`. Errors: OutOfMemory.
 Result<Value> savedReference(std::pmr::memory_resource& arena, std::string_view text);
 
+// A local object by name, or else the component after the last '#' (exact
+// bytes) of the object named before it ("owner#component").
+Object* findLocal(const Runtime& runtime, std::string_view name);
+
 // Each saved name the object has as a variable gets its resolved value,
 // keeping the saved tag; names it lacks are passed over. Errors: OutOfMemory.
 Status restoreVars(Runtime& runtime, std::string_view levelName, Object& object,

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -56,7 +58,9 @@ TEST(FindActor, OnlyEnabledActorsAndOnlyUnknownNamesCounted)
         const Result<Object*> actor = world::findActor(harness.world, c.asked);
         ASSERT_TRUE(actor.ok()) << c.asked;
         EXPECT_EQ(*actor != nullptr, c.found) << c.asked;
-        if (c.found) EXPECT_EQ((*actor)->name, "Bob");
+        if (c.found) {
+            EXPECT_EQ((*actor)->name, "Bob");
+        }
         EXPECT_EQ(missingCount(harness.world, c.asked), c.counted) << c.asked;
     }
     // Each miss counts once more under the one kept copy of the name.
@@ -128,6 +132,58 @@ TEST(SyncRoles, FromThePartyAndTheBattleSides)
     }
 }
 
+
+constexpr std::string_view kRoleNotes = R"(component Note for fighter {
+    var string seen;
+    fn OnRoleGained(role) { seen += role + " "; }
+    fn OnRoleLost(role) { seen += "-" + role + " "; }
+}
+fighter scout { attach Note(); }
+)";
+
+TEST(SyncRoles, RolesChangeInOrderAndTellTheComponents)
+{
+    struct Case {
+        std::string_view name;
+        bool hero;
+        std::optional<BattleSide> side;
+        BattlePhase phase;
+        uint8_t before;
+        std::string_view seen;
+    };
+    constexpr uint8_t both = kRoleHero | kRoleEnemy;
+    const Case cases[] = {
+        {"PartyOnTheEnemySide", true, BattleSide::Enemy, BattlePhase::EnemyTurn, 0, "\"Hero Enemy \""},
+        {"Party", true, BattleSide::Hero, BattlePhase::HeroTurn, both, "\"-Enemy \""},
+        {"PartyAfterAWonBattle", true, BattleSide::Enemy, BattlePhase::Won, kRoleEnemy, "\"-Enemy Hero \""},
+        {"AllyOfTheParty", false, BattleSide::Hero, BattlePhase::HeroTurn, kRoleEnemy, "\"-Enemy Hero \""},
+        {"Enemy", false, BattleSide::Enemy, BattlePhase::HeroTurn, kRoleHero, "\"-Hero Enemy \""},
+        {"EnemyAfterAWonBattle", false, BattleSide::Enemy, BattlePhase::Won, both, "\"-Hero -Enemy \""},
+        {"Bystander", false, std::nullopt, BattlePhase::HeroTurn, both, "\"-Hero -Enemy \""},
+    };
+    for (const Case& c : cases) {
+        BlockWorld project({{"n.qms", std::string(kRoleNotes)}});
+        World& world = project.world;
+        Object* scout = project.made("fighter scout");
+        ASSERT_NE(scout, nullptr) << project.checkLog;
+        ASSERT_EQ(scout->components.size(), 1u);
+        scout->host->kind = HostKind::Actor;
+        scout->host->heroFlags = c.hero ? 1 : 0;
+        scout->roleBits = c.before;
+        scout->rebuildTraitMask();
+        world.battle.active = 1;
+        world.battle.phase = c.phase;
+        if (c.side) {
+            BattleFighter fighter;
+            fighter.object = scout;
+            fighter.side = *c.side;
+            world.battle.fighters.push_back(fighter);
+        }
+        log::Capture capture;
+        ASSERT_EQ(world::syncRoles(world, &world.battle).error(), Error::None) << c.name;
+        EXPECT_EQ(BlockWorld::var(*scout->components[0], "seen"), c.seen) << c.name << " " << capture.text();
+    }
+}
 
 // A World a party arrives in: classes of carried objects known by name to
 // the classic layer's stand-in, actors with positions and an angle, and
@@ -308,7 +364,7 @@ TEST(PopulateLevel, AGeneratedSourceIsKeptUnderItsClassName)
 
 TEST(PopulateLevel, ProjectArchetypesStandForClassPaths)
 {
-    BlockWorld project({{"b.qms", "item knife { }\n"}});
+    BlockWorld project({{"b.qms", std::string("item knife { }\n")}});
     World& world = project.world;
     world.archetypeResolver = blocks::archetypeHook;
     std::vector<CarriedObject> objects;
@@ -426,6 +482,228 @@ TEST(PopulateLevel, CarriedSubscriptionsReplaceTheArrivedObjectsOwn)
                               "warning: party: bob#Ear cannot hear OnWrong with missing: NoSuchMethod (dropped)\n"
                               "warning: party: bob cannot hear OnOwner with hear: NotInComponent (dropped)\n"
                               "warning: party: no bob#ear to hear OnCase (dropped)\n");
+}
+
+
+struct Cell {
+    int32_t column = 0;
+    int32_t row = 0;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Cell& cell) { return out << "(" << cell.column << ", " << cell.row << ")"; }
+
+constexpr uint32_t kMapSide = 40;
+constexpr int16_t kFloorHeight = 5;
+
+// A walk map of floor cells at one height; `floor` limits the floor to those cells.
+WalkMap walkMap(const std::vector<Cell>& floor = {})
+{
+    WalkMap map;
+    map.width = kMapSide;
+    map.height = kMapSide;
+    map.cells.assign(size_t{kMapSide} * kMapSide, WalkCell{kFloorHeight, uint8_t(floor.empty() ? 1 : 0)});
+    for (const Cell& cell : floor) map.cells[size_t(cell.row) * kMapSide + size_t(cell.column)].flags = 1;
+    return map;
+}
+
+float centreOf(int32_t cell) { return (float(cell) + 0.5f) * 8.0f; }
+
+Cell cellOf(const World& world, const Object& object)
+{
+    const PicturePoint at = projection::projectObject(world, object);
+    return {int32_t(std::floor(at.x / 8.0f)), int32_t(std::floor(at.y / 8.0f))};
+}
+
+TEST(PopulateLevel, NewHeroesStandBesideTheLeader)
+{
+    struct Mate {
+        uint8_t heroFlags = 1;
+        uint8_t placed = 1;
+    };
+    struct Case {
+        std::string_view name;
+        std::optional<std::vector<Cell>> walk;   // none: no level walk map
+        std::optional<std::vector<Cell>> walk2;  // the battle walk map
+        uint8_t leaderOnBattleFloor = 0;
+        uint8_t leaderPlaced = 1;
+        std::optional<Mate> mate;  // stands just left of cell (18, 18)
+        std::string_view selected;  // the selected hero's name; "guide" stands at cell (30, 30)
+        std::optional<Cell> expected;  // none: the hero keeps its saved position
+    };
+    const std::vector<Case> cases = {
+        {"FirstCellOfTheNearestRing", std::vector<Cell>{}, std::nullopt, 0, 1, std::nullopt, "", Cell{18, 18}},
+        {"APlacedMemberTakesNearbyCells", std::vector<Cell>{}, std::nullopt, 0, 1, Mate{}, "", Cell{20, 18}},
+        {"AMemberNotPlacedTakesNone", std::vector<Cell>{}, std::nullopt, 0, 1, Mate{1, 0}, "", Cell{18, 18}},
+        {"SomeoneOutsideThePartyTakesNone", std::vector<Cell>{}, std::nullopt, 0, 1, Mate{0, 1}, "", Cell{18, 18}},
+        {"OnlyRingsTwoToSixAreSearched", std::vector<Cell>{{21, 21}, {24, 23}, {27, 20}}, std::nullopt, 0, 1,
+         std::nullopt, "", Cell{24, 23}},
+        {"TheSixthRingCounts", std::vector<Cell>{{26, 20}}, std::nullopt, 0, 1, std::nullopt, "", Cell{26, 20}},
+        {"NoFreeCellKeepsTheSavedPosition", std::vector<Cell>{{21, 21}, {27, 20}, {20, 13}}, std::nullopt, 0, 1,
+         std::nullopt, "", std::nullopt},
+        {"NoMapKeepsTheSavedPosition", std::nullopt, std::nullopt, 0, 1, std::nullopt, "", std::nullopt},
+        {"NoPlacedLeaderKeepsTheSavedPosition", std::vector<Cell>{}, std::nullopt, 0, 0, std::nullopt, "",
+         std::nullopt},
+        {"TheSelectedActorLeads", std::vector<Cell>{}, std::nullopt, 0, 1, std::nullopt, "GUIDE", Cell{28, 28}},
+        // The hero itself, or someone not placed, does not lead.
+        {"TheSelectedHeroItselfDoesNotLead", std::vector<Cell>{}, std::nullopt, 0, 1, std::nullopt, "newcomer",
+         Cell{18, 18}},
+        {"TheSelectedActorNotPlacedDoesNotLead", std::vector<Cell>{}, std::nullopt, 0, 1, std::nullopt, "idler",
+         Cell{18, 18}},
+        {"TheBattleFloorOfALeaderOnIt", std::vector<Cell>{}, std::vector<Cell>{{22, 22}}, 1, 1, std::nullopt, "",
+         Cell{22, 22}},
+        {"TheLevelFloorWithoutABattleMap", std::vector<Cell>{}, std::nullopt, 1, 1, std::nullopt, "", Cell{18, 18}},
+        {"TheLevelFloorOfALeaderOffTheBattleFloor", std::vector<Cell>{}, std::vector<Cell>{{22, 22}}, 0, 1,
+         std::nullopt, "", Cell{18, 18}},
+    };
+    for (const Case& c : cases) {
+        Arrival arrival;
+        World& world = arrival.world;
+        if (c.walk) world.geometry.walk = walkMap(*c.walk);
+        if (c.walk2) world.geometry.walk2 = walkMap(*c.walk2);
+        Object* leader = arrival.actor("leader", 1);
+        arrival.standAt(*leader, centreOf(20), centreOf(20));
+        leader->host->actor.placed = c.leaderPlaced;
+        leader->host->actor.onBattleFloor = c.leaderOnBattleFloor;
+        leader->varById(*names::intern("angle"))->value = Value::ofInt(3);
+        if (c.mate) {
+            Object* mate = arrival.actor("mate", c.mate->heroFlags);
+            arrival.standAt(*mate, centreOf(18) - 2.0f, centreOf(18));
+            mate->host->actor.placed = c.mate->placed;
+        }
+        Object* guide = arrival.actor("guide", 0);
+        arrival.standAt(*guide, centreOf(30), centreOf(30));
+        guide->varById(*names::intern("angle"))->value = Value::ofInt(7);
+        arrival.actor("idler", 0);
+        world.selectedHero = c.selected;
+        CarriedObject record = carried("newcomer", 1);
+        record.variables = {{"x", Value::ofFloat(1.0f)}, {"y", Value::ofFloat(2.0f)}, {"z", Value::ofFloat(3.0f)}};
+        ASSERT_EQ(arrival.arrive({record}).error(), Error::None) << c.name;
+        const Object& hero = *arrival.find("newcomer");
+        const objectVars::Position position = objectVars::position(hero);
+        if (!c.expected) {
+            EXPECT_EQ(hero.host->actor.placed, 0) << c.name;
+            EXPECT_EQ(position.x, 1.0f) << c.name;
+            EXPECT_EQ(position.y, 2.0f) << c.name;
+            EXPECT_EQ(position.z, 3.0f) << c.name;
+            EXPECT_TRUE(arrival.scene.recorder.lines.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(hero.host->actor.placed, 1) << c.name;
+        EXPECT_EQ(cellOf(world, hero), *c.expected) << c.name;
+        EXPECT_EQ(position.z, float(kFloorHeight)) << c.name;
+        EXPECT_EQ(hero.host->actor.onBattleFloor, c.leaderOnBattleFloor) << c.name;
+        EXPECT_EQ(intVar(hero, "angle"), c.selected == "GUIDE" ? 7 : 3) << c.name;
+        EXPECT_EQ(arrival.scene.recorder.lines, std::vector<std::string>{"newcomer picks an idle"}) << c.name;
+    }
+}
+
+TEST(PopulateLevel, TheLeadersAngleKeepsTheHerosKind)
+{
+    struct Case {
+        Value leaderAngle;
+        std::optional<TypeKind> heroAngle;  // none: the hero has no angle
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {Value::ofFloat(2.75f), TypeKind::Int, "2"},
+        {Value::ofFloat(-2.75f), TypeKind::Float, "-2.75"},
+        {Value::ofBool(true), TypeKind::Float, "1"},
+        {Value::ofFloat(1e30f), TypeKind::Int, "0"},
+        {Value(), TypeKind::Int, "0"},
+        {Value::ofFloat(2.0f), std::nullopt, "missing"},
+    };
+    for (const Case& c : cases) {
+        Arrival arrival;
+        World& world = arrival.world;
+        world.geometry.walk = walkMap();
+        Class* leaderClass = arrival.harness.makeClass("chief", {{"x", TypeKind::Float}, {"y", TypeKind::Float}, {"z", TypeKind::Float}, {"angle", TypeKind::Other}});
+        Object* leader = arrival.harness.make("leader", HostKind::Actor, leaderClass, [](ClassRecord& r) { r.heroFlags = 1; });
+        arrival.standAt(*leader, centreOf(20), centreOf(20));
+        leader->varById(*names::intern("angle"))->value = c.leaderAngle;
+        std::initializer_list<testing::Declared> declared = {{"x", TypeKind::Float}, {"y", TypeKind::Float}, {"z", TypeKind::Float}};
+        Class* heroClass = arrival.harness.makeClass("newcomer", declared);
+        if (c.heroAngle) (void)heroClass->declarations.push(world.runtime.worldArena(), ClassDeclaration{"angle", *c.heroAngle});
+        arrival.harness.classFiles["newcomer"] = heroClass;
+        ASSERT_EQ(arrival.arrive({carried("newcomer", 1, 0, 0, HostKind::Actor, "newcomer")}).error(), Error::None);
+        const Object& hero = *arrival.find("newcomer");
+        EXPECT_EQ(hero.host->actor.placed, 1);
+        EXPECT_EQ(BlockWorld::var(hero, "angle"), c.expected) << c.expected;
+    }
+}
+
+TEST(PopulateLevel, OnlyTheFirstTwelveNewHeroesArePlaced)
+{
+    Arrival arrival;
+    arrival.world.geometry.walk = walkMap();
+    Object* leader = arrival.actor("leader", 1);
+    arrival.standAt(*leader, centreOf(20), centreOf(20));
+    std::vector<CarriedObject> heroes;
+    for (int i = 0; i < 14; ++i) heroes.push_back(carried("h" + std::to_string(i), 1));
+    ASSERT_EQ(arrival.arrive(heroes).error(), Error::None);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(arrival.find("h" + std::to_string(i))->host->actor.placed, i < 12 ? 1 : 0) << i;
+    EXPECT_EQ(arrival.scene.recorder.lines.size(), 12u);
+}
+
+TEST(PopulateLevel, BelongingsThePartyTookAlongAreRemoved)
+{
+    struct Belonging {
+        std::string_view name;
+        HostKind kind;
+        int32_t place;
+        Value owner;
+    };
+    const Belonging belongings[] = {
+        {"sword", HostKind::Weapon, 200, Value::ofString("BOB")},
+        {"shield", HostKind::Item, 13, Value::ofString("bob")},
+        {"ring", HostKind::Item, 13, Value::ofString("bob")},  // carried itself
+        {"lamp", HostKind::Item, 0, Value::ofString("bob")},
+        {"coin", HostKind::Item, 13, Value::ofString("tom")},   // tom is no hero
+        {"axe", HostKind::Weapon, 200, Value::ofString("tom")},  // tom is not carried
+        {"rope", HostKind::Item, 13, Value::ofInt(5)},           // an owner that is no text
+        {"stone", HostKind::Anim, 200, Value::ofString("bob")},  // neither item nor weapon
+        {"cape", HostKind::Item, 13, Value::ofString("sam")},    // sam came from a hero class
+    };
+    struct Case {
+        std::string_view name;
+        std::vector<CarriedObject> carried;
+        std::vector<std::string_view> removed;
+    };
+    const std::vector<Case> cases = {
+        {"CarriedOwners", {carried("bob", 1), carried("ring", 0, 0, 0, HostKind::Item, "thing"), carried("sam", 0, 1)},
+         {"sword", "shield", "cape"}},
+        {"NothingCarried", {}, {}},
+    };
+    for (const Case& c : cases) {
+        Arrival arrival;
+        arrival.actor("bob", 1);
+        arrival.actor("tom", 0);
+        arrival.actor("sam", 0, [](ClassRecord& record) { record.hero = 1; });
+        for (const Belonging& b : belongings) arrival.item(b.name, b.kind, b.place, b.owner);
+        ASSERT_EQ(arrival.arrive(c.carried).error(), Error::None) << c.name;
+        for (const Belonging& b : belongings) {
+            const Object& object = *arrival.find(b.name);
+            const bool removed = std::find(c.removed.begin(), c.removed.end(), b.name) != c.removed.end();
+            EXPECT_EQ(object.host->deleted, removed ? 1 : 0) << c.name << " " << b.name;
+            EXPECT_EQ(object.enabled, removed ? 0 : 1) << c.name << " " << b.name;
+        }
+    }
+}
+
+TEST(PopulateLevel, RolesFollowTheArrival)
+{
+    Arrival arrival;
+    Object* guard = arrival.actor("guard", 0);
+    guard->roleBits = kRoleHero;
+    arrival.scene.startBattle();
+    arrival.world.battle.phase = BattlePhase::HeroTurn;
+    ASSERT_EQ(arrival.arrive({carried("bob", 1), carried("orc", 0)}).error(), Error::None);
+    arrival.scene.fighter(*arrival.find("orc"), BattleSide::Enemy, 1, 1);
+    ASSERT_EQ(arrival.arrive({}).error(), Error::None);
+    EXPECT_EQ(arrival.find("bob")->roleBits, kRoleHero);
+    EXPECT_EQ(arrival.find("orc")->roleBits, kRoleEnemy);
+    EXPECT_EQ(guard->roleBits, 0);
 }
 
 } // namespace
