@@ -6,6 +6,8 @@
 // that is no list, or names a block of another kind, is a warning.
 #include "app/game.h"
 
+#include "core/object_vars.h"
+#include "core/projection.h"
 #include "core/world.h"
 #include "core/world_create.h"
 #include "core/world_host.h"
@@ -125,8 +127,12 @@ TEST_F(SampleWorlds, TheProjectLevelMakesItsChildrenPartyAndTestKit)
     // (200, 300), the warden on the grid's tile and the sentry at its grid point.
     const Object* hero = find(*world, world->selectedHero);
     ASSERT_NE(hero, nullptr) << world->selectedHero;
-    for (const std::string_view name : {std::string_view(hero->name), std::string_view("warden"), std::string_view("sentry")})
+    for (const std::string_view name : {hero->name, std::string_view("warden"), std::string_view("sentry")})
         EXPECT_EQ(find(*world, name)->host->actor.placed, 1) << name;
+    const objectVars::Position at = objectVars::position(*hero);
+    const objectVars::Position entry = projection::screenToFloor(*world, false, 200, 300);
+    EXPECT_EQ(at.x, entry.x);
+    EXPECT_EQ(at.y, entry.y);
 
     struct Kit {
         std::string_view name;
