@@ -135,6 +135,9 @@ Status applyPlacements(World& world, bool arriving)
     if (!block || !world.currentLevel) return success();
     bool placed = false;
 
+    // The answer lies in the Runtime's scratch, which the next outermost
+    // call releases: held as one call while the list is walked.
+    const Runtime::OuterCall holdsTheList(world.runtime);
     QM_TRY_ASSIGN(const Value list, placementList(world, *world.currentLevel));
     if (list.isList()) {
         for (const Value& entry : list.asList()) {

@@ -3,6 +3,7 @@
 #include "loaders/game_data.h"
 #include "loaders/safe_path.h"
 #include "platform/text.h"
+#include "script/arena.h"
 
 #include <memory>
 #include <optional>
@@ -40,14 +41,10 @@ Status restore(const WorldHost& host, const SavedLevel& saved, World& world)
     return host.restorer.restore(host.restorer.context, saved, world);
 }
 
-Result<std::string_view> copyToArena(World& world, std::span<const uint8_t> bytes)
+Result<std::string_view> copyToArena(World& world, const std::vector<uint8_t>& bytes)
 {
-    return catchOutOfMemory([&]() -> Result<std::string_view> {
-        if (bytes.empty()) return std::string_view();
-        auto* const text = static_cast<char*>(world.stringArena.allocate(bytes.size(), 1));
-        std::copy(bytes.begin(), bytes.end(), text);
-        return std::string_view(text, bytes.size());
-    });
+    return arena::copyText(world.stringArena,
+                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // An emptied World stays a World for its owner's sake; its pools take two
