@@ -41,6 +41,7 @@ void addClassic(CreationWorld& harness, std::vector<std::pair<std::string, std::
 TEST(ClassicCreation, ScriptsRunInTheirFixedOrder)
 {
     CreationWorld harness;
+    harness.sources({{"game.qms", "component Score for game { }\nlevel hall {\n"}});
     addClassic(harness, {{"town.lev", recordingClass()},
                          {"smoke.ba", recordingClass("spawn(\"spark.ba\"); spawn(\"ring.itm\");")},
                          {"coin.itm", recordingClass()},
@@ -58,8 +59,10 @@ TEST(ClassicCreation, ScriptsRunInTheirFixedOrder)
     EXPECT_EQ(harness.noted(),
               "smoke init; coin init; monk init; monk postinit; town initCamera; town init; town restore; "
               "smoke restore; spark restore; town post_init; coin post_init; monk post_init; ring post_init");
+    // The engine's rules are off: the project's sources are not even parsed.
     EXPECT_EQ(world.gameObject, nullptr);
     EXPECT_EQ(world.runtime.checker, nullptr);
+    EXPECT_EQ(harness.log, "");
     EXPECT_EQ(harness.level.made, 1u);
 }
 
@@ -337,6 +340,8 @@ TEST(ProjectCreationOrder, TheGameObjectOnlyWithAComponent)
     const Case cases[] = {
         {"WithAComponent", "component Score for game { var int points = 3; }\nlevel hall { }\n", true, ""},
         {"WithoutOne", "component Score for level { var int points = 3; }\nlevel hall { }\n", false, ""},
+        {"AFaultingComponentIsLeftOut", "component Bad for game { var int x = [1][3]; }\nlevel hall { }\n", false,
+         "warning: hall.qms:1: index 3 of a list of 1\n"},
         {"ANearMissIsWarnedAtItsLine", "level hall { }\ncomponent Biter for fighter {\n    fn OnHti() { }\n}\n", false,
          "warning: hall.qms:3: OnHti: no event of fighter (OnHit?)\n"},
     };
