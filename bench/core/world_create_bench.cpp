@@ -118,7 +118,8 @@ const std::vector<fixtures::ClassScript>& classicFiles()
 struct ClassicLevel : CreatedLevel {
     ClassicLevel()
     {
-        for (const fixtures::ClassScript& base : fixtures::baseClassScripts()) level.scripts.emplace(base.name, base.text);
+        for (const fixtures::ClassScript& base : fixtures::baseClassScripts())
+            level.scripts.emplace(base.name, base.text);
         for (const fixtures::ClassScript& file : classicFiles()) {
             level.entries.push_back(file.name);
             level.scripts.emplace(file.name, file.text);

@@ -83,8 +83,10 @@ Status createPartyMember(World& world, const Checker& checker, const GameBlock& 
     if (world.runtime.findObject(ref->block->name)) return success();
     QM_TRY_ASSIGN(Object* const member, createFromBlock(world, *ref, {}, {}, nullptr));
     if (!member) return success();
-    member->host->kind = HostKind::Actor;
-    markHero(*member->host);
+    if (member->host) {
+        member->host->kind = HostKind::Actor;
+        markHero(*member->host);
+    }
     return createChildren(world, *ref, member->name, false);
 }
 

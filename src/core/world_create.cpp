@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"
+#include "script/arena.h"
 
 #include <memory>
 

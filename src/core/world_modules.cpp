@@ -14,6 +14,7 @@
 #include "script/foundation.h"
 #include "script/native.h"
 #include "script/parser.h"
+#include "script/script_error.h"
 #include "script/traits.h"
 
 #include <memory>
@@ -96,7 +97,9 @@ Status makeGameObject(World& world)
                 const Result<Object*> attached = attachComponent(world, *game, *component, {});
                 if (attached) continue;
                 if (attached.error() != Error::ScriptFault) return attached.error();
-                log::warn(runtime.lastError.text());
+                ScriptError error = runtime.lastError;
+                if (error.file.empty()) error.file = module->sourceName;
+                log::warn(error.text());
             }
         }
     }

@@ -7,7 +7,7 @@
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
 #include "loaders/manifest.h"
-#include "support/temp_dir.h"
+#include "support/sample_project_env.h"
 
 #include <gtest/gtest.h>
 
@@ -24,36 +24,9 @@ std::string textOr(const Result<std::optional<std::vector<uint8_t>>>& bytes)
     return *bytes ? std::string((*bytes)->begin(), (*bytes)->end()) : std::string("none");
 }
 
-class SampleProjectData : public ::testing::Test {
+class SampleProjectData : public ::testing::Test, public testing::SampleProjectEnv {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(fixtures::writeSampleGame(root.path()).ok());
-        Result<files::Dir> project = files::Dir::open(nullptr, root.file("project"));
-        ASSERT_TRUE(project.ok());
-        content = std::move(*project);
-        manifestText = fixtures::sampleProjectManifest();
-        manifest = manifest::parse(manifestText);
-        for (const fixtures::PackageFile& file : fixtures::sampleProjectFiles())
-            sources.push_back({file.name.substr(4), std::string(file.bytes.begin(), file.bytes.end())});
-        std::sort(sources.begin(), sources.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
-        const core::GameEnvInput input{systemIo(), dirHandleOf(content), core::ProjectEnv{manifest, {}, {}, nullptr, {}},
-                                       sources, std::nullopt};
-        Result<OwnedDir> loaded = core::loadGameEnv(env, rules, input);
-        ASSERT_TRUE(loaded.ok()) << errorName(loaded.error());
-        dat = std::move(*loaded);
-    }
-
-    ProjectDataSources dataSources() { return {systemIo(), env.modules, dat.handle(), nullptr, {}, {}}; }
-
-    testing::TempDir root;
-    files::Dir content;
-    OwnedDir dat;
-    std::string manifestText;
-    Manifest manifest;
-    std::vector<core::ProjectSource> sources;
-    core::GameEnv env;
-    rules::RulesState rules;
+    void SetUp() override { ASSERT_EQ(loadError, Error::None) << errorName(loadError); }
 };
 
 TEST_F(SampleProjectData, LevelsAndBattlesAreBlocksOfTheModules)

@@ -11,6 +11,7 @@
 #include "core/world_modules.h"
 #include "fixtures/memory_game_data.h"
 #include "parsed_sources.h"
+#include "var_text.h"
 #include "platform/log.h"
 #include "rules/rules_state.h"
 #include "script/checker.h"
@@ -94,16 +95,7 @@ public:
     }
 
     // The variable printed, or "missing".
-    static std::string var(const Object& object, std::string_view name)
-    {
-        const std::optional<names::NameId> id = names::find(name);
-        const VarSlot* slot = id ? object.varById(*id) : nullptr;
-        if (!slot) return "missing";
-        std::string out;
-        StringWriter writer(out);
-        (void)slot->value.format(writer);
-        return out;
-    }
+    static std::string var(const Object& object, std::string_view name) { return varText(object, name); }
 
     // One case of a table: the object of the block, a variable and its printed value.
     struct VarCase {

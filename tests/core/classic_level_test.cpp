@@ -8,9 +8,9 @@
 #include "level/world_layers.h"
 #include "platform/log.h"
 #include "rules/rules_state.h"
-#include "script/names.h"
-#include "script/text_writer.h"
 #include "support/temp_dir.h"
+
+#include "var_text.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +43,6 @@ protected:
         return dir ? std::move(*dir) : files::Dir();
     }
 
-    static std::string printed(const Object& object, std::string_view variable)
-    {
-        const VarSlot* slot = object.varById(*names::intern(variable));
-        if (!slot) return "missing";
-        std::string out;
-        StringWriter writer(out);
-        (void)slot->value.format(writer);
-        return out;
-    }
 
     testing::TempDir root;
     files::Dir dat, mods;
@@ -81,7 +72,7 @@ TEST_F(SampleGameLevel, RestartMakesTheLevelsObjectsInArchiveOrder)
         std::string_view expected;
     };
     const Case cases[] = {{"gold", "0"}, {"keys", "12"}, {"arrows", "5"}, {"turn_speed", "25"}};
-    for (const Case& c : cases) EXPECT_EQ(printed(*warden, c.variable), c.expected) << c.variable;
+    for (const Case& c : cases) EXPECT_EQ(testing::varText(*warden, c.variable), c.expected) << c.variable;
 }
 
 } // namespace

@@ -2,20 +2,16 @@
 // block's object and its children, the game block's party and test kit, the
 // hero at the level's entry, and modules that are left out.
 #include "classic/project_data.h"
-#include "core/game_env_loader.h"
 #include "core/object_vars.h"
 #include "core/placement.h"
 #include "core/world_create.h"
 #include "core/world_host.h"
-#include "fixtures/sample_game.h"
-#include "fixtures/sample_project.h"
 #include "level/world_layers.h"
-#include "loaders/manifest.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "script/checker.h"
 #include "script/hook_families.h"
-#include "support/temp_dir.h"
+#include "support/sample_project_env.h"
 
 #include <gtest/gtest.h>
 
@@ -28,33 +24,18 @@ namespace {
 
 // The sample project's environment loaded as the start-up loads it, with
 // `party` as the game block's party and `extra` sources beside its own.
-class SampleProject {
+class SampleProject : public testing::SampleProjectEnv {
 public:
     // `extra` sources reach the rules as they are, parsed or not.
-    explicit SampleProject(std::string_view party = "[heroes::anna, heroes::boris]",
+    explicit SampleProject(std::optional<std::string_view> party = std::nullopt,
                            std::vector<std::pair<std::string, std::string>> extra = {})
-        : extra_(std::move(extra))
+        : SampleProjectEnv(party), extra_(std::move(extra))
     {
-        EXPECT_TRUE(fixtures::writeSampleGame(root.path()).ok());
-        Result<files::Dir> project = files::Dir::open(nullptr, root.file("project"));
-        EXPECT_TRUE(project.ok());
-        content = std::move(*project);
-        manifestText = fixtures::sampleProjectManifest();
-        manifest = manifest::parse(manifestText);
-        for (const fixtures::PackageFile& file : fixtures::sampleProjectFilesWithParty(party))
-            sources.push_back({file.name.substr(4), std::string(file.bytes.begin(), file.bytes.end())});
-        std::sort(sources.begin(), sources.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
-        const core::GameEnvInput input{systemIo(), dirHandleOf(content), core::ProjectEnv{manifest, {}, {}, nullptr, {}},
-                                       sources, std::nullopt};
-        log::Capture quiet;
-        Result<OwnedDir> loaded = core::loadGameEnv(env, rules, input);
-        EXPECT_TRUE(loaded.ok()) << errorName(loaded.error()) << quiet.text();
-        if (loaded) dat = std::move(*loaded);
+        EXPECT_EQ(loadError, Error::None) << errorName(loadError);
         std::vector<rules::Source> scripts(rules.scripts().begin(), rules.scripts().end());
         for (const auto& [name, text] : extra_) scripts.push_back({name, text});
         rules.setScripts(std::move(scripts));
-        builder = std::make_unique<classic::ProjectDataBuilder>(
-            classic::ProjectDataSources{systemIo(), env.modules, dat.handle(), nullptr, {}, {}});
+        builder = std::make_unique<classic::ProjectDataBuilder>(dataSources());
     }
     ~SampleProject() { world::destroy(world); }
 
@@ -72,14 +53,6 @@ public:
         return made;
     }
 
-    testing::TempDir root;
-    files::Dir content;
-    OwnedDir dat;
-    std::string manifestText;
-    Manifest manifest;
-    std::vector<core::ProjectSource> sources;
-    core::GameEnv env;
-    rules::RulesState rules;
     std::unique_ptr<classic::ProjectDataBuilder> builder;
     World* world = nullptr;
     std::string log;
@@ -167,7 +140,7 @@ TEST(ProjectCreation, APartyThatIsNoListOrNamesNoFighterIsWarnedAbout)
 
 TEST(ProjectCreation, AModuleThatDoesNotParseIsLeftOutAndTheFoundationParsedOnce)
 {
-    SampleProject project("[heroes::anna, heroes::boris]", {{"zz_broken.qms", "level L01 { item rope { }\n"}, {"zz_more.qms", "item spare_rope { }\n"}});
+    SampleProject project(std::nullopt, {{"zz_broken.qms", "level L01 { item rope { }\n"}, {"zz_more.qms", "item spare_rope { }\n"}});
     const Result<World*> made = project.create();
     ASSERT_TRUE(made) << errorName(made.error()) << "\n" << project.log;
     EXPECT_NE(project.log.find("warning: zz_broken.qms:"), std::string::npos) << project.log;

@@ -7,8 +7,8 @@
 #include "core/party_carry.h"
 #include "fixtures/classic_writer.h"
 #include "rules/row_types.h"
-#include "script/names.h"
-#include "script/text_writer.h"
+
+#include "var_text.h"
 
 #include <gtest/gtest.h>
 
@@ -37,19 +37,11 @@ void addClassic(CreationWorld& harness, std::vector<std::pair<std::string, std::
     }
 }
 
-std::string printed(const Object& object, std::string_view variable)
-{
-    const VarSlot* slot = object.varById(*names::intern(variable));
-    if (!slot) return "missing";
-    std::string out;
-    StringWriter writer(out);
-    (void)slot->value.format(writer);
-    return out;
-}
 
 TEST(ClassicCreation, ScriptsRunInTheirFixedOrder)
 {
     CreationWorld harness;
+    harness.sources({{"game.qms", "component Score for game { }\nlevel hall {\n"}});
     addClassic(harness, {{"town.lev", recordingClass()},
                          {"smoke.ba", recordingClass("spawn(\"spark.ba\"); spawn(\"ring.itm\");")},
                          {"coin.itm", recordingClass()},
@@ -67,8 +59,10 @@ TEST(ClassicCreation, ScriptsRunInTheirFixedOrder)
     EXPECT_EQ(harness.noted(),
               "smoke init; coin init; monk init; monk postinit; town initCamera; town init; town restore; "
               "smoke restore; spark restore; town post_init; coin post_init; monk post_init; ring post_init");
+    // The engine's rules are off: the project's sources are not even parsed.
     EXPECT_EQ(world.gameObject, nullptr);
     EXPECT_EQ(world.runtime.checker, nullptr);
+    EXPECT_EQ(harness.log, "");
     EXPECT_EQ(harness.level.made, 1u);
 }
 
@@ -92,7 +86,7 @@ TEST(ClassicCreation, VariablesFilesWriteDeclaredIntsAndFloats)
         {"debt", "0"}, {"gold", "12"}, {"wrapped", "5"}, {"pace", "25"}, {"motto", "\"\""},
         {longName, "7"}, {tooLong, "0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(printed(monk, c.variable), c.expected) << c.variable;
+    for (const Case& c : cases) EXPECT_EQ(testing::varText(monk, c.variable), c.expected) << c.variable;
 }
 
 TEST(ClassicCreation, ObjectNamesThatAreNoSafePathReadNoVariables)
@@ -346,6 +340,8 @@ TEST(ProjectCreationOrder, TheGameObjectOnlyWithAComponent)
     const Case cases[] = {
         {"WithAComponent", "component Score for game { var int points = 3; }\nlevel hall { }\n", true, ""},
         {"WithoutOne", "component Score for level { var int points = 3; }\nlevel hall { }\n", false, ""},
+        {"AFaultingComponentIsLeftOut", "component Bad for game { var int x = [1][3]; }\nlevel hall { }\n", false,
+         "warning: hall.qms:1: index 3 of a list of 1\n"},
         {"ANearMissIsWarnedAtItsLine", "level hall { }\ncomponent Biter for fighter {\n    fn OnHti() { }\n}\n", false,
          "warning: hall.qms:3: OnHti: no event of fighter (OnHit?)\n"},
     };
@@ -392,8 +388,8 @@ TEST(ClassicCreation, BattleScaleOfALevelThatHasAnIscombatVariable)
         const Result<World*> made = harness.create("arena");
         ASSERT_TRUE(made) << c.name << " " << errorName(made.error()) << "\n" << harness.log;
         const Object& level = *(*made)->currentLevel;
-        EXPECT_EQ(printed(level, "actor_scale"), c.actorScale) << c.name;
-        EXPECT_EQ(printed(level, "speed_scale"), c.speedScale) << c.name;
+        EXPECT_EQ(testing::varText(level, "actor_scale"), c.actorScale) << c.name;
+        EXPECT_EQ(testing::varText(level, "speed_scale"), c.speedScale) << c.name;
     }
 }
 
