@@ -1,8 +1,10 @@
 #include "classic/name_map.h"
 
+#include "core/name_hash.h"
 #include "platform/text.h"
 
 #include <array>
+#include <cstddef>
 
 namespace qm::classic {
 
@@ -142,6 +144,73 @@ constexpr std::array<KindRow, kKindCount> kKinds = {{
     {"activebitmapanimation", 8},
 }};
 
+// The map resolved once, at compile time: an open-addressed table keyed by
+// the case-folded hash of each distinct classic name, whose slot holds, per
+// kind, the row the kind's walk up its parents would find first. A lookup
+// is one hash and (almost always) one case-insensitive compare, however
+// long the map grows.
+constexpr uint8_t kNoRow = 0xff;
+constexpr size_t kSlotCount = 256;
+static_assert(kNameMap.size() < kNoRow && kNameMap.size() * 2 <= kSlotCount);
+
+struct Slot {
+    uint8_t nameRow = kNoRow;  // a row that spells the slot's name; kNoRow: an empty slot
+    std::array<uint8_t, kKindCount> rowOfKind{};
+    std::array<uint8_t, kKindCount> stepsOfKind{};  // how far up from the kind its row's kind stands
+};
+
+constexpr size_t firstSlot(std::string_view name) { return core::nameHash(name) % kSlotCount; }
+
+// The slot of the name, or the empty slot where it belongs.
+constexpr size_t slotOf(const std::array<Slot, kSlotCount>& slots, std::string_view name)
+{
+    size_t at = firstSlot(name);
+    while (slots[at].nameRow != kNoRow && !text::equalsIgnoreCase(kNameMap[slots[at].nameRow].classic, name))
+        at = (at + 1) % kSlotCount;
+    return at;
+}
+
+// How many parents up from the kind `ancestor` stands; -1 when it is no ancestor.
+constexpr int stepsUp(int8_t kind, int8_t ancestor)
+{
+    for (int steps = 0; kind >= 0; kind = kKinds[kind].parent, ++steps)
+        if (kind == ancestor) return steps;
+    return -1;
+}
+
+// For each kind, the row its walk up the parents finds first: the nearest
+// kind wins, and within one kind the earlier row.
+constexpr std::array<Slot, kSlotCount> buildSlots()
+{
+    std::array<Slot, kSlotCount> slots{};
+    for (size_t row = 0; row < kNameMap.size(); ++row) {
+        Slot& slot = slots[slotOf(slots, kNameMap[row].classic)];
+        if (slot.nameRow == kNoRow) {
+            slot.nameRow = static_cast<uint8_t>(row);
+            slot.rowOfKind.fill(kNoRow);
+        }
+        for (int8_t kind = 0; kind < static_cast<int8_t>(kKindCount); ++kind) {
+            const int steps = stepsUp(kind, static_cast<int8_t>(kNameMap[row].kind));
+            if (steps < 0) continue;
+            if (slot.rowOfKind[kind] != kNoRow && steps >= slot.stepsOfKind[kind]) continue;
+            slot.rowOfKind[kind] = static_cast<uint8_t>(row);
+            slot.stepsOfKind[kind] = static_cast<uint8_t>(steps);
+        }
+    }
+    return slots;
+}
+
+constexpr std::array<Slot, kSlotCount> kSlots = buildSlots();
+
+constexpr size_t longestName()
+{
+    size_t longest = 0;
+    for (const Row& row : kNameMap) longest = row.classic.size() > longest ? row.classic.size() : longest;
+    return longest;
+}
+
+constexpr size_t kLongestName = longestName();
+
 } // namespace
 
 std::optional<ClassicKind> kindParent(ClassicKind kind)
@@ -167,12 +236,12 @@ std::optional<ClassicKind> baseKind(std::string_view name)
 
 std::string_view engineFieldName(uint8_t kind, bool hasKind, std::string_view name)
 {
-    std::optional<ClassicKind> current = hasKind && kind < kKindCount ? static_cast<ClassicKind>(kind)
-                                                                      : ClassicKind::GameObject;
-    for (; current; current = kindParent(*current))
-        for (const Row& row : kNameMap)
-            if (row.kind == *current && text::equalsIgnoreCase(row.classic, name)) return row.engine;
-    return name;
+    if (name.size() > kLongestName) return name;
+    const uint8_t resolvedKind = hasKind && kind < kKindCount ? kind : static_cast<uint8_t>(ClassicKind::GameObject);
+    const Slot& slot = kSlots[slotOf(kSlots, name)];
+    if (slot.nameRow == kNoRow) return name;
+    const uint8_t row = slot.rowOfKind[resolvedKind];
+    return row == kNoRow ? name : kNameMap[row].engine;
 }
 
 } // namespace qm::classic

@@ -50,6 +50,13 @@ TEST(ClassicNameMap, EngineFieldNames)
         {K::Fighter, true, "prFlam", "prFlam"},
         {K::CombatLevel, true, "killedEnemies", "enemies_killed"},
         {K::ActiveArea, true, "noExamine", "examine_hidden"},
+        {K::Weapon, true, "move_range_effect", "move_penalty"},
+        {K::Weapon, true, "move_range_effectx", "move_range_effectx"},
+        {K::Item, true, "move_range_effect", "move_range_effect"},
+        {K::Fighter, true, "prFire", "resist_fire"},
+        {K::Weapon, true, "PRFLAM", "resist_flammable"},
+        {K::GameObject, true, "", ""},
+        {K::Level, true, "\xc0\xe1", "\xc0\xe1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(engineFieldName(code(c.kind), c.hasKind, c.name), c.expected) << c.name << " " << int(code(c.kind));
