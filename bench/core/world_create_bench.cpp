@@ -56,9 +56,13 @@ struct CreatedLevel {
         maker.layers = level::worldLayers();
     }
 
-    // True when a whole World was made (and released again).
+    // True when a whole World was made (and released again). What the
+    // provider records of each creation is dropped, so that its records do
+    // not grow across rounds and their copying is not measured.
     bool createOnce()
     {
+        level.asked.clear();
+        level.levels.clear();
         const Result<World*> made = world::create(maker, "bench", {});
         if (!made) return false;
         world::destroy(*made);
