@@ -3,7 +3,7 @@
 #include "classic/compiler.h"
 
 #include "classic/layer.h"
-#include "classic/name_map.h"
+#include "classic/registry.h"
 #include "script/runtime.h"
 
 #include <new>
@@ -39,14 +39,9 @@ std::optional<ConstVarInit> constVarInit(Layer& layer, const Stmt& statement, co
     const std::optional<Value> constant = foldedConstant(*statement.assign.value);
     if (!constant) return std::nullopt;
     for (const ClassDeclaration& declared : cls.declarations) {
-        const std::string_view mapped = engineFieldName(cls.classicKind, cls.hasClassicKind, declared.name);
-        names::NameId id = declared.nameId;
-        if (mapped.data() != declared.name.data() || !declared.nameIdValid) {
-            const Result<names::NameId> interned = names::intern(mapped);
-            if (!interned) return std::nullopt;
-            id = *interned;
-        }
-        if (id != target.nameId) continue;
+        const Result<names::NameId> id = declaredFieldId(cls, declared);
+        if (!id) return std::nullopt;
+        if (*id != target.nameId) continue;
         const std::optional<names::NameId> written = names::find(target.text);
         const std::string_view field = written && *written == target.nameId ? target.text : names::text(target.nameId);
         const Result<Value> converted = constant->coerce(declared.kind, layer.runtime.classArena);

@@ -143,7 +143,27 @@ private:
     uint32_t merged_ = 0;
 };
 
+// Every declaration's field id, once the class's kind is final: inherited
+// declarations were resolved for the parent's kind.
+Status resolveFieldIds(Class& cls)
+{
+    for (ClassDeclaration& declared : cls.declarations) {
+        declared.fieldIdValid = false;
+        QM_TRY_ASSIGN(declared.fieldId, declaredFieldId(cls, declared));
+        declared.fieldIdValid = true;
+    }
+    return success();
+}
+
 } // namespace
+
+Result<names::NameId> declaredFieldId(const Class& cls, const ClassDeclaration& declared)
+{
+    if (declared.fieldIdValid) return declared.fieldId;
+    const std::string_view field = engineFieldName(cls.classicKind, cls.hasClassicKind, declared.name);
+    if (field.data() == declared.name.data() && declared.nameIdValid) return declared.nameId;
+    return names::intern(field);
+}
 
 Result<std::string_view> scriptFileName(std::pmr::memory_resource& arena, std::string_view className)
 {
@@ -183,6 +203,7 @@ Result<Class*> classicClass(Layer& layer, std::string_view fileName)
     const Status built = catchOutOfMemory([&] { return builder.build(*parsed->file, parsed->key, 0); });
     --layer.buildsUnderway;
     if (!built) return forget(built.error());
+    if (const Status resolved = resolveFieldIds(*cls); !resolved) return forget(resolved.error());
     cls->building = 0;
     return cls;
 }

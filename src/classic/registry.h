@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/result.h"
+#include "script/names.h"
 
 #include <cstdint>
 #include <memory_resource>
@@ -12,6 +13,7 @@
 
 namespace qm {
 struct Class;
+struct ClassDeclaration;
 }
 
 namespace qm::classic {
@@ -39,6 +41,11 @@ inline constexpr uint32_t kMaxInheritNesting = 256;
 // ParseError or a lexer error with the runtime's loadError naming the failing
 // file. A failed class is not kept and is tried again at the next request.
 Result<Class*> classicClass(Layer& layer, std::string_view fileName);
+
+// The id an object of the class stores the declared variable under: the
+// declaration's resolved one, else its name mapped for the class's kind
+// (interned when the map renames it). Errors: OutOfMemory.
+Result<names::NameId> declaredFieldId(const Class& cls, const ClassDeclaration& declared);
 
 // The class script file of a class name: the name followed by ".s".
 Result<std::string_view> scriptFileName(std::pmr::memory_resource& arena, std::string_view className);

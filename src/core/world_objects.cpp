@@ -64,6 +64,11 @@ Value zeroValue(TypeKind kind)
 Status initObjectVars(Runtime& runtime, Object& object, const Class& cls)
 {
     for (const ClassDeclaration& declared : cls.declarations) {
+        const VarSlot zero{zeroValue(declared.kind), declared.kind};
+        if (declared.fieldIdValid) {
+            QM_TRY(object.variables.insert(runtime.worldArena(), declared.fieldId, zero));
+            continue;
+        }
         std::string_view name = declared.name;
         if (runtime.classicCompiler.engineFieldName)
             name = runtime.classicCompiler.engineFieldName(cls.classicKind, cls.hasClassicKind, name);
@@ -73,8 +78,7 @@ Status initObjectVars(Runtime& runtime, Object& object, const Class& cls)
             QM_TRY_ASSIGN(lowered, arena::allocateArray<char>(runtime.worldArena(), name.size()));
         }
         for (size_t i = 0; i < name.size(); ++i) lowered[i] = text::asciiLower(name[i]);
-        QM_TRY(object.putVar(runtime.worldArena(), std::string_view(lowered, name.size()),
-                             VarSlot{zeroValue(declared.kind), declared.kind}));
+        QM_TRY(object.putVar(runtime.worldArena(), std::string_view(lowered, name.size()), zero));
     }
     return success();
 }

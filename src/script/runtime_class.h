@@ -38,6 +38,12 @@ struct ClassDeclaration {
     uint32_t end = 0;
     names::NameId nameId = 0;
     bool nameIdValid = false;
+    // The id objects store the variable under: its engine field name's for a
+    // classic name the engine renames, else the name's own. Set for every
+    // declaration of a built classic class; without it the name is resolved
+    // through the classic compiler's engineFieldName when an object is made.
+    bool fieldIdValid = false;
+    names::NameId fieldId = 0;
 };
 
 struct Class {

@@ -362,6 +362,37 @@ TEST(ClassicRegistry, BaseClassesTakeTheirKinds)
     }
 }
 
+TEST(ClassicRegistry, DeclarationsResolveTheirFieldsForTheFinalKind)
+{
+    struct Case {
+        const char* file;
+        std::vector<std::string> fields;  // the stored names of its declarations, in order
+    };
+    const Case cases[] = {
+        {"item.s", {"icon", "count", "morale"}},
+        {"actor.s", {"portrait", "morale"}},
+        // Inherited declarations resolve again for the more specific kind.
+        {"weapon.s", {"icon", "count", "morale", "damage_kind"}},
+        // A kind that an include gives after the declaration still counts.
+        {"sword.s", {"damage_kind", "classic_id", "icon", "count", "morale", "damage_kind"}},
+    };
+    ClassicHarness harness;
+    harness.add("item.s", "string spriteFile;\nint Counter;\nint morale;\n");
+    harness.add("actor.s", "string SPRITEFILE;\nint morale;\n");
+    harness.add("weapon.s", "#inherit item\nint type;\n");
+    harness.add("sword.s", "int Type;\nint nameID;\n#include weapon.s\n");
+    for (const Case& c : cases) {
+        Result<Class*> cls = harness.cls(c.file);
+        ASSERT_TRUE(cls.ok()) << c.file;
+        std::vector<std::string> fields;
+        for (const ClassDeclaration& declared : (**cls).declarations) {
+            EXPECT_TRUE(declared.fieldIdValid) << c.file << " " << declared.name;
+            fields.emplace_back(names::text(declared.fieldId));
+        }
+        EXPECT_EQ(fields, c.fields) << c.file;
+    }
+}
+
 TEST(ClassicRegistry, ScriptFileNameAddsTheExtension)
 {
     std::pmr::monotonic_buffer_resource arena;
