@@ -37,7 +37,10 @@ uint8_t kindOfExtension(std::string_view extension)
 
 void Host::initForExtension(std::string_view extension)
 {
-    *this = Host{};
+    // Copied from one made once: every object made starts here, and building
+    // the record field by field each time costs more than the copy.
+    static const Host kDefault{};
+    *this = kDefault;
     kind = static_cast<HostKind>(classRecord::kindOfExtension(extension) & 0x0F);
     drawn = 1;
     obstacle = isOneOf(extension, {".obs", ".obs_i"}) ? 1 : 0;
