@@ -42,15 +42,30 @@ Result<std::string_view> className(World& world, const core::BlockRef& ref, cons
     return qualifiedName(world.runtime, ref);
 }
 
-Status declareSchemaVariables(Runtime& runtime, Object& object, const SchemaClass& schemaClass)
+// The class's variables with their interned names and zero values, made
+// once per World: most objects of a level share a handful of classes.
+Result<std::span<const VarMap::Entry>> schemaVariables(World& world, const SchemaClass& schemaClass)
 {
+    if (const auto found = world.schemaVariables.find(&schemaClass); found != world.schemaVariables.end())
+        return found->second;
+    std::pmr::memory_resource& arena = world.runtime.worldArena();
     std::pmr::monotonic_buffer_resource scratch;
     QM_TRY_ASSIGN(const std::pmr::vector<SchemaField> fields, schema::variableFields(schemaClass, scratch));
-    for (const SchemaField& field : fields) {
-        const auto kind = static_cast<TypeKind>(field.type);
-        QM_TRY(object.putVar(runtime.worldArena(), text::toLower(field.name), VarSlot{zeroValue(kind), kind}));
+    QM_TRY_ASSIGN(VarMap::Entry* const entries, arena::allocateArray<VarMap::Entry>(arena, fields.size()));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const auto kind = static_cast<TypeKind>(fields[i].type);
+        QM_TRY_ASSIGN(const names::NameId id, names::internLower(text::toLower(fields[i].name)));
+        std::construct_at(entries + i, VarMap::Entry{id, VarSlot{zeroValue(kind), kind}});
     }
-    return success();
+    const std::span<const VarMap::Entry> made(entries, fields.size());
+    world.schemaVariables.emplace(&schemaClass, made);
+    return made;
+}
+
+Status declareSchemaVariables(World& world, Object& object, const SchemaClass& schemaClass)
+{
+    QM_TRY_ASSIGN(const std::span<const VarMap::Entry> variables, schemaVariables(world, schemaClass));
+    return object.variables.insertAll(world.runtime.worldArena(), variables);
 }
 
 // Steps after the object exists: schema variables, look, chain, owner, classic id.
@@ -58,7 +73,7 @@ Error fillObject(World& world, Object& object, const core::BlockRef& ref, std::s
                  std::string_view name, const SchemaClass* schema)
 {
     Runtime& runtime = world.runtime;
-    if (schema) QM_TRY(declareSchemaVariables(runtime, object, *schema));
+    if (schema) QM_TRY(declareSchemaVariables(world, object, *schema));
     QM_TRY_ASSIGN(const std::optional<core::BlockRef> look, classes::applyLook(world, ref, 0));
     if (look) QM_TRY(classes::applyActor(world, object, *look));
     QM_TRY(classes::applyChain(world, object, ref, 0));

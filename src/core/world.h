@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,6 +51,7 @@ namespace qm {
 struct GameData;    // the level's data provider (the asset store's)
 class ModelCache;   // the 3D models of the objects' "mesh" variables (the renderer's)
 struct PartyCarry;  // the objects that travel with the party (the level change's)
+struct SchemaClass;
 struct World;
 
 // Finds another World by level name (the world host, for the script-call
@@ -116,6 +118,8 @@ struct World {
     std::pmr::unordered_map<std::string_view, uint32_t> loadProblems;
     // The runtime class of each script component attached in this World.
     std::pmr::unordered_map<const ComponentDecl*, Class*> componentClasses;
+    // The variables each schema class gives its objects, prepared on first use (in the Runtime's arena).
+    std::pmr::unordered_map<const SchemaClass*, std::span<const VarMap::Entry>> schemaVariables;
     // While an object of a block nested in a level block is made by its
     // classic path: that level block's name, standing in for levelName.
     std::string_view levelNameOverride;

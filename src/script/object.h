@@ -32,10 +32,13 @@ struct ComponentMethod {
 inline constexpr uint8_t kRoleHero = 1;
 inline constexpr uint8_t kRoleEnemy = 2;
 
+// An object's variables by interned lower-cased name, in declaration order.
+using VarMap = IdMap<VarSlot, 32>;
+
 struct Object {
     std::string_view name;  // its own copy, case kept
     Class* cls = nullptr;
-    IdMap<VarSlot, 32> variables;
+    VarMap variables;
     Host* host = nullptr;   // none for components and far placeholders
     ObjectCell reference;   // the name an object value shows, and the namespace of a far placeholder
     Object* owner = nullptr;  // for a component: the object it is attached to
