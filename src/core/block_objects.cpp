@@ -14,10 +14,27 @@
 #include "script/arena.h"
 #include "script/checker.h"
 
+#include <unordered_map>
+
 namespace qm::world {
 namespace {
 
 constexpr size_t kSchemaKeyBuffer = 64;
+constexpr size_t kNestedIndexFrom = 16;
+
+struct NestedKey {
+    std::string_view kind;
+    std::string_view name;
+    bool operator==(const NestedKey&) const = default;
+};
+
+struct NestedKeyHash {
+    size_t operator()(const NestedKey& key) const
+    {
+        const std::hash<std::string_view> hash;
+        return hash(key.kind) * 31 + hash(key.name);
+    }
+};
 
 std::optional<std::string_view> extensionOf(std::string_view kind)
 {
@@ -205,10 +222,23 @@ Status collectNested(World& world, const core::BlockRef& ref, std::vector<Nested
         for (NestedBlock& entry : list) entry.inherited = true;
     }
     return catchOutOfMemory([&]() -> Status {
+        // A level block holds hundreds of nested blocks: past a few, the
+        // entries are found by kind and name through an index.
+        std::unordered_map<NestedKey, size_t, NestedKeyHash> index;
+        const bool indexed = list.size() + ref.block->children.size() > kNestedIndexFrom;
+        if (indexed)
+            for (size_t i = 0; i < list.size(); ++i)
+                index.emplace(NestedKey{list[i].ref.block->kind, list[i].ref.block->name}, i);
         for (const Block& nested : ref.block->children) {
             NestedBlock* same = nullptr;
-            for (NestedBlock& entry : list)
-                if (!same && entry.ref.block->kind == nested.kind && entry.ref.block->name == nested.name) same = &entry;
+            if (indexed) {
+                const auto [found, added] = index.emplace(NestedKey{nested.kind, nested.name}, list.size());
+                if (!added) same = &list[found->second];
+            } else {
+                for (NestedBlock& entry : list)
+                    if (!same && entry.ref.block->kind == nested.kind && entry.ref.block->name == nested.name)
+                        same = &entry;
+            }
             if (same) {
                 same->ref = core::BlockRef{ref.decl, &nested};
             } else {

@@ -76,6 +76,29 @@ TEST(BlockObjects, ChildrenTakeTheirNamesAndOwners)
     EXPECT_EQ(BlockWorld::var(*world.world.runtime.findObject("captain_pouch"), "count"), "5");
 }
 
+// Few or many nested blocks: a derived block's item takes the place of the
+// archetype's item of its name, a weapon of that name stays beside it, and
+// new blocks follow in their order.
+TEST(BlockObjects, ManyChildrenReplaceByKindAndName)
+{
+    for (const int count : {3, 40}) {
+        std::string source = "actor crowd {";
+        std::string expected;
+        for (int i = 0; i < count; ++i) {
+            source += " item i" + std::to_string(i) + " { count = " + std::to_string(i) + "; }";
+            expected += "mob_i" + std::to_string(i) + "(\"mob\") ";
+        }
+        source += " }\nactor mob : crowd { weapon i1 { } item i1 { count = 77; } item extra { } item i2 { count = 88; } }\n";
+        expected += "i1(\"mob\") extra(\"mob\") ";
+        BlockWorld world({{"m.qms", source}});
+        const size_t before = world.world.runtime.objects.size();
+        ASSERT_TRUE(world::createChildren(world.world, world.block("actor mob"), "mob", false)) << count;
+        EXPECT_EQ(objectNames(world.world, before), expected) << count;
+        for (const auto& [name, value] : {std::pair{"mob_i0", "0"}, {"mob_i1", "77"}, {"mob_i2", "88"}})
+            EXPECT_EQ(BlockWorld::var(*world.world.runtime.findObject(name), "count"), value) << count << name;
+    }
+}
+
 TEST(BlockObjects, ChildrenThatNestThroughTheirArchetypeEnd)
 {
     BlockWorld world({{"n.qms", "actor shell { actor inner : shell { } }\n"}});
