@@ -71,7 +71,7 @@ Result<std::span<const VarMap::Entry>> schemaVariables(World& world, const Schem
     QM_TRY_ASSIGN(VarMap::Entry* const entries, arena::allocateArray<VarMap::Entry>(arena, fields.size()));
     for (size_t i = 0; i < fields.size(); ++i) {
         const auto kind = static_cast<TypeKind>(fields[i].type);
-        QM_TRY_ASSIGN(const names::NameId id, names::internLower(text::toLower(fields[i].name)));
+        QM_TRY_ASSIGN(const names::NameId id, names::intern(fields[i].name));
         std::construct_at(entries + i, VarMap::Entry{id, VarSlot{zeroValue(kind), kind}});
     }
     const std::span<const VarMap::Entry> made(entries, fields.size());

@@ -48,12 +48,10 @@ bool isActionItem(std::string_view name)
     return name.size() == 7 && name.starts_with("action") && name[6] >= '0' && name[6] <= '9';
 }
 
-// The object's variable of that name (lower-cased), added with the kind when missing.
+// The object's variable of that name (any case), added with the kind when missing.
 Result<VarSlot*> ensureVar(Runtime& runtime, Object& object, std::string_view name, TypeKind kind)
 {
-    const std::string key = text::toLower(name);
-    QM_TRY(object.putVar(runtime.worldArena(), key, VarSlot{world::zeroValue(kind), kind}));
-    return object.varById(*names::find(key));
+    return object.putVar(runtime.worldArena(), name, VarSlot{world::zeroValue(kind), kind});
 }
 
 // Object.setVarInt on a variable found by name: an int slot takes the
@@ -205,7 +203,7 @@ private:
         if (item.name != "camera" || !blockExprs::isRecord(*item.value)) return Error::None;
         for (const NamedArg& field : item.value->call.named) {
             if (field.name.size() > world::kBlockNameCapacity) continue;
-            VarSlot* slot = existingVar(object_, text::toLower(field.name));
+            VarSlot* slot = existingVar(object_, field.name);
             if (!slot) continue;
             float number = 0.0f;
             if (const std::optional<bool> flag = blockExprs::boolLiteral(*field.value)) {
