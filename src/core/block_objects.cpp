@@ -121,8 +121,7 @@ Result<Object*> create(World& world, const core::BlockRef& ref, std::string_view
     QM_TRY_ASSIGN(Class* const cls, runtime.makeClass("qm", nullptr));
     std::optional<core::BlockRef> archetype;
     if (!block.archetype.empty()) {
-        const Checker* checker = blocks::checkerOf(runtime);
-        if (checker) archetype = blocks::findOfKind(*checker, *ref.decl, block.kind, block.archetype);
+        archetype = classes::archetypeOf(world, ref);
         if (!archetype) return Error::NoArchetype;
     }
     QM_TRY_ASSIGN(const std::string_view ruleName, className(world, ref, archetype));
@@ -214,9 +213,7 @@ Status collectNested(World& world, const core::BlockRef& ref, std::vector<Nested
 {
     if (depth > classes::kMaxChainDepth) return Error::ArchetypeCycle;
     if (!ref.block->archetype.empty()) {
-        const Checker* checker = blocks::checkerOf(world.runtime);
-        std::optional<core::BlockRef> archetype;
-        if (checker) archetype = blocks::findOfKind(*checker, *ref.decl, ref.block->kind, ref.block->archetype);
+        const std::optional<core::BlockRef> archetype = classes::archetypeOf(world, ref);
         if (!archetype) return Error::NoArchetype;
         QM_TRY(collectNested(world, *archetype, list, depth + 1));
         for (NestedBlock& entry : list) entry.inherited = true;

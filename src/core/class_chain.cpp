@@ -37,11 +37,6 @@ std::optional<core::BlockRef> findOfKind(World& world, const Decl& decl, std::st
     return blocks::findOfKind(*checker, decl, kind, name);
 }
 
-std::optional<core::BlockRef> archetypeOf(World& world, const core::BlockRef& ref)
-{
-    return findOfKind(world, *ref.decl, ref.block->kind, ref.block->archetype);
-}
-
 bool isActionItem(std::string_view name)
 {
     if (name == "action") return true;
@@ -350,6 +345,27 @@ Error applySameAs(World& world, Object& object, const core::BlockRef& own, const
 {
     return phase == 0 ? applySameAsItems(world, object, own, target)
                       : applySameAsDeclarations(world, object, own, target);
+}
+
+std::optional<core::BlockRef> archetypeOf(World& world, const core::BlockRef& ref)
+{
+    const Checker* checker = checkerOf(world);
+    if (!checker) return std::nullopt;
+    ArchetypeMemo& memo = world.archetypes;
+    if (memo.checker != checker || memo.blockKeys != checker->blockKeys.size()) {
+        memo.found.clear();
+        memo.checker = checker;
+        memo.blockKeys = checker->blockKeys.size();
+    }
+    if (const auto known = memo.found.find(ref.block); known != memo.found.end()) return known->second;
+    const std::optional<core::BlockRef> found =
+        blocks::findOfKind(*checker, *ref.decl, ref.block->kind, ref.block->archetype);
+    // Not kept when memory runs out: the next asker searches again.
+    catchOutOfMemory([&]() -> Status {
+        memo.found.emplace(ref.block, found);
+        return success();
+    });
+    return found;
 }
 
 Error applyChain(World& world, Object& object, const core::BlockRef& ref, uint32_t depth)

@@ -4,6 +4,7 @@
 // problems of classes that could not be made.
 #include "block_world.h"
 
+#include "core/class_chain.h"
 #include "core/class_loading.h"
 #include "core/host.h"
 #include "loaders/game_data.h"
@@ -96,6 +97,25 @@ TEST(BlockObjects, ManyChildrenReplaceByKindAndName)
         EXPECT_EQ(objectNames(world.world, before), expected) << count;
         for (const auto& [name, value] : {std::pair{"mob_i0", "0"}, {"mob_i1", "77"}, {"mob_i2", "88"}})
             EXPECT_EQ(BlockWorld::var(*world.world.runtime.findObject(name), "count"), value) << count << name;
+    }
+}
+
+// The archetype a block derives from, asked twice: the kept answer is the
+// one found, a block without an archetype has none either time.
+TEST(BlockObjects, ArchetypesAreFoundOnceAndKept)
+{
+    struct Case {
+        std::string_view key;
+        std::string_view archetype;  // empty: none
+    };
+    const Case cases[] = {{"actor captain", "guard"}, {"actor guard", ""}, {"level yard", ""}};
+    BlockWorld world({{"b.qms", std::string(kProject)}});
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            const std::optional<core::BlockRef> found = classes::archetypeOf(world.world, world.block(c.key));
+            EXPECT_EQ(found ? found->block->name : std::string_view(), c.archetype) << c.key << " " << round;
+            if (found) EXPECT_EQ(found->block, world.block("actor guard").block) << c.key;
+        }
     }
 }
 
