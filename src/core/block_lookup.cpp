@@ -5,6 +5,7 @@
 #include "script/runtime.h"
 
 #include <functional>
+#include <typeinfo>
 
 namespace qm::blocks {
 namespace {
@@ -27,7 +28,11 @@ const Decl* declHolding(const Checker& checker, const Block* block)
 
 const Checker* checkerOf(const Runtime& runtime)
 {
-    return dynamic_cast<const Checker*>(runtime.checker.get());
+    // Asked for every block an object is made of: the type's identity is
+    // compared rather than cast through (Checker is final).
+    const CheckerState* const state = runtime.checker.get();
+    if (!state || typeid(*state) != typeid(Checker)) return nullptr;
+    return static_cast<const Checker*>(state);
 }
 
 std::optional<core::BlockRef> findExactKey(const Checker& checker, std::string_view key)

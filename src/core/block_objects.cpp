@@ -14,10 +14,27 @@
 #include "script/arena.h"
 #include "script/checker.h"
 
+#include <unordered_map>
+
 namespace qm::world {
 namespace {
 
 constexpr size_t kSchemaKeyBuffer = 64;
+constexpr size_t kNestedIndexFrom = 16;
+
+struct NestedKey {
+    std::string_view kind;
+    std::string_view name;
+    bool operator==(const NestedKey&) const = default;
+};
+
+struct NestedKeyHash {
+    size_t operator()(const NestedKey& key) const
+    {
+        const std::hash<std::string_view> hash;
+        return hash(key.kind) * 31 + hash(key.name);
+    }
+};
 
 std::optional<std::string_view> extensionOf(std::string_view kind)
 {
@@ -42,15 +59,30 @@ Result<std::string_view> className(World& world, const core::BlockRef& ref, cons
     return qualifiedName(world.runtime, ref);
 }
 
-Status declareSchemaVariables(Runtime& runtime, Object& object, const SchemaClass& schemaClass)
+// The class's variables with their interned names and zero values, made
+// once per World: most objects of a level share a handful of classes.
+Result<std::span<const VarMap::Entry>> schemaVariables(World& world, const SchemaClass& schemaClass)
 {
+    if (const auto found = world.schemaVariables.find(&schemaClass); found != world.schemaVariables.end())
+        return found->second;
+    std::pmr::memory_resource& arena = world.runtime.worldArena();
     std::pmr::monotonic_buffer_resource scratch;
     QM_TRY_ASSIGN(const std::pmr::vector<SchemaField> fields, schema::variableFields(schemaClass, scratch));
-    for (const SchemaField& field : fields) {
-        const auto kind = static_cast<TypeKind>(field.type);
-        QM_TRY(object.putVar(runtime.worldArena(), text::toLower(field.name), VarSlot{zeroValue(kind), kind}));
+    QM_TRY_ASSIGN(VarMap::Entry* const entries, arena::allocateArray<VarMap::Entry>(arena, fields.size()));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const auto kind = static_cast<TypeKind>(fields[i].type);
+        QM_TRY_ASSIGN(const names::NameId id, names::intern(fields[i].name));
+        std::construct_at(entries + i, VarMap::Entry{id, VarSlot{zeroValue(kind), kind}});
     }
-    return success();
+    const std::span<const VarMap::Entry> made(entries, fields.size());
+    world.schemaVariables.emplace(&schemaClass, made);
+    return made;
+}
+
+Status declareSchemaVariables(World& world, Object& object, const SchemaClass& schemaClass)
+{
+    QM_TRY_ASSIGN(const std::span<const VarMap::Entry> variables, schemaVariables(world, schemaClass));
+    return object.variables.insertAll(world.runtime.worldArena(), variables);
 }
 
 // Steps after the object exists: schema variables, look, chain, owner, classic id.
@@ -58,7 +90,7 @@ Error fillObject(World& world, Object& object, const core::BlockRef& ref, std::s
                  std::string_view name, const SchemaClass* schema)
 {
     Runtime& runtime = world.runtime;
-    if (schema) QM_TRY(declareSchemaVariables(runtime, object, *schema));
+    if (schema) QM_TRY(declareSchemaVariables(world, object, *schema));
     QM_TRY_ASSIGN(const std::optional<core::BlockRef> look, classes::applyLook(world, ref, 0));
     if (look) QM_TRY(classes::applyActor(world, object, *look));
     QM_TRY(classes::applyChain(world, object, ref, 0));
@@ -89,8 +121,7 @@ Result<Object*> create(World& world, const core::BlockRef& ref, std::string_view
     QM_TRY_ASSIGN(Class* const cls, runtime.makeClass("qm", nullptr));
     std::optional<core::BlockRef> archetype;
     if (!block.archetype.empty()) {
-        const Checker* checker = blocks::checkerOf(runtime);
-        if (checker) archetype = blocks::findOfKind(*checker, *ref.decl, block.kind, block.archetype);
+        archetype = classes::archetypeOf(world, ref);
         if (!archetype) return Error::NoArchetype;
     }
     QM_TRY_ASSIGN(const std::string_view ruleName, className(world, ref, archetype));
@@ -182,18 +213,29 @@ Status collectNested(World& world, const core::BlockRef& ref, std::vector<Nested
 {
     if (depth > classes::kMaxChainDepth) return Error::ArchetypeCycle;
     if (!ref.block->archetype.empty()) {
-        const Checker* checker = blocks::checkerOf(world.runtime);
-        std::optional<core::BlockRef> archetype;
-        if (checker) archetype = blocks::findOfKind(*checker, *ref.decl, ref.block->kind, ref.block->archetype);
+        const std::optional<core::BlockRef> archetype = classes::archetypeOf(world, ref);
         if (!archetype) return Error::NoArchetype;
         QM_TRY(collectNested(world, *archetype, list, depth + 1));
         for (NestedBlock& entry : list) entry.inherited = true;
     }
     return catchOutOfMemory([&]() -> Status {
+        // A level block holds hundreds of nested blocks: past a few, the
+        // entries are found by kind and name through an index.
+        std::unordered_map<NestedKey, size_t, NestedKeyHash> index;
+        const bool indexed = list.size() + ref.block->children.size() > kNestedIndexFrom;
+        if (indexed)
+            for (size_t i = 0; i < list.size(); ++i)
+                index.emplace(NestedKey{list[i].ref.block->kind, list[i].ref.block->name}, i);
         for (const Block& nested : ref.block->children) {
             NestedBlock* same = nullptr;
-            for (NestedBlock& entry : list)
-                if (!same && entry.ref.block->kind == nested.kind && entry.ref.block->name == nested.name) same = &entry;
+            if (indexed) {
+                const auto [found, added] = index.emplace(NestedKey{nested.kind, nested.name}, list.size());
+                if (!added) same = &list[found->second];
+            } else {
+                for (NestedBlock& entry : list)
+                    if (!same && entry.ref.block->kind == nested.kind && entry.ref.block->name == nested.name)
+                        same = &entry;
+            }
             if (same) {
                 same->ref = core::BlockRef{ref.decl, &nested};
             } else {

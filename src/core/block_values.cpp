@@ -139,11 +139,7 @@ private:
     Result<VarSlot*> putLowered(std::string_view name, TypeKind kind)
     {
         if (name.size() > kBlockNameCapacity) return runtime_.failWith(frame_, {"name too long: ", name});
-        char lowered[kBlockNameCapacity];
-        for (size_t i = 0; i < name.size(); ++i) lowered[i] = text::asciiLower(name[i]);
-        const std::string_view key(lowered, name.size());
-        QM_TRY(object_.putVar(runtime_.worldArena(), key, VarSlot{zeroValue(kind), kind}));
-        return object_.varById(*names::find(key));
+        return object_.putVar(runtime_.worldArena(), name, VarSlot{zeroValue(kind), kind});
     }
 
     World& world_;

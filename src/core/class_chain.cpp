@@ -37,23 +37,16 @@ std::optional<core::BlockRef> findOfKind(World& world, const Decl& decl, std::st
     return blocks::findOfKind(*checker, decl, kind, name);
 }
 
-std::optional<core::BlockRef> archetypeOf(World& world, const core::BlockRef& ref)
-{
-    return findOfKind(world, *ref.decl, ref.block->kind, ref.block->archetype);
-}
-
 bool isActionItem(std::string_view name)
 {
     if (name == "action") return true;
     return name.size() == 7 && name.starts_with("action") && name[6] >= '0' && name[6] <= '9';
 }
 
-// The object's variable of that name (lower-cased), added with the kind when missing.
+// The object's variable of that name (any case), added with the kind when missing.
 Result<VarSlot*> ensureVar(Runtime& runtime, Object& object, std::string_view name, TypeKind kind)
 {
-    const std::string key = text::toLower(name);
-    QM_TRY(object.putVar(runtime.worldArena(), key, VarSlot{world::zeroValue(kind), kind}));
-    return object.varById(*names::find(key));
+    return object.putVar(runtime.worldArena(), name, VarSlot{world::zeroValue(kind), kind});
 }
 
 // Object.setVarInt on a variable found by name: an int slot takes the
@@ -205,7 +198,7 @@ private:
         if (item.name != "camera" || !blockExprs::isRecord(*item.value)) return Error::None;
         for (const NamedArg& field : item.value->call.named) {
             if (field.name.size() > world::kBlockNameCapacity) continue;
-            VarSlot* slot = existingVar(object_, text::toLower(field.name));
+            VarSlot* slot = existingVar(object_, field.name);
             if (!slot) continue;
             float number = 0.0f;
             if (const std::optional<bool> flag = blockExprs::boolLiteral(*field.value)) {
@@ -352,6 +345,27 @@ Error applySameAs(World& world, Object& object, const core::BlockRef& own, const
 {
     return phase == 0 ? applySameAsItems(world, object, own, target)
                       : applySameAsDeclarations(world, object, own, target);
+}
+
+std::optional<core::BlockRef> archetypeOf(World& world, const core::BlockRef& ref)
+{
+    const Checker* checker = checkerOf(world);
+    if (!checker) return std::nullopt;
+    ArchetypeMemo& memo = world.archetypes;
+    if (memo.checker != checker || memo.blockKeys != checker->blockKeys.size()) {
+        memo.found.clear();
+        memo.checker = checker;
+        memo.blockKeys = checker->blockKeys.size();
+    }
+    if (const auto known = memo.found.find(ref.block); known != memo.found.end()) return known->second;
+    const std::optional<core::BlockRef> found =
+        blocks::findOfKind(*checker, *ref.decl, ref.block->kind, ref.block->archetype);
+    // Not kept when memory runs out: the next asker searches again.
+    catchOutOfMemory([&]() -> Status {
+        memo.found.emplace(ref.block, found);
+        return success();
+    });
+    return found;
 }
 
 Error applyChain(World& world, Object& object, const core::BlockRef& ref, uint32_t depth)

@@ -34,6 +34,13 @@ bool chainHasItem(World& world, core::BlockRef ref, std::string_view name);
 // script fault in any block is a warning and the chain goes on.
 Error applyChain(World& world, Object& object, const core::BlockRef& ref, uint32_t depth);
 
+// The block that `ref`'s block derives from: a block of its kind by its
+// archetype name, searched from its declaration; none without a checker or
+// when no such block exists. Each answer is kept in the World while the
+// checker's blocks stay as they are: objects of a level ask for the same
+// archetypes again and again.
+std::optional<core::BlockRef> archetypeOf(World& world, const core::BlockRef& ref);
+
 // The block that the block's "same_as" item names (its path may end in a
 // kind filter "<kind>"), other than the block itself, in block kind order.
 std::optional<core::BlockRef> sameAsTarget(World& world, const Block& block);

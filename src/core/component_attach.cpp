@@ -90,9 +90,7 @@ void warnWrongType(const ComponentDecl& component, const FieldDecl& param, const
 
 Result<VarSlot*> declareParam(Runtime& runtime, Object& object, const FieldDecl& param)
 {
-    std::string lowered = text::toLower(param.name);
-    QM_TRY(object.putVar(runtime.worldArena(), lowered, VarSlot{zeroValue(param.type), param.type}));
-    return object.varById(*names::find(lowered));
+    return object.putVar(runtime.worldArena(), param.name, VarSlot{zeroValue(param.type), param.type});
 }
 
 Result<Object*> attach(World& world, Object& host, const ComponentDecl& component, std::span<const NamedValue> values)

@@ -135,8 +135,7 @@ Result<std::optional<core::BlockRef>> applyLook(World& world, const core::BlockR
         return blocks::findOfKind(*checker, *ref.decl, "look", look->value->path.text);
     }
     if (!ref.block->archetype.empty()) {
-        const std::optional<core::BlockRef> archetype =
-            blocks::findOfKind(*checker, *ref.decl, ref.block->kind, ref.block->archetype);
+        const std::optional<core::BlockRef> archetype = archetypeOf(world, ref);
         if (!archetype) return Error::NoArchetype;
         QM_TRY_ASSIGN(const std::optional<core::BlockRef> found, applyLook(world, *archetype, depth + 1));
         if (found || chainHasItem(world, *archetype, "look")) return found;

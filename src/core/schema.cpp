@@ -3,8 +3,13 @@
 #include "platform/text.h"
 
 #include <array>
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <new>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace qm {
 namespace {
@@ -376,6 +381,78 @@ void appendVariables(const SchemaClass& cls, std::pmr::vector<SchemaField>& out)
     }
 }
 
+const SchemaClass* parentOf(const SchemaClass& cls)
+{
+    return cls.parentName.empty() ? nullptr : schema::classByName(cls.parentName);
+}
+
+// The first field of the name along the class chain, as findField answers.
+std::optional<SchemaField> findAlongChain(const SchemaClass& cls, std::string_view name)
+{
+    for (const SchemaClass* current = &cls; current; current = parentOf(*current)) {
+        for (const SchemaField& candidate : current->fields) {
+            if (candidate.hidden) continue;
+            if (text::equalsIgnoreCase(candidate.name, name)) return candidate;
+            if (!candidate.alias.empty() && text::equalsIgnoreCase(candidate.alias, name)) return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// Field lookups run for every item of every block the checker sees and every
+// object a level makes: each class's answers are indexed by lower-cased name
+// once, the first along the chain kept (none where an alias hides a parent's
+// field).
+constexpr size_t kLongestIndexedName = 64;
+
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+struct FieldIndex {
+    std::unordered_map<std::string, std::optional<SchemaField>, NameHash, std::equal_to<>> byName;
+    size_t longest = 0;
+};
+
+FieldIndex buildIndex(const SchemaClass& cls)
+{
+    FieldIndex index;
+    const auto add = [&](std::string_view name, const std::optional<SchemaField>& answer) {
+        index.byName.emplace(text::toLower(name), answer);
+        index.longest = std::max(index.longest, name.size());
+    };
+    for (const SchemaClass* current = &cls; current; current = parentOf(*current)) {
+        for (const SchemaField& candidate : current->fields) {
+            if (candidate.hidden) continue;
+            add(candidate.name, candidate);
+            if (!candidate.alias.empty()) add(candidate.alias, std::nullopt);
+        }
+    }
+    return index;
+}
+
+// The index of one of the schema's own classes; none for any other class.
+const FieldIndex* indexOf(const SchemaClass& cls)
+{
+    constexpr size_t kIndexed = namedClasses.size() + 2;
+    struct Indexes {
+        std::array<const SchemaClass*, kIndexed> classes{};
+        std::array<FieldIndex, kIndexed> indexes;
+    };
+    static const Indexes all = [] {
+        Indexes made;
+        for (size_t i = 0; i < namedClasses.size(); ++i) made.classes[i] = &namedClasses[i];
+        made.classes[namedClasses.size()] = &obstacleClass;
+        made.classes[namedClasses.size() + 1] = &lookClass;
+        for (size_t i = 0; i < kIndexed; ++i) made.indexes[i] = buildIndex(*made.classes[i]);
+        return made;
+    }();
+    for (size_t i = 0; i < kIndexed; ++i)
+        if (all.classes[i] == &cls) return all.indexes[i].longest <= kLongestIndexedName ? &all.indexes[i] : nullptr;
+    return nullptr;
+}
+
 } // namespace
 
 namespace schema {
@@ -391,15 +468,13 @@ const SchemaClass* classByName(std::string_view name)
 
 std::optional<SchemaField> findField(const SchemaClass& cls, std::string_view name)
 {
-    for (const SchemaClass* current = &cls; current;
-         current = current->parentName.empty() ? nullptr : classByName(current->parentName)) {
-        for (const SchemaField& candidate : current->fields) {
-            if (candidate.hidden) continue;
-            if (text::equalsIgnoreCase(candidate.name, name)) return candidate;
-            if (!candidate.alias.empty() && text::equalsIgnoreCase(candidate.alias, name)) return std::nullopt;
-        }
-    }
-    return std::nullopt;
+    const FieldIndex* const index = indexOf(cls);
+    if (!index) return findAlongChain(cls, name);
+    if (name.size() > index->longest) return std::nullopt;
+    char lowered[kLongestIndexedName];
+    for (size_t i = 0; i < name.size(); ++i) lowered[i] = text::asciiLower(name[i]);
+    const auto found = index->byName.find(std::string_view(lowered, name.size()));
+    return found == index->byName.end() ? std::nullopt : found->second;
 }
 
 Result<std::pmr::vector<SchemaField>> variableFields(const SchemaClass& cls, std::pmr::memory_resource& memory)
@@ -527,11 +602,21 @@ const BlockKind* find(std::string_view kind)
 
 const SchemaClass* schemaClass(std::string_view kind)
 {
+    // Asked for every block item the checker sees: each row's class is
+    // looked up by name once.
+    static const std::array<const SchemaClass*, blockKinds.size()> rowClasses = [] {
+        std::array<const SchemaClass*, blockKinds.size()> made{};
+        for (size_t i = 0; i < blockKinds.size(); ++i) {
+            const std::string_view name = blockKinds[i].schemaClass;
+            if (name.empty()) continue;
+            if (name == obstacleClass.name) made[i] = &obstacleClass;
+            else if (name == lookClass.name) made[i] = &lookClass;
+            else made[i] = schema::classByName(name);
+        }
+        return made;
+    }();
     const BlockKind* row = find(kind);
-    if (!row || row->schemaClass.empty()) return nullptr;
-    if (row->schemaClass == obstacleClass.name) return &obstacleClass;
-    if (row->schemaClass == lookClass.name) return &lookClass;
-    return schema::classByName(row->schemaClass);
+    return row ? rowClasses[static_cast<size_t>(row - blockKinds.data())] : nullptr;
 }
 
 } // namespace blockKind

@@ -15,6 +15,7 @@
 #include "core/effect_list.h"
 #include "core/host.h"
 #include "core/level_sound.h"
+#include "core/module_list.h"
 #include "core/resist_entries.h"
 #include "core/scene_play.h"
 #include "core/scene_services.h"
@@ -32,6 +33,8 @@
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,6 +53,7 @@ namespace qm {
 struct GameData;    // the level's data provider (the asset store's)
 class ModelCache;   // the 3D models of the objects' "mesh" variables (the renderer's)
 struct PartyCarry;  // the objects that travel with the party (the level change's)
+struct SchemaClass;
 struct World;
 
 // Finds another World by level name (the world host, for the script-call
@@ -73,6 +77,15 @@ struct DialogSource {
 // the host template, or none; set when the provider gives a level block.
 using ArchetypeResolver = Result<Object*> (*)(World& world, std::string_view name, std::string_view archetype,
                                               const ClassRecord& hostTemplate);
+
+// The archetype block each block derives from, as far as asked, for one
+// checker while its block count stays.
+struct ArchetypeMemo {
+    explicit ArchetypeMemo(std::pmr::memory_resource& memory) : found(&memory) {}
+    const void* checker = nullptr;
+    size_t blockKeys = 0;
+    std::pmr::unordered_map<const Block*, std::optional<core::BlockRef>> found;
+};
 
 struct WorldFlags {
     uint8_t experienceWindowOpen = 0;  // the panel shows an amount: the battle step holds
@@ -116,6 +129,9 @@ struct World {
     std::pmr::unordered_map<std::string_view, uint32_t> loadProblems;
     // The runtime class of each script component attached in this World.
     std::pmr::unordered_map<const ComponentDecl*, Class*> componentClasses;
+    ArchetypeMemo archetypes;
+    // The variables each schema class gives its objects, prepared on first use (in the Runtime's arena).
+    std::pmr::unordered_map<const SchemaClass*, std::span<const VarMap::Entry>> schemaVariables;
     // While an object of a block nested in a level block is made by its
     // classic path: that level block's name, standing in for levelName.
     std::string_view levelNameOverride;

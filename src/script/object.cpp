@@ -17,11 +17,10 @@ Result<Object*> Object::make(std::pmr::memory_resource& arena, std::string_view 
     return object;
 }
 
-Status Object::putVar(std::pmr::memory_resource& arena, std::string_view loweredName, const VarSlot& slot)
+Result<VarSlot*> Object::putVar(std::pmr::memory_resource& arena, std::string_view name, const VarSlot& slot)
 {
-    QM_TRY_ASSIGN(const names::NameId id, names::internLower(loweredName));
-    QM_TRY(variables.insert(arena, id, slot));
-    return success();
+    QM_TRY_ASSIGN(const names::NameId id, names::intern(name));
+    return variables.insert(arena, id, slot);
 }
 
 ComponentMethod Object::componentWithMethod(names::NameId id, const Object* excluded) const

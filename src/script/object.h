@@ -32,10 +32,13 @@ struct ComponentMethod {
 inline constexpr uint8_t kRoleHero = 1;
 inline constexpr uint8_t kRoleEnemy = 2;
 
+// An object's variables by interned lower-cased name, in declaration order.
+using VarMap = IdMap<VarSlot, 32>;
+
 struct Object {
     std::string_view name;  // its own copy, case kept
     Class* cls = nullptr;
-    IdMap<VarSlot, 32> variables;
+    VarMap variables;
     Host* host = nullptr;   // none for components and far placeholders
     ObjectCell reference;   // the name an object value shows, and the namespace of a far placeholder
     Object* owner = nullptr;  // for a component: the object it is attached to
@@ -56,9 +59,10 @@ struct Object {
     static Object* fromValue(const Value& value) { return value.isObject() ? fromCell(value.asObject()) : nullptr; }
 
     VarSlot* varById(names::NameId id) const { return variables.find(id); }
-    // Adds the variable under the lower-cased name unless it exists; an
-    // existing variable keeps its value and kind.
-    Status putVar(std::pmr::memory_resource& arena, std::string_view loweredName, const VarSlot& slot);
+    // Adds the variable under the name (any case: names are interned
+    // case-insensitively) unless it exists; an existing variable keeps its
+    // value and kind. Gives the variable's slot either way.
+    Result<VarSlot*> putVar(std::pmr::memory_resource& arena, std::string_view name, const VarSlot& slot);
 
     // The object as a value, its reference cell refreshed with its current name.
     Value asValue()

@@ -35,6 +35,22 @@ public:
         return success();
     }
 
+    // Appends the items, growing the storage once to hold exactly them all.
+    Status append(std::pmr::memory_resource& arena, std::span<const T> items)
+    {
+        if (items.empty()) return success();
+        if (items.size() > capacity_ - count_) {
+            const auto needed = static_cast<uint32_t>(count_ + items.size());
+            QM_TRY_ASSIGN(T* const storage, arena::allocateArray<T>(arena, needed));
+            if (count_ != 0) std::memcpy(static_cast<void*>(storage), items_, sizeof(T) * count_);
+            items_ = storage;
+            capacity_ = needed;
+        }
+        std::memcpy(static_cast<void*>(items_ + count_), items.data(), sizeof(T) * items.size());
+        count_ += static_cast<uint32_t>(items.size());
+        return success();
+    }
+
     T* begin() const { return items_; }
     T* end() const { return items_ + count_; }
     T& operator[](uint32_t index) const { return items_[index]; }
@@ -105,6 +121,19 @@ public:
             }
         }
         return &entries_[entries_.size() - 1].value;
+    }
+
+    // As insert for each entry in order. While the map is empty the entries,
+    // whose ids must be distinct, are copied in at once.
+    Status insertAll(std::pmr::memory_resource& arena, std::span<const Entry> list)
+    {
+        if (!entries_.empty()) {
+            for (const Entry& entry : list) QM_TRY(insert(arena, entry.id, entry.value));
+            return success();
+        }
+        QM_TRY(entries_.append(arena, list));
+        if (entries_.size() >= indexFrom) QM_TRY(rebuildIndex(arena));
+        return success();
     }
 
     uint32_t size() const { return entries_.size(); }

@@ -4,6 +4,7 @@
 // problems of classes that could not be made.
 #include "block_world.h"
 
+#include "core/class_chain.h"
 #include "core/class_loading.h"
 #include "core/host.h"
 #include "loaders/game_data.h"
@@ -74,6 +75,48 @@ TEST(BlockObjects, ChildrenTakeTheirNamesAndOwners)
     ASSERT_TRUE(world::createChildren(world.world, world.block("actor captain"), "captain", false));
     // The derived block's pouch replaced the archetype's.
     EXPECT_EQ(BlockWorld::var(*world.world.runtime.findObject("captain_pouch"), "count"), "5");
+}
+
+// Few or many nested blocks: a derived block's item takes the place of the
+// archetype's item of its name, a weapon of that name stays beside it, and
+// new blocks follow in their order.
+TEST(BlockObjects, ManyChildrenReplaceByKindAndName)
+{
+    for (const int count : {3, 40}) {
+        std::string source = "actor crowd {";
+        std::string expected;
+        for (int i = 0; i < count; ++i) {
+            source += " item i" + std::to_string(i) + " { count = " + std::to_string(i) + "; }";
+            expected += "mob_i" + std::to_string(i) + "(\"mob\") ";
+        }
+        source += " }\nactor mob : crowd { weapon i1 { } item i1 { count = 77; } item extra { } item i2 { count = 88; } }\n";
+        expected += "i1(\"mob\") extra(\"mob\") ";
+        BlockWorld world({{"m.qms", source}});
+        const size_t before = world.world.runtime.objects.size();
+        ASSERT_TRUE(world::createChildren(world.world, world.block("actor mob"), "mob", false)) << count;
+        EXPECT_EQ(objectNames(world.world, before), expected) << count;
+        for (const auto& [name, value] : {std::pair{"mob_i0", "0"}, {"mob_i1", "77"}, {"mob_i2", "88"}})
+            EXPECT_EQ(BlockWorld::var(*world.world.runtime.findObject(name), "count"), value) << count << name;
+    }
+}
+
+// The archetype a block derives from, asked twice: the kept answer is the
+// one found, a block without an archetype has none either time.
+TEST(BlockObjects, ArchetypesAreFoundOnceAndKept)
+{
+    struct Case {
+        std::string_view key;
+        std::string_view archetype;  // empty: none
+    };
+    const Case cases[] = {{"actor captain", "guard"}, {"actor guard", ""}, {"level yard", ""}};
+    BlockWorld world({{"b.qms", std::string(kProject)}});
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            const std::optional<core::BlockRef> found = classes::archetypeOf(world.world, world.block(c.key));
+            EXPECT_EQ(found ? found->block->name : std::string_view(), c.archetype) << c.key << " " << round;
+            if (found) EXPECT_EQ(found->block, world.block("actor guard").block) << c.key;
+        }
+    }
 }
 
 TEST(BlockObjects, ChildrenThatNestThroughTheirArchetypeEnd)

@@ -141,6 +141,8 @@ TEST(SchemaFields, FindField)
         {"fighter", "resist_fire", "", FieldType::Int, "", nullptr},
         {"item", "resist_fire", "resist_fire", FieldType::Int, "", nullptr},
         {"anim", "nothing", "", FieldType::Int, "", nullptr},
+        {"item", "a_name_longer_than_any_field_or_alias_that_the_engine_schema_declares", "", FieldType::Int, "",
+         nullptr},
     };
     for (const Row& row : rows) {
         const SchemaClass* cls = blockKind::schemaClass(row.cls);
@@ -153,6 +155,21 @@ TEST(SchemaFields, FindField)
         EXPECT_EQ(found->validator, row.validator) << row.name;
         EXPECT_FALSE(found->hidden) << row.name;
     }
+}
+
+// A class made outside the schema is searched along its chain the same way.
+TEST(SchemaFields, AClassOfItsOwnFindsItsAndItsParentsFields)
+{
+    static constexpr SchemaField own[] = {
+        SchemaField{"Glow", "", "count"},
+        SchemaField{"mass", "", "", nullptr, FieldType::Float},
+    };
+    const SchemaClass custom{"custom", "item", own};
+    EXPECT_EQ(schema::findField(custom, "glow")->name, "Glow");
+    EXPECT_EQ(schema::findField(custom, "MASS")->type, FieldType::Float);
+    EXPECT_FALSE(schema::findField(custom, "count"));  // hidden by Glow's alias
+    EXPECT_EQ(schema::findField(custom, "kind")->typeText, "ItemKind");
+    EXPECT_FALSE(schema::findField(custom, "nothing"));
 }
 
 TEST(SchemaFields, FlagsOfFoundFields)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -26,6 +27,43 @@ TEST(ObjectVariables, KeepInsertionOrderAndTheFirstDeclaration)
         EXPECT_EQ(object->variables.entries()[static_cast<uint32_t>(i)].id, *names::find("v" + std::to_string(i)));
     }
     EXPECT_EQ(object->varById(*names::intern("absent")), nullptr);
+}
+
+// A prepared list copied in at once gives what one putVar per entry gives:
+// into an empty map, or one that already holds some of the names (their
+// values stay); below and past the size where lookups go through an index.
+TEST(ObjectVariables, APreparedListActsAsOnePutPerEntry)
+{
+    struct Case {
+        int listed;
+        int presentBefore;
+    };
+    for (const Case& c : {Case{5, 0}, Case{40, 0}, Case{40, 3}, Case{3, 2}}) {
+        Runtime runtime;
+        std::vector<VarMap::Entry> list;
+        for (int i = 0; i < c.listed; ++i)
+            list.push_back({*names::intern("p" + std::to_string(i)), VarSlot{Value::ofInt(i), TypeKind::Int}});
+        Object* object = *Object::make(runtime.worldArena(), "Box", nullptr);
+        for (int i = 0; i < c.presentBefore; ++i)
+            ASSERT_TRUE(object->putVar(runtime.worldArena(), "p" + std::to_string(i * 2),
+                                       VarSlot{Value::ofFloat(0.5f), TypeKind::Float}));
+        ASSERT_TRUE(object->variables.insertAll(runtime.worldArena(), list));
+        ASSERT_TRUE(object->putVar(runtime.worldArena(), "after", VarSlot{Value::ofInt(-1), TypeKind::Int}));
+
+        const auto listedFirst = static_cast<uint32_t>(c.presentBefore);
+        ASSERT_EQ(object->variables.size(), static_cast<uint32_t>(c.listed) + 1u) << c.listed << " " << c.presentBefore;
+        uint32_t position = listedFirst;
+        for (int i = 0; i < c.listed; ++i) {
+            const std::string name = "p" + std::to_string(i);
+            const bool earlier = i % 2 == 0 && i / 2 < c.presentBefore;
+            const VarSlot* slot = object->varById(*names::find(name));
+            ASSERT_NE(slot, nullptr) << name;
+            EXPECT_EQ(slot->kind, earlier ? TypeKind::Float : TypeKind::Int) << name;
+            if (!earlier) EXPECT_EQ(object->variables.entries()[position++].id, *names::find(name));
+        }
+        EXPECT_EQ(object->varById(*names::find("after"))->value.asInt(), -1);
+        EXPECT_EQ(object->variables.entries()[position].id, *names::find("after"));
+    }
 }
 
 TEST(ObjectNames, LookupIgnoresCaseAndTheFirstObjectWins)
