@@ -9,8 +9,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <memory>
-#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -101,48 +99,6 @@ void answer(DialogFileCallback callback, void* userData, const PickerOutcome& ou
     callback(userData, list, -1);
 }
 
-// The picker threads started so far. A thread that has answered is joined,
-// at the next start or when the process ends, so that none is still running
-// while the process winds down; one whose picker is still open at the end is
-// let go, as the user may never close it.
-class PickerThreads {
-public:
-    ~PickerThreads()
-    {
-        const std::lock_guard lock(mutex_);
-        for (Entry& entry : entries_) {
-            if (entry.answered->load()) entry.thread.join();
-            else entry.thread.detach();
-        }
-    }
-
-    template <typename Body> void start(Body body)
-    {
-        const std::lock_guard lock(mutex_);
-        std::erase_if(entries_, [](Entry& entry) {
-            if (!entry.answered->load()) return false;
-            entry.thread.join();
-            return true;
-        });
-        auto answered = std::make_shared<std::atomic<bool>>(false);
-        std::thread thread([body = std::move(body), answered] {
-            body();
-            answered->store(true);
-        });
-        entries_.push_back(Entry{std::move(thread), std::move(answered)});
-    }
-
-private:
-    struct Entry {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> answered;
-    };
-    std::mutex mutex_;
-    std::vector<Entry> entries_;
-};
-
-PickerThreads pickerThreads;
-
 } // namespace
 
 std::vector<std::string> folderPickerCommand(const char* defaultLocation)
@@ -170,9 +126,9 @@ void showOpenFolderDialog(DialogFileCallback callback, void* userData, Window*, 
         return;
     }
     const PickerRunner runner = currentRunner.load();
-    pickerThreads.start([runner, command = std::move(command), callback, userData] {
+    std::thread([runner, command = std::move(command), callback, userData] {
         answer(callback, userData, runner(command));
-    });
+    }).detach();
 }
 
 PickerRunner setFolderPickerRunner(PickerRunner runner)
