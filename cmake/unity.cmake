@@ -1,10 +1,15 @@
 # Unity (jumbo) builds: with QM_UNITY_BATCH_SIZE above 1, a module's files
 # compile in batches of that many, each batch one file that includes them, so
-# the big project headers are read once a batch instead of once a file. CMake's own batches include the files by absolute path, which differs
-# between clones and so keeps the compiler cache from serving a second
-# checkout (CMAKE_UNITY_BUILD stays off); these include them by a path
-# relative to the batch file, the same in every clone whose build folder sits
-# at the same place in the checkout.
+# the big project headers are read once a batch instead of once a file.
+# CMake's own batches (CMAKE_UNITY_BUILD, left off) include the files by
+# absolute path, which differs between clones and so keeps the compiler cache
+# from serving a second checkout; these include them by a path relative to the
+# batch file, the same in every clone whose build folder sits at the same place
+# in the checkout.
+# File-local names (anonymous namespaces, statics) so meet the other files of
+# their module and must not repeat among them: give each its own name, or keep
+# a helper several files need once in a header. Adding a file shifts the
+# batches after it, so a repeat can surface in another batch later.
 # A file that cannot share a batch (it defines macros, or has per-file compile
 # options) carries SKIP_UNITY_BUILD_INCLUSION, or per-file options, and
 # compiles alone.
