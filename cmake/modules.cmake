@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/unity.cmake)
+
 # One static library per source folder: every .cpp directly in the folder
 # belongs to it, so adding a file needs no build edit.
 function(qm_module name dir)
@@ -7,6 +9,7 @@ function(qm_module name dir)
     list(FILTER sources EXCLUDE REGEX "/${excluded}$")
   endforeach()
   if(sources)
+    qm_unity_sources(sources ${name} ${sources})
     add_library(${name} STATIC ${sources})
     target_compile_options(${name} PRIVATE ${QM_COVERAGE_OPTIONS})
     qm_use_pch(${name} engine)

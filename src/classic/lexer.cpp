@@ -6,10 +6,6 @@ namespace qm::classic {
 
 namespace {
 
-constexpr bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-constexpr bool isWordByte(unsigned char c) { return isLetter(c) || isDigit(c) || c == '_'; }
-
 constexpr bool isBlank(unsigned char c)
 {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == 0x1a;

@@ -10,6 +10,11 @@
 
 namespace qm::classic {
 
+// The bytes of names: ASCII letters, digits and the underscore.
+constexpr bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool isWordByte(unsigned char c) { return isLetter(c) || isDigit(c) || c == '_'; }
+
 enum class TokenKind : uint8_t {
     Identifier = 0,
     Integer = 1,

@@ -1,5 +1,6 @@
 #include "classic/name_id.h"
 
+#include "classic/lexer.h"
 #include "loaders/archive.h"
 #include "platform/text.h"
 
@@ -14,11 +15,6 @@
 namespace qm::classic {
 
 namespace {
-
-constexpr bool isWordByte(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 // A byte the scan must look at: the start of a comment or string, or an n
 // that may begin "nameID".

@@ -62,7 +62,7 @@ public:
         QM_TRY_ASSIGN(GeometryRead read, levelFiles::readGeometry(store_, *level));
         read.geometry.paths.clear();
         for (const Module* module : modules_.modules)
-            for (const Decl& decl : module->decls)
+            for (const qm::Decl& decl : module->decls)
                 for (const Block& block : decl.blocks)
                     if ((block.kind == "level" || block.kind == "battle") && block.name == level_)
                         QM_TRY(appendPaths(block, read.geometry.paths));

@@ -27,7 +27,7 @@ inline constexpr uint32_t kFadeTicks = 10;
 // The arguments as the handlers read them: missing ones give the empty text and 0.
 class Args {
 public:
-    explicit Args(std::span<const SceneArg> args) : args_(args) {}
+    explicit Args(std::span<const qm::SceneArg> args) : args_(args) {}
 
     bool has(size_t i) const { return i < args_.size(); }
     bool isNumber(size_t i) const { return has(i) && args_[i].isNumber; }
@@ -42,18 +42,18 @@ public:
     bool flag(size_t i) const { return number(i) != 0.0f; }  // NaN counts as set
 
 private:
-    std::span<const SceneArg> args_;
+    std::span<const qm::SceneArg> args_;
 };
 
 // The command's arguments with the hero placeholders filled in (only for
 // commands of at most eight arguments, as the classic engine does).
-std::vector<SceneArg> readArgs(const World& world, const ScriptletCommand& command)
+std::vector<qm::SceneArg> readArgs(const World& world, const ScriptletCommand& command)
 {
-    std::vector<SceneArg> args;
+    std::vector<qm::SceneArg> args;
     args.reserve(command.args.size());
     const bool fill = command.args.size() <= kPlaceholderArgs;
     for (const ScriptletArg& arg : command.args) {
-        SceneArg out{arg.number, arg.text, arg.kind == ScriptletArgKind::Number};
+        qm::SceneArg out{arg.number, arg.text, arg.kind == ScriptletArgKind::Number};
         if (fill && !out.isNumber) {
             if (text::equalsIgnoreCase(out.text, kHeroSelected))
                 out.text = world.selectedHero;
@@ -322,7 +322,7 @@ Status runCommand(World& world, Scriptlet& scriptlet, const ScriptletCommand& co
         const std::optional<size_t> row = recogniseCommand(command.name);
         if (!row) return world::countLoadProblem(world, "scr:", command.name);
         const std::string_view name = kCommandNames[*row];
-        const std::vector<SceneArg> args = readArgs(world, command);
+        const std::vector<qm::SceneArg> args = readArgs(world, command);
         if (isSceneLevel(name)) return runSceneLevel(world, scriptlet, name, Args(args));
         return world.sceneServices.actors->runCommand(world, scriptlet, name, args);
     });

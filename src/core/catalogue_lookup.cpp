@@ -8,7 +8,7 @@
 namespace qm::core {
 namespace {
 
-constexpr uint32_t kMaxDepth = 16;
+constexpr uint32_t kMaxReferenceDepth = 16;
 constexpr size_t kNameBuffer = 256;
 
 struct QualifiedName {
@@ -126,7 +126,7 @@ std::optional<BlockRef> CatalogueLookup::findInModules(const Decl& decl, std::st
 std::optional<uint32_t> CatalogueLookup::classicIdOf(const Decl& decl, const Block& block,
                                                      std::optional<std::string_view> parent, uint32_t depth) const
 {
-    if (depth > kMaxDepth) return std::nullopt;
+    if (depth > kMaxReferenceDepth) return std::nullopt;
     if (const BlockField* id = findField(block, "classic_id")) {
         if (const std::optional<uint32_t> number = numberLiteral(id->value)) return number;
     }

@@ -13,7 +13,7 @@
 namespace qm::core {
 namespace {
 
-constexpr uint32_t kMaxDepth = 16;
+constexpr uint32_t kMaxBlockDepth = 16;
 
 const Expr* namedArgument(const CallExpr& call, std::string_view name)
 {
@@ -118,7 +118,7 @@ private:
     Status collectDescriptions(const Decl& decl, const Block& block, std::optional<std::string_view> parent,
                                uint32_t depth)
     {
-        if (depth > kMaxDepth) return success();
+        if (depth > kMaxBlockDepth) return success();
         const bool isLevel = block.kind == "level" || block.kind == "battle";
         const std::optional<std::string_view> childParent = isLevel ? std::optional(block.name) : parent;
         for (const Block& nested : block.children) QM_TRY(collectDescriptions(decl, nested, childParent, depth + 1));

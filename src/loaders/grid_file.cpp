@@ -52,7 +52,7 @@ Status readHeights(LineReader& reader, LevelGrid& grid)
     return success();
 }
 
-Result<LevelGrid> parse(std::string_view text)
+Result<LevelGrid> parseGridText(std::string_view text)
 {
     LineReader reader(text);
     LevelGrid grid;
@@ -74,7 +74,7 @@ Result<LevelGrid> parse(std::string_view text)
 
 Result<LevelGrid> parseGrid(std::string_view text)
 {
-    return catchOutOfMemory([&] { return parse(text); });
+    return catchOutOfMemory([&] { return parseGridText(text); });
 }
 
 } // namespace qm::levelFiles

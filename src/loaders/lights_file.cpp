@@ -56,7 +56,7 @@ Result<levelText::Vec3> expectVec3(LineReader& reader, std::string_view key)
     return levelText::parseVec3(value, ",");
 }
 
-Result<LevelLights> parse(std::string_view text)
+Result<LevelLights> parseLightsText(std::string_view text)
 {
     LineReader reader(text);
     LevelLights lights;
@@ -72,7 +72,7 @@ Result<LevelLights> parse(std::string_view text)
 
 Result<LevelLights> parseLights(std::string_view text)
 {
-    return catchOutOfMemory([&] { return parse(text); });
+    return catchOutOfMemory([&] { return parseLightsText(text); });
 }
 
 } // namespace qm::levelFiles

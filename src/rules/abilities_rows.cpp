@@ -45,8 +45,9 @@ constexpr std::array kArmsFields = {
 constexpr ArmsSpec kArmsDefaults{};
 const RowShape kArmsShape = shapeOf<ArmsSpec>(kArmsFields, {}, kArmsDefaults);
 
+// A nested record into an optional member, set once the record reads.
 template <auto Member, class Record, const RowShape& Shape>
-Status recordField(void* row, const Expr& value, ReadContext& context)
+Status optionalRecordField(void* row, const Expr& value, ReadContext& context)
 {
     Record record;
     QM_TRY(readRecord(&record, value, Shape, context));
@@ -146,10 +147,10 @@ constexpr std::array kAbilitiesFields = {
     FieldDesc{"immobile", &boolField<&A::immobile>},
     FieldDesc{"stand", &optionalField<&A::stand, &readFloat>},
     FieldDesc{"stand_after_move", &boolField<&A::standAfterMove>},
-    FieldDesc{"guard", &recordField<&A::guard, GuardSpec, kGuardShape>},
+    FieldDesc{"guard", &optionalRecordField<&A::guard, GuardSpec, kGuardShape>},
     FieldDesc{"open_from", &optionalField<&A::openFrom, &readIntPair>},
     FieldDesc{"dodge", &stringField<&A::dodge>},
-    FieldDesc{"arms", &recordField<&A::arms, ArmsSpec, kArmsShape>},
+    FieldDesc{"arms", &optionalRecordField<&A::arms, ArmsSpec, kArmsShape>},
     FieldDesc{"monitor", &boolField<&A::monitor>},
     FieldDesc{"kill_credit", &boolField<&A::killCredit>},
     FieldDesc{"pairs", &pairsField},

@@ -8,7 +8,7 @@
 namespace qm::rows {
 namespace {
 
-constexpr std::array kFields = {
+constexpr std::array kHealBonusFields = {
     FieldDesc{"healer", &referenceField<&HealBonusRow::healer>, Need::Always},
     FieldDesc{"healer_class", &referenceNameField<&HealBonusRow::healer>},
     FieldDesc{"pct", &intField<&HealBonusRow::pct>, Need::WithoutBase},
@@ -16,11 +16,11 @@ constexpr std::array kFields = {
     FieldDesc{"damage", &intField<&HealBonusRow::damage>},
     FieldDesc{"walk", &intField<&HealBonusRow::walk>},
 };
-constexpr std::array kKey = {KeyPart{KeyForm::Reference, offsetof(HealBonusRow, healer)}};
-constexpr HealBonusRow kDefaults{};
+constexpr std::array kHealBonusKey = {KeyPart{KeyForm::Reference, offsetof(HealBonusRow, healer)}};
+constexpr HealBonusRow kHealBonusDefaults{};
 
 } // namespace
 
-const RowShape kHealBonusShape = shapeOf<HealBonusRow>(kFields, kKey, kDefaults);
+const RowShape kHealBonusShape = shapeOf<HealBonusRow>(kHealBonusFields, kHealBonusKey, kHealBonusDefaults);
 
 } // namespace qm::rows

@@ -8,16 +8,16 @@
 namespace qm::rows {
 namespace {
 
-constexpr std::array kFields = {
+constexpr std::array kKillIconFields = {
     FieldDesc{"fighter", &referenceField<&KillIconRow::fighter>, Need::Always},
     FieldDesc{"fighter_class", &referenceNameField<&KillIconRow::fighter>},
     FieldDesc{"icon", &stringField<&KillIconRow::icon>, Need::WithoutBase},
 };
-constexpr std::array kKey = {KeyPart{KeyForm::Reference, offsetof(KillIconRow, fighter)}};
-constexpr KillIconRow kDefaults{};
+constexpr std::array kKillIconKey = {KeyPart{KeyForm::Reference, offsetof(KillIconRow, fighter)}};
+constexpr KillIconRow kKillIconDefaults{};
 
 } // namespace
 
-const RowShape kKillIconShape = shapeOf<KillIconRow>(kFields, kKey, kDefaults);
+const RowShape kKillIconShape = shapeOf<KillIconRow>(kKillIconFields, kKillIconKey, kKillIconDefaults);
 
 } // namespace qm::rows

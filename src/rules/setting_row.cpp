@@ -25,7 +25,7 @@ Result<tunables::Rgb> readRgb(const Expr& value, ReadContext& context)
 
 namespace {
 
-constexpr std::array kFields = {
+constexpr std::array kSettingFields = {
     FieldDesc{"name", &stringField<&SettingRow::name>, Need::Always},
     FieldDesc{"weapon", &referenceField<&SettingRow::weapon>},
     FieldDesc{"weapon_class", &referenceNameField<&SettingRow::weapon>},
@@ -33,14 +33,14 @@ constexpr std::array kFields = {
     FieldDesc{"float", &optionalField<&SettingRow::floatValue, &readFloat>},
     FieldDesc{"rgba", &optionalField<&SettingRow::rgba, &readRgb>},
 };
-constexpr std::array kKey = {
+constexpr std::array kSettingKey = {
     KeyPart{KeyForm::Exact, offsetof(SettingRow, name)},
     KeyPart{KeyForm::Reference, offsetof(SettingRow, weapon)},
 };
-constexpr SettingRow kDefaults{};
+constexpr SettingRow kSettingDefaults{};
 
 } // namespace
 
-const RowShape kSettingShape = shapeOf<SettingRow>(kFields, kKey, kDefaults);
+const RowShape kSettingShape = shapeOf<SettingRow>(kSettingFields, kSettingKey, kSettingDefaults);
 
 } // namespace qm::rows

@@ -14,7 +14,7 @@ constexpr Value i(int32_t v) { return {static_cast<uint32_t>(v), Kind::Int}; }
 constexpr Value f(float v) { return {std::bit_cast<uint32_t>(v), Kind::Float}; }
 constexpr Value c(uint32_t r, uint32_t g, uint32_t b) { return {r | (g << 8) | (b << 16), Kind::Colour}; }
 
-constexpr std::array<SettingDefault, 122> kDefaults = {{
+constexpr std::array<SettingDefault, 122> kSettingTableDefaults = {{
     {"actor_fade_delay", i(30)},
     {"attack_ball_exp", i(0)},
     {"attack_ball_ms", f(0.8f)},
@@ -139,7 +139,7 @@ constexpr std::array<SettingDefault, 122> kDefaults = {{
     {"zoom_speed", f(0.1f)},
 }};
 
-constexpr std::array<SettingField, 120> kFields = {{
+constexpr std::array<SettingField, 120> kSettingTableFields = {{
     {"PopupColors", "", "exp_gain", "cfcExpGain", false},
     {"PopupColors", "", "skill_gain", "cfcSkillGain", false},
     {"PopupColors", "", "miss", "cfcMiss", false},
@@ -264,19 +264,19 @@ constexpr std::array<SettingField, 120> kFields = {{
 
 } // namespace
 
-std::span<const SettingDefault> settingDefaults() { return kDefaults; }
-std::span<const SettingField> settingFields() { return kFields; }
+std::span<const SettingDefault> settingDefaults() { return kSettingTableDefaults; }
+std::span<const SettingField> settingFields() { return kSettingTableFields; }
 
 const SettingDefault* findSettingDefault(std::string_view name)
 {
-    const auto at = std::lower_bound(kDefaults.begin(), kDefaults.end(), name,
+    const auto at = std::lower_bound(kSettingTableDefaults.begin(), kSettingTableDefaults.end(), name,
                                      [](const SettingDefault& entry, std::string_view key) { return entry.name < key; });
-    return at != kDefaults.end() && at->name == name ? &*at : nullptr;
+    return at != kSettingTableDefaults.end() && at->name == name ? &*at : nullptr;
 }
 
 const SettingField* findSettingField(std::string_view family, std::string_view field)
 {
-    for (const SettingField& entry : kFields)
+    for (const SettingField& entry : kSettingTableFields)
         if (entry.family == family && entry.field == field) return &entry;
     return nullptr;
 }
@@ -287,7 +287,7 @@ bool isSettingFamily(std::string_view name, bool inItem)
     // every call block is not compared with every field.
     static const std::vector<SettingField> families = [] {
         std::vector<SettingField> distinct;
-        for (const SettingField& entry : kFields) {
+        for (const SettingField& entry : kSettingTableFields) {
             bool seen = false;
             for (const SettingField& family : distinct)
                 seen = seen || (family.family == entry.family && family.inItem == entry.inItem);

@@ -52,13 +52,6 @@ std::string parameters(uint32_t count)
     return text;
 }
 
-const TraitMethodDecl* methodNamed(const TraitDecl& trait, std::string_view name)
-{
-    for (const TraitMethodDecl& method : trait.methods)
-        if (method.fn->name == name) return &method;
-    return nullptr;
-}
-
 } // namespace
 
 Error checkEngineMethod(CheckContext& context, std::string_view owner, bool isTrait, const FnDecl& method)
@@ -134,7 +127,7 @@ DefaultBodies findDefaultBody(CheckContext& context, std::span<const TraitRef> l
     for (const TraitRef& trait : list) {
         const TraitDecl* declaration = targets::projectTraitOf(trait);
         if (!declaration) continue;
-        const TraitMethodDecl* method = methodNamed(*declaration, name);
+        const TraitMethodDecl* method = checkutil::methodNamed(*declaration, name);
         if (method && method->hasBody) pairs.push_back({method->fn, declaration});
     }
     // A subtrait's default overrides its supertraits' at any depth.
@@ -182,7 +175,7 @@ Arity methodArity(std::span<const TraitRef> list, std::string_view name)
 {
     for (const TraitRef& trait : list)
         if (const TraitDecl* declaration = targets::projectTraitOf(trait))
-            if (const TraitMethodDecl* method = methodNamed(*declaration, name))
+            if (const TraitMethodDecl* method = checkutil::methodNamed(*declaration, name))
                 return {checkutil::paramCount(*method->fn), true};
     for (const TraitRef& trait : list) {
         if (trait.tag != TraitRefTag::FoundationTrait) continue;

@@ -15,13 +15,6 @@ namespace qm::checker {
 
 namespace {
 
-const TraitMethodDecl* methodNamed(const TraitDecl& trait, std::string_view name)
-{
-    for (const TraitMethodDecl& method : trait.methods)
-        if (method.fn->name == name) return &method;
-    return nullptr;
-}
-
 void resetOwner(CheckContext& context)
 {
     context.component = nullptr;
@@ -195,7 +188,7 @@ private:
                 for (const TraitRef& otherReference : list) {
                     const TraitDecl* other = targets::projectTraitOf(otherReference);
                     if (!other || other == trait) continue;
-                    if (const TraitMethodDecl* same = methodNamed(*other, name))
+                    if (const TraitMethodDecl* same = checkutil::methodNamed(*other, name))
                         QM_TRY(
                             checkInheritedArity(context_, other->name, *same->fn, trait->name, count, component_.line));
                 }

@@ -66,6 +66,13 @@ inline bool hasColons(std::string_view text) { return text.find("::") != std::st
 std::string decimal(uint64_t number);
 // The declared parameter count of a function.
 inline uint32_t paramCount(const FnDecl& fn) { return fn.params.size(); }
+// The method of the trait with the name, or null.
+inline const TraitMethodDecl* methodNamed(const TraitDecl& trait, std::string_view name)
+{
+    for (const TraitMethodDecl& method : trait.methods)
+        if (method.fn->name == name) return &method;
+    return nullptr;
+}
 
 } // namespace checkutil
 

@@ -1,8 +1,16 @@
 #include "platform/sdl/native.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm::platform {
+
+Uint8 toByte(float channel)
+{
+    return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
+}
+
+Status sdlStatus(int result) { return result == 0 ? success() : Status(Error::Sdl); }
 
 SDL_BlendMode toSdl(BlendMode mode)
 {

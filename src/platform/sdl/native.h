@@ -58,6 +58,12 @@ struct Texture::State {
 SDL_BlendMode toSdl(BlendMode mode);
 SDL_ScaleMode toSdl(ScaleMode mode);
 
+// A colour channel from 0..1 (clamped) as a byte.
+Uint8 toByte(float channel);
+
+// An SDL call's 0-or-negative result as a status.
+Status sdlStatus(int result);
+
 // Hands the current target's scale, viewport and clip to SDL.
 void applyView(Renderer::State& renderer);
 

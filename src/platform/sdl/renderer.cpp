@@ -19,14 +19,7 @@ static_assert(sizeof(FRect) == sizeof(SDL_FRect) && sizeof(FPoint) == sizeof(SDL
 
 namespace {
 
-Status sdlStatus(int result) { return result == 0 ? success() : Status(Error::Sdl); }
-
 SDL_FRect toSdl(const FRect& r) { return {r.x, r.y, r.w, r.h}; }
-
-Uint8 toByte(float channel)
-{
-    return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
-}
 
 bool isWhole(const FRect& r)
 {

@@ -9,18 +9,6 @@
 
 namespace qm::platform {
 
-namespace {
-
-Uint8 toByte(float channel)
-{
-    const float clamped = std::clamp(channel, 0.0f, 1.0f);
-    return static_cast<Uint8>(std::lround(clamped * 255.0f));
-}
-
-Status sdlStatus(int result) { return result == 0 ? success() : Status(Error::Sdl); }
-
-} // namespace
-
 Texture::Texture(std::unique_ptr<State> state) : state_(std::move(state)) { state_->owner = this; }
 
 Texture::Texture(Texture&& other) noexcept : state_(std::move(other.state_))
