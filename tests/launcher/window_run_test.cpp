@@ -231,7 +231,14 @@ TEST_F(LauncherWindow, ALongGamePathShowsItsEndAndTheWholeWhenHovered)
                        EXPECT_FALSE(hasText(l, path));
                        pushPointer(platform::EventType::MouseMotion, centreOf(l, makeId("game_path")));
                    }),
-                   // Once more: the X server may report the real pointer in between.
+                   // Again on later frames: the X server may report the real
+                   // pointer in between, more than once on a busy machine.
+                   check([&](const Launcher& l) {
+                       pushPointer(platform::EventType::MouseMotion, centreOf(l, makeId("game_path")));
+                   }),
+                   check([&](const Launcher& l) {
+                       pushPointer(platform::EventType::MouseMotion, centreOf(l, makeId("game_path")));
+                   }),
                    check([&](const Launcher& l) {
                        pushPointer(platform::EventType::MouseMotion, centreOf(l, makeId("game_path")));
                    }),
