@@ -222,6 +222,9 @@ TEST_F(LauncherWindow, ALongGamePathShowsItsEndAndTheWholeWhenHovered)
     while (path.size() < 600) path += "folder" + std::to_string(path.size()) + "/";
     path += "harrowdeep";
     Settings::setPath(settings.gamePath, path);
+    const Step hoverPath = check([&](const Launcher& l) {
+        pushPointer(platform::EventType::MouseMotion, centreOf(l, makeId("game_path")));
+    });
     Script script{{idle(), idle(),
                    check([&](const Launcher& l) {
                        bool shortened = false;
@@ -229,19 +232,10 @@ TEST_F(LauncherWindow, ALongGamePathShowsItsEndAndTheWholeWhenHovered)
                            if (text.starts_with("\xE2\x80\xA6") && text.ends_with("/harrowdeep")) shortened = true;
                        EXPECT_TRUE(shortened);
                        EXPECT_FALSE(hasText(l, path));
-                       pushPointer(platform::EventType::MouseMotion, centreOf(l, makeId("game_path")));
                    }),
-                   // Again on later frames: the X server may report the real
-                   // pointer in between, more than once on a busy machine.
-                   check([&](const Launcher& l) {
-                       pushPointer(platform::EventType::MouseMotion, centreOf(l, makeId("game_path")));
-                   }),
-                   check([&](const Launcher& l) {
-                       pushPointer(platform::EventType::MouseMotion, centreOf(l, makeId("game_path")));
-                   }),
-                   check([&](const Launcher& l) {
-                       pushPointer(platform::EventType::MouseMotion, centreOf(l, makeId("game_path")));
-                   }),
+                   // On three frames: the X server may report the real pointer
+                   // in between, more than once on a busy machine.
+                   hoverPath, hoverPath, hoverPath,
                    idle(), check([&](const Launcher& l) { EXPECT_TRUE(hasText(l, path)); }),
                    key(platform::key::kEscape), key(platform::key::kEscape)}};
     const Result<Outcome> outcome = run(script, LauncherTab::Advanced);
