@@ -1,19 +1,86 @@
-// The 3D models of the objects' "mesh" variables, loaded on first use and
-// kept for the session. Until the level loading fills it, it holds nothing.
+// The 3D models of the objects' "mesh" variables and the effect sprites'
+// descriptions, each loaded once by name through the model source and kept
+// for the session, with what the renderer computes of a model at load: its
+// rotation, height bounds and smoothing groups. A name that fails to load is
+// kept as none and never asked again.
 #pragma once
 
+#include "core/world_create.h"
+#include "loaders/model.h"
+#include "loaders/textures/model_source.h"
+#include "platform/result.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace qm {
 
-struct Model {
-    float scale = 0.0f;  // the model's own size; 0 or less: none given
+// A model as the cache keeps it: the decoded file and the fields computed at load.
+struct CachedModel {
+    Model model;
+    std::array<float, 9> rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};  // row-major
+    float lowestY = 0.0f;
+    float highestY = 0.0f;
+    // Per mesh, one group per vertex: the first vertex at exactly the same position.
+    std::vector<std::vector<uint32_t>> smoothingGroups;
+
+    // The model's own fields the file carries as bits.
+    std::array<float, 3> offset() const;
+    float ownScale() const;  // 0 or less: none given
+    // The own scale, or 24 when none is given.
+    float scaleOr24() const;
 };
 
-class ModelCache {
+// An effect sprite's frames and how they blend.
+struct Sprite {
+    std::vector<std::string> frames;  // frame names in display order
+    uint8_t blendIndex = 0;           // the low 3 bits are used
+};
+
+class ModelCache final : public ModelPreload {
 public:
-    // The model of that name, or none.
-    const Model* get(std::string_view name) const;
+    // Without a source every load is NotFound; the source's context is
+    // destroyed with the cache.
+    explicit ModelCache(ModelAssetSource source = {});
+    ~ModelCache() override;
+    ModelCache(const ModelCache&) = delete;
+    ModelCache& operator=(const ModelCache&) = delete;
+
+    // The model of the name (ASCII case-insensitive), loaded on first use; a
+    // failed load warns once ("model <name>: <error>") and is none after.
+    const CachedModel* get(std::string_view name);
+    // The model with its computed fields. Errors: NotFound without a source,
+    // the source's, OutOfMemory.
+    Result<const CachedModel*> load(std::string_view name);
+    // Enters or replaces the entry of the lower-cased name.
+    void put(std::string_view loweredName, const CachedModel* model);
+
+    // ModelPreload
+    Status preload(std::string_view loweredName) override;
+
+    // The sprite of the name, or none; loader errors are silent and kept.
+    const Sprite* sprite(std::string_view name);
+
+    const ModelAssetSource& source() const { return source_; }
+
+private:
+    ModelAssetSource source_;
+    std::vector<std::unique_ptr<CachedModel>> models_;
+    std::vector<std::unique_ptr<Sprite>> sprites_;
+    std::unordered_map<std::string, const CachedModel*> modelMap_;
+    std::unordered_map<std::string, const Sprite*> spriteMap_;
 };
 
+namespace modelCache {
+
+// The computed fields of a decoded model (rotation, height bounds, smoothing
+// groups). Errors: OutOfMemory.
+Result<CachedModel> prepare(Model model);
+
+} // namespace modelCache
 } // namespace qm

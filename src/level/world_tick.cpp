@@ -171,8 +171,8 @@ void bob(World& world)
 float holderSize(const World& world, const Object& holder)
 {
     if (!world.modelCache) return kDefaultHolderSize;
-    const Model* model = world.modelCache->get(objectVars::meshName(holder));
-    return model && model->scale > 0.0f ? model->scale : kDefaultHolderSize;
+    const CachedModel* model = world.modelCache->get(objectVars::meshName(holder));
+    return model && model->ownScale() > 0.0f ? model->ownScale() : kDefaultHolderSize;
 }
 
 void placeCarried(World& world, Object& carried)

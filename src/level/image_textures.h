@@ -1,0 +1,36 @@
+// Textures of the records that name a model texture (a model's own texture
+// for the rings, the effects' textures), made from the first mip level and
+// kept by the record's identity until the rules change.
+#pragma once
+
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/texture.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+namespace qm {
+
+class TextureCache;
+
+class ImageTextures {
+public:
+    ImageTextures(platform::Renderer& renderer, TextureCache& textures);
+
+    // The texture of the name the record holds, cached by the record's
+    // address; none (kept) when the texture has no level or SDL fails.
+    // Cleared first when the rules version differs from the last call's.
+    platform::Texture* get(const void* record, std::string_view textureName, uint64_t rulesVersion);
+
+    void releaseTextures();
+
+private:
+    platform::Renderer* renderer_;
+    TextureCache* textures_;
+    uint64_t rulesVersion_ = 0;
+    std::unordered_map<const void*, std::unique_ptr<platform::Texture>> map_;
+};
+
+} // namespace qm

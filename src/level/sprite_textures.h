@@ -1,0 +1,66 @@
+// The effect sprites as renderer textures, one per frame, with the blend mode
+// of the sprite's blend index; and the view's named textures ("sel.3df" and
+// the others) by file name. Both are loaded once and kept as long as the
+// renderer; a failure is kept too.
+#pragma once
+
+#include "platform/sdl/draw_types.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/texture.h"
+
+#include <array>
+#include <memory>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qm {
+
+class ModelCache;
+class TextureCache;
+
+struct SpriteTextureEntry {
+    std::vector<platform::Texture*> textures;  // owned by the SpriteTextures record
+    uint8_t blendIndex = 0;                    // 0..7
+    bool ok = false;
+};
+
+// The blend mode of a sprite's blend index (the low 3 bits): 0 none,
+// 1 additive, 2 blend, 3 darken, 4 screen, 5 multiply, 6 screen, 7 additive.
+platform::BlendMode spriteBlendMode(uint8_t blendIndex);
+
+class SpriteTextures {
+public:
+    SpriteTextures(platform::Renderer& renderer, ModelCache& models, TextureCache& textures);
+    ~SpriteTextures();
+    SpriteTextures(const SpriteTextures&) = delete;
+    SpriteTextures& operator=(const SpriteTextures&) = delete;
+
+    // The sprite's frame textures; the empty entry for a name of 0 or over 64
+    // bytes, a missing sprite or one whose every frame is missing.
+    const SpriteTextureEntry& get(std::string_view name);
+    // "textures/" + name through the single-level loader, linear; none when
+    // missing (kept) or when the path does not fit (not kept).
+    platform::Texture* namedTexture(std::string_view name);
+
+    ModelCache& models() { return *models_; }
+    TextureCache& textures() { return *textures_; }
+    platform::Renderer& renderer() { return *renderer_; }
+
+    // Every texture, before the renderer goes.
+    void releaseTextures();
+
+private:
+    platform::Renderer* renderer_;
+    ModelCache* models_;
+    TextureCache* textures_;
+    std::vector<std::unique_ptr<platform::Texture>> owned_;
+    std::unordered_map<std::string, SpriteTextureEntry> entries_;
+    std::unordered_map<std::string, platform::Texture*> named_;
+    SpriteTextureEntry empty_;
+};
+
+} // namespace qm
