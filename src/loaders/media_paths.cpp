@@ -25,4 +25,27 @@ std::optional<std::string> depthSprite(std::string_view level, std::string_view 
     return fitting(std::move(path), kPathBufferSize);
 }
 
+Result<std::string> spriteDat(std::string_view level)
+{
+    auto path = fitting(std::string(level).append("/sprite.dat"), kPathBufferSize);
+    if (!path) return Error::NoSpaceLeft;
+    return std::move(*path);
+}
+
+Result<std::string> mp3Name(std::string_view name)
+{
+    auto path = fitting(std::string(name).append(".mp3"), 112);
+    if (!path) return Error::NoSpaceLeft;
+    return std::move(*path);
+}
+
+Result<std::string> effectFrame(std::string_view sprite, std::string_view frame)
+{
+    std::string path("effects/");
+    path.append(sprite).append("/").append(frame);
+    auto fitted = fitting(std::move(path), 160);
+    if (!fitted) return Error::NoSpaceLeft;
+    return std::move(*fitted);
+}
+
 } // namespace qm::paths
