@@ -36,14 +36,21 @@ Status drawLabel(platform::Renderer& renderer, float x, float y, std::string_vie
     return renderer.debugText(x, y, fitted(name, kLabelCapacity));
 }
 
+// The x and y of the first `limit` points, moved by -scroll.
+template <class Point>
+void framePoints(const std::vector<Point>& points, size_t limit, platform::FPoint scroll,
+                 std::vector<platform::FPoint>& out)
+{
+    out.clear();
+    const size_t count = std::min(points.size(), limit);
+    for (size_t i = 0; i < count; ++i) out.push_back({points[i][0] - scroll.x, points[i][1] - scroll.y});
+}
+
 Status drawPaths(const std::vector<LevelPath>& paths, platform::Renderer& renderer, platform::FPoint scroll)
 {
     std::vector<platform::FPoint> line;
     for (const LevelPath& path : paths) {
-        const size_t count = std::min(path.points.size(), kPathPointsDrawn);
-        line.clear();
-        for (size_t i = 0; i < count; ++i)
-            line.push_back({path.points[i][0] - scroll.x, path.points[i][1] - scroll.y});
+        framePoints(path.points, kPathPointsDrawn, scroll, line);
         QM_TRY(renderer.drawLines(line));
         for (const platform::FPoint& point : line) QM_TRY(drawMark(renderer, point.x, point.y));
         if (!line.empty()) QM_TRY(drawLabel(renderer, line[0].x + 4.0f, line[0].y - 10.0f, path.name));
@@ -55,10 +62,7 @@ Status drawAreas(const std::vector<LevelArea>& areas, platform::Renderer& render
 {
     std::vector<platform::FPoint> outline;
     for (const LevelArea& area : areas) {
-        const size_t count = std::min(area.points.size(), kAreaPointsDrawn);
-        outline.clear();
-        for (size_t i = 0; i < count; ++i)
-            outline.push_back({area.points[i][0] - scroll.x, area.points[i][1] - scroll.y});
+        framePoints(area.points, kAreaPointsDrawn, scroll, outline);
         if (!outline.empty()) outline.push_back(outline.front());
         QM_TRY(renderer.drawLines(outline));
         const float x = area.controlPoint[0] - scroll.x;
