@@ -411,5 +411,34 @@ TEST_F(ViewDraw, TheScratchMemoryStaysFlatOverAThousandFramesWithTheClockStill)
     EXPECT_LT(counting.outstanding, 2 * seams.scratchBytes);
 }
 
+// A texture of another renderer cannot be drawn: the frame ends with Sdl,
+// SDL's text is logged, and the arrow's pulse colour is taken off again.
+TEST_F(ViewDraw, AFailedDrawIsLoggedAndEndsTheFrameWithTheArrowWhiteAgain)
+{
+    Result<platform::Window> window = platform::Window::create({"other renderer", 64, 64, false, false, true});
+    ASSERT_TRUE(window.ok());
+    Result<platform::Renderer> other = platform::Renderer::create(*window);
+    ASSERT_TRUE(other.ok());
+    const uint8_t white[4] = {255, 255, 255, 255};
+    Result<platform::Texture> foreign = platform::Texture::fromRgba(*other, 1, 1, white);
+    ASSERT_TRUE(foreign.ok());
+    state.view.hintArrow = {std::move(foreign).value(), 1};
+    addArea("well", "well", 500.0f, 500.0f, 700.0f, 600.0f);
+    addHero("hero", 600.0f, 550.0f);
+    RecordingSeams seams;
+    state.effects = &seams;
+    {
+        log::Capture capture;
+        (void)draw({400.0f, 400.0f});
+        EXPECT_EQ(drawStatus.error(), Error::Sdl);
+        ASSERT_EQ(capture.lines().size(), 1u) << capture.text();
+        EXPECT_EQ(capture.lines()[0].rfind("error: SDL: ", 0), 0u) << capture.text();
+    }
+    EXPECT_EQ(state.view.hintArrow.texture->colourMod(), (platform::FColour{1.0f, 1.0f, 1.0f, 1.0f}));
+    // The steps after the arrows were not reached; the effects before them were.
+    EXPECT_EQ(seams.calls, std::vector<std::string>{"effects"});
+    state.view.hintArrow.texture.reset();
+}
+
 } // namespace
 } // namespace qm
