@@ -27,6 +27,7 @@ struct World;
 class ModelCache;
 class TextureCache;
 class SpriteTextures;
+class ImageTextures;
 }
 
 namespace qm::level {
@@ -75,6 +76,7 @@ public:
     ModelCache* modelCache = nullptr;      // none: no layer textures are made
     TextureCache* textureCache = nullptr;  // the texture source of the effect frames
     SpriteTextures* spriteTextures = nullptr;  // written by view::syncSettings
+    ImageTextures* imageTextures = nullptr;    // the ring model's own texture, when no marker texture loads
     LayerPass* layerPass = nullptr;        // none: the level draws without its layers
     ViewEffects* effects = nullptr;        // none: no effects and no floating texts; written by syncSettings
     const void* frameDrawing = nullptr;    // the application's, copied at every entry

@@ -1,0 +1,351 @@
+// The battle view's tile marks drawn into a target and read back, on a grid
+// of 16-pixel tiles seen straight from above (tile (c, r) covers the pixels
+// 16c..16c+15, 16r..16r+15).
+#include "level/view_battle.h"
+
+#include "core/world.h"
+#include "core/world_harness.h"
+#include "level/battle_marks_state.h"
+#include "level/model_cache.h"
+#include "level/texture_cache.h"
+#include "level/sprite_textures.h"
+#include "level/view_overlays.h"
+#include "level/view_rings.h"
+#include "level/view_tunables.h"
+#include "loaders/textures/renderer_fixture.h"
+#include "rules/row_tables.h"
+#include "script/hook_families.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace qm::view {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr uint32_t kColumns = 20;
+constexpr uint32_t kRows = 15;
+
+// Picture = world (x, y) at height 0.
+Camera topDown()
+{
+    Camera camera;
+    camera.on = 1;
+    camera.scale = 1.0f;
+    camera.eye = {0.0f, 1.0f, 0.0f};
+    camera.forward = {0.0f, -1.0f, 0.0f};
+    camera.right = {1.0f, 0.0f, 0.0f};
+    camera.up = {0.0f, 0.0f, -1.0f};
+    camera.focalX = 1.0f;
+    camera.focalY = 1.0f;
+    return camera;
+}
+
+bool near(platform::Colour a, platform::Colour b)
+{
+    auto close = [](uint8_t x, uint8_t y) { return std::abs(int(x) - int(y)) <= 1; };
+    return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b) && close(a.a, b.a);
+}
+
+uint8_t byteOf(float channel) { return static_cast<uint8_t>(std::lround(channel * 255.0f)); }
+
+platform::Colour bytesOf(platform::FColour colour)
+{
+    return {byteOf(colour.r), byteOf(colour.g), byteOf(colour.b), byteOf(colour.a)};
+}
+
+constexpr platform::Colour kClear{0, 0, 0, 0};
+
+class BattleViewTest : public testing::RendererTest {
+protected:
+    testing::WorldHarness harness;
+    World& world = harness.world;
+    BattleState& battle = world.battle;
+    level::PlayState state;
+    std::optional<platform::Texture> target;
+    std::vector<uint8_t> pixels;
+
+    void SetUp() override
+    {
+        testing::RendererTest::SetUp();
+        world.camera = topDown();
+        LevelGrid grid;
+        grid.width = kColumns;
+        grid.height = kRows;
+        grid.xSize = 16.0f;
+        grid.ySize = 16.0f;
+        grid.cells.assign(size_t{kColumns} * kRows, 0);
+        world.geometry.grid = grid;
+        battle.active = 1;
+        battle.columns = kColumns;
+        battle.rows = kRows;
+        battle.cells.assign(size_t{kColumns} * kRows, 0);
+        battle.occupancy.assign(size_t{kColumns} * kRows, 0xFFFF);
+        battle.walkField.assign(size_t{kColumns} * kRows, -1.0f);
+        state.world = &world;
+        auto made = platform::Texture::create(renderer(), platform::TextureFormat::Rgba,
+                                              platform::TextureAccess::Target, kWidth, kHeight);
+        ASSERT_TRUE(made.ok());
+        target.emplace(std::move(made).value());
+        ASSERT_TRUE(renderer().setTarget(&*target).ok());
+        ASSERT_TRUE(renderer().setDrawBlendMode(platform::BlendMode::None).ok());
+        ASSERT_TRUE(renderer().setDrawColour(kClear).ok());
+        ASSERT_TRUE(renderer().clear().ok());
+    }
+
+    void TearDown() override
+    {
+        if (testing::sharedRenderer()) (void)renderer().setTarget(nullptr);
+    }
+
+    const LevelGrid& grid() const { return *world.geometry.grid; }
+
+    void readBack()
+    {
+        auto read = renderer().readPixels();
+        ASSERT_TRUE(read.ok());
+        pixels = std::move(read->rgba);
+    }
+
+    platform::Colour pixel(int x, int y) const
+    {
+        const size_t at = (size_t(y) * kWidth + size_t(x)) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+    }
+
+    platform::Colour tile(int column, int row) const { return pixel(column * 16 + 8, row * 16 + 8); }
+
+    // The tiles whose centre is not clear, rows then columns.
+    std::vector<GridTile> markedTiles() const
+    {
+        std::vector<GridTile> marked;
+        for (int row = 0; row < int(kRows); ++row)
+            for (int column = 0; column < int(kColumns); ++column)
+                if (tile(column, row) != kClear) marked.push_back({column, row});
+        return marked;
+    }
+
+    uint16_t place(GridTile at, BattleSide side, uint8_t footprint = 1)
+    {
+        BattleFighter fighter;
+        fighter.tile = {at.column, at.row};
+        fighter.side = side;
+        fighter.footprint = footprint;
+        battle.fighters.push_back(fighter);
+        const auto index = static_cast<uint16_t>(battle.fighters.size() - 1);
+        battle.occupancy[size_t(at.row) * kColumns + size_t(at.column)] = index;
+        return index;
+    }
+
+    void block(GridTile at) { battle.cells[size_t(at.row) * kColumns + size_t(at.column)] = 1; }
+};
+
+TEST_F(BattleViewTest, FillTileCoversTheTileOnTheFloor)
+{
+    const platform::FColour colour{0.2f, 0.4f, 0.6f, 0.8f};
+    ASSERT_TRUE(fillTile(state, renderer(), grid(), 3, 2, colour, {}).ok());
+    ASSERT_TRUE(fillTile(state, renderer(), grid(), 5, 5, colour, {16.0f, 32.0f}).ok());
+    readBack();
+    EXPECT_TRUE(near(pixel(3 * 16 + 1, 2 * 16 + 1), bytesOf(colour)));
+    EXPECT_TRUE(near(pixel(3 * 16 + 14, 2 * 16 + 14), bytesOf(colour)));
+    EXPECT_EQ(pixel(3 * 16 - 2, 2 * 16 + 8), kClear);
+    // The scroll moves the second one tile left and two up.
+    EXPECT_TRUE(near(tile(4, 3), bytesOf(colour)));
+    EXPECT_EQ(markedTiles(), (std::vector<GridTile>{{3, 2}, {4, 3}}));
+}
+
+TEST_F(BattleViewTest, WalkRangeMarksWhatTheFieldReachesUnderTheFootprint)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<std::pair<GridTile, float>> field;
+        int32_t footprint;
+        std::vector<GridTile> marked;
+    };
+    const std::vector<Case> cases{
+        {"zero is reachable", {{{2, 2}, 0.0f}}, 1, {{2, 2}}},
+        {"NaN marks too", {{{4, 1}, nan}}, 1, {{4, 1}}},
+        {"below zero is not", {{{4, 1}, -0.001f}, {{6, 1}, -1.0f}}, 1, {}},
+        {"footprint 2", {{{1, 1}, 3.0f}}, 2, {{1, 1}, {2, 1}, {1, 2}, {2, 2}}},
+        {"footprint 2 at the last column", {{{19, 3}, 1.0f}}, 2, {{19, 3}, {19, 4}}},
+        {"footprint 2 at the last row and column", {{{19, 14}, 1.0f}}, 2, {{19, 14}}},
+        {"footprint 0", {{{5, 5}, 1.0f}}, 0, {}},
+    };
+    const platform::FColour colour{0.5f, 0.25f, 0.75f, 1.0f};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(renderer().clear().ok());
+        std::vector<float> field(size_t{kColumns} * kRows, -1.0f);
+        for (const auto& [at, value] : c.field) field[size_t(at.row) * kColumns + size_t(at.column)] = value;
+        ASSERT_TRUE(drawWalkRange(state, renderer(), grid(), {}, battle, field, c.footprint, colour).ok()) << c.name;
+        readBack();
+        EXPECT_EQ(markedTiles(), c.marked) << c.name;
+    }
+}
+
+TEST_F(BattleViewTest, EffectZoneTakesTheFirst128OpenTilesOnTheGrid)
+{
+    // Direction 1 lists every tile of the grid from (-2, -2) on, relative to
+    // the target (2, 2): the ones off the grid and the blocked ones are dropped.
+    std::vector<rows::ZoneOffset> offsets;
+    for (int row = -4; row < int(kRows); ++row)
+        for (int column = -4; column < int(kColumns); ++column)
+            offsets.push_back({static_cast<int8_t>(column - 2), static_cast<int8_t>(row - 2)});
+    rows::PatternRow zone;
+    zone.classicId = 7;
+    zone.effects[1] = offsets;
+    const std::vector<rows::PatternRow> patterns{zone};
+    rows::RowTables tables;
+    tables.set<rows::PatternRow>(patterns);
+    ASSERT_TRUE(world.rules.publishLookup(tables).ok());
+    ASSERT_TRUE(world.rules.tunables().put("cftEffectRange", tunables::Value::ofColour(10, 200, 30)).ok());
+
+    Object* weapon = harness.make("gun", HostKind::Weapon, harness.makeClass("gun", {{"class", TypeKind::Int}}));
+    ASSERT_NE(setVarInt<"class">(*weapon, 7), nullptr);
+    for (const GridTile at : {GridTile{0, 0}, GridTile{3, 1}}) block(at);
+
+    struct Case {
+        uint8_t direction;
+        size_t marked;
+    };
+    for (const Case& c : {Case{1, 128}, Case{0, 0}, Case{4, 0}}) {
+        ASSERT_TRUE(renderer().clear().ok());
+        ASSERT_TRUE(drawEffectZone(state, renderer(), grid(), {}, battle, *weapon, {2, 2, c.direction, 100}, 0.5f).ok());
+        readBack();
+        const std::vector<GridTile> marked = markedTiles();
+        ASSERT_EQ(marked.size(), c.marked) << int(c.direction);
+        if (marked.empty()) continue;
+        // Rows of 20: the first row less its blocked corner and (3, 1) stop the count at (9, 6).
+        EXPECT_EQ(marked.front(), (GridTile{1, 0}));
+        EXPECT_EQ(marked.back(), (GridTile{9, 6}));
+        EXPECT_TRUE(near(tile(1, 0), platform::Colour{10, 200, 30, 128}));
+    }
+}
+
+TEST_F(BattleViewTest, EffectZoneOfAnObjectWithoutARowDrawsNothing)
+{
+    Object* weapon = harness.make("stick", HostKind::Weapon);
+    ASSERT_TRUE(drawEffectZone(state, renderer(), grid(), {}, battle, *weapon, {2, 2, 0, 100}, 1.0f).ok());
+    readBack();
+    EXPECT_TRUE(markedTiles().empty());
+}
+
+TEST_F(BattleViewTest, FighterAreaCoversItsFootprint)
+{
+    const uint16_t index = place({4, 5}, BattleSide::Enemy, 3);
+    ASSERT_TRUE(drawFighterArea(state, renderer(), grid(), {}, battle.fighters[index], 0.5f).ok());
+    readBack();
+    std::vector<GridTile> expected;
+    for (int row = 5; row < 8; ++row)
+        for (int column = 4; column < 7; ++column) expected.push_back({column, row});
+    EXPECT_EQ(markedTiles(), expected);
+    EXPECT_TRUE(near(tile(5, 6), platform::Colour{50, 50, 178, 128}));
+}
+
+// A hand-made battle: the selected hero's walk range at the tile pulse.
+TEST_F(BattleViewTest, SelectedHeroWalkRangePulses)
+{
+    struct Case {
+        const char* name;
+        std::optional<tunables::Value> colour;
+        platform::Colour expected;  // alpha: the pulse's
+    };
+    const Case cases[] = {
+        {"default", std::nullopt, {20, 140, 50, 0}},
+        {"an int entry is no colour", tunables::Value::ofInt(5), {20, 140, 50, 0}},
+        {"a colour entry", tunables::Value::ofColour(90, 10, 200), {90, 10, 200, 0}},
+    };
+    for (const Case& c : cases) {
+        if (c.colour) ASSERT_TRUE(world.rules.tunables().put("cftPlayerWalkRange", *c.colour).ok());
+        battle.fighters.clear();
+        battle.occupancy.assign(size_t{kColumns} * kRows, 0xFFFF);
+        battle.phase = BattlePhase::HeroTurn;
+        battle.selectedFighter = place({6, 6}, BattleSide::Hero);
+        battle.fighterSelected = 1;
+        battle.walkField.assign(size_t{kColumns} * kRows, -1.0f);
+        battle.walkField[6 * kColumns + 6] = 2.0f;
+        battle.walkField[6 * kColumns + 7] = 1.0f;
+        world.tickCounter = 10;
+        state.view.pointerCaptured = 1;  // nothing hovered
+        ASSERT_TRUE(renderer().clear().ok());
+        ASSERT_TRUE(drawBattleMarks(state, renderer(), {}, {}).ok()) << c.name;
+        readBack();
+        const float pulse = 0.2f + (std::sin(0.15f * 10.0f) + 1.0f) * 0.2f * 0.5f;
+        platform::Colour expected = c.expected;
+        expected.a = byteOf(pulse);
+        EXPECT_EQ(markedTiles(), (std::vector<GridTile>{{6, 6}, {7, 6}})) << c.name;
+        EXPECT_TRUE(near(tile(7, 6), expected)) << c.name;
+    }
+}
+
+// An enemy under the pointer shows its walk range after 16 ticks; a pointer
+// over the interface hovers nothing.
+TEST_F(BattleViewTest, HoveredEnemyWalkRangeAfter16Ticks)
+{
+    ASSERT_TRUE(world.rules.tunables().put("cftEnemyWalkRange", tunables::Value::ofColour(200, 0, 0)).ok());
+    ASSERT_TRUE(world.rules.tunables().put("cftFighterArea", tunables::Value::ofColour(0, 0, 200)).ok());
+    ASSERT_TRUE(world.rules.tunables().put("cftFreeTileFrame", tunables::Value::ofColour(0, 0, 0)).ok());
+    const uint16_t enemy = place({10, 5}, BattleSide::Enemy);
+    battle.fighters[enemy].walkRangeOverridden = 1;
+    battle.fighters[enemy].walkRangeOverride = 1;
+    battle.phase = BattlePhase::EnemyTurn;
+    const platform::FPoint pointer{10 * 16 + 8, 5 * 16 + 8};
+    struct Step {
+        uint64_t tick;
+        uint8_t captured;
+        bool hovered;     // the enemy's own tile in the fighter area colour
+        bool walkRange;   // its right neighbour in the walk range colour
+    };
+    const Step steps[] = {
+        {100, 0, true, false}, {115, 0, true, false}, {116, 0, true, true}, {117, 1, false, false},
+        {118, 0, true, false},
+    };
+    for (const Step& step : steps) {
+        world.tickCounter = step.tick;
+        state.view.pointerCaptured = step.captured;
+        ASSERT_TRUE(renderer().clear().ok());
+        ASSERT_TRUE(drawBattleMarks(state, renderer(), {}, pointer).ok());
+        readBack();
+        EXPECT_EQ(tile(10, 5).b > 0, step.hovered) << step.tick;
+        EXPECT_EQ(tile(11, 5).r > 0, step.walkRange) << step.tick;
+        EXPECT_EQ(state.view.hover.active, step.hovered ? 1 : 0) << step.tick;
+    }
+}
+
+TEST_F(BattleViewTest, RingOfAMissingModelDrawsNothing)
+{
+    ModelCache models;
+    const RingView view{&state.scratch, world.camera, {}};
+    RingPose pose;
+    pose.size = 2.0f;
+    ASSERT_TRUE(drawRing(models, renderer(), view, "kwadrat", nullptr, {50, 50, 0}, pose, {1, 1, 1, 1}).ok());
+    readBack();
+    EXPECT_TRUE(markedTiles().empty());
+}
+
+TEST_F(BattleViewTest, ClickMarkerIsClearedOnceItShrinksBelowZero)
+{
+    ModelCache models;
+    TextureCache textures;
+    SpriteTextures sprites(renderer(), models, textures);
+    state.spriteTextures = &sprites;
+    state.view.clickMarker = {100, {50, 50, 0}, 1, 1};
+    struct Step {
+        uint64_t tick;
+        uint8_t present;
+    };
+    for (const Step step : {Step{100, 1}, Step{113, 1}, Step{114, 0}, Step{100, 0}}) {
+        world.tickCounter = step.tick;
+        ASSERT_TRUE(drawClickMarker(state, renderer(), {}).ok());
+        EXPECT_EQ(state.view.clickMarker.present, step.present) << step.tick;
+    }
+    state.spriteTextures = nullptr;
+}
+
+} // namespace
+} // namespace qm::view
