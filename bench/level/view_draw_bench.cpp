@@ -1,20 +1,30 @@
-// One frame of the level view with 40 anims' sprites over the 1,280 × 960
-// background, beside the background alone: what the view's own work costs
-// over the one copy every frame makes anyway. Each frame is read back by a
-// pixel so that the renderer's queued work is counted too.
+// One battle frame of the level view (the revealed grid lines of a 20 × 15
+// grid, the selected hero's walk range, the 50 rings of its tile's trail and
+// 40 anims' sprites) over the 1,280 × 960 background, beside the background
+// alone: what the view's own work costs over the one copy every frame makes
+// anyway. Each frame is read back by a pixel so that the renderer's queued
+// work is counted too.
 #include "core/world.h"
 #include "core/world_objects.h"
+#include "fixtures/model_writer.h"
+#include "level/grid_reveal.h"
+#include "level/model_cache.h"
 #include "level/play_state.h"
+#include "level/sprite_textures.h"
+#include "level/texture_cache.h"
 #include "level/view_draw.h"
 #include "platform/sdl/subsystems.h"
 #include "platform/sdl/texture.h"
 #include "platform/sdl/window.h"
 #include "rules/rules_state.h"
 #include "script/arena.h"
+#include "loaders/model.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +34,8 @@ namespace {
 using namespace qm;
 
 constexpr int kSprites = 40;
+constexpr uint32_t kColumns = 20;
+constexpr uint32_t kRows = 15;
 constexpr uint32_t kBackgroundWidth = 1280;
 constexpr uint32_t kBackgroundHeight = 960;
 
@@ -42,12 +54,32 @@ Result<RgbaImage> patterned(uint32_t width, uint32_t height)
     return image;
 }
 
+// Every texture the view asks for by path: a white square.
+std::optional<RgbaImage> whiteSquare(void*, std::string_view)
+{
+    Result<RgbaImage> image = RgbaImage::blank(16, 16);
+    if (!image) return std::nullopt;
+    std::fill(image->bytes().begin(), image->bytes().end(), uint8_t{255});
+    return std::move(image).value();
+}
+
+// The ring model only.
+Result<Model> ringOnly(void*, std::string_view name)
+{
+    if (name != "kwadrat") return Error::NotFound;
+    const fixtures::ModelFiles files = fixtures::ringModel();
+    return model::decode(files.mesh, files.animations, files.boneFrames);
+}
+
 struct ViewLevel {
     rules::RulesState rules;
     World world{rules, *std::pmr::get_default_resource(), *std::pmr::get_default_resource()};
     std::optional<platform::Window> window;
     std::optional<platform::Renderer> renderer;
     std::optional<platform::Texture> frame;
+    TextureCache textures{TextureAssetSource{nullptr, nullptr, &whiteSquare}};
+    ModelCache models{ModelAssetSource{nullptr, &ringOnly, nullptr, nullptr}};
+    std::unique_ptr<SpriteTextures> spriteTextures;
     std::unique_ptr<level::PlayState> state;
     std::string problem;
 
@@ -84,11 +116,13 @@ struct ViewLevel {
             return;
         }
         addSprites();
+        addBattle();
     }
 
     ~ViewLevel()
     {
         state.reset();
+        spriteTextures.reset();
         frame.reset();
         renderer.reset();
         window.reset();
@@ -123,10 +157,75 @@ struct ViewLevel {
         }
     }
 
+    // A hero selected in its turn on a grid of 24-unit tiles, free but for
+    // a few rocks, its walk range five tiles about it; the grid fully revealed.
+    void addBattle()
+    {
+        spriteTextures = std::make_unique<SpriteTextures>(*renderer, models, textures);
+        state->spriteTextures = spriteTextures.get();
+        LevelGrid grid;
+        grid.width = kColumns;
+        grid.height = kRows;
+        grid.xSize = 24.0f;
+        grid.ySize = 24.0f;
+        grid.centerX = 560.0f;
+        grid.centerY = 420.0f;
+        grid.cells.assign(size_t{kColumns} * kRows, 0);
+        world.geometry.grid = grid;
+        BattleState& battle = world.battle;
+        battle.active = 1;
+        battle.columns = kColumns;
+        battle.rows = kRows;
+        battle.cells.assign(size_t{kColumns} * kRows, 0);
+        for (const size_t rock : {33u, 34u, 120u, 250u}) battle.cells[rock] = 1;
+        battle.occupancy.assign(size_t{kColumns} * kRows, 0xFFFF);
+        battle.walkField.assign(size_t{kColumns} * kRows, -1.0f);
+        BattleFighter hero;
+        hero.tile = {10, 7};
+        hero.side = BattleSide::Hero;
+        battle.fighters.push_back(hero);
+        battle.occupancy[7 * kColumns + 10] = 0;
+        battle.selectedFighter = 0;
+        battle.fighterSelected = 1;
+        battle.phase = BattlePhase::HeroTurn;
+        for (uint32_t row = 2; row < 13; ++row)
+            for (uint32_t column = 5; column < 16; ++column)
+                battle.walkField[row * kColumns + column] =
+                    std::abs(float(column) - 10.0f) + std::abs(float(row) - 7.0f) <= 5.0f ? 1.0f : -1.0f;
+        view::gridReveal::current() = {view::gridReveal::Mode::Showing, 80};
+        for (int step = 0; step < 4; ++step) {
+            world.tickCounter += 200;
+            if (!drawFrame()) {
+                problem = "the battle frame failed";
+                return;
+            }
+        }
+    }
+
     void setVar(Object& object, std::string_view name, VarSlot slot)
     {
         if (Result<VarSlot*> made = object.putVar(world.runtime.worldArena(), name, slot)) **made = slot;
     }
+
+    // The geometry a battle frame hands the renderer: four corners a
+    // picture or tile, six points a grid edge, 45 lattice points for each of
+    // a ring's two triangles, 48 rings (each chain's first has no size).
+    size_t verticesPerFrame() const
+    {
+        const size_t walkTiles = static_cast<size_t>(std::count_if(
+            world.battle.walkField.begin(), world.battle.walkField.end(), [](float value) { return value >= 0.0f; }));
+        return 4 + 4 * kSprites + 6 * state->view.gridEdges.edges.size() + 4 * walkTiles + 48 * 2 * 45;
+    }
+
+    // The whole battle frame, or the background alone.
+    void setFull(bool full)
+    {
+        state->showSprites = full ? 1 : 0;
+        world.battle.active = full ? 1 : 0;
+        if (full != world.geometry.grid.has_value()) std::swap(world.geometry.grid, heldGrid);
+    }
+
+    std::optional<LevelGrid> heldGrid;
 
     bool drawFrame()
     {
@@ -156,14 +255,14 @@ void BM_ViewFrame(benchmark::State& state)
     double fullNs = 0.0;
     double backgroundNs = 0.0;
     for (auto _ : state) {
-        level.state->showSprites = 1;
+        level.setFull(true);
         uint64_t start = steadyNs();
         if (!level.drawFrame()) {
             state.SkipWithError("a frame failed");
             return;
         }
         fullNs += static_cast<double>(steadyNs() - start);
-        level.state->showSprites = 0;
+        level.setFull(false);
         start = steadyNs();
         if (!level.drawFrame()) {
             state.SkipWithError("a frame failed");
@@ -174,6 +273,7 @@ void BM_ViewFrame(benchmark::State& state)
     const double rounds = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["frame_us"] = fullNs / rounds / 1000.0;
     state.counters["background_us"] = backgroundNs / rounds / 1000.0;
+    state.counters["vertices"] = static_cast<double>(level.verticesPerFrame());
     state.counters["ratio_to_background"] = backgroundNs > 0.0 ? fullNs / backgroundNs : 0.0;
 }
 
