@@ -33,11 +33,10 @@ Status playMusic(LevelAudio& audio, std::span<const rows::DistrictMusicRow> dist
         fallbackUsed = 1;
     }
     if (!paths::mp3Name(chosen)) return success();
-    const ContextSound* sound = context.music(chosen);
-    if (sound == nullptr) return success();
+    if (!context.loadMusic(chosen)) return success();
 
     if (audio.musicVoicePresent != 0) context.removeVoice(audio.musicVoice);
-    QM_TRY_ASSIGN(const uint32_t voice, context.playMusic(*sound));
+    QM_TRY_ASSIGN(const uint32_t voice, context.playMusic(chosen));
     // The voice is recorded first, so a failed copy of the names leaves no
     // voice that the record could not stop.
     audio.musicVoice = voice;
