@@ -21,13 +21,14 @@ constexpr uint32_t kWalkableColour = rgba::pack(40, 255, 80, 70);
 constexpr uint32_t kLayerWidth = 640;
 constexpr uint32_t kLayerHeight = 480;
 
-Result<std::optional<platform::Texture>> overlayTexture(platform::Renderer& renderer,
+Result<std::optional<platform::Texture>> overlayTexture(platform::Renderer* renderer,
                                                         const std::optional<WalkMap>& walk)
 {
     // A map without cells has no picture to show (and SDL makes no empty texture).
     if (!walk || walk->width == 0 || walk->height == 0) return std::optional<platform::Texture>();
+    if (renderer == nullptr) return Error::Sdl;
     QM_TRY_ASSIGN(const RgbaImage picture, walkOverlayPicture(*walk));
-    QM_TRY_ASSIGN(platform::Texture texture, texture::fromRgba(renderer, picture));
+    QM_TRY_ASSIGN(platform::Texture texture, texture::fromRgba(*renderer, picture));
     return std::optional<platform::Texture>(std::move(texture));
 }
 
@@ -46,13 +47,14 @@ Result<std::unique_ptr<AssetStore>> openLevelStore(const LevelSources& sources, 
     return store;
 }
 
-Status loadBackground(PlayState& state, platform::Renderer& renderer)
+Status loadBackground(PlayState& state, platform::Renderer* renderer)
 {
     const std::string& picture = state.backgroundRecord.imagePath;
     if (picture.empty()) return success();
+    if (renderer == nullptr) return Error::Sdl;
     QM_TRY_ASSIGN(const std::vector<uint8_t> bytes, state.store->readFile(picture));
     // The pixels stay for the upscaled copies of the picture.
-    QM_TRY_ASSIGN(state.background, TextureSet::load(renderer, picture, bytes, true));
+    QM_TRY_ASSIGN(state.background, TextureSet::load(*renderer, picture, bytes, true));
     return success();
 }
 
@@ -85,13 +87,13 @@ Result<std::unique_ptr<PlayState>> load(const LevelSources& sources, World& worl
     state->backgroundRecord = std::move(record);
     state->store = std::move(store);
 
-    QM_TRY(loadBackground(*state, *sources.renderer));
+    QM_TRY(loadBackground(*state, sources.renderer));
     if (sources.models != nullptr && sources.layerPass != nullptr) {
         QM_TRY(sources.layerPass->createTextures(*state, 1, kLayerWidth, kLayerHeight));
     }
     if (sources.audio != nullptr) startMusic(*state, *sources.audio, world);
-    QM_TRY_ASSIGN(state->walkOverlay, overlayTexture(*sources.renderer, world.geometry.walk));
-    QM_TRY_ASSIGN(state->walk2Overlay, overlayTexture(*sources.renderer, world.geometry.walk2));
+    QM_TRY_ASSIGN(state->walkOverlay, overlayTexture(sources.renderer, world.geometry.walk));
+    QM_TRY_ASSIGN(state->walk2Overlay, overlayTexture(sources.renderer, world.geometry.walk2));
     return state;
 }
 

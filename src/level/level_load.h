@@ -25,7 +25,7 @@ class LayerPass;
 // What the application lends every play state it loads; it outlives them.
 struct LevelSources {
     Io* io = nullptr;
-    platform::Renderer* renderer = nullptr;
+    platform::Renderer* renderer = nullptr;  // none: a level that needs a texture fails with Sdl
     DirHandle dataFolder;  // the folder of the classic archives the level's store mounts
     AudioContext* audio = nullptr;    // none: the application has no audio
     ModelCache* models = nullptr;     // none: no layer textures are made
