@@ -158,6 +158,28 @@ TEST_F(LevelLoad, AMusicFailureOnlyWarnsOnce)
     EXPECT_EQ(lines, std::vector<std::string>{"warning: music: OutOfMemory"});
 }
 
+TEST_F(LevelLoad, FreeingAPlayStateMadeWithoutAModelCacheFreesWhatWasMade)
+{
+    storeLevelMusic();
+    const size_t texturesBefore = renderer().liveTextures();
+    auto loaded = level::loadContents(sources(true, false), world);
+    ASSERT_TRUE(loaded.ok());
+    level::PlayState& state = **loaded;
+    EXPECT_EQ(state.layer, nullptr);
+    EXPECT_GT(renderer().liveTextures(), texturesBefore);
+    EXPECT_GT(io.openFiles, 0);
+    state.deinit();
+    EXPECT_EQ(renderer().liveTextures(), texturesBefore);
+    EXPECT_EQ(io.openFiles, 0);
+    EXPECT_TRUE(audio.voices.empty());
+    EXPECT_EQ(state.background.frameCount(), 0u);
+    EXPECT_EQ(state.store, nullptr);
+    // A second end, as the destructor runs it, finds nothing left to free.
+    state.deinit();
+    loaded->reset();
+    EXPECT_EQ(renderer().liveTextures(), texturesBefore);
+}
+
 TEST_F(LevelLoad, WithAModelCacheTheLayerIsMadeAtTheViewSize)
 {
     auto loaded = level::loadContents(sources(false, true), world);
