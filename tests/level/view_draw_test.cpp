@@ -175,7 +175,7 @@ TEST_F(ViewDraw, AHintArrowShowsOnlyWhileAPartyMemberIsNearItsArea)
         {"a disabled area", 100.0f, [](ViewDraw&, Object& area) { area.enabled = 0; }, false},
         {"a deleted area", 100.0f, [](ViewDraw&, Object& area) { area.host->deleted = 1; }, false},
         {"an unknown polygon name", 100.0f,
-         [](ViewDraw& t, Object& area) { t.put(area, "areaname", Value::ofString("nowhere"), TypeKind::String); },
+         [](ViewDraw& t, Object& area) { t.put(area, "areaname", t.objects.text("nowhere"), TypeKind::String); },
          false},
         {"in a battle", 100.0f, [](ViewDraw& t, Object&) { t.world.battle.active = 1; }, false},
         {"in a cutscene", 100.0f, [](ViewDraw& t, Object&) { t.world.play.screen.cutscene = 1; }, false},
@@ -400,13 +400,11 @@ TEST_F(ViewDraw, TheScratchMemoryStaysFlatOverAThousandFramesWithTheClockStill)
     RecordingSeams seams;
     seams.scratchBytes = 40 * 1024;
     still->layerPass = &seams;
-    ASSERT_TRUE(renderer().setTarget(&*frame).ok());
     size_t peakAfterTwo = 0;
     for (int frameNumber = 1; frameNumber <= 1000; ++frameNumber) {
         ASSERT_TRUE(view::drawLevel(*still, renderer(), {0.0f, 0.0f}, {0.0f, 0.0f}).ok());
         if (frameNumber == 2) peakAfterTwo = counting.peak;
     }
-    ASSERT_TRUE(renderer().setTarget(nullptr).ok());
     EXPECT_GT(peakAfterTwo, 0u);
     EXPECT_EQ(counting.peak, peakAfterTwo);
     EXPECT_LT(counting.outstanding, 2 * seams.scratchBytes);
