@@ -101,8 +101,19 @@ Status SdlFrame::drawOverTarget(const TargetPixels& pixels)
     }
     QM_TRY(gamma_->setBlendMode(platform::BlendMode::None));
     QM_TRY(gamma_->update(nullptr, pixels.rgba.data(), pixels.width * 4));
-    const FRect whole{0.0f, 0.0f, static_cast<float>(pixels.width), static_cast<float>(pixels.height)};
-    return renderer_.copy(*gamma_, nullptr, &whole);
+    // The pixels were read from the whole target: they go back pixel for
+    // pixel, whatever render scale and viewport the frame is bound with.
+    const platform::FPoint scale = renderer_.scale();
+    const platform::Rect viewport = renderer_.viewport();
+    const bool whole = scale.x == 1.0f && scale.y == 1.0f && viewport == wholeTarget(renderer_);
+    if (!whole && (!renderer_.setScale(1.0f, 1.0f) || !renderer_.setViewport(nullptr))) return sdlFailure();
+    const FRect area{0.0f, 0.0f, static_cast<float>(pixels.width), static_cast<float>(pixels.height)};
+    const Status drawn = renderer_.copy(*gamma_, nullptr, &area);
+    if (!whole) {
+        (void)renderer_.setScale(scale.x, scale.y);
+        (void)renderer_.setViewport(&viewport);
+    }
+    return drawn;
 }
 
 Status SdlFrame::captureFrame(std::string_view path)
