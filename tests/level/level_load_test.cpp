@@ -91,7 +91,7 @@ TEST_F(LevelLoad, AFailingStepReturnsItsErrorAndLeavesNothing)
         Error error;
         bool withModels = false;
     };
-    const std::string longName(300, 'a');
+    const std::string longName(250, 'a');  // one safe segment that overflows the path
     const Case cases[] = {
         {"background record", [](LevelLoad& t) { t.provider->failure = Error::BadSyntax; }, Error::BadSyntax},
         {"no sprite archive", [](LevelLoad& t) { t.world.levelName = "L02"; }, Error::FileNotFound},
