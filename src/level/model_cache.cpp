@@ -70,9 +70,12 @@ const CachedModel* ModelCache::get(std::string_view name)
     if (const auto hit = modelMap_.find(lowered.view()); hit != modelMap_.end()) return hit->second;
     const Result<const CachedModel*> loaded = load(name);
     if (!loaded) {
-        std::string line = "model ";
-        line.append(name).append(": ").append(errorName(loaded.error()));
-        log::warn(line);
+        (void)catchOutOfMemory([&] {
+            std::string line = "model ";
+            line.append(name).append(": ").append(errorName(loaded.error()));
+            log::warn(line);
+            return success();
+        });
     }
     const CachedModel* model = loaded.valueOr(nullptr);
     put(lowered.view(), model);
