@@ -59,7 +59,11 @@ ModelCache::ModelCache(ModelAssetSource source) : source_(source) {}
 
 ModelCache::~ModelCache()
 {
-    // The maps and the models go with the members, after the source is released.
+    // The maps, then the models and sprites, then the source they came from.
+    modelMap_.clear();
+    spriteMap_.clear();
+    models_.clear();
+    sprites_.clear();
     if (source_.destroy) source_.destroy(source_.context);
 }
 
