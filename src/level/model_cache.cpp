@@ -59,7 +59,11 @@ ModelCache::ModelCache(ModelAssetSource source) : source_(source) {}
 
 ModelCache::~ModelCache()
 {
-    // The maps and the models go with the members, after the source is released.
+    // The maps, then the models and sprites, then the source they came from.
+    modelMap_.clear();
+    spriteMap_.clear();
+    models_.clear();
+    sprites_.clear();
     if (source_.destroy) source_.destroy(source_.context);
 }
 
@@ -70,9 +74,12 @@ const CachedModel* ModelCache::get(std::string_view name)
     if (const auto hit = modelMap_.find(lowered.view()); hit != modelMap_.end()) return hit->second;
     const Result<const CachedModel*> loaded = load(name);
     if (!loaded) {
-        std::string line = "model ";
-        line.append(name).append(": ").append(errorName(loaded.error()));
-        log::warn(line);
+        (void)catchOutOfMemory([&] {
+            std::string line = "model ";
+            line.append(name).append(": ").append(errorName(loaded.error()));
+            log::warn(line);
+            return success();
+        });
     }
     const CachedModel* model = loaded.valueOr(nullptr);
     put(lowered.view(), model);

@@ -18,12 +18,18 @@ using Key = std::array<uint32_t, 3>;
 
 Key keyOf(const VertexBits& v) { return {comparable(v[0]), comparable(v[1]), comparable(v[2])}; }
 
-uint64_t hashOf(const Key& key)
+// Float bits of round values end in zeros: every input bit is spread over
+// the low bits the table index takes.
+uint64_t mix(uint64_t h)
 {
-    uint64_t h = (uint64_t{key[0]} << 32 | key[1]) * 0x9E3779B97F4A7C15ull;
-    h ^= (h >> 29) + key[2] * 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 32);
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
 }
+
+uint64_t hashOf(const Key& key) { return mix((uint64_t{key[0]} << 32 | key[1]) ^ mix(key[2])); }
 
 bool samePosition(const VertexBits& a, const VertexBits& b)
 {
@@ -38,11 +44,11 @@ std::vector<uint32_t> groups(std::span<const VertexBits> vertices)
 {
     std::vector<uint32_t> out(vertices.size());
     // Open addressing over a power-of-two table at most half full; a slot
-    // holds the first vertex seen at its position.
+    // holds the first vertex seen at its position, whose bits are compared
+    // in place (the table stays small enough for the cache).
     size_t capacity = 16;
     while (capacity < vertices.size() * 2) capacity *= 2;
     std::vector<uint32_t> slots(capacity, kEmpty);
-    std::vector<Key> keys(capacity);
     const size_t mask = capacity - 1;
     for (size_t k = 0; k < vertices.size(); ++k) {
         const VertexBits& v = vertices[k];
@@ -50,13 +56,9 @@ std::vector<uint32_t> groups(std::span<const VertexBits> vertices)
         if (isNaN(v[0]) || isNaN(v[1]) || isNaN(v[2])) continue;
         const Key key = keyOf(v);
         size_t at = static_cast<size_t>(hashOf(key)) & mask;
-        while (slots[at] != kEmpty && keys[at] != key) at = (at + 1) & mask;
-        if (slots[at] == kEmpty) {
-            slots[at] = static_cast<uint32_t>(k);
-            keys[at] = key;
-        } else {
-            out[k] = out[slots[at]];
-        }
+        while (slots[at] != kEmpty && keyOf(vertices[slots[at]]) != key) at = (at + 1) & mask;
+        if (slots[at] == kEmpty) slots[at] = static_cast<uint32_t>(k);
+        else out[k] = slots[at];
     }
     return out;
 }
