@@ -1,6 +1,7 @@
 // The layer's effect frames: the present pictures of a sprite, in frame
 // order, kept in the play state by lower-cased name.
 #include "fake_sources.h"
+#include "model_fakes.h"
 #include "level/effect_frames.h"
 #include "level/model_cache.h"
 #include "level/play_state.h"
@@ -13,9 +14,9 @@
 namespace qm {
 namespace {
 
-TEST(EffectFrames, DISABLED_PresentFramesAreKeptByName)
+TEST(EffectFrames, PresentFramesAreKeptByName)
 {
-    testing::FakeSprites sprites;
+    testing::MemoryModels sprites;
     testing::FakeTextures textures;
     sprites.descriptions = {
         {"glow", "[add]\nglow1.3df\nglow2.3df\nglow3.3df\n"},
@@ -64,9 +65,9 @@ TEST(EffectFrames, DISABLED_PresentFramesAreKeptByName)
     EXPECT_EQ(level::effectFrames(play, models, "glow"), level::effectFrames(play, models, "Glow"));
 }
 
-TEST(EffectFrames, DISABLED_WithoutATextureSourceTheListIsEmpty)
+TEST(EffectFrames, WithoutATextureSourceTheListIsEmpty)
 {
-    testing::FakeSprites sprites;
+    testing::MemoryModels sprites;
     sprites.descriptions = {{"glow", "glow1.3df\n"}};
     ModelCache models(sprites.source());
     level::PlayState play;
