@@ -12,6 +12,8 @@
 
 namespace qm::level {
 
+class PlayState;
+
 // A cutscene a scene asked for. The request owns its name: the World that
 // asked for it may be freed before the video plays.
 struct VideoRequest {
@@ -50,6 +52,8 @@ public:
     // A level is loaded (the play state's in-play flag).
     virtual bool inPlay() const = 0;
     virtual PlayClock& playClock() = 0;
+    // The loaded level's play state; none while nothing is in play.
+    virtual PlayState* playState() { return nullptr; }
 
     // The running World, compared by identity for the static-frame test.
     virtual const void* worldIdentity() const = 0;
