@@ -10,9 +10,10 @@
 namespace qm {
 
 class ModelCache;
-class PlayState;
 
 namespace level {
+
+class PlayState;
 
 // The loaded frames of the sprite (ASCII case-insensitive name), in frame
 // order, missing frames left out; none for a name of 0 or over 64 bytes, an

@@ -74,45 +74,69 @@ constexpr Offset rotate(Offset o, int corner)
     }
 }
 
+// The neighbours the rules read, by name.
+enum Neighbour : uint8_t { kB, kC, kD, kF, kG, kH, kI, kF4, kI4, kH5, kI5, kNeighbours };
+
+constexpr std::array<Offset, kNeighbours> kDrawn{{
+    {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}, {2, 0}, {2, 1}, {0, 2}, {1, 2},
+}};
+
+// The records with a border of two clamped copies around the picture, so
+// that every neighbour is a fixed step away from its pixel.
 class Neighbourhood {
 public:
-    Neighbourhood(const std::vector<PixelRecord>& records, uint32_t width, uint32_t height)
-        : records_(records), width_(static_cast<int>(width)), height_(static_cast<int>(height))
+    static constexpr int kBorder = 2;
+
+    explicit Neighbourhood(const RgbaImage& image)
+        : width_(static_cast<int>(image.width)), stride_(static_cast<ptrdiff_t>(image.width) + 2 * kBorder)
     {
+        const int height = static_cast<int>(image.height);
+        records_.resize(static_cast<size_t>(stride_) * static_cast<size_t>(height + 2 * kBorder));
+        for (int y = -kBorder; y < height + kBorder; ++y) {
+            const int sy = std::clamp(y, 0, height - 1);
+            const uint8_t* row = image.pixels.data() + static_cast<size_t>(sy) * image.width * 4;
+            PixelRecord* out = &records_[static_cast<size_t>(y + kBorder) * static_cast<size_t>(stride_)];
+            for (int x = -kBorder; x < width_ + kBorder; ++x)
+                out[x + kBorder] = makeRecord(row + static_cast<size_t>(std::clamp(x, 0, width_ - 1)) * 4);
+        }
+        for (int k = 0; k < 4; ++k)
+            for (int n = 0; n < kNeighbours; ++n) {
+                const Offset turned = rotate(kDrawn[n], k);
+                steps_[k][n] = turned.dy * stride_ + turned.dx;
+            }
     }
 
-    const PixelRecord& at(int x, int y, Offset o, int corner) const
+    const PixelRecord* pixel(uint32_t x, uint32_t y) const
     {
-        const Offset turned = rotate(o, corner);
-        const int nx = std::clamp(x + turned.dx, 0, width_ - 1);
-        const int ny = std::clamp(y + turned.dy, 0, height_ - 1);
-        return records_[static_cast<size_t>(ny) * static_cast<size_t>(width_) + static_cast<size_t>(nx)];
+        return &records_[(static_cast<size_t>(y) + kBorder) * static_cast<size_t>(stride_) + x + kBorder];
     }
+    const PixelRecord& at(const PixelRecord* e, int corner, Neighbour n) const { return e[steps_[corner][n]]; }
 
 private:
-    const std::vector<PixelRecord>& records_;
     int width_;
-    int height_;
+    ptrdiff_t stride_;
+    std::vector<PixelRecord> records_;
+    std::array<std::array<ptrdiff_t, kNeighbours>, 4> steps_{};
 };
 
-Corner decideCorner(const Neighbourhood& around, int x, int y, int k)
+Corner decideCorner(const Neighbourhood& around, const PixelRecord* centre, int k)
 {
-    const auto at = [&](int dx, int dy) -> const PixelRecord& { return around.at(x, y, {dx, dy}, k); };
-    const PixelRecord& e = at(0, 0);
-    const PixelRecord& f = at(1, 0);
-    const PixelRecord& h = at(0, 1);
+    const auto at = [&](Neighbour n) -> const PixelRecord& { return around.at(centre, k, n); };
+    const PixelRecord& e = *centre;
+    const PixelRecord& f = at(kF);
+    const PixelRecord& h = at(kH);
     Corner corner;
     const bool level0 = e.c != f.c && e.c != h.c;
     if (!level0) return corner;
-    const PixelRecord& b = at(0, -1);
-    const PixelRecord& c = at(1, -1);
-    const PixelRecord& d = at(-1, 0);
-    const PixelRecord& g = at(-1, 1);
-    const PixelRecord& i = at(1, 1);
-    const PixelRecord& f4 = at(2, 0);
-    const PixelRecord& i4 = at(2, 1);
-    const PixelRecord& h5 = at(0, 2);
-    const PixelRecord& i5 = at(1, 2);
+    const PixelRecord& b = at(kB);
+    const PixelRecord& c = at(kC);
+    const PixelRecord& d = at(kD);
+    const PixelRecord& g = at(kG);
+    const PixelRecord& i = at(kI);
+    const PixelRecord& f4 = at(kF4);
+    const PixelRecord& i4 = at(kI4);
+    const PixelRecord& h5 = at(kH5);
+    const PixelRecord& i5 = at(kI5);
 
     const float dEC = distance(e, c);
     const float dEG = distance(e, g);
@@ -209,8 +233,9 @@ uint32_t toPixel(const Colour4& colour)
 {
     const float a = colour[3];
     if (!(a > 0.5f / 255.0f)) return 0;
+    // Nearest, halves up: the float sum is exact in double, so this is lround.
     const auto channel = [](float v) {
-        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+        return static_cast<uint32_t>(static_cast<double>(std::clamp(v, 0.0f, 1.0f) * 255.0f) + 0.5);
     };
     return rgba::pack(channel(colour[0] / a), channel(colour[1] / a), channel(colour[2] / a), channel(a));
 }
@@ -227,26 +252,24 @@ Result<RgbaImage> xbr(const RgbaImage& image, uint32_t n)
     const auto outHeight = checked::mul(image.height, n);
     if (!outWidth || !outHeight) return Error::OutOfMemory;
     if (image.pixels.size() != uint64_t{image.width} * image.height * 4) return Error::OutOfMemory;
-    QM_TRY_ASSIGN(RgbaImage out, RgbaImage::blank(*outWidth, *outHeight));
+    // Every output pixel is written below.
+    QM_TRY_ASSIGN(RgbaImage out, RgbaImage::forOverwrite(*outWidth, *outHeight));
     if (image.width == 0 || image.height == 0) return out;
     return catchOutOfMemory([&]() -> Result<RgbaImage> {
-        const size_t count = size_t{image.width} * image.height;
-        std::vector<PixelRecord> records(count);
-        const uint8_t* source = image.pixels.data();
-        for (size_t p = 0; p < count; ++p) records[p] = makeRecord(source + p * 4);
+        const Neighbourhood around(image);
         const std::vector<float> weights = weightTable(n);
         const size_t area = size_t{n} * n;
-        const Neighbourhood around(records, image.width, image.height);
         uint8_t* target = out.pixels.data();
         const size_t outStride = size_t{*outWidth} * 4;
 
         for (uint32_t y = 0; y < image.height; ++y) {
             for (uint32_t x = 0; x < image.width; ++x) {
-                const PixelRecord& e = records[size_t{y} * image.width + x];
+                const PixelRecord* centre = around.pixel(x, y);
+                const PixelRecord& e = *centre;
                 std::array<Corner, 4> corners;
                 bool anyRule = false;
                 for (int k = 0; k < 4; ++k) {
-                    corners[k] = decideCorner(around, static_cast<int>(x), static_cast<int>(y), k);
+                    corners[k] = decideCorner(around, centre, k);
                     anyRule = anyRule || corners[k].rules != 0;
                 }
                 uint8_t* block = target + size_t{y} * n * outStride + size_t{x} * n * 4;

@@ -1,10 +1,8 @@
-// In-memory model and texture sources for the caches: pictures by path or
-// name, effect descriptions by sprite name, and the names asked for, in order.
+// An in-memory texture source for the caches: pictures by path or name, and
+// the names asked for, in order (the model side is model_fakes.h).
 #pragma once
 
-#include "loaders/model.h"
 #include "loaders/rgba_image.h"
-#include "loaders/textures/model_source.h"
 #include "loaders/textures/texture_source.h"
 
 #include <map>
@@ -57,31 +55,6 @@ private:
         return levels;
     }
     static std::optional<RgbaImage> load(void* context, std::string_view path) { return copyOf(context, path); }
-};
-
-// Effect descriptions by sprite name (the text of a .dsc file).
-struct FakeSprites {
-    std::map<std::string, std::string, std::less<>> descriptions;
-    std::vector<std::string> asked;
-
-    ModelAssetSource source()
-    {
-        ModelAssetSource made;
-        made.context = this;
-        made.load = [](void*, std::string_view) -> Result<Model> { return Error::NotFound; };
-        made.readDsc = [](void* context, std::string_view name) -> Result<DscFile> {
-            auto& self = *static_cast<FakeSprites*>(context);
-            self.asked.emplace_back(name);
-            const auto found = self.descriptions.find(name);
-            if (found == self.descriptions.end()) return Error::NotFound;
-            DscFile file;
-            file.bytes.assign(found->second.begin(), found->second.end());
-            file.list = model::parseDsc(
-                std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
-            return file;
-        };
-        return made;
-    }
 };
 
 } // namespace qm::testing

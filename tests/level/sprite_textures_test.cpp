@@ -1,6 +1,7 @@
 // Effect sprites become one texture per present frame, drawn with their blend
 // index's mode; named view textures are kept by their exact bytes.
 #include "fake_sources.h"
+#include "model_fakes.h"
 #include "level/model_cache.h"
 #include "level/sprite_textures.h"
 #include "level/texture_cache.h"
@@ -47,7 +48,7 @@ protected:
         return out;
     }
 
-    testing::FakeSprites sprites;
+    testing::MemoryModels sprites;
     testing::FakeTextures textures;
     std::unique_ptr<ModelCache> models;
     std::unique_ptr<TextureCache> cache;
@@ -87,7 +88,7 @@ TEST_F(SpriteTexturesTest, BlendIndicesDrawWithTheirModes)
     }
 }
 
-TEST_F(SpriteTexturesTest, DISABLED_FramesLoadOnceInOrderSkippingWhatIsMissing)
+TEST_F(SpriteTexturesTest, FramesLoadOnceInOrderSkippingWhatIsMissing)
 {
     const std::string longest(64, 's');
     const std::string tooLong(65, 's');
@@ -151,7 +152,7 @@ TEST_F(SpriteTexturesTest, DISABLED_FramesLoadOnceInOrderSkippingWhatIsMissing)
     EXPECT_EQ(&table->get("glow"), &table->get("Glow"));
     // The table and the model cache each asked the source once per lower-cased name.
     const std::vector<std::string> described{"glow", longest, "long", "broken", "bare", "lost", "none"};
-    EXPECT_EQ(sprites.asked, described);
+    EXPECT_EQ(sprites.askedDescriptions, described);
 }
 
 TEST_F(SpriteTexturesTest, NamedTexturesAreKeptByTheirExactBytes)

@@ -51,7 +51,7 @@ TEST_F(SampleViewTextures, NamedTexturesAreOpaqueWhiteSquares)
     }
 }
 
-TEST_F(SampleViewTextures, DISABLED_EffectKeepsItsPresentFramesInOrder)
+TEST_F(SampleViewTextures, EffectKeepsItsPresentFramesInOrder)
 {
     const SpriteTextureEntry& entry = table->get(fixtures::kGappedEffect);
     ASSERT_TRUE(entry.ok);
