@@ -12,7 +12,7 @@
 #include "ui/interface_records.h"
 #include "level/level_session.h"
 #include "level/level_turn.h"
-#include "level/view_settings.h"
+#include "level/view_options.h"
 #include "app/loop_platform.h"
 #include "app/perf.h"
 #include "ui/frame_drawing.h"

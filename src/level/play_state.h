@@ -51,6 +51,14 @@ struct UploadRect {
     uint32_t maxY = 0;
 };
 
+// A layer scale and view size asked of the layer pass.
+struct LayerSize {
+    uint32_t scale = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    friend bool operator==(const LayerSize&, const LayerSize&) = default;
+};
+
 class PlayState {
 public:
     PlayState() = default;
@@ -96,6 +104,9 @@ public:
     uint32_t layerScale = 1;
     uint32_t layerWidth = 640;
     uint32_t layerHeight = 480;
+    // The size the layer pass last refused (warned about once): not asked for
+    // again while the view keeps wanting it.
+    LayerSize refusedLayers;
     UploadRect screenUploaded;
     UploadRect additiveUploaded;
     uint64_t lastDrawTick = 0;

@@ -12,11 +12,18 @@ namespace {
 
 void rebuildLayers(const ViewSettings& app, level::PlayState& state, uint32_t scale)
 {
-    const auto width = static_cast<uint32_t>(platform::kFrameWidth + 2.0f * app.marginX);
-    const auto height = static_cast<uint32_t>(platform::kFrameHeight + 2.0f * app.marginY);
-    if (scale == state.layerScale && width == state.layerWidth && height == state.layerHeight) return;
-    const Status made = state.layerPass->createTextures(state, scale, width, height);
-    if (made) return;
+    const level::LayerSize wanted{scale, static_cast<uint32_t>(platform::kFrameWidth + 2.0f * app.marginX),
+                                  static_cast<uint32_t>(platform::kFrameHeight + 2.0f * app.marginY)};
+    if (wanted == level::LayerSize{state.layerScale, state.layerWidth, state.layerHeight}) return;
+    // Asking again every frame for what was refused would only remake the
+    // fallback each frame and repeat the warning.
+    if (wanted == state.refusedLayers) return;
+    const Status made = state.layerPass->createTextures(state, wanted.scale, wanted.width, wanted.height);
+    if (made) {
+        state.refusedLayers = {};
+        return;
+    }
+    state.refusedLayers = wanted;
     log::warn("actor layer \xC3\x97" + std::to_string(scale) + ": " + std::string(errorName(made.error())));
     (void)state.layerPass->createTextures(state, 1, platform::kFrameWidth, platform::kFrameHeight);
 }

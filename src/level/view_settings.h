@@ -4,22 +4,12 @@
 #pragma once
 
 #include "level/play_state.h"
+#include "level/view_options.h"
 #include "level/view_seams.h"
 
 #include <cstdint>
 
 namespace qm::view {
-
-// The App's view options, copied whole into the play state every frame: the
-// model scale and the layer pass's four switch bytes.
-struct ViewOptions {
-    float modelScale = 1.0f;
-    uint8_t reuseFrames = 1;
-    uint8_t noDepth = 0;
-    uint8_t shadowDebug = 0;
-    uint8_t layerSwitch = 0;
-};
-static_assert(sizeof(ViewOptions) == 8);
 
 // What the view reads of the App.
 struct ViewSettings {

@@ -4,6 +4,7 @@
 #include "level/presentation.h"
 
 #include "level/upscale.h"
+#include "platform/log.h"
 #include "platform/sdl/subsystems.h"
 #include "platform/sdl/window.h"
 
@@ -302,6 +303,34 @@ TEST_F(PresentTargetTest, TargetIsRemadeOnlyWhenScaleOrMarginsChange)
     ASSERT_TRUE(target.has_value());
     EXPECT_EQ(target->width(), 1280);
     EXPECT_EQ(marginX(), 0.0f);
+}
+
+TEST_F(PresentTargetTest, FailedTargetLeavesNoneAtScaleOneAndIsTriedAgain)
+{
+    // A rules view wider than any texture the renderer can make at ×4.
+    PresentSettings settings = inPlay();
+    settings.viewWidth = renderer_->maxTextureSide();
+    settings.fixedScale = 4;
+    renderScale = 4;
+    {
+        log::Capture capture;
+        prepare(settings, app());
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_TRUE(capture.lines()[0].starts_with("error: SDL: ")) << capture.lines()[0];
+    }
+    EXPECT_FALSE(target.has_value());
+    EXPECT_EQ(renderScale, 1u);
+    EXPECT_EQ(renderer_->target(), nullptr);
+    EXPECT_EQ(upscale::factor(), 1u);
+    // The window shows the wide view by the mode's presentation.
+    EXPECT_EQ(presenter_->logicalSize(), platform::logicalSizeForMargins(marginX(), 0.0f));
+    EXPECT_EQ(presenter_->logicalPresentation(), platform::LogicalPresentation::IntegerScale);
+
+    settings.viewWidth = 640;
+    prepare(settings, app());
+    ASSERT_TRUE(target.has_value());
+    EXPECT_EQ(target->width(), 2560);
+    EXPECT_EQ(renderScale, 4u);
 }
 
 TEST_F(PresentTargetTest, UpscaleFactorIsTheRenderScaleUnlessOff)

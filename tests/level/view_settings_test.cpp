@@ -167,28 +167,42 @@ TEST_F(ViewSettingsTest, NoLayersNoRemake)
     EXPECT_EQ(state.layerScale, 1u);
 }
 
-TEST_F(ViewSettingsTest, FailedRemakeWarnsAndFallsBackToTheFrameAtScaleOne)
+TEST_F(ViewSettingsTest, FailedRemakeWarnsOnceAndFallsBackToTheFrameAtScaleOne)
 {
-    layers.failure = Error::Sdl;
     state.layerWidth = 852;  // made for a wider view before
-    ViewSettings app;
-    app.renderScale = 3;
-    log::Capture capture;
-    syncSettings(app, state);
-    EXPECT_EQ(capture.lines(), std::vector<std::string>{"warning: actor layer \xC3\x97" "3: Sdl"});
-    EXPECT_EQ(layers.calls, (std::vector<LayerCall>{{3, 640, 480}, {1, 640, 480}}));
+    struct Step {
+        const char* name;
+        uint32_t renderScale;
+        float marginX;
+        std::optional<Error> failure;
+        bool failAll;
+        std::vector<LayerCall> calls;
+        std::vector<std::string> warnings;
+    };
+    const Step steps[] = {
+        {"refused", 3, 0, Error::Sdl, false, {{3, 640, 480}, {1, 640, 480}},
+         {"warning: actor layer \xC3\x97" "3: Sdl"}},
+        {"the same again is not asked for", 3, 0, Error::Sdl, false, {}, {}},
+        {"a wider view is asked for; the fallback's failure is not told", 3, 106, Error::OutOfMemory, true,
+         {{3, 852, 480}, {1, 640, 480}}, {"warning: actor layer \xC3\x97" "3: OutOfMemory"}},
+        {"back to the refused size once more", 3, 0, std::nullopt, false, {{3, 640, 480}}, {}},
+        {"after a success the wider view is asked for again", 3, 106, Error::Sdl, false,
+         {{3, 852, 480}, {1, 640, 480}}, {"warning: actor layer \xC3\x97" "3: Sdl"}},
+    };
+    for (const Step& step : steps) {
+        layers.calls.clear();
+        layers.failure = step.failure;
+        layers.failAll = step.failAll;
+        ViewSettings app;
+        app.renderScale = step.renderScale;
+        app.marginX = step.marginX;
+        log::Capture capture;
+        syncSettings(app, state);
+        EXPECT_EQ(layers.calls, step.calls) << step.name;
+        EXPECT_EQ(capture.lines(), step.warnings) << step.name;
+    }
     EXPECT_EQ(state.layerScale, 1u);
     EXPECT_EQ(state.layerWidth, 640u);
-
-    // The fallback's own failure is not reported.
-    layers.calls.clear();
-    layers.failure = Error::OutOfMemory;
-    layers.failAll = true;
-    app.renderScale = 2;
-    log::Capture again;
-    syncSettings(app, state);
-    EXPECT_EQ(again.lines(), std::vector<std::string>{"warning: actor layer \xC3\x97" "2: OutOfMemory"});
-    EXPECT_EQ(layers.calls, (std::vector<LayerCall>{{2, 640, 480}, {1, 640, 480}}));
 }
 
 } // namespace
