@@ -104,7 +104,7 @@ void BM_LoadContentsOfALevel(benchmark::State& state)
             auto set = TextureSet::load(*s.renderer, kPicture, *bytes, false);
             benchmark::DoNotOptimize(set.ok());
         },
-        20);
+        200);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         auto loaded = level::loadContents(s.sources(), *s.world);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ public:
         std::optional<platform::Texture> texture;
     };
     Error failure = Error::None;
+    bool outOfMemory = false;  // throws as an allocation would, after making its texture
     int calls = 0;
 
     Status createTextures(level::PlayState& state, uint32_t scale, uint32_t width, uint32_t height) override
@@ -74,6 +76,7 @@ public:
                                                      platform::TextureAccess::Streaming, 64, 48))
             made->texture.emplace(std::move(texture).value());
         state.layer = std::move(made);
+        if (outOfMemory) throw std::bad_alloc();
         if (failure != Error::None) return failure;
         state.layerScale = scale;
         state.layerWidth = width;
