@@ -82,14 +82,15 @@ Result<std::unique_ptr<PlayState>> load(const LevelSources& sources, World& worl
     state->world = &world;
     state->modelCache = sources.models;
     state->textureCache = sources.textures;
-    state->layerPass = sources.layerPass;
+    // Without a model cache there are no layer textures: the level draws without its layers.
+    state->layerPass = sources.models != nullptr ? sources.layerPass : nullptr;
     state->audioContext = sources.audio;
     state->backgroundRecord = std::move(record);
     state->store = std::move(store);
 
     QM_TRY(loadBackground(*state, sources.renderer));
-    if (sources.models != nullptr && sources.layerPass != nullptr) {
-        QM_TRY(sources.layerPass->createTextures(*state, 1, kLayerWidth, kLayerHeight));
+    if (state->layerPass != nullptr) {
+        QM_TRY(state->layerPass->createTextures(*state, 1, kLayerWidth, kLayerHeight));
     }
     if (sources.audio != nullptr) startMusic(*state, *sources.audio, world);
     QM_TRY_ASSIGN(state->walkOverlay, overlayTexture(sources.renderer, world.geometry.walk));

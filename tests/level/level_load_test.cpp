@@ -48,6 +48,7 @@ TEST_F(LevelLoad, MakesTheBackgroundOverlaysAndMusic)
     // Without a model cache no layer is made.
     EXPECT_EQ(layerPass.calls, 0);
     EXPECT_EQ(state.layer, nullptr);
+    EXPECT_EQ(state.layerPass, nullptr);
 
     ASSERT_TRUE(state.audio.has_value());
     EXPECT_EQ(audio.played, std::vector<std::string>{"L01"});
@@ -183,6 +184,7 @@ TEST_F(LevelLoad, WithAModelCacheTheLayerIsMadeAtTheViewSize)
     auto loaded = level::loadContents(sources(false, true), world);
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(layerPass.calls, 1);
+    EXPECT_EQ((*loaded)->layerPass, &layerPass);
     EXPECT_NE((*loaded)->layer, nullptr);
     EXPECT_EQ((*loaded)->layerScale, 1u);
     EXPECT_EQ((*loaded)->layerWidth, 640u);
