@@ -58,12 +58,14 @@ Status loadBackground(PlayState& state, platform::Renderer* renderer)
     return success();
 }
 
+// The World's battle music, chosen at its creation only when neither a row nor
+// a file of the level's name gives music, is the level's own music.
 void startMusic(PlayState& state, AudioContext& context, const World& world)
 {
     state.audio.emplace();
     state.audio->context = &context;
     const Status played =
-        playMusic(*state.audio, world.rules.style().districtMusicRows, world.levelName, world.levelMusic);
+        playMusic(*state.audio, world.rules.style().districtMusicRows, world.levelName, world.battleMusic);
     if (!played) log::warn(std::string("music: ") + std::string(errorName(played.error())));
 }
 

@@ -142,6 +142,17 @@ TEST_F(LevelLoad, NoSpriteArchiveFailsBeforeAnyTextureOrPicture)
     for (const std::string& path : io.opened) EXPECT_EQ(path.find("L01"), std::string::npos) << path;
 }
 
+TEST_F(LevelLoad, WithoutTheLevelsMusicFileTheWorldsBattleMusicPlays)
+{
+    world.battleMusic = "battle3";
+    audio.loadable = {"battle3"};
+    auto loaded = level::loadContents(sources(), world);
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(audio.asked, std::vector<std::string>{"L01"});
+    EXPECT_EQ(audio.played, std::vector<std::string>{"battle3"});
+    EXPECT_EQ((*loaded)->audio->fallbackUsed, 1);
+}
+
 TEST_F(LevelLoad, AMusicFailureOnlyWarnsOnce)
 {
     storeLevelMusic();
