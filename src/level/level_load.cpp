@@ -36,12 +36,9 @@ Result<std::optional<platform::Texture>> overlayTexture(platform::Renderer* rend
 // level's sprite archive opened in it.
 Result<std::unique_ptr<AssetStore>> openLevelStore(const LevelSources& sources, std::string_view levelName)
 {
-    QM_TRY_ASSIGN(std::unique_ptr<AssetStore> store, catchOutOfMemory([&]() -> Result<std::unique_ptr<AssetStore>> {
-        auto made = std::make_unique<AssetStore>(*sources.io);
-        made->addMount(Mount::archives(sources.dataFolder));
-        return made;
-    }));
     QM_TRY_ASSIGN(const std::string archivePath, paths::spriteDat(levelName));
+    auto store = std::make_unique<AssetStore>(*sources.io);
+    store->addMount(Mount::archives(sources.dataFolder));
     QM_TRY_ASSIGN(const Archive* archive, store->openArchive(archivePath));
     if (archive == nullptr) return Error::FileNotFound;
     return store;
@@ -117,6 +114,7 @@ Result<RgbaImage> walkOverlayPicture(const WalkMap& walk)
 
 Result<std::unique_ptr<PlayState>> loadContents(const LevelSources& sources, World& world)
 {
+    // Allocations fail by throwing; whatever was made by then is freed on the way out.
     return catchOutOfMemory([&] { return load(sources, world); });
 }
 
