@@ -39,7 +39,7 @@ void takeKept(PlaySlot& slot, const World& world)
         state.audio.emplace();
         state.audio->context = state.audioContext;
     }
-    if (state.audio) (void)playMusic(*state.audio, world.rules.style().districtMusicRows, world.levelName, world.levelMusic);
+    if (state.audio) (void)playMusic(*state.audio, world.rules.style().districtMusicRows, world.levelName, world.battleMusic);
 }
 
 Status enterLevel(EnterContext& context, bool reuse)

@@ -36,12 +36,9 @@ Result<std::optional<platform::Texture>> overlayTexture(platform::Renderer* rend
 // level's sprite archive opened in it.
 Result<std::unique_ptr<AssetStore>> openLevelStore(const LevelSources& sources, std::string_view levelName)
 {
-    QM_TRY_ASSIGN(std::unique_ptr<AssetStore> store, catchOutOfMemory([&]() -> Result<std::unique_ptr<AssetStore>> {
-        auto made = std::make_unique<AssetStore>(*sources.io);
-        made->addMount(Mount::archives(sources.dataFolder));
-        return made;
-    }));
     QM_TRY_ASSIGN(const std::string archivePath, paths::spriteDat(levelName));
+    auto store = std::make_unique<AssetStore>(*sources.io);
+    store->addMount(Mount::archives(sources.dataFolder));
     QM_TRY_ASSIGN(const Archive* archive, store->openArchive(archivePath));
     if (archive == nullptr) return Error::FileNotFound;
     return store;
@@ -58,12 +55,14 @@ Status loadBackground(PlayState& state, platform::Renderer* renderer)
     return success();
 }
 
+// The World's battle music, chosen at its creation only when neither a row nor
+// a file of the level's name gives music, is the level's own music.
 void startMusic(PlayState& state, AudioContext& context, const World& world)
 {
     state.audio.emplace();
     state.audio->context = &context;
     const Status played =
-        playMusic(*state.audio, world.rules.style().districtMusicRows, world.levelName, world.levelMusic);
+        playMusic(*state.audio, world.rules.style().districtMusicRows, world.levelName, world.battleMusic);
     if (!played) log::warn(std::string("music: ") + std::string(errorName(played.error())));
 }
 
@@ -82,14 +81,15 @@ Result<std::unique_ptr<PlayState>> load(const LevelSources& sources, World& worl
     state->world = &world;
     state->modelCache = sources.models;
     state->textureCache = sources.textures;
-    state->layerPass = sources.layerPass;
+    // Without a model cache there are no layer textures: the level draws without its layers.
+    state->layerPass = sources.models != nullptr ? sources.layerPass : nullptr;
     state->audioContext = sources.audio;
     state->backgroundRecord = std::move(record);
     state->store = std::move(store);
 
     QM_TRY(loadBackground(*state, sources.renderer));
-    if (sources.models != nullptr && sources.layerPass != nullptr) {
-        QM_TRY(sources.layerPass->createTextures(*state, 1, kLayerWidth, kLayerHeight));
+    if (state->layerPass != nullptr) {
+        QM_TRY(state->layerPass->createTextures(*state, 1, kLayerWidth, kLayerHeight));
     }
     if (sources.audio != nullptr) startMusic(*state, *sources.audio, world);
     QM_TRY_ASSIGN(state->walkOverlay, overlayTexture(sources.renderer, world.geometry.walk));
@@ -114,6 +114,7 @@ Result<RgbaImage> walkOverlayPicture(const WalkMap& walk)
 
 Result<std::unique_ptr<PlayState>> loadContents(const LevelSources& sources, World& world)
 {
+    // Allocations fail by throwing; whatever was made by then is freed on the way out.
     return catchOutOfMemory([&] { return load(sources, world); });
 }
 

@@ -24,7 +24,7 @@ class LayerPass;
 
 // What the application lends every play state it loads; it outlives them.
 struct LevelSources {
-    Io* io = nullptr;
+    Io* io = nullptr;  // required
     platform::Renderer* renderer = nullptr;  // none: a level that needs a texture fails with Sdl
     DirHandle dataFolder;  // the folder of the classic archives the level's store mounts
     AudioContext* audio = nullptr;    // none: the application has no audio

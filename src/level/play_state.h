@@ -66,9 +66,10 @@ public:
     PlayState& operator=(const PlayState&) = delete;
     ~PlayState() { deinit(); }
 
-    // Frees every owned member in the fixed order (sounds, layer resources,
-    // arrow and overlay textures, sprite sets, walk overlays, background,
-    // the level's store, the background record) and leaves the empty state.
+    // Frees every owned member in the fixed order (sounds, effect frames,
+    // layer resources, arrows, hover field and grid edges, sprite sets, walk
+    // overlays with the walk-map pictures, background, the level's store, the
+    // background record) and leaves the empty state; a second call frees nothing.
     void deinit();
 
     // Borrowed: they outlive the play state.

@@ -26,6 +26,13 @@ std::array<uint8_t, 4> pixelAt(const std::vector<uint8_t>& pixels, uint32_t widt
     return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
 }
 
+void tooWideForATexture(WalkMap& walk)
+{
+    walk.width = 1u << 20;
+    walk.height = 1;
+    walk.cells.resize(walk.width);
+}
+
 TEST_F(LevelLoad, MakesTheBackgroundOverlaysAndMusic)
 {
     storeLevelMusic();
@@ -41,6 +48,7 @@ TEST_F(LevelLoad, MakesTheBackgroundOverlaysAndMusic)
     // Without a model cache no layer is made.
     EXPECT_EQ(layerPass.calls, 0);
     EXPECT_EQ(state.layer, nullptr);
+    EXPECT_EQ(state.layerPass, nullptr);
 
     ASSERT_TRUE(state.audio.has_value());
     EXPECT_EQ(audio.played, std::vector<std::string>{"L01"});
@@ -100,20 +108,10 @@ TEST_F(LevelLoad, AFailingStepReturnsItsErrorAndLeavesNothing)
         {"picture kind", [](LevelLoad& t) { t.provider->picture = "levels/L01/background.png"; },
          Error::UnsupportedResource},
         {"layer textures", [](LevelLoad& t) { t.layerPass.failure = Error::Sdl; }, Error::Sdl, true},
-        {"first walk overlay",
-         [](LevelLoad& t) {
-             t.world.geometry.walk->width = 1u << 20;
-             t.world.geometry.walk->height = 1;
-             t.world.geometry.walk->cells.resize(1u << 20);
-         },
-         Error::Sdl, true},
-        {"second walk overlay",
-         [](LevelLoad& t) {
-             t.world.geometry.walk2->width = 1u << 20;
-             t.world.geometry.walk2->height = 1;
-             t.world.geometry.walk2->cells.resize(1u << 20);
-         },
-         Error::Sdl, true},
+        {"memory runs out", [](LevelLoad& t) { t.layerPass.outOfMemory = true; }, Error::OutOfMemory, true},
+        // After the layer and the music: both must go again.
+        {"first walk overlay", [](LevelLoad& t) { tooWideForATexture(*t.world.geometry.walk); }, Error::Sdl, true},
+        {"second walk overlay", [](LevelLoad& t) { tooWideForATexture(*t.world.geometry.walk2); }, Error::Sdl, true},
     };
     storeLevelMusic();
     const size_t texturesBefore = renderer().liveTextures();
@@ -121,6 +119,7 @@ TEST_F(LevelLoad, AFailingStepReturnsItsErrorAndLeavesNothing)
         SCOPED_TRACE(c.what);
         writeLevel();
         layerPass.failure = Error::None;
+        layerPass.outOfMemory = false;
         c.arrange(*this);
         auto loaded = level::loadContents(sources(true, c.withModels), world);
         ASSERT_FALSE(loaded.ok());
@@ -141,6 +140,17 @@ TEST_F(LevelLoad, NoSpriteArchiveFailsBeforeAnyTextureOrPicture)
     EXPECT_EQ(renderer().liveTextures(), texturesBefore);
     EXPECT_TRUE(audio.asked.empty());
     for (const std::string& path : io.opened) EXPECT_EQ(path.find("L01"), std::string::npos) << path;
+}
+
+TEST_F(LevelLoad, WithoutTheLevelsMusicFileTheWorldsBattleMusicPlays)
+{
+    world.battleMusic = "battle3";
+    audio.loadable = {"battle3"};
+    auto loaded = level::loadContents(sources(), world);
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(audio.asked, std::vector<std::string>{"L01"});
+    EXPECT_EQ(audio.played, std::vector<std::string>{"battle3"});
+    EXPECT_EQ((*loaded)->audio->fallbackUsed, 1);
 }
 
 TEST_F(LevelLoad, AMusicFailureOnlyWarnsOnce)
@@ -185,6 +195,7 @@ TEST_F(LevelLoad, WithAModelCacheTheLayerIsMadeAtTheViewSize)
     auto loaded = level::loadContents(sources(false, true), world);
     ASSERT_TRUE(loaded.ok());
     EXPECT_EQ(layerPass.calls, 1);
+    EXPECT_EQ((*loaded)->layerPass, &layerPass);
     EXPECT_NE((*loaded)->layer, nullptr);
     EXPECT_EQ((*loaded)->layerScale, 1u);
     EXPECT_EQ((*loaded)->layerWidth, 640u);

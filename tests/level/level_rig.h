@@ -5,12 +5,12 @@
 #pragma once
 
 #include "core/world_harness.h"
+#include "fixtures/scene_data.h"
 #include "fixtures/scene_level.h"
 #include "level/level_audio.h"
 #include "level/level_load.h"
 #include "level/model_cache.h"
 #include "level/view_seams.h"
-#include "loaders/game_data.h"
 #include "loaders/recording_io.h"
 #include "loaders/store_folder.h"
 #include "loaders/textures/renderer_fixture.h"
@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ public:
         std::optional<platform::Texture> texture;
     };
     Error failure = Error::None;
+    bool outOfMemory = false;  // throws as an allocation would, after making its texture
     int calls = 0;
 
     Status createTextures(level::PlayState& state, uint32_t scale, uint32_t width, uint32_t height) override
@@ -74,6 +76,7 @@ public:
                                                      platform::TextureAccess::Streaming, 64, 48))
             made->texture.emplace(std::move(texture).value());
         state.layer = std::move(made);
+        if (outOfMemory) throw std::bad_alloc();
         if (failure != Error::None) return failure;
         state.layerScale = scale;
         state.layerWidth = width;
@@ -81,45 +84,6 @@ public:
         return success();
     }
     Status render(level::PlayState&, platform::Renderer&, platform::FPoint) override { return success(); }
-};
-
-// The level's provider: its background record as the level files give it,
-// unless a test replaces the picture's path or makes the read fail.
-class SceneData final : public GameData {
-public:
-    // It reads through the process's own I/O, so the counting one sees only the loader's files.
-    SceneData(DirHandle dat, std::string level) : store_(systemIo()), level_(std::move(level))
-    {
-        store_.addMount(Mount::archives(dat));
-    }
-    Error failure = Error::None;
-    std::optional<std::string> picture;
-
-    uint32_t spriteFrameCount(std::string_view) override { return 0; }
-    std::optional<BackgroundSize> readBackgroundImage() override { return std::nullopt; }
-    Result<GeometryRead> readLevelGeometry() override
-    {
-        QM_TRY_ASSIGN(const SafePath level, SafePath::checkName(level_));
-        return levelFiles::readGeometry(store_, level);
-    }
-    bool hasVoice(std::string_view) override { return false; }
-    Result<ScriptletFile> readScriptlets(std::string_view) override { return Error::NotFound; }
-    Result<std::vector<DialogLine>> readDialog(std::string_view, uint8_t) override { return Error::NotFound; }
-    Result<LevelBackground> readBackground() override
-    {
-        if (failure != Error::None) return failure;
-        LevelBackground record;
-        if (picture) {
-            record.imagePath = *picture;
-            return record;
-        }
-        QM_TRY_ASSIGN(const SafePath level, SafePath::checkName(level_));
-        return levelFiles::readBackground(store_, level);
-    }
-
-private:
-    AssetStore store_;
-    std::string level_;
 };
 
 class LevelRig : public RendererTest {
@@ -134,7 +98,7 @@ public:
     FakeLayerPass layerPass;
     ModelCache models;
     DirHandle dat;
-    std::unique_ptr<SceneData> provider;
+    std::unique_ptr<fixtures::SceneData> provider;
 
     // More archive entries for a test, written with the scene level.
     fixtures::SampleArchives archives;
@@ -156,7 +120,7 @@ public:
         ASSERT_TRUE(fixtures::writeArchives(folder.file("dat"), archives).ok());
         dat = folder.dir("dat");
         world.levelName = kLevel;
-        provider = std::make_unique<SceneData>(dat, std::string(kLevel));
+        provider = std::make_unique<fixtures::SceneData>(dat, std::string(kLevel));
         world.provider = provider.get();
         Result<GeometryRead> geometry = provider->readLevelGeometry();
         ASSERT_TRUE(geometry.ok());
