@@ -54,6 +54,8 @@ public:
     void releaseTextures();
 
 private:
+    SpriteTextureEntry load(std::string_view name);
+
     platform::Renderer* renderer_;
     ModelCache* models_;
     TextureCache* textures_;
