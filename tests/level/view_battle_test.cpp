@@ -7,6 +7,7 @@
 #include "core/world_harness.h"
 #include "level/battle_marks_state.h"
 #include "level/model_cache.h"
+#include "model_fakes.h"
 #include "level/texture_cache.h"
 #include "level/sprite_textures.h"
 #include "level/view_overlays.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -326,6 +328,38 @@ TEST_F(BattleViewTest, RingOfAMissingModelDrawsNothing)
     ASSERT_TRUE(drawRing(models, renderer(), view, "kwadrat", nullptr, {50, 50, 0}, pose, {1, 1, 1, 1}).ok());
     readBack();
     EXPECT_TRUE(markedTiles().empty());
+}
+
+// The ring model is a square from (-1, -1) to (1, 1), laid flat around the
+// point and scaled by the size times its own scale, or 24 without one.
+TEST_F(BattleViewTest, RingModelScaleOrTwentyFour)
+{
+    struct Case {
+        float ownScale;
+        float size;
+        int halfSide;  // pixels
+    };
+    const CachedModel ring = testing::preparedModel(fixtures::ringModel());
+    ASSERT_EQ(ring.model.parts.size(), 1u);
+    for (const Case c : {Case{0.0f, 2.0f, 48}, Case{-1.0f, 1.0f, 24}, Case{3.0f, 10.0f, 30}}) {
+        CachedModel scaled = ring;
+        scaled.model.value = std::bit_cast<uint32_t>(c.ownScale);
+        ModelCache models;
+        models.put("kwadrat", &scaled);
+        ASSERT_TRUE(renderer().clear().ok());
+        const RingView view{&state.scratch, world.camera, {10.0f, 20.0f}};
+        RingPose pose;
+        pose.size = c.size;
+        ASSERT_TRUE(drawRing(models, renderer(), view, kRingModel, nullptr, {160, 140, 0}, pose, {1, 0, 0, 1}).ok());
+        readBack();
+        const int x = 150;
+        const int y = 120;
+        for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            EXPECT_EQ(pixel(x + dx * (c.halfSide - 1), y + dy * (c.halfSide - 1)), (platform::Colour{255, 0, 0, 255}))
+                << c.ownScale << " " << dx << dy;
+            EXPECT_EQ(pixel(x + dx * (c.halfSide + 1), y + dy * (c.halfSide + 1)), kClear) << c.ownScale << dx << dy;
+        }
+    }
 }
 
 TEST_F(BattleViewTest, ClickMarkerIsClearedOnceItShrinksBelowZero)
