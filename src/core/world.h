@@ -138,6 +138,7 @@ struct World {
     // The objects' engine records, copies of their classes' records.
     std::pmr::unsynchronized_pool_resource hostPool;
     std::string_view levelName;
+    std::string_view levelMusic;  // the level's own music, tried last; empty: none
     Object* currentLevel = nullptr;  // the level object (host kind 0)
     TickLists tickLists;
     LevelGeometry geometry;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "level/level_audio.h"
+#include "level/play_clock.h"
 #include "level/view_records.h"
 #include "loaders/asset_store.h"
 #include "loaders/level_background.h"
@@ -40,13 +41,6 @@ class ViewEffects;
 class LayerResources {
 public:
     virtual ~LayerResources() = default;
-};
-
-// The play state's clock in milliseconds: the last world step (0 restarts
-// counting at the next frame) and the frame's time.
-struct PlayStateClock {
-    uint64_t lastStep = 0;
-    uint64_t now = 0;
 };
 
 // An empty rectangle has its minimum corner above its maximum.
@@ -106,8 +100,7 @@ public:
     UploadRect additiveUploaded;
     uint64_t lastDrawTick = 0;
 
-    PlayStateClock clock;
-    uint32_t worldSpeed = 1;  // world ticks per step of the frame loop
+    PlayClock clock;  // its ticksPerStep is the world speed
     float savedScrollX = 0.0f;
     float savedScrollY = 0.0f;
     uint8_t savedScroll = 0;
@@ -129,6 +122,14 @@ public:
 
     // The view's scratch memory, reset at every view::drawLevel.
     std::pmr::monotonic_buffer_resource scratch{16 * 1024};
+};
+
+// The application's level in play (valid while `inPlay` is set) and the play
+// states kept by level name (exact bytes) while the party is elsewhere.
+struct PlaySlot {
+    std::unique_ptr<PlayState> state;
+    bool inPlay = false;
+    std::unordered_map<std::string, std::unique_ptr<PlayState>> kept;
 };
 
 } // namespace qm::level

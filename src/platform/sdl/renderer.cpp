@@ -158,6 +158,8 @@ int Renderer::maxTextureSide() const
     return std::min(width, height);
 }
 
+size_t Renderer::liveTextures() const { return state_->textures.size(); }
+
 Status Renderer::setDrawColour(Colour c)
 {
     QM_TRY(sdlStatus(SDL_SetRenderDrawColor(state_->renderer, c.r, c.g, c.b, c.a)));

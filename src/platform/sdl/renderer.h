@@ -41,6 +41,9 @@ public:
     // The longest side a texture may have (the smaller of width and height
     // limits; SDL's renderers that state none answer a large default).
     int maxTextureSide() const;
+    // The textures made on this renderer that still exist (tests show with it
+    // that a failed load leaves none behind).
+    size_t liveTextures() const;
 
     // Drawing state. Every drawing call fails with Sdl; none logs.
     Status setDrawColour(Colour colour);
