@@ -199,6 +199,14 @@ Status Renderer::drawRect(const FRect& rect)
     return sdlStatus(SDL_RenderDrawRectF(state_->renderer, &r));
 }
 
+Status Renderer::drawLines(std::span<const FPoint> points)
+{
+    static_assert(sizeof(FPoint) == sizeof(SDL_FPoint));
+    if (points.size() < 2) return success();
+    return sdlStatus(SDL_RenderDrawLinesF(state_->renderer, reinterpret_cast<const SDL_FPoint*>(points.data()),
+                                          static_cast<int>(points.size())));
+}
+
 Status Renderer::copy(const Texture& texture, const FRect* src, const FRect* dst)
 {
     return copyEx(texture, src, dst, 0.0, nullptr, Flip::None);

@@ -56,6 +56,8 @@ public:
     Status fillRect(const FRect& rect);
     Status fillRects(std::span<const FRect> rects);
     Status drawRect(const FRect& rect);
+    // Lines joining the points in turn; nothing for fewer than two.
+    Status drawLines(std::span<const FPoint> points);
     // Copies the texture's src part (all of it without one; fractions allowed)
     // onto dst (the whole viewport without one).
     Status copy(const Texture& texture, const FRect* src, const FRect* dst);
