@@ -404,7 +404,7 @@ Status drawSpeakerRing(level::PlayState& state, platform::Renderer& renderer, pl
     if (world.battle.active == 1)
         if (const BattleFighter* fighter = core::fighterOf(world, *speaker); fighter && fighter->removed)
             return success();
-    const float p = std::fabs(std::sin(static_cast<float>(state.clock.now) / 1000.0f * 1.5f)) * 0.3f + 0.7f;
+    const float p = std::fabs(std::sin(static_cast<float>(state.clock.frameTime) / 1000.0f * 1.5f)) * 0.3f + 0.7f;
     const platform::Texture* texture = ringTexture(state, textureName(effectNames(world).clickMarker, "disturb.3df"));
     return ring(state, renderer, scroll, texture, objectVars::position(*speaker), 350.0f * levelScale(world),
                 {0.2f * p, 0.4f * p, 0.2f * p, 1.0f});

@@ -126,7 +126,7 @@ Status drawHintArrows(level::PlayState& state, platform::Renderer& renderer, pla
         arrow.texture = loadHintArrow(state, renderer);
     }
     if (!arrow.texture) return success();
-    const HintPulse pulse = hintPulse(state.clock.now);
+    const HintPulse pulse = hintPulse(state.clock.frameTime);
     Status drawn = sdlChecked(arrow.texture->setColourMod(pulse.modulation, pulse.modulation, pulse.modulation));
     if (drawn) drawn = drawArrows(*state.world, *arrow.texture, renderer, scroll, pulse.size);
     const Status reset = sdlChecked(arrow.texture->setColourMod(1.0f, 1.0f, 1.0f));

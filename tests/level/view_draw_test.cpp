@@ -208,7 +208,7 @@ TEST_F(ViewDraw, TheHintArrowIsPlacedAndSizedByItsPulse)
 {
     addArea("well", "well", 500.0f, 500.0f, 700.0f, 600.0f);
     addHero("hero", 600.0f, 550.0f);
-    state.clock.now = 0;  // a = 0.75: a side of 26, colours at 140/255
+    state.clock.frameTime = 0;  // a = 0.75: a side of 26, colours at 140/255
     Result<platform::PixelRead> read = draw({500.0f, 500.0f});
     ASSERT_TRUE(read.ok());
     // Centre (600, 550) - 13 - scroll: the square from (87, 37) to (112, 62).
