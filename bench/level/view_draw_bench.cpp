@@ -1,149 +1,15 @@
 // One frame of the level view with 40 anims' sprites over the 1,280 × 960
 // background, beside the background alone: what the view's own work costs
-// over the one copy every frame makes anyway. Each frame is read back by a
-// pixel so that the renderer's queued work is counted too.
-#include "core/world.h"
-#include "core/world_objects.h"
-#include "level/play_state.h"
-#include "level/view_draw.h"
-#include "platform/sdl/subsystems.h"
-#include "platform/sdl/texture.h"
-#include "platform/sdl/window.h"
-#include "rules/rules_state.h"
-#include "script/arena.h"
+// over the one copy every frame makes anyway.
+#include "level/view_level.h"
 
 #include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <memory>
-#include <optional>
-#include <string>
 
 namespace {
 
 using namespace qm;
-
-constexpr int kSprites = 40;
-constexpr uint32_t kBackgroundWidth = 1280;
-constexpr uint32_t kBackgroundHeight = 960;
-
-Result<RgbaImage> patterned(uint32_t width, uint32_t height)
-{
-    Result<RgbaImage> image = RgbaImage::blank(width, height);
-    if (!image) return image;
-    uint8_t* pixel = image->bytes().data();
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x, pixel += 4) {
-            pixel[0] = static_cast<uint8_t>(x);
-            pixel[1] = static_cast<uint8_t>(y);
-            pixel[2] = static_cast<uint8_t>(x ^ y);
-            pixel[3] = static_cast<uint8_t>((x + y) % 3 == 0 ? 0 : 255);
-        }
-    return image;
-}
-
-struct ViewLevel {
-    rules::RulesState rules;
-    World world{rules, *std::pmr::get_default_resource(), *std::pmr::get_default_resource()};
-    std::optional<platform::Window> window;
-    std::optional<platform::Renderer> renderer;
-    std::optional<platform::Texture> frame;
-    std::unique_ptr<level::PlayState> state;
-    std::string problem;
-
-    ViewLevel()
-    {
-        if (!platform::initVideo()) {
-            problem = "no display";
-            return;
-        }
-        Result<platform::Window> made = platform::Window::create({"view bench", 640, 480, false, false, true});
-        if (!made) {
-            problem = "no window";
-            return;
-        }
-        window = std::move(made).value();
-        Result<platform::Renderer> madeRenderer = platform::Renderer::create(*window);
-        if (!madeRenderer) {
-            problem = "no renderer";
-            return;
-        }
-        renderer = std::move(madeRenderer).value();
-        Result<platform::Texture> target = platform::Texture::create(
-            *renderer, platform::TextureFormat::Rgba, platform::TextureAccess::Target, 640, 480);
-        if (!target) {
-            problem = "no target";
-            return;
-        }
-        frame = std::move(target).value();
-        state = std::make_unique<level::PlayState>();
-        state->world = &world;
-        Result<RgbaImage> background = patterned(kBackgroundWidth, kBackgroundHeight);
-        if (!background || !state->background.addImage(*renderer, *background)) {
-            problem = "no background";
-            return;
-        }
-        addSprites();
-    }
-
-    ~ViewLevel()
-    {
-        state.reset();
-        frame.reset();
-        renderer.reset();
-        window.reset();
-        platform::quitVideo();
-    }
-
-    void addSprites()
-    {
-        world.levelName = "bench";
-        Class* anim = *world.runtime.makeClass("anim", nullptr);
-        for (int i = 0; i < kSprites; ++i) {
-            const std::string name = "s" + std::to_string(i % 8);
-            if (!state->spriteMap.contains(name)) {
-                TextureSet set;
-                for (uint32_t f = 0; f < 4; ++f) {
-                    Result<RgbaImage> picture = patterned(48 + 8 * f, 64);
-                    if (!picture || !set.addImage(*renderer, *picture)) return;
-                }
-                state->spriteMap.emplace(name, std::move(set));
-            }
-            ClassRecord record;
-            record.initForExtension(".anm");
-            record.kind = HostKind::Anim;
-            record.drawn = 1;
-            Object* object = *world::createObject(world, "a" + std::to_string(i), anim, record);
-            std::pmr::memory_resource& arena = world.runtime.worldArena();
-            const std::string_view sprite = *arena::copyText(arena, name);
-            setVar(*object, "sprite", {Value::ofString(sprite), TypeKind::String});
-            setVar(*object, "frame", {Value::ofInt(i % 4), TypeKind::Int});
-            setVar(*object, "pos_x", {Value::ofInt(100 + 23 * i), TypeKind::Int});
-            setVar(*object, "pos_y", {Value::ofInt(120 + 11 * i), TypeKind::Int});
-        }
-    }
-
-    void setVar(Object& object, std::string_view name, VarSlot slot)
-    {
-        if (Result<VarSlot*> made = object.putVar(world.runtime.worldArena(), name, slot)) **made = slot;
-    }
-
-    bool drawFrame()
-    {
-        if (!renderer->setTarget(&*frame)) return false;
-        const bool drawn = view::drawLevel(*state, *renderer, {160.0f, 200.0f}, {320.0f, 240.0f}).ok();
-        const platform::Rect corner{0, 0, 1, 1};
-        const bool read = renderer->readPixels(&corner).ok();
-        return renderer->setTarget(nullptr).ok() && drawn && read;
-    }
-};
-
-uint64_t steadyNs()
-{
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
+using bench::steadyNs;
+using bench::ViewLevel;
 
 // The full frame and the background-only frame, timed in turns.
 void BM_ViewFrame(benchmark::State& state)
