@@ -19,7 +19,6 @@
 namespace {
 
 using namespace qm;
-using bench::steadyNs;
 
 constexpr uint32_t kColumns = 20;
 constexpr uint32_t kRows = 14;
@@ -148,28 +147,9 @@ void BM_BattleFrame(benchmark::State& state)
         return;
     }
     const auto phase = static_cast<BattlePhase>(state.range(0));
-    double battleNs = 0.0;
-    double backgroundNs = 0.0;
-    for (auto _ : state) {
-        level.battleFrame(phase);
-        uint64_t start = steadyNs();
-        if (!level.drawFrame()) {
-            state.SkipWithError("a frame failed");
-            return;
-        }
-        battleNs += static_cast<double>(steadyNs() - start);
-        level.backgroundFrame();
-        start = steadyNs();
-        if (!level.drawFrame()) {
-            state.SkipWithError("a frame failed");
-            return;
-        }
-        backgroundNs += static_cast<double>(steadyNs() - start);
-    }
-    const double rounds = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["frame_us"] = battleNs / rounds / 1000.0;
-    state.counters["background_us"] = backgroundNs / rounds / 1000.0;
-    state.counters["ratio_to_background"] = backgroundNs > 0.0 ? battleNs / backgroundNs : 0.0;
+    if (!bench::timeInTurns(
+            state, level, [&] { level.battleFrame(phase); }, [&] { level.backgroundFrame(); }))
+        return;
     state.counters["battle_vertices"] = battleVertices(level, phase);
     level.backgroundFrame();
     level.state->spriteTextures = nullptr;

@@ -8,7 +8,6 @@
 namespace {
 
 using namespace qm;
-using bench::steadyNs;
 using bench::ViewLevel;
 
 // The full frame and the background-only frame, timed in turns.
@@ -19,28 +18,8 @@ void BM_ViewFrame(benchmark::State& state)
         state.SkipWithError(level.problem.c_str());
         return;
     }
-    double fullNs = 0.0;
-    double backgroundNs = 0.0;
-    for (auto _ : state) {
-        level.state->showSprites = 1;
-        uint64_t start = steadyNs();
-        if (!level.drawFrame()) {
-            state.SkipWithError("a frame failed");
-            return;
-        }
-        fullNs += static_cast<double>(steadyNs() - start);
-        level.state->showSprites = 0;
-        start = steadyNs();
-        if (!level.drawFrame()) {
-            state.SkipWithError("a frame failed");
-            return;
-        }
-        backgroundNs += static_cast<double>(steadyNs() - start);
-    }
-    const double rounds = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["frame_us"] = fullNs / rounds / 1000.0;
-    state.counters["background_us"] = backgroundNs / rounds / 1000.0;
-    state.counters["ratio_to_background"] = backgroundNs > 0.0 ? fullNs / backgroundNs : 0.0;
+    (void)bench::timeInTurns(
+        state, level, [&] { level.state->showSprites = 1; }, [&] { level.state->showSprites = 0; });
 }
 
 BENCHMARK(BM_ViewFrame)->Unit(benchmark::kMicrosecond);

@@ -13,6 +13,9 @@
 #include "rules/rules_state.h"
 #include "script/arena.h"
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -140,6 +143,37 @@ inline uint64_t steadyNs()
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
+}
+
+// The full frame and the background-only frame, timed in turns: `full` and
+// `background` set the level up for each. Counts the microseconds of each
+// and their ratio; false after a failed frame (the state is told).
+template <class Full, class Background>
+bool timeInTurns(benchmark::State& state, ViewLevel& level, Full full, Background background)
+{
+    double fullNs = 0.0;
+    double backgroundNs = 0.0;
+    for (auto _ : state) {
+        full();
+        uint64_t start = steadyNs();
+        if (!level.drawFrame()) {
+            state.SkipWithError("a frame failed");
+            return false;
+        }
+        fullNs += static_cast<double>(steadyNs() - start);
+        background();
+        start = steadyNs();
+        if (!level.drawFrame()) {
+            state.SkipWithError("a frame failed");
+            return false;
+        }
+        backgroundNs += static_cast<double>(steadyNs() - start);
+    }
+    const double rounds = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["frame_us"] = fullNs / rounds / 1000.0;
+    state.counters["background_us"] = backgroundNs / rounds / 1000.0;
+    state.counters["ratio_to_background"] = backgroundNs > 0.0 ? fullNs / backgroundNs : 0.0;
+    return true;
 }
 
 } // namespace qm::bench

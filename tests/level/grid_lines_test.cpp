@@ -2,6 +2,8 @@
 // side's level shades it, on a grid seen straight from above.
 #include "level/grid_lines.h"
 
+#include "top_down_camera.h"
+
 #include <gtest/gtest.h>
 
 #include <memory_resource>
@@ -9,20 +11,6 @@
 
 namespace qm::view {
 namespace {
-
-Camera topDown()
-{
-    Camera camera;
-    camera.on = 1;
-    camera.scale = 1.0f;
-    camera.eye = {0.0f, 1.0f, 0.0f};
-    camera.forward = {0.0f, -1.0f, 0.0f};
-    camera.right = {1.0f, 0.0f, 0.0f};
-    camera.up = {0.0f, 0.0f, -1.0f};
-    camera.focalX = 1.0f;
-    camera.focalY = 1.0f;
-    return camera;
-}
 
 TEST(GridLines, SixPointStripsAlongEachSide)
 {
@@ -52,7 +40,7 @@ TEST(GridLines, SixPointStripsAlongEachSide)
         std::pmr::vector<platform::Vertex> vertices;
         std::pmr::vector<int> indices;
         const level::GridEdge edges[] = {c.edge, {0, 0, 0, 1}};
-        appendGridLines(edges, grid, topDown(), scroll, style, vertices, indices);
+        appendGridLines(edges, grid, testing::topDownCamera(), scroll, style, vertices, indices);
         ASSERT_EQ(vertices.size(), 6u) << c.name;
         EXPECT_EQ(std::vector<int>(indices.begin(), indices.end()),
                   (std::vector<int>{0, 1, 3, 1, 2, 3, 3, 4, 5, 0, 3, 5}))

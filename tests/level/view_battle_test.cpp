@@ -17,6 +17,8 @@
 #include "rules/row_tables.h"
 #include "script/hook_families.h"
 
+#include "top_down_camera.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -32,21 +34,6 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr uint32_t kColumns = 20;
 constexpr uint32_t kRows = 15;
-
-// Picture = world (x, y) at height 0.
-Camera topDown()
-{
-    Camera camera;
-    camera.on = 1;
-    camera.scale = 1.0f;
-    camera.eye = {0.0f, 1.0f, 0.0f};
-    camera.forward = {0.0f, -1.0f, 0.0f};
-    camera.right = {1.0f, 0.0f, 0.0f};
-    camera.up = {0.0f, 0.0f, -1.0f};
-    camera.focalX = 1.0f;
-    camera.focalY = 1.0f;
-    return camera;
-}
 
 bool near(platform::Colour a, platform::Colour b)
 {
@@ -75,7 +62,7 @@ protected:
     void SetUp() override
     {
         testing::RendererTest::SetUp();
-        world.camera = topDown();
+        world.camera = testing::topDownCamera();
         LevelGrid grid;
         grid.width = kColumns;
         grid.height = kRows;
