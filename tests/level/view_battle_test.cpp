@@ -15,6 +15,8 @@
 #include "level/view_tunables.h"
 #include "loaders/textures/renderer_fixture.h"
 #include "rules/row_tables.h"
+#include "core/object_vars.h"
+#include "level/grid_reveal.h"
 #include "script/hook_families.h"
 
 #include "top_down_camera.h"
@@ -366,6 +368,133 @@ TEST_F(BattleViewTest, ClickMarkerIsClearedOnceItShrinksBelowZero)
         EXPECT_EQ(state.view.clickMarker.present, step.present) << step.tick;
     }
     state.spriteTextures = nullptr;
+}
+
+// The view's named textures as white squares, and the ring model when asked for.
+class BattleTexturesTest : public BattleViewTest {
+protected:
+    testing::MemoryModels modelFiles;
+    std::unique_ptr<ModelCache> models;
+    TextureCache textures{TextureAssetSource{
+        nullptr, nullptr, [](void*, std::string_view) -> std::optional<RgbaImage> {
+            Result<RgbaImage> image = RgbaImage::blank(8, 8);
+            if (!image) return std::nullopt;
+            std::fill(image->bytes().begin(), image->bytes().end(), uint8_t{255});
+            return std::move(image).value();
+        }}};
+    std::optional<SpriteTextures> sprites;
+
+    void useTextures(bool withRing)
+    {
+        if (withRing) modelFiles.models["kwadrat"] = fixtures::ringModel();
+        models = std::make_unique<ModelCache>(modelFiles.source());
+        sprites.emplace(renderer(), *models, textures);
+        state.spriteTextures = &*sprites;
+    }
+
+    void TearDown() override
+    {
+        state.spriteTextures = nullptr;
+        if (sprites) sprites->releaseTextures();
+        gridReveal::current() = {};
+        BattleViewTest::TearDown();
+    }
+};
+
+TEST_F(BattleTexturesTest, GridLinesShowOnlyWhileRevealedAroundFreeCells)
+{
+    useTextures(false);
+    struct Case {
+        const char* name;
+        gridReveal::Mode mode;
+        bool freeCells;
+        bool lines;
+    };
+    const Case cases[] = {
+        {"showing", gridReveal::Mode::Showing, true, true},
+        {"hidden", gridReveal::Mode::Hidden, true, false},
+        {"no free cell", gridReveal::Mode::Showing, false, false},
+    };
+    for (const Case& c : cases) {
+        state.view.gridEdges = {};
+        battle.cells.assign(battle.cells.size(), c.freeCells ? 0 : 1);
+        gridReveal::current() = {c.mode, 0};
+        world.tickCounter = 1000;
+        ASSERT_TRUE(drawGridLines(state, renderer(), {}).ok()) << c.name;
+        world.tickCounter = 1200;  // 200 steps: every side at level 16
+        ASSERT_TRUE(renderer().clear().ok());
+        ASSERT_TRUE(drawGridLines(state, renderer(), {}).ok()) << c.name;
+        readBack();
+        // The top side of cell (2, 2) at full level in "grid_color" (32, 48, 32); the cell's middle stays clear.
+        const platform::Colour side = pixel(2 * 16 + 8, 2 * 16);
+        EXPECT_EQ(side.r != 0, c.lines) << c.name;
+        if (c.lines) EXPECT_TRUE(near({side.r, side.g, side.b, 0}, {32, 48, 32, 0})) << c.name;
+        EXPECT_EQ(tile(2, 2), kClear) << c.name;
+    }
+}
+
+TEST_F(BattleTexturesTest, TurnArrowsOnTheFreeTilesAroundTheSelectedFighter)
+{
+    useTextures(false);  // no ring model: the selected tile's trail draws nothing
+    battle.phase = BattlePhase::HeroTurn;
+    battle.turnMode = 1;
+    battle.selectedFighter = place({5, 5}, BattleSide::Hero);
+    battle.fighterSelected = 1;
+    block({6, 5});
+    // The walk range is not shown while the fighter chooses its facing.
+    battle.walkField.assign(battle.walkField.size(), 1.0f);
+    battle.walkField[5 * kColumns + 6] = -1.0f;
+    state.view.pointerCaptured = 0;
+    world.tickCounter = 0;
+    ASSERT_TRUE(drawBattleMarks(state, renderer(), {}, {-100.0f, -100.0f}).ok());
+    readBack();
+    EXPECT_EQ(markedTiles(), (std::vector<GridTile>{{5, 4}, {4, 5}, {5, 6}}));
+    const platform::Colour arrow = tile(5, 4);
+    EXPECT_TRUE(near({arrow.r, arrow.g, arrow.b, 0}, {255, 255, 255, 0}));
+    battle.turnMode = 0;
+    battle.busy = 1;  // no arrows while the battle is busy: only the walk range
+    ASSERT_TRUE(renderer().clear().ok());
+    ASSERT_TRUE(drawBattleMarks(state, renderer(), {}, {-100.0f, -100.0f}).ok());
+    readBack();
+    EXPECT_EQ(markedTiles().size(), size_t{kColumns} * kRows - 1);
+}
+
+TEST_F(BattleTexturesTest, SpeakerRingUnderTheActorOfTheShownLine)
+{
+    useTextures(true);
+    Class* actorClass = harness.makeClass("speaker", {{"x", TypeKind::Float}, {"y", TypeKind::Float}});
+    Object* actor = harness.make("Bob", HostKind::Actor, actorClass);
+    objectVars::setPosition(*actor, 160.0f, 120.0f, 0.0f);
+    actor->host->actor.placed = 1;
+    world.actors.push_back(actor);
+    battle.fighters.clear();
+    BattleFighter fighter;
+    fighter.object = actor;
+    battle.fighters.push_back(fighter);
+    struct Case {
+        const char* name;
+        std::string_view speaker;
+        uint8_t showing;
+        uint8_t removed;
+        bool ring;
+    };
+    const Case cases[] = {
+        {"same name", "Bob", 1, 0, true},
+        {"another case", "bOB", 1, 0, true},
+        {"line not showing", "Bob", 0, 0, false},
+        {"someone else", "Ann", 1, 0, false},
+        {"a removed fighter", "Bob", 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        world.play.dialog.line = {c.speaker, "hello", c.showing};
+        battle.fighters[0].removed = c.removed;
+        ASSERT_TRUE(renderer().clear().ok());
+        ASSERT_TRUE(drawSpeakerRing(state, renderer(), {}).ok()) << c.name;
+        readBack();
+        // The pulse at clock 0 is 0.7: green 0.4 × 0.7 of 255.
+        EXPECT_EQ(pixel(160, 120).g != 0, c.ring) << c.name;
+        if (c.ring) EXPECT_TRUE(near({0, pixel(160, 120).g, 0, 0}, {0, 71, 0, 0})) << c.name;
+    }
 }
 
 } // namespace
