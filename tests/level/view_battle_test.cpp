@@ -6,6 +6,7 @@
 #include "core/world.h"
 #include "core/world_harness.h"
 #include "level/battle_marks_state.h"
+#include "level/image_textures.h"
 #include "level/model_cache.h"
 #include "model_fakes.h"
 #include "level/texture_cache.h"
@@ -375,8 +376,20 @@ class BattleTexturesTest : public BattleViewTest {
 protected:
     testing::MemoryModels modelFiles;
     std::unique_ptr<ModelCache> models;
+    // Named textures white squares, or missing; a model's own texture red.
+    bool namedMissing = false;
     TextureCache textures{TextureAssetSource{
-        nullptr, nullptr, [](void*, std::string_view) -> std::optional<RgbaImage> {
+        this,
+        [](void*, std::string_view) -> std::optional<std::vector<RgbaImage>> {
+            Result<RgbaImage> image = RgbaImage::blank(4, 4);
+            if (!image) return std::nullopt;
+            for (size_t i = 0; i < image->bytes().size(); i += 4) image->bytes()[i] = image->bytes()[i + 3] = 255;
+            std::vector<RgbaImage> levels;
+            levels.push_back(std::move(image).value());
+            return levels;
+        },
+        [](void* context, std::string_view) -> std::optional<RgbaImage> {
+            if (static_cast<BattleTexturesTest*>(context)->namedMissing) return std::nullopt;
             Result<RgbaImage> image = RgbaImage::blank(8, 8);
             if (!image) return std::nullopt;
             std::fill(image->bytes().begin(), image->bytes().end(), uint8_t{255});
@@ -494,6 +507,63 @@ TEST_F(BattleTexturesTest, SpeakerRingUnderTheActorOfTheShownLine)
         // The pulse at clock 0 is 0.7: green 0.4 × 0.7 of 255.
         EXPECT_EQ(pixel(160, 120).g != 0, c.ring) << c.name;
         if (c.ring) EXPECT_TRUE(near({0, pixel(160, 120).g, 0, 0}, {0, 71, 0, 0})) << c.name;
+    }
+}
+
+// Without "sel.3df" the trail takes the ring model's own texture (red here),
+// when the play state has the image textures; else it is drawn untextured.
+TEST_F(BattleTexturesTest, TrailFallsBackToTheRingModelsTexture)
+{
+    namedMissing = true;
+    useTextures(true);
+    ImageTextures images(renderer(), textures);
+    battle.phase = BattlePhase::HeroTurn;
+    battle.selectedFighter = place({5, 5}, BattleSide::Hero);
+    battle.fighterSelected = 1;
+    state.view.pointerCaptured = 0;
+    world.tickCounter = 0;
+    struct Case {
+        const char* name;
+        ImageTextures* images;
+        platform::Colour expected;  // "cftSelectedTileFX" (130, 55, 20) times the texture
+    };
+    const Case cases[] = {{"model texture", &images, {130, 0, 0, 255}}, {"no texture", nullptr, {130, 55, 20, 255}}};
+    for (const Case& c : cases) {
+        state.imageTextures = c.images;
+        ASSERT_TRUE(renderer().clear().ok());
+        ASSERT_TRUE(drawBattleMarks(state, renderer(), {}, {-100.0f, -100.0f}).ok()) << c.name;
+        readBack();
+        EXPECT_TRUE(near(tile(5, 5), c.expected)) << c.name;
+    }
+    state.imageTextures = nullptr;
+    images.releaseTextures();
+}
+
+TEST(AttackZoneRow, NumberFromAttackZoneUnderTheEngineRulesElseFromClass)
+{
+    testing::WorldHarness harness;
+    std::vector<rows::PatternRow> patterns(3);
+    for (int32_t i = 0; i < 3; ++i) patterns[size_t(i)].classicId = 4 + i;  // 4, 5, 6
+    rows::RowTables tables;
+    tables.set<rows::PatternRow>(patterns);
+    ASSERT_TRUE(harness.rules.publishLookup(tables).ok());
+    Class* weapons = harness.makeClass("weapon", {{"class", TypeKind::Int}, {"attack_zone", TypeKind::Int}});
+    struct Case {
+        bool engineRules;
+        int32_t attackZone;
+        int32_t cls;
+        int32_t row;  // the number of the row found, 0 for none
+    };
+    const Case cases[] = {
+        {true, 5, 6, 5}, {true, 0, 6, 6}, {true, -2, 4, 4}, {false, 5, 6, 6}, {true, 9, 6, 0}, {false, 5, 9, 0},
+    };
+    for (const Case& c : cases) {
+        Object* weapon = harness.make("w", HostKind::Weapon, weapons);
+        ASSERT_NE(setVarInt<"class">(*weapon, c.cls), nullptr);
+        ASSERT_NE(setVarInt<"attack_zone">(*weapon, c.attackZone), nullptr);
+        harness.rules.setProjectRules(c.engineRules);
+        const rows::PatternRow* row = attackZoneRow(harness.rules, *weapon);
+        EXPECT_EQ(row ? row->classicId : 0, c.row) << c.engineRules << " " << c.attackZone << " " << c.cls;
     }
 }
 
