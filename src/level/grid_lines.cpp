@@ -13,6 +13,7 @@ void appendGridLines(std::span<const level::GridEdge> edges, const LevelGrid& gr
     static constexpr std::array<int, 12> kStrip{0, 1, 3, 1, 2, 3, 3, 4, 5, 0, 3, 5};
     const float w = style.width;
     const float t = grid.xSize * w / grid.ySize;
+    if (!std::isfinite(t)) return;  // a grid without height draws no lines
     for (const level::GridEdge& edge : edges) {
         if (edge.level <= 0) continue;
         const float level = static_cast<float>(edge.level) * 0.0625f;

@@ -8,6 +8,7 @@
 #include "platform/sdl/subsystems.h"
 #include "script/hook_families.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory_resource>
@@ -63,10 +64,10 @@ Status drawWalkRange(level::PlayState& state, platform::Renderer& renderer, cons
             if (field[cell] < 0.0f) continue;
             const int64_t column = static_cast<int64_t>(cell % columns);
             const int64_t row = static_cast<int64_t>(cell / columns);
-            for (int32_t j = 0; j < footprint; ++j)
-                for (int32_t i = 0; i < footprint; ++i)
-                    if (onGrid(battle, column + i, row + j))
-                        marked[static_cast<size_t>(row + j) * columns + static_cast<size_t>(column + i)] = 1;
+            const int64_t right = std::min<int64_t>(column + footprint, battle.columns);
+            const int64_t bottom = std::min<int64_t>(row + footprint, battle.rows);
+            for (int64_t j = row; j < bottom; ++j)
+                for (int64_t i = column; i < right; ++i) marked[static_cast<size_t>(j) * columns + static_cast<size_t>(i)] = 1;
         }
         for (size_t cell = 0; cell < count; ++cell)
             if (marked[cell])
