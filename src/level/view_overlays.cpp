@@ -1,6 +1,7 @@
 #include "level/view_overlays.h"
 
 #include "core/projection.h"
+#include "level/attack_zones.h"
 #include "level/battle_marks_state.h"
 #include "core/world.h"
 #include "level/view_tunables.h"
@@ -20,15 +21,6 @@ namespace {
 constexpr uint32_t kMostZoneTiles = 128;
 
 } // namespace
-
-const rows::PatternRow* attackZoneRow(rules::RulesState& rules, const Object& object)
-{
-    const int32_t zone = varInt<"attack_zone">(object);
-    const int32_t number = rules.projectRules() && zone > 0 ? zone : varInt<"class">(object);
-    for (const rows::PatternRow& row : rules.lookupTables().rows<rows::PatternRow>())
-        if (row.classicId == number) return &row;
-    return nullptr;
-}
 
 Status fillTile(level::PlayState& state, platform::Renderer& renderer, const LevelGrid& grid, int32_t column,
                 int32_t row, platform::FColour colour, platform::FPoint scroll)
@@ -81,7 +73,7 @@ Status drawEffectZone(level::PlayState& state, platform::Renderer& renderer, con
                       platform::FPoint scroll, const BattleState& battle, const Object& weapon,
                       const AttackTile& target, float alpha)
 {
-    const rows::PatternRow* zone = attackZoneRow(state.world->rules, weapon);
+    const rows::PatternRow* zone = level::attackZoneRow(state.world->rules, weapon);
     if (!zone || target.direction >= rows::kPatternZoneCount) return success();
     uint32_t taken = 0;
     for (const rows::ZoneOffset& offset : zone->effects[target.direction]) {

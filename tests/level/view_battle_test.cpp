@@ -17,6 +17,7 @@
 #include "loaders/textures/renderer_fixture.h"
 #include "rules/row_tables.h"
 #include "core/object_vars.h"
+#include "level/attack_zones.h"
 #include "level/grid_reveal.h"
 #include "script/hook_families.h"
 
@@ -539,20 +540,24 @@ TEST_F(BattleTexturesTest, TrailFallsBackToTheRingModelsTexture)
     images.releaseTextures();
 }
 
+// The Pattern row and, for the world model, the WeaponClass row of one number.
 TEST(AttackZoneRow, NumberFromAttackZoneUnderTheEngineRulesElseFromClass)
 {
     testing::WorldHarness harness;
     std::vector<rows::PatternRow> patterns(3);
-    for (int32_t i = 0; i < 3; ++i) patterns[size_t(i)].classicId = 4 + i;  // 4, 5, 6
+    std::vector<rows::WeaponClassRow> classes(3);
+    for (int32_t i = 0; i < 3; ++i) patterns[size_t(i)].classicId = classes[size_t(i)].classicId = 4 + i;  // 4, 5, 6
     rows::RowTables tables;
     tables.set<rows::PatternRow>(patterns);
+    tables.set<rows::WeaponClassRow>(classes);
     ASSERT_TRUE(harness.rules.publishLookup(tables).ok());
+    const level::AttackZones zones(harness.rules);
     Class* weapons = harness.makeClass("weapon", {{"class", TypeKind::Int}, {"attack_zone", TypeKind::Int}});
     struct Case {
         bool engineRules;
         int32_t attackZone;
         int32_t cls;
-        int32_t row;  // the number of the row found, 0 for none
+        int32_t row;  // the number of the rows found, 0 for none
     };
     const Case cases[] = {
         {true, 5, 6, 5}, {true, 0, 6, 6}, {true, -2, 4, 4}, {false, 5, 6, 6}, {true, 9, 6, 0}, {false, 5, 9, 0},
@@ -562,8 +567,10 @@ TEST(AttackZoneRow, NumberFromAttackZoneUnderTheEngineRulesElseFromClass)
         ASSERT_NE(setVarInt<"class">(*weapon, c.cls), nullptr);
         ASSERT_NE(setVarInt<"attack_zone">(*weapon, c.attackZone), nullptr);
         harness.rules.setProjectRules(c.engineRules);
-        const rows::PatternRow* row = attackZoneRow(harness.rules, *weapon);
-        EXPECT_EQ(row ? row->classicId : 0, c.row) << c.engineRules << " " << c.attackZone << " " << c.cls;
+        const rows::PatternRow* pattern = level::attackZoneRow(harness.rules, *weapon);
+        const rows::WeaponClassRow* weaponClass = zones.attackZoneRow(*weapon);
+        EXPECT_EQ(pattern ? pattern->classicId : 0, c.row) << c.engineRules << " " << c.attackZone << " " << c.cls;
+        EXPECT_EQ(weaponClass ? weaponClass->classicId : 0, c.row) << c.engineRules << " " << c.attackZone;
     }
 }
 
