@@ -240,6 +240,34 @@ TEST_F(BattleViewTest, FighterAreaCoversItsFootprint)
     EXPECT_TRUE(near(tile(5, 6), platform::Colour{50, 50, 178, 128}));
 }
 
+TEST_F(BattleViewTest, DebugWalkGridColoursEveryCellByItsBlock)
+{
+    block({3, 4});
+    struct Case {
+        uint8_t show;
+        bool grid;
+        platform::Colour free;
+        platform::Colour blocked;
+    };
+    const Case cases[] = {
+        {1, true, {51, 255, 77, 64}, {255, 51, 51, 77}},
+        {2, true, kClear, kClear},
+        {1, false, kClear, kClear},
+    };
+    for (const Case& c : cases) {
+        state.view.showWalkGrid = c.show;
+        std::optional<LevelGrid> placed = world.geometry.grid;
+        if (!c.grid) world.geometry.grid.reset();
+        ASSERT_TRUE(renderer().clear().ok());
+        ASSERT_TRUE(drawWalkGridDebug(state, renderer(), {}).ok());
+        world.geometry.grid = placed;
+        readBack();
+        EXPECT_TRUE(near(tile(0, 0), c.free)) << int(c.show) << c.grid;
+        EXPECT_TRUE(near(tile(19, 14), c.free)) << int(c.show) << c.grid;
+        EXPECT_TRUE(near(tile(3, 4), c.blocked)) << int(c.show) << c.grid;
+    }
+}
+
 // A hand-made battle: the selected hero's walk range at the tile pulse.
 TEST_F(BattleViewTest, SelectedHeroWalkRangePulses)
 {
