@@ -12,9 +12,8 @@
 #include "level/sprite_textures.h"
 #include "level/view_overlays.h"
 #include "level/view_rings.h"
+#include "level/view_sdl.h"
 #include "level/view_tunables.h"
-#include "platform/log.h"
-#include "platform/sdl/subsystems.h"
 #include "platform/text.h"
 #include "rules/row_types.h"
 
@@ -50,12 +49,6 @@ platform::FPoint onFrame(const Camera& camera, WorldPoint point, platform::FPoin
 {
     const ProjectedPoint at = projection::project(camera, point);
     return {at.x - scroll.x, at.y - scroll.y};
-}
-
-Status drawn(Status status)
-{
-    if (!status) log::sdlError(platform::lastError());
-    return status;
 }
 
 // The texture name of the rules in force, or the built-in one.
@@ -118,7 +111,7 @@ Status drawTurnArrows(Marks& marks)
     platform::Texture* texture = marks.state.spriteTextures->namedTexture(
         textureName(effectNames(marks.world).facingArrow, "facingArrow.3df"));
     if (!texture) return success();
-    QM_TRY(drawn(texture->setBlendMode(spriteBlendMode(1))));
+    QM_TRY(sdlChecked(texture->setBlendMode(spriteBlendMode(1))));
     const float tick = static_cast<float>(marks.world.tickCounter);
     const float p = 0.5f - ((std::sin(tick) + 1.0f) * 0.1f * 0.5f + 0.15f);
     static constexpr std::array<std::array<float, 2>, 4> kDirections{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
@@ -136,7 +129,7 @@ Status drawTurnArrows(Marks& marks)
                                                 tiles[side]->row + 0.5f + dx * s + dy * q);
             vertices[i] = {onFrame(marks.world.camera, point, marks.scroll), {}, kCorners[i]};
         }
-        QM_TRY(drawn(marks.renderer.geometry(texture, vertices, kIndices)));
+        QM_TRY(sdlChecked(marks.renderer.geometry(texture, vertices, kIndices)));
     }
     return success();
 }
@@ -251,7 +244,7 @@ Status drawFreeTileFrame(Marks& marks)
         ++lines;
     }
     if (lines == 0) return success();
-    return drawn(marks.renderer.geometry(nullptr, std::span(vertices).first(lines * 6),
+    return sdlChecked(marks.renderer.geometry(nullptr, std::span(vertices).first(lines * 6),
                                          std::span(indices).first(lines * 12)));
 }
 
@@ -313,7 +306,7 @@ Status drawGridLines(level::PlayState& state, platform::Renderer& renderer, plat
     platform::Texture* texture =
         state.spriteTextures->namedTexture(textureName(effectNames(world).grid, "combatGrid.3df"));
     if (!texture) return success();
-    QM_TRY(drawn(texture->setBlendMode(spriteBlendMode(1))));
+    QM_TRY(sdlChecked(texture->setBlendMode(spriteBlendMode(1))));
 
     const GridLineStyle style{numberTunable(world.rules.tunables(), "grid_width", 0.2f),
                               tunables::readColour(world.rules.tunables(), "grid_color", colours::kGrid)};
@@ -324,7 +317,7 @@ Status drawGridLines(level::PlayState& state, platform::Renderer& renderer, plat
         indices.reserve(edges.size() * 12);
         appendGridLines(edges, grid, world.camera, scroll, style, vertices, indices);
         if (indices.empty()) return success();
-        return drawn(renderer.geometry(texture, vertices, indices));
+        return sdlChecked(renderer.geometry(texture, vertices, indices));
     });
 }
 

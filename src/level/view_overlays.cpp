@@ -4,9 +4,8 @@
 #include "level/attack_zones.h"
 #include "level/battle_marks_state.h"
 #include "core/world.h"
+#include "level/view_sdl.h"
 #include "level/view_tunables.h"
-#include "platform/log.h"
-#include "platform/sdl/subsystems.h"
 #include "script/hook_families.h"
 
 #include <algorithm>
@@ -36,11 +35,7 @@ Status fillTile(level::PlayState& state, platform::Renderer& renderer, const Lev
         vertices[i] = {{at.x - scroll.x, at.y - scroll.y}, colour, {0.0f, 0.0f}};
     }
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
-    if (const Status drawn = renderer.geometry(nullptr, vertices, kIndices); !drawn) {
-        log::sdlError(platform::lastError());
-        return drawn;
-    }
-    return success();
+    return sdlChecked(renderer.geometry(nullptr, vertices, kIndices));
 }
 
 Status drawWalkRange(level::PlayState& state, platform::Renderer& renderer, const LevelGrid& grid,
