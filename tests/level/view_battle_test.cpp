@@ -21,6 +21,7 @@
 #include "level/grid_reveal.h"
 #include "script/hook_families.h"
 
+#include "battle_fixture.h"
 #include "top_down_camera.h"
 
 #include <gtest/gtest.h>
@@ -74,12 +75,7 @@ protected:
         grid.ySize = 16.0f;
         grid.cells.assign(size_t{kColumns} * kRows, 0);
         world.geometry.grid = grid;
-        battle.active = 1;
-        battle.columns = kColumns;
-        battle.rows = kRows;
-        battle.cells.assign(size_t{kColumns} * kRows, 0);
-        battle.occupancy.assign(size_t{kColumns} * kRows, 0xFFFF);
-        battle.walkField.assign(size_t{kColumns} * kRows, -1.0f);
+        testing::openBattle(battle, kColumns, kRows);
         state.world = &world;
         auto made = platform::Texture::create(renderer(), platform::TextureFormat::Rgba,
                                               platform::TextureAccess::Target, kWidth, kHeight);
@@ -125,14 +121,7 @@ protected:
 
     uint16_t place(GridTile at, BattleSide side, uint8_t footprint = 1)
     {
-        BattleFighter fighter;
-        fighter.tile = {at.column, at.row};
-        fighter.side = side;
-        fighter.footprint = footprint;
-        battle.fighters.push_back(fighter);
-        const auto index = static_cast<uint16_t>(battle.fighters.size() - 1);
-        battle.occupancy[size_t(at.row) * kColumns + size_t(at.column)] = index;
-        return index;
+        return testing::placeFighter(battle, {at.column, at.row}, side, footprint);
     }
 
     void block(GridTile at) { battle.cells[size_t(at.row) * kColumns + size_t(at.column)] = 1; }
