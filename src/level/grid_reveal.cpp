@@ -27,12 +27,6 @@ Reveal& current()
 
 void setMode(uint8_t mode) { current().mode = static_cast<Mode>(std::min<uint8_t>(mode, 2)); }
 
-void startFrom(tunables::Lookup& table)
-{
-    const int64_t mode = tunables::readInt(table, "grid_mode", 0);
-    setMode(static_cast<uint8_t>(std::clamp<int64_t>(mode, 0, 2)));
-}
-
 void toggle()
 {
     Reveal& reveal = current();

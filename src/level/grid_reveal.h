@@ -6,7 +6,6 @@
 
 #include "level/view_records.h"
 #include "platform/result.h"
-#include "rules/tunables_lookup.h"
 
 #include <cstdint>
 #include <span>
@@ -23,10 +22,8 @@ struct Reveal {
 
 // The process-wide reveal the view draws with.
 Reveal& current();
-// Start-up: the mode from the tunable "grid_mode" (an int clamped to 0..2; a
-// colour or no entry is 0). The speed is left as it is.
-void startFrom(tunables::Lookup& table);
-// The application's copy of the mode (0..2, larger values are 2).
+// The application's copy of the mode (0..2, larger values are 2), set at
+// start-up from the tunable "grid_mode". The speed is left as it is.
 void setMode(uint8_t mode);
 // The grid key: speed 0, and hiding when it was showing, else showing.
 void toggle();

@@ -5,15 +5,15 @@
 #include "core/projection.h"
 #include "core/world.h"
 #include "level/battle_marks_state.h"
+#include "level/grid_lines.h"
 #include "level/grid_reveal.h"
 #include "level/image_textures.h"
 #include "level/model_cache.h"
 #include "level/sprite_textures.h"
 #include "level/view_overlays.h"
 #include "level/view_rings.h"
+#include "level/view_sdl.h"
 #include "level/view_tunables.h"
-#include "platform/log.h"
-#include "platform/sdl/subsystems.h"
 #include "platform/text.h"
 #include "rules/row_types.h"
 
@@ -45,25 +45,10 @@ CellMap cellMap(const World& world, const LevelGrid& grid)
     return {std::span(grid.cells).first(own), grid.width, grid.height};
 }
 
-// A grid point on the grid's own floor height, the grid floor row left out.
-WorldPoint floorPoint(const LevelGrid& grid, float a, float b)
-{
-    const float sn = std::sin(grid.rotation);
-    const float cs = std::cos(grid.rotation);
-    return {grid.centerX + a * grid.xSize * cs - b * grid.ySize * sn,
-            grid.centerY + a * grid.xSize * sn + b * grid.ySize * cs, grid.centerZ};
-}
-
 platform::FPoint onFrame(const Camera& camera, WorldPoint point, platform::FPoint scroll)
 {
     const ProjectedPoint at = projection::project(camera, point);
     return {at.x - scroll.x, at.y - scroll.y};
-}
-
-Status drawn(Status status)
-{
-    if (!status) log::sdlError(platform::lastError());
-    return status;
 }
 
 // The texture name of the rules in force, or the built-in one.
@@ -126,7 +111,7 @@ Status drawTurnArrows(Marks& marks)
     platform::Texture* texture = marks.state.spriteTextures->namedTexture(
         textureName(effectNames(marks.world).facingArrow, "facingArrow.3df"));
     if (!texture) return success();
-    QM_TRY(drawn(texture->setBlendMode(spriteBlendMode(1))));
+    QM_TRY(sdlChecked(texture->setBlendMode(spriteBlendMode(1))));
     const float tick = static_cast<float>(marks.world.tickCounter);
     const float p = 0.5f - ((std::sin(tick) + 1.0f) * 0.1f * 0.5f + 0.15f);
     static constexpr std::array<std::array<float, 2>, 4> kDirections{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
@@ -140,11 +125,11 @@ Status drawTurnArrows(Marks& marks)
         for (size_t i = 0; i < kCorners.size(); ++i) {
             const float s = (kCorners[i].x - 0.5f) * 2.0f * p;
             const float q = (0.5f - kCorners[i].y) * 2.0f * p;
-            const WorldPoint point = floorPoint(marks.grid, tiles[side]->column + 0.5f - dy * s + dx * q,
+            const WorldPoint point = projection::gridPoint(marks.grid, tiles[side]->column + 0.5f - dy * s + dx * q,
                                                 tiles[side]->row + 0.5f + dx * s + dy * q);
             vertices[i] = {onFrame(marks.world.camera, point, marks.scroll), {}, kCorners[i]};
         }
-        QM_TRY(drawn(marks.renderer.geometry(texture, vertices, kIndices)));
+        QM_TRY(sdlChecked(marks.renderer.geometry(texture, vertices, kIndices)));
     }
     return success();
 }
@@ -259,7 +244,7 @@ Status drawFreeTileFrame(Marks& marks)
         ++lines;
     }
     if (lines == 0) return success();
-    return drawn(marks.renderer.geometry(nullptr, std::span(vertices).first(lines * 6),
+    return sdlChecked(marks.renderer.geometry(nullptr, std::span(vertices).first(lines * 6),
                                          std::span(indices).first(lines * 12)));
 }
 
@@ -268,10 +253,10 @@ Status drawSelectedTrail(Marks& marks)
     const platform::Texture* texture =
         ringTexture(marks.state, textureName(effectNames(marks.world).selectMarker, "sel.3df"));
     const std::array<int32_t, 2> tile = marks.selected->tile;
-    const std::array<WorldPoint, 4> corners{floorPoint(marks.grid, tile[0], tile[1]),
-                                            floorPoint(marks.grid, tile[0] + 1.0f, tile[1]),
-                                            floorPoint(marks.grid, tile[0] + 1.0f, tile[1] + 1.0f),
-                                            floorPoint(marks.grid, tile[0], tile[1] + 1.0f)};
+    const std::array<WorldPoint, 4> corners{projection::gridPoint(marks.grid, tile[0], tile[1]),
+                                            projection::gridPoint(marks.grid, tile[0] + 1.0f, tile[1]),
+                                            projection::gridPoint(marks.grid, tile[0] + 1.0f, tile[1] + 1.0f),
+                                            projection::gridPoint(marks.grid, tile[0], tile[1] + 1.0f)};
     const float scale = levelScale(marks.world);
     const platform::FColour colour = marks.colour("cftSelectedTileFX", colours::kSelectedTileFX, 1.0f);
     for (const double offset : {0.0, 2.0})
@@ -321,42 +306,18 @@ Status drawGridLines(level::PlayState& state, platform::Renderer& renderer, plat
     platform::Texture* texture =
         state.spriteTextures->namedTexture(textureName(effectNames(world).grid, "combatGrid.3df"));
     if (!texture) return success();
-    QM_TRY(drawn(texture->setBlendMode(spriteBlendMode(1))));
+    QM_TRY(sdlChecked(texture->setBlendMode(spriteBlendMode(1))));
 
-    const float w = numberTunable(world.rules.tunables(), "grid_width", 0.2f);
-    const float t = grid.xSize * w / grid.ySize;
-    const tunables::Rgb rgb = tunables::readColour(world.rules.tunables(), "grid_color", colours::kGrid);
-    static constexpr std::array<platform::FPoint, 6> kTexture{{{0.5f, 0}, {1, 0}, {1, 1}, {0.5f, 1}, {0, 1}, {0, 0}}};
-    static constexpr std::array<int, 12> kStrip{0, 1, 3, 1, 2, 3, 3, 4, 5, 0, 3, 5};
+    const GridLineStyle style{numberTunable(world.rules.tunables(), "grid_width", 0.2f),
+                              tunables::readColour(world.rules.tunables(), "grid_color", colours::kGrid)};
     return catchOutOfMemory([&]() -> Status {
         std::pmr::vector<platform::Vertex> vertices(&state.scratch);
         std::pmr::vector<int> indices(&state.scratch);
         vertices.reserve(edges.size() * 6);
-        indices.reserve(edges.size() * kStrip.size());
-        for (const level::GridEdge& edge : edges) {
-            if (edge.level <= 0) continue;
-            const float level = static_cast<float>(edge.level) * 0.0625f;
-            const platform::FColour colour{std::trunc(rgb.red * level) / 255.0f,
-                                           std::trunc(rgb.green * level) / 255.0f,
-                                           std::trunc(rgb.blue * level) / 255.0f, 1.0f};
-            const float c = edge.column;
-            const float r = edge.row;
-            std::array<std::array<float, 2>, 6> points{};
-            if (edge.side == 1 || edge.side == 3) {
-                const float b = edge.side == 1 ? r : r + 1.0f;
-                points = {{{c, b}, {c + w, b - t}, {c + 1 - w, b - t}, {c + 1, b}, {c + 1 - w, b + t}, {c + w, b + t}}};
-            } else {
-                const float a = edge.side == 4 ? c : c + 1.0f;
-                points = {{{a, r}, {a + w, r + t}, {a + w, r + 1 - t}, {a, r + 1}, {a - w, r + 1 - t}, {a - w, r + t}}};
-            }
-            const int base = static_cast<int>(vertices.size());
-            for (size_t i = 0; i < points.size(); ++i)
-                vertices.push_back(
-                    {onFrame(world.camera, floorPoint(grid, points[i][0], points[i][1]), scroll), colour, kTexture[i]});
-            for (const int index : kStrip) indices.push_back(base + index);
-        }
+        indices.reserve(edges.size() * 12);
+        appendGridLines(edges, grid, world.camera, scroll, style, vertices, indices);
         if (indices.empty()) return success();
-        return drawn(renderer.geometry(texture, vertices, indices));
+        return sdlChecked(renderer.geometry(texture, vertices, indices));
     });
 }
 

@@ -1,13 +1,14 @@
 #include "level/view_overlays.h"
 
 #include "core/projection.h"
+#include "level/attack_zones.h"
 #include "level/battle_marks_state.h"
 #include "core/world.h"
+#include "level/view_sdl.h"
 #include "level/view_tunables.h"
-#include "platform/log.h"
-#include "platform/sdl/subsystems.h"
 #include "script/hook_families.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory_resource>
@@ -19,15 +20,6 @@ namespace {
 constexpr uint32_t kMostZoneTiles = 128;
 
 } // namespace
-
-const rows::PatternRow* attackZoneRow(rules::RulesState& rules, const Object& object)
-{
-    const int32_t zone = varInt<"attack_zone">(object);
-    const int32_t number = rules.projectRules() && zone > 0 ? zone : varInt<"class">(object);
-    for (const rows::PatternRow& row : rules.lookupTables().rows<rows::PatternRow>())
-        if (row.classicId == number) return &row;
-    return nullptr;
-}
 
 Status fillTile(level::PlayState& state, platform::Renderer& renderer, const LevelGrid& grid, int32_t column,
                 int32_t row, platform::FColour colour, platform::FPoint scroll)
@@ -43,11 +35,7 @@ Status fillTile(level::PlayState& state, platform::Renderer& renderer, const Lev
         vertices[i] = {{at.x - scroll.x, at.y - scroll.y}, colour, {0.0f, 0.0f}};
     }
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
-    if (const Status drawn = renderer.geometry(nullptr, vertices, kIndices); !drawn) {
-        log::sdlError(platform::lastError());
-        return drawn;
-    }
-    return success();
+    return sdlChecked(renderer.geometry(nullptr, vertices, kIndices));
 }
 
 Status drawWalkRange(level::PlayState& state, platform::Renderer& renderer, const LevelGrid& grid,
@@ -63,10 +51,10 @@ Status drawWalkRange(level::PlayState& state, platform::Renderer& renderer, cons
             if (field[cell] < 0.0f) continue;
             const int64_t column = static_cast<int64_t>(cell % columns);
             const int64_t row = static_cast<int64_t>(cell / columns);
-            for (int32_t j = 0; j < footprint; ++j)
-                for (int32_t i = 0; i < footprint; ++i)
-                    if (onGrid(battle, column + i, row + j))
-                        marked[static_cast<size_t>(row + j) * columns + static_cast<size_t>(column + i)] = 1;
+            const int64_t right = std::min<int64_t>(column + footprint, battle.columns);
+            const int64_t bottom = std::min<int64_t>(row + footprint, battle.rows);
+            for (int64_t j = row; j < bottom; ++j)
+                for (int64_t i = column; i < right; ++i) marked[static_cast<size_t>(j) * columns + static_cast<size_t>(i)] = 1;
         }
         for (size_t cell = 0; cell < count; ++cell)
             if (marked[cell])
@@ -80,7 +68,7 @@ Status drawEffectZone(level::PlayState& state, platform::Renderer& renderer, con
                       platform::FPoint scroll, const BattleState& battle, const Object& weapon,
                       const AttackTile& target, float alpha)
 {
-    const rows::PatternRow* zone = attackZoneRow(state.world->rules, weapon);
+    const rows::PatternRow* zone = level::attackZoneRow(state.world->rules, weapon);
     if (!zone || target.direction >= rows::kPatternZoneCount) return success();
     uint32_t taken = 0;
     for (const rows::ZoneOffset& offset : zone->effects[target.direction]) {

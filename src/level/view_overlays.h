@@ -1,6 +1,6 @@
 // The battle view's tile marks, drawn as triangles into the current target
 // in frame coordinates: a filled tile, a walk range, a weapon's effect zone,
-// a fighter's footprint, and the attack-zone row they read.
+// a fighter's footprint.
 #pragma once
 
 #include "core/battle_state.h"
@@ -16,11 +16,6 @@
 #include <span>
 
 namespace qm::view {
-
-// The Pattern row numbered by the object's "attack_zone" when the engine's
-// own rules are on and it is above 0, else by its "class"; none when no row
-// has that number.
-const rows::PatternRow* attackZoneRow(rules::RulesState& rules, const Object& object);
 
 // The tile's four corners on the level's floor (the grid floor row's offset
 // included), projected with the World's camera. Errors: Sdl (logged).

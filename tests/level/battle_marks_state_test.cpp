@@ -5,6 +5,8 @@
 
 #include "core/battle_walk_field.h"
 
+#include "battle_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,24 +22,13 @@ struct Battle {
 
     Battle(uint32_t columns, uint32_t rows, std::initializer_list<GridTile> blocked = {})
     {
-        state.active = 1;
-        state.columns = columns;
-        state.rows = rows;
-        state.cells.assign(size_t{columns} * rows, 0);
-        state.occupancy.assign(size_t{columns} * rows, 0xFFFF);
-        state.walkField.assign(size_t{columns} * rows, -1.0f);
+        testing::openBattle(state, columns, rows);
         for (const GridTile& tile : blocked) state.cells[size_t(tile.row) * columns + size_t(tile.column)] = 1;
     }
 
     uint16_t place(GridTile tile, BattleSide side = BattleSide::Hero)
     {
-        BattleFighter fighter;
-        fighter.tile = {tile.column, tile.row};
-        fighter.side = side;
-        state.fighters.push_back(fighter);
-        const auto index = static_cast<uint16_t>(state.fighters.size() - 1);
-        state.occupancy[size_t(tile.row) * state.columns + size_t(tile.column)] = index;
-        return index;
+        return testing::placeFighter(state, {tile.column, tile.row}, side);
     }
 
     void select(uint16_t fighter)

@@ -2,8 +2,6 @@
 // many levels a tick raises or lowers, and the start-up mode.
 #include "level/grid_reveal.h"
 
-#include "rules/tunable_table.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,27 +168,18 @@ TEST(GridReveal, RebuildsOnlyForAnotherCellMap)
     EXPECT_EQ(edges.edges.size(), gridReveal::buildEdges(map.cells, 4, 4).size());
 }
 
-TEST(GridReveal, StartModeFromTheTunable)
+TEST(GridReveal, ModeSetByTheApplication)
 {
     struct Case {
-        const char* name;
-        std::optional<tunables::Value> value;
-        gridReveal::Mode mode;
+        uint8_t mode;
+        gridReveal::Mode expected;
     };
-    const Case cases[] = {
-        {"missing", std::nullopt, gridReveal::Mode::Hidden},
-        {"showing", tunables::Value::ofInt(1), gridReveal::Mode::Showing},
-        {"above 2", tunables::Value::ofInt(7), gridReveal::Mode::Hiding},
-        {"below 0", tunables::Value::ofInt(-3), gridReveal::Mode::Hidden},
-        {"float", tunables::Value::ofFloat(1.9f), gridReveal::Mode::Showing},
-        {"colour", tunables::Value::ofColour(2, 2, 2), gridReveal::Mode::Hidden},
-    };
-    for (const Case& c : cases) {
-        tunables::TunableTable table;
-        if (c.value) ASSERT_TRUE(table.put("grid_mode", *c.value).ok());
-        gridReveal::current().mode = gridReveal::Mode::Showing;
-        gridReveal::startFrom(table);
-        EXPECT_EQ(gridReveal::current().mode, c.mode) << c.name;
+    for (const Case c : {Case{0, gridReveal::Mode::Hidden}, Case{1, gridReveal::Mode::Showing},
+                         Case{2, gridReveal::Mode::Hiding}, Case{9, gridReveal::Mode::Hiding}}) {
+        gridReveal::current() = {gridReveal::Mode::Showing, 40};
+        gridReveal::setMode(c.mode);
+        EXPECT_EQ(gridReveal::current().mode, c.expected) << int(c.mode);
+        EXPECT_EQ(gridReveal::current().speed, 40);
     }
     gridReveal::current() = {};
 }

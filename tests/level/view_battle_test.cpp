@@ -6,7 +6,9 @@
 #include "core/world.h"
 #include "core/world_harness.h"
 #include "level/battle_marks_state.h"
+#include "level/image_textures.h"
 #include "level/model_cache.h"
+#include "model_fakes.h"
 #include "level/texture_cache.h"
 #include "level/sprite_textures.h"
 #include "level/view_overlays.h"
@@ -14,10 +16,17 @@
 #include "level/view_tunables.h"
 #include "loaders/textures/renderer_fixture.h"
 #include "rules/row_tables.h"
+#include "core/object_vars.h"
+#include "level/attack_zones.h"
+#include "level/grid_reveal.h"
 #include "script/hook_families.h"
+
+#include "battle_fixture.h"
+#include "top_down_camera.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -30,21 +39,6 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr uint32_t kColumns = 20;
 constexpr uint32_t kRows = 15;
-
-// Picture = world (x, y) at height 0.
-Camera topDown()
-{
-    Camera camera;
-    camera.on = 1;
-    camera.scale = 1.0f;
-    camera.eye = {0.0f, 1.0f, 0.0f};
-    camera.forward = {0.0f, -1.0f, 0.0f};
-    camera.right = {1.0f, 0.0f, 0.0f};
-    camera.up = {0.0f, 0.0f, -1.0f};
-    camera.focalX = 1.0f;
-    camera.focalY = 1.0f;
-    return camera;
-}
 
 bool near(platform::Colour a, platform::Colour b)
 {
@@ -73,7 +67,7 @@ protected:
     void SetUp() override
     {
         testing::RendererTest::SetUp();
-        world.camera = topDown();
+        world.camera = testing::topDownCamera();
         LevelGrid grid;
         grid.width = kColumns;
         grid.height = kRows;
@@ -81,12 +75,7 @@ protected:
         grid.ySize = 16.0f;
         grid.cells.assign(size_t{kColumns} * kRows, 0);
         world.geometry.grid = grid;
-        battle.active = 1;
-        battle.columns = kColumns;
-        battle.rows = kRows;
-        battle.cells.assign(size_t{kColumns} * kRows, 0);
-        battle.occupancy.assign(size_t{kColumns} * kRows, 0xFFFF);
-        battle.walkField.assign(size_t{kColumns} * kRows, -1.0f);
+        testing::openBattle(battle, kColumns, kRows);
         state.world = &world;
         auto made = platform::Texture::create(renderer(), platform::TextureFormat::Rgba,
                                               platform::TextureAccess::Target, kWidth, kHeight);
@@ -132,14 +121,7 @@ protected:
 
     uint16_t place(GridTile at, BattleSide side, uint8_t footprint = 1)
     {
-        BattleFighter fighter;
-        fighter.tile = {at.column, at.row};
-        fighter.side = side;
-        fighter.footprint = footprint;
-        battle.fighters.push_back(fighter);
-        const auto index = static_cast<uint16_t>(battle.fighters.size() - 1);
-        battle.occupancy[size_t(at.row) * kColumns + size_t(at.column)] = index;
-        return index;
+        return testing::placeFighter(battle, {at.column, at.row}, side, footprint);
     }
 
     void block(GridTile at) { battle.cells[size_t(at.row) * kColumns + size_t(at.column)] = 1; }
@@ -247,6 +229,34 @@ TEST_F(BattleViewTest, FighterAreaCoversItsFootprint)
     EXPECT_TRUE(near(tile(5, 6), platform::Colour{50, 50, 178, 128}));
 }
 
+TEST_F(BattleViewTest, DebugWalkGridColoursEveryCellByItsBlock)
+{
+    block({3, 4});
+    struct Case {
+        uint8_t show;
+        bool grid;
+        platform::Colour free;
+        platform::Colour blocked;
+    };
+    const Case cases[] = {
+        {1, true, {51, 255, 77, 64}, {255, 51, 51, 77}},
+        {2, true, kClear, kClear},
+        {1, false, kClear, kClear},
+    };
+    for (const Case& c : cases) {
+        state.view.showWalkGrid = c.show;
+        std::optional<LevelGrid> placed = world.geometry.grid;
+        if (!c.grid) world.geometry.grid.reset();
+        ASSERT_TRUE(renderer().clear().ok());
+        ASSERT_TRUE(drawWalkGridDebug(state, renderer(), {}).ok());
+        world.geometry.grid = placed;
+        readBack();
+        EXPECT_TRUE(near(tile(0, 0), c.free)) << int(c.show) << c.grid;
+        EXPECT_TRUE(near(tile(19, 14), c.free)) << int(c.show) << c.grid;
+        EXPECT_TRUE(near(tile(3, 4), c.blocked)) << int(c.show) << c.grid;
+    }
+}
+
 // A hand-made battle: the selected hero's walk range at the tile pulse.
 TEST_F(BattleViewTest, SelectedHeroWalkRangePulses)
 {
@@ -328,6 +338,38 @@ TEST_F(BattleViewTest, RingOfAMissingModelDrawsNothing)
     EXPECT_TRUE(markedTiles().empty());
 }
 
+// The ring model is a square from (-1, -1) to (1, 1), laid flat around the
+// point and scaled by the size times its own scale, or 24 without one.
+TEST_F(BattleViewTest, RingModelScaleOrTwentyFour)
+{
+    struct Case {
+        float ownScale;
+        float size;
+        int halfSide;  // pixels
+    };
+    const CachedModel ring = testing::preparedModel(fixtures::ringModel());
+    ASSERT_EQ(ring.model.parts.size(), 1u);
+    for (const Case c : {Case{0.0f, 2.0f, 48}, Case{-1.0f, 1.0f, 24}, Case{3.0f, 10.0f, 30}}) {
+        CachedModel scaled = ring;
+        scaled.model.value = std::bit_cast<uint32_t>(c.ownScale);
+        ModelCache models;
+        models.put("kwadrat", &scaled);
+        ASSERT_TRUE(renderer().clear().ok());
+        const RingView view{&state.scratch, world.camera, {10.0f, 20.0f}};
+        RingPose pose;
+        pose.size = c.size;
+        ASSERT_TRUE(drawRing(models, renderer(), view, kRingModel, nullptr, {160, 140, 0}, pose, {1, 0, 0, 1}).ok());
+        readBack();
+        const int x = 150;
+        const int y = 120;
+        for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+            EXPECT_EQ(pixel(x + dx * (c.halfSide - 1), y + dy * (c.halfSide - 1)), (platform::Colour{255, 0, 0, 255}))
+                << c.ownScale << " " << dx << dy;
+            EXPECT_EQ(pixel(x + dx * (c.halfSide + 1), y + dy * (c.halfSide + 1)), kClear) << c.ownScale << dx << dy;
+        }
+    }
+}
+
 TEST_F(BattleViewTest, ClickMarkerIsClearedOnceItShrinksBelowZero)
 {
     ModelCache models;
@@ -345,6 +387,208 @@ TEST_F(BattleViewTest, ClickMarkerIsClearedOnceItShrinksBelowZero)
         EXPECT_EQ(state.view.clickMarker.present, step.present) << step.tick;
     }
     state.spriteTextures = nullptr;
+}
+
+// The view's named textures as white squares, and the ring model when asked for.
+class BattleTexturesTest : public BattleViewTest {
+protected:
+    testing::MemoryModels modelFiles;
+    std::unique_ptr<ModelCache> models;
+    // Named textures white squares, or missing; a model's own texture red.
+    bool namedMissing = false;
+    TextureCache textures{TextureAssetSource{
+        this,
+        [](void*, std::string_view) -> std::optional<std::vector<RgbaImage>> {
+            Result<RgbaImage> image = RgbaImage::blank(4, 4);
+            if (!image) return std::nullopt;
+            for (size_t i = 0; i < image->bytes().size(); i += 4) image->bytes()[i] = image->bytes()[i + 3] = 255;
+            std::vector<RgbaImage> levels;
+            levels.push_back(std::move(image).value());
+            return levels;
+        },
+        [](void* context, std::string_view) -> std::optional<RgbaImage> {
+            if (static_cast<BattleTexturesTest*>(context)->namedMissing) return std::nullopt;
+            Result<RgbaImage> image = RgbaImage::blank(8, 8);
+            if (!image) return std::nullopt;
+            std::fill(image->bytes().begin(), image->bytes().end(), uint8_t{255});
+            return std::move(image).value();
+        }}};
+    std::optional<SpriteTextures> sprites;
+
+    void useTextures(bool withRing)
+    {
+        if (withRing) modelFiles.models["kwadrat"] = fixtures::ringModel();
+        models = std::make_unique<ModelCache>(modelFiles.source());
+        sprites.emplace(renderer(), *models, textures);
+        state.spriteTextures = &*sprites;
+    }
+
+    void TearDown() override
+    {
+        state.spriteTextures = nullptr;
+        if (sprites) sprites->releaseTextures();
+        gridReveal::current() = {};
+        BattleViewTest::TearDown();
+    }
+};
+
+TEST_F(BattleTexturesTest, GridLinesShowOnlyWhileRevealedAroundFreeCells)
+{
+    useTextures(false);
+    struct Case {
+        const char* name;
+        gridReveal::Mode mode;
+        bool freeCells;
+        bool lines;
+    };
+    const Case cases[] = {
+        {"showing", gridReveal::Mode::Showing, true, true},
+        {"hidden", gridReveal::Mode::Hidden, true, false},
+        {"no free cell", gridReveal::Mode::Showing, false, false},
+    };
+    for (const Case& c : cases) {
+        state.view.gridEdges = {};
+        battle.cells.assign(battle.cells.size(), c.freeCells ? 0 : 1);
+        gridReveal::current() = {c.mode, 0};
+        world.tickCounter = 1000;
+        ASSERT_TRUE(drawGridLines(state, renderer(), {}).ok()) << c.name;
+        world.tickCounter = 1200;  // 200 steps: every side at level 16
+        ASSERT_TRUE(renderer().clear().ok());
+        ASSERT_TRUE(drawGridLines(state, renderer(), {}).ok()) << c.name;
+        readBack();
+        // The top side of cell (2, 2) at full level in "grid_color" (32, 48, 32); the cell's middle stays clear.
+        const platform::Colour side = pixel(2 * 16 + 8, 2 * 16);
+        EXPECT_EQ(side.r != 0, c.lines) << c.name;
+        if (c.lines) EXPECT_TRUE(near({side.r, side.g, side.b, 0}, {32, 48, 32, 0})) << c.name;
+        EXPECT_EQ(tile(2, 2), kClear) << c.name;
+    }
+}
+
+TEST_F(BattleTexturesTest, TurnArrowsOnTheFreeTilesAroundTheSelectedFighter)
+{
+    useTextures(false);  // no ring model: the selected tile's trail draws nothing
+    battle.phase = BattlePhase::HeroTurn;
+    battle.turnMode = 1;
+    battle.selectedFighter = place({5, 5}, BattleSide::Hero);
+    battle.fighterSelected = 1;
+    block({6, 5});
+    // The walk range is not shown while the fighter chooses its facing.
+    battle.walkField.assign(battle.walkField.size(), 1.0f);
+    battle.walkField[5 * kColumns + 6] = -1.0f;
+    state.view.pointerCaptured = 0;
+    world.tickCounter = 0;
+    ASSERT_TRUE(drawBattleMarks(state, renderer(), {}, {-100.0f, -100.0f}).ok());
+    readBack();
+    EXPECT_EQ(markedTiles(), (std::vector<GridTile>{{5, 4}, {4, 5}, {5, 6}}));
+    const platform::Colour arrow = tile(5, 4);
+    EXPECT_TRUE(near({arrow.r, arrow.g, arrow.b, 0}, {255, 255, 255, 0}));
+    battle.turnMode = 0;
+    battle.busy = 1;  // no arrows while the battle is busy: only the walk range
+    ASSERT_TRUE(renderer().clear().ok());
+    ASSERT_TRUE(drawBattleMarks(state, renderer(), {}, {-100.0f, -100.0f}).ok());
+    readBack();
+    EXPECT_EQ(markedTiles().size(), size_t{kColumns} * kRows - 1);
+}
+
+TEST_F(BattleTexturesTest, SpeakerRingUnderTheActorOfTheShownLine)
+{
+    useTextures(true);
+    Class* actorClass = harness.makeClass("speaker", {{"x", TypeKind::Float}, {"y", TypeKind::Float}});
+    Object* actor = harness.make("Bob", HostKind::Actor, actorClass);
+    objectVars::setPosition(*actor, 160.0f, 120.0f, 0.0f);
+    actor->host->actor.placed = 1;
+    world.actors.push_back(actor);
+    battle.fighters.clear();
+    BattleFighter fighter;
+    fighter.object = actor;
+    battle.fighters.push_back(fighter);
+    struct Case {
+        const char* name;
+        std::string_view speaker;
+        uint8_t showing;
+        uint8_t removed;
+        bool ring;
+    };
+    const Case cases[] = {
+        {"same name", "Bob", 1, 0, true},
+        {"another case", "bOB", 1, 0, true},
+        {"line not showing", "Bob", 0, 0, false},
+        {"someone else", "Ann", 1, 0, false},
+        {"a removed fighter", "Bob", 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        world.play.dialog.line = {c.speaker, "hello", c.showing};
+        battle.fighters[0].removed = c.removed;
+        ASSERT_TRUE(renderer().clear().ok());
+        ASSERT_TRUE(drawSpeakerRing(state, renderer(), {}).ok()) << c.name;
+        readBack();
+        // The pulse at clock 0 is 0.7: green 0.4 × 0.7 of 255.
+        EXPECT_EQ(pixel(160, 120).g != 0, c.ring) << c.name;
+        if (c.ring) EXPECT_TRUE(near({0, pixel(160, 120).g, 0, 0}, {0, 71, 0, 0})) << c.name;
+    }
+}
+
+// Without "sel.3df" the trail takes the ring model's own texture (red here),
+// when the play state has the image textures; else it is drawn untextured.
+TEST_F(BattleTexturesTest, TrailFallsBackToTheRingModelsTexture)
+{
+    namedMissing = true;
+    useTextures(true);
+    ImageTextures images(renderer(), textures);
+    battle.phase = BattlePhase::HeroTurn;
+    battle.selectedFighter = place({5, 5}, BattleSide::Hero);
+    battle.fighterSelected = 1;
+    state.view.pointerCaptured = 0;
+    world.tickCounter = 0;
+    struct Case {
+        const char* name;
+        ImageTextures* images;
+        platform::Colour expected;  // "cftSelectedTileFX" (130, 55, 20) times the texture
+    };
+    const Case cases[] = {{"model texture", &images, {130, 0, 0, 255}}, {"no texture", nullptr, {130, 55, 20, 255}}};
+    for (const Case& c : cases) {
+        state.imageTextures = c.images;
+        ASSERT_TRUE(renderer().clear().ok());
+        ASSERT_TRUE(drawBattleMarks(state, renderer(), {}, {-100.0f, -100.0f}).ok()) << c.name;
+        readBack();
+        EXPECT_TRUE(near(tile(5, 5), c.expected)) << c.name;
+    }
+    state.imageTextures = nullptr;
+    images.releaseTextures();
+}
+
+// The Pattern row and, for the world model, the WeaponClass row of one number.
+TEST(AttackZoneRow, NumberFromAttackZoneUnderTheEngineRulesElseFromClass)
+{
+    testing::WorldHarness harness;
+    std::vector<rows::PatternRow> patterns(3);
+    std::vector<rows::WeaponClassRow> classes(3);
+    for (int32_t i = 0; i < 3; ++i) patterns[size_t(i)].classicId = classes[size_t(i)].classicId = 4 + i;  // 4, 5, 6
+    rows::RowTables tables;
+    tables.set<rows::PatternRow>(patterns);
+    tables.set<rows::WeaponClassRow>(classes);
+    ASSERT_TRUE(harness.rules.publishLookup(tables).ok());
+    const level::AttackZones zones(harness.rules);
+    Class* weapons = harness.makeClass("weapon", {{"class", TypeKind::Int}, {"attack_zone", TypeKind::Int}});
+    struct Case {
+        bool engineRules;
+        int32_t attackZone;
+        int32_t cls;
+        int32_t row;  // the number of the rows found, 0 for none
+    };
+    const Case cases[] = {
+        {true, 5, 6, 5}, {true, 0, 6, 6}, {true, -2, 4, 4}, {false, 5, 6, 6}, {true, 9, 6, 0}, {false, 5, 9, 0},
+    };
+    for (const Case& c : cases) {
+        Object* weapon = harness.make("w", HostKind::Weapon, weapons);
+        ASSERT_NE(setVarInt<"class">(*weapon, c.cls), nullptr);
+        ASSERT_NE(setVarInt<"attack_zone">(*weapon, c.attackZone), nullptr);
+        harness.rules.setProjectRules(c.engineRules);
+        const rows::PatternRow* pattern = level::attackZoneRow(harness.rules, *weapon);
+        const rows::WeaponClassRow* weaponClass = zones.attackZoneRow(*weapon);
+        EXPECT_EQ(pattern ? pattern->classicId : 0, c.row) << c.engineRules << " " << c.attackZone << " " << c.cls;
+        EXPECT_EQ(weaponClass ? weaponClass->classicId : 0, c.row) << c.engineRules << " " << c.attackZone;
+    }
 }
 
 } // namespace
