@@ -19,6 +19,8 @@ Status PlaySession::enter(bool reuse)
 
 bool PlaySession::inPlay() const { return slot_.inPlay && slot_.state != nullptr; }
 
+level::PlayState* PlaySession::playState() { return inPlay() ? slot_.state.get() : nullptr; }
+
 level::PlayClock& PlaySession::playClock() { return inPlay() ? slot_.state->clock : idleClock_; }
 
 uint64_t PlaySession::tickCount() const { return host_.current != nullptr ? host_.current->tickCounter : 0; }
@@ -86,6 +88,23 @@ void PlaySession::unloadGame()
     slot_.state.reset();
     slot_.kept.clear();
     world::deinit(host_);
+}
+
+Status PlaySession::openLevel(std::string_view levelName)
+{
+    closeLevel();
+    if (const Result<World*> made = world::restart(host_, levelName, {}, nullptr); !made) return made.error();
+    const Status entered = enter(false);
+    if (!entered.ok()) closeLevel();
+    return entered;
+}
+
+void PlaySession::closeLevel()
+{
+    // The play state points at its World: it goes first.
+    slot_.inPlay = false;
+    slot_.state.reset();
+    world::dropWorld(host_);
 }
 
 } // namespace qm::app

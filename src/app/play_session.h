@@ -23,6 +23,7 @@ public:
     Status enter(bool reuse);
 
     bool inPlay() const override;
+    level::PlayState* playState() override;
     level::PlayClock& playClock() override;
     const void* worldIdentity() const override { return host_.current; }
     uint64_t tickCount() const override;
@@ -55,6 +56,8 @@ public:
 
     // Frees the play state in play and every kept one, then every World.
     void unloadGame() override;
+    Status openLevel(std::string_view levelName) override;
+    void closeLevel() override;
 
 private:
     WorldHost& host_;

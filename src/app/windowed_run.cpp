@@ -5,6 +5,8 @@
 #include "app/mix_dump_file.h"
 #include "app/play_start.h"
 #include "app/present_settings.h"
+#include "app/capture_paths.h"
+#include "app/run_levels.h"
 #include "app/sdl_loop_platform.h"
 #include "app/saves_folder.h"
 #include "app/sound_setup.h"
@@ -20,8 +22,6 @@
 #include "platform/log.h"
 #include "platform/sdl/clock.h"
 #include "platform/sdl/mouse.h"
-
-#include <algorithm>
 
 #include <limits>
 
@@ -59,6 +59,39 @@ Status captureShot(ui::FrameDrawing& drawing, SdlFrame& frame, std::string_view 
     drawing.prepare();
     QM_TRY(drawing.drawFrame());
     return frame.captureFrame(path);
+}
+
+// Before a headless capture of a level in play: --time's world ticks (30 a
+// second, whole ticks only), then, for a zero --scroll, the view on the
+// selected hero with the camera settled.
+Status prepareHeadlessLevel(App& app, const Options& options)
+{
+    level::LevelSession& session = *app.play.level;
+    const uint64_t ticks = options.timeMs / 1000 * 30 + options.timeMs % 1000 * 30 / 1000;
+    for (uint64_t i = 0; i < ticks; ++i) QM_TRY(session.tick());
+    session.showExperienceGains();
+    if (options.scroll.x != 0.0f || options.scroll.y != 0.0f) return success();
+    const level::PlayState* state = session.playState();
+    if (state != nullptr && state->world != nullptr) app.view.scroll = level::startScroll(*state, *state->world);
+    for (int i = 0; i < 300; ++i) session.cameraStep();
+    app.play.lastTickCount = session.tickCount();
+    return success();
+}
+
+// --frames: N frames of the level in play, one world tick apart.
+Status captureFrames(App& app, SdlFrame& frame, std::string_view folder, uint32_t count)
+{
+    level::LevelSession& session = *app.play.level;
+    for (uint32_t i = 0; i < count; ++i) {
+        app.presentation.drawing->prepare();
+        QM_TRY(app.presentation.drawing->drawFrame());
+        QM_TRY_ASSIGN(const std::string path, framePath(folder, i));
+        QM_TRY(frame.captureFrame(path));
+        QM_TRY(session.tick());
+        session.cameraStep();
+        app.play.lastTickCount = session.tickCount();
+    }
+    return success();
 }
 
 // The viewer over the game's archives: the archive named on the command line
@@ -100,17 +133,23 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
     viewer::Entries& entries =
         run.entries.emplace(startup.io, content.folders.dat.handle(), output.renderer(), content.archives,
                             app.view, app.viewer);
+    entries.setLevels(app.play.level);
     QM_TRY(entries.switchEntry(index));
     if (options.viewerEntryNumber > 0 && entries.imageCount() > 0)
         entries.stepImage(static_cast<int64_t>(options.viewerEntryNumber % entries.imageCount()));
     if (options.level) entries.openEntryLevel();
+    // A level opened directly starts at once, without the menu and the start-up videos.
+    if (options.play && options.level && options.archive && app.ui.menu != nullptr) {
+        app.ui.menu->open = false;
+        app.video.queue.clear();
+        finishVideo(CutsceneParts{app.video, app.sound, app.play, app.platform}, true);
+    }
 
     const platform::Texture* picture = entries.frame(app.viewer.currentFrame);
-    const auto bound = [](int size, int screen) { return static_cast<float>(std::max(size - screen, 0)); };
-    const float maxX = picture != nullptr ? bound(picture->width(), 640) : 0.0f;
-    const float maxY = picture != nullptr ? bound(picture->height(), 480) : 0.0f;
-    app.view.scroll.x = std::clamp(app.view.scroll.x + options.scroll.x, 0.0f, maxX);
-    app.view.scroll.y = std::clamp(app.view.scroll.y + options.scroll.y, 0.0f, maxY);
+    platform::FPoint pictureSize;
+    if (picture != nullptr)
+        pictureSize = {static_cast<float>(picture->width()), static_cast<float>(picture->height())};
+    applyFirstEntry(app, options, content, pictureSize);
 
     viewer::ViewerDrawing& drawing = run.drawing.emplace(frame, output.renderer(), app.view, app.viewer, entries);
     app.presentation.drawing = &drawing;
@@ -188,6 +227,8 @@ Status runWindowed(const Startup& startup)
     if (!options.shot) platform::hideCursor();
 
     StandInInput standIn(CutsceneParts{app.video, app.sound, app.play, app.platform});
+    RunLevels levels;
+    if (startup.content != nullptr) openRunLevels(app, startup.io, *startup.content, output->renderer(), levels);
     ViewerRun viewerRun;
     Status result;
     if (startup.content != nullptr) result = openViewer(app, startup, *output, frame, standIn, viewerRun);
@@ -202,8 +243,12 @@ Status runWindowed(const Startup& startup)
         if (options.frameCount > 0 && !app.play.inPlay()) {
             shell::logFramesWithoutLevel();
             result = Error::Usage;
-        } else if (options.shot) {
-            result = captureShot(*app.presentation.drawing, frame, *options.shot);
+        } else if (options.shot || options.frameCount > 0) {
+            if (app.play.inPlay()) result = prepareHeadlessLevel(app, options);
+            if (result.ok() && options.frameCount > 0)
+                result = captureFrames(app, frame, options.framesDir.value_or(""), options.frameCount);
+            else if (result.ok())
+                result = captureShot(*app.presentation.drawing, frame, *options.shot);
         } else {
             result = runInteractive(app, startup.io, options, *output);
         }

@@ -83,6 +83,13 @@ public:
 
     // Ends the running game; the application goes on without a level.
     virtual void unloadGame() = 0;
+
+    // Makes a fresh World of the level and loads it as the level in play.
+    // Errors: the World's creation and the level loading's; after any of
+    // them nothing is in play and no World is left.
+    virtual Status openLevel(std::string_view) { return Error::NoWorld; }
+    // Frees the level in play and its World; nothing without one.
+    virtual void closeLevel() {}
 };
 
 } // namespace qm::level

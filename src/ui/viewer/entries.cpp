@@ -2,6 +2,7 @@
 
 #include "loaders/file_kind.h"
 #include "loaders/rgba_image_decode.h"
+#include "platform/log.h"
 
 #include <limits>
 
@@ -38,6 +39,24 @@ Result<std::vector<platform::Texture>> makeTextures(platform::Renderer& renderer
 
 } // namespace
 
+std::optional<std::string_view> levelOfEntry(std::string_view path)
+{
+    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    std::string_view parent = path.substr(0, slash);
+    while (!parent.empty() && parent.back() == '/') parent.remove_suffix(1);
+    if (parent.empty() || parent == "common") return std::nullopt;
+    return parent;
+}
+
+void logLevelOpenFailed(std::string_view level, Error error)
+{
+    std::string line = "level ";
+    line.append(level).append(": ").append(errorName(error));
+    log::error(line);
+}
+
 Entries::Entries(Io& io, DirHandle dat, platform::Renderer& renderer, std::vector<std::string> archives,
                  ui::ViewState& view, ui::ViewerFrames& frames)
     : io_(io), dat_(dat), renderer_(renderer), archives_(std::move(archives)), view_(view), shown_(frames)
@@ -46,6 +65,7 @@ Entries::Entries(Io& io, DirHandle dat, platform::Renderer& renderer, std::vecto
 
 Status Entries::switchEntry(size_t index)
 {
+    if (levels_ != nullptr && levels_->inPlay()) levels_->closeLevel();
     archive_.reset();
     images_.clear();
     currentImage_ = 0;
@@ -95,7 +115,22 @@ void Entries::loadEntryImage()
     shown_.frameCount = static_cast<uint32_t>(frames_.size());
 }
 
-void Entries::openEntryLevel() {}
+void Entries::openEntryLevel()
+{
+    if (levels_ == nullptr) return;
+    if (levels_->inPlay()) {
+        levels_->closeLevel();
+        return;
+    }
+    if (current_ >= archives_.size()) return;
+    const std::optional<std::string_view> level = levelOfEntry(archives_[current_]);
+    if (!level) return;
+    if (const Status opened = levels_->openLevel(*level); !opened) {
+        logLevelOpenFailed(*level, opened.error());
+        return;
+    }
+    view_.scroll = {0.0f, 0.0f};
+}
 
 void Entries::stepImage(int64_t step)
 {

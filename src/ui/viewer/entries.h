@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/view_state.h"
+#include "level/level_session.h"
 #include "loaders/archive.h"
 #include "loaders/io.h"
 #include "platform/result.h"
@@ -18,20 +19,32 @@
 
 namespace qm::viewer {
 
+// The level an archive belongs to: its parent folder ("L01" of
+// "L01/sprite.dat"); none for an empty path, a path without a parent folder
+// and the common archives.
+std::optional<std::string_view> levelOfEntry(std::string_view path);
+
+// "level " + name + ": " + the error's name, as an error line.
+void logLevelOpenFailed(std::string_view level, Error error);
+
 class Entries {
 public:
     // Loading a picture resets the frames and the view's scroll.
     Entries(Io& io, DirHandle dat, platform::Renderer& renderer, std::vector<std::string> archives,
             ui::ViewState& view, ui::ViewerFrames& frames);
 
-    // Closes the archive, opens entry `index` and loads its first picture.
+    // Closes an open level and the archive, opens entry `index` and loads its first picture.
     // An archive that does not open is the error.
     Status switchEntry(size_t index);
     // Replaces the picture by the current picture entry's. Never fails: a
     // picture that cannot be read or decoded leaves its error for the screen.
     void loadEntryImage();
-    // Opens or closes the level of the current archive once levels load.
+    // Closes the level in play, or else opens the current archive's level
+    // (a toggle). A level that cannot be opened writes its error line and
+    // leaves no level; without a level session nothing happens.
     void openEntryLevel();
+    // The session the level key opens levels in; borrowed.
+    void setLevels(level::LevelSession* levels) { levels_ = levels; }
 
     // Moves by `step` pictures, wrapping, and loads the new one.
     void stepImage(int64_t step);
@@ -64,6 +77,7 @@ private:
     size_t currentImage_ = 0;
     std::vector<platform::Texture> frames_;
     std::optional<Error> imageError_;
+    level::LevelSession* levels_ = nullptr;
 };
 
 } // namespace qm::viewer

@@ -1,0 +1,39 @@
+// The run's levels: the World host that makes the level Worlds from the
+// game's data, the play slot and the session the frame loop and the viewer
+// drive, and the first entry's level steps of the command line.
+#pragma once
+
+#include "app/app.h"
+#include "app/game.h"
+#include "app/play_session.h"
+#include "core/world_host.h"
+#include "level/level_enter.h"
+#include "level/play_state.h"
+#include "platform/sdl/renderer.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace qm::app {
+
+// Owned beside the App; it must outlive the App's shutdown, which unloads
+// the game through the session.
+struct RunLevels {
+    WorldHost host;
+    level::PlaySlot slot;
+    level::ViewCamera camera;
+    uint64_t viewerIndex = 0;
+    uint64_t idleChatter = 0;
+    std::optional<PlaySession> session;
+};
+
+// Makes the session over the content's game data and sets it as the App's
+// level. The content, the I/O and the renderer outlive it.
+void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& renderer, RunLevels& levels);
+
+// After the first entry is open: the start area of --start, the switches of
+// --hide-objects, --areas and --walk, then the start scroll of --scroll held
+// inside the level's background, or else the viewer's picture of the given size.
+void applyFirstEntry(App& app, const Options& options, const GameContent& content, platform::FPoint pictureSize);
+
+} // namespace qm::app
