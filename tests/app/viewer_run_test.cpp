@@ -24,12 +24,7 @@ namespace {
 
 constexpr int kPictures = 5;
 
-std::vector<uint8_t> sprite(uint16_t side, uint32_t seed)
-{
-    const std::vector<fixtures::SpritePixel> pixels = fixtures::samplePicture(side, side, seed);
-    const fixtures::SpriteFrameBytes frame = fixtures::encodeRunFrame(side, side, pixels);
-    return fixtures::spriteFile(std::span(&frame, 1));
-}
+std::vector<uint8_t> sprite(uint16_t side, uint32_t seed) { return fixtures::sampleSquareSprite(side, seed); }
 
 std::vector<uint8_t> readBytes(const std::string& path)
 {

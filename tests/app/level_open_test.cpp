@@ -1,0 +1,182 @@
+// Levels opened from the viewer over the sample game: the level key toggles
+// the level of a level's archive and does nothing on a common archive, a
+// switch to another archive closes the open level, a level that cannot be
+// made or named leaves its error line and no level, and neither the toggles
+// nor the game's unload keep files open.
+#include "app/archive_list.h"
+#include "app/run_levels.h"
+#include "ui/viewer/entries.h"
+
+#include "fixtures/archive_writer.h"
+#include "fixtures/sample_game.h"
+#include "fixtures/sprite_writer.h"
+#include "platform/log.h"
+#include "platform/sdl/subsystems.h"
+#include "platform/sdl/window.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qm::app {
+namespace {
+
+size_t openFiles()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+class LevelOpen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
+        ASSERT_TRUE(fixtures::writeSampleGame(game_.path()).ok());
+        ASSERT_TRUE(fixtures::writeUnmadeLevel(game_.path(), "L02").ok());
+        const std::vector<fixtures::ArchiveFile> nested = {{"nested.spr", fixtures::sampleSquareSprite(24, 3)}};
+        ASSERT_TRUE(fixtures::writeArchive(game_.file("dat/a/b/sprite.dat"), nested).ok());
+
+        ASSERT_TRUE(platform::initVideo().ok());
+        auto window = platform::Window::create({"levels test", 320, 240, false, false, true});
+        ASSERT_TRUE(window.ok());
+        window_ = std::make_unique<platform::Window>(std::move(window).value());
+        auto renderer = platform::Renderer::create(*window_);
+        ASSERT_TRUE(renderer.ok());
+        renderer_ = std::make_unique<platform::Renderer>(std::move(renderer).value());
+
+        core::ProjectGameEnvLoader loader(content_.env, content_.rules);
+        auto folders = openGameFolder({systemIo(), content_.rules, game_.path(), "", std::nullopt, false, &loader});
+        ASSERT_TRUE(folders.ok());
+        content_.folders = std::move(folders).value();
+        auto archives = buildArchiveList(systemIo(), content_.folders.dat.handle());
+        ASSERT_TRUE(archives.ok());
+        content_.archives = std::move(archives).value();
+        auto hooks = makeGameDataHooks(systemIo(), content_.folders, content_.env.modules, content_.rules);
+        ASSERT_TRUE(hooks.ok());
+        content_.gameData = std::move(hooks).value();
+
+        openRunLevels(app_, systemIo(), content_, *renderer_, levels_);
+        entries_.emplace(systemIo(), content_.folders.dat.handle(), *renderer_, content_.archives, app_.view,
+                         app_.viewer);
+        entries_->setLevels(app_.play.level);
+    }
+
+    void TearDown() override
+    {
+        if (entries_) entries_->releaseTextures();
+        if (app_.play.level != nullptr) app_.play.level->unloadGame();
+        renderer_.reset();
+        window_.reset();
+        platform::quitVideo();
+    }
+
+    size_t indexOf(std::string_view archive) const
+    {
+        const auto found = std::find(content_.archives.begin(), content_.archives.end(), archive);
+        EXPECT_NE(found, content_.archives.end()) << archive;
+        return static_cast<size_t>(found - content_.archives.begin());
+    }
+
+    bool inPlay() const { return app_.play.inPlay(); }
+
+    qm::testing::ScopedEnv gameEnv_{"QUILLMOOR_GAME", nullptr};
+    qm::testing::TempDir game_;
+    std::unique_ptr<platform::Window> window_;
+    std::unique_ptr<platform::Renderer> renderer_;
+    GameContent content_;
+    App app_;
+    RunLevels levels_;
+    std::optional<viewer::Entries> entries_;
+};
+
+TEST_F(LevelOpen, TheLevelKeyTogglesTheLevelOfALevelArchiveOnly)
+{
+    log::Capture capture;
+    ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
+    entries_->openEntryLevel();
+    ASSERT_TRUE(inPlay()) << capture.text();
+    EXPECT_NE(app_.play.level->playState(), nullptr);
+    EXPECT_EQ(app_.view.scroll.x, 0.0f);
+    EXPECT_EQ(app_.view.scroll.y, 0.0f);
+    entries_->openEntryLevel();
+    EXPECT_FALSE(inPlay());
+    EXPECT_EQ(app_.play.level->playState(), nullptr);
+    EXPECT_EQ(levels_.host.current, nullptr);
+
+    ASSERT_TRUE(entries_->switchEntry(indexOf("common/sprite.dat")).ok());
+    entries_->openEntryLevel();
+    EXPECT_FALSE(inPlay());
+    EXPECT_EQ(levels_.host.current, nullptr);
+    EXPECT_EQ(capture.text(), "");
+}
+
+TEST_F(LevelOpen, SwitchingArchivesClosesTheOpenLevel)
+{
+    ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
+    entries_->openEntryLevel();
+    ASSERT_TRUE(inPlay());
+    ASSERT_TRUE(entries_->stepEntry(1).ok());
+    EXPECT_FALSE(inPlay());
+    EXPECT_EQ(levels_.host.current, nullptr);
+}
+
+TEST_F(LevelOpen, ALevelThatCannotBeOpenedLeavesItsErrorLineAndNoLevel)
+{
+    struct Case {
+        std::string archive;
+        std::string linePrefix;
+        std::optional<std::string> errorName;  // none: any name
+    };
+    const Case cases[] = {
+        {"L02/sprite.dat", "error: level L02: ", std::nullopt},
+        {"a/b/sprite.dat", "error: level a/b: ", "NotFound"},
+    };
+    for (const Case& one : cases) {
+        log::Capture capture;
+        ASSERT_TRUE(entries_->switchEntry(indexOf(one.archive)).ok()) << one.archive;
+        entries_->openEntryLevel();
+        EXPECT_FALSE(inPlay()) << one.archive;
+        EXPECT_EQ(levels_.host.current, nullptr) << one.archive;
+        const std::vector<std::string> lines = capture.lines();
+        ASSERT_EQ(lines.size(), 1u) << one.archive << ": " << capture.text();
+        ASSERT_TRUE(lines[0].starts_with(one.linePrefix)) << lines[0];
+        const std::string name = lines[0].substr(one.linePrefix.size());
+        EXPECT_FALSE(name.empty()) << one.archive;
+        if (one.errorName) EXPECT_EQ(name, *one.errorName);
+    }
+}
+
+TEST_F(LevelOpen, TogglesAndUnloadsReleaseEveryFile)
+{
+    ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
+    // The first opening may keep process-wide files (caches, the renderer's) for good.
+    entries_->openEntryLevel();
+    entries_->openEntryLevel();
+    const size_t before = openFiles();
+    for (int i = 0; i < 100; ++i) {
+        entries_->openEntryLevel();
+        ASSERT_TRUE(inPlay()) << i;
+        entries_->openEntryLevel();
+    }
+    EXPECT_EQ(openFiles(), before);
+
+    entries_->openEntryLevel();
+    ASSERT_TRUE(inPlay());
+    app_.play.level->unloadGame();
+    EXPECT_FALSE(inPlay());
+    EXPECT_EQ(levels_.host.current, nullptr);
+    app_.play.level->unloadGame();
+    EXPECT_FALSE(inPlay());
+    EXPECT_EQ(openFiles(), before);
+}
+
+} // namespace
+} // namespace qm::app
