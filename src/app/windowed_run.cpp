@@ -105,6 +105,7 @@ public:
     {
     }
     bool browsing() const override { return !play_.inPlay() && video_.player == nullptr; }
+    bool levelShown() const override { return play_.inPlay() && video_.player == nullptr; }
     platform::FPoint margins() const override { return {presentation_.marginX, presentation_.marginY}; }
 
 private:

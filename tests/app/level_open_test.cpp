@@ -178,5 +178,42 @@ TEST_F(LevelOpen, TogglesAndUnloadsReleaseEveryFile)
     EXPECT_EQ(openFiles(), before);
 }
 
+// The viewer's keys over an open level: "]" closes it and steps to the next
+// archive (L02, whose World cannot be made, so that the level key then
+// writes its error line); the level key on L01 twice leaves nothing open.
+TEST(LevelKeys, TheArchiveKeysCloseTheOpenLevel)
+{
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
+    const qm::testing::ScopedEnv gameEnv{"QUILLMOOR_GAME", nullptr};
+    const qm::testing::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+    const qm::testing::ScopedEnv mute{"QUILLMOOR_MUTE", "1"};
+    const qm::testing::TempDir game;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(fixtures::writeUnmadeLevel(game.path(), "L02").ok());
+    struct Case {
+        std::string script;
+        bool l02Error;
+    };
+    const Case cases[] = {
+        {"p l; p ]; p l; q", true},
+        {"p l; p l; p ]; q", false},
+        {"p l; p l; p l; p [; p ]; p ]; p l; q", true},
+    };
+    for (const Case& one : cases) {
+        log::Capture capture;
+        const std::vector<std::string> args = {"quillmoor", game.path(), "L01/sprite.dat", "--input", one.script};
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        const Result<Options> options = Options::parse(argv);
+        ASSERT_TRUE(options.ok());
+        const Settings settings;
+        const SettingsLocation location;
+        EXPECT_TRUE(runGame(Startup{systemIo(), *options, settings, location, game.path(), argv.size() - 1}).ok())
+            << one.script << "\n" << capture.text();
+        const std::string text = capture.text();
+        EXPECT_EQ(text.find("error: level L02: ") != std::string::npos, one.l02Error) << one.script << "\n" << text;
+    }
+}
+
 } // namespace
 } // namespace qm::app

@@ -22,7 +22,8 @@ float clampAxis(float value, int pictureSize, int screenSize)
 Result<bool> ViewerInput::handleEvent(const platform::Event& event)
 {
     const bool browsing = host_.browsing();
-    if (event.type == platform::EventType::KeyDown && browsing) return handleKey(event);
+    if (event.type == platform::EventType::KeyDown && (browsing || host_.levelShown()))
+        return handleKey(event, browsing);
     if (browsing) handlePointer(event);
     return next_.handleEvent(event);
 }
@@ -63,9 +64,19 @@ void ViewerInput::scrollBy(float dx, float dy)
     view_.scroll.y = clampAxis(view_.scroll.y + dy, height, 480);
 }
 
-Result<bool> ViewerInput::handleKey(const platform::Event& event)
+Result<bool> ViewerInput::handleKey(const platform::Event& event, bool browsing)
 {
     namespace key = platform::key;
+    switch (event.key) {
+    case key::kEscape:
+    case key::kLeftBracket:
+    case key::kRightBracket:
+    case key::kF1:
+    case key::kHome:
+    case 'l': break;
+    default:
+        if (!browsing) return next_.handleEvent(event);
+    }
     const float step = (event.mods & platform::keymod::kShift) != 0 ? kShiftScrollStep : kScrollStep;
     ui::ViewerFrames& viewer = frames_;
     switch (event.key) {

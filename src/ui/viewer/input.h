@@ -1,6 +1,7 @@
 // The viewer's keys: next and previous archive and picture, the frames of
 // a picture and their play, scrolling, the debug line, the level key and
-// Escape to end, and the left button dragging the picture. Every event but
+// Escape to end, and the left button dragging the picture; over an open
+// level only the archive and level keys, F1, Home and Escape. Every event but
 // the keys it takes goes on to the next handler.
 #pragma once
 
@@ -17,6 +18,9 @@ public:
     virtual ~ViewerHost() = default;
     // No level and no film holds the screen: the keys browse the pictures.
     virtual bool browsing() const = 0;
+    // A level opened from the viewer holds the screen, with no film over it:
+    // the archive keys, the level key, F1 and Home still work.
+    virtual bool levelShown() const { return false; }
     // Where the 640 × 480 frame sits in the render coordinates.
     virtual platform::FPoint margins() const = 0;
 };
@@ -32,7 +36,7 @@ public:
     Result<bool> handleEvent(const platform::Event& event) override;
 
 private:
-    Result<bool> handleKey(const platform::Event& event);
+    Result<bool> handleKey(const platform::Event& event, bool browsing);
     void handlePointer(const platform::Event& event);
     void scrollBy(float dx, float dy);
 
