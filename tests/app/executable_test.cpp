@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -232,6 +235,48 @@ TEST(Executable, TheSampleProjectPlaysAsAFolderAndAsAPackage)
         const ProcessResult r = runProgram(home.path(), {path, "--play", "--quit-after", "1"});
         EXPECT_EQ(r.exitStatus, 0) << path << "\n" << r.errorStream;
     }
+}
+
+} // namespace
+} // namespace qm::app
+
+namespace qm::app {
+namespace {
+
+// A level opened at start-up: --frames writes one picture a world tick for
+// exactly the count asked; a start area that names no object is a warning
+// and the run goes on; a --scroll that is no number starts at 0.
+TEST(Executable, ALevelOpenedAtStartUpIsCaptured)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    const testing::TempDir out;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+
+    ASSERT_TRUE(files::makePath(out.file("frames")).ok());
+    const ProcessResult frames = runProgram(
+        home.path(), {game.path(), "L01/sprite.dat", "--level", "--frames", "3", "--frames-dir", out.file("frames")});
+    EXPECT_EQ(frames.exitStatus, 0) << frames.errorStream;
+    for (const char* name : {"000.png", "001.png", "002.png"}) EXPECT_TRUE(std::filesystem::exists(out.file("frames/") + name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(out.file("frames/003.png")));
+
+    const ProcessResult nowhere =
+        runProgram(home.path(), {game.path(), "--start", "location:L01@nowhere", "--shot", out.file("nowhere.png")});
+    EXPECT_EQ(nowhere.exitStatus, 0) << nowhere.errorStream;
+    EXPECT_NE(nowhere.errorStream.find("warning: --start: no area nowhere in L01\n"), std::string::npos)
+        << nowhere.errorStream;
+    EXPECT_TRUE(std::filesystem::exists(out.file("nowhere.png")));
+
+    const auto shot = [&](const std::string& scroll) {
+        const std::string path = out.file("scroll " + scroll + ".png");
+        const ProcessResult r = runProgram(home.path(), {game.path(), "L01/sprite.dat", "--scroll", scroll, "--shot", path});
+        EXPECT_EQ(r.exitStatus, 0) << scroll << "\n" << r.errorStream;
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::vector<char> origin = shot("0,0");
+    ASSERT_FALSE(origin.empty());
+    for (const char* scroll : {"nan,nan", "inf,inf", "-inf,-inf", "nan,0"}) EXPECT_EQ(shot(scroll), origin) << scroll;
 }
 
 } // namespace
