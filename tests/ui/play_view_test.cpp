@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace qm::ui {
 namespace {
 
@@ -59,11 +61,11 @@ TEST(PlayViewZoom, TheCompositeKeepsTheFrameCentre)
         {2.0f, 1, 80.0f, 20.0f, {200.0f, 130.0f, 400.0f, 260.0f}},
     };
     for (const Case& c : cases) {
-        const platform::FRect source = compositeSource(c.zoom, c.scale, c.marginX, c.marginY);
-        EXPECT_FLOAT_EQ(source.x, c.source.x) << c.zoom;
-        EXPECT_FLOAT_EQ(source.y, c.source.y) << c.zoom;
-        EXPECT_FLOAT_EQ(source.w, c.source.w) << c.zoom;
-        EXPECT_FLOAT_EQ(source.h, c.source.h) << c.zoom;
+        // Halves and quarters of whole pixels: exact in floats.
+        const platform::FRect got = compositeSource(c.zoom, c.scale, c.marginX, c.marginY);
+        EXPECT_EQ((std::array{got.x, got.y, got.w, got.h}),
+                  (std::array{c.source.x, c.source.y, c.source.w, c.source.h}))
+            << c.zoom << " at scale " << c.scale;
     }
 }
 
