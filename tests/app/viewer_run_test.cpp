@@ -172,6 +172,21 @@ TEST_F(ViewerRun, APictureThatDoesNotDecodeLeavesTheErrorLine)
     }
 }
 
+TEST_F(ViewerRun, AnArchivePathPastTheStatusLineShowsItsTail)
+{
+    log::Capture capture;
+    const std::string archive = std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(47, 'c') +
+                                "/sprite.dat";
+    ASSERT_EQ(archive.size(), 300u);
+    const std::vector<fixtures::ArchiveFile> files = {{"deep.spr", pictures[1]}};
+    ASSERT_TRUE(fixtures::writeArchive(game.file("dat/" + archive), files).ok());
+    const std::string script = "p F1; s " + out.file("deep.png") + "; q";
+    ASSERT_TRUE(run({archive, "--input", script}).ok()) << capture.text();
+    const Png png = readPng(out.file("deep.png"));
+    expectCheckerboard(png);
+    EXPECT_TRUE(hasStatusText(png));
+}
+
 TEST_F(ViewerRun, AnArchiveOutsideTheListIsNotFound)
 {
     for (const char* archive : {"l01/sprite.dat", "../dat/L01/sprite.dat", "L01/missing.dat"}) {

@@ -6,6 +6,7 @@
 #include "platform/sdl/subsystems.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qm::viewer {
@@ -14,6 +15,8 @@ namespace {
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kCell = 16;
+// The status line is drawn as one debug line: a longer one would not show.
+constexpr size_t kShownStatus = std::min(kStatusCapacity, ui::kDebugTextCapacity);
 
 Status sdlFailed()
 {
@@ -42,7 +45,7 @@ Result<std::string> statusText(const ui::ViewerFrames& frames, const Entries& en
     const uint64_t entry = entries.currentEntry() + 1;
     const std::string_view name = entries.entryName();
     if (const std::optional<Error> error = entries.imageError())
-        return lineWithName(name, [&](std::string_view shown) {
+        return lineWithName(name, kShownStatus, [&](std::string_view shown) {
             return errorLine(entry, entries.entryCount(), shown, *error);
         });
     const platform::Texture* frame = entries.frame(frames.currentFrame);
@@ -54,7 +57,7 @@ Result<std::string> statusText(const ui::ViewerFrames& frames, const Entries& en
     facts.width = frame != nullptr ? static_cast<uint32_t>(frame->width()) : 0;
     facts.height = frame != nullptr ? static_cast<uint32_t>(frame->height()) : 0;
     facts.playing = frames.animation;
-    return lineWithName(name, [&](std::string_view shown) {
+    return lineWithName(name, kShownStatus, [&](std::string_view shown) {
         StatusFacts named = facts;
         named.name = shown;
         return statusLine(named);

@@ -14,7 +14,7 @@ namespace qm::viewer {
 platform::FPoint framePosition(int width, int height, platform::FPoint scroll);
 
 // An SDL failure is Sdl after its log line. An entry name too long for the
-// status line shows its tail behind "...".
+// status line (one debug line) shows its tail behind "...".
 Status drawScreen(platform::Renderer& renderer, const ui::ViewState& view, const ui::ViewerFrames& frames,
                   const Entries& entries, bool debugLine);
 

@@ -26,10 +26,10 @@ Result<std::string> errorLine(uint64_t entry, uint64_t entries, std::string_view
 
 std::string_view noImagesText() { return "no images"; }
 
-std::string nameFitting(std::string_view name, size_t otherBytes)
+std::string nameFitting(std::string_view name, size_t otherBytes, size_t capacity)
 {
     constexpr std::string_view kCut = "...";
-    const size_t room = otherBytes < kStatusCapacity ? kStatusCapacity - otherBytes : 0;
+    const size_t room = otherBytes < capacity ? capacity - otherBytes : 0;
     if (name.size() <= room) return std::string(name);
     if (room <= kCut.size()) return std::string(kCut.substr(0, room));
     return text::cat(kCut, name.substr(name.size() - (room - kCut.size())));

@@ -28,22 +28,22 @@ Result<std::string> statusLine(const StatusFacts& facts);
 Result<std::string> errorLine(uint64_t entry, uint64_t entries, std::string_view name, Error error);
 std::string_view noImagesText();
 
-// A line built by `format` around a name. When the whole name does not fit,
-// the name loses its front to "..." so that the line ends at 255 bytes with
-// the name's tail; errors of `format` other than NoSpaceLeft pass through.
+// A line built by `format` around a name, at most `capacity` bytes (at most
+// the buffer's 255). When the whole name does not fit, the name loses its
+// front to "..." so that the line ends with the name's tail; errors of
+// `format` pass through.
 template <typename Format>
-Result<std::string> lineWithName(std::string_view name, Format&& format);
+Result<std::string> lineWithName(std::string_view name, size_t capacity, Format&& format);
 
-// The name cut from the front behind "..." for a line of `otherBytes` more.
-std::string nameFitting(std::string_view name, size_t otherBytes);
+// The name cut from the front behind "..." for a line of `otherBytes` more
+// and at most `capacity` bytes.
+std::string nameFitting(std::string_view name, size_t otherBytes, size_t capacity);
 
 template <typename Format>
-Result<std::string> lineWithName(std::string_view name, Format&& format)
+Result<std::string> lineWithName(std::string_view name, size_t capacity, Format&& format)
 {
-    Result<std::string> line = format(name);
-    if (line.ok() || line.error() != Error::NoSpaceLeft) return line;
     QM_TRY_ASSIGN(const std::string bare, format(std::string_view()));
-    return format(nameFitting(name, bare.size()));
+    return format(nameFitting(name, bare.size(), capacity));
 }
 
 } // namespace qm::viewer

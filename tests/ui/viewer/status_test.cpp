@@ -42,20 +42,23 @@ TEST(ViewerStatus, ALongNameShowsItsTailBehindDots)
     const auto error = [](std::string_view name) { return errorLine(2, 3, name, Error::FileNotFound); };
     struct Case {
         const char* name;
+        size_t capacity;
         Result<std::string> line;
         std::string_view suffix;
     };
+    constexpr size_t kDebugLine = 159;
     const Case cases[] = {
-        {"status", lineWithName(path, status), "/tail.dat  frame 3/17  1024x768  >"},
-        {"error", lineWithName(path, error), std::string_view("/tail.dat: error FileNotFound")},
+        {"status", kStatusCapacity, lineWithName(path, kStatusCapacity, status), "/tail.dat  frame 3/17  1024x768  >"},
+        {"error", kStatusCapacity, lineWithName(path, kStatusCapacity, error), "/tail.dat: error FileNotFound"},
+        {"shown status", kDebugLine, lineWithName(path, kDebugLine, status), "/tail.dat  frame 3/17  1024x768  >"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(c.line.ok()) << c.name;
-        EXPECT_EQ(c.line->size(), kStatusCapacity) << c.name;
+        EXPECT_EQ(c.line->size(), c.capacity) << c.name;
         EXPECT_NE(c.line->find(") ..."), std::string::npos) << c.name;
         EXPECT_TRUE(c.line->ends_with(c.suffix)) << c.name << ": " << *c.line;
     }
-    EXPECT_EQ(lineWithName("short", status).value(), "(12/340) short  frame 3/17  1024x768  >");
+    EXPECT_EQ(lineWithName("short", kStatusCapacity, status).value(), "(12/340) short  frame 3/17  1024x768  >");
 }
 
 TEST(ViewerStatus, NameFittingCutsOnlyWhatDoesNotFit)
@@ -69,7 +72,7 @@ TEST(ViewerStatus, NameFittingCutsOnlyWhatDoesNotFit)
         {"abcdef", 249, "abcdef"}, {"abcdef", 250, "...ef"}, {"abcdef", 252, "..."},
         {"abcdef", 253, ".."},     {"abcdef", 255, ""},       {"abcdef", 300, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(nameFitting(c.name, c.otherBytes), c.fitted) << c.otherBytes;
+    for (const Case& c : cases) EXPECT_EQ(nameFitting(c.name, c.otherBytes, kStatusCapacity), c.fitted) << c.otherBytes;
 }
 
 } // namespace
