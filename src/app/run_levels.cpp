@@ -1,5 +1,6 @@
 #include "app/run_levels.h"
 
+#include "level/model_cache.h"
 #include "level/start_view.h"
 #include "level/world_layers.h"
 #include "platform/log.h"
@@ -11,7 +12,9 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     WorldMaker& maker = levels.host.maker;
     maker.rules = &content.rules;
     maker.builder = content.gameData.builder.get();
-    maker.layers = level::worldLayers();
+    maker.modelCache = app.assets.models;
+    maker.models = app.assets.models;
+    maker.layers = level::worldLayers(&levels.attackZones.emplace(content.rules));
 
     level::EnterContext parts;
     parts.viewerEntries = content.archives;
@@ -24,6 +27,10 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     parts.sources.io = &io;
     parts.sources.renderer = &renderer;
     parts.sources.dataFolder = content.folders.dat.handle();
+    parts.sources.models = app.assets.models;
+    parts.sources.textures = app.assets.textures;
+    parts.sources.sprites = app.assets.sprites;
+    parts.sources.images = app.assets.images;
     app.play.level = &levels.session.emplace(levels.host, levels.slot, parts);
 }
 

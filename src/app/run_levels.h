@@ -7,6 +7,7 @@
 #include "app/game.h"
 #include "app/play_session.h"
 #include "core/world_host.h"
+#include "level/attack_zones.h"
 #include "level/level_enter.h"
 #include "level/play_state.h"
 #include "platform/sdl/renderer.h"
@@ -24,11 +25,13 @@ struct RunLevels {
     level::ViewCamera camera;
     uint64_t viewerIndex = 0;
     uint64_t idleChatter = 0;
+    std::optional<level::AttackZones> attackZones;
     std::optional<PlaySession> session;
 };
 
-// Makes the session over the content's game data and sets it as the App's
-// level. The content, the I/O and the renderer outlive it.
+// Makes the session over the content's game data and the App's asset
+// caches and sets it as the App's level. The content, the caches, the I/O
+// and the renderer outlive it.
 void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& renderer, RunLevels& levels);
 
 // After the first entry is open: the start area of --start, the switches of

@@ -81,6 +81,8 @@ Result<std::unique_ptr<PlayState>> load(const LevelSources& sources, World& worl
     state->world = &world;
     state->modelCache = sources.models;
     state->textureCache = sources.textures;
+    state->spriteTextures = sources.sprites;
+    state->imageTextures = sources.images;
     // Without a model cache there are no layer textures: the level draws without its layers.
     state->layerPass = sources.models != nullptr ? sources.layerPass : nullptr;
     state->audioContext = sources.audio;

@@ -16,6 +16,8 @@ namespace qm {
 struct World;
 class ModelCache;
 class TextureCache;
+class SpriteTextures;
+class ImageTextures;
 }
 
 namespace qm::level {
@@ -30,6 +32,8 @@ struct LevelSources {
     AudioContext* audio = nullptr;    // none: the application has no audio
     ModelCache* models = nullptr;     // none: no layer textures are made
     TextureCache* textures = nullptr;
+    SpriteTextures* sprites = nullptr;  // the play state's until the frame drawing lends its own
+    ImageTextures* images = nullptr;
     LayerPass* layerPass = nullptr;   // makes the layer textures when a model cache is given
 };
 

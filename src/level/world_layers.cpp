@@ -7,8 +7,9 @@
 namespace qm::level {
 namespace {
 
-Status prepare(void*, World& world)
+Status prepare(void* context, World& world)
 {
+    if (context != nullptr) world.services.attackZones = static_cast<const AttackZoneRows*>(context);
     QM_TRY(classic::install(world.runtime));
     if (world.provider) world.play.loader = scene::providerLoader(*world.provider);
     return success();
@@ -16,9 +17,11 @@ Status prepare(void*, World& world)
 
 } // namespace
 
-WorldLayers worldLayers()
+WorldLayers worldLayers(const AttackZoneRows* attackZones)
 {
     WorldLayers layers;
+    // The context is only read back as the attack zones.
+    layers.context = const_cast<AttackZoneRows*>(attackZones);
     layers.prepare = &prepare;
     return layers;
 }
