@@ -9,6 +9,7 @@
 #include "loaders/rgba_image_decode.h"
 #include "platform/log.h"
 
+#include "png_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -26,32 +27,8 @@ constexpr int kPictures = 5;
 
 std::vector<uint8_t> sprite(uint16_t side, uint32_t seed) { return fixtures::sampleSquareSprite(side, seed); }
 
-std::vector<uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-struct Png {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
-Png readPng(const std::string& path)
-{
-    const std::vector<uint8_t> file = readBytes(path);
-    Png png;
-    int channels = 0;
-    uint8_t* decoded = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &png.width, &png.height,
-                                             &channels, 4);
-    if (decoded == nullptr) return png;
-    png.rgba.assign(decoded, decoded + static_cast<size_t>(png.width) * png.height * 4);
-    stbi_image_free(decoded);
-    return png;
-}
+using qm::testing::Png;
+using qm::testing::readPng;
 
 class ViewerRun : public ::testing::Test {
 protected:
