@@ -9,6 +9,7 @@
 #include "core/world.h"
 #include "core/world_create.h"
 #include "core/world_host.h"
+#include "core/world_memory.h"
 #include "fixtures/classic_objects.h"
 #include "fixtures/memory_game_data.h"
 #include "fixtures/project_levels.h"
@@ -47,9 +48,11 @@ struct CreatedLevel {
     fixtures::MemoryLevel level;
     fixtures::MemoryBuilder builder{level};
     WorldMaker maker;
+    WorldMemory memory;  // kept across the rounds, as the world host keeps it
 
     CreatedLevel()
     {
+        maker.worldAllocator = &memory;
         log::setLevel(0);
         maker.rules = &rules;
         maker.builder = &builder;
