@@ -6,6 +6,7 @@
 // 3x). Both report their milliseconds as a share of the 33 ms world tick.
 #include "classic/parser.h"
 #include "core/kind_field.h"
+#include "core/shared_modules.h"
 #include "core/world.h"
 #include "core/world_create.h"
 #include "core/world_host.h"
@@ -48,11 +49,14 @@ struct CreatedLevel {
     fixtures::MemoryLevel level;
     fixtures::MemoryBuilder builder{level};
     WorldMaker maker;
-    WorldMemory memory;  // kept across the rounds, as the world host keeps it
+    // Kept across the rounds, as the world host keeps them.
+    WorldMemory memory;
+    SharedModules modules;
 
     CreatedLevel()
     {
         maker.worldAllocator = &memory;
+        maker.modules = &modules;
         log::setLevel(0);
         maker.rules = &rules;
         maker.builder = &builder;
