@@ -62,6 +62,13 @@ public:
         return made;
     }
 
+    // Ends a World made here before the harness does.
+    void destroy(World* world)
+    {
+        std::erase(worlds_, world);
+        world::destroy(world);
+    }
+
     // The project's sources, for creations under the engine's rules.
     void sources(std::vector<std::pair<std::string, std::string>> named)
     {
