@@ -5,6 +5,7 @@
 // beside parsing those files alone with the classic parser (goal: at most
 // 3x). Both report their milliseconds as a share of the 33 ms world tick.
 #include "classic/parser.h"
+#include "classic/shared_files.h"
 #include "core/kind_field.h"
 #include "core/shared_modules.h"
 #include "core/world.h"
@@ -52,6 +53,7 @@ struct CreatedLevel {
     // Kept across the rounds, as the world host keeps them.
     WorldMemory memory;
     SharedModules modules;
+    classic::SharedFiles sharedFiles;
 
     CreatedLevel()
     {
@@ -60,7 +62,7 @@ struct CreatedLevel {
         log::setLevel(0);
         maker.rules = &rules;
         maker.builder = &builder;
-        maker.layers = level::worldLayers();
+        maker.layers = level::worldLayers(&sharedFiles);
     }
 
     // True when a whole World was made (and released again). What the
