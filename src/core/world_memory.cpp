@@ -1,5 +1,6 @@
 #include "core/world_memory.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -35,9 +36,12 @@ void unpoison([[maybe_unused]] void* block, [[maybe_unused]] size_t bytes)
 #endif
 }
 
+constexpr size_t kPage = 4096;
+
 // The blocks of a large list: four sizes between two powers of two, so a
 // block is at most a quarter larger than asked, each aligned to the largest
-// power of two it holds (pool resources ask for their chunks so aligned).
+// power of two it holds up to a page (pool resources ask for their chunks
+// so aligned).
 struct LargeBlocks {
     size_t bytes;
     size_t alignment;
@@ -47,7 +51,7 @@ LargeBlocks largeBlocks(size_t index)
 {
     const size_t power = index / 4;
     const size_t bytes = (index % 4 + 5) << (power - 3);
-    return {bytes, std::bit_floor(bytes)};
+    return {bytes, std::min(std::bit_floor(bytes), kPage)};
 }
 
 size_t largeIndex(size_t bytes)

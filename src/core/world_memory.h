@@ -11,7 +11,8 @@ namespace qm {
 
 // Small requests are carved from slabs; larger ones, and those more aligned
 // than max_align_t, are taken one by one from upstream, rounded up to a
-// quarter of their power of two. A freed block goes to the list of its size
+// quarter of their power of two; alignments above a page or above the
+// block's own power of two pass straight through. A freed block goes to the list of its size
 // and is not returned to upstream before `release` or the destructor. Not
 // thread-safe, like the Worlds it serves. Kept blocks are poisoned for the
 // address sanitizer, so a pointer that outlives its World still faults when

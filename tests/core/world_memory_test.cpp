@@ -39,7 +39,7 @@ struct Request {
 
 constexpr Request kKeptRequests[] = {
     {0, 1},      {1, 1},      {16, 16},       {24, 8},          {1024, 16},        {1025, 16},
-    {1280, 16},  {1281, 8},   {968, 64},      {4096, 4096},     {100000, 256},     {1966088, 131072},
+    {1280, 16},  {1281, 8},   {968, 64},      {4096, 4096},     {100000, 256},     {1474624, 4096},
 };
 
 bool aligned(const void* block, size_t alignment)
@@ -83,7 +83,7 @@ TEST(WorldMemory, BlocksOfOneSizeAreDistinctAndSmallOnesShareSlabs)
 
 TEST(WorldMemory, OverAlignedRequestsPassThrough)
 {
-    const Request requests[] = {{1100, 4096}, {3000, 8192}};
+    const Request requests[] = {{1100, 4096}, {3000, 8192}, {1966088, 131072}};
     for (const Request& request : requests) {
         fixtures::CountingResource upstream;
         WorldMemory memory(upstream);
