@@ -351,7 +351,7 @@ std::optional<core::BlockRef> archetypeOf(World& world, const core::BlockRef& re
 {
     const Checker* checker = checkerOf(world);
     if (!checker) return std::nullopt;
-    ArchetypeMemo& memo = world.archetypes;
+    ArchetypeMemo& memo = *world.archetypeMemo;
     if (memo.checker != checker || memo.blockKeys != checker->blockKeys.size()) {
         memo.found.clear();
         memo.checker = checker;

@@ -18,6 +18,9 @@ struct SharedModules::Set {
     std::vector<rules::Source> sources;  // copies, in the arena
     std::unique_ptr<Checker> checker;    // none when no module parsed
     ScriptError loadError;
+    // The archetype of each block, found once for all the Worlds: it
+    // depends on the checked modules alone.
+    ArchetypeMemo archetypes{*std::pmr::new_delete_resource()};
 };
 
 namespace {
@@ -51,7 +54,10 @@ Status SharedModules::lend(World& world)
             kept_ = std::move(made);
         }
         world.runtime.loadError = kept_->loadError;
-        if (kept_->checker) world.runtime.checker = std::shared_ptr<CheckerState>(kept_, kept_->checker.get());
+        if (kept_->checker) {
+            world.runtime.checker = std::shared_ptr<CheckerState>(kept_, kept_->checker.get());
+            world.archetypeMemo = &kept_->archetypes;
+        }
         return success();
     });
 }

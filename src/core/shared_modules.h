@@ -1,7 +1,7 @@
 // The project's modules of one game, parsed and checked once for all its
-// Worlds: a new World borrows the checked modules as long as the rules'
-// sources are those they were made from, and keeps its own objects, classes
-// and every other runtime state.
+// Worlds: a new World borrows the checked modules (and the archetypes found
+// in them) as long as the rules' sources are those they were made from, and
+// keeps its own objects, classes and every other runtime state.
 #pragma once
 
 #include "platform/result.h"

@@ -130,6 +130,8 @@ struct World {
     // The runtime class of each script component attached in this World.
     std::pmr::unordered_map<const ComponentDecl*, Class*> componentClasses;
     ArchetypeMemo archetypes;
+    // The memo in use: the World's own, or the one of the modules it shares.
+    ArchetypeMemo* archetypeMemo = &archetypes;
     // The variables each schema class gives its objects, prepared on first use (in the Runtime's arena).
     std::pmr::unordered_map<const SchemaClass*, std::span<const VarMap::Entry>> schemaVariables;
     // While an object of a block nested in a level block is made by its
