@@ -18,9 +18,11 @@ constexpr std::string_view kHall = R"(component Glow for item {
     param int power = 2;
     fn OnCreate() { rec("OnCreate"); }
 }
+item brass { var int shine = 4; }
 level hall {
     fn init() { rec("init"); }
     item lamp { var int fuel = 3; attach Glow(power = 5); }
+    item candle : brass { }
 }
 )";
 
@@ -90,6 +92,12 @@ TEST(SharedModules, WorldsShareTheCheckedModulesAndNothingElse)
     EXPECT_EQ(checkerOf(*third), checker);
     EXPECT_NE(third->runtime.findObject("lamp"), secondLamp);
     EXPECT_NE(third->runtime.findObject("lamp")->components[0]->cls, secondLamp->components[0]->cls);
+    // The archetypes found are the modules' own, for every World.
+    const Object* const candle = third->runtime.findObject("candle");
+    ASSERT_NE(candle, nullptr);
+    EXPECT_EQ(testing::varText(*candle, "shine"), "4");
+    EXPECT_NE(third->archetypeMemo, &third->archetypes);
+    EXPECT_EQ(third->archetypeMemo, second->archetypeMemo);
     EXPECT_EQ(shared.harness.log, "");
 }
 
