@@ -19,10 +19,12 @@ constexpr std::string_view kHall = R"(component Glow for item {
     fn OnCreate() { rec("OnCreate"); }
 }
 item brass { var int shine = 4; }
+fighter brute { accuracy = 1.5; }
 level hall {
     fn init() { rec("init"); }
     item lamp { var int fuel = 3; attach Glow(power = 5); }
     item candle : brass { }
+    fighter guard : brute { max_hp = 7; }
 }
 )";
 
@@ -98,6 +100,14 @@ TEST(SharedModules, WorldsShareTheCheckedModulesAndNothingElse)
     EXPECT_EQ(testing::varText(*candle, "shine"), "4");
     EXPECT_NE(third->archetypeMemo, &third->archetypes);
     EXPECT_EQ(third->archetypeMemo, second->archetypeMemo);
+    // So are the engine fields of their blocks' items, typed alike in every World.
+    EXPECT_FALSE(third->archetypeMemo->fields.empty());
+    for (const World* world : {second, third}) {
+        const Object* const guard = world->runtime.findObject("guard");
+        ASSERT_NE(guard, nullptr);
+        EXPECT_EQ(testing::varText(*guard, "accuracy"), "1.5");
+        EXPECT_EQ(testing::varText(*guard, "max_hp"), "7");
+    }
     EXPECT_EQ(shared.harness.log, "");
 }
 
