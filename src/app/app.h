@@ -12,6 +12,7 @@
 #include "ui/interface_records.h"
 #include "level/level_session.h"
 #include "level/level_turn.h"
+#include "level/view_options.h"
 #include "app/loop_platform.h"
 #include "app/perf.h"
 #include "ui/frame_drawing.h"
@@ -37,13 +38,18 @@ namespace qm::app {
 struct PresentationPart {
     ui::FrameDrawing* drawing = nullptr;
     FramePresenter* presenter = nullptr;
+    // The frame's margins as the presentation last set them (present::marginX, marginY).
     float marginX = 0.0f;
     float marginY = 0.0f;
     uint8_t scaling = 0; // ScalingMode of the settings copy
+    bool hires = true;   // models, shadows and effects at window resolution
+    uint8_t upscale = 0; // UpscaleMode: 0 xbr, 1 off
     GammaState gamma;
-    DetailState detail;
+    DetailState detail;  // its level is the render scale
     StaticFrameKey staticKey;
     bool shadowsOn = true;
+    bool debugOverlays = false;
+    view::ViewOptions viewOptions;
 };
 
 struct LevelTransition {
@@ -73,6 +79,9 @@ struct InterfacePart {
     ui::MenuState* menu = nullptr; // the main menu of GameAssets
     ui::SpriteStoreFlags* spriteStore = nullptr;
     bool safeKeypadTextures = false;
+    // The screens that own these set them; each takes the whole frame.
+    bool inventoryOpen = false;
+    bool fullScreenPicture = false;
     console::ConsoleHost* console = nullptr;
     bool consoleOpen = false;
     uint64_t noticeExpiryMs = 0; // 0: no notice

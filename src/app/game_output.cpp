@@ -86,9 +86,9 @@ GameOutput::~GameOutput()
     quitSdl();
 }
 
-SdlFrame& GameOutput::makeFrame(PresentationPart& presentation)
+SdlFrame& GameOutput::makeFrame(App& app)
 {
-    frame_ = std::make_unique<SdlFrame>(presentation, *renderer_, *presenter_);
+    frame_ = std::make_unique<SdlFrame>(app, *renderer_, *presenter_);
     return *frame_;
 }
 

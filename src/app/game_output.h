@@ -51,7 +51,7 @@ public:
     platform::AudioStream* audio() { return stream_ ? &*stream_ : nullptr; }
 
     // The frame steps of this renderer, owned here so that their textures go before it.
-    SdlFrame& makeFrame(PresentationPart& presentation);
+    SdlFrame& makeFrame(App& app);
 
     void destroyAudioStream() override;
     void destroyRenderer() override;

@@ -1,10 +1,13 @@
 #include "app/sdl_frame.h"
 
+#include "app/present_settings.h"
+
 #include "platform/png.h"
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qm::app {
@@ -32,8 +35,8 @@ int roundHalfAway(float value) { return static_cast<int>(std::lround(value)); }
 
 } // namespace
 
-SdlFrame::SdlFrame(PresentationPart& presentation, platform::Renderer& renderer, platform::Presenter& presenter)
-    : presentation_(presentation), renderer_(renderer), presenter_(presenter)
+SdlFrame::SdlFrame(App& app, platform::Renderer& renderer, platform::Presenter& presenter)
+    : app_(app), presentation_(app.presentation), renderer_(renderer), presenter_(presenter)
 {
 }
 
@@ -56,23 +59,13 @@ void SdlFrame::applyScaling()
 
 void SdlFrame::prepare()
 {
-    // Until the level renderer brings its own: render scale 1, no margins.
-    presentation_.marginX = 0.0f;
-    presentation_.marginY = 0.0f;
-    const platform::LogicalSize size = platform::logicalSizeForMargins(0.0f, 0.0f);
-    if (target_ && (target_->width() != size.width || target_->height() != size.height)) target_.reset();
-    if (!target_) {
-        Result<Texture> made =
-            Texture::create(renderer_, TextureFormat::Rgba, TextureAccess::Target, size.width, size.height);
-        if (!made) {
-            log::sdlError(platform::lastError());
-            return;
-        }
-        target_.emplace(std::move(*made));
-        (void)target_->setBlendMode(platform::BlendMode::None);
-    }
-    applyScaling();
-    if (!renderer_.setTarget(&*target_)) return;
+    // The blurred stages and the gamma texture follow the target's size.
+    const std::array<std::optional<Texture>*, 3> followers{&gamma_, &quarter_, &sixteenth_};
+    present::prepare(presentSettings(app_),
+                     present::PresentTarget{renderer_, presenter_, target_, followers, presentation_.detail.level});
+    presentation_.marginX = present::marginX();
+    presentation_.marginY = present::marginY();
+    if (!target_ || renderer_.target() != &*target_) return;
     (void)renderer_.setDrawColour({0, 0, 0, 255});
     (void)renderer_.clear();
 }
@@ -108,8 +101,19 @@ Status SdlFrame::drawOverTarget(const TargetPixels& pixels)
     }
     QM_TRY(gamma_->setBlendMode(platform::BlendMode::None));
     QM_TRY(gamma_->update(nullptr, pixels.rgba.data(), pixels.width * 4));
-    const FRect whole{0.0f, 0.0f, static_cast<float>(pixels.width), static_cast<float>(pixels.height)};
-    return renderer_.copy(*gamma_, nullptr, &whole);
+    // The pixels were read from the whole target: they go back pixel for
+    // pixel, whatever render scale and viewport the frame is bound with.
+    const platform::FPoint scale = renderer_.scale();
+    const platform::Rect viewport = renderer_.viewport();
+    const bool whole = scale.x == 1.0f && scale.y == 1.0f && viewport == wholeTarget(renderer_);
+    if (!whole && (!renderer_.setScale(1.0f, 1.0f) || !renderer_.setViewport(nullptr))) return sdlFailure();
+    const FRect area{0.0f, 0.0f, static_cast<float>(pixels.width), static_cast<float>(pixels.height)};
+    const Status drawn = renderer_.copy(*gamma_, nullptr, &area);
+    if (!whole) {
+        (void)renderer_.setScale(scale.x, scale.y);
+        (void)renderer_.setViewport(&viewport);
+    }
+    return drawn;
 }
 
 Status SdlFrame::captureFrame(std::string_view path)

@@ -1,8 +1,8 @@
-// The frame's drawing and presenting on the game renderer: the stand-in
-// presentation step (a 640 × 480 target at render scale 1, cleared and bound,
-// drawn blank until the level renderer exists), the gamma texture, the
-// blurred backdrop of the adaptive and stretch-blur scalings, captures, and
-// the present itself.
+// The frame's drawing and presenting on the game renderer: the level
+// presentation's step (the target at the view's size and render scale,
+// cleared and bound; drawn blank until the frame drawer exists), the gamma
+// texture, the blurred backdrop of the adaptive and stretch-blur scalings,
+// captures, and the present itself.
 #pragma once
 
 #include "app/app.h"
@@ -19,7 +19,7 @@ namespace qm::app {
 
 class SdlFrame final : public ui::FrameDrawing, public FramePresenter {
 public:
-    SdlFrame(PresentationPart& presentation, platform::Renderer& renderer, platform::Presenter& presenter);
+    SdlFrame(App& app, platform::Renderer& renderer, platform::Presenter& presenter);
     ~SdlFrame() override;
 
     // FrameDrawing
@@ -45,6 +45,7 @@ public:
 private:
     Status presentBlurred(int outputWidth, int outputHeight);
 
+    App& app_;
     PresentationPart& presentation_;
     platform::Renderer& renderer_;
     platform::Presenter& presenter_;

@@ -1,5 +1,7 @@
 #include "app/startup_tunables.h"
 
+#include "level/grid_reveal.h"
+
 #include <algorithm>
 
 namespace qm::app {
@@ -8,6 +10,7 @@ void applyStartupTunables(tunables::Lookup& table, ui::ViewState& view, SoundPar
                           PresentationPart& presentation)
 {
     view.gridMode = static_cast<uint8_t>(std::clamp<int64_t>(tunables::readInt(table, "grid_mode", 0), 0, 2));
+    view::gridReveal::setMode(view.gridMode);
     if (sound.source != nullptr) {
         SoundPlacement& placement = sound.placement;
         placement.volumeStart = tunables::readFloat(table, "sound_volume_start", 320.0f);

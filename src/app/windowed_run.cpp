@@ -4,6 +4,7 @@
 #include "app/game_output.h"
 #include "app/mix_dump_file.h"
 #include "app/play_start.h"
+#include "app/present_settings.h"
 #include "app/sdl_loop_platform.h"
 #include "app/saves_folder.h"
 #include "app/sound_setup.h"
@@ -39,6 +40,10 @@ void initApp(App& app, const Options& options, const Settings& settings)
     app.settings.fpsBackground = settings.fpsBackground;
     app.settings.pauseBackground = settings.pauseBackground;
     app.presentation.scaling = static_cast<uint8_t>(settings.scaling);
+    app.presentation.hires = settings.hires;
+    app.presentation.upscale = static_cast<uint8_t>(options.upscale.value_or(settings.upscale));
+    app.presentation.debugOverlays = settings.debug;
+    app.presentation.viewOptions = viewOptionsOf(options.render);
     const bool capture = options.shot.has_value() || options.frameCount > 0 || options.input.has_value();
     app.presentation.detail.fixedDetail = options.renderScale;
     app.presentation.detail.autoDetail = !capture || options.autoDetail;
@@ -174,7 +179,7 @@ Status runWindowed(const Startup& startup)
     if (plan.fullscreen) (void)output->window().setFullscreen(true);
     applyStartupTunables(tunableTable, app.view, app.sound, app.presentation);
 
-    SdlFrame& frame = output->makeFrame(app.presentation);
+    SdlFrame& frame = output->makeFrame(app);
     app.presentation.drawing = &frame;
     app.presentation.presenter = &frame;
     // The main menu's interface records are not loaded yet: play mode has no

@@ -46,6 +46,20 @@ struct BattleFighter {
     std::optional<uint16_t> forcedTarget;
     uint8_t skip = 0;  // passed over by the battle tick and the AI
     int32_t pendingStrikeExperience = 0;  // turned into experience at the end of the fight
+    // Read by the level view; the battle system fills them.
+    uint8_t acted = 0;                    // has acted this turn
+    uint8_t notShown = 0;                 // not shown: never hovered
+    std::array<int32_t, 2> stun{};        // above 0 while stunned
+    uint8_t walkRangeOverridden = 0;      // walkRangeOverride holds the walk range
+};
+
+// A tile the selected fighter (or the acting enemy) may attack, with how
+// likely the attack is to hit.
+struct AttackTile {
+    int32_t column = 0;
+    int32_t row = 0;
+    uint8_t direction = 0;   // 0..3
+    uint8_t percentage = 0;  // 0..100
 };
 
 // A strike the battle set to land later (a timed blast); the tick fires it.
@@ -80,6 +94,10 @@ struct EnemyTurn {
     uint8_t finished = 0;
     uint16_t actingFighter = 0;
     uint8_t actingRecorded = 0;
+    // What the level view shows of the acting enemy; the battle AI fills them.
+    uint8_t action = 0;  // 0 walking, else attacking; 2 also shows its weapon's effect zone
+    Object* weapon = nullptr;
+    AttackTile target;  // column, row and direction of the attack
 };
 
 inline constexpr uint32_t kFirePhaseSide = 32;
@@ -98,13 +116,14 @@ struct GridObject {
 struct BattleBlock {};
 
 // 0 doubles as the phase in which a fighter walks.
-enum class BattlePhase : uint8_t { None = 0, HeroTurn = 1, EnemyTurn = 2, Won = 4, Lost = 5 };
+// 3 is the heroes' turn with the selected fighter shown its attack range.
+enum class BattlePhase : uint8_t { None = 0, HeroTurn = 1, EnemyTurn = 2, HeroAttack = 3, Won = 4, Lost = 5 };
 
 struct BattleState {
     explicit BattleState(std::pmr::memory_resource& allocator)
         : cells(&allocator), occupancy(&allocator), walkField(&allocator), fire(&allocator), gas(&allocator),
           fighters(&allocator), gridObjects(&allocator), variables(&allocator), texts(&allocator),
-          strikes(&allocator)
+          strikes(&allocator), attackList(&allocator), aiWalkField(&allocator), aiAttackList(&allocator)
     {
     }
 
@@ -139,6 +158,14 @@ struct BattleState {
     EnemyTurn enemyTurn;
     uint16_t walkingFighter = 0;  // phase 0
     uint8_t walkingRecorded = 0;
+    // Read by the level view; the battle system and its AI fill them.
+    uint16_t selectedFighter = 0;
+    uint8_t fighterSelected = 0;
+    uint8_t busy = 0;      // an action is being carried out: the heroes wait
+    uint8_t turnMode = 0;  // the selected fighter chooses its facing
+    std::pmr::vector<AttackTile> attackList;    // the selected fighter's
+    std::pmr::vector<float> aiWalkField;        // the acting enemy's, columns × rows, -1 unreachable
+    std::pmr::vector<AttackTile> aiAttackList;  // the acting enemy's
     uint8_t active = 0;         // last: the rest is meaningful only while it is 1
 };
 

@@ -42,6 +42,13 @@ struct NamedWalkSpeed {
 
 // The actor body of a host: the animation and action state. Every table
 // starts empty and every walk speed at 1.0.
+struct LastModelAnimation {
+    std::string_view name;
+    float time = 0.0f;
+    uint8_t looping = 0;
+    uint8_t backwards = 0;
+};
+
 struct ActorState {
     std::array<float, kClassicAnimCodes> classicWalkSpeeds = [] {
         std::array<float, kClassicAnimCodes> speeds{};
@@ -78,11 +85,20 @@ struct ActorState {
     float carryUp = 0.0f;
     float carrySide = 0.0f;
     float carryAngle = 0.0f;  // radians added to the holder's facing
-    float modelAngleOffset = 0.0f;  // read when this actor carries another
+    float modelAngleOffset = 0.0f;  // added to the facing where the model is drawn or carries
 
-    // Items and weapons: the animation that plays and how far it is.
+    // The animation that plays and how far it is (ticks since it started).
     std::string_view animationName;
     float animationTime = 0.0f;
+    uint8_t animationLooping = 0;
+    uint8_t animationBackwards = 0;
+    // The last animation the actor's model had, which a model lacking the
+    // current one goes on showing.
+    LastModelAnimation lastModelAnimation;
+    uint8_t animationSet = 0;  // the stance whose idles stand in for a missing animation
+    // Where and how the model is drawn beside the object's own position and size.
+    std::array<float, 3> modelOffset{};
+    float scale = 1.0f;
 
     // The script answers mirrored each tick.
     uint8_t canBePushed = 0;

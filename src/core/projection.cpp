@@ -96,6 +96,14 @@ std::optional<Tile> screenToTile(const World& world, float pictureX, float pictu
     return Tile{static_cast<uint32_t>(column), static_cast<uint32_t>(row)};
 }
 
+WorldPoint gridPoint(const LevelGrid& grid, float a, float b)
+{
+    const float sn = std::sin(grid.rotation);
+    const float cs = std::cos(grid.rotation);
+    return {grid.centerX + a * grid.xSize * cs - b * grid.ySize * sn,
+            grid.centerY + a * grid.xSize * sn + b * grid.ySize * cs, grid.centerZ};
+}
+
 WorldPoint tileToWorld(rules::RulesState& rules, std::string_view levelName, const LevelGrid& grid, float a, float b)
 {
     float offset = 0.0f;
@@ -105,10 +113,9 @@ WorldPoint tileToWorld(rules::RulesState& rules, std::string_view levelName, con
             break;
         }
     }
-    const float sn = std::sin(grid.rotation);
-    const float cs = std::cos(grid.rotation);
-    return {grid.centerX + a * grid.xSize * cs - b * grid.ySize * sn,
-            grid.centerY + a * grid.xSize * sn + b * grid.ySize * cs, grid.centerZ + offset};
+    WorldPoint point = gridPoint(grid, a, b);
+    point.z += offset;
+    return point;
 }
 
 } // namespace qm::projection

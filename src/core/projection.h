@@ -69,8 +69,10 @@ WorldPoint screenToFloorOnGrid(const World& world, const WalkMap& grid, float pi
 // The battle grid tile under a picture point, when the level has a grid and
 // the point falls on it.
 std::optional<Tile> screenToTile(const World& world, float pictureX, float pictureY);
-// The world point of grid coordinates (a + 0.5 for a tile's centre), lowered
-// or raised by the level's GridFloor row.
+// The world point of grid coordinates (a + 0.5 for a tile's centre) at the
+// grid's own height.
+WorldPoint gridPoint(const LevelGrid& grid, float a, float b);
+// The same, lowered or raised by the level's GridFloor row.
 WorldPoint tileToWorld(rules::RulesState& rules, std::string_view levelName, const LevelGrid& grid, float a,
                        float b);
 

@@ -13,19 +13,19 @@
 
 namespace qm::level {
 
-// A sound the context's cache holds; the level only hands it back.
-struct ContextSound;
-
 class AudioContext {
 public:
     virtual ~AudioContext() = default;
     // Whether the music file (name + ".mp3") is stored, asked of the sound
     // source's size without loading the sound.
     virtual bool musicExists(std::string_view name) = 0;
-    // The cache's music of the name with ".mp3", loaded on first use; none when absent.
-    virtual const ContextSound* music(std::string_view name) = 0;
-    // A looping voice of the music group at volume 1, pan 0: its id.
-    virtual Result<uint32_t> playMusic(const ContextSound& sound) = 0;
+    // Loads the music of the name with ".mp3" into the sound cache (once);
+    // false when it is absent or does not decode.
+    virtual bool loadMusic(std::string_view name) = 0;
+    // The loaded music as a looping voice of the music group at volume 1,
+    // pan 0: its id. Errors: the mixer's (OutOfMemory), NotFound when the
+    // music was never loaded.
+    virtual Result<uint32_t> playMusic(std::string_view name) = 0;
     // Removes the voice of the id from the mixer's list; an id no longer
     // there is skipped.
     virtual void removeVoice(uint32_t id) = 0;

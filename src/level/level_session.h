@@ -3,6 +3,7 @@
 // world simulation implements it here; until then no level is ever in play.
 #pragma once
 
+#include "level/play_clock.h"
 #include "platform/result.h"
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 
 namespace qm::level {
 
+class PlayState;
+
 // A cutscene a scene asked for. The request owns its name: the World that
 // asked for it may be freed before the video plays.
 struct VideoRequest {
@@ -20,15 +23,6 @@ struct VideoRequest {
     int32_t y = 0;
     bool doubleHeight = false;
     bool resume = false; // restart the level's music when the queue has run out
-};
-
-// The play state's world clock: the fixed 33 ms steps count from `lastTick`.
-struct PlayClock {
-    uint64_t frameTime = 0;    // the clock of the pass that last ran the world clock
-    uint64_t lastTick = 0;     // time of the last step; 0 starts counting from now
-    uint32_t ticksPerStep = 1; // World ticks per 33 ms step
-    bool stopped = false;      // set after a failure: the game stands still
-    bool userPause = false;
 };
 
 // The battle and game-over phases the loop turns into screen requests.
@@ -50,6 +44,8 @@ public:
     // A level is loaded (the play state's in-play flag).
     virtual bool inPlay() const = 0;
     virtual PlayClock& playClock() = 0;
+    // The loaded level's play state; none while nothing is in play.
+    virtual PlayState* playState() { return nullptr; }
 
     // The running World, compared by identity for the static-frame test.
     virtual const void* worldIdentity() const = 0;

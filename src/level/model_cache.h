@@ -11,6 +11,7 @@
 #include "platform/result.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,12 +21,16 @@
 
 namespace qm {
 
-// A model as the cache keeps it: the decoded file and the fields computed at load.
+// A model as the cache keeps it: the decoded file and the fields computed at
+// load. Of the file's values carried as bits, the three-value chunk is the
+// offset added after the rotation, the single value the model's scale, a
+// vertex is x, y, z, u, v (y up), and a marker (a named point) is its offset
+// x, y, z, three angles and its node.
 struct CachedModel {
     Model model;
     std::array<float, 9> rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};  // row-major
-    float lowestY = 0.0f;
-    float highestY = 0.0f;
+    float lowestY = 0.0f;   // +infinity for a model without vertices
+    float highestY = 0.0f;  // -infinity for a model without vertices
     // Per mesh, one group per vertex: the first vertex at exactly the same position.
     std::vector<std::vector<uint32_t>> smoothingGroups;
 
@@ -36,7 +41,9 @@ struct CachedModel {
     float scaleOr24() const;
 };
 
-// An effect sprite's frames and how they blend.
+// An effect sprite's frames and how they blend. The blend index is the
+// description's blend kind as it stands (1 additive, 2 alpha, 4 when the
+// description names none), an index of the sprite blend table.
 struct Sprite {
     std::vector<std::string> frames;  // frame names in display order
     uint8_t blendIndex = 0;           // the low 3 bits are used
@@ -63,24 +70,39 @@ public:
     // ModelPreload
     Status preload(std::string_view loweredName) override;
 
-    // The sprite of the name, or none; loader errors are silent and kept.
+    // The sprite of the name (ASCII case-insensitive, 1 to 64 bytes), or none;
+    // loader errors are silent and kept as none.
     const Sprite* sprite(std::string_view name);
 
     const ModelAssetSource& source() const { return source_; }
 
 private:
+    // Keys are owned lower-cased names, looked up by a view of the lowered name.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    template <class T>
+    using NameMap = std::unordered_map<std::string, const T*, NameHash, std::equal_to<>>;
+
     ModelAssetSource source_;
     std::vector<std::unique_ptr<CachedModel>> models_;
     std::vector<std::unique_ptr<Sprite>> sprites_;
-    std::unordered_map<std::string, const CachedModel*> modelMap_;
-    std::unordered_map<std::string, const Sprite*> spriteMap_;
+    NameMap<CachedModel> modelMap_;
+    NameMap<Sprite> spriteMap_;
 };
 
 namespace modelCache {
 
+inline constexpr size_t kModelNameLimit = 112;
+inline constexpr size_t kSpriteNameLimit = 64;
+
 // The computed fields of a decoded model (rotation, height bounds, smoothing
 // groups). Errors: OutOfMemory.
 Result<CachedModel> prepare(Model model);
+
+// Rx(a) · Ry(-b) · Rz(c), row-major.
+std::array<float, 9> rotation(const std::array<float, 3>& angles);
 
 } // namespace modelCache
 } // namespace qm

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "level/level_audio.h"
+#include "level/play_clock.h"
 #include "level/view_records.h"
 #include "loaders/asset_store.h"
 #include "loaders/level_background.h"
@@ -27,6 +28,7 @@ struct World;
 class ModelCache;
 class TextureCache;
 class SpriteTextures;
+class ImageTextures;
 }
 
 namespace qm::level {
@@ -41,19 +43,20 @@ public:
     virtual ~LayerResources() = default;
 };
 
-// The play state's clock in milliseconds: the last world step (0 restarts
-// counting at the next frame) and the frame's time.
-struct PlayStateClock {
-    uint64_t lastStep = 0;
-    uint64_t now = 0;
-};
-
 // An empty rectangle has its minimum corner above its maximum.
 struct UploadRect {
     uint32_t minX = 0xFFFFFFFFu;
     uint32_t minY = 0xFFFFFFFFu;
     uint32_t maxX = 0;
     uint32_t maxY = 0;
+};
+
+// A layer scale and view size asked of the layer pass.
+struct LayerSize {
+    uint32_t scale = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    friend bool operator==(const LayerSize&, const LayerSize&) = default;
 };
 
 class PlayState {
@@ -63,9 +66,10 @@ public:
     PlayState& operator=(const PlayState&) = delete;
     ~PlayState() { deinit(); }
 
-    // Frees every owned member in the fixed order (sounds, layer resources,
-    // arrow and overlay textures, sprite sets, walk overlays, background,
-    // the level's store, the background record) and leaves the empty state.
+    // Frees every owned member in the fixed order (sounds, effect frames,
+    // layer resources, arrows, hover field and grid edges, sprite sets, walk
+    // overlays with the walk-map pictures, background, the level's store, the
+    // background record) and leaves the empty state; a second call frees nothing.
     void deinit();
 
     // Borrowed: they outlive the play state.
@@ -75,6 +79,7 @@ public:
     ModelCache* modelCache = nullptr;      // none: no layer textures are made
     TextureCache* textureCache = nullptr;  // the texture source of the effect frames
     SpriteTextures* spriteTextures = nullptr;  // written by view::syncSettings
+    ImageTextures* imageTextures = nullptr;    // the ring model's own texture, when no marker texture loads
     LayerPass* layerPass = nullptr;        // none: the level draws without its layers
     ViewEffects* effects = nullptr;        // none: no effects and no floating texts; written by syncSettings
     const void* frameDrawing = nullptr;    // the application's, copied at every entry
@@ -100,12 +105,14 @@ public:
     uint32_t layerScale = 1;
     uint32_t layerWidth = 640;
     uint32_t layerHeight = 480;
+    // The size the layer pass last refused (warned about once): not asked for
+    // again while the view keeps wanting it.
+    LayerSize refusedLayers;
     UploadRect screenUploaded;
     UploadRect additiveUploaded;
     uint64_t lastDrawTick = 0;
 
-    PlayStateClock clock;
-    uint32_t worldSpeed = 1;  // world ticks per step of the frame loop
+    PlayClock clock;  // its ticksPerStep is the world speed
     float savedScrollX = 0.0f;
     float savedScrollY = 0.0f;
     uint8_t savedScroll = 0;
@@ -127,6 +134,14 @@ public:
 
     // The view's scratch memory, reset at every view::drawLevel.
     std::pmr::monotonic_buffer_resource scratch{16 * 1024};
+};
+
+// The application's level in play (valid while `inPlay` is set) and the play
+// states kept by level name (exact bytes) while the party is elsewhere.
+struct PlaySlot {
+    std::unique_ptr<PlayState> state;
+    bool inPlay = false;
+    std::unordered_map<std::string, std::unique_ptr<PlayState>> kept;
 };
 
 } // namespace qm::level

@@ -39,8 +39,10 @@ public:
     SpriteTextures(const SpriteTextures&) = delete;
     SpriteTextures& operator=(const SpriteTextures&) = delete;
 
-    // The sprite's frame textures; the empty entry for a name of 0 or over 64
-    // bytes, a missing sprite or one whose every frame is missing.
+    // The sprite's frame textures (ASCII case-insensitive name), missing
+    // frames left out; the empty entry for a name of 0 or over 64 bytes, a
+    // missing sprite, one whose every frame is missing, or one whose texture
+    // SDL refused (logged "SDL: ..."; never tried again).
     const SpriteTextureEntry& get(std::string_view name);
     // "textures/" + name through the single-level loader, linear; none when
     // missing (kept) or when the path does not fit (not kept).
@@ -54,6 +56,8 @@ public:
     void releaseTextures();
 
 private:
+    SpriteTextureEntry load(std::string_view name);
+
     platform::Renderer* renderer_;
     ModelCache* models_;
     TextureCache* textures_;

@@ -26,7 +26,8 @@ struct Scaled {
 // texture side (that answer is kept for the factor).
 Scaled texture(TextureSet& set, platform::Renderer& renderer, size_t frame);
 
-// The enlarged pixels alone: N·w × N·h RGBA. Errors: OutOfMemory.
+// The enlarged pixels alone: N·w × N·h RGBA (a factor of 0 counts as 1).
+// Errors: OutOfMemory, also for pixels that do not cover the picture.
 Result<RgbaImage> xbr(const RgbaImage& image, uint32_t factor);
 
 } // namespace qm::upscale

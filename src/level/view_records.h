@@ -24,6 +24,7 @@ struct GridEdge {
 struct GridEdges {
     std::vector<GridEdge> edges;
     std::vector<uint8_t> cells;  // the grid's cell bytes the list was built for
+    uint32_t columns = 0;        // and its width
     bool built = false;
     uint64_t tick = 0;           // the World tick the reveal was last advanced to
 };

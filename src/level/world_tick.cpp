@@ -172,7 +172,7 @@ float holderSize(const World& world, const Object& holder)
 {
     if (!world.modelCache) return kDefaultHolderSize;
     const CachedModel* model = world.modelCache->get(objectVars::meshName(holder));
-    return model && model->ownScale() > 0.0f ? model->ownScale() : kDefaultHolderSize;
+    return model ? model->scaleOr24() : kDefaultHolderSize;
 }
 
 void placeCarried(World& world, Object& carried)

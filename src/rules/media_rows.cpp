@@ -176,16 +176,19 @@ Result<std::array<MaterialChannel, 3>> readChannels3(const Expr& value, ReadCont
     return channels;
 }
 
-const DistrictMusicRow* districtMusicFor(std::span<const DistrictMusicRow> rows, std::string_view levelName)
+MusicCandidates levelMusicRow(std::span<const DistrictMusicRow> rows, std::string_view levelName)
 {
+    MusicCandidates candidates;
+    candidates.names[candidates.count++] = levelName;
     for (const DistrictMusicRow& row : rows) {
-        if (!row.level.empty()) {
-            if (text::equalsIgnoreCase(row.level, levelName)) return &row;
-        } else if (!row.prefix.empty() && levelName.find(row.prefix) != std::string_view::npos) {
-            return &row;
-        }
+        const bool selects = !row.level.empty() ? text::equalsIgnoreCase(row.level, levelName)
+                                                : !row.prefix.empty() && levelName.find(row.prefix) != std::string_view::npos;
+        if (!selects) continue;
+        // A track never set has no bytes at all; an empty one set on purpose has.
+        if (row.track.data() != nullptr) candidates.names[candidates.count++] = row.track;
+        break;
     }
-    return nullptr;
+    return candidates;
 }
 
 const RowShape kCanvasShape = shapeOf<CanvasRow>(kCanvasFields, {}, kCanvasDefaults);

@@ -5,6 +5,7 @@
 #include "rules/row_types.h"
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -15,9 +16,15 @@ Result<MaterialChannel> readChannel(const Expr& value, ReadContext& context);
 // A list of exactly three channels: ExpectedList, ListLength, or a channel's code.
 Result<std::array<MaterialChannel, 3>> readChannels3(const Expr& value, ReadContext& context);
 
-// The first row, in list order, that selects the level: one whose `level`
-// equals the name ignoring ASCII case, or, with an empty `level`, one whose
-// `prefix` occurs anywhere in the name (bytes, case kept). Null when none does.
-const DistrictMusicRow* districtMusicFor(std::span<const DistrictMusicRow> rows, std::string_view levelName);
+// The music a level may play, in the order it is tried: the level's own name,
+// then the `track` of the first row that selects the level, when that row
+// sets one (an empty `track` set on purpose counts). A row selects the level
+// when its `level` equals the name ignoring ASCII case, or, with an empty
+// `level`, when its `prefix` occurs anywhere in the name (bytes, case kept).
+struct MusicCandidates {
+    std::array<std::string_view, 2> names;
+    uint8_t count = 0;
+};
+MusicCandidates levelMusicRow(std::span<const DistrictMusicRow> rows, std::string_view levelName);
 
 } // namespace qm::rows

@@ -104,9 +104,11 @@ public:
     int backLevels = 0;
     int stops = 0;
     std::vector<bool> restores;
+    level::PlayState* state = nullptr;
 
     bool inPlay() const override { return playing; }
     level::PlayClock& playClock() override { return clock; }
+    level::PlayState* playState() override { return state; }
     const void* worldIdentity() const override { return this; }
     uint64_t tickCount() const override { return ticks; }
     Status tick() override

@@ -1,5 +1,6 @@
 // Reading tunables with their defaults, and what the start-up takes from them.
 #include "app/startup_tunables.h"
+#include "level/grid_reveal.h"
 
 #include "loaders/sound_source.h"
 #include "rules/tunable_table.h"
@@ -86,7 +87,10 @@ TEST(StartupTunables, GridModeIsClampedIntoItsThreeModes)
         app::App app;
         app::applyStartupTunables(table, app.view, app.sound, app.presentation);
         EXPECT_EQ(app.view.gridMode, c.gridMode) << std::bit_cast<int32_t>(c.value.payload);
+        // The battle view's reveal starts in the same mode.
+        EXPECT_EQ(static_cast<uint8_t>(view::gridReveal::current().mode), c.gridMode);
     }
+    view::gridReveal::current() = {};
 }
 
 TEST(StartupTunables, SoundTunablesAreReadOnlyWithASoundSource)

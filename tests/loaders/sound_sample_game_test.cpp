@@ -1,4 +1,5 @@
 #include "loaders/sound_source.h"
+#include "loaders/media_paths.h"
 #include "loaders/string_table.h"
 #include "loaders/vars_reader.h"
 
@@ -44,6 +45,19 @@ TEST_F(SoundSampleGame, EverySampleSoundLoads)
         }
     }
     EXPECT_GE(loaded, 4u);
+}
+
+// The level's music is found by the level's own name.
+TEST_F(SoundSampleGame, LevelMusicIsNamedAfterTheLevel)
+{
+    auto source = sound::SoundSource::open(systemIo(), dirHandleOf(dat));
+    ASSERT_TRUE(source.ok()) << errorName(source.error());
+    const Result<std::string> name = paths::mp3Name("L01");
+    ASSERT_TRUE(name.ok());
+    const auto music = (*source)->load(true, *name);
+    ASSERT_TRUE(music.ok()) << errorName(music.error());
+    EXPECT_EQ(music->channels, 2u);
+    EXPECT_GT(music->frames(), 0u);
 }
 
 TEST_F(SoundSampleGame, StringTableAndVariablesParse)

@@ -5,6 +5,8 @@
 
 #include "rules/media_rows.h"
 
+#include <optional>
+
 namespace qm {
 namespace {
 
@@ -103,7 +105,7 @@ TEST(MediaRows, SharedAnimationsAndHoldPoints)
     testing::expectStored(cases);
 }
 
-TEST(MediaRows, DistrictMusicMatchTable)
+TEST(MediaRows, LevelMusicCandidateTable)
 {
     using rows::DistrictMusicRow;
     const auto row = [](std::string_view prefix, std::string_view level, std::string_view track) {
@@ -116,25 +118,30 @@ TEST(MediaRows, DistrictMusicMatchTable)
     struct Case {
         std::vector<DistrictMusicRow> rows;
         std::string_view level;
-        std::string_view track;  // empty: no row matches
+        std::optional<std::string_view> track;  // none: the level's name is the only candidate
     };
     const Case cases[] = {
         {{row("", "Harbour", "sea")}, "harbour", "sea"},
         {{row("", "Harbour", "sea")}, "HARBOUR", "sea"},
-        {{row("", "Harbour", "sea")}, "harbour2", ""},
+        {{row("", "Harbour", "sea")}, "harbour2", std::nullopt},
         {{row("arb", "", "mid")}, "harbour", "mid"},
-        {{row("arb", "", "mid")}, "HARBOUR", ""},
+        {{row("arb", "", "mid")}, "HARBOUR", std::nullopt},
         {{row("har", "", "start")}, "the_harbour", "start"},
-        {{row("", "", "none")}, "harbour", ""},
-        {{row("", "", "none")}, "", ""},
+        {{row("", "", "none")}, "harbour", std::nullopt},
+        {{row("", "", "none")}, "", std::nullopt},
         {{row("zzz", "harbour", "level"), row("har", "", "prefix")}, "harbour", "level"},
         {{row("har", "", "prefix"), row("", "harbour", "level")}, "harbour", "prefix"},
         {{row("har", "crypt", "crypt"), row("", "harbour", "level")}, "harbour", "level"},
-        {{}, "harbour", ""},
+        {{}, "harbour", std::nullopt},
+        // The first selecting row ends the scan even without a track of its own.
+        {{row("har", "", std::string_view{}), row("", "harbour", "later")}, "harbour", std::nullopt},
+        {{row("har", "", ""), row("", "harbour", "later")}, "harbour", ""},
     };
     for (const Case& c : cases) {
-        const DistrictMusicRow* found = rows::districtMusicFor(c.rows, c.level);
-        EXPECT_EQ(found == nullptr ? std::string_view{} : found->track, c.track) << c.level;
+        const rows::MusicCandidates found = rows::levelMusicRow(c.rows, c.level);
+        ASSERT_EQ(found.count, c.track ? 2u : 1u) << c.level;
+        EXPECT_EQ(found.names[0], c.level);
+        if (c.track) EXPECT_EQ(found.names[1], *c.track) << c.level;
     }
 }
 

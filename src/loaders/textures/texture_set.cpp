@@ -20,8 +20,8 @@ Status addSpriteFrames(TextureSet& set, platform::Renderer& renderer, std::span<
 {
     QM_TRY_ASSIGN(const std::vector<SpriteFrame> frames, spr1::parseFrames(bytes));
     for (const SpriteFrame& frame : frames) {
-        QM_TRY_ASSIGN(const RgbaImage image, spr1::decodeFrame(frame));
-        QM_TRY(set.addImage(renderer, image));
+        QM_TRY_ASSIGN(RgbaImage image, spr1::decodeFrame(frame));
+        QM_TRY(set.addImage(renderer, std::move(image)));
     }
     return success();
 }
@@ -29,8 +29,8 @@ Status addSpriteFrames(TextureSet& set, platform::Renderer& renderer, std::span<
 Status addPictures(TextureSet& set, platform::Renderer& renderer, FileKind kind, std::span<const uint8_t> bytes)
 {
     if (kind == FileKind::Sprite) return addSpriteFrames(set, renderer, bytes);
-    QM_TRY_ASSIGN(const std::vector<RgbaImage> pictures, picture::decodeFrames(kind, bytes));
-    for (const RgbaImage& image : pictures) QM_TRY(set.addImage(renderer, image));
+    QM_TRY_ASSIGN(std::vector<RgbaImage> pictures, picture::decodeFrames(kind, bytes));
+    for (RgbaImage& image : pictures) QM_TRY(set.addImage(renderer, std::move(image)));
     return success();
 }
 
@@ -50,24 +50,31 @@ Result<TextureSet> TextureSet::load(platform::Renderer& renderer, std::string_vi
 
 Status TextureSet::addImage(platform::Renderer& renderer, const RgbaImage& image)
 {
+    if (!keepPixels) return addFrame(renderer, image, nullptr);
+    auto copy = image.clone();
+    if (!copy) return Error::OutOfMemory;
+    return addFrame(renderer, image, &*copy);
+}
+
+Status TextureSet::addImage(platform::Renderer& renderer, RgbaImage&& image)
+{
+    return addFrame(renderer, image, keepPixels ? &image : nullptr);
+}
+
+Status TextureSet::addFrame(platform::Renderer& renderer, const RgbaImage& image, RgbaImage* kept)
+{
     QM_TRY_ASSIGN(platform::Texture texture, texture::fromRgba(renderer, image));
-    std::optional<RgbaImage> copy;
-    if (keepPixels) {
-        auto cloned = image.clone();
-        if (!cloned) return Error::OutOfMemory;
-        copy = std::move(cloned).value();
-    }
     // Every list has its room before the first append, so a failure leaves
     // the lists as they were (the new texture goes with this scope).
     QM_TRY(catchOutOfMemory([&] {
         reserveOneMore(textures, sizes);
-        if (keepPixels) reserveOneMore(images, auxTextures, auxFlags, shadowTextures);
+        if (kept != nullptr) reserveOneMore(images, auxTextures, auxFlags, shadowTextures);
         return success();
     }));
     textures.push_back(std::move(texture));
     sizes.push_back({image.width, image.height});
-    if (keepPixels) {
-        images.push_back(std::move(*copy));
+    if (kept != nullptr) {
+        images.push_back(std::move(*kept));
         auxTextures.emplace_back();
         auxFlags.push_back(0);
         shadowTextures.emplace_back();

@@ -42,11 +42,18 @@ struct TextureSet {
     // One more frame made from the image, which stays the caller's. A failure
     // appends nothing.
     Status addImage(platform::Renderer& renderer, const RgbaImage& image);
+    // The same, the set taking the image's pixels instead of a copy when it keeps them.
+    Status addImage(platform::Renderer& renderer, RgbaImage&& image);
 
     size_t frameCount() const { return textures.size(); }
 
     // Destroys every texture and buffer and leaves the empty set.
     void deinit();
+
+private:
+    // The frame's texture from `image`; with keepPixels the set keeps `kept`
+    // (the image itself or a copy of it).
+    Status addFrame(platform::Renderer& renderer, const RgbaImage& image, RgbaImage* kept);
 };
 
 } // namespace qm

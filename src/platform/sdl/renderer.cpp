@@ -158,6 +158,8 @@ int Renderer::maxTextureSide() const
     return std::min(width, height);
 }
 
+size_t Renderer::liveTextures() const { return state_->textures.size(); }
+
 Status Renderer::setDrawColour(Colour c)
 {
     QM_TRY(sdlStatus(SDL_SetRenderDrawColor(state_->renderer, c.r, c.g, c.b, c.a)));
@@ -195,6 +197,14 @@ Status Renderer::drawRect(const FRect& rect)
 {
     const SDL_FRect r = toSdl(rect);
     return sdlStatus(SDL_RenderDrawRectF(state_->renderer, &r));
+}
+
+Status Renderer::drawLines(std::span<const FPoint> points)
+{
+    static_assert(sizeof(FPoint) == sizeof(SDL_FPoint));
+    if (points.size() < 2) return success();
+    return sdlStatus(SDL_RenderDrawLinesF(state_->renderer, reinterpret_cast<const SDL_FPoint*>(points.data()),
+                                          static_cast<int>(points.size())));
 }
 
 Status Renderer::copy(const Texture& texture, const FRect* src, const FRect* dst)

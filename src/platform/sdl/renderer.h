@@ -41,6 +41,9 @@ public:
     // The longest side a texture may have (the smaller of width and height
     // limits; SDL's renderers that state none answer a large default).
     int maxTextureSide() const;
+    // The textures made on this renderer that still exist (tests show with it
+    // that a failed load leaves none behind).
+    size_t liveTextures() const;
 
     // Drawing state. Every drawing call fails with Sdl; none logs.
     Status setDrawColour(Colour colour);
@@ -53,6 +56,8 @@ public:
     Status fillRect(const FRect& rect);
     Status fillRects(std::span<const FRect> rects);
     Status drawRect(const FRect& rect);
+    // Lines joining the points in turn; nothing for fewer than two.
+    Status drawLines(std::span<const FPoint> points);
     // Copies the texture's src part (all of it without one; fractions allowed)
     // onto dst (the whole viewport without one).
     Status copy(const Texture& texture, const FRect* src, const FRect* dst);

@@ -1,0 +1,66 @@
+// The application's level session: the World host's running World and the
+// play state slot, as the frame loop drives them. The clock, the tick and the
+// World's request lists are real here; the level switch, the idle chatter,
+// the level's sounds and the camera step answer as a level that never
+// switches, never chats, plays no level sounds and holds its camera still.
+#pragma once
+
+#include "core/world_host.h"
+#include "level/level_enter.h"
+#include "level/level_session.h"
+#include "level/play_state.h"
+
+namespace qm::app {
+
+class PlaySession final : public level::LevelSession {
+public:
+    // `enterParts` names what an entry reads and writes of the application;
+    // its world and slot are set here. Everything is borrowed.
+    PlaySession(WorldHost& host, level::PlaySlot& slot, level::EnterContext enterParts);
+
+    // Makes the play state of the host's current World current (see level::enter).
+    // Errors: NoWorld without a current World, and level::enter's.
+    Status enter(bool reuse);
+
+    bool inPlay() const override;
+    level::PlayClock& playClock() override;
+    const void* worldIdentity() const override { return host_.current; }
+    uint64_t tickCount() const override;
+    // NoWorld without a current World; else the World's tick.
+    Status tick() override;
+    void cameraStep() override {}
+    Status idleChatter(uint32_t) override { return success(); }
+    Status updateSounds(float, float) override { return success(); }
+    void showExperienceGains() override {}
+
+    bool scriptletRunning() const override;
+    level::BattleView battle() const override;
+    bool safeKeypadShown() const override;
+
+    std::vector<level::VideoRequest> takeRequestedVideos() override;
+    bool creditsRequested() const override;
+    void clearCreditsRequest() override;
+    // The name is copied into the World's strings; without a World nothing is asked.
+    void appendSoundRequest(std::string_view sound) override;
+    void stopLevelSounds() override {}
+    void restoreLevelSounds(bool) override {}
+
+    void takeDefaultTarget() override {}
+    std::string pendingSwitch() const override { return {}; }
+    void clearPendingSwitch() override {}
+    bool backLevel() override { return false; }
+    bool usesTransition(std::string_view) const override { return false; }
+    bool currentLevelIsCombat() const override { return false; }
+    Status switchTo(std::string_view) override { return success(); }
+
+    // Frees the play state in play and every kept one, then every World.
+    void unloadGame() override;
+
+private:
+    WorldHost& host_;
+    level::PlaySlot& slot_;
+    level::EnterContext enterParts_;
+    level::PlayClock idleClock_;  // read while no level is in play
+};
+
+} // namespace qm::app

@@ -1,0 +1,77 @@
+#include "app/present_settings.h"
+
+#include "level/play_state.h"
+
+namespace qm::app {
+namespace {
+
+// An area keypad is open: the App has the keypad record and the World asks for it.
+bool keypadOpen(const App& app)
+{
+    return app.play.inPlay() && app.ui.safeKeypadTextures && app.play.level->safeKeypadShown();
+}
+
+TextureSize backgroundFrame(const PlayPart& play)
+{
+    if (!play.inPlay()) return {};
+    const level::PlayState* state = play.level->playState();
+    if (state == nullptr || state->background.sizes.empty()) return {};
+    return state->background.sizes.front();
+}
+
+} // namespace
+
+view::ViewOptions viewOptionsOf(const RenderSettings& render)
+{
+    view::ViewOptions options;
+    options.modelScale = render.modelScale;
+    options.reuseFrames = render.layerCache ? 1 : 0;
+    options.noDepth = render.depthOff ? 1 : 0;
+    options.shadowDebug = render.shadowDebug ? 1 : 0;
+    return options;
+}
+
+present::PresentSettings presentSettings(const App& app)
+{
+    const PresentationPart& presentation = app.presentation;
+    present::PresentSettings settings;
+    settings.scaling = static_cast<platform::ScalingMode>(presentation.scaling);
+    settings.hires = presentation.hires;
+    settings.upscaleOff = (presentation.upscale & 1u) != 0;
+    settings.fixedScale = presentation.detail.fixedDetail;
+    settings.scaleCap = presentation.detail.requested;
+    settings.autoScale = presentation.detail.autoDetail;
+    settings.inPlay = app.play.inPlay();
+    settings.screens.video = app.videoPlaying();
+    settings.screens.keypad = keypadOpen(app);
+    settings.screens.menu = app.menuOpen();
+    settings.screens.inventory = app.ui.inventoryOpen;
+    settings.screens.picture = app.ui.fullScreenPicture;
+    settings.background = backgroundFrame(app.play);
+    if (app.rules != nullptr) {
+        const rows::CanvasRow& canvas = app.rules->style().canvas;
+        settings.viewWidth = canvas.width;
+        settings.viewHeight = canvas.height;
+    }
+    return settings;
+}
+
+view::ViewSettings viewSettings(const App& app)
+{
+    const PresentationPart& presentation = app.presentation;
+    view::ViewSettings settings;
+    settings.renderScale = presentation.detail.level;
+    settings.marginX = present::marginX();
+    settings.marginY = present::marginY();
+    settings.backgroundScale = present::backgroundScale();
+    settings.zoom = app.view.zoom;
+    settings.options = presentation.viewOptions;
+    settings.shadows = presentation.shadowsOn;
+    settings.debugOverlays = presentation.debugOverlays;
+    settings.inventoryOpen = app.ui.inventoryOpen;
+    settings.menuOpen = app.menuOpen();
+    settings.keypadOpen = keypadOpen(app);
+    return settings;
+}
+
+} // namespace qm::app

@@ -1,0 +1,24 @@
+// Which vertices of a mesh share one position, so that their smooth normals
+// are made as one: each vertex's group is the first vertex at exactly the
+// same x, y and z (as floats compare: 0 and -0 meet, a NaN meets nothing).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qm::smoothing {
+
+// A vertex as the model file carries it: x, y, z, u, v as float bits.
+using VertexBits = std::array<uint32_t, 5>;
+
+// One group per vertex, found through a hash of the exact position bits.
+// Throws std::bad_alloc when memory runs out.
+std::vector<uint32_t> groups(std::span<const VertexBits> vertices);
+
+// The same groups by comparing each vertex with every earlier one: the plain
+// definition, kept as the reference that the hashed form is proved against.
+std::vector<uint32_t> groupsByScan(std::span<const VertexBits> vertices);
+
+} // namespace qm::smoothing

@@ -1,0 +1,107 @@
+// What the presentation and the level view read of the App: the screens that
+// take the whole frame, the render detail, the play state's background and
+// the view options.
+#include "app/present_settings.h"
+
+#include "level/play_state.h"
+#include "loop_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace qm::app {
+namespace {
+
+class Film final : public video::VideoPlayer {
+public:
+    void advance(double) override {}
+    bool finished() const override { return false; }
+    const audio::Sound* soundTrack() const override { return nullptr; }
+};
+
+TEST(PresentSettings, ScreensThatTakeTheWholeFrame)
+{
+    struct Case {
+        const char* name;
+        std::function<void(testing::LoopRig&, ui::MenuState&)> set;
+        present::FullFrameScreens screens;
+        bool paused;  // the level view stands still under it
+    };
+    const Case cases[] = {
+        {"none", [](auto&, auto&) {}, {}, false},
+        {"video", [](auto& rig, auto&) { rig.app.video.player = std::make_unique<Film>(); }, {.video = true}, false},
+        {"keypad", [](auto& rig, auto&) { rig.app.ui.safeKeypadTextures = rig.level.keypad = true; },
+         {.keypad = true}, true},
+        {"keypad asked without its record", [](auto& rig, auto&) { rig.level.keypad = true; }, {}, false},
+        {"keypad record alone", [](auto& rig, auto&) { rig.app.ui.safeKeypadTextures = true; }, {}, false},
+        {"keypad out of play", [](auto& rig, auto&) {
+             rig.app.ui.safeKeypadTextures = rig.level.keypad = true;
+             rig.level.playing = false;
+         }, {}, false},
+        {"menu", [](auto&, auto& menu) { menu.open = true; }, {.menu = true}, true},
+        {"inventory", [](auto& rig, auto&) { rig.app.ui.inventoryOpen = true; }, {.inventory = true}, true},
+        {"picture", [](auto& rig, auto&) { rig.app.ui.fullScreenPicture = true; }, {.picture = true}, false},
+    };
+    for (const Case& c : cases) {
+        testing::LoopRig rig;
+        ui::MenuState menu;
+        rig.app.ui.menu = &menu;
+        c.set(rig, menu);
+        const present::FullFrameScreens screens = presentSettings(rig.app).screens;
+        EXPECT_EQ(screens.video, c.screens.video) << c.name;
+        EXPECT_EQ(screens.keypad, c.screens.keypad) << c.name;
+        EXPECT_EQ(screens.menu, c.screens.menu) << c.name;
+        EXPECT_EQ(screens.inventory, c.screens.inventory) << c.name;
+        EXPECT_EQ(screens.picture, c.screens.picture) << c.name;
+        const view::ViewSettings view = viewSettings(rig.app);
+        EXPECT_EQ(view.inventoryOpen || view.menuOpen || view.keypadOpen, c.paused) << c.name;
+    }
+}
+
+TEST(PresentSettings, DetailScalingAndTheBackgroundComeFromTheirParts)
+{
+    testing::LoopRig rig;
+    PresentationPart& presentation = rig.app.presentation;
+    presentation.scaling = static_cast<uint8_t>(platform::ScalingMode::Adaptive);
+    presentation.hires = false;
+    presentation.upscale = 1;
+    presentation.detail = {.level = 3, .fixedDetail = 2, .requested = 1, .autoDetail = true};
+    level::PlayState state;
+    state.background.sizes = {{640, 400}, {8, 8}};
+    rig.level.state = &state;
+
+    const present::PresentSettings settings = presentSettings(rig.app);
+    EXPECT_EQ(settings.scaling, platform::ScalingMode::Adaptive);
+    EXPECT_FALSE(settings.hires);
+    EXPECT_TRUE(settings.upscaleOff);
+    EXPECT_EQ(settings.fixedScale, 2u);
+    EXPECT_EQ(settings.scaleCap, 1u);
+    EXPECT_TRUE(settings.autoScale);
+    EXPECT_TRUE(settings.inPlay);
+    EXPECT_EQ(settings.background, (TextureSize{640, 400}));
+    EXPECT_EQ(settings.viewWidth, 640);  // no rules: the frame
+    EXPECT_EQ(settings.viewHeight, 480);
+
+    rig.level.playing = false;
+    EXPECT_EQ(presentSettings(rig.app).background, (TextureSize{}));
+    EXPECT_EQ(viewSettings(rig.app).renderScale, 3u);
+}
+
+TEST(PresentSettings, RenderSettingsBecomeTheViewOptionsInOrder)
+{
+    const view::ViewOptions options = viewOptionsOf(RenderSettings{2.5f, false, true, true});
+    EXPECT_EQ(options.modelScale, 2.5f);
+    EXPECT_EQ(options.reuseFrames, 0);
+    EXPECT_EQ(options.noDepth, 1);
+    EXPECT_EQ(options.shadowDebug, 1);
+    EXPECT_EQ(options.layerSwitch, 0);
+    const view::ViewOptions defaults = viewOptionsOf(RenderSettings{});
+    EXPECT_EQ(defaults.modelScale, 1.0f);
+    EXPECT_EQ(defaults.reuseFrames, 1);
+    EXPECT_EQ(defaults.noDepth, 0);
+}
+
+} // namespace
+} // namespace qm::app
