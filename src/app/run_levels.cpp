@@ -2,7 +2,6 @@
 
 #include "level/model_cache.h"
 #include "level/start_view.h"
-#include "level/world_layers.h"
 #include "platform/log.h"
 
 namespace qm::app {
@@ -14,7 +13,8 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     maker.builder = content.gameData.builder.get();
     maker.modelCache = app.assets.models;
     maker.models = app.assets.models;
-    maker.layers = level::worldLayers(&levels.attackZones.emplace(content.rules));
+    levels.layerParts.attackZones = &levels.attackZones.emplace(content.rules);
+    maker.layers = level::worldLayers(&levels.layerParts);
 
     level::EnterContext parts;
     parts.viewerEntries = content.archives;

@@ -10,6 +10,7 @@
 #include "level/attack_zones.h"
 #include "level/level_enter.h"
 #include "level/play_state.h"
+#include "level/world_layers.h"
 #include "platform/sdl/renderer.h"
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct RunLevels {
     uint64_t viewerIndex = 0;
     uint64_t idleChatter = 0;
     std::optional<level::AttackZones> attackZones;
+    level::SharedLayerParts layerParts;
     std::optional<PlaySession> session;
 };
 

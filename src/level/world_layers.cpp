@@ -7,22 +7,41 @@
 namespace qm::level {
 namespace {
 
-Status prepare(void* context, World& world)
+Status prepareWith(const SharedLayerParts& parts, World& world)
 {
-    if (context != nullptr) world.services.attackZones = static_cast<const AttackZoneRows*>(context);
-    QM_TRY(classic::install(world.runtime));
+    QM_TRY_ASSIGN(classic::Layer* const layer, classic::install(world.runtime));
+    layer->shared = parts.sharedFiles;
+    if (parts.attackZones != nullptr) world.services.attackZones = parts.attackZones;
     if (world.provider) world.play.loader = scene::providerLoader(*world.provider);
     return success();
 }
 
+Status prepareParts(void* parts, World& world)
+{
+    return prepareWith(parts != nullptr ? *static_cast<const SharedLayerParts*>(parts) : SharedLayerParts{}, world);
+}
+
+Status prepareFiles(void* sharedFiles, World& world)
+{
+    return prepareWith(SharedLayerParts{static_cast<classic::SharedFiles*>(sharedFiles), nullptr}, world);
+}
+
 } // namespace
 
-WorldLayers worldLayers(const AttackZoneRows* attackZones)
+WorldLayers worldLayers(const SharedLayerParts* parts)
 {
     WorldLayers layers;
-    // The context is only read back as the attack zones.
-    layers.context = const_cast<AttackZoneRows*>(attackZones);
-    layers.prepare = &prepare;
+    // The context is only read back as the parts.
+    layers.context = const_cast<SharedLayerParts*>(parts);
+    layers.prepare = &prepareParts;
+    return layers;
+}
+
+WorldLayers worldLayers(classic::SharedFiles* sharedFiles)
+{
+    WorldLayers layers;
+    layers.context = sharedFiles;
+    layers.prepare = &prepareFiles;
     return layers;
 }
 

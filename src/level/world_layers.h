@@ -6,11 +6,25 @@
 #include "core/world_create.h"
 #include "core/world_services.h"
 
+namespace qm::classic {
+class SharedFiles;
+}
+
 namespace qm::level {
 
-// The seam filled for World creation. Errors of its prepare: OutOfMemory.
-// With `attackZones` (borrowed; it outlives the Worlds) every World answers
-// the weapon-class rows of its objects through it.
-WorldLayers worldLayers(const AttackZoneRows* attackZones = nullptr);
+// What the Worlds share; each part is borrowed and outlives them.
+struct SharedLayerParts {
+    // The class script files parsed there, taken when their texts are the same.
+    classic::SharedFiles* sharedFiles = nullptr;
+    // The weapon-class rows of the World's objects.
+    const AttackZoneRows* attackZones = nullptr;
+};
+
+// The seam filled for World creation. `parts` is borrowed; it outlives the
+// Worlds. Errors of its prepare: OutOfMemory.
+WorldLayers worldLayers(const SharedLayerParts* parts = nullptr);
+
+// The same with shared class files alone.
+WorldLayers worldLayers(classic::SharedFiles* sharedFiles);
 
 } // namespace qm::level

@@ -208,18 +208,28 @@ RgbaImage levelPicture(const std::string& game, std::string_view entryName)
     return std::move(frames->front());
 }
 
+// Runs of the whole viewer over the sample game with L02 beside it.
+class SampleRuns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
+        ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+        ASSERT_TRUE(fixtures::writeUnmadeLevel(game.path(), "L02").ok());
+    }
+
+    qm::testing::ScopedEnv gameEnv{"QUILLMOOR_GAME", nullptr};
+    qm::testing::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+    qm::testing::ScopedEnv mute{"QUILLMOOR_MUTE", "1"};
+    qm::testing::TempDir game;
+    qm::testing::TempDir out;
+};
+
 // L01 drawn at start-up and opened from its archive: outside the torch's door
 // frame (pos_x 200, pos_y 150) every pixel is the level's background; the
 // frame's opaque pixels sit at that place.
-TEST(LevelShots, ShowTheBackgroundAndTheAnimAtItsPlace)
+TEST_F(SampleRuns, L01ShowsTheBackgroundAndTheAnimAtItsPlace)
 {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
-    const qm::testing::ScopedEnv gameEnv{"QUILLMOOR_GAME", nullptr};
-    const qm::testing::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-    const qm::testing::ScopedEnv mute{"QUILLMOOR_MUTE", "1"};
-    const qm::testing::TempDir game;
-    const qm::testing::TempDir out;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
     const RgbaImage background = levelPicture(game.path(), "background\\L01.bkg");
     const RgbaImage door = levelPicture(game.path(), "door.spr");
     ASSERT_EQ(background.width, 640u);
@@ -260,15 +270,8 @@ TEST(LevelShots, ShowTheBackgroundAndTheAnimAtItsPlace)
 // The viewer's keys over an open level: "]" closes it and steps to the next
 // archive (L02, whose World cannot be made, so that the level key then
 // writes its error line); the level key on L01 twice leaves nothing open.
-TEST(LevelKeys, TheArchiveKeysCloseTheOpenLevel)
+TEST_F(SampleRuns, TheArchiveKeysCloseTheOpenLevel)
 {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
-    const qm::testing::ScopedEnv gameEnv{"QUILLMOOR_GAME", nullptr};
-    const qm::testing::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-    const qm::testing::ScopedEnv mute{"QUILLMOOR_MUTE", "1"};
-    const qm::testing::TempDir game;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
-    ASSERT_TRUE(fixtures::writeUnmadeLevel(game.path(), "L02").ok());
     struct Case {
         std::string script;
         bool l02Error;
