@@ -38,15 +38,31 @@ size_t openFiles()
     return count;
 }
 
-class LevelOpen : public ::testing::Test {
+// Runs of the whole viewer over the sample game with L02 beside it.
+class SampleRuns : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
-        ASSERT_TRUE(fixtures::writeSampleGame(game_.path()).ok());
-        ASSERT_TRUE(fixtures::writeUnmadeLevel(game_.path(), "L02").ok());
+        ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+        ASSERT_TRUE(fixtures::writeUnmadeLevel(game.path(), "L02").ok());
+    }
+
+    qm::testing::ScopedEnv gameEnv{"QUILLMOOR_GAME", nullptr};
+    qm::testing::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+    qm::testing::ScopedEnv mute{"QUILLMOOR_MUTE", "1"};
+    qm::testing::TempDir game;
+    qm::testing::TempDir out;
+};
+
+class LevelOpen : public SampleRuns {
+protected:
+    void SetUp() override
+    {
+        SampleRuns::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         const std::vector<fixtures::ArchiveFile> nested = {{"nested.spr", fixtures::sampleSquareSprite(24, 3)}};
-        ASSERT_TRUE(fixtures::writeArchive(game_.file("dat/a/b/sprite.dat"), nested).ok());
+        ASSERT_TRUE(fixtures::writeArchive(game.file("dat/a/b/sprite.dat"), nested).ok());
 
         ASSERT_TRUE(platform::initVideo().ok());
         auto window = platform::Window::create({"levels test", 320, 240, false, false, true});
@@ -57,7 +73,7 @@ protected:
         renderer_ = std::make_unique<platform::Renderer>(std::move(renderer).value());
 
         core::ProjectGameEnvLoader loader(content_.env, content_.rules);
-        auto folders = openGameFolder({systemIo(), content_.rules, game_.path(), "", std::nullopt, false, &loader});
+        auto folders = openGameFolder({systemIo(), content_.rules, game.path(), "", std::nullopt, false, &loader});
         ASSERT_TRUE(folders.ok());
         content_.folders = std::move(folders).value();
         auto archives = buildArchiveList(systemIo(), content_.folders.dat.handle());
@@ -91,8 +107,6 @@ protected:
 
     bool inPlay() const { return app_.play.inPlay(); }
 
-    qm::testing::ScopedEnv gameEnv_{"QUILLMOOR_GAME", nullptr};
-    qm::testing::TempDir game_;
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<platform::Renderer> renderer_;
     GameContent content_;
@@ -207,23 +221,6 @@ RgbaImage levelPicture(const std::string& game, std::string_view entryName)
     if (!frames || frames->empty()) return {};
     return std::move(frames->front());
 }
-
-// Runs of the whole viewer over the sample game with L02 beside it.
-class SampleRuns : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
-        ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
-        ASSERT_TRUE(fixtures::writeUnmadeLevel(game.path(), "L02").ok());
-    }
-
-    qm::testing::ScopedEnv gameEnv{"QUILLMOOR_GAME", nullptr};
-    qm::testing::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-    qm::testing::ScopedEnv mute{"QUILLMOOR_MUTE", "1"};
-    qm::testing::TempDir game;
-    qm::testing::TempDir out;
-};
 
 // L01 drawn at start-up and opened from its archive: outside the torch's door
 // frame (pos_x 200, pos_y 150) every pixel is the level's background; the
