@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -60,11 +59,7 @@ void StartupToFirstFrame(benchmark::State& state)
     }
     const double sample = bench::secondsPerRound([] { startToFirstFrame(Sample); }, 3);
     double best = 1e300;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(startToFirstFrame(kind));
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    for (auto _ : state) best = std::min(best, bench::secondsOfOne([&] { benchmark::DoNotOptimize(startToFirstFrame(kind)); }));
     state.counters["x_sample"] = best / sample;
 }
 BENCHMARK(StartupToFirstFrame)->Arg(Sample)->Arg(Large)->Unit(benchmark::kMillisecond);

@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -66,11 +65,7 @@ void EntityScan(benchmark::State& state)
     const std::string archive = dataFolder() + "/common/other.dat";
     const double reference = bench::secondsPerRound([&] { benchmark::DoNotOptimize(lineScanOnce(archive)); }, 20);
     double best = 1e300;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(scanOnce(data));
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    for (auto _ : state) best = std::min(best, bench::secondsOfOne([&] { benchmark::DoNotOptimize(scanOnce(data)); }));
     state.counters["x_memchr_line_scan"] = best / reference;
 }
 BENCHMARK(EntityScan)->Unit(benchmark::kMillisecond);
