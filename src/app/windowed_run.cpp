@@ -8,6 +8,7 @@
 #include "app/sdl_loop_platform.h"
 #include "app/saves_folder.h"
 #include "app/sound_setup.h"
+#include "app/startup_sources.h"
 #include "app/startup_tunables.h"
 #include "app/stand_in_input.h"
 #include "app/stand_in_mixer.h"
@@ -177,6 +178,13 @@ Status runWindowed(const Startup& startup)
         buildSoundSource(app.sound, soundSource, options, startup.io, startup.content->folders.dat.handle());
     if (plan.fullscreen) (void)output->window().setFullscreen(true);
     applyStartupTunables(tunableTable, app.view, app.sound, app.presentation);
+    StartupRecords records;
+    level::AssetCaches assetCaches;
+    if (startup.content != nullptr) {
+        openAssetSources(app, records, assetCaches, startup.io, startup.content->folders.dat.handle(),
+                         &output->renderer());
+        loadEntitySource(*startup.content, startup.io);
+    }
 
     SdlFrame& frame = output->makeFrame(app);
     app.presentation.drawing = &frame;
@@ -197,7 +205,6 @@ Status runWindowed(const Startup& startup)
     SdlLoopPlatform loopPlatform(output->window(), output->presenter(), input);
     app.platform = &loopPlatform;
 
-    StartupRecords records;
     records.mixerVoices = [&mixer] { mixer.clearVoices(); };
 
     if (result.ok()) {
