@@ -114,7 +114,6 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
     app.view.scroll.y = std::clamp(app.view.scroll.y + options.scroll.y, 0.0f, maxY);
 
     viewer::ViewerDrawing& drawing = run.drawing.emplace(frame, output.renderer(), app.view, app.viewer, entries);
-    app.presentation.drawing = &drawing;
     const ViewerScreenHost& host = run.host.emplace(app.play, app.video, app.presentation);
     run.input.emplace(next, entries, drawing, host, app.view, app.viewer);
     return success();
@@ -199,6 +198,9 @@ Status runWindowed(const Startup& startup)
     ViewerRun viewerRun;
     Status result;
     if (startup.content != nullptr) result = openViewer(app, startup, *output, frame, standIn, viewerRun);
+    ui::ScreenFrame screens(frame, output->renderer(), [&app] { return frameState(app); });
+    if (viewerRun.drawing) screens.viewer = &*viewerRun.drawing;
+    app.presentation.drawing = &screens;
     ui::InputHandler& input = viewerRun.input ? static_cast<ui::InputHandler&>(*viewerRun.input) : standIn;
     SdlLoopPlatform loopPlatform(output->window(), output->presenter(), input);
     app.platform = &loopPlatform;
@@ -216,6 +218,7 @@ Status runWindowed(const Startup& startup)
         }
     }
     app.presentation.drawing = &frame;
+    screens.releaseTextures();
     if (viewerRun.entries) viewerRun.entries->releaseTextures();
     shutdown(app, records, *output);
     return result;
