@@ -2,6 +2,7 @@
 
 #include "app/frame_loop.h"
 #include "app/game_output.h"
+#include "app/menu_assets.h"
 #include "app/mix_dump_file.h"
 #include "app/play_start.h"
 #include "app/present_settings.h"
@@ -182,9 +183,14 @@ Status runWindowed(const Startup& startup)
     SdlFrame& frame = output->makeFrame(app);
     app.presentation.drawing = &frame;
     app.presentation.presenter = &frame;
-    // The main menu's interface records are not loaded yet: play mode has no
-    // menu, slots or options to apply, and the viewer never has them.
-    startPlay(app, startup.io, PlayStartRequest{nullptr, options.shot.has_value()});
+    // The viewer never has the main menu's assets.
+    std::unique_ptr<GameAssetsPlay> menuAssets;
+    if (options.play && startup.content != nullptr)
+        menuAssets = loadMenuAssets(output->renderer(), startup.io, startup.content->folders.dat.handle(),
+                                    startup.content->rules, 0);
+    PlayStartRequest playStart{menuAssets.get(), options.shot.has_value()};
+    if (app.rules != nullptr) playStart.startupVideos = startupVideos(*app.rules);
+    startPlay(app, startup.io, playStart);
     if (!options.shot) platform::hideCursor();
 
     StandInInput standIn(CutsceneParts{app.video, app.sound, app.play, app.platform});
@@ -210,6 +216,8 @@ Status runWindowed(const Startup& startup)
     }
     app.presentation.drawing = &frame;
     if (viewerRun.entries) viewerRun.entries->releaseTextures();
+    app.ui.menu = nullptr;
+    menuAssets.reset();
     shutdown(app, records, *output);
     return result;
 }
