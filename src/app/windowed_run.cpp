@@ -2,7 +2,7 @@
 
 #include "app/frame_loop.h"
 #include "app/game_output.h"
-#include "app/menu_assets.h"
+#include "app/interface_load.h"
 #include "app/mix_dump_file.h"
 #include "app/play_start.h"
 #include "app/present_settings.h"
@@ -184,11 +184,14 @@ Status runWindowed(const Startup& startup)
     app.presentation.drawing = &frame;
     app.presentation.presenter = &frame;
     // The viewer never has the main menu's assets.
-    std::unique_ptr<GameAssetsPlay> menuAssets;
-    if (options.play && startup.content != nullptr)
-        menuAssets = loadMenuAssets(output->renderer(), startup.io, startup.content->folders.dat.handle(),
-                                    startup.content->rules, 0);
-    PlayStartRequest playStart{menuAssets.get(), options.shot.has_value()};
+    InterfaceAssets interface;
+    if (startup.content != nullptr) {
+        rules::RulesState& rules = startup.content->rules;
+        const ui::InterfaceSource source{output->renderer(), startup.io, startup.content->folders.dat.handle(),
+                                         rules.style().interfaceAssets, 0};
+        loadInterface(app, source, rules, options.play, interface);
+    }
+    PlayStartRequest playStart{interface.menu.get(), options.shot.has_value()};
     if (app.rules != nullptr) playStart.startupVideos = startupVideos(*app.rules);
     startPlay(app, startup.io, playStart);
     if (!options.shot) platform::hideCursor();
@@ -216,8 +219,7 @@ Status runWindowed(const Startup& startup)
     }
     app.presentation.drawing = &frame;
     if (viewerRun.entries) viewerRun.entries->releaseTextures();
-    app.ui.menu = nullptr;
-    menuAssets.reset();
+    interface.release(app);
     shutdown(app, records, *output);
     return result;
 }
