@@ -1,6 +1,7 @@
 #include "ui/game_assets.h"
 
 #include "loaders/classic_paths.h"
+#include "ui/interface_assets.h"
 #include "loaders/font_names.h"
 #include "loaders/safe_path.h"
 #include "loaders/textures/textures_load.h"
@@ -19,15 +20,6 @@ Result<std::vector<uint8_t>> readNamed(AssetStore& store, std::string_view path)
 {
     if (!isSafePath(path)) return Error::NotFound;
     return store.readFile(path);
-}
-
-Status openArchives(GameAssets& assets)
-{
-    for (const std::string_view archive : {"common/sprite.dat", "common/other.dat"}) {
-        QM_TRY_ASSIGN(const Archive* const opened, assets.store.openArchive(archive));
-        if (opened == nullptr) return Error::NotFound;
-    }
-    return success();
 }
 
 void loadFonts(platform::Renderer& renderer, GameAssets& assets, const MenuAssetNames& names)
@@ -125,8 +117,8 @@ Status build(platform::Renderer& renderer, Io& io, DirHandle datFolder, const Me
              GameAssets& assets)
 {
     assets.canvas.assign(kCanvasBytes, 0);
-    assets.store.addMount(Mount::archives(datFolder));
-    QM_TRY(openArchives(assets));
+    constexpr std::string_view archives[] = {"common/sprite.dat", "common/other.dat"};
+    QM_TRY(openArchives(assets.store, datFolder, archives));
     loadFonts(renderer, assets, names);
     loadPictures(renderer, assets, names);
     QM_TRY(loadCreditsFonts(assets, names.creditsFont));

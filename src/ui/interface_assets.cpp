@@ -16,16 +16,6 @@ constexpr size_t kMetricsPathCapacity = 80;
 constexpr size_t kPagePathCapacity = 64;
 constexpr size_t kPageTextureCapacity = 96;
 
-Status openArchives(AssetStore& store, DirHandle datFolder, std::span<const std::string_view> archives)
-{
-    store.addMount(Mount::archives(datFolder));
-    for (const std::string_view archive : archives) {
-        QM_TRY_ASSIGN(const Archive* const opened, store.openArchive(archive));
-        if (opened == nullptr) return Error::NotFound;
-    }
-    return success();
-}
-
 constexpr std::string_view kSpriteArchive[] = {"common/sprite.dat"};
 constexpr std::string_view kBothArchives[] = {"common/sprite.dat", "common/other.dat"};
 
@@ -124,6 +114,16 @@ Status buildSafeAssets(const InterfaceSource& source, TextureSetPair& pair)
 }
 
 } // namespace
+
+Status openArchives(AssetStore& store, DirHandle datFolder, std::span<const std::string_view> archives)
+{
+    store.addMount(Mount::archives(datFolder));
+    for (const std::string_view archive : archives) {
+        QM_TRY_ASSIGN(const Archive* const opened, store.openArchive(archive));
+        if (opened == nullptr) return Error::NotFound;
+    }
+    return success();
+}
 
 std::optional<DialogFont> loadDialogFont(Io& io, DirHandle datFolder, std::string_view name, uint32_t language)
 {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace qm::ui {
@@ -29,6 +30,10 @@ struct DialogFont {
     fonts::LoadedFont font;
     std::array<uint32_t, 256> widths{};
 };
+
+// Puts one classic archive mount over the data folder into the store and
+// opens the archives in it. Errors: theirs (FileNotFound when missing).
+Status openArchives(AssetStore& store, DirHandle datFolder, std::span<const std::string_view> archives);
 
 // "fonts/" + name + "_1.fnt" with the language's variant over it; none when
 // missing or broken.
