@@ -5,10 +5,13 @@
 // beside parsing those files alone with the classic parser (goal: at most
 // 3x). Both report their milliseconds as a share of the 33 ms world tick.
 #include "classic/parser.h"
+#include "classic/shared_files.h"
 #include "core/kind_field.h"
+#include "core/shared_modules.h"
 #include "core/world.h"
 #include "core/world_create.h"
 #include "core/world_host.h"
+#include "core/world_memory.h"
 #include "fixtures/classic_objects.h"
 #include "fixtures/memory_game_data.h"
 #include "fixtures/project_levels.h"
@@ -47,13 +50,19 @@ struct CreatedLevel {
     fixtures::MemoryLevel level;
     fixtures::MemoryBuilder builder{level};
     WorldMaker maker;
+    // Kept across the rounds, as the world host keeps them.
+    WorldMemory memory;
+    SharedModules modules;
+    classic::SharedFiles sharedFiles;
 
     CreatedLevel()
     {
+        maker.worldAllocator = &memory;
+        maker.modules = &modules;
         log::setLevel(0);
         maker.rules = &rules;
         maker.builder = &builder;
-        maker.layers = level::worldLayers();
+        maker.layers = level::worldLayers(&sharedFiles);
     }
 
     // True when a whole World was made (and released again). What the

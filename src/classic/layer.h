@@ -16,10 +16,14 @@ struct Runtime;
 
 namespace qm::classic {
 
+class SharedFiles;
+
 struct Layer {
     explicit Layer(Runtime& owner);
 
     Runtime& runtime;
+    // Parses kept across the Worlds of a game, asked before a file is parsed; none: each file is parsed here.
+    SharedFiles* shared = nullptr;
     // Parsed files by their lower-cased name; failures are never kept.
     std::pmr::unordered_map<std::string_view, const File*> files;
     // Classes being built, each inside the build of the class that inherits it.

@@ -1,6 +1,7 @@
 // The per-runtime parse cache of class script files.
 #include "classic/layer.h"
 #include "classic/parser.h"
+#include "classic/shared_files.h"
 #include "loaders/safe_path.h"
 #include "platform/text.h"
 #include "script/arena.h"
@@ -21,6 +22,20 @@ Layer::Layer(Runtime& owner) : runtime(owner), files(&owner.classArena) {}
 
 Layer& layerOf(const Runtime& runtime) { return *static_cast<Layer*>(runtime.classicCompiler.context); }
 
+namespace {
+
+// The kept parse of the very same text, else a new one (kept when the layer
+// shares its parses).
+Result<const File*> parse(Layer& layer, std::string_view lowered, std::string_view text)
+{
+    Runtime& runtime = layer.runtime;
+    if (!layer.shared) return parseText(runtime.classArena, text, runtime.loadError);
+    if (const File* const kept = layer.shared->find(lowered, text)) return kept;
+    return layer.shared->parse(lowered, text, runtime.loadError);
+}
+
+} // namespace
+
 Result<ParsedFile> parseFile(Layer& layer, std::string_view name)
 {
     Runtime& runtime = layer.runtime;
@@ -38,7 +53,7 @@ Result<ParsedFile> parseFile(Layer& layer, std::string_view name)
     if (!runtime.nameResolver.resolve) return Error::ScriptNotFound;
     const std::string_view text = runtime.nameResolver.resolve(runtime.nameResolver.context, name);
     if (text.empty()) return Error::ScriptNotFound;
-    QM_TRY_ASSIGN(const File* const file, parseText(runtime.classArena, cutAtNul(text), runtime.loadError));
+    QM_TRY_ASSIGN(const File* const file, parse(layer, lowered, cutAtNul(text)));
     QM_TRY_ASSIGN(const std::string_view key, lowerCopy(runtime.classArena, lowered));
     QM_TRY(catchOutOfMemory([&] {
         layer.files.emplace(key, file);

@@ -130,14 +130,9 @@ Result<Object*> create(World& world, const core::BlockRef& ref, std::string_view
     }
     cls->ruleName = ruleName;
 
-    ClassRecord made;
-    if (record) {
-        made = *record;
-    } else {
-        made.initForExtension(*extension);
-        made.fromClassFile = 1;
-    }
-    QM_TRY_ASSIGN(Object* const object, createObject(world, name.empty() ? block.name : name, cls, made));
+    const std::string_view objectName = name.empty() ? block.name : name;
+    QM_TRY_ASSIGN(Object* const object, record ? createObject(world, objectName, cls, *record)
+                                                : createObjectOfKind(world, objectName, cls, *extension));
     if (const Error error = fillObject(world, *object, ref, owner, ruleName, schema); error != Error::None) {
         // A half-made object would otherwise take part in the level.
         object->host->deleted |= 1;

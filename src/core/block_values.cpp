@@ -35,9 +35,9 @@ std::string_view stripModule(const Checker* checker, std::string_view text)
 
 class BlockWriter {
 public:
-    BlockWriter(World& world, Object& object, const Decl& decl, const Block& block)
+    BlockWriter(World& world, Object& object, const Decl& decl, const Block& block, BlockSource source)
         : world_(world), runtime_(world.runtime), object_(object), decl_(decl), block_(block),
-          checker_(blocks::checkerOf(world.runtime))
+          checker_(blocks::checkerOf(world.runtime)), source_(source)
     {
         frame_.self = &object;
         frame_.line = block.line;
@@ -66,7 +66,7 @@ private:
     {
         FieldInfo field;
         if (world_.rules.projectRules()) {
-            field = natives::kindField(block_.kind, item.name);
+            field = engineField(item);
             if (field.code == FieldInfo::EngineField && field.validator) return Error::None;
         }
         const bool known = field.code == FieldInfo::EngineField;
@@ -80,6 +80,20 @@ private:
         }
         QM_TRY_ASSIGN(VarSlot * slot, putLowered(item.name, kind));
         return storeConverted(runtime_, *slot, value);
+    }
+
+    // The item's field in the schema of the block's kind; remembered for a
+    // block of the modules, whose items stay where they are while the
+    // checker lives.
+    FieldInfo engineField(const BlockField& item)
+    {
+        if (source_ != BlockSource::Modules || !checker_) return natives::kindField(block_.kind, item.name);
+        ArchetypeMemo& memo = *world_.archetypeMemo;
+        memo.keepFor(checker_, checker_->blockKeys.size());
+        if (const auto found = memo.fields.find(&item); found != memo.fields.end()) return found->second;
+        const FieldInfo field = natives::kindField(block_.kind, item.name);
+        memo.fields.emplace(&item, field);
+        return field;
     }
 
     Value pathValue(std::string_view path, std::string_view typeText) const
@@ -148,6 +162,7 @@ private:
     const Decl& decl_;
     const Block& block_;
     const Checker* checker_;
+    BlockSource source_;
     CallFrame frame_;
 };
 
@@ -163,9 +178,9 @@ Error storeConverted(Runtime& runtime, VarSlot& slot, const Value& value)
     return Error::None;
 }
 
-Error applyBlockValues(World& world, Object& object, const Decl& decl, const Block& block)
+Error applyBlockValues(World& world, Object& object, const Decl& decl, const Block& block, BlockSource source)
 {
-    return catchOutOfMemory([&]() -> Error { return BlockWriter(world, object, decl, block).run(); });
+    return catchOutOfMemory([&]() -> Error { return BlockWriter(world, object, decl, block, source).run(); });
 }
 
 Error warnScriptFault(const Runtime& runtime, const Object& object, Error error)

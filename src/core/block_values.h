@@ -29,7 +29,12 @@ inline constexpr size_t kBlockNameCapacity = 128;
 // stays. Errors: OutOfMemory, ScriptFault (lastError set: a name too long,
 // own code that did not link, no such component, or a failing expression),
 // or what an attach passes up.
-Error applyBlockValues(World& world, Object& object, const Decl& decl, const Block& block);
+// A block of the checked modules, whose items' engine fields are looked up
+// once for every World that shares the modules, or one the engine made for
+// a single write.
+enum class BlockSource : uint8_t { Modules, Made };
+
+Error applyBlockValues(World& world, Object& object, const Decl& decl, const Block& block, BlockSource source);
 
 // Stores the value into the slot converted to the slot's declared kind, its
 // texts and items copied into the world's arena. Errors: OutOfMemory.

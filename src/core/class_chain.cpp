@@ -89,9 +89,9 @@ Error missingRow(const Object& object, std::string_view item, std::string_view t
 
 // Writes a block made of the given items or declarations under the target's
 // declaration; a script fault is a warning.
-Error applyMade(World& world, Object& object, const Decl& decl, const Block& made)
+Error applyMade(World& world, Object& object, const Decl& decl, const Block& made, world::BlockSource source)
 {
-    return world::warnScriptFault(world.runtime, object, world::applyBlockValues(world, object, decl, made));
+    return world::warnScriptFault(world.runtime, object, world::applyBlockValues(world, object, decl, made, source));
 }
 
 class References {
@@ -266,7 +266,7 @@ Error applySameAsItems(World& world, Object& object, const core::BlockRef& own, 
     made.name = own.block->name;
     made.line = own.block->line;
     QM_TRY_ASSIGN(made.assignments, arenaList(world.runtime, taken));
-    QM_TRY(applyMade(world, object, *target.decl, made));
+    QM_TRY(applyMade(world, object, *target.decl, made, world::BlockSource::Made));
     return applyReferences(world, object, core::BlockRef{target.decl, &made});
 }
 
@@ -286,7 +286,7 @@ Error applySameAsDeclarations(World& world, Object& object, const core::BlockRef
         made.name = own.block->name;
         made.line = own.block->line;
         made.variables = List<FieldDecl>{&filled, 1};
-        QM_TRY(applyMade(world, object, *found->decl, made));
+        QM_TRY(applyMade(world, object, *found->decl, made, world::BlockSource::Made));
     }
     return Error::None;
 }
@@ -351,12 +351,8 @@ std::optional<core::BlockRef> archetypeOf(World& world, const core::BlockRef& re
 {
     const Checker* checker = checkerOf(world);
     if (!checker) return std::nullopt;
-    ArchetypeMemo& memo = world.archetypes;
-    if (memo.checker != checker || memo.blockKeys != checker->blockKeys.size()) {
-        memo.found.clear();
-        memo.checker = checker;
-        memo.blockKeys = checker->blockKeys.size();
-    }
+    ArchetypeMemo& memo = *world.archetypeMemo;
+    memo.keepFor(checker, checker->blockKeys.size());
     if (const auto known = memo.found.find(ref.block); known != memo.found.end()) return known->second;
     const std::optional<core::BlockRef> found =
         blocks::findOfKind(*checker, *ref.decl, ref.block->kind, ref.block->archetype);
@@ -379,7 +375,7 @@ Error applyChain(World& world, Object& object, const core::BlockRef& ref, uint32
     std::optional<core::BlockRef> target;
     if (isTopLevel(ref)) target = sameAsTarget(world, *ref.block);
     if (target) QM_TRY(applySameAs(world, object, ref, *target, 0));
-    QM_TRY(applyMade(world, object, *ref.decl, *ref.block));
+    QM_TRY(applyMade(world, object, *ref.decl, *ref.block, world::BlockSource::Modules));
     if (target) QM_TRY(applySameAs(world, object, ref, *target, 1));
     return applyReferences(world, object, ref);
 }

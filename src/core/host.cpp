@@ -2,6 +2,8 @@
 
 #include "platform/text.h"
 
+#include <span>
+
 namespace qm {
 namespace {
 
@@ -15,11 +17,22 @@ constexpr ExtensionKind extensionKinds[] = {
     {".obs_i", 5}, {".act", 5}, {".ftr", 5}, {".hro", 5}, {".wpn", 6},
 };
 
-bool isOneOf(std::string_view extension, std::initializer_list<std::string_view> candidates)
+constexpr size_t kLongestExtension = 6;
+
+// The extension in lower case, in the buffer; empty when it is longer than
+// every known one (it then names no kind).
+std::string_view lowerExtension(std::string_view extension, std::span<char, kLongestExtension> buffer)
 {
-    for (const std::string_view candidate : candidates)
-        if (text::equalsIgnoreCase(extension, candidate)) return true;
-    return false;
+    if (extension.size() > buffer.size()) return {};
+    for (size_t i = 0; i < extension.size(); ++i) buffer[i] = text::asciiLower(extension[i]);
+    return {buffer.data(), extension.size()};
+}
+
+uint8_t kindOfLowered(std::string_view lowered)
+{
+    for (const ExtensionKind& row : extensionKinds)
+        if (row.extension == lowered) return row.kind;
+    return classRecord::kUnknownClassicKind;
 }
 
 } // namespace
@@ -28,24 +41,37 @@ namespace classRecord {
 
 uint8_t kindOfExtension(std::string_view extension)
 {
-    for (const ExtensionKind& row : extensionKinds)
-        if (text::equalsIgnoreCase(row.extension, extension)) return row.kind;
-    return kUnknownClassicKind;
+    char buffer[kLongestExtension];
+    const std::string_view lowered = lowerExtension(extension, buffer);
+    return lowered.empty() ? kUnknownClassicKind : kindOfLowered(lowered);
 }
 
 } // namespace classRecord
 
-void Host::initForExtension(std::string_view extension)
+const Host& Host::blank()
 {
     // Copied from one made once: every object made starts here, and building
     // the record field by field each time costs more than the copy.
     static const Host kDefault{};
-    *this = kDefault;
-    kind = static_cast<HostKind>(classRecord::kindOfExtension(extension) & 0x0F);
+    return kDefault;
+}
+
+void Host::initForExtension(std::string_view extension)
+{
+    *this = blank();
+    setExtension(extension);
+}
+
+void Host::setExtension(std::string_view extension)
+{
+    // Lowered once: every object made from a block or a class file passes here.
+    char buffer[kLongestExtension];
+    const std::string_view lowered = lowerExtension(extension, buffer);
+    kind = static_cast<HostKind>(kindOfLowered(lowered) & 0x0F);
     drawn = 1;
-    obstacle = isOneOf(extension, {".obs", ".obs_i"}) ? 1 : 0;
-    hero = isOneOf(extension, {".hro"}) ? 1 : 0;
-    fighter = isOneOf(extension, {".hro", ".ftr"}) ? 1 : 0;
+    obstacle = lowered == ".obs" || lowered == ".obs_i" ? 1 : 0;
+    hero = lowered == ".hro" ? 1 : 0;
+    fighter = lowered == ".hro" || lowered == ".ftr" ? 1 : 0;
     setOnInit = {1, 1};
 }
 

@@ -157,6 +157,10 @@ struct Host {
     // case-insensitive, with its dot): the default body, the kind of the
     // extension (Other when unknown) and the flags it implies. Cannot fail.
     void initForExtension(std::string_view extension);
+    // The same on a record that holds the default body already.
+    void setExtension(std::string_view extension);
+    // The default body of every kind: a default-made record, made once.
+    static const Host& blank();
 };
 
 using ClassRecord = Host;

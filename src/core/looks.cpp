@@ -150,7 +150,7 @@ Result<std::optional<core::BlockRef>> applyLook(World& world, const core::BlockR
 Error applyActor(World& world, Object& object, const core::BlockRef& look)
 {
     QM_TRY(world::warnScriptFault(world.runtime, object,
-                                  world::applyBlockValues(world, object, *look.decl, *look.block)));
+                                  world::applyBlockValues(world, object, *look.decl, *look.block, world::BlockSource::Modules)));
     if (!object.host) return Error::None;
     ActorWriter writer(world, *object.host);
     if (object.host->kind == HostKind::Actor) QM_TRY(writer.items(*look.block));

@@ -25,6 +25,7 @@
 #include "core/world_services.h"
 #include "loaders/level_geometry.h"
 #include "platform/result.h"
+#include "script/checker_hooks.h"
 #include "script/runtime.h"
 #include "script/traits.h"
 
@@ -78,13 +79,24 @@ struct DialogSource {
 using ArchetypeResolver = Result<Object*> (*)(World& world, std::string_view name, std::string_view archetype,
                                               const ClassRecord& hostTemplate);
 
-// The archetype block each block derives from, as far as asked, for one
-// checker while its block count stays.
+// The archetype block each block derives from, and the engine field each
+// item of a block of the modules writes, as far as asked, for one checker
+// while its block count stays.
 struct ArchetypeMemo {
-    explicit ArchetypeMemo(std::pmr::memory_resource& memory) : found(&memory) {}
+    explicit ArchetypeMemo(std::pmr::memory_resource& memory) : found(&memory), fields(&memory) {}
+    // Forgets everything when the checker or its block count differ.
+    void keepFor(const void* forChecker, size_t forBlockKeys)
+    {
+        if (checker == forChecker && blockKeys == forBlockKeys) return;
+        found.clear();
+        fields.clear();
+        checker = forChecker;
+        blockKeys = forBlockKeys;
+    }
     const void* checker = nullptr;
     size_t blockKeys = 0;
     std::pmr::unordered_map<const Block*, std::optional<core::BlockRef>> found;
+    std::pmr::unordered_map<const BlockField*, FieldInfo> fields;
 };
 
 struct WorldFlags {
@@ -130,6 +142,8 @@ struct World {
     // The runtime class of each script component attached in this World.
     std::pmr::unordered_map<const ComponentDecl*, Class*> componentClasses;
     ArchetypeMemo archetypes;
+    // The memo in use: the World's own, or the one of the modules it shares.
+    ArchetypeMemo* archetypeMemo = &archetypes;
     // The variables each schema class gives its objects, prepared on first use (in the Runtime's arena).
     std::pmr::unordered_map<const SchemaClass*, std::span<const VarMap::Entry>> schemaVariables;
     // While an object of a block nested in a level block is made by its

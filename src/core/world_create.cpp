@@ -6,6 +6,7 @@
 #include "core/level_objects.h"
 #include "core/level_population.h"
 #include "core/natives.h"
+#include "core/shared_modules.h"
 #include "core/world_host.h"
 #include "core/world_modules.h"
 #include "core/world_start.h"
@@ -71,7 +72,7 @@ Status build(World& world, const WorldMaker& maker, std::string_view levelName, 
         QM_TRY(natives::registerAll(world));
         natives::installHostHooks(world);
         if (world.rules.projectRules()) {
-            QM_TRY(loadModules(world));
+            QM_TRY(maker.modules ? maker.modules->lend(world) : loadModules(world));
             QM_TRY(makeGameObject(world));
         }
         QM_TRY(readGeometry(world, options));

@@ -14,6 +14,7 @@
 namespace qm {
 
 class GameDataBuilder;
+class SharedModules;
 
 // Filled by the level loading: the model cache's preload of the objects'
 // "mesh" names.
@@ -37,7 +38,12 @@ struct WorldLayers {
 struct WorldMaker {
     rules::RulesState* rules = nullptr;
     std::pmr::memory_resource* hostAllocator = std::pmr::get_default_resource();
+    // What the World's lists, arenas and Runtime draw on: a WorldMemory keeps
+    // the blocks of ended Worlds for the next one.
     std::pmr::memory_resource* worldAllocator = std::pmr::get_default_resource();
+    // The project's checked modules, shared by the Worlds; none: each World
+    // parses and checks the sources itself.
+    SharedModules* modules = nullptr;
     GameDataBuilder* builder = nullptr;  // none: every creation fails with NoSource
     ModelCache* modelCache = nullptr;
     ModelPreload* models = nullptr;

@@ -198,4 +198,15 @@ void deinit(WorldHost& host)
     host.sharedBattleBlock = BattleBlock{};
 }
 
+Status keepAcrossWorlds(WorldHost& host, std::pmr::memory_resource& upstream)
+{
+    return catchOutOfMemory([&]() -> Status {
+        host.memory = std::make_unique<WorldMemory>(upstream);
+        host.modules = std::make_unique<SharedModules>();
+        host.maker.worldAllocator = host.memory.get();
+        host.maker.modules = host.modules.get();
+        return success();
+    });
+}
+
 } // namespace qm::world

@@ -3,7 +3,9 @@
 // rebuilt by level name and the kept level snapshots.
 #pragma once
 
+#include "core/shared_modules.h"
 #include "core/world_create.h"
+#include "core/world_memory.h"
 
 #include <memory>
 #include <memory_resource>
@@ -39,6 +41,11 @@ struct WorldHost {
     std::unordered_map<std::string, World*> rebuiltWorlds;
     SnapshotStore snapshots;
     BattleBlock sharedBattleBlock;  // outlives level changes
+    // What the Worlds keep across level changes once `keepAcrossWorlds` made
+    // them: the memory they draw on and the project's checked modules. The
+    // host must be emptied (`deinit`) before it ends.
+    std::unique_ptr<WorldMemory> memory;
+    std::unique_ptr<SharedModules> modules;
 };
 
 namespace world {
@@ -86,6 +93,12 @@ Result<World*> resolveWorld(WorldHost& host, std::string_view name);
 
 // Drops every World and snapshot; the host can be used again.
 void deinit(WorldHost& host);
+
+// Makes the host's Worlds draw on memory kept across them (taken from
+// `upstream`) and share the project's checked modules: the maker's world
+// allocator and modules become the host's own. Called before the first
+// World; deinit keeps both. Errors: OutOfMemory.
+Status keepAcrossWorlds(WorldHost& host, std::pmr::memory_resource& upstream = *std::pmr::new_delete_resource());
 
 } // namespace world
 } // namespace qm

@@ -18,19 +18,20 @@
 #include "script/traits.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace qm::world {
 namespace {
 
-// Every source of the rules that parses, in order; the others are left out
-// with their warning.
-Result<std::vector<Module*>> parseSources(World& world)
+// Every source that parses, in order; the others are left out with their
+// warning.
+Result<std::vector<Module*>> parseSources(std::span<const rules::Source> sources, std::pmr::memory_resource& arena)
 {
     std::vector<Module*> modules;
-    for (const rules::Source& source : world.rules.scripts()) {
+    for (const rules::Source& source : sources) {
         ParseDiagnostic diagnostic;
-        const Result<Module*> parsed = parseModule(world.runtime.worldArena(), source.text, source.name, diagnostic);
+        const Result<Module*> parsed = parseModule(arena, source.text, source.name, diagnostic);
         if (parsed) {
             modules.push_back(*parsed);
             continue;
@@ -41,42 +42,48 @@ Result<std::vector<Module*>> parseSources(World& world)
     return modules;
 }
 
-CheckHooks checkHooks(World& world)
+CheckHooks checkHooks(Runtime& runtime, bool projectRules)
 {
     CheckHooks hooks;
-    hooks.context = &world.runtime;
+    hooks.context = &runtime;
     hooks.nativeLookup = [](void* context, std::string_view name) {
         return natives::lookupByName(*static_cast<Runtime*>(context), name);
     };
     hooks.abilities = traits::abilities();
-    natives::installKindField(hooks, world.rules.projectRules());
+    natives::installKindField(hooks, projectRules);
     return hooks;
 }
 
 } // namespace
 
-Status loadModules(World& world)
+Result<std::unique_ptr<Checker>> checkSources(const ModuleSources& sources, std::pmr::memory_resource& arena,
+                                              ScriptError& loadError)
 {
-    return catchOutOfMemory([&]() -> Status {
-        Runtime& runtime = world.runtime;
+    return catchOutOfMemory([&]() -> Result<std::unique_ptr<Checker>> {
         traits::load();
         traits::resolveBits();
-        QM_TRY_ASSIGN(const std::vector<Module*> modules, parseSources(world));
-        QM_TRY_ASSIGN(const std::vector<core::SourceWarning> clashes,
-                      levels::collect(runtime.worldArena(), modules));
+        QM_TRY_ASSIGN(const std::vector<Module*> modules, parseSources(sources.sources, arena));
+        QM_TRY_ASSIGN(const std::vector<core::SourceWarning> clashes, levels::collect(arena, modules));
         for (const core::SourceWarning& clash : clashes) core::warnAtLine(clash);
-        if (modules.empty()) return success();
+        if (modules.empty()) return std::unique_ptr<Checker>();
 
-        auto owned = std::make_unique<Checker>();
-        Checker& checker = *owned;
-        runtime.checker = std::move(owned);
-        const checker::PhaseInput input{checker, runtime.worldArena(), runtime.loadError, foundation::longText()};
+        auto checker = std::make_unique<Checker>();
+        const checker::PhaseInput input{*checker, arena, loadError, foundation::longText()};
         for (Module* module : modules) QM_TRY(checker::registerPhase(input, *module));
-        QM_TRY(checker::checkPhase(input, checkHooks(world)));
-        for (const EventWarning& nearMiss : checker.methodRecords)
+        QM_TRY(checker::checkPhase(input, checkHooks(sources.natives, sources.projectRules)));
+        for (const EventWarning& nearMiss : checker->methodRecords)
             core::warnAtLine({nearMiss.file, nearMiss.message, nearMiss.line});
-        return success();
+        return checker;
     });
+}
+
+Status loadModules(World& world)
+{
+    Runtime& runtime = world.runtime;
+    const ModuleSources sources{world.rules.scripts(), runtime, world.rules.projectRules()};
+    QM_TRY_ASSIGN(std::unique_ptr<Checker> checker, checkSources(sources, runtime.worldArena(), runtime.loadError));
+    if (checker) runtime.checker = std::move(checker);
+    return success();
 }
 
 Status makeGameObject(World& world)

@@ -7,15 +7,37 @@
 #pragma once
 
 #include "platform/result.h"
+#include "rules/rules_state.h"
+
+#include <memory>
+#include <memory_resource>
+#include <span>
 
 namespace qm {
+class Checker;
+struct Runtime;
+struct ScriptError;
 struct World;
 }
 
 namespace qm::world {
 
-// Parses, folds, registers and checks the rules' sources; no module that
-// parses leaves the Runtime without a checker. Errors: OutOfMemory.
+// What a set of modules is checked against: the sources, the Runtime whose
+// natives calls bind to (only read), and whether the engine's rules are on.
+struct ModuleSources {
+    std::span<const rules::Source> sources;
+    Runtime& natives;
+    bool projectRules = false;
+};
+
+// Parses, folds, registers and checks the sources in the arena, with every
+// warning; a dropped module's diagnostic lands in loadError. None when no
+// module parses. Errors: OutOfMemory.
+Result<std::unique_ptr<Checker>> checkSources(const ModuleSources& sources, std::pmr::memory_resource& arena,
+                                              ScriptError& loadError);
+
+// checkSources over the rules' sources in the World's own arena; no module
+// that parses leaves the Runtime without a checker. Errors: OutOfMemory.
 Status loadModules(World& world);
 
 // The object "game" with every component whose host list names "game"; it

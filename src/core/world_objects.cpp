@@ -25,6 +25,27 @@ Result<Host*> copyHost(World& world, const ClassRecord& hostTemplate)
     });
 }
 
+// The object around a host already made; the host is freed when the object
+// cannot be made.
+Result<Object*> objectOfHost(World& world, std::string_view name, Class* cls, Host* host)
+{
+    Runtime& runtime = world.runtime;
+    auto made = [&]() -> Result<Object*> {
+        QM_TRY_ASSIGN(Object* const object, Object::make(runtime.worldArena(), name, cls));
+        if (cls) QM_TRY(initObjectVars(runtime, *object, *cls));
+        QM_TRY(runtime.registerObject(*object));
+        return object;
+    }();
+    if (!made) {
+        world.hostPool.deallocate(host, sizeof(Host), alignof(Host));
+        return made.error();
+    }
+    Object* const object = *made;
+    object->host = host;
+    object->hostTrait = findHostTrait(*object);
+    return object;
+}
+
 // The base name of a class file path: without leading and trailing '/', its
 // last '/' component.
 std::string_view baseOf(std::string_view path)
@@ -111,21 +132,15 @@ const Trait* findHostTrait(const Object& object)
 Result<Object*> createObject(World& world, std::string_view name, Class* cls, const ClassRecord& hostTemplate)
 {
     QM_TRY_ASSIGN(Host* const host, copyHost(world, hostTemplate));
-    Runtime& runtime = world.runtime;
-    auto made = [&]() -> Result<Object*> {
-        QM_TRY_ASSIGN(Object* const object, Object::make(runtime.worldArena(), name, cls));
-        if (cls) QM_TRY(initObjectVars(runtime, *object, *cls));
-        QM_TRY(runtime.registerObject(*object));
-        return object;
-    }();
-    if (!made) {
-        world.hostPool.deallocate(host, sizeof(Host), alignof(Host));
-        return made.error();
-    }
-    Object* const object = *made;
-    object->host = host;
-    object->hostTrait = findHostTrait(*object);
-    return object;
+    return objectOfHost(world, name, cls, host);
+}
+
+Result<Object*> createObjectOfKind(World& world, std::string_view name, Class* cls, std::string_view extension)
+{
+    QM_TRY_ASSIGN(Host* const host, copyHost(world, Host::blank()));
+    host->setExtension(extension);
+    host->fromClassFile = 1;
+    return objectOfHost(world, name, cls, host);
 }
 
 Result<Object*> createObjectFromFile(World& world, std::string_view path)
@@ -146,13 +161,10 @@ Result<Object*> createObjectFromFile(World& world, std::string_view path)
         warnUnbuildable(path, world.runtime.loadError, cls.error());
         return nullptr;
     }
-    ClassRecord record;
-    record.initForExtension(extension);
-    record.fromClassFile = 1;
     // The whole path up to the extension: the folders stay in the name.
     const auto nameLength = static_cast<size_t>(extension.data() - path.data());
-    QM_TRY_ASSIGN(Object* const object, createObject(world, path.substr(0, nameLength), *cls, record));
-    if (record.kind == HostKind::Level) world.currentLevel = object;
+    QM_TRY_ASSIGN(Object* const object, createObjectOfKind(world, path.substr(0, nameLength), *cls, extension));
+    if (object->host->kind == HostKind::Level) world.currentLevel = object;
     return object;
 }
 

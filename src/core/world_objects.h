@@ -26,6 +26,10 @@ namespace qm::world {
 // name map unless an earlier object holds the name, and its host trait.
 // Errors: OutOfMemory (the host copy is freed).
 Result<Object*> createObject(World& world, std::string_view name, Class* cls, const ClassRecord& hostTemplate);
+// The same with the record of a class file of the extension
+// (`initForExtension`), marked as made from a class file; the record is
+// made in place.
+Result<Object*> createObjectOfKind(World& world, std::string_view name, Class* cls, std::string_view extension);
 
 // The object of a classic class file, named after the path less its
 // extension. None, without a word, for an extension of no class kind; none

@@ -3,6 +3,7 @@
 #include "level/model_cache.h"
 #include "level/model_frames.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -10,12 +11,27 @@
 namespace qm::view {
 namespace {
 
-// A triangle is cut along each side into 8: 45 lattice points, 64 triangles.
+// Under a perspective camera a triangle is cut along each side into 8 (45
+// lattice points, 64 triangles), so that its texture follows the depth. Where
+// the projection is affine over the triangle (the fixed view, or corners at
+// one depth) the cut pieces would lie exactly on the whole triangle: it is
+// drawn whole, which costs the renderer a 64th of the triangles.
 constexpr int kCuts = 8;
 constexpr size_t kLatticePoints = 45;
 constexpr size_t kLatticeIndices = 64 * 3;
+constexpr float kSameDepth = 1e-5f;
 
-constexpr int rowStart(int i) { return 9 * i - i * (i - 1) / 2; }
+int rowStart(int i, int cuts) { return (cuts + 1) * i - i * (i - 1) / 2; }
+
+bool affineOver(const Camera& camera, const std::array<WorldPoint, 3>& corners)
+{
+    if (!(camera.on & 1)) return true;
+    std::array<float, 3> depth{};
+    for (int k = 0; k < 3; ++k) depth[k] = projection::project(camera, corners[k]).nearness;
+    const float low = std::min({depth[0], depth[1], depth[2]});
+    const float high = std::max({depth[0], depth[1], depth[2]});
+    return high - low <= kSameDepth * std::max(std::fabs(low), std::fabs(high));
+}
 
 struct Placement {
     std::array<float, 9> rotation{};
@@ -77,10 +93,11 @@ Status drawRing(ModelCache& models, platform::Renderer& renderer, const RingView
                     uv[k] = {std::bit_cast<float>(vertex[3]), std::bit_cast<float>(vertex[4])};
                 }
                 const int base = static_cast<int>(vertices.size());
-                for (int i = 0; i <= kCuts; ++i)
-                    for (int j = 0; j <= kCuts - i; ++j) {
-                        const float a = static_cast<float>(i) / kCuts;
-                        const float b = static_cast<float>(j) / kCuts;
+                const int cuts = affineOver(view.camera, corners) ? 1 : kCuts;
+                for (int i = 0; i <= cuts; ++i)
+                    for (int j = 0; j <= cuts - i; ++j) {
+                        const float a = static_cast<float>(i) / static_cast<float>(cuts);
+                        const float b = static_cast<float>(j) / static_cast<float>(cuts);
                         const float c = 1.0f - a - b;
                         const WorldPoint at{c * corners[0].x + a * corners[1].x + b * corners[2].x,
                                             c * corners[0].y + a * corners[1].y + b * corners[2].y,
@@ -91,14 +108,13 @@ Status drawRing(ModelCache& models, platform::Renderer& renderer, const RingView
                                             {c * uv[0].x + a * uv[1].x + b * uv[2].x,
                                              c * uv[0].y + a * uv[1].y + b * uv[2].y}});
                     }
-                for (int i = 0; i < kCuts; ++i) {
-                    const int count = kCuts + 1 - i;
+                for (int i = 0; i < cuts; ++i) {
+                    const int count = cuts + 1 - i;
+                    const int row = base + rowStart(i, cuts);
+                    const int next = base + rowStart(i + 1, cuts);
                     for (int k = 0; k <= count - 2; ++k) {
-                        indices.insert(indices.end(), {base + rowStart(i) + k, base + rowStart(i + 1) + k,
-                                                       base + rowStart(i) + k + 1});
-                        if (k <= count - 3)
-                            indices.insert(indices.end(), {base + rowStart(i) + k + 1, base + rowStart(i + 1) + k,
-                                                           base + rowStart(i + 1) + k + 1});
+                        indices.insert(indices.end(), {row + k, next + k, row + k + 1});
+                        if (k <= count - 3) indices.insert(indices.end(), {row + k + 1, next + k, next + k + 1});
                     }
                 }
             }

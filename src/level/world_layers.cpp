@@ -7,18 +7,20 @@
 namespace qm::level {
 namespace {
 
-Status prepare(void*, World& world)
+Status prepare(void* sharedFiles, World& world)
 {
-    QM_TRY(classic::install(world.runtime));
+    QM_TRY_ASSIGN(classic::Layer* const layer, classic::install(world.runtime));
+    layer->shared = static_cast<classic::SharedFiles*>(sharedFiles);
     if (world.provider) world.play.loader = scene::providerLoader(*world.provider);
     return success();
 }
 
 } // namespace
 
-WorldLayers worldLayers()
+WorldLayers worldLayers(classic::SharedFiles* sharedFiles)
 {
     WorldLayers layers;
+    layers.context = sharedFiles;
     layers.prepare = &prepare;
     return layers;
 }

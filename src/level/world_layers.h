@@ -5,9 +5,15 @@
 
 #include "core/world_create.h"
 
+namespace qm::classic {
+class SharedFiles;
+}
+
 namespace qm::level {
 
-// The seam filled for World creation. Errors of its prepare: OutOfMemory.
-WorldLayers worldLayers();
+// The seam filled for World creation. With `sharedFiles`, the Worlds take
+// the class script files parsed there when their texts are the same; the
+// store outlives them. Errors of its prepare: OutOfMemory.
+WorldLayers worldLayers(classic::SharedFiles* sharedFiles = nullptr);
 
 } // namespace qm::level

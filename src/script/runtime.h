@@ -90,7 +90,9 @@ struct Runtime {
 
     // ---- state (the fields of the record, in order)
     ScriptError loadError;
-    std::unique_ptr<CheckerState> checker;  // filled while the checker lives in the runtime
+    // Filled while the checker lives in the runtime; Runtimes of one game may
+    // share one checker (and the parse trees it holds), read-only.
+    std::shared_ptr<CheckerState> checker;
     std::pmr::monotonic_buffer_resource stringArena;  // every text and list the interpreter makes
     struct {
         void* context = nullptr;

@@ -32,6 +32,8 @@ public:
     std::string log;                 // the lines logged while the last World was created
     // Called at the end of the layers' preparation, just before the natives.
     std::function<void(World&)> onPrepared;
+    // The class files parsed for every World made here; none: each parses its own.
+    classic::SharedFiles* sharedFiles = nullptr;
 
     explicit CreationWorld(bool engineRules = false) { rules.setProjectRules(engineRules); }
     ~CreationWorld()
@@ -60,6 +62,13 @@ public:
         log = capture.text();
         if (made) worlds_.push_back(*made);
         return made;
+    }
+
+    // Ends a World made here before the harness does.
+    void destroy(World* world)
+    {
+        std::erase(worlds_, world);
+        world::destroy(world);
     }
 
     // The project's sources, for creations under the engine's rules.
@@ -91,7 +100,8 @@ private:
     static Status prepare(void* context, World& world)
     {
         auto& self = *static_cast<CreationWorld*>(context);
-        QM_TRY(level::worldLayers().prepare(nullptr, world));
+        const WorldLayers layers = level::worldLayers(self.sharedFiles);
+        QM_TRY(layers.prepare(layers.context, world));
         static const NativeDescriptor kOneText{"int(string)", "", {0, 0, 0, 0}};
         QM_TRY(world.runtime.registerNative("rec", &self, &CreationWorld::rec, kOneText));
         QM_TRY(world.runtime.registerNative("spawn", &world, &CreationWorld::spawn, kOneText));

@@ -304,6 +304,31 @@ TEST(WorldHostRestart, TheNewWorldBecomesCurrent)
     worlds.expectAllReleased();
 }
 
+TEST(WorldHostRestart, WorldsKeptAcrossReuseTheMemoryOfTheWorldsBefore)
+{
+    Worlds worlds;
+    {
+        WorldHost host = worlds.host();
+        ASSERT_TRUE(world::keepAcrossWorlds(host, worlds.memory).ok());
+        EXPECT_EQ(host.maker.worldAllocator, host.memory.get());
+        EXPECT_EQ(host.maker.modules, host.modules.get());
+        ASSERT_TRUE(world::restart(host, "L01", WorldOptions{}, nullptr).ok());
+        const size_t asked = worlds.memory.allocations;
+        const size_t held = worlds.memory.outstanding;
+        for (const std::string_view level : {"L01", "L01", "L01"}) {
+            ASSERT_TRUE(world::restart(host, level, WorldOptions{}, nullptr).ok());
+            EXPECT_EQ(worlds.memory.allocations, asked);
+            EXPECT_EQ(worlds.memory.outstanding, held);
+        }
+        world::deinit(host);
+        EXPECT_EQ(host.memory->inUse(), 0u);
+        EXPECT_GT(worlds.memory.outstanding, 0u);  // kept for the next World
+        ASSERT_TRUE(world::restart(host, "L02", WorldOptions{}, nullptr).ok());
+        world::deinit(host);
+    }
+    worlds.expectAllReleased();
+}
+
 TEST(WorldHostRestart, ASavedLevelIsLaidOnceAndNamesTheSelectedHero)
 {
     struct Case {
