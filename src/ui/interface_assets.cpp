@@ -3,7 +3,9 @@
 #include "loaders/archive.h"
 #include "loaders/font_names.h"
 #include "loaders/safe_path.h"
+#include "loaders/textures/texture_from_rgba.h"
 #include "loaders/textures/textures_load.h"
+#include "ui/panel_picture.h"
 
 #include <span>
 
@@ -178,6 +180,10 @@ std::unique_ptr<UiTextures> loadUiTextures(const InterfaceSource& source)
         QM_TRY(openArchives(ui->store, source.datFolder, kSpriteArchive));
         const rows::UiAssetsRow& n = source.names;
         QM_TRY_ASSIGN(ui->sets[0], loadSet(source, ui->store, n.panel, true));
+        if (const Result<RgbaImage> plate = panelPicture()) {
+            if (Result<platform::Texture> texture = texture::fromRgbaLinear(source.renderer, *plate))
+                ui->panelTexture = std::move(texture).value();
+        }
         const std::string_view optional[] = {n.cursor, n.fighterInfo, n.border,    n.spinner, n.atlas,    n.skills,
                                              n.intro,  n.heroStats,   n.dialogBox, n.report,  n.itemList, n.scrollbar};
         for (size_t i = 0; i < std::size(optional); ++i)

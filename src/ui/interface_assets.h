@@ -57,6 +57,7 @@ struct UiTextures {
     // panel, cursor, fighter_info, border, spinner, atlas, skills, intro,
     // hero_stats, dialog_box, report, item_list, scrollbar
     std::array<TextureSet, 13> sets;
+    std::optional<platform::Texture> panelTexture; // the built-in plate, linear scaling
     GlyphMetrics hpMetrics{};
     std::optional<BitmapFont> smallFont;
     std::optional<BitmapFont> systemFont;

@@ -2,6 +2,7 @@
 // with parts taken away: which groups load, their failures, the message
 // font's language page, the examine texts and the font-name buffers.
 #include "ui/interface_assets.h"
+#include "ui/panel_picture.h"
 
 #include "fixtures/sample_archives.h"
 #include "loaders/store_folder.h"
@@ -67,7 +68,9 @@ TEST_F(InterfaceAssets, GroupsOverPartsOfTheSampleGame)
         qm::testing::StoreFolder folder;
         write(folder, archives);
         const InterfaceSource from = source(folder, 0);
-        EXPECT_EQ(loadUiTextures(from) != nullptr, c.uiTextures) << c.name;
+        const auto ui = loadUiTextures(from);
+        EXPECT_EQ(ui != nullptr, c.uiTextures) << c.name;
+        if (ui != nullptr) EXPECT_TRUE(ui->panelTexture.has_value()) << c.name;
         ExamineMaps examine;
         const auto sprites = loadSpriteStore(from, examine);
         EXPECT_EQ(sprites.ok() ? std::nullopt : std::optional<Error>(sprites.error()), c.sprites) << c.name;
@@ -80,6 +83,18 @@ TEST_F(InterfaceAssets, GroupsOverPartsOfTheSampleGame)
         }
         if (safe.ok()) EXPECT_FALSE((*safe)->atlas.keepPixels) << c.name;
     }
+}
+
+TEST(PanelPicture, AnOpaquePlateWithLighterRivets)
+{
+    const auto plate = panelPicture();
+    ASSERT_TRUE(plate.ok());
+    ASSERT_EQ(plate->width, kPanelWidth);
+    ASSERT_EQ(plate->height, kPanelHeight);
+    const auto bytes = plate->bytes();
+    for (size_t i = 3; i < bytes.size(); i += 4) ASSERT_EQ(bytes[i], 255) << i / 4;
+    const auto red = [&](uint32_t x, uint32_t y) { return bytes[(size_t{y} * kPanelWidth + x) * 4]; };
+    EXPECT_GT(red(14, 14), red(111, 60)); // a rivet against the plate
 }
 
 TEST_F(InterfaceAssets, MessageFontPagesFollowTheLanguage)
