@@ -89,11 +89,10 @@ ui::FrameState frameState(App& app)
     state.play = app.play.level->playState();
     ui::PlayViewFrame& view = state.playView;
     view.settings = viewSettings(app);
-    // The level's own sprite textures and effects stay while the App lends none.
-    if (state.play != nullptr) {
-        view.settings.spriteTextures = state.play->spriteTextures;
-        view.settings.effects = state.play->effects;
-    }
+    view.settings.spriteTextures = app.assets.sprites;
+    view.settings.imageTextures = app.assets.images;
+    // The effects stay the level's own while the App lends none.
+    if (state.play != nullptr) view.settings.effects = state.play->effects;
     view.scroll = app.view.scroll;
     view.pointer = app.view.pointer;
     view.renderScale = app.presentation.detail.level;

@@ -2,6 +2,7 @@
 
 #include "app/frame_loop.h"
 #include "app/game_output.h"
+#include "app/interface_load.h"
 #include "app/mix_dump_file.h"
 #include "app/play_start.h"
 #include "app/present_settings.h"
@@ -229,9 +230,17 @@ Status runWindowed(const Startup& startup)
     SdlFrame& frame = output->makeFrame(app);
     app.presentation.drawing = &frame;
     app.presentation.presenter = &frame;
-    // The main menu's interface records are not loaded yet: play mode has no
-    // menu, slots or options to apply, and the viewer never has them.
-    startPlay(app, startup.io, PlayStartRequest{nullptr, options.shot.has_value()});
+    // The viewer never has the main menu's assets.
+    InterfaceAssets interface;
+    if (startup.content != nullptr) {
+        rules::RulesState& rules = startup.content->rules;
+        const ui::InterfaceSource source{output->renderer(), startup.io, startup.content->folders.dat.handle(),
+                                         rules.style().interfaceAssets, 0};
+        loadInterface(app, source, rules, options.play, interface);
+    }
+    PlayStartRequest playStart{interface.menu.get(), options.shot.has_value()};
+    if (app.rules != nullptr) playStart.startupVideos = startupVideos(*app.rules);
+    startPlay(app, startup.io, playStart);
     if (!options.shot) platform::hideCursor();
 
     StandInInput standIn(CutsceneParts{app.video, app.sound, app.play, app.platform});
@@ -266,6 +275,7 @@ Status runWindowed(const Startup& startup)
     app.presentation.drawing = &frame;
     screens.releaseTextures();
     if (viewerRun.entries) viewerRun.entries->releaseTextures();
+    interface.release(app);
     shutdown(app, records, *output);
     return result;
 }
