@@ -235,7 +235,7 @@ Status runWindowed(const Startup& startup)
     if (startup.content != nullptr) {
         rules::RulesState& rules = startup.content->rules;
         const ui::InterfaceSource source{output->renderer(), startup.io, startup.content->folders.dat.handle(),
-                                         rules.style().interfaceAssets, 0};
+                                         rules.style().interfaceAssets, startup.content->catalogue.texts().language};
         loadInterface(app, source, rules, options.play, interface);
     }
     PlayStartRequest playStart{interface.menu.get(), options.shot.has_value()};
