@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
+
 #include <vector>
 
 namespace {
@@ -25,7 +27,10 @@ constexpr uint32_t kRows = 14;
 constexpr float kTileSide = 32.0f;
 constexpr int kRange = 4;  // the walk range: tiles within 4 steps of the fighter
 
-// Every texture a white 8 × 8 square; the ring model "kwadrat" of the fixtures.
+// Every texture a white 8 × 8 square; the ring model "kwadrat" of the fixtures
+// at its own scale 1, as a game's selection ring has: at scale 0 a ring is drawn
+// 24 times its size, so the click marker (150 × the actor scale) would span the
+// frame and the trail's 48 quads would cover it twice over.
 struct BattleSources {
     fixtures::ModelFiles ring = fixtures::ringModel();
     TextureCache textures{TextureAssetSource{
@@ -38,7 +43,9 @@ struct BattleSources {
     ModelCache models{ModelAssetSource{
         this, [](void* context, std::string_view) -> Result<Model> {
             const fixtures::ModelFiles& files = static_cast<BattleSources*>(context)->ring;
-            return model::decode(files.mesh, files.animations, files.boneFrames);
+            Result<Model> ring = model::decode(files.mesh, files.animations, files.boneFrames);
+            if (ring) ring->value = std::bit_cast<uint32_t>(1.0f);
+            return ring;
         },
         nullptr, nullptr}};
 };
@@ -129,13 +136,14 @@ struct BattleLevel : bench::ViewLevel {
 };
 
 // The vertices of the battle marks each frame adds: six a revealed side,
-// four a filled tile, 90 a ring (two triangles cut into 45 points each) and
-// 24 for the free tile frame under the pointer.
+// four a filled tile, 6 a ring (its two triangles drawn whole: the camera looks
+// straight down, so the floor maps affinely) and 24 for the free tile frame
+// under the pointer.
 double battleVertices(const BattleLevel& level, BattlePhase phase)
 {
     const double grid = 6.0 * static_cast<double>(level.state->view.gridEdges.edges.size());
     const double walk = 4.0 * level.walkTiles;
-    if (phase == BattlePhase::HeroTurn) return grid + walk + 48 * 90.0 + 24.0;
+    if (phase == BattlePhase::HeroTurn) return grid + walk + 48 * 6.0 + 24.0;
     return grid + walk + 4.0 * (level.world.battle.aiAttackList.size() + 1 + level.zone.size()) + 24.0;
 }
 

@@ -100,7 +100,7 @@ struct ViewLevel {
         world.levelName = "bench";
         Class* anim = *world.runtime.makeClass("anim", nullptr);
         for (int i = 0; i < kSprites; ++i) {
-            const std::string name = "s" + std::to_string(i % 8);
+            const std::string name = std::string("s").append(std::to_string(i % 8));
             if (!state->spriteMap.contains(name)) {
                 TextureSet set;
                 for (uint32_t f = 0; f < 4; ++f) {
@@ -113,7 +113,7 @@ struct ViewLevel {
             record.initForExtension(".anm");
             record.kind = HostKind::Anim;
             record.drawn = 1;
-            Object* object = *world::createObject(world, "a" + std::to_string(i), anim, record);
+            Object* object = *world::createObject(world, std::string("a").append(std::to_string(i)), anim, record);
             std::pmr::memory_resource& arena = world.runtime.worldArena();
             const std::string_view sprite = *arena::copyText(arena, name);
             setVar(*object, "sprite", {Value::ofString(sprite), TypeKind::String});
