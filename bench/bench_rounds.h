@@ -15,4 +15,14 @@ double secondsPerRound(Body body, int rounds = 50)
     return spent.count() / rounds;
 }
 
+// The seconds of one run of the body.
+template <class Body>
+double secondsOfOne(Body body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return spent.count();
+}
+
 } // namespace qm::bench

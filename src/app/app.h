@@ -27,6 +27,13 @@
 #include <optional>
 #include <string>
 
+namespace qm {
+class ModelCache;
+class TextureCache;
+class SpriteTextures;
+class ImageTextures;
+}
+
 namespace qm::sound {
 class SoundAssetSource;
 }
@@ -85,6 +92,15 @@ struct InterfacePart {
     console::ConsoleHost* console = nullptr;
     bool consoleOpen = false;
     uint64_t noticeExpiryMs = 0; // 0: no notice
+};
+
+// The model renderer's asset records the start-up made beside the App; each
+// is none while its record is absent.
+struct AssetsPart {
+    ModelCache* models = nullptr;
+    TextureCache* textures = nullptr;
+    SpriteTextures* sprites = nullptr;
+    ImageTextures* images = nullptr;
 };
 
 struct MenuMusic {
@@ -147,6 +163,7 @@ struct App {
     ui::ViewState view;
     PlayPart play;
     InterfacePart ui;
+    AssetsPart assets;
     SoundPart sound;
     VideoState video;
     ui::ViewerFrames viewer;

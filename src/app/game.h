@@ -6,6 +6,8 @@
 #include "app/game_folder.h"
 #include "app/config/options.h"
 #include "app/config/settings.h"
+#include "classic/classic_texts.h"
+#include "core/catalogue.h"
 #include "core/game_env_loader.h"
 #include "loaders/io.h"
 #include "platform/result.h"
@@ -31,6 +33,10 @@ struct GameContent {
     std::optional<std::string> startArea;
     // For the world creation: the game data builders and the battle test.
     GameDataHooks gameData;
+    // The entity table and texts the rules read: a project's catalogue, or
+    // the classic game's scan and string table (whose bytes it borrows).
+    std::optional<classic::ClassicTexts> classicTexts;
+    core::Catalogue catalogue;
 };
 
 // What the first steps of the run hand to the rest of it.

@@ -74,4 +74,29 @@ view::ViewSettings viewSettings(const App& app)
     return settings;
 }
 
+ui::FrameState frameState(App& app)
+{
+    ui::FrameState state;
+    ui::ScreenFacts& facts = state.facts;
+    facts.transitionActive = app.play.transition.active;
+    facts.videoPlaying = app.videoPlaying();
+    facts.menuOpen = app.menuOpen();
+    facts.inPlay = app.play.inPlay();
+    facts.keypadShown = keypadOpen(app);
+    facts.inventoryOpen = app.ui.inventoryOpen;
+    if (!facts.inPlay) return state;
+
+    state.play = app.play.level->playState();
+    ui::PlayViewFrame& view = state.playView;
+    view.settings = viewSettings(app);
+    view.settings.spriteTextures = app.assets.sprites;
+    view.settings.imageTextures = app.assets.images;
+    // The effects stay the level's own while the App lends none.
+    if (state.play != nullptr) view.settings.effects = state.play->effects;
+    view.scroll = app.view.scroll;
+    view.pointer = app.view.pointer;
+    view.renderScale = app.presentation.detail.level;
+    return state;
+}
+
 } // namespace qm::app

@@ -6,6 +6,7 @@
 #include "app/config/options.h"
 #include "level/presentation.h"
 #include "level/view_settings.h"
+#include "ui/frame_screens.h"
 
 namespace qm::app {
 
@@ -17,5 +18,8 @@ present::PresentSettings presentSettings(const App& app);
 // The view's settings for the frame drawer; it adds the sprite textures and
 // the effects it draws with.
 view::ViewSettings viewSettings(const App& app);
+
+// The screen choice's facts and the play view's inputs of this frame.
+ui::FrameState frameState(App& app);
 
 } // namespace qm::app

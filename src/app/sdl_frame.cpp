@@ -1,6 +1,7 @@
 #include "app/sdl_frame.h"
 
 #include "app/present_settings.h"
+#include "ui/debug_text.h"
 
 #include "platform/png.h"
 #include "platform/log.h"
@@ -75,11 +76,7 @@ Status SdlFrame::drawFrame() { return success(); }
 void SdlFrame::drawDebugText(std::string_view text, float x, float y)
 {
     const platform::Colour saved = renderer_.drawColour();
-    const float width = 8.0f * static_cast<float>(text.size());
-    (void)renderer_.setDrawColour({0, 0, 0, 192});
-    (void)renderer_.fillRect(FRect{x - 1.0f, y - 1.0f, width + 2.0f, 10.0f});
-    (void)renderer_.setDrawColour({255, 255, 255, 255});
-    (void)renderer_.debugText(x, y, text);
+    ui::drawDebugText(renderer_, text, x, y);
     (void)renderer_.setDrawColour(saved);
 }
 
@@ -118,8 +115,12 @@ Status SdlFrame::drawOverTarget(const TargetPixels& pixels)
 
 Status SdlFrame::captureFrame(std::string_view path)
 {
+    // The whole target, margins included, whatever viewport the frame left.
+    const platform::Rect viewport = renderer_.viewport();
+    if (!renderer_.setViewport(nullptr)) return sdlFailure();
     const platform::Rect rect = wholeTarget(renderer_);
     Result<platform::PixelRead> read = renderer_.readPixels(&rect);
+    (void)renderer_.setViewport(&viewport);
     if (!read) return sdlFailure();
     const platform::PixelRead& pixels = *read;
     return png::writeFile(path, png::Image{pixels.rgba, static_cast<uint32_t>(pixels.width),

@@ -2,12 +2,14 @@
 
 #include "app/frame_loop.h"
 #include "app/game_output.h"
+#include "app/interface_load.h"
 #include "app/mix_dump_file.h"
 #include "app/play_start.h"
 #include "app/present_settings.h"
 #include "app/sdl_loop_platform.h"
 #include "app/saves_folder.h"
 #include "app/sound_setup.h"
+#include "app/startup_sources.h"
 #include "app/startup_tunables.h"
 #include "app/stand_in_input.h"
 #include "app/stand_in_mixer.h"
@@ -113,7 +115,6 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
     app.view.scroll.y = std::clamp(app.view.scroll.y + options.scroll.y, 0.0f, maxY);
 
     viewer::ViewerDrawing& drawing = run.drawing.emplace(frame, output.renderer(), app.view, app.viewer, entries);
-    app.presentation.drawing = &drawing;
     const ViewerScreenHost& host = run.host.emplace(app.play, app.video, app.presentation);
     run.input.emplace(next, entries, drawing, host, app.view, app.viewer);
     return success();
@@ -178,24 +179,41 @@ Status runWindowed(const Startup& startup)
         buildSoundSource(app.sound, soundSource, options, startup.io, startup.content->folders.dat.handle());
     if (plan.fullscreen) (void)output->window().setFullscreen(true);
     applyStartupTunables(tunableTable, app.view, app.sound, app.presentation);
+    StartupRecords records;
+    level::AssetCaches assetCaches;
+    if (startup.content != nullptr) {
+        openAssetSources(app, records, assetCaches, startup.io, startup.content->folders.dat.handle(),
+                         &output->renderer());
+        loadEntitySource(*startup.content, startup.io);
+    }
 
     SdlFrame& frame = output->makeFrame(app);
     app.presentation.drawing = &frame;
     app.presentation.presenter = &frame;
-    // The main menu's interface records are not loaded yet: play mode has no
-    // menu, slots or options to apply, and the viewer never has them.
-    startPlay(app, startup.io, PlayStartRequest{nullptr, options.shot.has_value()});
+    // The viewer never has the main menu's assets.
+    InterfaceAssets interface;
+    if (startup.content != nullptr) {
+        rules::RulesState& rules = startup.content->rules;
+        const ui::InterfaceSource source{output->renderer(), startup.io, startup.content->folders.dat.handle(),
+                                         rules.style().interfaceAssets, 0};
+        loadInterface(app, source, rules, options.play, interface);
+    }
+    PlayStartRequest playStart{interface.menu.get(), options.shot.has_value()};
+    if (app.rules != nullptr) playStart.startupVideos = startupVideos(*app.rules);
+    startPlay(app, startup.io, playStart);
     if (!options.shot) platform::hideCursor();
 
     StandInInput standIn(CutsceneParts{app.video, app.sound, app.play, app.platform});
     ViewerRun viewerRun;
     Status result;
     if (startup.content != nullptr) result = openViewer(app, startup, *output, frame, standIn, viewerRun);
+    ui::ScreenFrame screens(frame, output->renderer(), [&app] { return frameState(app); });
+    if (viewerRun.drawing) screens.viewer = &*viewerRun.drawing;
+    app.presentation.drawing = &screens;
     ui::InputHandler& input = viewerRun.input ? static_cast<ui::InputHandler&>(*viewerRun.input) : standIn;
     SdlLoopPlatform loopPlatform(output->window(), output->presenter(), input);
     app.platform = &loopPlatform;
 
-    StartupRecords records;
     records.mixerVoices = [&mixer] { mixer.clearVoices(); };
 
     if (result.ok()) {
@@ -209,7 +227,9 @@ Status runWindowed(const Startup& startup)
         }
     }
     app.presentation.drawing = &frame;
+    screens.releaseTextures();
     if (viewerRun.entries) viewerRun.entries->releaseTextures();
+    interface.release(app);
     shutdown(app, records, *output);
     return result;
 }

@@ -55,7 +55,7 @@ public:
                 if (!text::startsWithIgnoreCase(rest, row.prefix)) continue;
                 std::string_view extension;
                 for (const std::string_view candidate : row.extensions)
-                    if (!candidate.empty() && rest.size() >= row.prefix.size() + candidate.size() &&
+                    if (!candidate.empty() && rest.size() > row.prefix.size() + candidate.size() &&
                         text::endsWithIgnoreCase(rest, candidate))
                         extension = candidate;
                 if (extension.empty()) continue;

@@ -104,6 +104,21 @@ Status Catalogue::install(std::span<const rules::EntityEntry> entries, rules::Ru
     return installed;
 }
 
+Status Catalogue::installClassicTexts(const std::unordered_map<uint32_t, std::string_view>& byId, uint8_t language,
+                                     rules::RulesState& rules)
+{
+    texts_ = CatalogueTexts{};
+    const Status installed = catchOutOfMemory([&] {
+        for (const auto& [id, text] : byId) texts_.byId.put(id, text);
+        texts_.language = language;
+        return success();
+    });
+    if (!installed.ok()) texts_ = CatalogueTexts{};
+    rules.setCatalogue(*this);
+    rules.resetMemo();
+    return installed;
+}
+
 Status Catalogue::build(const ModuleList& modules, std::string_view language, rules::RulesState& rules)
 {
     Status built = catchOutOfMemory([&] { return buildEntities(modules); });

@@ -53,6 +53,12 @@ public:
     // Installs an entity table (the classic game's, or an empty one) and
     // retires the rules' memo. Errors: OutOfMemory (the table is then empty).
     Status install(std::span<const rules::EntityEntry> entries, rules::RulesState& rules);
+    // The classic game's texts by id and its language index in place of the
+    // texts held so far, then the rules' resetMemo. The texts are borrowed:
+    // their bytes must outlive the catalogue's use of them. Errors:
+    // OutOfMemory (no texts are then held).
+    Status installClassicTexts(const std::unordered_map<uint32_t, std::string_view>& byId, uint8_t language,
+                               rules::RulesState& rules);
 
     // ---- what the rules read
     std::string_view sameAsName(std::string_view name) const override;

@@ -114,14 +114,18 @@ void bindTarget(const FrameLayout& layout, PresentTarget& app)
     const float scale = static_cast<float>(app.renderScale);
     (void)app.renderer.setTarget(&*app.target);
     (void)app.renderer.setScale(scale, scale);
-    if (layout.marginX != 0.0f || layout.marginY != 0.0f) {
-        const platform::Rect frame{static_cast<int>(layout.marginX), static_cast<int>(2.0f * layout.marginY),
-                                   platform::kFrameWidth, platform::kFrameHeight};
-        (void)app.renderer.setViewport(&frame);
-    }
+    if (const std::optional<platform::Rect> frame = frameViewport(layout.marginX, layout.marginY))
+        (void)app.renderer.setViewport(&*frame);
 }
 
 } // namespace
+
+std::optional<platform::Rect> frameViewport(float marginX, float marginY)
+{
+    if (marginX == 0.0f && marginY == 0.0f) return std::nullopt;
+    return platform::Rect{static_cast<int>(marginX), static_cast<int>(2.0f * marginY), platform::kFrameWidth,
+                          platform::kFrameHeight};
+}
 
 float marginX() { return current.marginX; }
 float marginY() { return current.marginY; }

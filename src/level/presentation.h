@@ -30,6 +30,10 @@ float marginX();
 float marginY();
 float backgroundScale();
 
+// The 640 × 480 interface viewport at (trunc(mx), trunc(2·my)); none when
+// both margins are 0 (the frame is then the target's origin).
+std::optional<platform::Rect> frameViewport(float marginX, float marginY);
+
 // The interface screens that take the whole frame: while one is up the view
 // has no margins, so it gets the plain 640 × 480 frame.
 struct FullFrameScreens {

@@ -41,6 +41,7 @@ uint32_t layerScale(uint32_t renderScale, float zoom, float backgroundScale)
 void syncSettings(const ViewSettings& app, level::PlayState& state)
 {
     state.spriteTextures = app.spriteTextures;
+    state.imageTextures = app.imageTextures;
     state.shadows = app.shadows ? 1 : 0;
     if (state.layer && state.layerPass != nullptr)
         rebuildLayers(app, state, layerScale(app.renderScale, app.zoom, app.backgroundScale));

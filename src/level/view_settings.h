@@ -23,6 +23,7 @@ struct ViewSettings {
     bool shadows = true;
     bool debugOverlays = false;
     SpriteTextures* spriteTextures = nullptr;
+    ImageTextures* imageTextures = nullptr;
     level::ViewEffects* effects = nullptr;  // none: no effects and no floating texts
     bool inventoryOpen = false;
     bool menuOpen = false;

@@ -21,9 +21,7 @@ void close(std::optional<OpenEntry>& open, ExamineTexts& texts)
     open.reset();
 }
 
-} // namespace
-
-Result<ExamineTexts> readExamineTexts(std::string_view text, std::string_view marker)
+Result<ExamineTexts> readTexts(std::string_view text, std::string_view marker)
 {
     ExamineTexts texts;
     std::optional<OpenEntry> open;
@@ -47,6 +45,13 @@ Result<ExamineTexts> readExamineTexts(std::string_view text, std::string_view ma
     }
     close(open, texts);
     return texts;
+}
+
+} // namespace
+
+Result<ExamineTexts> readExamineTexts(std::string_view text, std::string_view marker)
+{
+    return catchOutOfMemory([&] { return readTexts(text, marker); });
 }
 
 } // namespace qm::classic

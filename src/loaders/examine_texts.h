@@ -21,7 +21,7 @@ inline constexpr std::string_view kAreaExamineMarker = "AREA_EXAMINE:";
 
 // One pass over the lines: a header opens an entry, description lines join it
 // with single blanks, an empty or "#" line closes it. Bad ids and stray lines
-// are skipped, never errors.
+// are skipped. Errors: OutOfMemory.
 Result<ExamineTexts> readExamineTexts(std::string_view text, std::string_view marker);
 
 } // namespace classic

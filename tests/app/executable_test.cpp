@@ -234,5 +234,52 @@ TEST(Executable, TheSampleProjectPlaysAsAFolderAndAsAPackage)
     }
 }
 
+
+// The interface groups' warning lines of a run, in order.
+std::vector<std::string> interfaceWarnings(const std::string& stream)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < stream.size()) {
+        const size_t end = std::min(stream.find('\n', start), stream.size());
+        const std::string line = stream.substr(start, end - start);
+        for (const char* group : {"warning: entities:", "warning: inventory:", "warning: safe:", "warning: menu:"})
+            if (line.starts_with(group)) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(Executable, InterfaceGroupsWarnOnlyWithoutTheirArchive)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    const testing::TempDir bare;
+    ASSERT_TRUE(fixtures::writeSampleGame(bare.path()).ok());
+    ASSERT_EQ(std::remove((bare.path() + "/dat/common/sprite.dat").c_str()), 0);
+    const std::vector<std::string> missing = {"warning: inventory: FileNotFound", "warning: safe: FileNotFound"};
+    std::vector<std::string> missingInPlay = missing;
+    missingInPlay.push_back("warning: menu: FileNotFound");
+    struct Case {
+        std::string folder;
+        bool play;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {game.path(), true, {}},
+        {game.path(), false, {}},
+        {bare.path(), true, missingInPlay},
+        {bare.path(), false, missing},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {c.folder, "--quit-after", "1"};
+        if (c.play) args.push_back("--play");
+        const ProcessResult r = runProgram(home.path(), args);
+        EXPECT_EQ(r.exitStatus, 0) << c.folder << "\n" << r.errorStream;
+        EXPECT_EQ(interfaceWarnings(r.errorStream), c.warnings) << c.folder << (c.play ? " --play" : "");
+    }
+}
+
 } // namespace
 } // namespace qm::app

@@ -27,6 +27,7 @@ TEST(OptionsFile, LinesAreClampedAndLaterLinesWin)
     const Case cases[] = {
         {"later line wins", "music 50\nmusic 70\n", {1.0f, 0.7f, 1.0f, true, 100.0f}},
         {"gamma clamps", "gamma 1000", {1.0f, 1.0f, 1.0f, true, 400.0f}},
+        {"gamma just past the top", "gamma 999\n", {1.0f, 1.0f, 1.0f, true, 400.0f}},
         {"volume clamps", "sfx 250\n", {1.0f, 1.0f, 1.0f, true, 100.0f}},
         {"negative ignored", "voice -5\n", {1.0f, 1.0f, 1.0f, true, 100.0f}},
         {"shadows off", "shadows 0\n", {1.0f, 1.0f, 1.0f, false, 100.0f}},

@@ -1,6 +1,6 @@
 // What the presentation and the level view read of the App: the screens that
 // take the whole frame, the render detail, the play state's background and
-// the view options.
+// the view options, and the screen each App state shows.
 #include "app/present_settings.h"
 
 #include "level/play_state.h"
@@ -28,21 +28,28 @@ TEST(PresentSettings, ScreensThatTakeTheWholeFrame)
         std::function<void(testing::LoopRig&, ui::MenuState&)> set;
         present::FullFrameScreens screens;
         bool paused;  // the level view stands still under it
+        ui::Screen shown;
     };
     const Case cases[] = {
-        {"none", [](auto&, auto&) {}, {}, false},
-        {"video", [](auto& rig, auto&) { rig.app.video.player = std::make_unique<Film>(); }, {.video = true}, false},
+        {"none", [](auto&, auto&) {}, {}, false, ui::Screen::PlayView},
+        {"video", [](auto& rig, auto&) { rig.app.video.player = std::make_unique<Film>(); }, {.video = true}, false, ui::Screen::Video},
         {"keypad", [](auto& rig, auto&) { rig.app.ui.safeKeypadTextures = rig.level.keypad = true; },
-         {.keypad = true}, true},
-        {"keypad asked without its record", [](auto& rig, auto&) { rig.level.keypad = true; }, {}, false},
-        {"keypad record alone", [](auto& rig, auto&) { rig.app.ui.safeKeypadTextures = true; }, {}, false},
+         {.keypad = true}, true, ui::Screen::Keypad},
+        {"keypad asked without its record", [](auto& rig, auto&) { rig.level.keypad = true; }, {}, false,
+         ui::Screen::PlayView},
+        {"keypad record alone", [](auto& rig, auto&) { rig.app.ui.safeKeypadTextures = true; }, {}, false,
+         ui::Screen::PlayView},
         {"keypad out of play", [](auto& rig, auto&) {
              rig.app.ui.safeKeypadTextures = rig.level.keypad = true;
              rig.level.playing = false;
-         }, {}, false},
-        {"menu", [](auto&, auto& menu) { menu.open = true; }, {.menu = true}, true},
-        {"inventory", [](auto& rig, auto&) { rig.app.ui.inventoryOpen = true; }, {.inventory = true}, true},
-        {"picture", [](auto& rig, auto&) { rig.app.ui.fullScreenPicture = true; }, {.picture = true}, false},
+         }, {}, false, ui::Screen::Viewer},
+        {"menu", [](auto&, auto& menu) { menu.open = true; }, {.menu = true}, true, ui::Screen::Menu},
+        {"inventory", [](auto& rig, auto&) { rig.app.ui.inventoryOpen = true; }, {.inventory = true}, true,
+         ui::Screen::Inventory},
+        {"picture", [](auto& rig, auto&) { rig.app.ui.fullScreenPicture = true; }, {.picture = true}, false,
+         ui::Screen::PlayView},
+        {"transition without its frame", [](auto& rig, auto&) { rig.app.play.transition.active = true; }, {}, false,
+         ui::Screen::PlayView},
     };
     for (const Case& c : cases) {
         testing::LoopRig rig;
@@ -57,6 +64,7 @@ TEST(PresentSettings, ScreensThatTakeTheWholeFrame)
         EXPECT_EQ(screens.picture, c.screens.picture) << c.name;
         const view::ViewSettings view = viewSettings(rig.app);
         EXPECT_EQ(view.inventoryOpen || view.menuOpen || view.keypadOpen, c.paused) << c.name;
+        EXPECT_EQ(ui::chooseScreen(frameState(rig.app).facts), c.shown) << c.name;
     }
 }
 
@@ -84,8 +92,19 @@ TEST(PresentSettings, DetailScalingAndTheBackgroundComeFromTheirParts)
     EXPECT_EQ(settings.viewWidth, 640);  // no rules: the frame
     EXPECT_EQ(settings.viewHeight, 480);
 
+    rig.app.view.scroll = {12.0f, 34.0f};
+    rig.app.view.pointer = {56.0f, 78.0f};
+    rig.app.view.zoom = 1.5f;
+    const ui::FrameState frame = frameState(rig.app);
+    EXPECT_EQ(frame.play, &state);
+    EXPECT_EQ(frame.playView.renderScale, 3u);
+    EXPECT_EQ(frame.playView.settings.zoom, 1.5f);
+    EXPECT_EQ(frame.playView.scroll, (platform::FPoint{12.0f, 34.0f}));
+    EXPECT_EQ(frame.playView.pointer, (platform::FPoint{56.0f, 78.0f}));
+
     rig.level.playing = false;
     EXPECT_EQ(presentSettings(rig.app).background, (TextureSize{}));
+    EXPECT_EQ(frameState(rig.app).play, nullptr);
     EXPECT_EQ(viewSettings(rig.app).renderScale, 3u);
 }
 

@@ -5,9 +5,14 @@
 
 #include "loop_fakes.h"
 
-#include <gtest/gtest.h>
+#include "support/temp_dir.h"
 
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <array>
 #include <cstdlib>
+#include <string>
 
 namespace qm::app {
 namespace {
@@ -90,6 +95,33 @@ TEST_F(SdlFrameTest, ReadBackGoesOverTheTargetPixelForPixel)
     Result<TargetPixels> again = frame->readTarget();
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(again->rgba == read->rgba);
+}
+
+TEST_F(SdlFrameTest, ACaptureHoldsTheWholeTargetAndLeavesTheViewport)
+{
+    rig.app.presentation.detail.fixedDetail = 1;
+    frame->prepare();
+    platform::Renderer& renderer = output->renderer();
+    ASSERT_TRUE(renderer.setDrawColour({0, 0, 200, 255}).ok());
+    ASSERT_TRUE(renderer.fillRect({0, 0, 4, 4}).ok());
+    const platform::Rect viewport{40, 20, 600, 460};
+    ASSERT_TRUE(renderer.setViewport(&viewport).ok());
+    ASSERT_TRUE(renderer.setDrawColour({200, 0, 0, 255}).ok());
+    ASSERT_TRUE(renderer.fillRect({0, 0, 4, 4}).ok());
+
+    qm::testing::TempDir out;
+    const std::string path = out.file("whole.png");
+    ASSERT_TRUE(frame->captureFrame(path).ok());
+    EXPECT_EQ(renderer.viewport(), viewport);
+    int width = 0, height = 0, channels = 0;
+    uint8_t* png = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(png, nullptr);
+    const auto at = [&](int x, int y) { return std::array{png[(y * width + x) * 4], png[(y * width + x) * 4 + 2]}; };
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(at(1, 1), (std::array<uint8_t, 2>{0, 200}));   // drawn before the viewport
+    EXPECT_EQ(at(41, 21), (std::array<uint8_t, 2>{200, 0})); // drawn inside it
+    stbi_image_free(png);
 }
 
 } // namespace

@@ -105,7 +105,7 @@ protected:
                 const uint8_t* want = image.pixels.data() + (static_cast<size_t>(y) * image.width + x) * 4;
                 const int px = static_cast<int>(at.x) + static_cast<int>(x);
                 const int py = static_cast<int>(at.y) + static_cast<int>(y);
-                if (want[3] != 255 || px < 0 || py < 22 || px >= 640 || py >= 480) continue;
+                if (want[3] != 255 || px < 0 || py < 0 || px >= 640 || py >= 480) continue;
                 ++opaque;
                 const uint8_t* got = png.at(px, py);
                 ASSERT_EQ(std::vector<uint8_t>(got, got + 3), std::vector<uint8_t>(want, want + 3))
@@ -151,21 +151,40 @@ TEST_F(ViewerRun, ShotShowsTheImageOfImageNModuloThePictureCount)
         const Png png = readPng(shot);
         expectPicture(png, pictures[shown], std::string("--image ") + image);
         expectCheckerboard(png);
-        EXPECT_TRUE(hasStatusText(png));
+        EXPECT_FALSE(hasStatusText(png)); // the header lines wait for F1
     }
 }
 
 TEST_F(ViewerRun, APictureThatDoesNotDecodeLeavesTheErrorLine)
 {
     log::Capture capture;
-    const std::string shot = out.file("broken.png");
-    ASSERT_TRUE(run({"M02\\sprite.dat", "--shot", shot}).ok()) << capture.text();
-    const Png png = readPng(shot);
-    ASSERT_EQ(png.width, 640);
+    const std::string script = "s " + out.file("plain.png") + "; p F1; s " + out.file("header.png") + "; p F1; s " +
+                               out.file("hidden.png") + "; q";
+    ASSERT_TRUE(run({"M02\\sprite.dat", "--input", script}).ok()) << capture.text();
+    for (const auto& [name, header] : {std::pair{"plain.png", false}, std::pair{"header.png", true},
+                                       std::pair{"hidden.png", false}}) {
+        const Png png = readPng(out.file(name));
+        ASSERT_EQ(png.width, 640) << name;
+        expectCheckerboard(png);
+        EXPECT_EQ(hasStatusText(png), header) << name;
+        // No picture: the middle of the screen is the checkerboard.
+        EXPECT_EQ(png.at(324, 228)[0], 64) << name;
+    }
+}
+
+TEST_F(ViewerRun, AnArchivePathPastTheStatusLineShowsItsTail)
+{
+    log::Capture capture;
+    const std::string archive = std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(47, 'c') +
+                                "/sprite.dat";
+    ASSERT_EQ(archive.size(), 300u);
+    const std::vector<fixtures::ArchiveFile> files = {{"deep.spr", pictures[1]}};
+    ASSERT_TRUE(fixtures::writeArchive(game.file("dat/" + archive), files).ok());
+    const std::string script = "p F1; s " + out.file("deep.png") + "; q";
+    ASSERT_TRUE(run({archive, "--input", script}).ok()) << capture.text();
+    const Png png = readPng(out.file("deep.png"));
     expectCheckerboard(png);
     EXPECT_TRUE(hasStatusText(png));
-    // No picture: the middle of the screen is the checkerboard.
-    EXPECT_EQ(png.at(324, 228)[0], 64);
 }
 
 TEST_F(ViewerRun, AnArchiveOutsideTheListIsNotFound)
@@ -173,7 +192,10 @@ TEST_F(ViewerRun, AnArchiveOutsideTheListIsNotFound)
     for (const char* archive : {"l01/sprite.dat", "../dat/L01/sprite.dat", "L01/missing.dat"}) {
         log::Capture capture;
         EXPECT_EQ(run({archive, "--shot", out.file("none.png")}).error(), Error::ArchiveNotFound) << archive;
-        EXPECT_EQ(capture.lines(), std::vector<std::string>{std::string("error: archive not found: ") + archive});
+        // This game has no common/other.dat: two interface groups say so first.
+        const std::vector<std::string> expected{"warning: inventory: FileNotFound", "warning: safe: FileNotFound",
+                                                std::string("error: archive not found: ") + archive};
+        EXPECT_EQ(capture.lines(), expected);
     }
 }
 
@@ -193,7 +215,7 @@ TEST_F(ViewerRun, AnInputScriptStepsThroughPicturesAndArchivesWithWrapAround)
 {
     log::Capture capture;
     const std::string script = "s " + out.file("p0.png") + "; p Down; s " + out.file("p1.png") + "; p Up; p Up; s " +
-                               out.file("p4.png") + "; p ]; s " + out.file("m02.png") + "; p ]; s " +
+                               out.file("p4.png") + "; p ]; p F1; s " + out.file("m02.png") + "; p F1; p ]; s " +
                                out.file("common.png") + "; p ]; s " + out.file("wrapped.png") + "; p [; s " +
                                out.file("back.png") + "; q";
     ASSERT_TRUE(run({"L01/sprite.dat", "--input", script}).ok()) << capture.text();

@@ -89,8 +89,14 @@ TEST_F(ViewSettingsTest, OptionsAreCopiedIntoThePlayState)
     app.shadows = false;
     app.debugOverlays = true;
     app.effects = &effects;
+    SpriteTextures* const sprites = reinterpret_cast<SpriteTextures*>(&effects);
+    ImageTextures* const images = reinterpret_cast<ImageTextures*>(&app);
+    app.spriteTextures = sprites;
+    app.imageTextures = images;
     syncSettings(app, state);
     EXPECT_EQ(state.effects, &effects);
+    EXPECT_EQ(state.spriteTextures, sprites);
+    EXPECT_EQ(state.imageTextures, images);
     EXPECT_EQ(state.shadows, 0);
     EXPECT_EQ(state.debugOverlays, 1);
     EXPECT_EQ(state.actorScaleFactor, 1.5f);

@@ -1,10 +1,12 @@
 #include "ui/viewer/screen.h"
 
 #include "ui/viewer/status.h"
+#include "ui/debug_text.h"
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qm::viewer {
@@ -13,6 +15,8 @@ namespace {
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kCell = 16;
+// The status line is drawn as one debug line: a longer one would not show.
+constexpr size_t kShownStatus = std::min(kStatusCapacity, ui::kDebugTextCapacity);
 
 Status sdlFailed()
 {
@@ -39,19 +43,25 @@ Result<std::string> statusText(const ui::ViewerFrames& frames, const Entries& en
 {
     if (entries.entryCount() == 0) return std::string(noImagesText());
     const uint64_t entry = entries.currentEntry() + 1;
+    const std::string_view name = entries.entryName();
     if (const std::optional<Error> error = entries.imageError())
-        return errorLine(entry, entries.entryCount(), entries.entryName(), *error);
+        return lineWithName(name, kShownStatus, [&](std::string_view shown) {
+            return errorLine(entry, entries.entryCount(), shown, *error);
+        });
     const platform::Texture* frame = entries.frame(frames.currentFrame);
     StatusFacts facts;
     facts.entry = entry;
     facts.entries = entries.entryCount();
-    facts.name = entries.entryName();
     facts.frame = frame != nullptr ? frames.currentFrame + 1 : 0;
     facts.frames = frames.frameCount;
     facts.width = frame != nullptr ? static_cast<uint32_t>(frame->width()) : 0;
     facts.height = frame != nullptr ? static_cast<uint32_t>(frame->height()) : 0;
     facts.playing = frames.animation;
-    return statusLine(facts);
+    return lineWithName(name, kShownStatus, [&](std::string_view shown) {
+        StatusFacts named = facts;
+        named.name = shown;
+        return statusLine(named);
+    });
 }
 
 } // namespace
@@ -84,7 +94,7 @@ Status drawScreen(platform::Renderer& renderer, const ui::ViewState& view, const
         if (!renderer.setDrawColour({255, 220, 120, 255}) || !renderer.debugText(4.0f, 2.0f, heading))
             return sdlFailed();
     }
-    drawDebugText(renderer, status, 4.0f, 12.0f);
+    ui::drawDebugText(renderer, status, 4.0f, 12.0f);
     return success();
 }
 
@@ -92,7 +102,7 @@ Status ViewerDrawing::drawFrame() { return drawScreen(renderer_, view_, frames_,
 
 void ViewerDrawing::drawDebugText(std::string_view text, float x, float y)
 {
-    viewer::drawDebugText(renderer_, text, x, y);
+    ui::drawDebugText(renderer_, text, x, y);
 }
 
 } // namespace qm::viewer

@@ -13,8 +13,8 @@ namespace qm::viewer {
 // Where a frame of w × h goes on the 640 × 480 screen at the scroll.
 platform::FPoint framePosition(int width, int height, platform::FPoint scroll);
 
-// An SDL failure is Sdl after its log line; a status text too long for its
-// buffer ends the screen with NoSpaceLeft.
+// An SDL failure is Sdl after its log line. An entry name too long for the
+// status line (one debug line) shows its tail behind "...".
 Status drawScreen(platform::Renderer& renderer, const ui::ViewState& view, const ui::ViewerFrames& frames,
                   const Entries& entries, bool debugLine);
 
@@ -32,7 +32,8 @@ public:
     Status drawFrame() override;
     void drawDebugText(std::string_view text, float x, float y) override;
 
-    bool debugLine = true;
+    // The header lines show with the hud debug layer, off until F1.
+    bool debugLine = false;
 
 private:
     ui::FrameDrawing& inner_;

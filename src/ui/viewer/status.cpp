@@ -1,7 +1,5 @@
 #include "ui/viewer/status.h"
 
-#include "platform/log.h"
-#include "platform/sdl/subsystems.h"
 #include "platform/text.h"
 
 namespace qm::viewer {
@@ -28,18 +26,14 @@ Result<std::string> errorLine(uint64_t entry, uint64_t entries, std::string_view
 
 std::string_view noImagesText() { return "no images"; }
 
-
-void drawDebugText(platform::Renderer& renderer, std::string_view text, float x, float y)
+std::string nameFitting(std::string_view name, size_t otherBytes, size_t capacity)
 {
-    constexpr size_t kLineCapacity = 159;
-    if (text.size() > kLineCapacity) return;
-    const float width = 8.0f * static_cast<float>(text.size()) + 6.0f;
-    Status drawn = renderer.setDrawBlendMode(platform::BlendMode::Blend);
-    if (drawn) drawn = renderer.setDrawColour({0, 0, 0, 170});
-    if (drawn) drawn = renderer.fillRect({x - 3.0f, y - 2.0f, width, 12.0f});
-    if (drawn) drawn = renderer.setDrawColour({255, 230, 160, 255});
-    if (drawn) drawn = renderer.debugText(x, y, text);
-    if (!drawn) log::sdlError(platform::lastError());
+    constexpr std::string_view kCut = "...";
+    const size_t room = otherBytes < capacity ? capacity - otherBytes : 0;
+    if (name.size() <= room) return std::string(name);
+    if (room <= kCut.size()) return std::string(kCut.substr(0, room));
+    return text::cat(kCut, name.substr(name.size() - (room - kCut.size())));
 }
+
 
 } // namespace qm::viewer

@@ -1,10 +1,8 @@
-// The viewer's one line of status text about what it shows, and the debug
-// text line (a dark box with light text) that the viewer and overlays draw.
+// The viewer's one line of status text about what it shows.
 #pragma once
 
 #include "platform/error.h"
 #include "platform/result.h"
-#include "platform/sdl/renderer.h"
 
 #include <cstdint>
 #include <string>
@@ -30,8 +28,22 @@ Result<std::string> statusLine(const StatusFacts& facts);
 Result<std::string> errorLine(uint64_t entry, uint64_t entries, std::string_view name, Error error);
 std::string_view noImagesText();
 
-// One line at (x, y) over its box; a text of 160 bytes or more draws nothing,
-// and a renderer failure is logged, not returned.
-void drawDebugText(platform::Renderer& renderer, std::string_view text, float x, float y);
+// A line built by `format` around a name, at most `capacity` bytes (at most
+// the buffer's 255). When the whole name does not fit, the name loses its
+// front to "..." so that the line ends with the name's tail; errors of
+// `format` pass through.
+template <typename Format>
+Result<std::string> lineWithName(std::string_view name, size_t capacity, Format&& format);
+
+// The name cut from the front behind "..." for a line of `otherBytes` more
+// and at most `capacity` bytes.
+std::string nameFitting(std::string_view name, size_t otherBytes, size_t capacity);
+
+template <typename Format>
+Result<std::string> lineWithName(std::string_view name, size_t capacity, Format&& format)
+{
+    QM_TRY_ASSIGN(const std::string bare, format(std::string_view()));
+    return format(nameFitting(name, bare.size(), capacity));
+}
 
 } // namespace qm::viewer

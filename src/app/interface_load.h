@@ -1,0 +1,33 @@
+// The interface records of the start-up, in their loading order: the dialog
+// font, the HUD's textures, the sprite store, the safe keypad's assets and,
+// for interactive play, the main menu's. Each absent group leaves its App
+// pointer none; the sprite store, the safe assets and the menu say so in a
+// warning line.
+#pragma once
+
+#include "app/menu_assets.h"
+#include "ui/interface_assets.h"
+
+#include <memory>
+#include <optional>
+
+namespace qm::app {
+
+struct App;
+
+struct InterfaceAssets {
+    std::optional<ui::DialogFont> dialogFont;
+    std::unique_ptr<ui::UiTextures> textures;
+    ui::ExamineMaps examine;
+    std::unique_ptr<ui::SpriteStore> sprites;
+    std::unique_ptr<ui::TextureSetPair> safe;
+    std::unique_ptr<GameAssetsPlay> menu;
+
+    // Drops every record, and the App's pointers into them, before the renderer goes.
+    void release(App& app);
+};
+
+void loadInterface(App& app, const ui::InterfaceSource& source, rules::RulesState& rules, bool play,
+                   InterfaceAssets& assets);
+
+} // namespace qm::app

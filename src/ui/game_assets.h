@@ -1,0 +1,86 @@
+// The title menu's and credits screen's assets: the two texture fonts and the
+// pictures of the 3D menu, the title picture, the save and credits sprites,
+// the credits fonts and text, and the main menu's state. Loaded once, for
+// interactive play only.
+#pragma once
+
+#include "loaders/asset_store.h"
+#include "loaders/bitmap_font.h"
+#include "loaders/credits_lines.h"
+#include "loaders/io.h"
+#include "loaders/textures/texture_font.h"
+#include "loaders/textures/texture_set.h"
+#include "platform/result.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/texture.h"
+#include "ui/interface_records.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::ui {
+
+// The file names the group reads: the MainMenu row's, three of the UiAssets
+// row's and two of the Campaign row's.
+struct MenuAssetNames {
+    std::string_view font = "3d_menu";
+    std::string_view glow = "3d_menug";
+    // light, circle, flare, lens, lens2, arrow, cursor
+    std::array<std::string_view, 7> pictures{};
+    std::string_view save;
+    std::string_view credits;
+    std::string_view creditsFont;
+    std::string_view menuLogo;
+    std::string_view creditsText; // the entry of common/lang.dat
+};
+
+inline constexpr size_t kMenuPictureCount = 8; // the title picture, then the MainMenu row's seven
+
+// Textures and sets must go before their renderer: drop the record first.
+struct GameAssets {
+    explicit GameAssets(Io& io) : store(io) {}
+    GameAssets(const GameAssets&) = delete;
+    GameAssets& operator=(const GameAssets&) = delete;
+    ~GameAssets();
+
+    AssetStore store;
+    TextureFont menuFont;
+    TextureFont glowFont;
+    std::array<std::optional<platform::Texture>, kMenuPictureCount> pictures; // logo first
+    TextureSet credits;
+    TextureSet save;
+    std::vector<std::vector<uint8_t>> fontFiles; // the credits fonts' glyphs point into them
+    std::optional<BitmapFont> creditsBase;
+    std::array<BitmapFont, 10> creditsFonts{};
+    std::vector<uint8_t> creditsText;
+    std::vector<classic::CreditsLine> creditsLines;
+    std::vector<uint8_t> canvas; // 640 × 480 RGBA
+    uint8_t language = 0;
+    uint64_t startTicks = 0;
+    MenuState menu;
+};
+
+// The two names of a texture font: its base file and its second page's.
+struct TextureFontNames {
+    std::string base;
+    std::string second;
+};
+// The menu font: name + "_1", then the language's variant or name + "_1_1".
+// The glow font: name + "_1", then the language's variant or the base again.
+// A name too long for "_1" is kept bare.
+TextureFontNames menuFontNames(std::string_view font, uint8_t language);
+TextureFontNames glowFontNames(std::string_view glow, uint8_t language);
+
+// Builds the record from the classic archives under `datFolder`. A name that
+// is no safe relative path is one no archive holds. Errors: the archives'
+// (FileNotFound when one is missing), OutOfMemory, a credits font or entry
+// that cannot be read, a broken credits sprite.
+Result<std::unique_ptr<GameAssets>> loadGameAssets(platform::Renderer& renderer, Io& io, DirHandle datFolder,
+                                                   const MenuAssetNames& names, uint8_t language);
+
+} // namespace qm::ui

@@ -1,0 +1,120 @@
+// The interface's pictures and fonts read at start-up: the dialog font with
+// its advance widths, the HUD's sprites and fonts, the inventory's sprite
+// store with the classic examine texts, and the safe keypad's sprites.
+#pragma once
+
+#include "loaders/asset_store.h"
+#include "loaders/examine_texts.h"
+#include "loaders/font_metrics.h"
+#include "loaders/io.h"
+#include "loaders/textures/font_files.h"
+#include "loaders/textures/texture_set.h"
+#include "platform/result.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/texture.h"
+#include "rules/row_types.h"
+#include "ui/interface_records.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace qm::ui {
+
+// The dialog box's font and the width of each byte's glyph (0 without one),
+// by which the scene commands measure their text.
+struct DialogFont {
+    fonts::LoadedFont font;
+    std::array<uint32_t, 256> widths{};
+};
+
+// Puts one classic archive mount over the data folder into the store and
+// opens the archives in it. Errors: theirs (FileNotFound when missing).
+Status openArchives(AssetStore& store, DirHandle datFolder, std::span<const std::string_view> archives);
+
+// "fonts/" + name + "_1.fnt" with the language's variant over it; none when
+// missing or broken.
+std::optional<DialogFont> loadDialogFont(Io& io, DirHandle datFolder, std::string_view name, uint32_t language);
+
+// The path of a metrics file, "fonts/" + name + ".fnt" in a buffer of
+// `capacity` bytes; none when it does not fit or is no safe relative path.
+std::optional<std::string> metricsPath(std::string_view name, size_t capacity);
+
+// The file's metrics; the zero table when it is missing, unreadable or broken.
+GlyphMetrics readMetricsOrZero(AssetStore& store, std::string_view name);
+
+// Sets and textures must go before their renderer: drop the record first.
+struct UiTextures {
+    explicit UiTextures(Io& io) : store(io) {}
+    ~UiTextures();
+    UiTextures(const UiTextures&) = delete;
+    UiTextures& operator=(const UiTextures&) = delete;
+
+    AssetStore store;
+    // panel, cursor, fighter_info, border, spinner, atlas, skills, intro,
+    // hero_stats, dialog_box, report, item_list, scrollbar
+    std::array<TextureSet, 13> sets;
+    std::optional<platform::Texture> panelTexture; // the built-in plate, linear scaling
+    GlyphMetrics hpMetrics{};
+    std::optional<BitmapFont> smallFont;
+    std::optional<BitmapFont> systemFont;
+    std::vector<uint8_t> strip; // 640 × 68 RGBA
+    GlyphMetrics msgMetrics{};
+    std::array<uint8_t, 256> msgPageOf{};
+    std::array<std::optional<platform::Texture>, 2> msgPages;
+    std::vector<uint8_t> screen; // 640 × 480 RGBA
+};
+
+struct SpriteStore {
+    explicit SpriteStore(Io& io) : store(io) {}
+    ~SpriteStore();
+    SpriteStore(const SpriteStore&) = delete;
+    SpriteStore& operator=(const SpriteStore&) = delete;
+
+    AssetStore store;
+    BitmapFont smallFont;
+    BitmapFont systemFont;
+    std::vector<uint8_t> canvas; // 640 × 480 RGBA
+    // inventory, item_list, give_man, examine, examine_box, atlas
+    std::array<TextureSet, 6> sets;
+    GlyphMetrics hpMetrics{};
+    std::vector<uint8_t> canvas2;
+    SpriteStoreFlags flags;
+};
+
+struct TextureSetPair {
+    ~TextureSetPair();
+    TextureSet safe;
+    TextureSet atlas;
+    GlyphMetrics safeMetrics{};
+};
+
+// The examine texts the sprite store reads for the classic game.
+struct ExamineMaps {
+    ExamineTexts items;
+    std::optional<ExamineTexts> areas; // none: no activeareas.inf, left as it was
+};
+
+struct InterfaceSource {
+    platform::Renderer& renderer;
+    Io& io;
+    DirHandle datFolder;
+    const rows::UiAssetsRow& names;
+    uint32_t language = 0;
+};
+
+// None when common/sprite.dat or the panel cannot be read; no warning.
+std::unique_ptr<UiTextures> loadUiTextures(const InterfaceSource& source);
+
+// Errors: the archives' (FileNotFound when missing), NotFound without the
+// examine texts or the two interface fonts, OutOfMemory, the inventory
+// sprite's. The examine texts are read even when a later step fails.
+Result<std::unique_ptr<SpriteStore>> loadSpriteStore(const InterfaceSource& source, ExamineMaps& examine);
+
+// Errors: the archives', the safe and atlas sprites', the safe font's.
+Result<std::unique_ptr<TextureSetPair>> loadSafeAssets(const InterfaceSource& source);
+
+} // namespace qm::ui

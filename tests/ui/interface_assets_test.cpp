@@ -1,0 +1,163 @@
+// The interface groups read at start-up, over the sample game's archives
+// with parts taken away: which groups load, their failures, the message
+// font's language page, the examine texts and the font-name buffers.
+#include "ui/interface_assets.h"
+#include "ui/panel_picture.h"
+
+#include "fixtures/sample_archives.h"
+#include "loaders/store_folder.h"
+#include "loaders/textures/renderer_fixture.h"
+#include "rules/rules_state.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace qm::ui {
+namespace {
+
+using Archives = fixtures::SampleArchives;
+
+void drop(Archives& archives, const std::string& archive, std::string_view entry)
+{
+    std::erase_if(archives[archive], [&](const fixtures::ArchiveFile& file) { return file.name == entry; });
+}
+
+class InterfaceAssets : public testing::RendererTest {
+protected:
+    void write(qm::testing::StoreFolder& folder, const Archives& archives)
+    {
+        for (const auto& [path, files] : archives) folder.archive("dat/" + path, files);
+    }
+
+    InterfaceSource source(qm::testing::StoreFolder& folder, uint32_t language)
+    {
+        return InterfaceSource{renderer(), systemIo(), folder.dir("dat"), rules::classicStyle().interfaceAssets,
+                               language};
+    }
+};
+
+TEST_F(InterfaceAssets, GroupsOverPartsOfTheSampleGame)
+{
+    struct Case {
+        const char* name;
+        void (*change)(Archives&);
+        bool uiTextures;
+        std::optional<Error> sprites;
+        std::optional<Error> safe;
+    };
+    const Case cases[] = {
+        {"whole sample game", [](Archives&) {}, true, std::nullopt, std::nullopt},
+        {"no common/sprite.dat", [](Archives& a) { a.erase("common/sprite.dat"); }, false, Error::FileNotFound,
+         Error::FileNotFound},
+        {"no panel", [](Archives& a) { drop(a, "common/sprite.dat", "game_box.spr"); }, false, std::nullopt,
+         std::nullopt},
+        {"no items.inf", [](Archives& a) { drop(a, "common/lang.dat", "items.inf"); }, true, Error::NotFound,
+         std::nullopt},
+        {"no inventory", [](Archives& a) { drop(a, "common/sprite.dat", "inventory.spr"); }, true, Error::NotFound,
+         std::nullopt},
+        {"no safe font", [](Archives& a) { drop(a, "common/other.dat", "03_sejf.fnt"); }, true, std::nullopt,
+         Error::NotFound},
+        {"no hp font is a zero table", [](Archives& a) { drop(a, "common/other.dat", "02_hp.fnt"); }, true,
+         std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Archives archives = fixtures::sampleArchives();
+        c.change(archives);
+        qm::testing::StoreFolder folder;
+        write(folder, archives);
+        const InterfaceSource from = source(folder, 0);
+        const auto ui = loadUiTextures(from);
+        EXPECT_EQ(ui != nullptr, c.uiTextures) << c.name;
+        if (ui != nullptr) EXPECT_TRUE(ui->panelTexture.has_value()) << c.name;
+        ExamineMaps examine;
+        const auto sprites = loadSpriteStore(from, examine);
+        EXPECT_EQ(sprites.ok() ? std::nullopt : std::optional<Error>(sprites.error()), c.sprites) << c.name;
+        const auto safe = loadSafeAssets(from);
+        EXPECT_EQ(safe.ok() ? std::nullopt : std::optional<Error>(safe.error()), c.safe) << c.name;
+        if (sprites.ok()) {
+            const bool hasHpFont = std::ranges::any_of((*sprites)->hpMetrics, &GlyphMetric::present);
+            EXPECT_EQ(hasHpFont, std::string_view(c.name) != "no hp font is a zero table") << c.name;
+            EXPECT_TRUE((*sprites)->sets[5].keepPixels) << c.name;
+        }
+        if (safe.ok()) EXPECT_FALSE((*safe)->atlas.keepPixels) << c.name;
+    }
+}
+
+TEST(PanelPicture, AnOpaquePlateWithLighterRivets)
+{
+    const auto plate = panelPicture();
+    ASSERT_TRUE(plate.ok());
+    ASSERT_EQ(plate->width, kPanelWidth);
+    ASSERT_EQ(plate->height, kPanelHeight);
+    const auto bytes = plate->bytes();
+    for (size_t i = 3; i < bytes.size(); i += 4) ASSERT_EQ(bytes[i], 255) << i / 4;
+    const auto red = [&](uint32_t x, uint32_t y) { return bytes[(size_t{y} * kPanelWidth + x) * 4]; };
+    EXPECT_GT(red(14, 14), red(111, 60)); // a rivet against the plate
+}
+
+TEST_F(InterfaceAssets, MessageFontPagesFollowTheLanguage)
+{
+    qm::testing::StoreFolder folder;
+    write(folder, fixtures::sampleArchives());
+    struct Case {
+        uint32_t language;
+        bool secondPage;
+        uint8_t pageOfSeven;
+    };
+    for (const Case& c : {Case{0, false, 0}, Case{1, false, 0}, Case{2, true, 1}, Case{3, false, 0}}) {
+        const auto ui = loadUiTextures(source(folder, c.language));
+        ASSERT_NE(ui, nullptr) << c.language;
+        EXPECT_TRUE(ui->msgPages[0].has_value()) << c.language;
+        EXPECT_EQ(ui->msgPages[1].has_value(), c.secondPage) << c.language;
+        EXPECT_EQ(ui->msgPageOf['7'], c.pageOfSeven) << c.language;
+        EXPECT_EQ(ui->msgPageOf['0'], 0) << c.language;
+        EXPECT_TRUE(ui->msgMetrics['0'].present) << c.language;
+    }
+}
+
+TEST_F(InterfaceAssets, ExamineTextsWithAndWithoutActiveAreas)
+{
+    for (const bool withAreas : {true, false}) {
+        Archives archives = fixtures::sampleArchives();
+        if (!withAreas) drop(archives, "common/lang.dat", "activeareas.inf");
+        qm::testing::StoreFolder folder;
+        write(folder, archives);
+        ExamineMaps examine;
+        ASSERT_TRUE(loadSpriteStore(source(folder, 0), examine).ok()) << withAreas;
+        EXPECT_EQ(examine.items.at(1), "A rusty key.");
+        EXPECT_EQ(examine.areas.has_value(), withAreas);
+        if (withAreas) EXPECT_EQ(examine.areas->at(4), "A heavy door.");
+    }
+}
+
+TEST_F(InterfaceAssets, DialogFontWidthsAndFontNameBuffers)
+{
+    qm::testing::StoreFolder folder;
+    write(folder, fixtures::sampleArchives());
+    const auto dialog = loadDialogFont(systemIo(), folder.dir("dat"), "02_dialog", 0);
+    ASSERT_TRUE(dialog.has_value());
+    for (size_t glyph = 0; glyph < 256; ++glyph) {
+        const BitmapGlyph& g = dialog->font.font.glyphs[glyph];
+        EXPECT_EQ(dialog->widths[glyph], g.present ? g.width : 0u) << glyph;
+    }
+    EXPECT_GT(dialog->widths['A'], 0u);
+    EXPECT_FALSE(loadDialogFont(systemIo(), folder.dir("dat"), "missing", 0).has_value());
+    EXPECT_FALSE(loadDialogFont(systemIo(), folder.dir("dat"), "../02_dialog", 0).has_value());
+
+    struct Case {
+        size_t nameLength;
+        size_t capacity;
+        bool fits;
+    };
+    // "fonts/" + name + ".fnt" takes ten bytes beside the name.
+    for (const Case c : {Case{70, 80, true}, Case{71, 80, false}, Case{54, 64, true}, Case{55, 64, false}}) {
+        const std::string name(c.nameLength, 'n');
+        EXPECT_EQ(metricsPath(name, c.capacity).has_value(), c.fits) << c.nameLength << " in " << c.capacity;
+    }
+    EXPECT_FALSE(metricsPath("../x", 80).has_value());
+}
+
+} // namespace
+} // namespace qm::ui
