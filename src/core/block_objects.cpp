@@ -59,9 +59,10 @@ Result<std::string_view> className(World& world, const core::BlockRef& ref, cons
     return qualifiedName(world.runtime, ref);
 }
 
-// The class's variables with their interned names and zero values, made
-// once per World: most objects of a level share a handful of classes.
-Result<std::span<const VarMap::Entry>> schemaVariables(World& world, const SchemaClass& schemaClass)
+// The class's variables with their interned names and zero values, and
+// their index, made once per World: most objects of a level share a handful
+// of classes. Objects copy the values and borrow the index.
+Result<const VarMap*> schemaVariables(World& world, const SchemaClass& schemaClass)
 {
     if (const auto found = world.schemaVariables.find(&schemaClass); found != world.schemaVariables.end())
         return found->second;
@@ -74,15 +75,17 @@ Result<std::span<const VarMap::Entry>> schemaVariables(World& world, const Schem
         QM_TRY_ASSIGN(const names::NameId id, names::intern(fields[i].name));
         std::construct_at(entries + i, VarMap::Entry{id, VarSlot{zeroValue(kind), kind}});
     }
-    const std::span<const VarMap::Entry> made(entries, fields.size());
+    QM_TRY_ASSIGN(VarMap* const made, arena::allocateArray<VarMap>(arena, 1));
+    std::construct_at(made);
+    QM_TRY(made->insertAll(arena, std::span<const VarMap::Entry>(entries, fields.size())));
     world.schemaVariables.emplace(&schemaClass, made);
     return made;
 }
 
 Status declareSchemaVariables(World& world, Object& object, const SchemaClass& schemaClass)
 {
-    QM_TRY_ASSIGN(const std::span<const VarMap::Entry> variables, schemaVariables(world, schemaClass));
-    return object.variables.insertAll(world.runtime.worldArena(), variables);
+    QM_TRY_ASSIGN(const VarMap* const prepared, schemaVariables(world, schemaClass));
+    return object.variables.copyPrepared(world.runtime.worldArena(), *prepared);
 }
 
 // Steps after the object exists: schema variables, look, chain, owner, classic id.

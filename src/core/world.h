@@ -145,7 +145,7 @@ struct World {
     // The memo in use: the World's own, or the one of the modules it shares.
     ArchetypeMemo* archetypeMemo = &archetypes;
     // The variables each schema class gives its objects, prepared on first use (in the Runtime's arena).
-    std::pmr::unordered_map<const SchemaClass*, std::span<const VarMap::Entry>> schemaVariables;
+    std::pmr::unordered_map<const SchemaClass*, const VarMap*> schemaVariables;
     // While an object of a block nested in a level block is made by its
     // classic path: that level block's name, standing in for levelName.
     std::string_view levelNameOverride;

@@ -117,6 +117,7 @@ public:
             if (!index_ || entries_.size() * 2 > indexMask_ + 1) {
                 QM_TRY(rebuildIndex(arena));
             } else {
+                if (borrowedIndex_) QM_TRY(ownIndex(arena));
                 place(entries_.size() - 1);
             }
         }
@@ -136,6 +137,20 @@ public:
         return success();
     }
 
+    // While the map is empty: copies the prepared map's entries and borrows
+    // its index, which the prepared map must keep unchanged while this map
+    // lives. The first insert that has to place an entry takes a copy of the
+    // index for this map alone.
+    Status copyPrepared(std::pmr::memory_resource& arena, const IdMap& prepared)
+    {
+        if (!entries_.empty()) return insertAll(arena, prepared.entries());
+        QM_TRY(entries_.append(arena, prepared.entries()));
+        index_ = prepared.index_;
+        indexMask_ = prepared.indexMask_;
+        borrowedIndex_ = index_ != nullptr;
+        return success();
+    }
+
     uint32_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     std::span<Entry> entries() const { return entries_.span(); }
@@ -150,6 +165,15 @@ private:
         index_[probe] = position + 1;
     }
 
+    Status ownIndex(std::pmr::memory_resource& arena)
+    {
+        QM_TRY_ASSIGN(uint32_t* const index, arena::allocateArray<uint32_t>(arena, indexMask_ + 1));
+        std::memcpy(index, index_, sizeof(uint32_t) * (indexMask_ + 1));
+        index_ = index;
+        borrowedIndex_ = false;
+        return success();
+    }
+
     Status rebuildIndex(std::pmr::memory_resource& arena)
     {
         uint32_t size = 64;
@@ -158,6 +182,7 @@ private:
         std::memset(index, 0, sizeof(uint32_t) * size);
         index_ = index;
         indexMask_ = size - 1;
+        borrowedIndex_ = false;
         for (uint32_t i = 0; i < entries_.size(); ++i) place(i);
         return success();
     }
@@ -165,6 +190,7 @@ private:
     ArenaVector<Entry> entries_;
     uint32_t* index_ = nullptr;  // entry position + 1; 0 is empty
     uint32_t indexMask_ = 0;
+    bool borrowedIndex_ = false;  // index_ belongs to a prepared map: copy before writing
 };
 
 } // namespace qm

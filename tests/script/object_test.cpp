@@ -66,6 +66,52 @@ TEST(ObjectVariables, APreparedListActsAsOnePutPerEntry)
     }
 }
 
+// Objects made from one prepared map share nothing they can see: a value
+// written or a variable added in one shows neither in the other nor in the
+// prepared map, below and past the size where lookups go through an index.
+TEST(ObjectVariables, ObjectsFromOnePreparedMapStayApart)
+{
+    struct Case {
+        int prepared;
+        int added;
+    };
+    for (const Case& c : {Case{5, 40}, Case{40, 1}, Case{40, 200}, Case{33, 3}}) {
+        Runtime runtime;
+        std::pmr::memory_resource& arena = runtime.worldArena();
+        VarMap prepared;
+        for (int i = 0; i < c.prepared; ++i)
+            ASSERT_TRUE(prepared.insert(arena, *names::intern("p" + std::to_string(i)), VarSlot{Value::ofInt(i), TypeKind::Int}));
+        Object* first = *Object::make(arena, "First", nullptr);
+        Object* second = *Object::make(arena, "Second", nullptr);
+        ASSERT_TRUE(first->variables.copyPrepared(arena, prepared));
+        ASSERT_TRUE(second->variables.copyPrepared(arena, prepared));
+
+        first->varById(*names::find("p0"))->value = Value::ofInt(-7);
+        for (int i = 0; i < c.added; ++i)
+            ASSERT_TRUE(first->putVar(arena, "q" + std::to_string(i), VarSlot{Value::ofInt(i), TypeKind::Int}));
+        ASSERT_TRUE(second->putVar(arena, "q0", VarSlot{Value::ofInt(99), TypeKind::Int}));
+
+        SCOPED_TRACE(c.prepared);
+        EXPECT_EQ(first->variables.size(), static_cast<uint32_t>(c.prepared + c.added));
+        EXPECT_EQ(second->variables.size(), static_cast<uint32_t>(c.prepared + 1));
+        EXPECT_EQ(prepared.size(), static_cast<uint32_t>(c.prepared));
+        EXPECT_EQ(first->varById(*names::find("p0"))->value.asInt(), -7);
+        EXPECT_EQ(second->varById(*names::find("p0"))->value.asInt(), 0);
+        EXPECT_EQ(prepared.find(*names::find("p0"))->value.asInt(), 0);
+        EXPECT_EQ(first->varById(*names::find("q0"))->value.asInt(), 0);
+        EXPECT_EQ(second->varById(*names::find("q0"))->value.asInt(), 99);
+        EXPECT_EQ(prepared.find(*names::find("q0")), nullptr);
+        for (int i = 1; i < c.added; ++i)
+            EXPECT_EQ(second->varById(*names::find("q" + std::to_string(i))), nullptr) << i;
+        for (int i = 0; i < c.prepared; ++i) {
+            const names::NameId id = *names::find("p" + std::to_string(i));
+            ASSERT_NE(first->varById(id), nullptr) << i;
+            ASSERT_NE(second->varById(id), nullptr) << i;
+            EXPECT_EQ(second->variables.positionOf(id), i);
+        }
+    }
+}
+
 TEST(ObjectNames, LookupIgnoresCaseAndTheFirstObjectWins)
 {
     Runtime runtime;
