@@ -12,17 +12,7 @@
 
 #include <memory>
 
-namespace qm {
-struct World;
-class ModelCache;
-class TextureCache;
-class SpriteTextures;
-class ImageTextures;
-}
-
 namespace qm::level {
-
-class LayerPass;
 
 // What the application lends every play state it loads; it outlives them.
 struct LevelSources {
