@@ -42,12 +42,70 @@ std::string_view stem(std::string_view path)
     return dot == std::string_view::npos ? last : last.substr(0, dot);
 }
 
+// The scan reads every class script and most of their includes, which lie
+// together in the archive: one read of a window serves every entry inside it,
+// in place of one read an entry.
+class EntryWindow {
+public:
+    EntryWindow(Io& io, const Archive& archive) : io_(io), archive_(archive) {}
+
+    // The entry's bytes until the next call; none when they cannot be read.
+    // Errors: OutOfMemory.
+    Result<std::optional<std::string_view>> text(const ArchiveEntry& entry)
+    {
+        const uint64_t end = uint64_t{entry.offset} + entry.size;
+        if (entry.size > kWindow) return readAlone(entry);
+        if (!inWindow(entry.offset, end)) {
+            window_.resize(kWindow);
+            Result<size_t> count = io_.readAt(archive_.file(), entry.offset, window_);
+            if (!count) {
+                window_.clear();
+                if (count.error() == Error::OutOfMemory) return Error::OutOfMemory;
+                return readAlone(entry);
+            }
+            window_.resize(*count);
+            start_ = entry.offset;
+            if (!inWindow(entry.offset, end)) return readAlone(entry);
+        }
+        return std::optional<std::string_view>(
+            std::string_view(reinterpret_cast<const char*>(window_.data()) + (entry.offset - start_), entry.size));
+    }
+
+private:
+    static constexpr size_t kWindow = size_t{1} << 20;
+
+    bool inWindow(uint64_t from, uint64_t end) const
+    {
+        return !window_.empty() && from >= start_ && end <= start_ + window_.size();
+    }
+
+    // Large entries and the short reads of a damaged archive go the plain way,
+    // which reports what is wrong.
+    Result<std::optional<std::string_view>> readAlone(const ArchiveEntry& entry)
+    {
+        Result<std::vector<uint8_t>> bytes = archive_.readEntry(entry);
+        if (!bytes) {
+            if (bytes.error() == Error::OutOfMemory) return Error::OutOfMemory;
+            return std::optional<std::string_view>();
+        }
+        alone_ = std::move(*bytes);
+        return std::optional<std::string_view>(std::string_view(reinterpret_cast<const char*>(alone_.data()), alone_.size()));
+    }
+
+    Io& io_;
+    const Archive& archive_;
+    std::vector<uint8_t> window_;
+    uint64_t start_ = 0;
+    std::vector<uint8_t> alone_;
+};
+
 class Scan {
 public:
-    Scan(std::pmr::memory_resource& arena, bool engineRules) : arena_(arena), engineRules_(engineRules) {}
+    Scan(Io& io, std::pmr::memory_resource& arena, bool engineRules) : io_(io), arena_(arena), engineRules_(engineRules) {}
 
     Status classScripts(const Archive& archive)
     {
+        EntryWindow window(io_, archive);
         for (const ArchiveEntry& entry : archive.entries()) {
             if (!text::startsWithIgnoreCase(entry.name, kClassesFolder)) continue;
             const std::string_view rest = entry.name.substr(kClassesFolder.size());
@@ -61,7 +119,7 @@ public:
                 if (extension.empty()) continue;
                 const size_t from = row.keepsPrefix ? 0 : row.prefix.size();
                 const std::string_view name = rest.substr(from, rest.size() - extension.size() - from);
-                QM_TRY(add(archive, kCommonArchive, entry, name, row.kind, row.throughIncludes));
+                QM_TRY(add(archive, window, kCommonArchive, entry, name, row.kind, row.throughIncludes));
                 break;
             }
         }
@@ -70,11 +128,12 @@ public:
 
     Status heroes(const Archive& archive, std::string_view archiveName)
     {
+        EntryWindow window(io_, archive);
         for (const ArchiveEntry& entry : archive.entries()) {
             if (!text::endsWithIgnoreCase(entry.name, ".hro")) continue;
             const size_t separator = entry.name.rfind('\\');
             const std::string_view last = separator == std::string_view::npos ? entry.name : entry.name.substr(separator + 1);
-            QM_TRY(add(archive, archiveName, entry, last.substr(0, last.size() - 4), 5, true));
+            QM_TRY(add(archive, window, archiveName, entry, last.substr(0, last.size() - 4), 5, true));
         }
         return success();
     }
@@ -82,24 +141,25 @@ public:
     std::vector<ClassicEntity> take() { return std::move(entities_); }
 
 private:
-    Status add(const Archive& archive, std::string_view archiveName, const ArchiveEntry& entry, std::string_view name,
-               uint8_t kind, bool throughIncludes)
+    Status add(const Archive& archive, EntryWindow& window, std::string_view archiveName, const ArchiveEntry& entry,
+               std::string_view name, uint8_t kind, bool throughIncludes)
     {
-        Result<std::vector<uint8_t>> bytes = archive.readEntry(entry);
-        if (!bytes) {
-            if (bytes.error() == Error::OutOfMemory) return Error::OutOfMemory;
-            return success();
-        }
-        const std::string_view read(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        QM_TRY_ASSIGN(const std::string_view source, arena::copyText(arena_, read));
+        QM_TRY_ASSIGN(const std::optional<std::string_view> read, window.text(entry));
+        if (!read) return success();
+        QM_TRY_ASSIGN(const std::string_view source, arena::copyText(arena_, *read));
+        const auto readInclude = [&](const ArchiveEntry& included) -> std::optional<std::string_view> {
+            Result<std::optional<std::string_view>> text = window.text(included);
+            return text ? *text : std::nullopt;
+        };
         const std::optional<float> nameId =
-            throughIncludes ? findNameId(archive, source, kIncludeSearchDepth) : scanNameId(source);
+            throughIncludes ? findNameId(archive, source, kIncludeSearchDepth, readInclude) : scanNameId(source);
         QM_TRY_ASSIGN(const ClassicEntity entity,
                       makeEntity(arena_, kind, archiveName, entry.name, name, nameId, source, engineRules_));
         entities_.push_back(entity);
         return success();
     }
 
+    Io& io_;
     std::pmr::memory_resource& arena_;
     bool engineRules_;
     std::vector<ClassicEntity> entities_;
@@ -143,7 +203,7 @@ Result<std::vector<ClassicEntity>> scanEntities(Io& io, DirHandle dataFolder, st
                                                 std::pmr::memory_resource& arena, bool engineRules)
 {
     return catchOutOfMemory([&]() -> Result<std::vector<ClassicEntity>> {
-        Scan scan(arena, engineRules);
+        Scan scan(io, arena, engineRules);
         Result<Archive> common = Archive::open(io, dataFolder, kCommonArchive);
         if (common) {
             QM_TRY(scan.classScripts(*common));

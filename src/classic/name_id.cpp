@@ -149,7 +149,7 @@ std::optional<size_t> findInclude(std::string_view text, size_t start)
     return std::nullopt;
 }
 
-std::optional<float> findNameId(const Archive& archive, std::string_view text, uint32_t depth)
+std::optional<float> findNameId(const Archive& archive, std::string_view text, uint32_t depth, EntryText read)
 {
     if (const std::optional<float> own = scanNameId(text)) return own;
     if (depth == 0) return std::nullopt;
@@ -164,12 +164,26 @@ std::optional<float> findNameId(const Archive& archive, std::string_view text, u
         std::memcpy(path + folder.size(), name.data(), name.size());
         const ArchiveEntry* entry = archive.find(std::string_view(path, folder.size() + name.size()));
         if (!entry) continue;
-        const Result<std::vector<uint8_t>> bytes = archive.readEntry(*entry);
+        const std::optional<std::string_view> bytes = read(*entry);
         if (!bytes) continue;
-        const std::string_view included(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        if (const std::optional<float> found = findNameId(archive, included, depth - 1)) return found;
+        // The reader may overwrite its text on the next read, which the
+        // included file's own includes make.
+        const std::string included(*bytes);
+        if (const std::optional<float> found = findNameId(archive, included, depth - 1, read)) return found;
     }
     return std::nullopt;
+}
+
+std::optional<float> findNameId(const Archive& archive, std::string_view text, uint32_t depth)
+{
+    std::vector<uint8_t> held;
+    const auto readEntry = [&](const ArchiveEntry& entry) -> std::optional<std::string_view> {
+        Result<std::vector<uint8_t>> bytes = archive.readEntry(entry);
+        if (!bytes) return std::nullopt;
+        held = std::move(*bytes);
+        return std::string_view(reinterpret_cast<const char*>(held.data()), held.size());
+    };
+    return findNameId(archive, text, depth, readEntry);
 }
 
 } // namespace qm::classic

@@ -3,6 +3,8 @@
 // one found through its "#include" lines in the archive.
 #pragma once
 
+#include "platform/function_ref.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +12,7 @@
 
 namespace qm {
 class Archive;
+struct ArchiveEntry;
 }
 
 namespace qm::classic {
@@ -27,5 +30,12 @@ std::optional<size_t> findInclude(std::string_view text, size_t start);
 // ("classes\" + the name, looked up in the archive; comments do not hide
 // them), following at most `depth` levels. Unreadable includes are passed over.
 std::optional<float> findNameId(const Archive& archive, std::string_view text, uint32_t depth);
+
+// An entry's bytes for the include search, or none when they cannot be read;
+// the text may be overwritten by the next read.
+using EntryText = FunctionRef<std::optional<std::string_view>(const ArchiveEntry&)>;
+
+// The same, with the included entries read through `read`.
+std::optional<float> findNameId(const Archive& archive, std::string_view text, uint32_t depth, EntryText read);
 
 } // namespace qm::classic

@@ -5,8 +5,10 @@
 #include "classic/name_id.h"
 #include "fixtures/archive_writer.h"
 #include "fixtures/classic_writer.h"
+#include "fixtures/large_game.h"
 #include "fixtures/sample_game.h"
 #include "loaders/archive.h"
+#include "platform/checked.h"
 #include "platform/files.h"
 #include "script/text_writer.h"
 #include "support/temp_dir.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace qm::classic {
 namespace {
@@ -211,6 +214,48 @@ TEST(ClassicEntityScan, SampleGameEntities)
                             std::to_string(static_cast<int32_t>(entity.classicId)));
     EXPECT_EQ(described, (std::vector<std::string>{"warden 0 101", "wolf 0 102", "wp_crossbow 4 201", "wp_torch 4 202",
                                                    "traveller 5 1"}));
+}
+
+} // namespace
+} // namespace qm::classic
+
+namespace qm::classic {
+namespace {
+
+// The scan reads the archive a window at a time: scripts in later windows,
+// includes that lie in another window and an entry larger than a window must
+// give what reading each entry alone gives.
+TEST(ClassicEntityScan, WindowedReadsGiveWhatEntryReadsGive)
+{
+    std::vector<fixtures::ArchiveFile> common = fixtures::includingClassScripts(60);
+    std::string big = "nameID = 9;\n";
+    while (big.size() < (size_t{3} << 19)) big += "// a long comment that pads the script past one read window\n";
+    common.insert(common.begin() + 30, fixtures::archiveFile("classes\\ft_big.ss", big));
+    ArchiveFolder data;
+    data.write("common/other.dat", common);
+
+    std::pmr::monotonic_buffer_resource arena;
+    Result<std::vector<ClassicEntity>> found = scanEntities(systemIo(), dirHandleOf(data.dir), {}, arena, false);
+    ASSERT_TRUE(found.ok());
+    ASSERT_EQ(found->size(), common.size());
+    Result<Archive> archive = Archive::open(systemIo(), dirHandleOf(data.dir), "common/other.dat");
+    ASSERT_TRUE(archive.ok());
+    size_t throughIncludes = 0;
+    for (size_t i = 0; i < found->size(); ++i) {
+        const ClassicEntity& entity = (*found)[i];
+        const std::vector<uint8_t>& bytes = common[i].bytes;
+        EXPECT_EQ(entity.source, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+            << entity.entryPath;
+        if (!entity.nameId || scanNameId(entity.source)) continue;
+        // Found through an include, which the window read too.
+        const std::optional<float> alone = findNameId(*archive, entity.source, 4);
+        ASSERT_TRUE(alone.has_value()) << entity.entryPath;
+        EXPECT_EQ(*entity.nameId, checked::truncateLow32(*alone)) << entity.entryPath;
+        ++throughIncludes;
+    }
+    EXPECT_GT(throughIncludes, 5u);
+    EXPECT_EQ(found->at(30).nameId, 9);
+    EXPECT_EQ(found->at(30).source.size(), big.size());
 }
 
 } // namespace
