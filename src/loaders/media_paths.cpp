@@ -1,5 +1,6 @@
 #include "loaders/media_paths.h"
 
+#include "loaders/level_files.h"
 #include "loaders/path_buffer.h"
 #include "loaders/safe_path.h"
 
@@ -58,8 +59,9 @@ std::optional<std::string> depthSprite(std::string_view level, std::string_view 
 
 Result<std::string> spriteDat(std::string_view level)
 {
-    if (!allNames({level})) return Error::NotFound;
-    return join({level, "/sprite.dat"}, kPathBufferSize);
+    Result<SafePath> checked = SafePath::checkName(level);
+    if (!checked) return Error::NotFound;
+    return levelFiles::spriteDatPath(*checked);
 }
 
 Result<std::string> mp3Name(std::string_view name)
