@@ -1,5 +1,5 @@
 # Unity (jumbo) builds: with QM_UNITY_BATCH_SIZE above 1, a module's files
-# compile in batches of that many, each batch one file that includes them, so
+# (and a test program's) compile in batches of that many, each batch one file that includes them, so
 # the big project headers are read once a batch instead of once a file.
 # CMake's own batches (CMAKE_UNITY_BUILD, left off) include the files by
 # absolute path, which differs between clones and so keeps the compiler cache
@@ -10,6 +10,9 @@
 # their module and must not repeat among them: give each its own name, or keep
 # a helper several files need once in a header. Adding a file shifts the
 # batches after it, so a repeat can surface in another batch later.
+# In tests, gtest's own namespace is ::testing (qm::testing holds our support
+# code), and a folder's shared test header keeps its helpers in a namespace of
+# its own rather than in a nested `testing`.
 # A file that cannot share a batch (it defines macros, or has per-file compile
 # options) carries SKIP_UNITY_BUILD_INCLUSION, or per-file options, and
 # compiles alone.

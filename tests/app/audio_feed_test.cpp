@@ -7,8 +7,8 @@
 namespace qm::app {
 namespace {
 
-using testing::FakeMixer;
-using testing::FakeStream;
+using loop_testing::FakeMixer;
+using loop_testing::FakeStream;
 
 TEST(AudioFeed, TargetForTheFrameRate)
 {

@@ -10,8 +10,8 @@
 namespace qm::app {
 namespace {
 
-using testing::FakeStream;
-using testing::LoopRig;
+using loop_testing::FakeStream;
+using loop_testing::LoopRig;
 
 // Runs passes until the loop ends or the count is reached.
 std::optional<Status> runPasses(FrameLoop& loop, int count, int* ran = nullptr)

@@ -27,7 +27,7 @@ namespace {
 using fixtures::packageFile;
 using fixtures::PackageFile;
 
-struct BoxLog {
+struct FolderBoxLog {
     static inline std::vector<std::string> texts;
     static bool hook(platform::MessageBoxKind, std::string_view, std::string_view text)
     {
@@ -74,8 +74,8 @@ class ContentStep : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous_ = platform::setMessageBoxHook(&BoxLog::hook);
-        BoxLog::texts.clear();
+        previous_ = platform::setMessageBoxHook(&FolderBoxLog::hook);
+        FolderBoxLog::texts.clear();
     }
     void TearDown() override { platform::setMessageBoxHook(previous_); }
 
@@ -116,7 +116,7 @@ TEST_F(ContentStep, ClassicGameFoldersNeedTheirDatFolder)
         const std::string game = dir_.file("game" + std::to_string(n++));
         ASSERT_TRUE(fixtures::writeProjectFolder(game, c.manifest, {}).ok());
         if (c.dat) makeDat(game);
-        BoxLog::texts.clear();
+        FolderBoxLog::texts.clear();
         LoaderDouble loader;
         const Result<ContentFolders> folders = open(game, "", &loader);
         EXPECT_EQ(loader.calls, 0);
@@ -125,10 +125,10 @@ TEST_F(ContentStep, ClassicGameFoldersNeedTheirDatFolder)
             EXPECT_TRUE(folders->dat.isOpen());
             EXPECT_EQ(folders->summary.format, ProjectFormat::Classic);
             EXPECT_EQ(folders->project, nullptr);
-            EXPECT_TRUE(BoxLog::texts.empty());
+            EXPECT_TRUE(FolderBoxLog::texts.empty());
         } else {
             EXPECT_EQ(folders.error(), Error::FileNotFound) << game;
-            EXPECT_EQ(BoxLog::texts, std::vector<std::string>{classicGameMissingText(game)});
+            EXPECT_EQ(FolderBoxLog::texts, std::vector<std::string>{classicGameMissingText(game)});
         }
     }
 }
@@ -144,8 +144,8 @@ TEST_F(ContentStep, TheWholeManifestOfAFolderIsSummarised)
     LoaderDouble loader;
     EXPECT_EQ(open(newer, "", &loader).error(), Error::EngineTooNew);
     EXPECT_EQ(loader.calls, 0);
-    ASSERT_EQ(BoxLog::texts.size(), 1u);
-    EXPECT_NE(BoxLog::texts[0].find("needs Quillmoor 0.2 or newer"), std::string::npos);
+    ASSERT_EQ(FolderBoxLog::texts.size(), 1u);
+    EXPECT_NE(FolderBoxLog::texts[0].find("needs Quillmoor 0.2 or newer"), std::string::npos);
 
     const std::string late = dir_.file("late");
     const PackageFile sources[] = {packageFile("src/a.qms", "a")};
@@ -189,16 +189,16 @@ TEST_F(ContentStep, NewerEnginesAreRefusedWithTheirBox)
         const std::string game = dir_.file(text::cat("game", c.engine));
         ASSERT_TRUE(fixtures::writeProjectFolder(game, fixtures::manifestText({.engine = c.engine}), {}).ok());
         makeDat(game);
-        BoxLog::texts.clear();
+        FolderBoxLog::texts.clear();
         const Result<ContentFolders> folders = open(game);
         if (c.accepted) {
             EXPECT_TRUE(folders.ok()) << c.engine;
-            EXPECT_TRUE(BoxLog::texts.empty());
+            EXPECT_TRUE(FolderBoxLog::texts.empty());
             continue;
         }
         EXPECT_EQ(folders.error(), Error::EngineTooNew) << c.engine;
-        ASSERT_EQ(BoxLog::texts.size(), 1u);
-        EXPECT_NE(BoxLog::texts[0].find(text::cat("needs Quillmoor ", c.engine, " or newer")), std::string::npos);
+        ASSERT_EQ(FolderBoxLog::texts.size(), 1u);
+        EXPECT_NE(FolderBoxLog::texts[0].find(text::cat("needs Quillmoor ", c.engine, " or newer")), std::string::npos);
     }
 }
 
@@ -247,8 +247,8 @@ TEST_F(ContentStep, AProjectFolderWithoutSrcIsMissingItsGame)
     LoaderDouble loader;
     EXPECT_EQ(open(project, "", &loader).error(), Error::NoGame);
     EXPECT_EQ(loader.calls, 0);
-    ASSERT_EQ(BoxLog::texts.size(), 1u);
-    EXPECT_EQ(BoxLog::texts[0].rfind("Tale needs the installed Harrowdeep, which is not in \"/games/hd\"", 0), 0u);
+    ASSERT_EQ(FolderBoxLog::texts.size(), 1u);
+    EXPECT_EQ(FolderBoxLog::texts[0].rfind("Tale needs the installed Harrowdeep, which is not in \"/games/hd\"", 0), 0u);
 }
 
 TEST_F(ContentStep, AnEmptyQuillmoorGameReachesTheLoaderAndItsNoGameGetsTheBox)
@@ -261,8 +261,8 @@ TEST_F(ContentStep, AnEmptyQuillmoorGameReachesTheLoaderAndItsNoGameGetsTheBox)
     loader.answer = Error::NoGame;
     EXPECT_EQ(open(project, "", &loader).error(), Error::NoGame);
     EXPECT_EQ(loader.classicGameFolder, std::optional<std::string>(""));
-    ASSERT_EQ(BoxLog::texts.size(), 1u);
-    EXPECT_NE(BoxLog::texts[0].find("which is not in \"\"."), std::string::npos);
+    ASSERT_EQ(FolderBoxLog::texts.size(), 1u);
+    EXPECT_NE(FolderBoxLog::texts[0].find("which is not in \"\"."), std::string::npos);
 }
 
 TEST_F(ContentStep, WithoutAGameEnvironmentLoaderAProjectIsNoProject)
@@ -273,7 +273,7 @@ TEST_F(ContentStep, WithoutAGameEnvironmentLoaderAProjectIsNoProject)
     ASSERT_TRUE(fixtures::writeProjectPackage(dir_.file("p.qmp"), "format = qms\n", files).ok());
     EXPECT_EQ(open(project).error(), Error::NoProject);
     EXPECT_EQ(open(dir_.file("p.qmp")).error(), Error::NoProject);
-    EXPECT_TRUE(BoxLog::texts.empty());
+    EXPECT_TRUE(FolderBoxLog::texts.empty());
 }
 
 TEST_F(ContentStep, APackagesSourcesInIndexOrderAndItsContentFolderAboveItsFolder)
@@ -319,17 +319,17 @@ TEST_F(ContentStep, APackageTooNewIsRefusedBeforeItsSourcesLoad)
     loader.datPath = dir_.file("classic/dat");
     EXPECT_EQ(open(dir_.file("new.qmp"), "", &loader).error(), Error::EngineTooNew);
     EXPECT_EQ(loader.calls, 0);
-    ASSERT_EQ(BoxLog::texts.size(), 1u);
-    EXPECT_NE(BoxLog::texts[0].find("needs Quillmoor 0.2 or newer"), std::string::npos);
+    ASSERT_EQ(FolderBoxLog::texts.size(), 1u);
+    EXPECT_NE(FolderBoxLog::texts[0].find("needs Quillmoor 0.2 or newer"), std::string::npos);
 
     // The same package chosen by the settings from the game's mods folder.
     const std::string game = dir_.file("game");
     makeDat(game);
     ASSERT_TRUE(fixtures::writeProjectPackage(game + "/mods/new.qmp", "format = qms\nengine = 0.2\n", files).ok());
-    BoxLog::texts.clear();
+    FolderBoxLog::texts.clear();
     EXPECT_EQ(open(game, "NEW.qmp", &loader).error(), Error::EngineTooNew);
     EXPECT_EQ(loader.calls, 0);
-    EXPECT_EQ(BoxLog::texts.size(), 1u);
+    EXPECT_EQ(FolderBoxLog::texts.size(), 1u);
 }
 
 TEST_F(ContentStep, APackageWithoutItsManifestIsBadWithoutABox)
@@ -339,7 +339,7 @@ TEST_F(ContentStep, APackageWithoutItsManifestIsBadWithoutABox)
     LoaderDouble loader;
     EXPECT_EQ(open(dir_.file("bare.qmp"), "", &loader).error(), Error::BadPackage);
     EXPECT_EQ(loader.calls, 0);
-    EXPECT_TRUE(BoxLog::texts.empty());
+    EXPECT_TRUE(FolderBoxLog::texts.empty());
 }
 
 TEST_F(ContentStep, PackageEntriesSharingTheirBytesCannotMultiplyThem)
@@ -412,7 +412,7 @@ TEST_F(ContentStep, ARunWithArgumentsGetsTheLineButNoBox)
     const log::Capture capture;
     const std::string missing = dir_.file("missing");
     EXPECT_EQ(openGameFolder({systemIo(), rules_, missing, "", std::nullopt, false, nullptr}).error(), Error::FileNotFound);
-    EXPECT_TRUE(BoxLog::texts.empty());
+    EXPECT_TRUE(FolderBoxLog::texts.empty());
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"error: " + classicGameMissingText(missing)});
 }
 

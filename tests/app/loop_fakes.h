@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace qm::app::testing {
+namespace qm::app::loop_testing {
 
 class FakePlatform final : public LoopPlatform {
 public:
@@ -298,4 +298,4 @@ struct LoopRig {
     }
 };
 
-} // namespace qm::app::testing
+} // namespace qm::app::loop_testing

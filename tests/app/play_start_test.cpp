@@ -57,7 +57,7 @@ TEST(PlayStart, OptionsFileSetsTheLinkedValuesAndTheMenuOpens)
     qm::testing::writeFileText(saves.file("options.cfg"), "sfx 20\nmusic 250\nshadows 0\ngamma 150\n");
     qm::testing::ScopedEnv savesEnv("QUILLMOOR_SAVES", saves.path().c_str());
     App app;
-    testing::FakeMixer mixer;
+    loop_testing::FakeMixer mixer;
     app.sound.mixer = &mixer;
     FakeAssets assets;
     assets.menuState.page = 3;

@@ -25,7 +25,7 @@ TEST(PresentSettings, ScreensThatTakeTheWholeFrame)
 {
     struct Case {
         const char* name;
-        std::function<void(testing::LoopRig&, ui::MenuState&)> set;
+        std::function<void(loop_testing::LoopRig&, ui::MenuState&)> set;
         present::FullFrameScreens screens;
         bool paused;  // the level view stands still under it
         ui::Screen shown;
@@ -52,7 +52,7 @@ TEST(PresentSettings, ScreensThatTakeTheWholeFrame)
          ui::Screen::PlayView},
     };
     for (const Case& c : cases) {
-        testing::LoopRig rig;
+        loop_testing::LoopRig rig;
         ui::MenuState menu;
         rig.app.ui.menu = &menu;
         c.set(rig, menu);
@@ -70,7 +70,7 @@ TEST(PresentSettings, ScreensThatTakeTheWholeFrame)
 
 TEST(PresentSettings, DetailScalingAndTheBackgroundComeFromTheirParts)
 {
-    testing::LoopRig rig;
+    loop_testing::LoopRig rig;
     PresentationPart& presentation = rig.app.presentation;
     presentation.scaling = static_cast<uint8_t>(platform::ScalingMode::Adaptive);
     presentation.hires = false;

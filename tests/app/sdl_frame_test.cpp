@@ -44,7 +44,7 @@ protected:
         if (frame != nullptr) frame->releaseTextures();
     }
 
-    testing::LoopRig rig;
+    loop_testing::LoopRig rig;
     SdlFrame* frame = nullptr;
     static std::unique_ptr<GameOutput> output;
 };

@@ -31,7 +31,7 @@ private:
 
 TEST(Shutdown, FollowsTheTeardownOrder)
 {
-    testing::LoopRig rig;
+    loop_testing::LoopRig rig;
     std::vector<std::string> calls;
     const auto record = [&calls](const char* name) { return [&calls, name] { calls.emplace_back(name); }; };
     StartupRecords records;
@@ -84,7 +84,7 @@ TEST(Shutdown, AppReleaseStopsTheVideoAndItsVoice)
         bool finished() const override { return false; }
         const audio::Sound* soundTrack() const override { return nullptr; }
     };
-    testing::LoopRig rig;
+    loop_testing::LoopRig rig;
     rig.app.sound.live = true;
     const uint32_t voice = *rig.mixer.play(audio::VoiceGroup::Music, *reinterpret_cast<const audio::Sound*>(&rig), false, 1, 0);
     rig.app.video.player = std::make_unique<Film>();

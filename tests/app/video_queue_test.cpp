@@ -11,9 +11,9 @@
 namespace qm::app {
 namespace {
 
-class Film final : public video::VideoPlayer {
+class QueuedFilm final : public video::VideoPlayer {
 public:
-    explicit Film(bool withSound) : sound_(withSound) {}
+    explicit QueuedFilm(bool withSound) : sound_(withSound) {}
     void advance(double) override {}
     bool finished() const override { return false; }
     const audio::Sound* soundTrack() const override { return sound_ ? reinterpret_cast<const audio::Sound*>(this) : nullptr; }
@@ -35,7 +35,7 @@ public:
     {
         if (path.ends_with("broken.avi")) return nullptr;
         opened.emplace_back(path);
-        return std::make_unique<Film>(true);
+        return std::make_unique<QueuedFilm>(true);
     }
 };
 
@@ -91,7 +91,7 @@ TEST(VideoQueue, SkipAllEndsTheWholeSequence)
 
 TEST(VideoQueue, SceneVideoDuringPlayPausesTheLevelSounds)
 {
-    testing::LoopRig rig;
+    loop_testing::LoopRig rig;
     Backend backend;
     App& app = rig.app;
     app.video.backend = &backend;

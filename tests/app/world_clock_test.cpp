@@ -8,7 +8,7 @@
 namespace qm::app {
 namespace {
 
-using testing::FakeLevel;
+using loop_testing::FakeLevel;
 
 TEST(WorldClock, HundredMillisecondsRunThreeStepsAndCarryOne)
 {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qm::classic::testing {
+namespace qm::classic::classic_testing {
 
 class ClassicHarness {
 public:
@@ -87,4 +87,4 @@ private:
     }
 };
 
-} // namespace qm::classic::testing
+} // namespace qm::classic::classic_testing

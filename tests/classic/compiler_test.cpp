@@ -42,7 +42,7 @@ void answerSeven(NativeResult& result, void*, Runtime&, Object*, const Value*, u
 // A class with "int hp;", an int engine function "fi" that only reads (flag
 // b0), and a function under test.
 struct Fixture {
-    testing::ClassicHarness harness;
+    classic_testing::ClassicHarness harness;
     Class* cls = nullptr;
 
     explicit Fixture(std::string_view body)
@@ -116,7 +116,7 @@ TEST(ClassicCompiler, LocalStatesAcrossBranches)
 
 TEST(ClassicCompiler, LinesSpansAndSources)
 {
-    testing::ClassicHarness harness;
+    classic_testing::ClassicHarness harness;
     harness.add("s.s", "function f() {\n  a = 1 /* c */ ;\n  #include inc.s\n}\n");
     harness.add("inc.s", "b = 2;\n");
     Class* cls = *harness.cls("s.s");
@@ -216,7 +216,7 @@ TEST(ClassicCompiler, ConstantWritesToDeclaredVariables)
         {"hp = x;", ""},
     };
     for (const Case& c : cases) {
-        testing::ClassicHarness harness;
+        classic_testing::ClassicHarness harness;
         harness.add("c.s", "int hp; float speed; string name; int nameID;\nfunction init() { int x; " +
                                std::string(c.statement) + " }\n");
         Class* cls = *harness.cls("c.s");
@@ -239,7 +239,7 @@ TEST(ClassicCompiler, ConstantWritesToDeclaredVariables)
 
 TEST(ClassicCompiler, NameIdMapsThroughTheKindsTable)
 {
-    testing::ClassicHarness harness;
+    classic_testing::ClassicHarness harness;
     harness.add("level.s", "float frontPlane;\nfunction init() { frontPlane = 2; nameID = 3; }\n");
     Class* cls = *harness.cls("level.s");
     Result<FnDecl*> function = harness.runtime.compileClassic(*harness.method(*cls, "init"));
@@ -269,7 +269,7 @@ TEST(ClassicCompiler, TouchedVariablesStopAtCallsReturnsAndFailures)
         {"#include missing.s", false, 0},
     };
     for (const Case& c : cases) {
-        testing::ClassicHarness harness;
+        classic_testing::ClassicHarness harness;
         harness.add("v.s", "int hp; float speed;\nfunction f() { " + std::string(c.body) + "\n}\n");
         Class* cls = *harness.cls("v.s");
         Result<FnDecl*> function = harness.runtime.compileClassic(*harness.method(*cls, "f"));
@@ -284,7 +284,7 @@ TEST(ClassicCompiler, TouchedVariablesStopAtCallsReturnsAndFailures)
 
 TEST(ClassicCompiler, StringLiteralsInSourceOrder)
 {
-    testing::ClassicHarness harness;
+    classic_testing::ClassicHarness harness;
     harness.add("l.s", "function f() { a = \"one\"; if (b == \"two\") g(\"three\", 1); else return \"four\"; }\n");
     Class* cls = *harness.cls("l.s");
     const ClassicCompiler& seam = harness.runtime.classicCompiler;
@@ -303,7 +303,7 @@ namespace {
 
 TEST(ClassicCompiler, ConstantWriteAfterAReadingCallIsNotHoisted)
 {
-    testing::ClassicHarness harness;
+    classic_testing::ClassicHarness harness;
     harness.add("h.s", "int hp;\nint seen;\n"
                        "function init() { hp = 1; seen = peek(); hp = 5; }\n"
                        "function peek() { return hp; }\n");

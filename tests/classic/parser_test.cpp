@@ -59,7 +59,7 @@ TEST(ClassicParser, TreesOfTheForms)
         }
         ASSERT_TRUE(parsed.file.ok()) << c.text << ": " << parsed.diagnostic.message << " at "
                                       << parsed.diagnostic.line;
-        EXPECT_EQ(testing::fileText(**parsed.file), c.tree) << c.text;
+        EXPECT_EQ(classic_testing::fileText(**parsed.file), c.tree) << c.text;
     }
 }
 

@@ -16,7 +16,7 @@
 namespace qm::classic {
 namespace {
 
-using testing::ClassicHarness;
+using classic_testing::ClassicHarness;
 
 void addAll(ClassicHarness& harness, const std::vector<fixtures::ClassScript>& scripts)
 {

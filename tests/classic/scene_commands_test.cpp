@@ -39,7 +39,7 @@ TEST(SceneCommandTable, RowsAreWellFormed)
     }
 }
 
-const auto asIs = [](std::string_view text) -> Result<std::string> { return std::string(text); };
+const auto commandAsIs = [](std::string_view text) -> Result<std::string> { return std::string(text); };
 
 // An expected argument: a number or a text.
 using Expected = std::variant<float, std::string>;
@@ -89,7 +89,7 @@ TEST(SceneCommandTable, CallsConvertByTheirRowsLetters)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.call));
-        const Result<ScriptletCommand> command = convertSceneCall(c.call, c.args, 7, asIs);
+        const Result<ScriptletCommand> command = convertSceneCall(c.call, c.args, 7, commandAsIs);
         ASSERT_TRUE(command.ok());
         EXPECT_EQ(command->name, c.command);
         EXPECT_EQ(command->line, 7u);

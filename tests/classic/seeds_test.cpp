@@ -35,7 +35,7 @@ TEST(ClassicSeeds, SeedFilesParseBuildOrFailAsIntended)
         {"gameobject.s", ""}, {"actor.s", ""},    {"fighter.s", ""}, {"guard.s", ""}, {"common.s", ""},
         {"forms.s", ""},      {"broken.s", "expected parameter type"}, {"nested_parens.s", "nesting too deep"},
     };
-    testing::ClassicHarness harness;
+    classic_testing::ClassicHarness harness;
     for (const Case& c : cases) harness.add(c.file, ::qm::testing::readFileText(folder.file(c.file)));
     for (const Case& c : cases) {
         std::pmr::monotonic_buffer_resource arena;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace qm::classic::testing {
+namespace qm::classic::classic_testing {
 
 inline std::string typeText(DeclType type)
 {
@@ -89,4 +89,4 @@ inline std::string fileText(const File& file)
     return text;
 }
 
-} // namespace qm::classic::testing
+} // namespace qm::classic::classic_testing

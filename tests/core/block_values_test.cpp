@@ -78,7 +78,7 @@ TEST(BlockValues, SchemaClassesAreMadeOnceParentFirst)
     EXPECT_EQ(world.world.runtime.classes.at(std::string("qm:") + text::toLower(fighter.parentName)), first->parent);
 }
 
-constexpr std::string_view kComponents = R"(component Tag { param int level = 5; var int seen; }
+constexpr std::string_view kBlockComponents = R"(component Tag { param int level = 5; var int seen; }
 component Picky { param foundation::Fighter who; }
 component Watchful : foundation::Monitor { }
 fighter plain { attach Tag(); }
@@ -105,7 +105,7 @@ TEST(Components, ParamsDefaultsAndChecks)
          "warning: Picky.who: the value is not foundation::Fighter (nil)\n"},
     };
     for (const Case& c : cases) {
-        BlockWorld world({{"c.qms", std::string(kComponents)}});
+        BlockWorld world({{"c.qms", std::string(kBlockComponents)}});
         log::Capture capture;
         const Object* object = world.made(c.key);
         ASSERT_NE(object, nullptr) << c.name;
@@ -117,7 +117,7 @@ TEST(Components, ParamsDefaultsAndChecks)
 
 TEST(Components, APassedNameThatIsNoParamAttachesNothing)
 {
-    BlockWorld world({{"c.qms", std::string(kComponents)}});
+    BlockWorld world({{"c.qms", std::string(kBlockComponents)}});
     Object* host = world.made("fighter plain");
     const ComponentDecl* tag = *world.checker->components.find("Tag");
     for (const std::string_view name : {"seen", "nothing"}) {
@@ -130,7 +130,7 @@ TEST(Components, APassedNameThatIsNoParamAttachesNothing)
 
 TEST(Components, OneRuntimeClassPerComponentAndMarksSetTheirBit)
 {
-    BlockWorld world({{"c.qms", std::string(kComponents)}});
+    BlockWorld world({{"c.qms", std::string(kBlockComponents)}});
     const Object* passed = world.made("fighter passed");
     ASSERT_EQ(passed->components.size(), 2u);
     EXPECT_EQ(passed->components[0]->cls, passed->components[1]->cls);

@@ -14,7 +14,7 @@ namespace {
 
 using testing::CheckHarness;
 
-const std::string kProject = testing::scenarioProject("fighter::Damage(\"x\", amount = 5)") +
+const std::string kNativesProject = testing::scenarioProject("fighter::Damage(\"x\", amount = 5)") +
                              "component Watch for level {\n"
                              "    fn seen() { return object::Exists(\"level1\"); }\n"
                              "}\n"
@@ -63,7 +63,7 @@ protected:
         exists.context = &existsSeen;
         harness.schemaHook = false;
         harness.adjustHooks = [](CheckHooks& hooks) { natives::installKindField(hooks, true); };
-        ASSERT_EQ(harness.run({{"stage.qms", kProject},
+        ASSERT_EQ(harness.run({{"stage.qms", kNativesProject},
                                {"broken.qms", kDropped},
                                {"old.qms", kClassicName},
                                {"ghost.qms", kNoSuchField}}),

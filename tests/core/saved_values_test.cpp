@@ -21,9 +21,9 @@ namespace {
 using testing::WorldHarness;
 
 // A level "hall" with a door and a hero carrying the component Heals.
-class SavedLevel {
+class SavedLevelRig {
 public:
-    SavedLevel()
+    SavedLevelRig()
     {
         door = harness.make("door", HostKind::Anim);
         hero = harness.make("hero", HostKind::Actor,
@@ -64,21 +64,21 @@ public:
 
 TEST(SavedValues, ReferencesFindLocalObjectsAndComponents)
 {
-    SavedLevel level;
+    SavedLevelRig level;
     struct Case {
         std::string_view text;
         std::string_view level;
-        Object* SavedLevel::*expected;  // none: nil
+        Object* SavedLevelRig::*expected;  // none: nil
     };
     const Case cases[] = {
-        {"hall::door", "hall", &SavedLevel::door},
-        {"hall::door", "HALL", &SavedLevel::door},  // the level compared ignoring case
-        {"door", "cellar", &SavedLevel::door},      // no "::": always local
-        {"DOOR", "hall", &SavedLevel::door},
-        {"hero#Heals", "hall", &SavedLevel::heals},
-        {"HERO#Heals", "hall", &SavedLevel::heals},  // the owner by name, ignoring case
+        {"hall::door", "hall", &SavedLevelRig::door},
+        {"hall::door", "HALL", &SavedLevelRig::door},  // the level compared ignoring case
+        {"door", "cellar", &SavedLevelRig::door},      // no "::": always local
+        {"DOOR", "hall", &SavedLevelRig::door},
+        {"hero#Heals", "hall", &SavedLevelRig::heals},
+        {"HERO#Heals", "hall", &SavedLevelRig::heals},  // the owner by name, ignoring case
         {"hero#heals", "hall", nullptr},             // the component's name exactly
-        {"hall::hero#Heals", "hall", &SavedLevel::heals},
+        {"hall::hero#Heals", "hall", &SavedLevelRig::heals},
         {"nobody", "hall", nullptr},
         {"nobody#Heals", "hall", nullptr},
         {"hero#", "hall", nullptr},
@@ -88,7 +88,7 @@ TEST(SavedValues, ReferencesFindLocalObjectsAndComponents)
         const Value resolved = level.resolve(level.reference(c.text), c.level);
         const Object* expected = c.expected ? level.*(c.expected) : nullptr;
         if (!expected) {
-            EXPECT_TRUE(resolved.isNil()) << c.text << " gave " << SavedLevel::printed(resolved);
+            EXPECT_TRUE(resolved.isNil()) << c.text << " gave " << SavedLevelRig::printed(resolved);
             continue;
         }
         ASSERT_TRUE(resolved.isObject()) << c.text;
@@ -99,7 +99,7 @@ TEST(SavedValues, ReferencesFindLocalObjectsAndComponents)
 
 TEST(SavedValues, ReferencesIntoAnotherLevelShareOnePlaceholder)
 {
-    SavedLevel level;
+    SavedLevelRig level;
     const Value first = level.resolve(level.reference("hall::door"), "cellar");
     const Value again = level.resolve(level.reference("Hall::DOOR"), "cellar");
     const Value other = level.resolve(level.reference("hall::gate"), "cellar");
@@ -112,7 +112,7 @@ TEST(SavedValues, ReferencesIntoAnotherLevelShareOnePlaceholder)
     EXPECT_EQ(Object::fromValue(again), placeholder);
     EXPECT_EQ(Object::fromValue(byQualifier), placeholder);
     EXPECT_NE(Object::fromValue(other), placeholder);
-    EXPECT_EQ(SavedLevel::printed(first), "@hall::door");
+    EXPECT_EQ(SavedLevelRig::printed(first), "@hall::door");
 
     EXPECT_EQ(placeholder->name, "door");
     EXPECT_EQ(placeholder->reference.qualifier, "hall");
@@ -129,7 +129,7 @@ TEST(SavedValues, ReferencesIntoAnotherLevelShareOnePlaceholder)
 
 TEST(SavedValues, ListsAndRecordsResolveEveryElement)
 {
-    SavedLevel level;
+    SavedLevelRig level;
     std::pmr::memory_resource& arena = level.arena();
     Value inner[] = {level.reference("hero#Heals"), Value::ofFloat(2.5f)};
     Value items[] = {level.reference("door"), Value::ofString("rope"), Value::ofList(inner, 2),
@@ -140,7 +140,7 @@ TEST(SavedValues, ListsAndRecordsResolveEveryElement)
     Value outer[] = {Value::ofList(items, 4), Value::ofRecord(&body), Value::nil(), Value::ofBool(true)};
 
     const Value resolved = level.resolve(Value::ofList(outer, 4));
-    EXPECT_EQ(SavedLevel::printed(resolved),
+    EXPECT_EQ(SavedLevelRig::printed(resolved),
               "[[@door, \"rope\", [@Heals, 2.5], @cellar::rat], {\"who\": @hero}, nil, true]");
     // A new list, with its texts copied.
     ASSERT_TRUE(resolved.isList());
@@ -163,7 +163,7 @@ Value nested(std::vector<Value>& storage, uint32_t depth)
 
 TEST(SavedValues, NestingStopsAtTheSaveFormatsDepth)
 {
-    SavedLevel level;
+    SavedLevelRig level;
     struct Case {
         uint32_t depth;
         bool record;  // the innermost list inside a record
@@ -194,7 +194,7 @@ TEST(SavedValues, NestingStopsAtTheSaveFormatsDepth)
 
 TEST(SavedValues, RestoreVarsKeepsDeclaredKindsAndSavedTags)
 {
-    SavedLevel level;
+    SavedLevelRig level;
     names::intern("mana").value();  // known, but not the hero's
     const std::vector<SavedVariable> saved = {
         {"hp", Value::ofFloat(2.5f)},         // a float into an int-declared variable stays a float
@@ -223,7 +223,7 @@ TEST(SavedValues, RestoreVarsKeepsDeclaredKindsAndSavedTags)
         const VarSlot* slot = level.hero->varById(*names::find(e.name));
         ASSERT_NE(slot, nullptr) << e.name;
         EXPECT_EQ(slot->kind, e.kind) << e.name;
-        EXPECT_EQ(SavedLevel::printed(slot->value), e.printed) << e.name;
+        EXPECT_EQ(SavedLevelRig::printed(slot->value), e.printed) << e.name;
     }
     EXPECT_TRUE(level.hero->varById(*names::find("hp"))->value.isFloat());
     EXPECT_EQ(level.hero->varById(*names::find("mana")), nullptr);
@@ -235,14 +235,14 @@ TEST(SavedValues, RestoreVarsKeepsDeclaredKindsAndSavedTags)
 
 TEST(SavedValues, OutOfMemoryPassesUp)
 {
-    SavedLevel level;
+    SavedLevelRig level;
     fixtures::RefusingResource memory;
     memory.refuse = true;
     Value items[] = {Value::ofInt(1)};
     const Value cases[] = {Value::ofString("text"), Value::ofList(items, 1)};
     for (const Value& value : cases) {
         const Result<Value> resolved = world::resolveSavedValue(level.runtime(), memory, value, "hall");
-        EXPECT_EQ(resolved.error(), Error::OutOfMemory) << SavedLevel::printed(value);
+        EXPECT_EQ(resolved.error(), Error::OutOfMemory) << SavedLevelRig::printed(value);
     }
 }
 

@@ -20,7 +20,7 @@
 namespace qm {
 namespace {
 
-std::string joined(const std::vector<std::string>& lines)
+std::string hostJoined(const std::vector<std::string>& lines)
 {
     std::string out;
     for (const std::string& line : lines) out += line + ";";
@@ -168,7 +168,7 @@ TEST(WorldTeardown, ResolveNamePrefersGeneratedThenLooseThenArchive)
         const Result<std::string_view> text = world::resolveName(world, c.name);
         ASSERT_TRUE(text.ok()) << c.name;
         EXPECT_EQ(*text, c.text) << c.name;
-        EXPECT_EQ(joined(level.asked), c.asked) << c.name;
+        EXPECT_EQ(hostJoined(level.asked), c.asked) << c.name;
     }
 
     world::installNameResolver(world);
@@ -233,10 +233,10 @@ TEST(WorldHostCaches, SnapshotsOnlyUnderSafeNamesOfAtMost64Bytes)
         if (c.error == Error::None) {
             ASSERT_TRUE(found.ok()) << c.name;
             EXPECT_EQ(*found, nullptr) << c.name;
-            EXPECT_EQ(joined(worlds.level.levels), "") << c.name;
+            EXPECT_EQ(hostJoined(worlds.level.levels), "") << c.name;
         } else {
             EXPECT_EQ(found.error(), c.error) << c.name;
-            EXPECT_EQ(joined(worlds.level.levels), std::string(c.name) + ";") << c.name;
+            EXPECT_EQ(hostJoined(worlds.level.levels), std::string(c.name) + ";") << c.name;
         }
     }
     EXPECT_EQ(host.snapshots.levels.back()->levelName, "Hall");  // a failed creation keeps the snapshot
@@ -264,8 +264,8 @@ TEST(WorldHostCaches, ASnapshotIsRebuiltOnce)
     EXPECT_EQ(*second, *first);
     const Result<World*> throughTheWorld = (*first)->resolver.resolve((*first)->resolver.context, "Hall");
     EXPECT_EQ(*throughTheWorld, *first);
-    EXPECT_EQ(joined(worlds.level.levels), "HALL;");
-    EXPECT_EQ(joined(worlds.restorer.seen), "Hall on HALL;");
+    EXPECT_EQ(hostJoined(worlds.level.levels), "HALL;");
+    EXPECT_EQ(hostJoined(worlds.restorer.seen), "Hall on HALL;");
     world::deinit(host);
     worlds.expectAllReleased();
 }
@@ -346,7 +346,7 @@ TEST(WorldHostRestart, ASavedLevelIsLaidOnceAndNamesTheSelectedHero)
         ASSERT_TRUE(made.ok()) << c.hero;
         EXPECT_EQ((*made)->selectedHero, c.selected) << c.hero;
         EXPECT_EQ(saved.levelName, "") << c.hero;
-        EXPECT_EQ(joined(worlds.restorer.seen), "L01 on L01;") << c.hero;
+        EXPECT_EQ(hostJoined(worlds.restorer.seen), "L01 on L01;") << c.hero;
         world::deinit(host);
     }
 }
@@ -362,7 +362,7 @@ TEST(WorldHostRestart, AFailedRestartLeavesNoCurrentWorld)
     EXPECT_EQ(worlds.level.released, 1u);
     world::dropWorld(host);
     EXPECT_EQ(worlds.level.released, 1u);
-    EXPECT_EQ(joined(worlds.level.levels), "L01;");
+    EXPECT_EQ(hostJoined(worlds.level.levels), "L01;");
 
     worlds.level.levels.clear();
     for (const std::string_view name : {"../x", "/etc/passwd", "a\\..\\b", "", "a/b"})

@@ -136,7 +136,7 @@ TEST(WorldMemory, KeptBlocksAreOutOfBoundsForTheAddressSanitizer)
 #endif
 }
 
-constexpr std::string_view kHall = R"(component Glow for item {
+constexpr std::string_view kMemoryHall = R"(component Glow for item {
     param int power = 2;
 }
 level hall {
@@ -161,7 +161,7 @@ std::string describe(CreationWorld& harness, const World& world)
 TEST(WorldMemory, ASecondWorldOfALevelTakesItsMemoryFromTheFirst)
 {
     CreationWorld harness(true);
-    harness.sources({{"hall.qms", std::string(kHall)}});
+    harness.sources({{"hall.qms", std::string(kMemoryHall)}});
     harness.level.levelBlockKey = "level ::hall";
     WorldMemory memory(harness.memory);
     SharedModules modules;

@@ -26,9 +26,9 @@ constexpr platform::FPoint kScroll{200.0f, 150.0f};
 constexpr uint16_t kRed565 = 0xF800;
 constexpr uint16_t kGreen565 = 0x07E0;
 constexpr uint16_t kBlue565 = 0x001F;
-constexpr std::array<uint8_t, 3> kRed{255, 0, 0};
+constexpr std::array<uint8_t, 3> kViewRed{255, 0, 0};
 constexpr std::array<uint8_t, 3> kGreen{0, 255, 0};
-constexpr std::array<uint8_t, 3> kBlue{0, 0, 255};
+constexpr std::array<uint8_t, 3> kViewBlue{0, 0, 255};
 
 // The background as it shows at a frame point under kScroll.
 std::array<uint8_t, 3> scrolledBackground(int x, int y)
@@ -65,7 +65,7 @@ TEST_F(ViewDraw, SceneShowsTheScrolledBackgroundSpritesAndHintArrowInItsPicture)
     EXPECT_EQ(pixelAt(*read, 115, 257), kGreen);
     EXPECT_EQ(pixelAt(*read, 116, 257), scrolledBackground(116, 257));
     EXPECT_EQ(pixelAt(*read, 115, 258), scrolledBackground(115, 258));
-    EXPECT_EQ(pixelAt(*read, 501, 51), kBlue);
+    EXPECT_EQ(pixelAt(*read, 501, 51), kViewBlue);
     // The arrow adds its colour at the area's centre (600, 550).
     const std::array<uint8_t, 3> centre = pixelAt(*read, 400, 400);
     EXPECT_EQ(centre[0], scrolledBackground(400, 400)[0]);
@@ -86,19 +86,19 @@ TEST_F(ViewDraw, AnAnimShowsItsClampedFrameOnlyWhenItIsDrawable)
     const std::string longest(108, 'k');
     const std::string tooLong(109, 'k');
     const SpriteCase cases[] = {
-        {"first frame", "lamp", 0, {}, 1, kRed},
+        {"first frame", "lamp", 0, {}, 1, kViewRed},
         {"second frame", "lamp", 1, {}, 1, kGreen},
         {"beyond the frames shows the last", "lamp", 9, {}, 1, kGreen},
-        {"below the frames shows the first", "lamp", -3, {}, 1, kRed},
+        {"below the frames shows the first", "lamp", -3, {}, 1, kViewRed},
         {"the name in any case", "LaMp", 1, {}, 1, kGreen},
-        {"a name of 108 bytes", longest, 0, {}, 1, kBlue},
+        {"a name of 108 bytes", longest, 0, {}, 1, kViewBlue},
         {"a name of 109 bytes", tooLong, 0, {}, 1, std::nullopt},
         {"an empty name", "", 0, {}, 1, std::nullopt},
         {"sprites switched off", "lamp", 0, {}, 0, std::nullopt},
         {"another switch bit", "lamp", 0, {}, 2, std::nullopt},
         {"hidden", "lamp", 0, [](ClassRecord& r) { r.drawn = 0; }, 1, std::nullopt},
         {"deleted", "lamp", 0, [](ClassRecord& r) { r.deleted = 1; }, 1, std::nullopt},
-        {"an active anim", "lamp", 0, [](ClassRecord& r) { r.kind = HostKind::ActiveAnim; }, 1, kRed},
+        {"an active anim", "lamp", 0, [](ClassRecord& r) { r.kind = HostKind::ActiveAnim; }, 1, kViewRed},
         {"an item", "lamp", 0, [](ClassRecord& r) { r.kind = HostKind::Item; }, 1, std::nullopt},
     };
     writeSprite("lamp", testing::spriteBytes(16, 8, {kRed565, kGreen565}));

@@ -36,7 +36,7 @@ TEST(DepthDecode, EncodedDepthsRoundTrip)
     EXPECT_EQ(picture->depths, depths);
 }
 
-struct Case {
+struct DepthCase {
     const char* name;
     std::vector<uint8_t> bytes;
     Error error;
@@ -46,7 +46,7 @@ TEST(DepthDecode, DamagedStreamsAreRefused)
 {
     std::vector<uint8_t> badMagic = zbfFile(1, 1, std::vector<uint16_t>{1});
     badMagic[0] = 'Z';
-    const Case cases[] = {
+    const DepthCase cases[] = {
         {"11 bytes", std::vector<uint8_t>(11, 0), Error::Truncated},
         {"bad magic", badMagic, Error::BadMagic},
         {"empty picture", zbfFile(0, 0, {}), Error::None},
@@ -63,7 +63,7 @@ TEST(DepthDecode, DamagedStreamsAreRefused)
         {"huge picture over a short stream", zbfFile(0xFFFFFFFF, 0xFFFFFFFF, std::vector<uint16_t>(4, 0x3FFF)),
          Error::Truncated},
     };
-    for (const Case& c : cases) {
+    for (const DepthCase& c : cases) {
         auto picture = zbc1::decode(c.bytes);
         EXPECT_EQ(picture.ok() ? Error::None : picture.error(), c.error) << c.name;
         auto grey = zbc1::decodeGrey(c.bytes);

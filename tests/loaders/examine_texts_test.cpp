@@ -5,7 +5,7 @@
 namespace qm {
 namespace {
 
-struct Case {
+struct ExamineCase {
     const char* name;
     std::string text;
     ExamineTexts expected;
@@ -13,7 +13,7 @@ struct Case {
 
 TEST(ExamineTexts, HeadersOpenEntriesThatDescriptionLinesFill)
 {
-    const Case cases[] = {
+    const ExamineCase cases[] = {
         {"two lines joined by one blank", "ITEM_EXAMINE: 12\nA rusty\nold sword.\n", {{12, "A rusty old sword."}}},
         {"id that is no number drops its lines", "ITEM_EXAMINE: twelve\nlost\nITEM_EXAMINE:3\nkept\n", {{3, "kept"}}},
         {"comment ends the entry", "ITEM_EXAMINE:1\nfirst\n# note\nafter\n", {{1, "first"}}},
@@ -30,7 +30,7 @@ TEST(ExamineTexts, HeadersOpenEntriesThatDescriptionLinesFill)
         {"other marker is a description", "ITEM_EXAMINE:2\nAREA_EXAMINE:3\n", {{2, "AREA_EXAMINE:3"}}},
         {"empty file", "", {}},
     };
-    for (const Case& c : cases) {
+    for (const ExamineCase& c : cases) {
         auto texts = classic::readExamineTexts(c.text, classic::kItemExamineMarker);
         ASSERT_TRUE(texts.ok()) << c.name;
         EXPECT_EQ(*texts, c.expected) << c.name;

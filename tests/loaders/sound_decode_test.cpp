@@ -2,6 +2,7 @@
 
 #include "fixtures/bytes.h"
 #include "fixtures/sound_writer.h"
+#include "rgba_image_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@ namespace {
 
 using fixtures::WavFormat;
 
-std::span<const uint8_t> bytesOf(std::string_view text)
-{
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
+using media_testing::bytesOf;
 
 struct PcmCase {
     const char* name;
@@ -140,7 +138,7 @@ TEST(SoundDecode, Mp3DecodesToTheEncodedFramesAndTone)
 {
     const Mp3Case cases[] = {{1, 22050, 4410}, {2, 44100, 10000}, {1, 44100, 1}, {2, 32000, 3000}, {2, 11025, 2000}};
     for (const Mp3Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.rate);
+        SCOPED_TRACE(::testing::Message() << c.channels << " channels at " << c.rate);
         const auto pcm = fixtures::tone(c.frames, c.channels, c.rate, 440.0, 12000.0);
         const auto mp3 = fixtures::mp3Encode(c.channels, c.rate, pcm);
         ASSERT_TRUE(mp3.ok());

@@ -71,7 +71,7 @@ TEST(Tex3dfRows, EveryKernelSetGivesThePortablePixels)
         for (const auto& [first, count] : runs) {
             const std::vector<uint8_t> expected = convert(Kernels::Portable, format, table, texels, first, count);
             for (const Kernels set : kernels) {
-                SCOPED_TRACE(testing::Message() << "format " << int(format) << " kernels " << int(set) << " run "
+                SCOPED_TRACE(::testing::Message() << "format " << int(format) << " kernels " << int(set) << " run "
                                                 << first << "+" << count);
                 EXPECT_EQ(convert(set, format, table, texels, first, count), expected);
             }

@@ -14,11 +14,11 @@ namespace qm {
 namespace {
 
 using fixtures::archiveFile;
-using Pairs = std::vector<std::pair<std::string, std::string>>;
+using ReaderPairs = std::vector<std::pair<std::string, std::string>>;
 
-Pairs pairsOf(const vars::VarsFile& file)
+ReaderPairs pairsOf(const vars::VarsFile& file)
 {
-    Pairs out;
+    ReaderPairs out;
     for (const vars::VarPair& p : file.pairs()) out.emplace_back(p.name, p.value);
     return out;
 }
@@ -53,7 +53,7 @@ TEST_F(VarsReader, ReadsTheObjectsPairsInFileOrder)
         const auto file = read(name);
         ASSERT_TRUE(file.ok()) << errorName(file.error());
         ASSERT_TRUE(file->has_value());
-        EXPECT_EQ(pairsOf(**file), (Pairs{{"locked", "1"}, {"key", "Iron key"}, {"locked", "0"}}));
+        EXPECT_EQ(pairsOf(**file), (ReaderPairs{{"locked", "1"}, {"key", "Iron key"}, {"locked", "0"}}));
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(VarsReader, PairsStayValidWhenTheFileMoves)
     std::vector<vars::VarsFile> kept;
     kept.push_back(std::move(**file));
     kept.reserve(16);
-    EXPECT_EQ(pairsOf(kept.front()), (Pairs{{"locked", "1"}, {"key", "Iron key"}, {"locked", "0"}}));
+    EXPECT_EQ(pairsOf(kept.front()), (ReaderPairs{{"locked", "1"}, {"key", "Iron key"}, {"locked", "0"}}));
 }
 
 } // namespace

@@ -65,7 +65,7 @@ std::string describe(const rules::ClassicOverrides& overrides, std::string_view 
     return "?";
 }
 
-struct Case {
+struct OverrideCase {
     std::string_view text;
     std::string_view kind;
     size_t at;
@@ -76,7 +76,7 @@ struct Case {
 
 TEST(ClassicOverrides, ReadEachRowOverTheBuiltInRowOfItsKey)
 {
-    const Case cases[] = {
+    const OverrideCase cases[] = {
         {R"(Pattern(name = "pistol", rays = "1,0,s,0,100 2,0,c,0,75");)", "Pattern", 0, "pistol #1 rays 2", 71, ""},
         {R"(KillIcon(fighter = 125, icon = "kill_soldier");)", "KillIcon", 0, "kill_soldier", 39, ""},
         {R"(WeaponClass(name = "flame_thrower", recharge = 5);)", "WeaponClass", 3, "flame_thrower #4 recharge 5", 38,
@@ -95,7 +95,7 @@ TEST(ClassicOverrides, ReadEachRowOverTheBuiltInRowOfItsKey)
         {"fighter soldier { report_icon = \"skull\"; }", "KillIcon", 0, "placeholder_kill_125", 39,
          "warning: rules owner.qms:1: fighter soldier: only rule rows are read here"},
     };
-    for (const Case& c : cases) {
+    for (const OverrideCase& c : cases) {
         const Overridden read = readOver(c.text);
         ASSERT_NE(read.overrides, nullptr) << c.text;
         EXPECT_EQ(describe(*read.overrides, c.kind, c.at), c.expected) << c.text;

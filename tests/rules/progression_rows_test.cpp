@@ -6,14 +6,14 @@ namespace qm {
 namespace {
 
 using testing::expectStored;
-using Case = testing::RowCase;
+using ProgressionCase = testing::RowCase;
 
 TEST(ProgressionRows, ValueRows)
 {
     const auto print = [](const rows::ValueRow& row) {
         return std::to_string(row.name) + "=" + std::to_string(row.value);
     };
-    const Case cases[] = {
+    const ProgressionCase cases[] = {
         {"Value(name = crit_pm)", "e2:"},
         {R"(Value(name = "crit_pm", value = 1500))", "ok: 6=1500;"},
         {"Value(name = crit_pm, value = 1500); Value(name = crit_pm, value = 900)", "ok: 6=900;"},
@@ -35,7 +35,7 @@ TEST(ProgressionRows, ExpLevelRows)
     const auto print = [](const rows::ExpLevelRow& row) {
         return std::to_string(row.level) + "=" + std::to_string(row.exp);
     };
-    const Case cases[] = {
+    const ProgressionCase cases[] = {
         {"ExpLevel(level = 2)", "e2:"},
         {"ExpLevel(level = 2, exp = 1.5)", "e13:"},
         {"ExpLevel(level = 2, exp = 100); ExpLevel(level = 2)", "ok: 2=100;"},

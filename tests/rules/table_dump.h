@@ -136,7 +136,7 @@ inline std::optional<std::string> dumpStyleFields(const rows::KindInfo& kind, co
         const auto& r = *reinterpret_cast<const MainMenuRow*>(row);
         f.text("model", r.model).text("glow", r.glow).add("start_y", tuned(r.startY)).add("h_space", tuned(r.hSpace));
     } else if (shape == &kSpeakerShape) {
-        const auto& r = *reinterpret_cast<const SpeakerRow*>(row);
+        const auto& r = *reinterpret_cast<const rows::SpeakerRow*>(row);
         f.text("portrait", r.portrait).num("prefix", r.prefix);
     } else if (shape == &kExeMusicShape) {
         const auto& r = *reinterpret_cast<const ExeMusicRow*>(row);

@@ -7,7 +7,7 @@ namespace {
 
 using testing::refText;
 using testing::expectStored;
-using Case = testing::RowCase;
+using WeaponCase = testing::RowCase;
 
 TEST(WeaponRows, PatternRows)
 {
@@ -23,7 +23,7 @@ TEST(WeaponRows, PatternRows)
         }
         return out;
     };
-    const Case cases[] = {
+    const WeaponCase cases[] = {
         {R"(Pattern(rays = "1,0,s,0,100 2,0,c,0,75"))", "ok:  rays 1,0,0,0,100 2,0,1,0,75 | | | |;"},
         {R"(Pattern(rays = "1,0,s,0,100,5"))", "ok:  rays 1,0,0,0,100 | | | |;"},
         {R"(Pattern(rays = "1,0,s,0"))", "e21:"},
@@ -67,7 +67,7 @@ TEST(WeaponRows, WeaponClassRows)
         return out + "] r" + std::to_string(row.recharge) + (row.rollsToHit ? " roll" : "") +
                (row.ignitesSoaked ? " ignite" : "") + " #" + std::to_string(row.classicId);
     };
-    const Case cases[] = {
+    const WeaponCase cases[] = {
         {"WeaponClass(recharge = 2)", "e2:"},
         {R"(WeaponClass(name = "p", recharge = 1); WeaponClass(recharge = 2))", "e2: p k0 e- [] r1 #0;"},
         {R"(WeaponClass(name = "p", kind = "Decoy"))", "e7:"},
@@ -92,7 +92,7 @@ TEST(WeaponRows, WeaponKeyedRows)
         return refText(row.weapon) + " " + (row.shock ? "s" : "-") + (row.noCounter ? "n" : "-") +
                (row.sparks ? "p" : "-") + (row.silentFrames ? "f" : "-");
     };
-    const Case flagCases[] = {
+    const WeaponCase flagCases[] = {
         {"WeaponFlags(weapon = 3, shock = 1)", "ok: #3 s---;"},
         {R"(WeaponFlags(weapon = "w", sparks = true); WeaponFlags(weapon = "W", no_counter = 1))", "ok: W#0 -np-;"},
         {"WeaponFlags(shock = 1)", "e2:"},
@@ -102,7 +102,7 @@ TEST(WeaponRows, WeaponKeyedRows)
     expectStored<rows::WeaponFlagsRow>(flagCases, flags);
 
     const auto sound = [](const rows::WeaponSoundRow& row) { return refText(row.weapon) + " " + std::string(row.sound); };
-    const Case soundCases[] = {
+    const WeaponCase soundCases[] = {
         {R"(WeaponSound(weapon = "w"))", "e2:"},
         {R"(WeaponSound(weapon = "w", sound = "bang"); WeaponSound(weapon = "w"))", "ok: w#0 bang;"},
         {R"(WeaponSound(weapon = 2, weapon_class = "c", sound = "s"))", "ok: c#2 s;"},
@@ -110,7 +110,7 @@ TEST(WeaponRows, WeaponKeyedRows)
     expectStored<rows::WeaponSoundRow>(soundCases, sound);
 
     const auto icon = [](const rows::SkillIconRow& row) { return refText(row.weapon) + " " + std::string(row.icon); };
-    const Case iconCases[] = {
+    const WeaponCase iconCases[] = {
         {R"(SkillIcon(weapon = 4))", "e2:"},
         {R"(SkillIcon(weapon = 4, icon = "i"))", "ok: #4 i;"},
         {R"(SkillIcon(weapon = 4, icon = i))", "e15:"},
@@ -121,7 +121,7 @@ TEST(WeaponRows, WeaponKeyedRows)
         return refText(row.weapon) + " as" + std::to_string(row.as) + " " + std::to_string(row.flash) + "/" +
                std::to_string(row.launch) + "/" + std::to_string(row.hit) + " " + std::string(row.sound);
     };
-    const Case fxCases[] = {
+    const WeaponCase fxCases[] = {
         {R"(fxas(weapon = "w"))", "ok: w#0 as0 0/0/0 ;"},
         {R"(FXAS(weapon = 5, as = -1, hit = 3, sound = "s"))", "ok: #5 as-1 0/0/3 s;"},
         {R"(fxAs(weapon = 5, as = 2); fxAs(weapon = 5, flash = 1))", "ok: #5 as2 1/0/0 ;"},

@@ -10,14 +10,14 @@ namespace {
 using testing::CheckHarness;
 using testing::Source;
 
-struct Row {
+struct MessageRow {
     std::string_view name;
     std::vector<Source> sources;
     std::string_view expected;  // file:line: message of the first warning
     bool assetHook = false;
 };
 
-class CheckerMessage : public ::testing::TestWithParam<Row> {};
+class CheckerMessage : public ::testing::TestWithParam<MessageRow> {};
 
 TEST_P(CheckerMessage, IsTheFirstWarningLine)
 {
@@ -30,7 +30,7 @@ TEST_P(CheckerMessage, IsTheFirstWarningLine)
 
 Source m(std::string_view text) { return {"m.qms", text}; }
 
-const Row kRows[] = {
+const MessageRow kMessageRows[] = {
     // ---- registration
     {"DuplicateFunctionAcrossModules", {{"a.qms", "fn tick() {}\n"}, {"b.qms", "\nfn tick() {}\n"}},
      "b.qms:2: tick is defined twice"},
@@ -263,8 +263,8 @@ const Row kRows[] = {
      "m.qms:3: T::m: no default body"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, CheckerMessage, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Catalogue, CheckerMessage, ::testing::ValuesIn(kMessageRows),
+                         [](const ::testing::TestParamInfo<MessageRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace qm

@@ -13,7 +13,7 @@ namespace {
 
 using testing::ScriptHarness;
 
-struct Row {
+struct EngineRow {
     std::string_view name;
     std::string_view body;  // the body of run(), from line 3 of probe.qms
 };
@@ -76,7 +76,7 @@ Outcome runUnder(std::string_view body, bool treeWalker)
     return outcome;
 }
 
-class Engines : public ::testing::TestWithParam<Row> {};
+class Engines : public ::testing::TestWithParam<EngineRow> {};
 
 TEST_P(Engines, GiveTheSameAnswerValueErrorLineAndTrail)
 {
@@ -87,7 +87,7 @@ TEST_P(Engines, GiveTheSameAnswerValueErrorLineAndTrail)
     EXPECT_EQ(registers.trail, walker.trail);
 }
 
-const Row kRows[] = {
+const EngineRow kEngineRows[] = {
     // arithmetic, comparisons and their failures, operands on other lines
     {"IntLoop", "var s = 0; for i in 0..1000 { s = s + i % 7; } return s;"},
     {"Wrapping", "var x = 2147483647; x = x + 1; return [x, x - 1, x * 3, x / -1, x % -1, 7 / 0];"},
@@ -150,8 +150,8 @@ const Row kRows[] = {
     {"FieldsOfSelf", "hp = hp + 5; trail = \"t\"; return [hp, self.hp, @hero];"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, Engines, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Engines, ::testing::ValuesIn(kEngineRows),
+                         [](const ::testing::TestParamInfo<EngineRow>& info) { return std::string(info.param.name); });
 
 // Register code is what runs unless the tree walker is forced: a checked
 // function is compiled on its first call, once per runtime.

@@ -10,14 +10,14 @@ namespace {
 
 using testing::ScriptHarness;
 
-struct Row {
+struct EvalRow {
     std::string_view name;
     std::string_view body;  // the body of run(), on line 3 of probe.qms
     std::string_view expected;
     bool classic = false;   // run() as a compiled classic function
 };
 
-std::string moduleFor(std::string_view body)
+std::string evalModuleFor(std::string_view body)
 {
     return testing::probeModule(body, "    fn mark(tag) { trail += tag; return tag; }\n"
                                       "    fn twice(x: int) { return x * 2; }\n"
@@ -25,19 +25,19 @@ std::string moduleFor(std::string_view body)
                                       "    fn fib(n) { if (n < 2) { return n; } return self.fib(n - 1) + self.fib(n - 2); }\n");
 }
 
-class Evaluation : public ::testing::TestWithParam<Row> {};
+class Evaluation : public ::testing::TestWithParam<EvalRow> {};
 
 TEST_P(Evaluation, PrintsTheResultOrTheScriptError)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(moduleFor(GetParam().body))) << harness.loadError;
+    ASSERT_TRUE(harness.load(evalModuleFor(GetParam().body))) << harness.loadError;
     harness.setVar(*harness.host, "trail", Value::ofString(""), TypeKind::String);
     harness.setVar(*harness.host, "hp", Value::ofInt(10), TypeKind::Int);
     harness.setVar(*harness.host, "speed", Value::ofFloat(1.5f), TypeKind::Float);
     EXPECT_EQ(harness.run("run", GetParam().classic), GetParam().expected);
 }
 
-const Row kRows[] = {
+const EvalRow kEvalRows[] = {
     // operators and their type errors
     {"Precedence", "return 1 + 2 * 3;", "7"},
     {"IntDivisionTruncates", "return 7 / 2;", "3"},
@@ -137,7 +137,7 @@ const Row kRows[] = {
     {"HostMethodSkipsTheCallingComponent", "return host.twice(2);", "probe.qms:3: hero has no function twice"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, Evaluation, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Table, Evaluation, ::testing::ValuesIn(kEvalRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EvaluationDepth, RecursionPastTheLimitFails)
@@ -151,7 +151,7 @@ TEST(EvaluationDepth, RecursionPastTheLimitFails)
 TEST(EvaluationFail, ClassicFailRecordsTheLoadErrorAndKeepsItsCode)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(moduleFor("classic::fail(\"ParseError\", \"x.qms\", 7, \"boom\");")));
+    ASSERT_TRUE(harness.load(evalModuleFor("classic::fail(\"ParseError\", \"x.qms\", 7, \"boom\");")));
     FnDecl* run = harness.function("run");
     run->isScript = false;
     // The parser gives project texts the script fault; a compiled classic
@@ -171,7 +171,7 @@ TEST(EvaluationFail, ClassicFailRecordsTheLoadErrorAndKeepsItsCode)
 TEST(EvaluationCounts, MissingClassicVariablesAreCounted)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(moduleFor("return [classic::name(\"ghost\"), classic::name(\"GHOST\"), classic::name(\"hero\")];")));
+    ASSERT_TRUE(harness.load(evalModuleFor("return [classic::name(\"ghost\"), classic::name(\"GHOST\"), classic::name(\"hero\")];")));
     EXPECT_EQ(harness.run("run"), "[0, 0, \"hero\"]");
     ASSERT_EQ(harness.runtime.missingVariables.size(), 2u);
     EXPECT_EQ(harness.runtime.missingVariables.at("ghost"), 1u);
@@ -180,7 +180,7 @@ TEST(EvaluationCounts, MissingClassicVariablesAreCounted)
 TEST(EvaluationStore, ObjectVariablesOutliveTheStringArena)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(moduleFor("trail = \"ab\" + \"cd\"; host.hp = [1, \"x\"];")));
+    ASSERT_TRUE(harness.load(evalModuleFor("trail = \"ab\" + \"cd\"; host.hp = [1, \"x\"];")));
     harness.setVar(*harness.host, "trail", Value::ofString(""), TypeKind::String);
     harness.setVar(*harness.host, "hp", Value::nil(), TypeKind::Other);
     EXPECT_EQ(harness.run("run"), "nil");
@@ -195,7 +195,7 @@ TEST(EvaluationStore, ObjectVariablesOutliveTheStringArena)
 TEST(EvaluationStore, StringToIntHookNumbersActionStrings)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(moduleFor("action = \"walk\"; var int n; n = \"walk\"; return [action, n];")));
+    ASSERT_TRUE(harness.load(evalModuleFor("action = \"walk\"; var int n; n = \"walk\"; return [action, n];")));
     harness.setVar(*harness.host, "action", Value::ofInt(0), TypeKind::Int);
     harness.runtime.stringToInt = [](void*, std::string_view variable, std::string_view text) -> std::optional<int32_t> {
         if (variable == "action" && text == "walk") return -1;
@@ -213,7 +213,7 @@ namespace {
 TEST(EvaluationHooks, FieldsTheObjectLacksComeFromTheEngineWhenInstalled)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(moduleFor("return [host.hp, host.tile, host.nothing];")));
+    ASSERT_TRUE(harness.load(evalModuleFor("return [host.hp, host.tile, host.nothing];")));
     harness.setVar(*harness.host, "hp", Value::ofInt(10), TypeKind::Int);
     EXPECT_EQ(harness.run("run"), "[10, nil, nil]");
     harness.runtime.installFieldHooks(
@@ -230,7 +230,7 @@ TEST(EvaluationHooks, FieldsTheObjectLacksComeFromTheEngineWhenInstalled)
 TEST(EvaluationHooks, NativeMethodsOfRolesGoToTheEngine)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.load(moduleFor("return host.skill(3);")));
+    ASSERT_TRUE(harness.load(evalModuleFor("return host.skill(3);")));
     EXPECT_EQ(harness.run("run"), "probe.qms:3: skill: hero is not Hero");
     harness.host->roleBits = kRoleHero;
     EXPECT_EQ(harness.run("run"), "nil");  // no engine hook installed
@@ -241,7 +241,7 @@ TEST(EvaluationHooks, NativeMethodsOfRolesGoToTheEngine)
     EXPECT_EQ(harness.run("run"), "30");
 
     ScriptHarness wrongCount;
-    ASSERT_TRUE(wrongCount.load(moduleFor("return host.skill();")));
+    ASSERT_TRUE(wrongCount.load(evalModuleFor("return host.skill();")));
     wrongCount.host->roleBits = kRoleHero;
     EXPECT_EQ(wrongCount.run("run"), "probe.qms:3: skill takes 1 arguments");
 }

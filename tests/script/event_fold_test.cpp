@@ -37,7 +37,7 @@ struct Attached {
     uint8_t roleFilter = 0;
 };
 
-struct Row {
+struct FoldRow {
     std::string_view name;
     std::string_view method;  // Trait.Method
     std::vector<Attached> components;
@@ -49,11 +49,11 @@ struct Row {
     std::string_view warning = "";
 };
 
-class EventFold : public ::testing::TestWithParam<Row> {};
+class EventFold : public ::testing::TestWithParam<FoldRow> {};
 
 TEST_P(EventFold, FoldsTheAnswersByTheCombineMode)
 {
-    const Row& row = GetParam();
+    const FoldRow& row = GetParam();
     ScriptHarness harness;
     ASSERT_TRUE(harness.load(kHandlers)) << harness.loadError;
     Object& host = *harness.addObject("fighter1");
@@ -90,22 +90,22 @@ const Value kSide = Value::ofString("hero");
 INSTANTIATE_TEST_SUITE_P(
     Table, EventFold,
     ::testing::Values(
-        Row{"NoHandlerIsUnanswered", "Fighter.CanPush", {{"Three"}}, {}, "unanswered", ""},
-        Row{"VetoStopsAtTheFirstFalse", "Fighter.CanPush", {{"Yes"}, {"No"}, {"Yes"}}, {}, "false", "yn"},
-        Row{"VetoWithTrueAndNilIsTrue", "Fighter.CanPush", {{"Yes"}, {"Silent"}}, {}, "true", "ys"},
-        Row{"OnlyNilAnswersAreNoAnswer", "Fighter.CanPush", {{"Silent"}, {"Silent"}}, {}, "unanswered", "ss"},
-        Row{"ChainPassesEachAnswerOn", "Fighter.WalkRange", {{"Three"}, {"Five"}}, {Value::ofInt(7)}, "5", "35", "3",
+        FoldRow{"NoHandlerIsUnanswered", "Fighter.CanPush", {{"Three"}}, {}, "unanswered", ""},
+        FoldRow{"VetoStopsAtTheFirstFalse", "Fighter.CanPush", {{"Yes"}, {"No"}, {"Yes"}}, {}, "false", "yn"},
+        FoldRow{"VetoWithTrueAndNilIsTrue", "Fighter.CanPush", {{"Yes"}, {"Silent"}}, {}, "true", "ys"},
+        FoldRow{"OnlyNilAnswersAreNoAnswer", "Fighter.CanPush", {{"Silent"}, {"Silent"}}, {}, "unanswered", "ss"},
+        FoldRow{"ChainPassesEachAnswerOn", "Fighter.WalkRange", {{"Three"}, {"Five"}}, {Value::ofInt(7)}, "5", "35", "3",
             "5"},
-        Row{"ChainWithoutTheArgumentWritesNothing", "Fighter.WalkRange", {{"Three"}, {"Five"}}, {}, "5", "35"},
-        Row{"SumOfMixedAnswers", "Fighter.TurnPriority", {{"Two"}, {"TwoNine"}, {"True"}}, {kSide}, "5", "", "nil",
+        FoldRow{"ChainWithoutTheArgumentWritesNothing", "Fighter.WalkRange", {{"Three"}, {"Five"}}, {}, "5", "35"},
+        FoldRow{"SumOfMixedAnswers", "Fighter.TurnPriority", {{"Two"}, {"TwoNine"}, {"True"}}, {kSide}, "5", "", "nil",
             "\"hero\""},
-        Row{"FirstAnswerWins", "Fighter.ExtraAction", {{"Silent"}, {"Won"}, {"Lost"}}, {}, "\"won\"", "sw"},
-        Row{"HandledGoesOnPastAFailure", "Item.OnUse", {{"Broken"}, {"No"}, {"Yes"}},
+        FoldRow{"FirstAnswerWins", "Fighter.ExtraAction", {{"Silent"}, {"Won"}, {"Lost"}}, {}, "\"won\"", "sw"},
+        FoldRow{"HandledGoesOnPastAFailure", "Item.OnUse", {{"Broken"}, {"No"}, {"Yes"}},
             {Value::nil(), Value::nil()}, "true", "ny", "nil", "nil",
             "probe.qms:2: no field or host variable nothing (Broken.OnUse)"},
-        Row{"HandledWithoutATrueAnswerIsFalse", "Item.OnUse", {{"No"}}, {Value::nil(), Value::nil()}, "false", "n",
+        FoldRow{"HandledWithoutATrueAnswerIsFalse", "Item.OnUse", {{"No"}}, {Value::nil(), Value::nil()}, "false", "n",
             "nil", "nil"},
-        Row{"ARoleFilteredComponentIsSkipped", "Fighter.CanPush", {{"No", kRoleEnemy}, {"Yes", kRoleHero}}, {}, "true",
+        FoldRow{"ARoleFilteredComponentIsSkipped", "Fighter.CanPush", {{"No", kRoleEnemy}, {"Yes", kRoleHero}}, {}, "true",
             "y"}),
     [](const auto& info) { return std::string(info.param.name); });
 

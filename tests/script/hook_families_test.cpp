@@ -49,12 +49,12 @@ TEST(HookCallers, AFailedHandlerIsNoAnswer)
     EXPECT_EQ(capture.lines().size(), 1u);
 }
 
-void starve(NativeResult& result, void*, Runtime&, Object*, const Value*, uint32_t) { result.error = Error::OutOfMemory; }
+void starveHooks(NativeResult& result, void*, Runtime&, Object*, const Value*, uint32_t) { result.error = Error::OutOfMemory; }
 
 TEST(HookCallers, HeroCanSelectPassesOutOfMemoryUp)
 {
     ScriptHarness harness;
-    ASSERT_TRUE(harness.runtime.registerNative("Starve", nullptr, starve, NativeDescriptor{"int()", "", {}}));
+    ASSERT_TRUE(harness.runtime.registerNative("Starve", nullptr, starveHooks, NativeDescriptor{"int()", "", {}}));
     ASSERT_TRUE(harness.load(kPushers)) << harness.loadError;
     Object& hero = *harness.addObject("hero1");
     harness.attachComponent(hero, "Broken");

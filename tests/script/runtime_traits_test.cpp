@@ -20,13 +20,13 @@ private:
     TraitRef leaves_ = targets::foundationTrait("Leaves");
 };
 
-struct Row {
+struct TraitRow {
     std::string_view name;
     std::string_view query;
     std::string_view expected;
 };
 
-class TraitTest : public ::testing::TestWithParam<Row> {};
+class TraitTest : public ::testing::TestWithParam<TraitRow> {};
 
 std::string run(std::string_view query, void (*prepare)(ScriptHarness&) = nullptr)
 {
@@ -42,17 +42,17 @@ TEST_P(TraitTest, OnAPlainFighter) { EXPECT_EQ(run(GetParam().query), GetParam()
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TraitTest,
-    ::testing::Values(Row{"HostKindItself", "host is Fighter", "true"},
-                      Row{"HostKindAncestor", "host is Actor", "true"},
-                      Row{"HostKindRoot", "host is Object", "true"},
-                      Row{"OtherHostKind", "host is Item", "false"},
-                      Row{"NoRoleYet", "host is Hero", "false"},
-                      Row{"MarkBitClear", "host is Leaves", "false"},
-                      Row{"NilIsNothing", "nil is Fighter", "false"},
-                      Row{"NumberIsNothing", "5 is Fighter", "false"},
-                      Row{"ComponentHasNoHostKind", "self is Fighter", "false"},
-                      Row{"AsGivesTheSubject", "host.as(Actor).name", "\"hero\""},
-                      Row{"AsGivesNil", "host.as(Item)", "nil"}),
+    ::testing::Values(TraitRow{"HostKindItself", "host is Fighter", "true"},
+                      TraitRow{"HostKindAncestor", "host is Actor", "true"},
+                      TraitRow{"HostKindRoot", "host is Object", "true"},
+                      TraitRow{"OtherHostKind", "host is Item", "false"},
+                      TraitRow{"NoRoleYet", "host is Hero", "false"},
+                      TraitRow{"MarkBitClear", "host is Leaves", "false"},
+                      TraitRow{"NilIsNothing", "nil is Fighter", "false"},
+                      TraitRow{"NumberIsNothing", "5 is Fighter", "false"},
+                      TraitRow{"ComponentHasNoHostKind", "self is Fighter", "false"},
+                      TraitRow{"AsGivesTheSubject", "host.as(Actor).name", "\"hero\""},
+                      TraitRow{"AsGivesNil", "host.as(Item)", "nil"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TraitTestRoles, HeroAndEnemyFollowTheRoleBitsOfTheOwner)

@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
-std::string printed(const Value& v)
+std::string opsPrinted(const Value& v)
 {
     std::string out;
     StringWriter writer(out);
@@ -24,11 +24,11 @@ std::string printed(const Value& v)
     return out;
 }
 
-// Results compared by tag and printed form, so that 3 (int) and 3 (float) differ.
+// Results compared by tag and opsPrinted form, so that 3 (int) and 3 (float) differ.
 std::string described(const Value& v)
 {
     static const char* const tags[] = {"int", "float", "string", "nil", "bool", "object", "list", "record"};
-    return std::string(tags[static_cast<int>(v.tag)]) + " " + printed(v);
+    return std::string(tags[static_cast<int>(v.tag)]) + " " + opsPrinted(v);
 }
 
 TEST(ScriptOperators, ScriptBinaryOperatorTable)
@@ -79,7 +79,7 @@ TEST(ScriptOperators, ScriptBinaryOperatorTable)
     };
     for (const auto& c : cases) {
         const auto result = applyBinaryOp(c.op, c.left, c.right, false, arena);
-        const std::string what = printed(c.left) + " " + std::string(binaryOpName(c.op)) + " " + printed(c.right);
+        const std::string what = opsPrinted(c.left) + " " + std::string(binaryOpName(c.op)) + " " + opsPrinted(c.right);
         ASSERT_TRUE(result.ok()) << what;
         EXPECT_EQ(described(*result), c.expected) << what;
     }
@@ -159,7 +159,7 @@ TEST(ScriptOperators, ClassicNumericCore)
         {Value::ofInt(7), BinaryOp::Mod, Value::ofInt(2), "int 0"},
     };
     for (const auto& c : cases) {
-        const std::string what = printed(c.left) + " " + std::string(binaryOpName(c.op)) + " " + printed(c.right);
+        const std::string what = opsPrinted(c.left) + " " + std::string(binaryOpName(c.op)) + " " + opsPrinted(c.right);
         EXPECT_EQ(described(Value::binaryOp(c.op, c.left, c.right)), c.expected) << what;
     }
 }

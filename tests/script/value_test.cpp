@@ -13,7 +13,7 @@
 namespace qm {
 namespace {
 
-std::string printed(const Value& v)
+std::string valuePrinted(const Value& v)
 {
     std::string out;
     StringWriter writer(out);
@@ -150,7 +150,7 @@ TEST(ScriptValue, CoerceToDeclaredKinds)
         const char* what;
         Value value;
         TypeKind kind;
-        std::string expected; // printed form of the result
+        std::string expected; // valuePrinted form of the result
     } cases[] = {
         {"float to int truncates", Value::ofFloat(-3.9f), TypeKind::Int, "-3"},
         {"huge float to int", Value::ofFloat(1e19f), TypeKind::Int, "0"},
@@ -182,7 +182,7 @@ TEST(ScriptValue, CoerceToDeclaredKinds)
     for (const auto& c : cases) {
         const auto result = c.value.coerce(c.kind, f.arena);
         ASSERT_TRUE(result.ok()) << c.what;
-        EXPECT_EQ(printed(*result), c.expected) << c.what;
+        EXPECT_EQ(valuePrinted(*result), c.expected) << c.what;
     }
 }
 
@@ -235,7 +235,7 @@ TEST(ScriptValue, CloneOutlivesTheSourceArena)
         EXPECT_NE(copy.asRecord()->values[0].asList().data(), inner);
         source.release();
     }
-    EXPECT_EQ(printed(copy), "{\"a text long enough to need its own storage\": "
+    EXPECT_EQ(valuePrinted(copy), "{\"a text long enough to need its own storage\": "
                              "[\"a text long enough to need its own storage\", @hero]}");
     // An object stays a reference to the same object.
     EXPECT_EQ(copy.asRecord()->values[0].asList()[1].asObject(), &hero);
