@@ -9,6 +9,7 @@
 #include "loaders/archive.h"
 #include "loaders/rgba_image_decode.h"
 #include "png_file.h"
+#include "sample_runs.h"
 
 #include "fixtures/archive_writer.h"
 #include "fixtures/sample_game.h"
@@ -37,23 +38,6 @@ size_t openFiles()
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
     return count;
 }
-
-// Runs of the whole viewer over the sample game with L02 beside it.
-class SampleRuns : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
-        ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
-        ASSERT_TRUE(fixtures::writeUnmadeLevel(game.path(), "L02").ok());
-    }
-
-    qm::testing::ScopedEnv gameEnv{"QUILLMOOR_GAME", nullptr};
-    qm::testing::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-    qm::testing::ScopedEnv mute{"QUILLMOOR_MUTE", "1"};
-    qm::testing::TempDir game;
-    qm::testing::TempDir out;
-};
 
 class LevelOpen : public SampleRuns {
 protected:
@@ -196,32 +180,6 @@ TEST_F(LevelOpen, TogglesAndUnloadsReleaseEveryFile)
     EXPECT_EQ(openFiles(), before);
 }
 
-Status runViewer(const std::string& game, const std::vector<std::string>& args)
-{
-    std::vector<const char*> argv = {"quillmoor", game.c_str()};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    const Result<Options> options = Options::parse(argv);
-    if (!options) return options.error();
-    const Settings settings;
-    const SettingsLocation location;
-    return runGame(Startup{systemIo(), *options, settings, location, game, argv.size() - 1});
-}
-
-// The first frame of a picture file of L01's archive, as the loaders decode it.
-RgbaImage levelPicture(const std::string& game, std::string_view entryName)
-{
-    auto dat = files::Dir::open(nullptr, game + "/dat");
-    if (!dat) return {};
-    const Result<Archive> archive = Archive::open(systemIo(), dirHandleOf(*dat), "L01/sprite.dat");
-    const ArchiveEntry* entry = archive ? archive->find(entryName) : nullptr;
-    if (entry == nullptr) return {};
-    const Result<std::vector<uint8_t>> bytes = archive->readEntry(*entry);
-    if (!bytes) return {};
-    Result<std::vector<RgbaImage>> frames = picture::decodeFrames(entryName, *bytes);
-    if (!frames || frames->empty()) return {};
-    return std::move(frames->front());
-}
-
 // L01 drawn at start-up and opened from its archive: outside the torch's door
 // frame (pos_x 200, pos_y 150) every pixel is the level's background; the
 // frame's opaque pixels sit at that place.
@@ -232,7 +190,6 @@ TEST_F(SampleRuns, L01ShowsTheBackgroundAndTheAnimAtItsPlace)
     ASSERT_EQ(background.width, 640u);
     ASSERT_EQ(background.height, 480u);
     ASSERT_GT(door.width, 0u);
-    constexpr uint32_t kX = 200, kY = 150;
 
     const std::vector<std::string> runs[] = {{"--start", "location:L01"}, {"L01/sprite.dat", "--level"}};
     for (const std::vector<std::string>& run : runs) {
@@ -244,23 +201,9 @@ TEST_F(SampleRuns, L01ShowsTheBackgroundAndTheAnimAtItsPlace)
         const qm::testing::Png png = qm::testing::readPng(shot);
         ASSERT_EQ(png.width, 640) << run.front();
         ASSERT_EQ(png.height, 480) << run.front();
-        size_t differing = 0;
-        size_t doorPixels = 0;
-        for (uint32_t y = 0; y < 480; ++y)
-            for (uint32_t x = 0; x < 640; ++x) {
-                const uint8_t* got = png.at(static_cast<int>(x), static_cast<int>(y));
-                const bool inDoor = x >= kX && x < kX + door.width && y >= kY && y < kY + door.height;
-                const uint8_t* want = background.pixels.data() + (static_cast<size_t>(y) * 640 + x) * 4;
-                if (inDoor) {
-                    const uint8_t* own = door.pixels.data() + (static_cast<size_t>(y - kY) * door.width + (x - kX)) * 4;
-                    if (own[3] != 255) continue;
-                    want = own;
-                    ++doorPixels;
-                }
-                if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) ++differing;
-            }
-        EXPECT_EQ(differing, 0u) << run.front();
-        EXPECT_GT(doorPixels, 0u) << run.front();
+        const L01Match match = matchL01(png, background, door, identityTable());
+        EXPECT_EQ(match.differing, 0u) << run.front();
+        EXPECT_GT(match.doorPixels, 0u) << run.front();
     }
 }
 
