@@ -2,6 +2,7 @@
 // are scanned, the menu opens on its first page and the films are queued.
 #include "app/app.h"
 #include "app/play_start.h"
+#include "app/stand_in_mixer.h"
 #include "loaders/io.h"
 
 #include "loop_fakes.h"
@@ -81,6 +82,34 @@ TEST(PlayStart, OptionsFileSetsTheLinkedValuesAndTheMenuOpens)
     EXPECT_EQ(assets.menuState.selectedItem[4], 0);
     EXPECT_EQ(assets.menuState.scroll[1], 0);
     EXPECT_TRUE(app.video.queue.empty()) << "a capture queues no films";
+}
+
+// The run's own mixer: a volume past 100 leaves the effects at full volume,
+// a gamma past 400 is held there.
+TEST(PlayStart, OutOfRangeOptionsAreHeldAtTheirLimitsOnTheRunsMixer)
+{
+    struct OptionsCase {
+        const char* text;
+        float effects;
+        float gamma;
+    };
+    const OptionsCase cases[] = {
+        {"sfx 250\ngamma 999\n", 1.0f, 400.0f},
+        {"sfx 40\ngamma 50\n", 0.4f, 50.0f},
+    };
+    for (const OptionsCase& c : cases) {
+        qm::testing::TempDir saves;
+        qm::testing::writeFileText(saves.file("options.cfg"), c.text);
+        qm::testing::ScopedEnv savesEnv("QUILLMOOR_SAVES", saves.path().c_str());
+        App app;
+        StandInMixer mixer;
+        app.sound.mixer = &mixer;
+        FakeAssets assets;
+        startPlay(app, systemIo(), PlayStartRequest{&assets, true});
+        EXPECT_FLOAT_EQ(mixer.groupVolume(audio::VoiceGroup::Effects), c.effects) << c.text;
+        EXPECT_FLOAT_EQ(mixer.groupVolume(audio::VoiceGroup::Music), 1.0f) << c.text;
+        EXPECT_FLOAT_EQ(app.presentation.gamma.gamma, c.gamma) << c.text;
+    }
 }
 
 TEST(PlayStart, WithoutASavesFolderTheSlotsAreStillScannedAndTheFilmsQueue)
