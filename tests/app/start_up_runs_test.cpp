@@ -1,6 +1,7 @@
 // Whole start-ups in the test process, judged by what they leave behind: a
 // project whose rule rows name files outside the game opens none of them,
-// and the player's options file reaches the captured frame.
+// the player's options file reaches the captured frame, and the viewer
+// shows its pictures without the interface's archive.
 #include "app/gamma.h"
 #include "loaders/recording_io.h"
 #include "png_file.h"
@@ -82,6 +83,25 @@ TEST_F(SampleRuns, TheOptionsFileGammaReachesTheCapturedFrame)
     EXPECT_EQ(raised.differing, 0u);
     EXPECT_GT(raised.doorPixels, 0u);
     EXPECT_GT(matchL01(png, background, door, identityTable()).differing, 0u) << "the table changes the picture";
+}
+
+// Without common/sprite.dat the interface groups warn, and the viewer still
+// shows the archives' pictures: the shot of L01's first picture is the one of
+// the whole game.
+TEST_F(SampleRuns, WithoutTheCommonSpritesTheViewerStillShowsItsPictures)
+{
+    qm::testing::TempDir bare;
+    ASSERT_TRUE(fixtures::writeSampleGame(bare.path()).ok());
+    ASSERT_TRUE(files::remove(bare.file("dat/common/sprite.dat")).ok());
+    std::vector<std::vector<uint8_t>> shots;
+    for (const std::string& folder : {game.path(), bare.path()}) {
+        log::Capture capture;
+        const std::string shot = out.file(std::to_string(shots.size()) + ".png");
+        ASSERT_TRUE(runViewer(folder, {"L01/sprite.dat", "--shot", shot}).ok()) << folder << "\n" << capture.text();
+        shots.push_back(qm::testing::readBytes(shot));
+    }
+    ASSERT_FALSE(shots[0].empty());
+    EXPECT_EQ(shots[1], shots[0]);
 }
 
 } // namespace
