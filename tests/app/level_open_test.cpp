@@ -6,9 +6,6 @@
 #include "app/archive_list.h"
 #include "app/run_levels.h"
 #include "ui/viewer/entries.h"
-#include "core/object_vars.h"
-#include "core/projection.h"
-#include "level/level_enter.h"
 #include "loaders/archive.h"
 #include "loaders/rgba_image_decode.h"
 #include "png_file.h"
@@ -50,8 +47,6 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         const std::vector<fixtures::ArchiveFile> nested = {{"nested.spr", fixtures::sampleSquareSprite(24, 3)}};
         ASSERT_TRUE(fixtures::writeArchive(game.file("dat/a/b/sprite.dat"), nested).ok());
-        prepareGame();
-        if (HasFatalFailure()) return;
 
         ASSERT_TRUE(platform::initVideo().ok());
         auto window = platform::Window::create({"levels test", 320, 240, false, false, true});
@@ -62,7 +57,7 @@ protected:
         renderer_ = std::make_unique<platform::Renderer>(std::move(renderer).value());
 
         core::ProjectGameEnvLoader loader(content_.env, content_.rules);
-        auto folders = openGameFolder({systemIo(), content_.rules, contentFolder(), "", std::nullopt, false, &loader});
+        auto folders = openGameFolder({systemIo(), content_.rules, game.path(), "", std::nullopt, false, &loader});
         ASSERT_TRUE(folders.ok());
         content_.folders = std::move(folders).value();
         auto archives = buildArchiveList(systemIo(), content_.folders.dat.handle());
@@ -86,10 +81,6 @@ protected:
         window_.reset();
         platform::quitVideo();
     }
-
-    // What a test changes in the written game before it is opened, and the folder it opens.
-    virtual void prepareGame() {}
-    virtual std::string contentFolder() const { return game.path(); }
 
     size_t indexOf(std::string_view archive) const
     {
@@ -187,68 +178,6 @@ TEST_F(LevelOpen, TogglesAndUnloadsReleaseEveryFile)
     app_.play.level->unloadGame();
     EXPECT_FALSE(inPlay());
     EXPECT_EQ(openFiles(), before);
-}
-
-// The sample project over a sample game whose L01 picture is 1,280 x 960.
-class WideLevelOpen : public LevelOpen {
-protected:
-    static constexpr uint32_t kWide = 1280, kHigh = 960;
-
-    void prepareGame() override
-    {
-        std::vector<fixtures::ArchiveFile> files;
-        {
-            auto dat = files::Dir::open(nullptr, game.file("dat"));
-            ASSERT_TRUE(dat.ok());
-            const Result<Archive> archive = Archive::open(systemIo(), dirHandleOf(*dat), "L01/sprite.dat");
-            ASSERT_TRUE(archive.ok());
-            for (const ArchiveEntry& entry : archive->entries()) {
-                Result<std::vector<uint8_t>> bytes = archive->readEntry(entry);
-                ASSERT_TRUE(bytes.ok());
-                files.push_back({std::string(entry.name), std::move(bytes).value()});
-            }
-        }
-        for (fixtures::ArchiveFile& file : files) {
-            if (file.name == "background\\L01.bkg") file.bytes = fixtures::sampleBkg(kWide, kHigh, 64);
-            if (file.name == "background\\L01.zbf")
-                file.bytes = fixtures::zbfFile(kWide, kHigh,
-                                               fixtures::encodeDepthStream(fixtures::sampleDepths(kWide, kHigh, 7)));
-        }
-        ASSERT_TRUE(fixtures::writeArchive(game.file("dat/L01/sprite.dat"), files).ok());
-    }
-    std::string contentFolder() const override { return game.file("project"); }
-};
-
-// The project's L01 opened in the wide picture: the selected hero (the
-// Campaign's leader) stands placed at the level's entry area; moved to the
-// floor under the picture point (900, 700), the start view puts it 320
-// pixels from the frame's left and 230 from its top, the picture being large
-// enough on both sides.
-TEST_F(WideLevelOpen, TheStartViewPutsTheSelectedHeroAtItsPlaceInTheFrame)
-{
-    log::Capture capture;
-    ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
-    entries_->openEntryLevel();
-    ASSERT_TRUE(inPlay()) << capture.text();
-    EXPECT_EQ(capture.text(), "");
-    level::PlayState* state = app_.play.level->playState();
-    ASSERT_NE(state, nullptr);
-    World& world = *state->world;
-    ASSERT_FALSE(state->background.sizes.empty());
-    EXPECT_EQ(state->background.sizes.front().width, kWide);
-
-    Object* hero = world.runtime.findObject(world.selectedHero);
-    ASSERT_NE(hero, nullptr) << world.selectedHero;
-    ASSERT_TRUE(hero->host != nullptr);
-    EXPECT_EQ(hero->host->actor.placed, 1);
-    const WorldPoint floor = projection::screenToFloor(world, false, 900, 700);
-    objectVars::setPosition(*hero, floor.x, floor.y, floor.z);
-    const PicturePoint at = projection::projectRaisedPoint(world, objectVars::position(*hero));
-    const platform::FPoint scroll = level::startScroll(*state, world);
-    EXPECT_GT(scroll.x, 0.0f);
-    EXPECT_GT(scroll.y, 0.0f);
-    EXPECT_NEAR(at.x - scroll.x, 320.0f, 0.01f);
-    EXPECT_NEAR(at.y - scroll.y, 230.0f, 0.01f);
 }
 
 // L01 drawn at start-up and opened from its archive: outside the torch's door

@@ -11,7 +11,9 @@
 #include "loaders/io.h"
 #include "loaders/rgba_image_decode.h"
 
+#include "fixtures/archive_writer.h"
 #include "fixtures/sample_game.h"
+#include "fixtures/sprite_writer.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 #include "png_file.h"
@@ -67,6 +69,31 @@ inline RgbaImage levelPicture(const std::string& game, std::string_view entryNam
     Result<std::vector<RgbaImage>> frames = picture::decodeFrames(entryName, *bytes);
     if (!frames || frames->empty()) return {};
     return std::move(frames->front());
+}
+
+// Writes L01's picture archive again with a background (and its depth
+// picture) of width x height.
+inline void widenL01Picture(const std::string& game, uint32_t width, uint32_t height)
+{
+    std::vector<fixtures::ArchiveFile> files;
+    {
+        auto dat = files::Dir::open(nullptr, game + "/dat");
+        ASSERT_TRUE(dat.ok());
+        const Result<Archive> archive = Archive::open(systemIo(), dirHandleOf(*dat), "L01/sprite.dat");
+        ASSERT_TRUE(archive.ok());
+        for (const ArchiveEntry& entry : archive->entries()) {
+            Result<std::vector<uint8_t>> bytes = archive->readEntry(entry);
+            ASSERT_TRUE(bytes.ok());
+            files.push_back({std::string(entry.name), std::move(bytes).value()});
+        }
+    }
+    for (fixtures::ArchiveFile& file : files) {
+        if (file.name == "background\\L01.bkg") file.bytes = fixtures::sampleBkg(width, height, 64);
+        if (file.name == "background\\L01.zbf")
+            file.bytes =
+                fixtures::zbfFile(width, height, fixtures::encodeDepthStream(fixtures::sampleDepths(width, height, 7)));
+    }
+    ASSERT_TRUE(fixtures::writeArchive(game + "/dat/L01/sprite.dat", files).ok());
 }
 
 inline GammaTable identityTable()

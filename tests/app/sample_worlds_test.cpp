@@ -18,8 +18,13 @@
 #include "platform/log.h"
 #include "script/names.h"
 #include "support/temp_dir.h"
+#include "png_file.h"
+#include "sample_runs.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -175,6 +180,73 @@ TEST_F(SampleWorlds, APartyThatIsNoListOrNamesNoHeroIsAWarning)
         for (const std::string_view name : c.heroes) EXPECT_NE(find(*world, name), nullptr) << name;
         for (const std::string_view name : c.absent) EXPECT_EQ(find(*world, name), nullptr) << name;
     }
+}
+
+// A headless run of the project's L01 in a picture of 1,280 x 960 whose
+// entry area "exit_L01" lies near its lower right: with no --scroll, the
+// start view puts the selected hero (the Campaign's leader, placed at the
+// entry) 320 pixels from the frame's left and 230 from its top. The hero's
+// picture point comes from a World made apart from the run; the shot is the
+// background as seen from there, but for the objects drawn over it.
+TEST_F(SampleWorlds, TheHeadlessStartViewPutsTheSelectedHeroAtItsPlace)
+{
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
+    constexpr uint32_t kWide = 1280, kHigh = 960;
+    widenL01Picture(game_.path(), kWide, kHigh);
+    ASSERT_FALSE(HasFatalFailure());
+    const fixtures::PackageFile level = fixtures::sampleProjectLevelFiles().front();
+    std::string text(level.bytes.begin(), level.bytes.end());
+    const std::string_view entry = "entry = \"start\"";
+    ASSERT_NE(text.find(entry), std::string::npos);
+    text.replace(text.find(entry), entry.size(), "entry = \"exit_L01\"");
+    testing::writeFileText(game_.file("project/" + level.name), text);
+
+    PicturePoint at{};
+    {
+        const Result<World*> made = create(content_, game_.file("project"), "L01");
+        ASSERT_TRUE(made.ok()) << errorName(made.error());
+        const OwnedWorld world(*made);
+        const Object* hero = find(*world, world->selectedHero);
+        ASSERT_NE(hero, nullptr) << world->selectedHero;
+        ASSERT_EQ(hero->host->actor.placed, 1);
+        at = projection::projectRaisedPoint(*world, objectVars::position(*hero));
+    }
+    const float scrollX = at.x - 320.0f, scrollY = at.y - 230.0f;
+    ASSERT_GT(scrollX, 1.0f);
+    ASSERT_GT(scrollY, 1.0f);
+    ASSERT_LT(scrollX, kWide - 641.0f);
+    ASSERT_LT(scrollY, kHigh - 481.0f);
+
+    testing::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+    testing::ScopedEnv mute{"QUILLMOOR_MUTE", "1"};
+    testing::TempDir out;
+    log::Capture capture;
+    const std::string shot = out.file("start.png");
+    ASSERT_TRUE(runViewer(game_.file("project"), {"--start", "location:L01", "--shot", shot}).ok()) << capture.text();
+    const testing::Png png = testing::readPng(shot);
+    ASSERT_EQ(png.width, 640);
+    ASSERT_EQ(png.height, 480);
+    const RgbaImage background = levelPicture(game_.path(), "background\\L01.bkg");
+    ASSERT_EQ(background.width, kWide);
+
+    // The share of the frame's pixels that are the background's seen from (sx, sy).
+    const auto seenFrom = [&](uint32_t sx, uint32_t sy) {
+        size_t same = 0;
+        for (uint32_t y = 0; y < 480; ++y)
+            for (uint32_t x = 0; x < 640; ++x) {
+                const uint8_t* got = png.at(static_cast<int>(x), static_cast<int>(y));
+                const uint8_t* want = background.pixels.data() + (static_cast<size_t>(y + sy) * kWide + x + sx) * 4;
+                same += got[0] == want[0] && got[1] == want[1] && got[2] == want[2];
+            }
+        return static_cast<double>(same) / (640.0 * 480.0);
+    };
+    // The view may stand on either whole pixel around the hero's fractional point.
+    double best = 0.0;
+    for (uint32_t dy = 0; dy < 2; ++dy)
+        for (uint32_t dx = 0; dx < 2; ++dx)
+            best = std::max(best, seenFrom(static_cast<uint32_t>(scrollX) + dx, static_cast<uint32_t>(scrollY) + dy));
+    EXPECT_GT(best, 0.9);
+    EXPECT_LT(seenFrom(0, 0), 0.1) << "the view moved off the picture's corner";
 }
 
 } // namespace
