@@ -1,8 +1,9 @@
 // Levels opened from the viewer over the sample game: the level key toggles
 // the level of a level's archive and does nothing on a common archive, a
 // switch to another archive closes the open level, a level that cannot be
-// made or named leaves its error line and no level, and neither the toggles
-// nor the game's unload keep files open.
+// made or named leaves its error line and no level, neither the toggles nor
+// the game's unload keep files open, and a picture cut short under the open
+// archive is Truncated.
 #include "app/archive_list.h"
 #include "app/run_levels.h"
 #include "ui/viewer/entries.h"
@@ -47,6 +48,10 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         const std::vector<fixtures::ArchiveFile> nested = {{"nested.spr", fixtures::sampleSquareSprite(24, 3)}};
         ASSERT_TRUE(fixtures::writeArchive(game.file("dat/a/b/sprite.dat"), nested).ok());
+        // An archive of two pictures, for a file cut short while it is open.
+        const std::vector<fixtures::ArchiveFile> cut = {{"whole.spr", fixtures::sampleSquareSprite(24, 5)},
+                                                        {"cut.spr", fixtures::sampleSquareSprite(24, 6)}};
+        ASSERT_TRUE(fixtures::writeArchive(game.file("dat/N04/sprite.dat"), cut).ok());
 
         ASSERT_TRUE(platform::initVideo().ok());
         auto window = platform::Window::create({"levels test", 320, 240, false, false, true});
@@ -117,6 +122,29 @@ TEST_F(LevelOpen, TheLevelKeyTogglesTheLevelOfALevelArchiveOnly)
     entries_->openEntryLevel();
     EXPECT_FALSE(inPlay());
     EXPECT_EQ(levels_.host.current, nullptr);
+    EXPECT_EQ(capture.text(), "");
+}
+
+// A picture whose bytes end early (the open archive's file cut short
+// under it) is Truncated and shows nothing; stepping onto it resets the frame and the
+// scroll all the same.
+TEST_F(LevelOpen, APictureCutShortIsTruncatedAndResetsTheView)
+{
+    log::Capture capture;
+    ASSERT_TRUE(entries_->switchEntry(indexOf("N04/sprite.dat")).ok());
+    ASSERT_EQ(entries_->imageCount(), 2u);
+    EXPECT_NE(entries_->frame(0), nullptr);
+    const std::string file = game.file("dat/N04/sprite.dat");
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - 100);
+    app_.view.scroll = {30.0f, 40.0f};
+    app_.viewer.currentFrame = 1;
+    entries_->stepImage(1);
+    EXPECT_EQ(entries_->imageError(), std::optional<Error>(Error::Truncated));
+    EXPECT_EQ(entries_->frame(0), nullptr);
+    EXPECT_EQ(app_.viewer.currentFrame, 0u);
+    EXPECT_EQ(app_.viewer.frameCount, 0u);
+    EXPECT_EQ(app_.view.scroll.x, 0.0f);
+    EXPECT_EQ(app_.view.scroll.y, 0.0f);
     EXPECT_EQ(capture.text(), "");
 }
 
