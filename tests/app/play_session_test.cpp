@@ -188,6 +188,21 @@ TEST_F(PlaySessionTest, AnEnteredLevelTicksOnThePlayStatesClock)
     EXPECT_EQ(slot.state, nullptr);
 }
 
+// The game's unload frees every kept play state and keeps the map's storage
+// for the next game's levels; a second unload finds nothing to free.
+TEST_F(PlaySessionTest, UnloadingTheGameEmptiesTheKeptStatesAndKeepsTheirMap)
+{
+    for (const char* name : {"L01", "L02", "L03", "L04"}) slot.kept.emplace(name, std::make_unique<level::PlayState>());
+    const size_t buckets = slot.kept.bucket_count();
+    session->unloadGame();
+    EXPECT_TRUE(slot.kept.empty());
+    EXPECT_EQ(slot.kept.bucket_count(), buckets);
+    EXPECT_EQ(host.current, nullptr);
+    session->unloadGame();
+    EXPECT_TRUE(slot.kept.empty());
+    EXPECT_FALSE(session->inPlay());
+}
+
 TEST_F(PlaySessionTest, TheWorldsRequestListsAreTakenOnce)
 {
     host.current = &world;
