@@ -3,6 +3,7 @@
 // the player's options file reaches the captured frame, and the viewer
 // shows its pictures without the interface's archive.
 #include "app/gamma.h"
+#include "app/menu_assets.h"
 #include "loaders/recording_io.h"
 #include "png_file.h"
 #include "sample_runs.h"
@@ -27,7 +28,21 @@ std::string_view lastElement(std::string_view path)
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
-// The hostile rows lie over the sample project's interface rows, in a
+// The sample project's interface rows without their UiAssets and MainMenu
+// rows, which the hostile rows give instead.
+std::string rowsWithoutNamedOnes()
+{
+    std::string rows(fixtures::sampleInterfaceRows());
+    for (const std::string_view kind : {"UiAssets(", "MainMenu("}) {
+        const size_t start = rows.find(kind);
+        const size_t end = rows.find(");", start);
+        if (start == std::string::npos || end == std::string::npos) return {};
+        rows.erase(start, end + 2 - start);
+    }
+    return rows;
+}
+
+// The hostile rows with the sample project's other interface rows, in a
 // project beside the sample game's own: every name they give climbs out of
 // the game or is absolute. Sentinel files wait where a climbing name could
 // land; the run must touch none of them, nor any path that climbs or points
@@ -35,8 +50,10 @@ std::string_view lastElement(std::string_view path)
 TEST_F(SampleRuns, RuleRowNamesThatLeaveTheGameReachNoFile)
 {
     const std::string project = game.file("hostile");
+    const std::string rows = rowsWithoutNamedOnes();
+    ASSERT_FALSE(rows.empty());
     const std::vector<fixtures::PackageFile> files = {
-        fixtures::packageFile("src/interface.qms", fixtures::sampleInterfaceRows()),
+        fixtures::packageFile("src/interface.qms", rows),
         fixtures::packageFile("src/hostile.qms", fixtures::hostileProjectRules()),
     };
     ASSERT_TRUE(fixtures::writeProjectFolder(project, fixtures::manifestText({"qms", "0.1", "hostile", "Hostile", "..", "ru"}),
@@ -44,6 +61,18 @@ TEST_F(SampleRuns, RuleRowNamesThatLeaveTheGameReachNoFile)
                     .ok());
     for (const std::string& sentinel : {game.file("x"), game.file("dat/x"), project + "/x"})
         qm::testing::writeFileText(sentinel, "sentinel");
+    {
+        // The names in force are the hostile ones.
+        GameContent content;
+        core::ProjectGameEnvLoader loader(content.env, content.rules);
+        ASSERT_TRUE(openGameFolder({systemIo(), content.rules, project, "", std::nullopt, false, &loader}).ok());
+        const ui::MenuAssetNames names = menuAssetNames(content.rules);
+        EXPECT_EQ(names.font, "../../x");
+        EXPECT_EQ(names.credits, "/etc/x");
+        EXPECT_EQ(names.menuLogo, "..\\..\\x");
+        EXPECT_EQ(names.creditsText, "../../x");
+        EXPECT_EQ(std::string_view(content.rules.style().interfaceAssets.panel), "../../x");
+    }
 
     log::Capture capture;
     qm::testing::RecordingIo io;
