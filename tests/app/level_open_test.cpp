@@ -6,10 +6,14 @@
 // font and learns whether the App holds the sprite store.
 #include "app/archive_list.h"
 #include "app/interface_load.h"
+#include "app/present_settings.h"
 #include "app/run_levels.h"
 #include "app/start_option.h"
 #include "core/world.h"
 #include "ui/viewer/entries.h"
+#include "ui/viewer/input.h"
+#include "level/view_settings.h"
+#include "platform/sdl/keys.h"
 #include "loaders/archive.h"
 #include "loaders/rgba_image_decode.h"
 #include "png_file.h"
@@ -264,6 +268,50 @@ TEST_F(LevelOpen, ALevelOpenedGetsTheDialogFontAndTheSpriteStoreFlag)
         app.play.level->unloadGame();
         assets.release(app);
         EXPECT_EQ(app.ui.dialogFont, nullptr);
+    }
+}
+
+// The rest of the input chain: takes every event and asks for nothing.
+class LevelOpenQuietInput final : public ui::InputHandler {
+public:
+    Result<bool> handleEvent(const platform::Event&) override { return false; }
+};
+
+class LevelOpenViewerHost final : public viewer::ViewerHost {
+public:
+    explicit LevelOpenViewerHost(const App& app) : app_(app) {}
+    bool browsing() const override { return !app_.play.inPlay(); }
+    bool levelShown() const override { return app_.play.inPlay(); }
+    platform::FPoint margins() const override { return {}; }
+
+private:
+    const App& app_;
+};
+
+// F1 flips the App's one hud byte, over the viewer's pictures and over an
+// open level alike; the frame's sync hands the level view its copy.
+TEST_F(LevelOpen, F1TogglesTheHudLayerTheLevelViewCopies)
+{
+    LevelOpenQuietInput quiet;
+    LevelOpenViewerHost host(app_);
+    viewer::ViewerInput input(quiet, *entries_, host, app_.view, app_.viewer);
+    platform::Event f1;
+    f1.type = platform::EventType::KeyDown;
+    f1.key = platform::key::kF1;
+    f1.down = true;
+    ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
+    EXPECT_EQ(app_.view.hudLayer, 0);  // off at start
+
+    ASSERT_TRUE(input.handleEvent(f1).ok());
+    EXPECT_EQ(app_.view.hudLayer, 1);
+    entries_->openEntryLevel();
+    ASSERT_TRUE(inPlay());
+    level::PlayState& state = *app_.play.level->playState();
+    for (const uint8_t expected : {0, 1, 0}) {
+        ASSERT_TRUE(input.handleEvent(f1).ok());
+        EXPECT_EQ(app_.view.hudLayer, expected);
+        view::syncSettings(viewSettings(app_), state);
+        EXPECT_EQ(state.debugOverlays, expected);
     }
 }
 
