@@ -38,6 +38,10 @@ namespace qm::sound {
 class SoundAssetSource;
 }
 
+namespace qm::ui {
+struct DialogFont;
+}
+
 namespace qm::app {
 
 // How the picture reaches the window: the frame drawing, the present steps,
@@ -55,7 +59,6 @@ struct PresentationPart {
     DetailState detail;  // its level is the render scale
     StaticFrameKey staticKey;
     bool shadowsOn = true;
-    bool debugOverlays = false;
     view::ViewOptions viewOptions;
 };
 
@@ -82,6 +85,7 @@ struct PlayPart {
 
 // Pointers into the interface records; each is none while its record is absent.
 struct InterfacePart {
+    const ui::DialogFont* dialogFont = nullptr;
     ui::HudFlags* hud = nullptr;
     ui::MenuState* menu = nullptr; // the main menu of GameAssets
     ui::SpriteStoreFlags* spriteStore = nullptr;

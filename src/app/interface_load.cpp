@@ -27,6 +27,7 @@ void loadInterface(App& app, const ui::InterfaceSource& source, rules::RulesStat
     if (play)
         assets.menu = loadMenuAssets(source.renderer, source.io, source.datFolder, rules,
                                      static_cast<uint8_t>(source.language));
+    app.ui.dialogFont = assets.dialogFont ? &*assets.dialogFont : nullptr;
     app.ui.spriteStore = assets.sprites ? &assets.sprites->flags : nullptr;
     app.ui.safeKeypadTextures = assets.safe != nullptr;
 }
@@ -34,6 +35,7 @@ void loadInterface(App& app, const ui::InterfaceSource& source, rules::RulesStat
 void InterfaceAssets::release(App& app)
 {
     app.ui.menu = nullptr;
+    app.ui.dialogFont = nullptr;
     app.ui.spriteStore = nullptr;
     app.ui.safeKeypadTextures = false;
     menu.reset();

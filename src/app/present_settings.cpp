@@ -67,7 +67,7 @@ view::ViewSettings viewSettings(const App& app)
     settings.zoom = app.view.zoom;
     settings.options = presentation.viewOptions;
     settings.shadows = presentation.shadowsOn;
-    settings.debugOverlays = presentation.debugOverlays;
+    settings.debugOverlays = app.view.hudLayer != 0;
     settings.inventoryOpen = app.ui.inventoryOpen;
     settings.menuOpen = app.menuOpen();
     settings.keypadOpen = keypadOpen(app);

@@ -2,6 +2,7 @@
 
 #include "level/model_cache.h"
 #include "level/start_view.h"
+#include "ui/interface_assets.h"
 #include "platform/log.h"
 
 namespace qm::app {
@@ -24,6 +25,8 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     parts.lastSeenTick = &app.play.lastTickCount;
     parts.idleChatter = &levels.idleChatter;
     parts.playMode = app.run.playMode;
+    if (const ui::DialogFont* dialog = app.ui.dialogFont) parts.dialogFont = {&dialog->font.font, &dialog->widths};
+    parts.spriteStore = app.ui.spriteStore != nullptr;
     parts.sources.io = &io;
     parts.sources.renderer = &renderer;
     parts.sources.dataFolder = content.folders.dat.handle();

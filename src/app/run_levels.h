@@ -33,7 +33,8 @@ struct RunLevels {
 
 // Makes the session over the content's game data and the App's asset
 // caches and sets it as the App's level. The content, the caches, the I/O
-// and the renderer outlive it.
+// and the renderer outlive it. Made after the interface assets: every level
+// entered gets the App's dialog font and learns whether it holds the sprite store.
 void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& renderer, RunLevels& levels);
 
 // After the first entry is open: the start area of --start, the switches of

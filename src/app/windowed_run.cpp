@@ -44,7 +44,7 @@ void initApp(App& app, const Options& options, const Settings& settings)
     app.presentation.scaling = static_cast<uint8_t>(settings.scaling);
     app.presentation.hires = settings.hires;
     app.presentation.upscale = static_cast<uint8_t>(options.upscale.value_or(settings.upscale));
-    app.presentation.debugOverlays = settings.debug;
+    app.view.hudLayer = settings.debug ? 1 : 0;
     app.presentation.viewOptions = viewOptionsOf(options.render);
     const bool capture = options.shot.has_value() || options.frameCount > 0 || options.input.has_value();
     app.presentation.detail.fixedDetail = options.renderScale;
@@ -154,9 +154,9 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
         pictureSize = {static_cast<float>(picture->width()), static_cast<float>(picture->height())};
     applyFirstEntry(app, options, content, pictureSize);
 
-    viewer::ViewerDrawing& drawing = run.drawing.emplace(frame, output.renderer(), app.view, app.viewer, entries);
+    run.drawing.emplace(frame, output.renderer(), app.view, app.viewer, entries);
     const ViewerScreenHost& host = run.host.emplace(app.play, app.video, app.presentation);
-    run.input.emplace(next, entries, drawing, host, app.view, app.viewer);
+    run.input.emplace(next, entries, host, app.view, app.viewer);
     return success();
 }
 

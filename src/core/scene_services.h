@@ -30,7 +30,7 @@ public:
     virtual ~DialogService() = default;
     // The lines of the level's dialog `id`, owned by the World.
     virtual Result<std::span<const DialogLine>> lines(World& world, std::string_view id) = 0;
-    // Breaks the text into the box's lines, with the dialog font's widths when loaded.
+    // Breaks the text into the box's lines, with the World's dialog widths when it has them.
     virtual void layout(World& world, DialogText& text, std::string_view line) = 0;
     virtual void timeLines(DialogText& text, uint32_t length, float seconds) = 0;
 };

@@ -23,6 +23,7 @@
 #include "core/scene_state.h"
 #include "core/walk_state.h"
 #include "core/world_services.h"
+#include "loaders/bitmap_font.h"
 #include "loaders/level_geometry.h"
 #include "platform/result.h"
 #include "script/checker_hooks.h"
@@ -209,6 +210,10 @@ struct World {
     uint8_t containerWindowOpen = 0;
     uint8_t containerOpeningPending = 0;
     uint8_t playMode = 0;  // opened for play: world clicks act
+    // The application's dialog font widths, which the dialog lines are laid
+    // out with; none while it has no dialog font. Set at every entry.
+    const GlyphWidths* dialogWidths = nullptr;
+    uint8_t spriteStore = 0;  // the application holds the inventory and examine pictures
     uint8_t interactionPending = 0;  // the hero's walk-to interaction waits to be resolved
     TickServices tickServices = TickServices::none();
 };

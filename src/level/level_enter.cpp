@@ -57,9 +57,12 @@ Status enterLevel(EnterContext& context, bool reuse)
     for (size_t i = 0; i < context.viewerEntries.size(); ++i)
         if (text::equalsIgnoreCase(context.viewerEntries[i], archivePath)) *context.viewerIndex = i;
     world.playMode = context.playMode ? 1 : 0;
+    world.dialogWidths = context.dialogFont.widths;
+    world.spriteStore = context.spriteStore ? 1 : 0;
 
     PlayState& state = *slot.state;
     state.frameDrawing = context.frameDrawing;
+    state.dialogFont = context.dialogFont;
     state.entered = 1;
     state.clock.restart();
     *context.camera = ViewCamera{};

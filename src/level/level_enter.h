@@ -45,6 +45,8 @@ struct EnterContext {
     uint64_t* idleChatter = nullptr;
     bool playMode = false;  // the application runs the game, not the viewer
     const void* frameDrawing = nullptr;
+    DialogFontRef dialogFont;  // handed to the play state, its widths to the World
+    bool spriteStore = false;  // the application holds the sprite store: the World is told
     LevelSources sources;
 };
 

@@ -8,6 +8,7 @@
 #include "level/level_audio.h"
 #include "level/play_clock.h"
 #include "level/view_records.h"
+#include "loaders/bitmap_font.h"
 #include "loaders/asset_store.h"
 #include "loaders/level_background.h"
 #include "loaders/rgba_image.h"
@@ -15,6 +16,7 @@
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
@@ -59,6 +61,13 @@ struct LayerSize {
     friend bool operator==(const LayerSize&, const LayerSize&) = default;
 };
 
+// The application's dialog font as a level borrows it: the glyphs the
+// dialog box draws and each byte's advance. Both none without the font.
+struct DialogFontRef {
+    const BitmapFont* font = nullptr;
+    const GlyphWidths* widths = nullptr;
+};
+
 class PlayState {
 public:
     PlayState() = default;
@@ -83,6 +92,7 @@ public:
     LayerPass* layerPass = nullptr;        // none: the level draws without its layers
     ViewEffects* effects = nullptr;        // none: no effects and no floating texts; written by syncSettings
     const void* frameDrawing = nullptr;    // the application's, copied at every entry
+    DialogFontRef dialogFont;              // the application's, copied at every entry
 
     // The level's background record as the provider read it.
     LevelBackground backgroundRecord;
@@ -126,7 +136,7 @@ public:
     uint8_t layerSwitch = 0;  // the fourth switch byte, read by the layer pass
     uint8_t shadows = 1;
     uint8_t showSprites = 1;
-    uint8_t debugOverlays = 1;
+    uint8_t debugOverlays = 0;  // the frame's copy of the hud debug layer
     uint8_t viewPaused = 0;
 
     // The level view's own state (drawing, marks, hover, debug pictures).

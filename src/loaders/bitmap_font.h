@@ -20,6 +20,9 @@ struct BitmapGlyph {
     bool present = false;
 };
 
+// Each byte's advance in a font, 0 for a glyph the font lacks.
+using GlyphWidths = std::array<uint32_t, 256>;
+
 // Points into the bytes it was parsed from: those bytes must outlive it.
 struct BitmapFont {
     std::array<BitmapGlyph, 256> glyphs{};

@@ -28,7 +28,7 @@ namespace qm::ui {
 // by which the scene commands measure their text.
 struct DialogFont {
     fonts::LoadedFont font;
-    std::array<uint32_t, 256> widths{};
+    GlyphWidths widths{};
 };
 
 // Puts one classic archive mount over the data folder into the store and

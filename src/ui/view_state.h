@@ -1,6 +1,6 @@
 // What the screens and the frame loop share of the view: the camera and the
-// pointer in the 640 × 480 frame, and the frames of the picture the viewer
-// shows with their play.
+// pointer in the 640 × 480 frame, the hud debug layer, and the frames of the
+// picture the viewer shows with their play.
 #pragma once
 
 #include "platform/sdl/draw_types.h"
@@ -14,6 +14,9 @@ struct ViewState {
     platform::FPoint pointer{320.0f, 240.0f};
     float zoom = 1.0f;
     uint8_t gridMode = 0; // battle grid display, 0 to 2
+    // The hud debug layer (F1): the developer overlays of the play view and
+    // the viewer's header lines. The level view gets its copy every frame.
+    uint8_t hudLayer = 0;
 };
 
 struct ViewerFrames {

@@ -2,11 +2,19 @@
 // the level of a level's archive and does nothing on a common archive, a
 // switch to another archive closes the open level, a level that cannot be
 // made or named leaves its error line and no level, neither the toggles nor
-// the game's unload keep files open, and a picture cut short under the open
-// archive is Truncated.
+// the game's unload keep files open, a picture cut short under the open
+// archive is Truncated, and a level opened gets the App's dialog font and
+// learns whether the App holds the sprite store.
 #include "app/archive_list.h"
+#include "app/interface_load.h"
+#include "app/present_settings.h"
 #include "app/run_levels.h"
+#include "app/start_option.h"
+#include "core/world.h"
 #include "ui/viewer/entries.h"
+#include "ui/viewer/input.h"
+#include "level/view_settings.h"
+#include "platform/sdl/keys.h"
 #include "loaders/archive.h"
 #include "loaders/rgba_image_decode.h"
 #include "png_file.h"
@@ -206,6 +214,117 @@ TEST_F(LevelOpen, TogglesAndUnloadsReleaseEveryFile)
     app_.play.level->unloadGame();
     EXPECT_FALSE(inPlay());
     EXPECT_EQ(openFiles(), before);
+}
+
+// The interface loaded as the start-up loads it, with the dialog font of the
+// given name and with or without common/sprite.dat (no sprite store), then
+// the level of the entry the opener picks: the viewer's l key on L01, or the
+// entry --start location:L01 names, as the first entry opens it.
+TEST_F(LevelOpen, ALevelOpenedGetsTheDialogFontAndTheSpriteStoreFlag)
+{
+    const Result<StartPlan> plan = parseStartOption("location:L01", std::nullopt);
+    ASSERT_TRUE(plan.ok());
+    struct FontCase {
+        const char* what;
+        const char* fontName;
+        const char* archive;
+        bool commonSprites;
+    };
+    const FontCase cases[] = {
+        {"l key, sample font", "02_dialog", "L01/sprite.dat", true},
+        {"--start, sample font", "02_dialog", plan->archive.c_str(), true},
+        {"l key, no such font", "missing_dialog", "L01/sprite.dat", true},
+        {"--start, no such font", "missing_dialog", plan->archive.c_str(), true},
+        {"l key, no sprite store", "02_dialog", "L01/sprite.dat", false},
+        {"--start, neither", "missing_dialog", plan->archive.c_str(), false},
+    };
+    const std::string sprites = game.file("dat/common/sprite.dat");
+    const std::string aside = game.file("sprite.dat.aside");
+    for (const FontCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        log::Capture capture;
+        if (!c.commonSprites) std::filesystem::rename(sprites, aside);
+        App app;
+        rows::UiAssetsRow names = content_.rules.style().interfaceAssets;
+        names.dialogFont = c.fontName;
+        InterfaceAssets assets;
+        loadInterface(app, {*renderer_, systemIo(), content_.folders.dat.handle(), names, 0}, content_.rules, false,
+                      assets);
+        if (!c.commonSprites) std::filesystem::rename(aside, sprites);
+        ASSERT_EQ(app.ui.spriteStore != nullptr, c.commonSprites) << capture.text();
+        const bool withFont = std::string_view(c.fontName) == "02_dialog";
+        ASSERT_EQ(app.ui.dialogFont != nullptr, withFont);
+        RunLevels levels;
+        openRunLevels(app, systemIo(), content_, *renderer_, levels);
+        viewer::Entries entries(systemIo(), content_.folders.dat.handle(), *renderer_, content_.archives, app.view,
+                                app.viewer);
+        entries.setLevels(app.play.level);
+        ASSERT_TRUE(entries.switchEntry(indexOf(c.archive)).ok());
+        entries.openEntryLevel();
+        ASSERT_TRUE(app.play.inPlay()) << capture.text();
+        const level::PlayState& state = *app.play.level->playState();
+        const World& world = *levels.host.current;
+        if (withFont) {
+            EXPECT_EQ(state.dialogFont.font, &app.ui.dialogFont->font.font);
+            ASSERT_EQ(state.dialogFont.widths, &app.ui.dialogFont->widths);
+            EXPECT_EQ((*state.dialogFont.widths)['A'], 7u);  // the sample font's glyph
+            EXPECT_EQ((*state.dialogFont.widths)['a'], 0u);  // and one it lacks
+            EXPECT_EQ(world.dialogWidths, state.dialogFont.widths);
+        } else {
+            EXPECT_EQ(state.dialogFont.font, nullptr);
+            EXPECT_EQ(state.dialogFont.widths, nullptr);
+            EXPECT_EQ(world.dialogWidths, nullptr);
+        }
+        EXPECT_EQ(world.spriteStore, c.commonSprites ? 1 : 0);
+        entries.releaseTextures();
+        app.play.level->unloadGame();
+        assets.release(app);
+        EXPECT_EQ(app.ui.dialogFont, nullptr);
+    }
+}
+
+// The rest of the input chain: takes every event and asks for nothing.
+class LevelOpenQuietInput final : public ui::InputHandler {
+public:
+    Result<bool> handleEvent(const platform::Event&) override { return false; }
+};
+
+class LevelOpenViewerHost final : public viewer::ViewerHost {
+public:
+    explicit LevelOpenViewerHost(const App& app) : app_(app) {}
+    bool browsing() const override { return !app_.play.inPlay(); }
+    bool levelShown() const override { return app_.play.inPlay(); }
+    platform::FPoint margins() const override { return {}; }
+
+private:
+    const App& app_;
+};
+
+// F1 flips the App's one hud byte, over the viewer's pictures and over an
+// open level alike; the frame's sync hands the level view its copy.
+TEST_F(LevelOpen, F1TogglesTheHudLayerTheLevelViewCopies)
+{
+    LevelOpenQuietInput quiet;
+    LevelOpenViewerHost host(app_);
+    viewer::ViewerInput input(quiet, *entries_, host, app_.view, app_.viewer);
+    platform::Event f1;
+    f1.type = platform::EventType::KeyDown;
+    f1.key = platform::key::kF1;
+    f1.down = true;
+    ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
+    EXPECT_EQ(app_.view.hudLayer, 0);  // off at start
+
+    ASSERT_TRUE(input.handleEvent(f1).ok());
+    EXPECT_EQ(app_.view.hudLayer, 1);
+    entries_->openEntryLevel();
+    ASSERT_TRUE(inPlay());
+    level::PlayState& state = *app_.play.level->playState();
+    for (const uint8_t expected : {0, 1, 0}) {
+        ASSERT_TRUE(input.handleEvent(f1).ok());
+        EXPECT_EQ(app_.view.hudLayer, expected);
+        view::syncSettings(viewSettings(app_), state);
+        EXPECT_EQ(state.debugOverlays, expected);
+    }
 }
 
 // L01 drawn at start-up and opened from its archive: outside the torch's door

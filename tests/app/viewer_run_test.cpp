@@ -49,13 +49,12 @@ protected:
         ASSERT_TRUE(fixtures::writeArchive(game.file("dat/common/sprite.dat"), commonFiles).ok());
     }
 
-    Status run(std::vector<std::string> args)
+    Status run(std::vector<std::string> args, const Settings& settings = {})
     {
         std::vector<const char*> argv = {"quillmoor", game.path().c_str()};
         for (const std::string& a : args) argv.push_back(a.c_str());
         const Result<Options> options = Options::parse(argv);
         if (!options) return options.error();
-        const Settings settings;
         const SettingsLocation location;
         return runGame(Startup{systemIo(), *options, settings, location, game.path(), argv.size() - 1});
     }
@@ -127,20 +126,26 @@ TEST_F(ViewerRun, ShotShowsTheImageOfImageNModuloThePictureCount)
     }
 }
 
+// The header lines follow the hud debug layer: off at start unless the
+// settings' debug overlays turn it on, flipped by each F1.
 TEST_F(ViewerRun, APictureThatDoesNotDecodeLeavesTheErrorLine)
 {
-    log::Capture capture;
-    const std::string script = "s " + out.file("plain.png") + "; p F1; s " + out.file("header.png") + "; p F1; s " +
-                               out.file("hidden.png") + "; q";
-    ASSERT_TRUE(run({"M02\\sprite.dat", "--input", script}).ok()) << capture.text();
-    for (const auto& [name, header] : {std::pair{"plain.png", false}, std::pair{"header.png", true},
-                                       std::pair{"hidden.png", false}}) {
-        const Png png = readPng(out.file(name));
-        ASSERT_EQ(png.width, 640) << name;
-        expectCheckerboard(png);
-        EXPECT_EQ(hasStatusText(png), header) << name;
-        // No picture: the middle of the screen is the checkerboard.
-        EXPECT_EQ(png.at(324, 228)[0], 64) << name;
+    for (const bool debug : {false, true}) {
+        log::Capture capture;
+        Settings settings;
+        settings.debug = debug;
+        const std::string script = "s " + out.file("plain.png") + "; p F1; s " + out.file("header.png") +
+                                   "; p F1; s " + out.file("hidden.png") + "; q";
+        ASSERT_TRUE(run({"M02\\sprite.dat", "--input", script}, settings).ok()) << capture.text();
+        for (const auto& [name, header] : {std::pair{"plain.png", false}, std::pair{"header.png", true},
+                                           std::pair{"hidden.png", false}}) {
+            const Png png = readPng(out.file(name));
+            ASSERT_EQ(png.width, 640) << name;
+            expectCheckerboard(png);
+            EXPECT_EQ(hasStatusText(png), header != debug) << name << " debug " << debug;
+            // No picture: the middle of the screen is the checkerboard.
+            EXPECT_EQ(png.at(324, 228)[0], 64) << name;
+        }
     }
 }
 

@@ -150,6 +150,42 @@ TEST_F(LevelEnter, ANewPlayStateResetsTheViewAndPlacesTheHero)
     EXPECT_EQ(slot.state->frameDrawing, &frameDrawing);
 }
 
+TEST_F(LevelEnter, EveryEntryHandsOnTheDialogFontAndTheSpriteStoreFlag)
+{
+    BitmapFont font;
+    GlyphWidths widths{};
+    widths['A'] = 9;
+    struct Case {
+        const char* what;
+        bool kept;
+        bool withFont;
+        bool spriteStore;
+    };
+    // A World entered before with the other answers: each entry sets them anew.
+    const Case cases[] = {
+        {"new, font and store", false, true, true},
+        {"new, neither", false, false, false},
+        {"kept, font only", true, true, false},
+        {"kept, store only", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        slot = {};
+        if (c.kept) ASSERT_NE(keep({0, 0}), nullptr);
+        world.dialogWidths = c.withFont ? nullptr : &widths;
+        world.spriteStore = c.spriteStore ? 0 : 1;
+        level::EnterContext parts = context();
+        if (c.withFont) parts.dialogFont = {&font, &widths};
+        parts.spriteStore = c.spriteStore;
+        ASSERT_TRUE(level::enter(parts, true).ok());
+        ASSERT_NE(slot.state, nullptr);
+        EXPECT_EQ(slot.state->dialogFont.font, c.withFont ? &font : nullptr);
+        EXPECT_EQ(slot.state->dialogFont.widths, c.withFont ? &widths : nullptr);
+        EXPECT_EQ(world.dialogWidths, c.withFont ? &widths : nullptr);
+        EXPECT_EQ(world.spriteStore, c.spriteStore ? 1 : 0);
+    }
+}
+
 TEST_F(LevelEnter, TheScrollStaysAtTheOriginWithoutAPlacedActorHero)
 {
     struct Case {

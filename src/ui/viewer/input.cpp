@@ -93,7 +93,7 @@ Result<bool> ViewerInput::handleKey(const platform::Event& event, bool browsing)
         return false;
     case key::kSpace: viewer.animation = !viewer.animation; return false;
     case key::kHome: view_.scroll = {0.0f, 0.0f}; return false;
-    case key::kF1: drawing_.debugLine = !drawing_.debugLine; return false;
+    case key::kF1: view_.hudLayer = view_.hudLayer != 0 ? 0 : 1; return false;
     case 'a': scrollBy(-step, 0.0f); return false;
     case 'd': scrollBy(step, 0.0f); return false;
     case 'w': scrollBy(0.0f, -step); return false;

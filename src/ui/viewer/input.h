@@ -1,5 +1,5 @@
 // The viewer's keys: next and previous archive and picture, the frames of
-// a picture and their play, scrolling, the debug line, the level key and
+// a picture and their play, scrolling, the hud debug layer, the level key and
 // Escape to end, and the left button dragging the picture; over an open
 // level only the archive and level keys, F1, Home and Escape. Every event but
 // the keys it takes goes on to the next handler.
@@ -8,7 +8,6 @@
 #include "ui/input_handler.h"
 #include "ui/view_state.h"
 #include "ui/viewer/entries.h"
-#include "ui/viewer/screen.h"
 
 namespace qm::viewer {
 
@@ -27,9 +26,9 @@ public:
 
 class ViewerInput final : public ui::InputHandler {
 public:
-    ViewerInput(ui::InputHandler& next, Entries& entries, ViewerDrawing& drawing, const ViewerHost& host,
-                ui::ViewState& view, ui::ViewerFrames& frames)
-        : next_(next), entries_(entries), drawing_(drawing), host_(host), view_(view), frames_(frames)
+    ViewerInput(ui::InputHandler& next, Entries& entries, const ViewerHost& host, ui::ViewState& view,
+                ui::ViewerFrames& frames)
+        : next_(next), entries_(entries), host_(host), view_(view), frames_(frames)
     {
     }
 
@@ -42,7 +41,6 @@ private:
 
     ui::InputHandler& next_;
     Entries& entries_;
-    ViewerDrawing& drawing_;
     const ViewerHost& host_;
     ui::ViewState& view_;
     ui::ViewerFrames& frames_;

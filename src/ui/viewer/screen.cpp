@@ -74,7 +74,7 @@ platform::FPoint framePosition(int width, int height, platform::FPoint scroll)
 }
 
 Status drawScreen(platform::Renderer& renderer, const ui::ViewState& view, const ui::ViewerFrames& frames,
-                  const Entries& entries, bool debugLine)
+                  const Entries& entries)
 {
     if (!renderer.setDrawColour({0, 0, 0, 255}) || !renderer.clear()) return sdlFailed();
     QM_TRY(drawCheckerboard(renderer));
@@ -84,7 +84,7 @@ Status drawScreen(platform::Renderer& renderer, const ui::ViewState& view, const
         if (!renderer.copy(*frame, nullptr, &dst)) return sdlFailed();
     }
     QM_TRY_ASSIGN(const std::string status, statusText(frames, entries));
-    if (!debugLine) return success();
+    if (view.hudLayer == 0) return success();
     if (!renderer.setDrawBlendMode(platform::BlendMode::Blend) || !renderer.setDrawColour({0, 0, 0, 180}) ||
         !renderer.fillRect({0.0f, 0.0f, 640.0f, 22.0f}))
         return sdlFailed();
@@ -98,7 +98,7 @@ Status drawScreen(platform::Renderer& renderer, const ui::ViewState& view, const
     return success();
 }
 
-Status ViewerDrawing::drawFrame() { return drawScreen(renderer_, view_, frames_, entries_, debugLine); }
+Status ViewerDrawing::drawFrame() { return drawScreen(renderer_, view_, frames_, entries_); }
 
 void ViewerDrawing::drawDebugText(std::string_view text, float x, float y)
 {

@@ -1,5 +1,5 @@
 // The viewer's frame: a checkerboard, the current picture frame at the
-// scroll position and, with the debug line on, the entry and status lines.
+// scroll position and, with the hud debug layer on, the entry and status lines.
 // It stands in for the frame drawing while no level is in play.
 #pragma once
 
@@ -16,7 +16,7 @@ platform::FPoint framePosition(int width, int height, platform::FPoint scroll);
 // An SDL failure is Sdl after its log line. An entry name too long for the
 // status line (one debug line) shows its tail behind "...".
 Status drawScreen(platform::Renderer& renderer, const ui::ViewState& view, const ui::ViewerFrames& frames,
-                  const Entries& entries, bool debugLine);
+                  const Entries& entries);
 
 // The frame drawing of the viewer: the inner drawing prepares the target,
 // this draws the viewer screen into it.
@@ -31,9 +31,6 @@ public:
     void prepare() override { inner_.prepare(); }
     Status drawFrame() override;
     void drawDebugText(std::string_view text, float x, float y) override;
-
-    // The header lines show with the hud debug layer, off until F1.
-    bool debugLine = false;
 
 private:
     ui::FrameDrawing& inner_;
