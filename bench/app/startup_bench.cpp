@@ -2,9 +2,13 @@
 // process) on the sample game and on the large game (100 levels, 200
 // archives, 3,000 class scripts in common/other.dat that include three
 // others each), with the large game's time as a ratio of the sample's (goal:
-// 1.5 at most); and the phases before the window on both games: the game
-// folder, the viewer archive list, and the asset sources with the entity
-// source.
+// 1.5 at most) and each phase of the run timed apart inside the run itself
+// (milliseconds a run): the game folder, the start option and archive list,
+// the window, the asset and entity sources, the interface assets, the main
+// menu's assets, the play start, the first entry, the start view, the frame
+// and the teardown. The phases before the window are also timed alone, over
+// and over: the game folder, the viewer archive list, and the asset sources
+// with the entity source.
 #include "app/archive_list.h"
 #include "app/game.h"
 #include "app/run.h"
@@ -18,6 +22,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -42,11 +48,39 @@ const std::string& gamePath(GameKind kind)
     return kind == Sample ? sample : large;
 }
 
-bool startToFirstFrame(GameKind kind)
+// The counter of each phase, in the run's order (the names sort in it too),
+// and the teardown after the last.
+constexpr std::array<const char*, 11> kPhaseCounters = {
+    "a_folder_ms", "b_start_ms", "c_window_ms", "d_sources_ms", "e_interface_ms", "f_menu_ms",
+    "g_play_ms",   "h_entry_ms", "i_view_ms",   "j_frame_ms",   "k_teardown_ms"};
+static_assert(kPhaseCounters.size() == static_cast<size_t>(app::StartupPhase::Frame) + 2);
+
+// The milliseconds each phase took, summed over the runs.
+struct PhaseTimes {
+    using Clock = std::chrono::steady_clock;
+    std::array<double, kPhaseCounters.size()> ms{};
+    Clock::time_point last;
+
+    void add(size_t slot)
+    {
+        const Clock::time_point now = Clock::now();
+        ms[slot] += std::chrono::duration<double, std::milli>(now - last).count();
+        last = now;
+    }
+};
+
+bool startToFirstFrame(GameKind kind, PhaseTimes* times = nullptr)
 {
     const std::string shot = bench::scratchFolder() + "/first.png";
     const char* args[] = {"quillmoor", gamePath(kind).c_str(), "--start", "location:L01", "--shot", shot.c_str()};
-    return app::run(args).status.ok();
+    app::RunHooks hooks;
+    if (times != nullptr) {
+        hooks.phaseDone = [times](app::StartupPhase phase) { times->add(static_cast<size_t>(phase)); };
+        times->last = PhaseTimes::Clock::now();
+    }
+    const bool ok = app::run(args, hooks).status.ok();
+    if (times != nullptr) times->add(kPhaseCounters.size() - 1);
+    return ok;
 }
 
 void StartupToFirstFrame(benchmark::State& state)
@@ -59,8 +93,12 @@ void StartupToFirstFrame(benchmark::State& state)
     }
     const double sample = bench::secondsPerRound([] { startToFirstFrame(Sample); }, 3);
     double best = 1e300;
-    for (auto _ : state) best = std::min(best, bench::secondsOfOne([&] { benchmark::DoNotOptimize(startToFirstFrame(kind)); }));
+    PhaseTimes times;
+    for (auto _ : state)
+        best = std::min(best, bench::secondsOfOne([&] { benchmark::DoNotOptimize(startToFirstFrame(kind, &times)); }));
     state.counters["x_sample"] = best / sample;
+    for (size_t i = 0; i < kPhaseCounters.size(); ++i)
+        state.counters[kPhaseCounters[i]] = benchmark::Counter(times.ms[i], benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(StartupToFirstFrame)->Arg(Sample)->Arg(Large)->Unit(benchmark::kMillisecond);
 
