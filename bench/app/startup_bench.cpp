@@ -91,7 +91,9 @@ void StartupToFirstFrame(benchmark::State& state)
         state.SkipWithError("the run failed (no display?)");
         return;
     }
-    const double sample = bench::secondsPerRound([] { startToFirstFrame(Sample); }, 3);
+    // The best of three sample runs, beside the best of the measured ones.
+    double sample = 1e300;
+    for (int i = 0; i < 3; ++i) sample = std::min(sample, bench::secondsOfOne([] { startToFirstFrame(Sample); }));
     double best = 1e300;
     PhaseTimes times;
     for (auto _ : state)
