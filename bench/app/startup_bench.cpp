@@ -4,13 +4,15 @@
 // others each), with the large game's time as a ratio of the sample's (goal:
 // 1.5 at most) and each phase of the run timed apart inside the run itself
 // (milliseconds a run): the game folder, the start option and archive list,
-// the window, the asset and entity sources, the interface assets, the main
-// menu's assets, the play start, the first entry, the start view, the frame
-// and the teardown. The phases before the window are also timed alone, over
-// and over: the game folder, the viewer archive list, and the asset sources
-// with the entity source.
+// the window, the asset and entity sources, the interface assets with the
+// main menu's, the play start, the first entry, the start view, the frame
+// and the teardown. Some phases are also timed alone, over and over: the
+// game folder, the viewer archive list, the asset sources with the entity
+// source, and the main menu's assets.
 #include "app/archive_list.h"
 #include "app/game.h"
+#include "app/game_output.h"
+#include "app/menu_assets.h"
 #include "app/run.h"
 #include "app/startup_sources.h"
 #include "bench_rounds.h"
@@ -50,9 +52,9 @@ const std::string& gamePath(GameKind kind)
 
 // The counter of each phase, in the run's order (the names sort in it too),
 // and the teardown after the last.
-constexpr std::array<const char*, 11> kPhaseCounters = {
-    "a_folder_ms", "b_start_ms", "c_window_ms", "d_sources_ms", "e_interface_ms", "f_menu_ms",
-    "g_play_ms",   "h_entry_ms", "i_view_ms",   "j_frame_ms",   "k_teardown_ms"};
+constexpr std::array<const char*, 10> kPhaseCounters = {
+    "a_folder_ms", "b_start_ms", "c_window_ms", "d_sources_ms", "e_interface_ms",
+    "f_play_ms",   "g_entry_ms", "h_view_ms",   "i_frame_ms",   "j_teardown_ms"};
 static_assert(kPhaseCounters.size() == static_cast<size_t>(app::StartupPhase::Frame) + 2);
 
 // The milliseconds each phase took, summed over the runs.
@@ -157,5 +159,31 @@ void SourcesPhase(benchmark::State& state)
     }
 }
 BENCHMARK(SourcesPhase)->Arg(Sample)->Arg(Large)->Unit(benchmark::kMillisecond);
+
+void MenuAssetsPhase(benchmark::State& state)
+{
+    log::setLevel(0);
+    Phases phases;
+    if (!phases.openFolder(static_cast<GameKind>(state.range(0)))) {
+        state.SkipWithError("no game folder");
+        return;
+    }
+    app::loadEntitySource(phases.content, systemIo());
+    app::OutputPlan plan;
+    plan.hidden = true;
+    Result<std::unique_ptr<app::GameOutput>> output = app::GameOutput::open(plan);
+    if (!output) {
+        state.SkipWithError("no window (no display?)");
+        return;
+    }
+    const auto language = static_cast<uint8_t>(phases.content.catalogue.texts().language);
+    for (auto _ : state) {
+        std::unique_ptr<app::GameAssetsPlay> menu = app::loadMenuAssets(
+            (*output)->renderer(), systemIo(), phases.content.folders.dat.handle(), phases.content.rules, language);
+        if (menu == nullptr) state.SkipWithError("no main menu assets");
+        benchmark::DoNotOptimize(menu);
+    }
+}
+BENCHMARK(MenuAssetsPhase)->Arg(Sample)->Arg(Large)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -17,20 +17,18 @@ std::unique_ptr<Record> orWarn(Result<std::unique_ptr<Record>> loaded, std::stri
 
 } // namespace
 
-void loadInterface(App& app, const ui::InterfaceSource& source, InterfaceAssets& assets)
+void loadInterface(App& app, const ui::InterfaceSource& source, rules::RulesState& rules, bool play,
+                   InterfaceAssets& assets)
 {
     assets.dialogFont = ui::loadDialogFont(source.io, source.datFolder, source.names.dialogFont, source.language);
     assets.textures = ui::loadUiTextures(source);
     assets.sprites = orWarn(ui::loadSpriteStore(source, assets.examine), "inventory");
     assets.safe = orWarn(ui::loadSafeAssets(source), "safe");
+    if (play)
+        assets.menu = loadMenuAssets(source.renderer, source.io, source.datFolder, rules,
+                                     static_cast<uint8_t>(source.language));
     app.ui.spriteStore = assets.sprites ? &assets.sprites->flags : nullptr;
     app.ui.safeKeypadTextures = assets.safe != nullptr;
-}
-
-void loadMenu(const ui::InterfaceSource& source, rules::RulesState& rules, InterfaceAssets& assets)
-{
-    assets.menu =
-        loadMenuAssets(source.renderer, source.io, source.datFolder, rules, static_cast<uint8_t>(source.language));
 }
 
 void InterfaceAssets::release(App& app)

@@ -27,11 +27,7 @@ struct InterfaceAssets {
     void release(App& app);
 };
 
-// The dialog font, the HUD's textures, the sprite store and the safe
-// keypad's assets, with the App's pointers into them.
-void loadInterface(App& app, const ui::InterfaceSource& source, InterfaceAssets& assets);
-
-// Interactive play's main menu assets, loaded after the interface.
-void loadMenu(const ui::InterfaceSource& source, rules::RulesState& rules, InterfaceAssets& assets);
+void loadInterface(App& app, const ui::InterfaceSource& source, rules::RulesState& rules, bool play,
+                   InterfaceAssets& assets);
 
 } // namespace qm::app

@@ -238,11 +238,9 @@ Status runWindowed(const Startup& startup)
         rules::RulesState& rules = startup.content->rules;
         const ui::InterfaceSource source{output->renderer(), startup.io, startup.content->folders.dat.handle(),
                                          rules.style().interfaceAssets, startup.content->catalogue.texts().language};
-        loadInterface(app, source, interface);
-        markPhase(startup.phaseDone, StartupPhase::Interface);
-        if (options.play) loadMenu(source, rules, interface);
+        loadInterface(app, source, rules, options.play, interface);
     }
-    markPhase(startup.phaseDone, StartupPhase::Menu);
+    markPhase(startup.phaseDone, StartupPhase::Interface);
     PlayStartRequest playStart{interface.menu.get(), options.shot.has_value()};
     if (app.rules != nullptr) playStart.startupVideos = startupVideos(*app.rules);
     startPlay(app, startup.io, playStart);

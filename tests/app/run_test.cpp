@@ -142,8 +142,8 @@ TEST_F(RunSequence, EachStartupPhaseIsReportedInOrderUpToWhereTheRunStops)
     const std::string shot = temp_.path() + "/s.png";
     const std::string frames = temp_.path() + "/frames";
     const std::string missing = temp_.path() + "/none";
-    const std::vector<app::StartupPhase> toFirstEntry = {GameFolder, StartOption, Window, Sources,
-                                                          Interface,  Menu,        PlayStart, FirstEntry};
+    const std::vector<app::StartupPhase> toFirstEntry = {GameFolder, StartOption, Window,    Sources,
+                                                          Interface,  PlayStart,   FirstEntry};
     std::vector<app::StartupPhase> toFrame = toFirstEntry;
     toFrame.insert(toFrame.end(), {StartView, Frame});
     struct PhaseRun {
