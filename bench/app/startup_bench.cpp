@@ -119,6 +119,14 @@ struct Phases {
         content.folders = std::move(*folders);
         return true;
     }
+
+    // The benchmark's game, or false after skipping the benchmark.
+    bool openFor(benchmark::State& state)
+    {
+        if (openFolder(static_cast<GameKind>(state.range(0)))) return true;
+        state.SkipWithError("no game folder");
+        return false;
+    }
 };
 
 void GameFolderPhase(benchmark::State& state)
@@ -134,10 +142,7 @@ BENCHMARK(GameFolderPhase)->Arg(Sample)->Arg(Large)->Unit(benchmark::kMillisecon
 void ArchiveListPhase(benchmark::State& state)
 {
     Phases phases;
-    if (!phases.openFolder(static_cast<GameKind>(state.range(0)))) {
-        state.SkipWithError("no game folder");
-        return;
-    }
+    if (!phases.openFor(state)) return;
     for (auto _ : state) benchmark::DoNotOptimize(app::buildArchiveList(systemIo(), phases.content.folders.dat.handle()));
 }
 BENCHMARK(ArchiveListPhase)->Arg(Sample)->Arg(Large)->Unit(benchmark::kMillisecond);
@@ -146,10 +151,7 @@ void SourcesPhase(benchmark::State& state)
 {
     log::setLevel(0);
     Phases phases;
-    if (!phases.openFolder(static_cast<GameKind>(state.range(0)))) {
-        state.SkipWithError("no game folder");
-        return;
-    }
+    if (!phases.openFor(state)) return;
     for (auto _ : state) {
         app::App app;
         app::StartupRecords records;
@@ -164,10 +166,7 @@ void MenuAssetsPhase(benchmark::State& state)
 {
     log::setLevel(0);
     Phases phases;
-    if (!phases.openFolder(static_cast<GameKind>(state.range(0)))) {
-        state.SkipWithError("no game folder");
-        return;
-    }
+    if (!phases.openFor(state)) return;
     app::loadEntitySource(phases.content, systemIo());
     app::OutputPlan plan;
     plan.hidden = true;
