@@ -2,11 +2,17 @@
 // process) on the sample game and on the large game (100 levels, 200
 // archives, 3,000 class scripts in common/other.dat that include three
 // others each), with the large game's time as a ratio of the sample's (goal:
-// 1.5 at most); and the phases before the window on both games: the game
-// folder, the viewer archive list, and the asset sources with the entity
-// source.
+// 1.5 at most) and each phase of the run timed apart inside the run itself
+// (milliseconds a run): the game folder, the start option and archive list,
+// the window, the asset and entity sources, the interface assets with the
+// main menu's, the play start, the first entry, the start view, the frame
+// and the teardown. Some phases are also timed alone, over and over: the
+// game folder, the viewer archive list, the asset sources with the entity
+// source, and the main menu's assets.
 #include "app/archive_list.h"
 #include "app/game.h"
+#include "app/game_output.h"
+#include "app/menu_assets.h"
 #include "app/run.h"
 #include "app/startup_sources.h"
 #include "bench_rounds.h"
@@ -18,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -42,11 +50,39 @@ const std::string& gamePath(GameKind kind)
     return kind == Sample ? sample : large;
 }
 
-bool startToFirstFrame(GameKind kind)
+// The counter of each phase, in the run's order (the names sort in it too),
+// and the teardown after the last.
+constexpr std::array<const char*, 10> kPhaseCounters = {
+    "a_folder_ms", "b_start_ms", "c_window_ms", "d_sources_ms", "e_interface_ms",
+    "f_play_ms",   "g_entry_ms", "h_view_ms",   "i_frame_ms",   "j_teardown_ms"};
+static_assert(kPhaseCounters.size() == static_cast<size_t>(app::StartupPhase::Frame) + 2);
+
+// The milliseconds each phase took, summed over the runs.
+struct PhaseTimes {
+    using Clock = std::chrono::steady_clock;
+    std::array<double, kPhaseCounters.size()> ms{};
+    Clock::time_point last;
+
+    void add(size_t slot)
+    {
+        const Clock::time_point now = Clock::now();
+        ms[slot] += std::chrono::duration<double, std::milli>(now - last).count();
+        last = now;
+    }
+};
+
+bool startToFirstFrame(GameKind kind, PhaseTimes* times = nullptr)
 {
     const std::string shot = bench::scratchFolder() + "/first.png";
     const char* args[] = {"quillmoor", gamePath(kind).c_str(), "--start", "location:L01", "--shot", shot.c_str()};
-    return app::run(args).status.ok();
+    app::RunHooks hooks;
+    if (times != nullptr) {
+        hooks.phaseDone = [times](app::StartupPhase phase) { times->add(static_cast<size_t>(phase)); };
+        times->last = PhaseTimes::Clock::now();
+    }
+    const bool ok = app::run(args, hooks).status.ok();
+    if (times != nullptr) times->add(kPhaseCounters.size() - 1);
+    return ok;
 }
 
 void StartupToFirstFrame(benchmark::State& state)
@@ -57,10 +93,16 @@ void StartupToFirstFrame(benchmark::State& state)
         state.SkipWithError("the run failed (no display?)");
         return;
     }
-    const double sample = bench::secondsPerRound([] { startToFirstFrame(Sample); }, 3);
+    // The best of three sample runs, beside the best of the measured ones.
+    double sample = 1e300;
+    for (int i = 0; i < 3; ++i) sample = std::min(sample, bench::secondsOfOne([] { startToFirstFrame(Sample); }));
     double best = 1e300;
-    for (auto _ : state) best = std::min(best, bench::secondsOfOne([&] { benchmark::DoNotOptimize(startToFirstFrame(kind)); }));
+    PhaseTimes times;
+    for (auto _ : state)
+        best = std::min(best, bench::secondsOfOne([&] { benchmark::DoNotOptimize(startToFirstFrame(kind, &times)); }));
     state.counters["x_sample"] = best / sample;
+    for (size_t i = 0; i < kPhaseCounters.size(); ++i)
+        state.counters[kPhaseCounters[i]] = benchmark::Counter(times.ms[i], benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(StartupToFirstFrame)->Arg(Sample)->Arg(Large)->Unit(benchmark::kMillisecond);
 
@@ -77,6 +119,14 @@ struct Phases {
         content.folders = std::move(*folders);
         return true;
     }
+
+    // The benchmark's game, or false after skipping the benchmark.
+    bool openFor(benchmark::State& state)
+    {
+        if (openFolder(static_cast<GameKind>(state.range(0)))) return true;
+        state.SkipWithError("no game folder");
+        return false;
+    }
 };
 
 void GameFolderPhase(benchmark::State& state)
@@ -92,10 +142,7 @@ BENCHMARK(GameFolderPhase)->Arg(Sample)->Arg(Large)->Unit(benchmark::kMillisecon
 void ArchiveListPhase(benchmark::State& state)
 {
     Phases phases;
-    if (!phases.openFolder(static_cast<GameKind>(state.range(0)))) {
-        state.SkipWithError("no game folder");
-        return;
-    }
+    if (!phases.openFor(state)) return;
     for (auto _ : state) benchmark::DoNotOptimize(app::buildArchiveList(systemIo(), phases.content.folders.dat.handle()));
 }
 BENCHMARK(ArchiveListPhase)->Arg(Sample)->Arg(Large)->Unit(benchmark::kMillisecond);
@@ -104,10 +151,7 @@ void SourcesPhase(benchmark::State& state)
 {
     log::setLevel(0);
     Phases phases;
-    if (!phases.openFolder(static_cast<GameKind>(state.range(0)))) {
-        state.SkipWithError("no game folder");
-        return;
-    }
+    if (!phases.openFor(state)) return;
     for (auto _ : state) {
         app::App app;
         app::StartupRecords records;
@@ -117,5 +161,28 @@ void SourcesPhase(benchmark::State& state)
     }
 }
 BENCHMARK(SourcesPhase)->Arg(Sample)->Arg(Large)->Unit(benchmark::kMillisecond);
+
+void MenuAssetsPhase(benchmark::State& state)
+{
+    log::setLevel(0);
+    Phases phases;
+    if (!phases.openFor(state)) return;
+    app::loadEntitySource(phases.content, systemIo());
+    app::OutputPlan plan;
+    plan.hidden = true;
+    Result<std::unique_ptr<app::GameOutput>> output = app::GameOutput::open(plan);
+    if (!output) {
+        state.SkipWithError("no window (no display?)");
+        return;
+    }
+    const auto language = static_cast<uint8_t>(phases.content.catalogue.texts().language);
+    for (auto _ : state) {
+        std::unique_ptr<app::GameAssetsPlay> menu = app::loadMenuAssets(
+            (*output)->renderer(), systemIo(), phases.content.folders.dat.handle(), phases.content.rules, language);
+        if (menu == nullptr) state.SkipWithError("no main menu assets");
+        benchmark::DoNotOptimize(menu);
+    }
+}
+BENCHMARK(MenuAssetsPhase)->Arg(Sample)->Arg(Large)->Unit(benchmark::kMillisecond);
 
 } // namespace

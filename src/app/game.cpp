@@ -21,6 +21,7 @@ Status runGame(const Startup& startup)
                                                    startup.argumentCount == 0, &loader}));
     // The classic game starts no battle from a project's locations.
     if (content.folders.project == nullptr) content.env.starts.clear();
+    markPhase(startup.phaseDone, StartupPhase::GameFolder);
 
     Options options = startup.options;
     std::optional<StartPlan> plan;
@@ -32,8 +33,9 @@ Status runGame(const Startup& startup)
     QM_TRY_ASSIGN(content.archives, buildArchiveList(startup.io, content.folders.dat.handle()));
     openOverrideFolders(startup.io, content.folders, settingsFolder);
     QM_TRY_ASSIGN(content.gameData, makeGameDataHooks(startup.io, content.folders, content.env.modules, content.rules));
-    return runWindowed(
-        Startup{startup.io, options, startup.settings, startup.location, startup.gamePath, startup.argumentCount, &content});
+    markPhase(startup.phaseDone, StartupPhase::StartOption);
+    return runWindowed(Startup{startup.io, options, startup.settings, startup.location, startup.gamePath,
+                               startup.argumentCount, &content, startup.phaseDone});
 }
 
 } // namespace qm::app

@@ -4,6 +4,7 @@
 
 #include "app/game_data_hooks.h"
 #include "app/game_folder.h"
+#include "app/startup_phase.h"
 #include "app/config/options.h"
 #include "app/config/settings.h"
 #include "classic/classic_texts.h"
@@ -48,6 +49,7 @@ struct Startup {
     std::string_view gamePath;  // never empty
     size_t argumentCount;       // 0: started without arguments
     GameContent* content = nullptr; // none: no game data was opened
+    const PhaseObserver* phaseDone = nullptr; // none: nobody times the phases
 };
 
 Status runGame(const Startup& startup);

@@ -32,7 +32,7 @@ Status runAfterOptions(Io& io, const Options& options, size_t argumentCount, con
         config::logGameDirNotSet(file);
         return Error::Usage;
     }
-    return runGame(Startup{io, options, settings, read.location, gamePath, argumentCount});
+    return runGame(Startup{io, options, settings, read.location, gamePath, argumentCount, nullptr, &hooks.phaseDone});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the teardown, as one result the process turns into its exit status.
 #pragma once
 
+#include "app/startup_phase.h"
 #include "launcher/settings/enums.h"
 #include "platform/result.h"
 
@@ -25,6 +26,8 @@ struct RunResult {
 struct RunHooks {
     // Before each wait of the launcher's loop.
     std::function<void(const launcher::Launcher&)> launcherBeforeWait;
+    // At the end of each start-up phase.
+    PhaseObserver phaseDone;
 };
 
 // The process's arguments, the program path first.

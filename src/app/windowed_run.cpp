@@ -219,6 +219,7 @@ Status runWindowed(const Startup& startup)
         buildSoundSource(app.sound, soundSource, options, startup.io, startup.content->folders.dat.handle());
     if (plan.fullscreen) (void)output->window().setFullscreen(true);
     applyStartupTunables(tunableTable, app.view, app.sound, app.presentation);
+    markPhase(startup.phaseDone, StartupPhase::Window);
     StartupRecords records;
     level::AssetCaches assetCaches;
     if (startup.content != nullptr) {
@@ -226,6 +227,7 @@ Status runWindowed(const Startup& startup)
                          &output->renderer());
         loadEntitySource(*startup.content, startup.io);
     }
+    markPhase(startup.phaseDone, StartupPhase::Sources);
 
     SdlFrame& frame = output->makeFrame(app);
     app.presentation.drawing = &frame;
@@ -238,10 +240,12 @@ Status runWindowed(const Startup& startup)
                                          rules.style().interfaceAssets, startup.content->catalogue.texts().language};
         loadInterface(app, source, rules, options.play, interface);
     }
+    markPhase(startup.phaseDone, StartupPhase::Interface);
     PlayStartRequest playStart{interface.menu.get(), options.shot.has_value()};
     if (app.rules != nullptr) playStart.startupVideos = startupVideos(*app.rules);
     startPlay(app, startup.io, playStart);
     if (!options.shot) platform::hideCursor();
+    markPhase(startup.phaseDone, StartupPhase::PlayStart);
 
     StandInInput standIn(CutsceneParts{app.video, app.sound, app.play, app.platform});
     RunLevels levels;
@@ -249,6 +253,7 @@ Status runWindowed(const Startup& startup)
     ViewerRun viewerRun;
     Status result;
     if (startup.content != nullptr) result = openViewer(app, startup, *output, frame, standIn, viewerRun);
+    markPhase(startup.phaseDone, StartupPhase::FirstEntry);
     ui::ScreenFrame screens(frame, output->renderer(), [&app] { return frameState(app); });
     if (viewerRun.drawing) screens.viewer = &*viewerRun.drawing;
     app.presentation.drawing = &screens;
@@ -264,10 +269,12 @@ Status runWindowed(const Startup& startup)
             result = Error::Usage;
         } else if (options.shot || options.frameCount > 0) {
             if (app.play.inPlay()) result = prepareHeadlessLevel(app, options);
+            markPhase(startup.phaseDone, StartupPhase::StartView);
             if (result.ok() && options.frameCount > 0)
                 result = captureFrames(app, frame, options.framesDir.value_or(""), options.frameCount);
             else if (result.ok())
                 result = captureShot(*app.presentation.drawing, frame, *options.shot);
+            markPhase(startup.phaseDone, StartupPhase::Frame);
         } else {
             result = runInteractive(app, startup.io, options, *output);
         }

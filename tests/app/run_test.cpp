@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/config/settings_text.h"
+#include "fixtures/sample_game.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/sdl/events.h"
@@ -129,6 +130,43 @@ TEST_F(RunSequence, ABareRunOpensTheLauncherAndClosingItEndsTheRun)
     EXPECT_EQ(waits, 1);
     EXPECT_TRUE(capture.lines().empty());
     EXPECT_EQ(readFileText(file()), text);
+}
+
+// The run reports each start-up phase as it ends, in order, up to where the
+// run stops.
+TEST_F(RunSequence, EachStartupPhaseIsReportedInOrderUpToWhereTheRunStops)
+{
+    using enum app::StartupPhase;
+    const std::string game = temp_.path() + "/game";
+    ASSERT_TRUE(fixtures::writeSampleGame(game).ok());
+    const std::string shot = temp_.path() + "/s.png";
+    const std::string frames = temp_.path() + "/frames";
+    const std::string missing = temp_.path() + "/none";
+    const std::vector<app::StartupPhase> toFirstEntry = {GameFolder, StartOption, Window,    Sources,
+                                                          Interface,  PlayStart,   FirstEntry};
+    std::vector<app::StartupPhase> toFrame = toFirstEntry;
+    toFrame.insert(toFrame.end(), {StartView, Frame});
+    struct PhaseRun {
+        std::vector<const char*> args;
+        bool ok;
+        std::vector<app::StartupPhase> phases;
+    };
+    const PhaseRun runs[] = {
+        {{game.c_str(), "--start", "location:L01", "--shot", shot.c_str()}, true, toFrame},
+        {{game.c_str(), "--play", "--quit-after", "0"}, true, toFirstEntry},
+        {{game.c_str(), "--frames", "2", "--frames-dir", frames.c_str()}, false, toFirstEntry},
+        {{game.c_str(), "--start", "nowhere"}, false, {GameFolder}},
+        {{missing.c_str(), "--shot", shot.c_str()}, false, {}},
+    };
+    log::Capture capture;
+    for (const PhaseRun& phaseRun : runs) {
+        SCOPED_TRACE(phaseRun.args[1]);
+        std::vector<app::StartupPhase> seen;
+        app::RunHooks hooks;
+        hooks.phaseDone = [&seen](app::StartupPhase phase) { seen.push_back(phase); };
+        EXPECT_EQ(run(phaseRun.args, hooks).status.ok(), phaseRun.ok);
+        EXPECT_EQ(seen, phaseRun.phases);
+    }
 }
 
 } // namespace
