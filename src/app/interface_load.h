@@ -5,6 +5,7 @@
 // warning line.
 #pragma once
 
+#include "app/game.h"
 #include "app/menu_assets.h"
 #include "ui/interface_assets.h"
 
@@ -18,7 +19,7 @@ struct App;
 struct InterfaceAssets {
     std::optional<ui::DialogFont> dialogFont;
     std::unique_ptr<ui::UiTextures> textures;
-    ui::ExamineMaps examine;
+    ui::InterfaceTexts texts;
     std::unique_ptr<ui::SpriteStore> sprites;
     std::unique_ptr<ui::TextureSetPair> safe;
     std::unique_ptr<GameAssetsPlay> menu;
@@ -27,7 +28,11 @@ struct InterfaceAssets {
     void release(App& app);
 };
 
-void loadInterface(App& app, const ui::InterfaceSource& source, rules::RulesState& rules, bool play,
+// The game's names, language and texts for the interface records.
+ui::InterfaceSource interfaceSource(GameContent& content, platform::Renderer& renderer, Io& io);
+
+// `play`: the main menu's assets are loaded too.
+void loadInterface(App& app, GameContent& content, platform::Renderer& renderer, Io& io, bool play,
                    InterfaceAssets& assets);
 
 } // namespace qm::app

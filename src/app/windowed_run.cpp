@@ -233,10 +233,7 @@ Status runWindowed(const Startup& startup)
     // The viewer never has the main menu's assets.
     InterfaceAssets interface;
     if (startup.content != nullptr) {
-        rules::RulesState& rules = startup.content->rules;
-        const ui::InterfaceSource source{output->renderer(), startup.io, startup.content->folders.dat.handle(),
-                                         rules.style().interfaceAssets, startup.content->catalogue.texts().language};
-        loadInterface(app, source, rules, options.play, interface);
+        loadInterface(app, *startup.content, output->renderer(), startup.io, options.play, interface);
     }
     PlayStartRequest playStart{interface.menu.get(), options.shot.has_value()};
     if (app.rules != nullptr) playStart.startupVideos = startupVideos(*app.rules);

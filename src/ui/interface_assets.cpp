@@ -82,12 +82,23 @@ Status readExamine(const InterfaceSource& source, ExamineMaps& examine)
     return success();
 }
 
-Status buildSpriteStore(const InterfaceSource& source, ExamineMaps& examine, SpriteStore& sprites)
+// A project's item descriptions come from its catalogue; the classic game
+// reads its examine texts from its archives.
+Status readRecordTexts(const InterfaceSource& source, InterfaceTexts& texts, SpriteStore& sprites)
+{
+    QM_TRY_ASSIGN(sprites.texts, recordTexts(source, texts));
+    if (source.projectTexts != nullptr)
+        return source.projectTexts->itemDescriptions.empty() ? Status(Error::NotFound) : success();
+    if (sprites.texts == nullptr) return Error::NotFound;
+    return readExamine(source, texts.examine);
+}
+
+Status buildSpriteStore(const InterfaceSource& source, InterfaceTexts& texts, SpriteStore& sprites)
 {
     QM_TRY(openArchives(sprites.store, source.datFolder, kBothArchives));
     const fonts::UiFonts& fonts =
         fonts::loadUi(source.io, source.datFolder, uiFontNames(source.names), source.language);
-    QM_TRY(readExamine(source, examine));
+    QM_TRY(readRecordTexts(source, texts, sprites));
     if (!fonts.small || !fonts.system) return Error::NotFound;
     sprites.smallFont = fonts.small->font;
     sprites.systemFont = fonts.system->font;
@@ -204,11 +215,25 @@ std::unique_ptr<UiTextures> loadUiTextures(const InterfaceSource& source)
     return std::move(built).value();
 }
 
-Result<std::unique_ptr<SpriteStore>> loadSpriteStore(const InterfaceSource& source, ExamineMaps& examine)
+Result<const core::TextMap*> recordTexts(const InterfaceSource& source, InterfaceTexts& texts)
+{
+    if (source.projectTexts == nullptr) return source.classicMap;
+    const Status copied = catchOutOfMemory([&]() -> Status {
+        texts.projectMap = source.projectTexts->byId;
+        return success();
+    });
+    if (!copied.ok()) {
+        texts.projectMap = core::TextMap{};
+        return copied.error();
+    }
+    return &texts.projectMap;
+}
+
+Result<std::unique_ptr<SpriteStore>> loadSpriteStore(const InterfaceSource& source, InterfaceTexts& texts)
 {
     return catchOutOfMemory([&]() -> Result<std::unique_ptr<SpriteStore>> {
         auto sprites = std::make_unique<SpriteStore>(source.io);
-        QM_TRY(buildSpriteStore(source, examine, *sprites));
+        QM_TRY(buildSpriteStore(source, texts, *sprites));
         return sprites;
     });
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,40 @@ TEST_F(GameAssetsLoad, CreditsFontsTextAndEmptySprites)
     EXPECT_EQ(a.save.frameCount(), 0u);
     EXPECT_EQ(a.canvas.size(), size_t{640} * 480 * 4);
     EXPECT_FALSE(a.pictures[0].has_value());
+}
+
+// The record as loading leaves it: the custom blend modes composed, the
+// screens' runtime fields at their start values, and the links that the
+// start-up sets once the record is in place still empty.
+TEST_F(GameAssetsLoad, StartValues)
+{
+    qm::testing::StoreFolder folder;
+    writeGame(folder, true);
+    const auto assets = load(folder, systemIo(), classicNames());
+    ASSERT_TRUE(assets.ok()) << errorName(assets.error());
+    const GameAssets& a = **assets;
+    using platform::BlendMode;
+    const std::array<BlendMode, 4> modes{BlendMode::Additive, BlendMode::Darken, BlendMode::Screen, BlendMode::Multiply};
+    EXPECT_EQ(a.blendModes, modes);
+    for (const BlendMode mode : a.blendModes) {
+        const std::array<uint8_t, 4> pixel{255, 255, 255, 255};
+        Result<platform::Texture> texture = platform::Texture::fromRgba(renderer(), 1, 1, pixel);
+        ASSERT_TRUE(texture.ok());
+        EXPECT_TRUE(texture->setBlendMode(mode).ok()) << int(mode);
+        EXPECT_EQ(texture->blendMode(), mode);
+    }
+    const MenuRuntime& r = a.runtime;
+    EXPECT_TRUE(std::ranges::none_of(r.sceneTextures, [](const auto& t) { return t.has_value(); }));
+    EXPECT_FALSE(r.overlayTexture.has_value());
+    EXPECT_TRUE(std::ranges::all_of(r.buffers, [](const auto& b) { return b.empty(); }));
+    EXPECT_TRUE(std::ranges::none_of(r.textTextures, [](const auto& t) { return t.has_value(); }));
+    EXPECT_EQ(r.pointer, (std::array<float, 2>{-1.0f, -1.0f}));
+    EXPECT_EQ(r.scale, 1.0f);
+    EXPECT_TRUE(r.needsLayout);
+    EXPECT_EQ(a.dialogFont, nullptr);
+    EXPECT_EQ(a.texts, nullptr);
+    EXPECT_EQ(a.projectTitle, "");
+    EXPECT_EQ(a.language, 0);
 }
 
 TEST_F(GameAssetsLoad, FailuresAndHostileNames)
