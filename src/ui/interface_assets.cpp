@@ -8,6 +8,7 @@
 #include "ui/panel_picture.h"
 
 #include <span>
+#include <utility>
 
 namespace qm::ui {
 namespace {
@@ -170,12 +171,31 @@ GlyphMetrics readMetricsOrZero(AssetStore& store, std::string_view name)
 
 UiTextures::~UiTextures()
 {
-    for (TextureSet& set : sets) set.deinit();
+    enum : size_t { Panel, Cursor, FighterInfo, Border, Spinner, Atlas, Skills, Intro, HeroStats, DialogBox, Report,
+                    ItemList, Scrollbar };
+    for (const size_t set : {Panel, Atlas, Skills, Intro, DialogBox, Report, ItemList}) sets[set].deinit();
+    for (std::optional<platform::Texture>& page : msgPages) page.reset();
+    sets[Scrollbar].deinit();
+    runtime.firstTexture.reset();
+    static_cast<void>(std::exchange(screen, {}));
+    runtime.secondTexture.reset();
+    panelTexture.reset();
+    for (CachedTextureSlot& slot : runtime.slots)
+        if (slot.present) slot = CachedTextureSlot{};
+    static_cast<void>(std::exchange(strip, {}));
+    sets[HeroStats].deinit();
+    releaseSetCache(runtime.setCache);
+    for (const size_t set : {Cursor, FighterInfo, Border, Spinner}) sets[set].deinit();
 }
 
 SpriteStore::~SpriteStore()
 {
     for (TextureSet& set : sets) set.deinit();
+    runtime.firstTexture.reset();
+    static_cast<void>(std::exchange(canvas2, {}));
+    releaseSetCache(runtime.setCache);
+    runtime.secondTexture.reset();
+    static_cast<void>(std::exchange(canvas, {}));
 }
 
 TextureSetPair::~TextureSetPair()

@@ -16,6 +16,7 @@
 #include "platform/sdl/texture.h"
 #include "rules/row_types.h"
 #include "ui/interface_records.h"
+#include "ui/interface_runtime.h"
 
 #include <array>
 #include <cstdint>
@@ -49,6 +50,8 @@ std::optional<std::string> metricsPath(std::string_view name, size_t capacity);
 GlyphMetrics readMetricsOrZero(AssetStore& store, std::string_view name);
 
 // Sets and textures must go before their renderer: drop the record first.
+// The teardown frees them in a fixed order, the first sets, the message
+// pages and the runtime's textures between them, the HUD's frame sets last.
 struct UiTextures {
     explicit UiTextures(Io& io) : store(io) {}
     ~UiTextures();
@@ -68,6 +71,7 @@ struct UiTextures {
     std::array<uint8_t, 256> msgPageOf{};
     std::array<std::optional<platform::Texture>, 2> msgPages;
     std::vector<uint8_t> screen; // 640 × 480 RGBA
+    UiRuntime runtime;
 };
 
 struct SpriteStore {
@@ -86,6 +90,7 @@ struct SpriteStore {
     std::vector<uint8_t> canvas2;
     // The texts examine and names read: a project's map or the classic one.
     const core::TextMap* texts = nullptr;
+    SpriteStoreRuntime runtime;
     SpriteStoreFlags flags;
 };
 

@@ -94,6 +94,44 @@ TEST_F(InterfaceAssets, GroupsOverPartsOfTheSampleGame)
     }
 }
 
+// The screens' runtime fields as loading leaves them.
+TEST_F(InterfaceAssets, RuntimeFieldsStartEmptyWithTheMessageTemplates)
+{
+    qm::testing::StoreFolder folder;
+    write(folder, fixtures::sampleArchives());
+    const auto ui = loadUiTextures(source(folder, 0));
+    ASSERT_NE(ui, nullptr);
+    const UiRuntime& r = ui->runtime;
+    EXPECT_TRUE(r.setCache.empty());
+    EXPECT_TRUE(std::ranges::none_of(r.slots, [](const CachedTextureSlot& slot) {
+        return slot.present || slot.texture.has_value();
+    }));
+    EXPECT_FALSE(r.firstTexture.has_value());
+    EXPECT_FALSE(r.secondTexture.has_value());
+    struct MessageCase {
+        size_t index;
+        std::array<float, 6> motion;
+        bool visible;
+    };
+    for (const MessageCase& c : {MessageCase{0, {-150.0f, 40.0f, 5.0f, 0.0f, 0.0f, 0.0f}, false},
+                                 MessageCase{1, {700.0f, 50.0f, 450.0f, 0.0f, 0.0f, -7.0f}, true},
+                                 MessageCase{2, {700.0f, 50.0f, 450.0f, 0.0f, 0.0f, -7.0f}, true}}) {
+        const MessageState& m = r.messages[c.index];
+        EXPECT_EQ(m.text, "") << c.index;
+        EXPECT_EQ(m.counters, (std::array<uint32_t, 2>{})) << c.index;
+        EXPECT_EQ(m.motion, c.motion) << c.index;
+        EXPECT_EQ(m.visible, c.visible) << c.index;
+    }
+
+    InterfaceTexts texts;
+    const auto sprites = loadSpriteStore(source(folder, 0), texts);
+    ASSERT_TRUE(sprites.ok());
+    const SpriteStoreRuntime& s = (*sprites)->runtime;
+    EXPECT_FALSE(s.firstTexture.has_value());
+    EXPECT_FALSE(s.secondTexture.has_value());
+    EXPECT_TRUE(s.setCache.empty());
+}
+
 TEST(PanelPicture, AnOpaquePlateWithLighterRivets)
 {
     const auto plate = panelPicture();
