@@ -267,9 +267,10 @@ TEST(Executable, InterfaceGroupsWarnOnlyWithoutTheirArchive)
     // the sprite store needs item descriptions from the project's blocks.
     for (const bool withExamine : {true, false}) {
         const std::string name = withExamine ? "examined" : "plain";
-        ASSERT_TRUE(fixtures::writeProjectFolder(game.file(name), fixtures::manifestText({"qms", "0.1", name, "", "..", ""}),
-                                                 fixtures::classicNamesProjectFiles(withExamine))
-                        .ok());
+        const std::string manifest = fixtures::manifestText({"qms", "0.1", name, "", "..", ""});
+        ASSERT_TRUE(
+            fixtures::writeProjectFolder(game.file(name), manifest, fixtures::classicNamesProjectFiles(withExamine))
+                .ok());
     }
     const std::vector<std::string> missing = {"warning: inventory: FileNotFound", "warning: safe: FileNotFound"};
     std::vector<std::string> missingInPlay = missing;

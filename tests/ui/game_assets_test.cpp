@@ -115,8 +115,8 @@ TEST_F(GameAssetsLoad, StartValues)
     ASSERT_TRUE(assets.ok()) << errorName(assets.error());
     const GameAssets& a = **assets;
     using platform::BlendMode;
-    const std::array<BlendMode, 4> modes{BlendMode::Additive, BlendMode::Darken, BlendMode::Screen, BlendMode::Multiply};
-    EXPECT_EQ(a.blendModes, modes);
+    EXPECT_EQ(a.blendModes,
+              (std::array<BlendMode, 4>{BlendMode::Additive, BlendMode::Darken, BlendMode::Screen, BlendMode::Multiply}));
     for (const BlendMode mode : a.blendModes) {
         const std::array<uint8_t, 4> pixel{255, 255, 255, 255};
         Result<platform::Texture> texture = platform::Texture::fromRgba(renderer(), 1, 1, pixel);
