@@ -40,7 +40,7 @@ namespace {
 
 using namespace qm;
 
-constexpr uint32_t kObjects = 500;
+constexpr uint32_t kCreatedObjects = 500;
 constexpr uint32_t kChains = 50;
 constexpr double kTickMs = 1000.0 / 30.0;
 
@@ -83,7 +83,7 @@ struct CreatedLevel {
 
 const std::string& projectSource()
 {
-    static const std::string source = fixtures::archetypeLevelProject("bench", kObjects, kChains);
+    static const std::string source = fixtures::archetypeLevelProject("bench", kCreatedObjects, kChains);
     return source;
 }
 
@@ -124,7 +124,7 @@ bool parseAndCheck()
 
 const std::vector<fixtures::ClassScript>& classicFiles()
 {
-    static const std::vector<fixtures::ClassScript> files = fixtures::largeClassicLevel("bench", kObjects);
+    static const std::vector<fixtures::ClassScript> files = fixtures::largeClassicLevel("bench", kCreatedObjects);
     return files;
 }
 
@@ -169,7 +169,7 @@ void measureCreation(benchmark::State& state, Reference reference, const char* r
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     if (state.iterations() == 0) return;
     const double round = spent.count() / static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.SetItemsProcessed(state.iterations() * kCreatedObjects);
     if (referenceRound > 0.0) state.counters[ratioName] = round / referenceRound;
     state.counters["of_tick"] = round * 1000.0 / kTickMs;
 }

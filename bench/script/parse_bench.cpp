@@ -115,9 +115,9 @@ void BM_Lex(benchmark::State& state)
 BENCHMARK(BM_Lex)->Unit(benchmark::kMillisecond);
 
 // Counts what the parse takes from its arena.
-class CountingResource : public std::pmr::memory_resource {
+class ArenaTally : public std::pmr::memory_resource {
 public:
-    explicit CountingResource(std::pmr::memory_resource& upstream) : upstream_(upstream) {}
+    explicit ArenaTally(std::pmr::memory_resource& upstream) : upstream_(upstream) {}
     size_t bytes = 0;
 
 private:
@@ -143,7 +143,7 @@ void BM_Parse(benchmark::State& state)
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         std::pmr::monotonic_buffer_resource arena(buffer.data(), buffer.size());
-        CountingResource counted(arena);
+        ArenaTally counted(arena);
         qm::ParseDiagnostic diagnostic;
         const qm::Result<qm::Module*> module = qm::parseModule(counted, text, "bench.qms", diagnostic);
         if (!module) {
