@@ -28,17 +28,23 @@ struct CachedTextureSlot {
     bool present = false;
 };
 
-// A message line's text, its counters and its motion.
+// A state block of the HUD's messages at its start values.
 struct MessageState {
     std::string text;
     std::array<uint32_t, 2> counters{};
-    std::array<float, 6> motion{};
-    bool visible = false;
+    std::array<float, 4> motion{-150.0f, 40.0f, 5.0f, 0.0f};
 };
 
-// The two start states: the notice line, then the two sliding messages.
-MessageState noticeStart();
-MessageState slidingMessageStart();
+// The experience window's state inside the HUD: closed, at its start values.
+struct ExperienceWindow {
+    bool open = false;
+    std::string name;
+    std::array<float, 3> place{700.0f, 50.0f, 450.0f};
+    std::array<uint8_t, 32> gains{};
+    uint32_t shown = 0;
+    float slide = -7.0f;
+    uint32_t mode = 65536;
+};
 
 inline constexpr size_t kCachedTextureSlots = 96;
 
@@ -49,7 +55,8 @@ struct UiRuntime {
     std::array<CachedTextureSlot, kCachedTextureSlots> slots;
     std::optional<platform::Texture> firstTexture;
     std::optional<platform::Texture> secondTexture;
-    std::array<MessageState, 3> messages{noticeStart(), slidingMessageStart(), slidingMessageStart()};
+    MessageState message;
+    std::array<ExperienceWindow, 2> experience;
 };
 
 struct SpriteStoreRuntime {

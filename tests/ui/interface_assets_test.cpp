@@ -95,7 +95,7 @@ TEST_F(InterfaceAssets, GroupsOverPartsOfTheSampleGame)
 }
 
 // The screens' runtime fields as loading leaves them.
-TEST_F(InterfaceAssets, RuntimeFieldsStartEmptyWithTheMessageTemplates)
+TEST_F(InterfaceAssets, RuntimeFieldsAtTheirStartValues)
 {
     qm::testing::StoreFolder folder;
     write(folder, fixtures::sampleArchives());
@@ -108,19 +108,17 @@ TEST_F(InterfaceAssets, RuntimeFieldsStartEmptyWithTheMessageTemplates)
     }));
     EXPECT_FALSE(r.firstTexture.has_value());
     EXPECT_FALSE(r.secondTexture.has_value());
-    struct MessageCase {
-        size_t index;
-        std::array<float, 6> motion;
-        bool visible;
-    };
-    for (const MessageCase& c : {MessageCase{0, {-150.0f, 40.0f, 5.0f, 0.0f, 0.0f, 0.0f}, false},
-                                 MessageCase{1, {700.0f, 50.0f, 450.0f, 0.0f, 0.0f, -7.0f}, true},
-                                 MessageCase{2, {700.0f, 50.0f, 450.0f, 0.0f, 0.0f, -7.0f}, true}}) {
-        const MessageState& m = r.messages[c.index];
-        EXPECT_EQ(m.text, "") << c.index;
-        EXPECT_EQ(m.counters, (std::array<uint32_t, 2>{})) << c.index;
-        EXPECT_EQ(m.motion, c.motion) << c.index;
-        EXPECT_EQ(m.visible, c.visible) << c.index;
+    EXPECT_EQ(r.message.text, "");
+    EXPECT_EQ(r.message.counters, (std::array<uint32_t, 2>{}));
+    EXPECT_EQ(r.message.motion, (std::array<float, 4>{-150.0f, 40.0f, 5.0f, 0.0f}));
+    for (const ExperienceWindow& w : r.experience) {
+        EXPECT_FALSE(w.open);
+        EXPECT_EQ(w.name, "");
+        EXPECT_EQ(w.place, (std::array<float, 3>{700.0f, 50.0f, 450.0f}));
+        EXPECT_TRUE(std::ranges::all_of(w.gains, [](uint8_t b) { return b == 0; }));
+        EXPECT_EQ(w.shown, 0u);
+        EXPECT_EQ(w.slide, -7.0f);
+        EXPECT_EQ(w.mode, 65536u);
     }
 
     InterfaceTexts texts;
