@@ -5,17 +5,15 @@
 
 #include "app/app.h"
 #include "app/startup_sources.h"
+#include "hidden_renderer.h"
+
 #include "fixtures/project_writer.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
-#include "platform/sdl/renderer.h"
-#include "platform/sdl/subsystems.h"
-#include "platform/sdl/window.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 namespace qm::app {
@@ -25,13 +23,7 @@ class InterfaceLoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(platform::initVideo().ok());
-        auto window = platform::Window::create({"interface test", 320, 240, false, false, true});
-        ASSERT_TRUE(window.ok());
-        window_ = std::make_unique<platform::Window>(std::move(window).value());
-        auto renderer = platform::Renderer::create(*window_);
-        ASSERT_TRUE(renderer.ok());
-        renderer_ = std::make_unique<platform::Renderer>(std::move(renderer).value());
+        ASSERT_TRUE(drawing_.open("interface test").ok());
         ASSERT_TRUE(fixtures::writeSampleGame(game_.path()).ok());
         for (const bool withExamine : {true, false}) {
             const std::string name = withExamine ? "examined" : "plain";
@@ -52,19 +44,13 @@ protected:
         return success();
     }
 
-    void TearDown() override
-    {
-        renderer_.reset();
-        window_.reset();
-        platform::quitVideo();
-    }
+    void TearDown() override { drawing_.close(); }
 
-    platform::Renderer& renderer() { return *renderer_; }
+    platform::Renderer& renderer() { return *drawing_.renderer; }
 
     testing::ScopedEnv gameEnv_{"QUILLMOOR_GAME", nullptr};
     testing::TempDir game_;
-    std::unique_ptr<platform::Window> window_;
-    std::unique_ptr<platform::Renderer> renderer_;
+    testing::HiddenRenderer drawing_;
 };
 
 TEST_F(InterfaceLoad, TextsDialogFontAndTitleOfTheClassicGameAndOfProjects)

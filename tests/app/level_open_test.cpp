@@ -8,6 +8,7 @@
 #include "ui/viewer/entries.h"
 #include "loaders/archive.h"
 #include "loaders/rgba_image_decode.h"
+#include "hidden_renderer.h"
 #include "png_file.h"
 
 #include "fixtures/archive_writer.h"
@@ -15,8 +16,6 @@
 #include "fixtures/sprite_writer.h"
 #include "platform/files.h"
 #include "platform/log.h"
-#include "platform/sdl/subsystems.h"
-#include "platform/sdl/window.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -64,13 +63,7 @@ protected:
         const std::vector<fixtures::ArchiveFile> nested = {{"nested.spr", fixtures::sampleSquareSprite(24, 3)}};
         ASSERT_TRUE(fixtures::writeArchive(game.file("dat/a/b/sprite.dat"), nested).ok());
 
-        ASSERT_TRUE(platform::initVideo().ok());
-        auto window = platform::Window::create({"levels test", 320, 240, false, false, true});
-        ASSERT_TRUE(window.ok());
-        window_ = std::make_unique<platform::Window>(std::move(window).value());
-        auto renderer = platform::Renderer::create(*window_);
-        ASSERT_TRUE(renderer.ok());
-        renderer_ = std::make_unique<platform::Renderer>(std::move(renderer).value());
+        ASSERT_TRUE(drawing_.open("levels test").ok());
 
         core::ProjectGameEnvLoader loader(content_.env, content_.rules);
         auto folders = openGameFolder({systemIo(), content_.rules, game.path(), "", std::nullopt, false, &loader});
@@ -83,8 +76,8 @@ protected:
         ASSERT_TRUE(hooks.ok());
         content_.gameData = std::move(hooks).value();
 
-        openRunLevels(app_, systemIo(), content_, *renderer_, levels_);
-        entries_.emplace(systemIo(), content_.folders.dat.handle(), *renderer_, content_.archives, app_.view,
+        openRunLevels(app_, systemIo(), content_, *drawing_.renderer, levels_);
+        entries_.emplace(systemIo(), content_.folders.dat.handle(), *drawing_.renderer, content_.archives, app_.view,
                          app_.viewer);
         entries_->setLevels(app_.play.level);
     }
@@ -93,9 +86,7 @@ protected:
     {
         if (entries_) entries_->releaseTextures();
         if (app_.play.level != nullptr) app_.play.level->unloadGame();
-        renderer_.reset();
-        window_.reset();
-        platform::quitVideo();
+        drawing_.close();
     }
 
     size_t indexOf(std::string_view archive) const
@@ -107,8 +98,7 @@ protected:
 
     bool inPlay() const { return app_.play.inPlay(); }
 
-    std::unique_ptr<platform::Window> window_;
-    std::unique_ptr<platform::Renderer> renderer_;
+    testing::HiddenRenderer drawing_;
     GameContent content_;
     App app_;
     RunLevels levels_;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,15 +78,24 @@ protected:
     {
         return loadGameAssets(renderer(), io, folder.dir("dat"), names, 0);
     }
+
+    // The record over the whole game with the classic names, into whole_.
+    void loadWhole()
+    {
+        writeGame(wholeFolder_, true);
+        auto assets = load(wholeFolder_, systemIo(), classicNames());
+        ASSERT_TRUE(assets.ok()) << errorName(assets.error());
+        whole_ = std::move(assets).value();
+    }
+
+    qm::testing::StoreFolder wholeFolder_;
+    std::unique_ptr<GameAssets> whole_;
 };
 
 TEST_F(GameAssetsLoad, CreditsFontsTextAndEmptySprites)
 {
-    qm::testing::StoreFolder folder;
-    writeGame(folder, true);
-    const auto assets = load(folder, systemIo(), classicNames());
-    ASSERT_TRUE(assets.ok()) << errorName(assets.error());
-    const GameAssets& a = **assets;
+    ASSERT_NO_FATAL_FAILURE(loadWhole());
+    const GameAssets& a = *whole_;
     ASSERT_TRUE(a.creditsBase.has_value());
     for (uint8_t font = 0; font < 10; ++font) {
         EXPECT_TRUE(a.creditsFonts[font].glyphs['A'].present) << int{font};
@@ -109,11 +119,8 @@ TEST_F(GameAssetsLoad, CreditsFontsTextAndEmptySprites)
 // start-up sets once the record is in place still empty.
 TEST_F(GameAssetsLoad, StartValues)
 {
-    qm::testing::StoreFolder folder;
-    writeGame(folder, true);
-    const auto assets = load(folder, systemIo(), classicNames());
-    ASSERT_TRUE(assets.ok()) << errorName(assets.error());
-    const GameAssets& a = **assets;
+    ASSERT_NO_FATAL_FAILURE(loadWhole());
+    const GameAssets& a = *whole_;
     using platform::BlendMode;
     EXPECT_EQ(a.blendModes,
               (std::array<BlendMode, 4>{BlendMode::Additive, BlendMode::Darken, BlendMode::Screen, BlendMode::Multiply}));
