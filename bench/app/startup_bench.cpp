@@ -52,9 +52,9 @@ const std::string& gamePath(GameKind kind)
 
 // The counter of each phase, in the run's order (the names sort in it too),
 // and the teardown after the last.
-constexpr std::array<const char*, 10> kPhaseCounters = {
-    "a_folder_ms", "b_start_ms", "c_window_ms", "d_sources_ms", "e_interface_ms",
-    "f_play_ms",   "g_entry_ms", "h_view_ms",   "i_frame_ms",   "j_teardown_ms"};
+constexpr std::array<const char*, 11> kPhaseCounters = {
+    "a_folder_ms", "b_start_ms", "c_window_ms", "d_sources_ms", "e_interface_ms", "f_menu_ms",
+    "g_play_ms",   "h_entry_ms", "i_view_ms",   "j_frame_ms",   "k_teardown_ms"};
 static_assert(kPhaseCounters.size() == static_cast<size_t>(app::StartupPhase::Frame) + 2);
 
 // The milliseconds each phase took, summed over the runs.

@@ -17,19 +17,45 @@ std::unique_ptr<Record> orWarn(Result<std::unique_ptr<Record>> loaded, std::stri
 
 } // namespace
 
-void loadInterface(App& app, const ui::InterfaceSource& source, rules::RulesState& rules, bool play,
+ui::InterfaceSource interfaceSource(GameContent& content, platform::Renderer& renderer, Io& io)
+{
+    const core::CatalogueTexts& texts = content.catalogue.texts();
+    ui::InterfaceSource source{renderer, io, content.folders.dat.handle(), content.rules.style().interfaceAssets,
+                               texts.language};
+    if (content.folders.project != nullptr) source.projectTexts = &texts;
+    else if (content.classicTexts) source.classicMap = &texts.byId;
+    return source;
+}
+
+void loadInterface(App& app, GameContent& content, platform::Renderer& renderer, Io& io, bool play,
+                   InterfaceAssets& assets)
+{
+    loadInterface(app, interfaceSource(content, renderer, io), content, play, assets);
+}
+
+void loadInterface(App& app, const ui::InterfaceSource& source, GameContent& content, bool play,
                    InterfaceAssets& assets)
 {
     assets.dialogFont = ui::loadDialogFont(source.io, source.datFolder, source.names.dialogFont, source.language);
-    assets.textures = ui::loadUiTextures(source);
-    assets.sprites = orWarn(ui::loadSpriteStore(source, assets.examine), "inventory");
-    assets.safe = orWarn(ui::loadSafeAssets(source), "safe");
-    if (play)
-        assets.menu = loadMenuAssets(source.renderer, source.io, source.datFolder, rules,
-                                     static_cast<uint8_t>(source.language));
     app.ui.dialogFont = assets.dialogFont ? &*assets.dialogFont : nullptr;
+    assets.textures = ui::loadUiTextures(source);
+    assets.sprites = orWarn(ui::loadSpriteStore(source, assets.texts), "inventory");
+    assets.safe = orWarn(ui::loadSafeAssets(source), "safe");
     app.ui.spriteStore = assets.sprites ? &assets.sprites->flags : nullptr;
     app.ui.safeKeypadTextures = assets.safe != nullptr;
+    if (play) loadMenuInterface(source, content, assets);
+}
+
+void loadMenuInterface(const ui::InterfaceSource& source, GameContent& content, InterfaceAssets& assets)
+{
+    assets.menu = loadMenuAssets(source.renderer, source.io, source.datFolder, content.rules,
+                                 static_cast<uint8_t>(source.language));
+    if (!assets.menu) return;
+    ui::GameAssets& menu = assets.menu->assets();
+    menu.dialogFont = assets.dialogFont ? &assets.dialogFont->font.font : nullptr;
+    const Result<const core::TextMap*> texts = ui::recordTexts(source, assets.texts);
+    menu.texts = texts ? *texts : nullptr;
+    if (content.folders.project != nullptr) menu.projectTitle = content.folders.summary.title.view();
 }
 
 void InterfaceAssets::release(App& app)

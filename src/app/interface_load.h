@@ -5,6 +5,7 @@
 // warning line.
 #pragma once
 
+#include "app/game.h"
 #include "app/menu_assets.h"
 #include "ui/interface_assets.h"
 
@@ -18,7 +19,7 @@ struct App;
 struct InterfaceAssets {
     std::optional<ui::DialogFont> dialogFont;
     std::unique_ptr<ui::UiTextures> textures;
-    ui::ExamineMaps examine;
+    ui::InterfaceTexts texts;
     std::unique_ptr<ui::SpriteStore> sprites;
     std::unique_ptr<ui::TextureSetPair> safe;
     std::unique_ptr<GameAssetsPlay> menu;
@@ -27,7 +28,19 @@ struct InterfaceAssets {
     void release(App& app);
 };
 
-void loadInterface(App& app, const ui::InterfaceSource& source, rules::RulesState& rules, bool play,
+// The game's names, language and texts for the interface records.
+ui::InterfaceSource interfaceSource(GameContent& content, platform::Renderer& renderer, Io& io);
+
+// `play`: the main menu's assets are loaded too.
+void loadInterface(App& app, GameContent& content, platform::Renderer& renderer, Io& io, bool play,
                    InterfaceAssets& assets);
+// The same over a source of the caller's (another row of names, say).
+void loadInterface(App& app, const ui::InterfaceSource& source, GameContent& content, bool play,
+                   InterfaceAssets& assets);
+
+// The main menu's assets alone, after the other groups, with the dialog font,
+// texts and project title they borrow; the App's menu pointer is the play
+// start's to set.
+void loadMenuInterface(const ui::InterfaceSource& source, GameContent& content, InterfaceAssets& assets);
 
 } // namespace qm::app

@@ -13,8 +13,8 @@ enum class StartupPhase : uint8_t {
     StartOption, // the start option, the archive list, the override folders and the game data
     Window,      // the window, the renderer, the audio output and the tunables
     Sources,     // the asset sources, the classic texts and the entity source
-    Interface,   // the dialog font, the HUD textures, the sprite store, the safe keypad and,
-                 // in play mode, the main menu's assets
+    Interface,   // the dialog font, the HUD textures, the sprite store and the safe keypad
+    MenuAssets,  // in play mode, the main menu's assets
     PlayStart,   // the saves folder, the options file and the start-up videos
     FirstEntry,  // the first entry: the viewer's archive, its level and the start steps
     StartView,   // before a capture: the world ticks of --time and the start view

@@ -234,13 +234,14 @@ Status runWindowed(const Startup& startup)
     app.presentation.presenter = &frame;
     // The viewer never has the main menu's assets.
     InterfaceAssets interface;
+    std::optional<ui::InterfaceSource> interfaceFrom;
     if (startup.content != nullptr) {
-        rules::RulesState& rules = startup.content->rules;
-        const ui::InterfaceSource source{output->renderer(), startup.io, startup.content->folders.dat.handle(),
-                                         rules.style().interfaceAssets, startup.content->catalogue.texts().language};
-        loadInterface(app, source, rules, options.play, interface);
+        interfaceFrom.emplace(interfaceSource(*startup.content, output->renderer(), startup.io));
+        loadInterface(app, *interfaceFrom, *startup.content, false, interface);
     }
     markPhase(startup.phaseDone, StartupPhase::Interface);
+    if (interfaceFrom && options.play) loadMenuInterface(*interfaceFrom, *startup.content, interface);
+    markPhase(startup.phaseDone, StartupPhase::MenuAssets);
     PlayStartRequest playStart{interface.menu.get(), options.shot.has_value()};
     if (app.rules != nullptr) playStart.startupVideos = startupVideos(*app.rules);
     startPlay(app, startup.io, playStart);

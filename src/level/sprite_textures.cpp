@@ -14,11 +14,12 @@ namespace {
 constexpr size_t kMaxSpriteName = 64;
 constexpr size_t kTexturePathCapacity = 96;
 
-// The low three bits of a blend index; 6 and 7 draw as the layer draws them.
+// The low three bits of a blend index: none, the first custom mode, blend,
+// the other three custom modes; 6 and 7 draw as the layer draws them.
+constexpr std::array<platform::BlendMode, 4> kSpriteCustomModes = platform::kCustomBlendModes;
 constexpr std::array<platform::BlendMode, 8> kBlendTable{
-    platform::BlendMode::None,     platform::BlendMode::Additive, platform::BlendMode::Blend,
-    platform::BlendMode::Darken,   platform::BlendMode::Screen,   platform::BlendMode::Multiply,
-    platform::BlendMode::Screen,   platform::BlendMode::Additive,
+    platform::BlendMode::None,  kSpriteCustomModes[0], platform::BlendMode::Blend,  kSpriteCustomModes[1],
+    kSpriteCustomModes[2],      kSpriteCustomModes[3], platform::BlendMode::Screen, platform::BlendMode::Additive,
 };
 
 } // namespace

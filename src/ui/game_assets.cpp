@@ -8,6 +8,8 @@
 #include "platform/sdl/clock.h"
 #include "platform/text.h"
 
+#include <utility>
+
 namespace qm::ui {
 namespace {
 
@@ -117,6 +119,7 @@ Status build(platform::Renderer& renderer, Io& io, DirHandle datFolder, const Me
              GameAssets& assets)
 {
     assets.canvas.assign(kCanvasBytes, 0);
+    assets.blendModes = platform::kCustomBlendModes;
     constexpr std::string_view archives[] = {"common/sprite.dat", "common/other.dat"};
     QM_TRY(openArchives(assets.store, datFolder, archives));
     loadFonts(renderer, assets, names);
@@ -148,8 +151,21 @@ TextureFontNames glowFontNames(std::string_view glow, uint8_t language)
 
 GameAssets::~GameAssets()
 {
+    const auto release = [](auto& owned) { static_cast<void>(std::exchange(owned, {})); };
     credits.deinit();
+    release(fontFiles);
+    release(creditsText);
+    release(creditsLines);
+    for (TextureFont* font : {&menuFont, &glowFont})
+        for (std::optional<platform::Texture>& page : font->pages) page.reset();
+    for (std::optional<platform::Texture>& picture : pictures) picture.reset();
+    for (std::optional<platform::Texture>& texture : runtime.sceneTextures) texture.reset();
+    // The store closes its archives with the members: no texture hangs on it.
+    runtime.overlayTexture.reset();
+    for (std::vector<uint8_t>& buffer : runtime.buffers) release(buffer);
+    for (std::optional<platform::Texture>& texture : runtime.textTextures) texture.reset();
     save.deinit();
+    release(canvas);
 }
 
 Result<std::unique_ptr<GameAssets>> loadGameAssets(platform::Renderer& renderer, Io& io, DirHandle datFolder,

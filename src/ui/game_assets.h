@@ -4,6 +4,7 @@
 // interactive play only.
 #pragma once
 
+#include "core/text_map.h"
 #include "loaders/asset_store.h"
 #include "loaders/bitmap_font.h"
 #include "loaders/credits_lines.h"
@@ -11,9 +12,11 @@
 #include "loaders/textures/texture_font.h"
 #include "loaders/textures/texture_set.h"
 #include "platform/result.h"
+#include "platform/sdl/draw_types.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
 #include "ui/interface_records.h"
+#include "ui/menu_runtime.h"
 
 #include <array>
 #include <cstdint>
@@ -42,6 +45,8 @@ struct MenuAssetNames {
 inline constexpr size_t kMenuPictureCount = 8; // the title picture, then the MainMenu row's seven
 
 // Textures and sets must go before their renderer: drop the record first.
+// The teardown frees the credits, the fonts' files and texts, the menu's
+// textures and pictures, the runtime's, then the save set and the canvas.
 struct GameAssets {
     explicit GameAssets(Io& io) : store(io) {}
     GameAssets(const GameAssets&) = delete;
@@ -60,8 +65,16 @@ struct GameAssets {
     std::vector<uint8_t> creditsText;
     std::vector<classic::CreditsLine> creditsLines;
     std::vector<uint8_t> canvas; // 640 × 480 RGBA
+    std::array<platform::BlendMode, 4> blendModes{};
     uint8_t language = 0;
     uint64_t startTicks = 0;
+    // Set once the record is in place: the dialog font when it loaded, the
+    // texts things are named by (a project's, the classic game's, or none)
+    // and the project's title (empty in the classic game).
+    const BitmapFont* dialogFont = nullptr;
+    const core::TextMap* texts = nullptr;
+    std::string_view projectTitle;
+    MenuRuntime runtime;
     MenuState menu;
 };
 

@@ -8,6 +8,7 @@
 #include "ui/panel_picture.h"
 
 #include <span>
+#include <utility>
 
 namespace qm::ui {
 namespace {
@@ -82,12 +83,23 @@ Status readExamine(const InterfaceSource& source, ExamineMaps& examine)
     return success();
 }
 
-Status buildSpriteStore(const InterfaceSource& source, ExamineMaps& examine, SpriteStore& sprites)
+// A project's item descriptions come from its catalogue; the classic game
+// reads its examine texts from its archives.
+Status readRecordTexts(const InterfaceSource& source, InterfaceTexts& texts, SpriteStore& sprites)
+{
+    QM_TRY_ASSIGN(sprites.texts, recordTexts(source, texts));
+    if (source.projectTexts != nullptr)
+        return source.projectTexts->itemDescriptions.empty() ? Status(Error::NotFound) : success();
+    if (sprites.texts == nullptr) return Error::NotFound;
+    return readExamine(source, texts.examine);
+}
+
+Status buildSpriteStore(const InterfaceSource& source, InterfaceTexts& texts, SpriteStore& sprites)
 {
     QM_TRY(openArchives(sprites.store, source.datFolder, kBothArchives));
     const fonts::UiFonts& fonts =
         fonts::loadUi(source.io, source.datFolder, uiFontNames(source.names), source.language);
-    QM_TRY(readExamine(source, examine));
+    QM_TRY(readRecordTexts(source, texts, sprites));
     if (!fonts.small || !fonts.system) return Error::NotFound;
     sprites.smallFont = fonts.small->font;
     sprites.systemFont = fonts.system->font;
@@ -159,12 +171,31 @@ GlyphMetrics readMetricsOrZero(AssetStore& store, std::string_view name)
 
 UiTextures::~UiTextures()
 {
-    for (TextureSet& set : sets) set.deinit();
+    enum : size_t { Panel, Cursor, FighterInfo, Border, Spinner, Atlas, Skills, Intro, HeroStats, DialogBox, Report,
+                    ItemList, Scrollbar };
+    for (const size_t set : {Panel, Atlas, Skills, Intro, DialogBox, Report, ItemList}) sets[set].deinit();
+    for (std::optional<platform::Texture>& page : msgPages) page.reset();
+    sets[Scrollbar].deinit();
+    runtime.firstTexture.reset();
+    static_cast<void>(std::exchange(screen, {}));
+    runtime.secondTexture.reset();
+    panelTexture.reset();
+    for (CachedTextureSlot& slot : runtime.slots)
+        if (slot.present) slot = CachedTextureSlot{};
+    static_cast<void>(std::exchange(strip, {}));
+    sets[HeroStats].deinit();
+    releaseSetCache(runtime.setCache);
+    for (const size_t set : {Cursor, FighterInfo, Border, Spinner}) sets[set].deinit();
 }
 
 SpriteStore::~SpriteStore()
 {
     for (TextureSet& set : sets) set.deinit();
+    runtime.firstTexture.reset();
+    static_cast<void>(std::exchange(canvas2, {}));
+    releaseSetCache(runtime.setCache);
+    runtime.secondTexture.reset();
+    static_cast<void>(std::exchange(canvas, {}));
 }
 
 TextureSetPair::~TextureSetPair()
@@ -204,11 +235,25 @@ std::unique_ptr<UiTextures> loadUiTextures(const InterfaceSource& source)
     return std::move(built).value();
 }
 
-Result<std::unique_ptr<SpriteStore>> loadSpriteStore(const InterfaceSource& source, ExamineMaps& examine)
+Result<const core::TextMap*> recordTexts(const InterfaceSource& source, InterfaceTexts& texts)
+{
+    if (source.projectTexts == nullptr) return source.classicMap;
+    const Status copied = catchOutOfMemory([&]() -> Status {
+        texts.projectMap = source.projectTexts->byId;
+        return success();
+    });
+    if (!copied.ok()) {
+        texts.projectMap = core::TextMap{};
+        return copied.error();
+    }
+    return &texts.projectMap;
+}
+
+Result<std::unique_ptr<SpriteStore>> loadSpriteStore(const InterfaceSource& source, InterfaceTexts& texts)
 {
     return catchOutOfMemory([&]() -> Result<std::unique_ptr<SpriteStore>> {
         auto sprites = std::make_unique<SpriteStore>(source.io);
-        QM_TRY(buildSpriteStore(source, examine, *sprites));
+        QM_TRY(buildSpriteStore(source, texts, *sprites));
         return sprites;
     });
 }

@@ -3,6 +3,8 @@
 // store with the classic examine texts, and the safe keypad's sprites.
 #pragma once
 
+#include "core/catalogue.h"
+#include "core/text_map.h"
 #include "loaders/asset_store.h"
 #include "loaders/examine_texts.h"
 #include "loaders/font_metrics.h"
@@ -14,6 +16,7 @@
 #include "platform/sdl/texture.h"
 #include "rules/row_types.h"
 #include "ui/interface_records.h"
+#include "ui/interface_runtime.h"
 
 #include <array>
 #include <cstdint>
@@ -47,6 +50,8 @@ std::optional<std::string> metricsPath(std::string_view name, size_t capacity);
 GlyphMetrics readMetricsOrZero(AssetStore& store, std::string_view name);
 
 // Sets and textures must go before their renderer: drop the record first.
+// The teardown frees them in a fixed order, the first sets, the message
+// pages and the runtime's textures between them, the HUD's frame sets last.
 struct UiTextures {
     explicit UiTextures(Io& io) : store(io) {}
     ~UiTextures();
@@ -66,6 +71,7 @@ struct UiTextures {
     std::array<uint8_t, 256> msgPageOf{};
     std::array<std::optional<platform::Texture>, 2> msgPages;
     std::vector<uint8_t> screen; // 640 × 480 RGBA
+    UiRuntime runtime;
 };
 
 struct SpriteStore {
@@ -82,6 +88,9 @@ struct SpriteStore {
     std::array<TextureSet, 6> sets;
     GlyphMetrics hpMetrics{};
     std::vector<uint8_t> canvas2;
+    // The texts examine and names read: a project's map or the classic one.
+    const core::TextMap* texts = nullptr;
+    SpriteStoreRuntime runtime;
     SpriteStoreFlags flags;
 };
 
@@ -98,21 +107,40 @@ struct ExamineMaps {
     std::optional<ExamineTexts> areas; // none: no activeareas.inf, left as it was
 };
 
+// The texts the records read things by, kept beside them for the run: the
+// classic examine texts the sprite store reads, and a project's copy of its
+// texts by id that the records point to.
+struct InterfaceTexts {
+    ExamineMaps examine;
+    core::TextMap projectMap;
+};
+
 struct InterfaceSource {
     platform::Renderer& renderer;
     Io& io;
     DirHandle datFolder;
     const rows::UiAssetsRow& names;
     uint32_t language = 0;
+    // A project's texts (its item descriptions filled by the catalogue); none
+    // for the classic game.
+    const core::CatalogueTexts* projectTexts = nullptr;
+    // The classic game's texts by id; none when they could not be read.
+    const core::TextMap* classicMap = nullptr;
 };
+
+// The map the records name things by: for a project its texts by id, copied
+// anew into `texts.projectMap`; else the classic map, none when it is missing.
+// Errors: OutOfMemory (the project's copy is then empty).
+Result<const core::TextMap*> recordTexts(const InterfaceSource& source, InterfaceTexts& texts);
 
 // None when common/sprite.dat or the panel cannot be read; no warning.
 std::unique_ptr<UiTextures> loadUiTextures(const InterfaceSource& source);
 
 // Errors: the archives' (FileNotFound when missing), NotFound without the
-// examine texts or the two interface fonts, OutOfMemory, the inventory
-// sprite's. The examine texts are read even when a later step fails.
-Result<std::unique_ptr<SpriteStore>> loadSpriteStore(const InterfaceSource& source, ExamineMaps& examine);
+// examine texts (a project's item descriptions, or the classic map and
+// items.inf) or the two interface fonts, OutOfMemory, the inventory
+// sprite's. The texts are read even when a later step fails.
+Result<std::unique_ptr<SpriteStore>> loadSpriteStore(const InterfaceSource& source, InterfaceTexts& texts);
 
 // Errors: the archives', the safe and atlas sprites', the safe font's.
 Result<std::unique_ptr<TextureSetPair>> loadSafeAssets(const InterfaceSource& source);

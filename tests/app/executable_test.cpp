@@ -1,6 +1,8 @@
 // Runs the built program as a user would and checks what it prints and how it exits.
 #include "app/config/settings_text.h"
+#include "fixtures/project_writer.h"
 #include "fixtures/sample_game.h"
+#include "fixtures/sample_project.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 
@@ -261,9 +263,19 @@ TEST(Executable, InterfaceGroupsWarnOnlyWithoutTheirArchive)
     const testing::TempDir bare;
     ASSERT_TRUE(fixtures::writeSampleGame(bare.path()).ok());
     ASSERT_EQ(std::remove((bare.path() + "/dat/common/sprite.dat").c_str()), 0);
+    // Projects over the sample game whose interface reads its classic names:
+    // the sprite store needs item descriptions from the project's blocks.
+    for (const bool withExamine : {true, false}) {
+        const std::string name = withExamine ? "examined" : "plain";
+        const std::string manifest = fixtures::manifestText({"qms", "0.1", name, "", "..", ""});
+        ASSERT_TRUE(
+            fixtures::writeProjectFolder(game.file(name), manifest, fixtures::classicNamesProjectFiles(withExamine))
+                .ok());
+    }
     const std::vector<std::string> missing = {"warning: inventory: FileNotFound", "warning: safe: FileNotFound"};
     std::vector<std::string> missingInPlay = missing;
     missingInPlay.push_back("warning: menu: FileNotFound");
+    const std::vector<std::string> noDescriptions = {"warning: inventory: NotFound"};
     struct Case {
         std::string folder;
         bool play;
@@ -274,6 +286,9 @@ TEST(Executable, InterfaceGroupsWarnOnlyWithoutTheirArchive)
         {game.path(), false, {}},
         {bare.path(), true, missingInPlay},
         {bare.path(), false, missing},
+        {game.file("examined"), true, {}},
+        {game.file("plain"), true, noDescriptions},
+        {game.file("plain"), false, noDescriptions},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {c.folder, "--quit-after", "1"};

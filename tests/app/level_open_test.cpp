@@ -17,6 +17,7 @@
 #include "platform/sdl/keys.h"
 #include "loaders/archive.h"
 #include "loaders/rgba_image_decode.h"
+#include "hidden_renderer.h"
 #include "png_file.h"
 #include "sample_runs.h"
 
@@ -25,8 +26,6 @@
 #include "fixtures/sprite_writer.h"
 #include "platform/files.h"
 #include "platform/log.h"
-#include "platform/sdl/subsystems.h"
-#include "platform/sdl/window.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -61,13 +60,7 @@ protected:
                                                         {"cut.spr", fixtures::sampleSquareSprite(24, 6)}};
         ASSERT_TRUE(fixtures::writeArchive(game.file("dat/N04/sprite.dat"), cut).ok());
 
-        ASSERT_TRUE(platform::initVideo().ok());
-        auto window = platform::Window::create({"levels test", 320, 240, false, false, true});
-        ASSERT_TRUE(window.ok());
-        window_ = std::make_unique<platform::Window>(std::move(window).value());
-        auto renderer = platform::Renderer::create(*window_);
-        ASSERT_TRUE(renderer.ok());
-        renderer_ = std::make_unique<platform::Renderer>(std::move(renderer).value());
+        ASSERT_TRUE(drawing_.open("levels test").ok());
 
         core::ProjectGameEnvLoader loader(content_.env, content_.rules);
         auto folders = openGameFolder({systemIo(), content_.rules, game.path(), "", std::nullopt, false, &loader});
@@ -80,8 +73,8 @@ protected:
         ASSERT_TRUE(hooks.ok());
         content_.gameData = std::move(hooks).value();
 
-        openRunLevels(app_, systemIo(), content_, *renderer_, levels_);
-        entries_.emplace(systemIo(), content_.folders.dat.handle(), *renderer_, content_.archives, app_.view,
+        openRunLevels(app_, systemIo(), content_, *drawing_.renderer, levels_);
+        entries_.emplace(systemIo(), content_.folders.dat.handle(), *drawing_.renderer, content_.archives, app_.view,
                          app_.viewer);
         entries_->setLevels(app_.play.level);
     }
@@ -90,9 +83,7 @@ protected:
     {
         if (entries_) entries_->releaseTextures();
         if (app_.play.level != nullptr) app_.play.level->unloadGame();
-        renderer_.reset();
-        window_.reset();
-        platform::quitVideo();
+        drawing_.close();
     }
 
     size_t indexOf(std::string_view archive) const
@@ -104,8 +95,7 @@ protected:
 
     bool inPlay() const { return app_.play.inPlay(); }
 
-    std::unique_ptr<platform::Window> window_;
-    std::unique_ptr<platform::Renderer> renderer_;
+    testing::HiddenRenderer drawing_;
     GameContent content_;
     App app_;
     RunLevels levels_;
@@ -248,15 +238,17 @@ TEST_F(LevelOpen, ALevelOpenedGetsTheDialogFontAndTheSpriteStoreFlag)
         rows::UiAssetsRow names = content_.rules.style().interfaceAssets;
         names.dialogFont = c.fontName;
         InterfaceAssets assets;
-        loadInterface(app, {*renderer_, systemIo(), content_.folders.dat.handle(), names, 0}, content_.rules, false,
-                      assets);
+        const ui::InterfaceSource game = interfaceSource(content_, *drawing_.renderer, systemIo());
+        ui::InterfaceSource source{game.renderer, game.io,           game.datFolder,  names,
+                                   game.language, game.projectTexts, game.classicMap};
+        loadInterface(app, source, content_, false, assets);
         if (!c.commonSprites) std::filesystem::rename(aside, sprites);
         ASSERT_EQ(app.ui.spriteStore != nullptr, c.commonSprites) << capture.text();
         const bool withFont = std::string_view(c.fontName) == "02_dialog";
         ASSERT_EQ(app.ui.dialogFont != nullptr, withFont);
         RunLevels levels;
-        openRunLevels(app, systemIo(), content_, *renderer_, levels);
-        viewer::Entries entries(systemIo(), content_.folders.dat.handle(), *renderer_, content_.archives, app.view,
+        openRunLevels(app, systemIo(), content_, *drawing_.renderer, levels);
+        viewer::Entries entries(systemIo(), content_.folders.dat.handle(), *drawing_.renderer, content_.archives, app.view,
                                 app.viewer);
         entries.setLevels(app.play.level);
         ASSERT_TRUE(entries.switchEntry(indexOf(c.archive)).ok());

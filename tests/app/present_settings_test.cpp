@@ -14,7 +14,7 @@
 namespace qm::app {
 namespace {
 
-class Film final : public video::VideoPlayer {
+class SettingsFilm final : public video::VideoPlayer {
 public:
     void advance(double) override {}
     bool finished() const override { return false; }
@@ -32,7 +32,7 @@ TEST(PresentSettings, ScreensThatTakeTheWholeFrame)
     };
     const Case cases[] = {
         {"none", [](auto&, auto&) {}, {}, false, ui::Screen::PlayView},
-        {"video", [](auto& rig, auto&) { rig.app.video.player = std::make_unique<Film>(); }, {.video = true}, false, ui::Screen::Video},
+        {"video", [](auto& rig, auto&) { rig.app.video.player = std::make_unique<SettingsFilm>(); }, {.video = true}, false, ui::Screen::Video},
         {"keypad", [](auto& rig, auto&) { rig.app.ui.safeKeypadTextures = rig.level.keypad = true; },
          {.keypad = true}, true, ui::Screen::Keypad},
         {"keypad asked without its record", [](auto& rig, auto&) { rig.level.keypad = true; }, {}, false,

@@ -143,7 +143,7 @@ TEST_F(RunSequence, EachStartupPhaseIsReportedInOrderUpToWhereTheRunStops)
     const std::string frames = temp_.path() + "/frames";
     const std::string missing = temp_.path() + "/none";
     const std::vector<app::StartupPhase> toFirstEntry = {GameFolder, StartOption, Window,    Sources,
-                                                          Interface,  PlayStart,   FirstEntry};
+                                                          Interface,  MenuAssets,  PlayStart,   FirstEntry};
     std::vector<app::StartupPhase> toFrame = toFirstEntry;
     toFrame.insert(toFrame.end(), {StartView, Frame});
     struct PhaseRun {

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,15 +78,24 @@ protected:
     {
         return loadGameAssets(renderer(), io, folder.dir("dat"), names, 0);
     }
+
+    // The record over the whole game with the classic names, into whole_.
+    void loadWhole()
+    {
+        writeGame(wholeFolder_, true);
+        auto assets = load(wholeFolder_, systemIo(), classicNames());
+        ASSERT_TRUE(assets.ok()) << errorName(assets.error());
+        whole_ = std::move(assets).value();
+    }
+
+    qm::testing::StoreFolder wholeFolder_;
+    std::unique_ptr<GameAssets> whole_;
 };
 
 TEST_F(GameAssetsLoad, CreditsFontsTextAndEmptySprites)
 {
-    qm::testing::StoreFolder folder;
-    writeGame(folder, true);
-    const auto assets = load(folder, systemIo(), classicNames());
-    ASSERT_TRUE(assets.ok()) << errorName(assets.error());
-    const GameAssets& a = **assets;
+    ASSERT_NO_FATAL_FAILURE(loadWhole());
+    const GameAssets& a = *whole_;
     ASSERT_TRUE(a.creditsBase.has_value());
     for (uint8_t font = 0; font < 10; ++font) {
         EXPECT_TRUE(a.creditsFonts[font].glyphs['A'].present) << int{font};
@@ -100,6 +112,37 @@ TEST_F(GameAssetsLoad, CreditsFontsTextAndEmptySprites)
     EXPECT_EQ(a.save.frameCount(), 0u);
     EXPECT_EQ(a.canvas.size(), size_t{640} * 480 * 4);
     EXPECT_FALSE(a.pictures[0].has_value());
+}
+
+// The record as loading leaves it: the custom blend modes composed, the
+// screens' runtime fields at their start values, and the links that the
+// start-up sets once the record is in place still empty.
+TEST_F(GameAssetsLoad, StartValues)
+{
+    ASSERT_NO_FATAL_FAILURE(loadWhole());
+    const GameAssets& a = *whole_;
+    using platform::BlendMode;
+    EXPECT_EQ(a.blendModes,
+              (std::array<BlendMode, 4>{BlendMode::Additive, BlendMode::Darken, BlendMode::Screen, BlendMode::Multiply}));
+    for (const BlendMode mode : a.blendModes) {
+        const std::array<uint8_t, 4> pixel{255, 255, 255, 255};
+        Result<platform::Texture> texture = platform::Texture::fromRgba(renderer(), 1, 1, pixel);
+        ASSERT_TRUE(texture.ok());
+        EXPECT_TRUE(texture->setBlendMode(mode).ok()) << int(mode);
+        EXPECT_EQ(texture->blendMode(), mode);
+    }
+    const MenuRuntime& r = a.runtime;
+    EXPECT_TRUE(std::ranges::none_of(r.sceneTextures, [](const auto& t) { return t.has_value(); }));
+    EXPECT_FALSE(r.overlayTexture.has_value());
+    EXPECT_TRUE(std::ranges::all_of(r.buffers, [](const auto& b) { return b.empty(); }));
+    EXPECT_TRUE(std::ranges::none_of(r.textTextures, [](const auto& t) { return t.has_value(); }));
+    EXPECT_EQ(r.pointer, (std::array<float, 2>{-1.0f, -1.0f}));
+    EXPECT_EQ(r.scale, 1.0f);
+    EXPECT_TRUE(r.needsLayout);
+    EXPECT_EQ(a.dialogFont, nullptr);
+    EXPECT_EQ(a.texts, nullptr);
+    EXPECT_EQ(a.projectTitle, "");
+    EXPECT_EQ(a.language, 0);
 }
 
 TEST_F(GameAssetsLoad, FailuresAndHostileNames)

@@ -31,11 +31,20 @@ protected:
         for (const auto& [path, files] : archives) folder.archive("dat/" + path, files);
     }
 
+    // The classic game's, with its texts by id.
     InterfaceSource source(qm::testing::StoreFolder& folder, uint32_t language)
     {
-        return InterfaceSource{renderer(), systemIo(), folder.dir("dat"), rules::classicStyle().interfaceAssets,
-                               language};
+        InterfaceSource from{renderer(), systemIo(), folder.dir("dat"), rules::classicStyle().interfaceAssets,
+                             language};
+        from.classicMap = &classicMap_;
+        return from;
     }
+
+    core::TextMap classicMap_ = [] {
+        core::TextMap map;
+        map.put(950, "0");
+        return map;
+    }();
 };
 
 TEST_F(InterfaceAssets, GroupsOverPartsOfTheSampleGame)
@@ -71,8 +80,8 @@ TEST_F(InterfaceAssets, GroupsOverPartsOfTheSampleGame)
         const auto ui = loadUiTextures(from);
         EXPECT_EQ(ui != nullptr, c.uiTextures) << c.name;
         if (ui != nullptr) EXPECT_TRUE(ui->panelTexture.has_value()) << c.name;
-        ExamineMaps examine;
-        const auto sprites = loadSpriteStore(from, examine);
+        InterfaceTexts texts;
+        const auto sprites = loadSpriteStore(from, texts);
         EXPECT_EQ(sprites.ok() ? std::nullopt : std::optional<Error>(sprites.error()), c.sprites) << c.name;
         const auto safe = loadSafeAssets(from);
         EXPECT_EQ(safe.ok() ? std::nullopt : std::optional<Error>(safe.error()), c.safe) << c.name;
@@ -83,6 +92,42 @@ TEST_F(InterfaceAssets, GroupsOverPartsOfTheSampleGame)
         }
         if (safe.ok()) EXPECT_FALSE((*safe)->atlas.keepPixels) << c.name;
     }
+}
+
+// The screens' runtime fields as loading leaves them.
+TEST_F(InterfaceAssets, RuntimeFieldsAtTheirStartValues)
+{
+    qm::testing::StoreFolder folder;
+    write(folder, fixtures::sampleArchives());
+    const auto ui = loadUiTextures(source(folder, 0));
+    ASSERT_NE(ui, nullptr);
+    const UiRuntime& r = ui->runtime;
+    EXPECT_TRUE(r.setCache.empty());
+    EXPECT_TRUE(std::ranges::none_of(r.slots, [](const CachedTextureSlot& slot) {
+        return slot.present || slot.texture.has_value();
+    }));
+    EXPECT_FALSE(r.firstTexture.has_value());
+    EXPECT_FALSE(r.secondTexture.has_value());
+    EXPECT_EQ(r.message.text, "");
+    EXPECT_EQ(r.message.counters, (std::array<uint32_t, 2>{}));
+    EXPECT_EQ(r.message.motion, (std::array<float, 4>{-150.0f, 40.0f, 5.0f, 0.0f}));
+    for (const ExperienceWindow& w : r.experience) {
+        EXPECT_FALSE(w.open);
+        EXPECT_EQ(w.name, "");
+        EXPECT_EQ(w.place, (std::array<float, 3>{700.0f, 50.0f, 450.0f}));
+        EXPECT_TRUE(std::ranges::all_of(w.gains, [](uint8_t b) { return b == 0; }));
+        EXPECT_EQ(w.shown, 0u);
+        EXPECT_EQ(w.slide, -7.0f);
+        EXPECT_EQ(w.mode, 65536u);
+    }
+
+    InterfaceTexts texts;
+    const auto sprites = loadSpriteStore(source(folder, 0), texts);
+    ASSERT_TRUE(sprites.ok());
+    const SpriteStoreRuntime& s = (*sprites)->runtime;
+    EXPECT_FALSE(s.firstTexture.has_value());
+    EXPECT_FALSE(s.secondTexture.has_value());
+    EXPECT_TRUE(s.setCache.empty());
 }
 
 TEST(PanelPicture, AnOpaquePlateWithLighterRivets)
@@ -124,12 +169,72 @@ TEST_F(InterfaceAssets, ExamineTextsWithAndWithoutActiveAreas)
         if (!withAreas) drop(archives, "common/lang.dat", "activeareas.inf");
         qm::testing::StoreFolder folder;
         write(folder, archives);
-        ExamineMaps examine;
-        ASSERT_TRUE(loadSpriteStore(source(folder, 0), examine).ok()) << withAreas;
+        InterfaceTexts texts;
+        ASSERT_TRUE(loadSpriteStore(source(folder, 0), texts).ok()) << withAreas;
+        const ExamineMaps& examine = texts.examine;
         EXPECT_EQ(examine.items.at(1), "A rusty key.");
         EXPECT_EQ(examine.areas.has_value(), withAreas);
         if (withAreas) EXPECT_EQ(examine.areas->at(4), "A heavy door.");
     }
+}
+
+// A project names things by a copy of its texts by id and needs item
+// descriptions from its catalogue; the classic game by its own map, and it
+// reads its examine texts from common/lang.dat.
+TEST_F(InterfaceAssets, SpriteStoreTextsOfAProjectAndOfTheClassicGame)
+{
+    enum class Texts { Classic, NoClassicMap, Project, ProjectWithoutItems };
+    struct SpriteTextsCase {
+        const char* name;
+        Texts texts;
+        std::optional<Error> error;
+    };
+    const SpriteTextsCase cases[] = {
+        {"classic", Texts::Classic, std::nullopt},
+        {"classic without its texts", Texts::NoClassicMap, Error::NotFound},
+        {"project with item descriptions", Texts::Project, std::nullopt},
+        {"project without item descriptions", Texts::ProjectWithoutItems, Error::NotFound},
+    };
+    qm::testing::StoreFolder folder;
+    write(folder, fixtures::sampleArchives());
+    for (const SpriteTextsCase& c : cases) {
+        core::CatalogueTexts project;
+        project.byId.put(300, "New game");
+        if (c.texts == Texts::Project) project.itemDescriptions.put(1000005, "An old key.");
+        InterfaceSource from = source(folder, 0);
+        if (c.texts == Texts::NoClassicMap) from.classicMap = nullptr;
+        const bool isProject = c.texts == Texts::Project || c.texts == Texts::ProjectWithoutItems;
+        if (isProject) from.projectTexts = &project;
+
+        InterfaceTexts texts;
+        const auto sprites = loadSpriteStore(from, texts);
+        EXPECT_EQ(sprites.ok() ? std::nullopt : std::optional<Error>(sprites.error()), c.error) << c.name;
+        // A project's copy is made before its descriptions are looked at.
+        EXPECT_EQ(core::textMap::getOr(&texts.projectMap, 300, ""), isProject ? "New game" : "") << c.name;
+        EXPECT_EQ(texts.examine.items.empty(), isProject || c.error.has_value()) << c.name;
+        if (!sprites.ok()) continue;
+        EXPECT_EQ((*sprites)->texts, isProject ? &texts.projectMap : &classicMap_) << c.name;
+    }
+}
+
+TEST_F(InterfaceAssets, RecordTextsRefreshTheProjectsCopy)
+{
+    qm::testing::StoreFolder folder;
+    folder.folder("dat");
+    core::CatalogueTexts project;
+    project.byId.put(1, "one");
+    InterfaceSource from = source(folder, 0);
+    InterfaceTexts texts;
+    EXPECT_EQ(recordTexts(from, texts).value(), &classicMap_);
+    from.classicMap = nullptr;
+    EXPECT_EQ(recordTexts(from, texts).value(), nullptr);
+    from.projectTexts = &project;
+    EXPECT_EQ(recordTexts(from, texts).value(), &texts.projectMap);
+    project.byId.put(2, "two");
+    EXPECT_EQ(core::textMap::getOr(&texts.projectMap, 2, ""), "");
+    ASSERT_EQ(recordTexts(from, texts).value(), &texts.projectMap);
+    EXPECT_EQ(core::textMap::getOr(&texts.projectMap, 2, ""), "two");
+    EXPECT_EQ(texts.projectMap.size(), 2u);
 }
 
 TEST_F(InterfaceAssets, DialogFontWidthsAndFontNameBuffers)

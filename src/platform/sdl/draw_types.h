@@ -2,6 +2,7 @@
 // integer and float form, colours, geometry vertices, blend and scale modes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace qm::platform {
@@ -68,6 +69,11 @@ enum class BlendMode : uint8_t {
     Screen,
     Multiply,
 };
+
+// The four modes composed from custom factors, in the order the drawing
+// records keep them.
+inline constexpr std::array<BlendMode, 4> kCustomBlendModes{BlendMode::Additive, BlendMode::Darken, BlendMode::Screen,
+                                                            BlendMode::Multiply};
 
 // How a texture is sampled when it is drawn at another size. PixelArt keeps
 // texels sharp while smoothing their edges when the scale is not whole.

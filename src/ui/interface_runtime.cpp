@@ -1,0 +1,13 @@
+#include "ui/interface_runtime.h"
+
+#include <utility>
+
+namespace qm::ui {
+
+void releaseSetCache(SpriteSetCache& cache)
+{
+    for (auto& [name, set] : cache) set.deinit();
+    static_cast<void>(std::exchange(cache, {}));
+}
+
+} // namespace qm::ui

@@ -1,0 +1,68 @@
+// What the HUD's and the inventory's screens make and keep while they run:
+// caches of sprite sets and textures, and the message states they start
+// from. Loading leaves them at their start values; the screens give them
+// their use.
+#pragma once
+
+#include "loaders/textures/texture_set.h"
+#include "platform/sdl/texture.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace qm::ui {
+
+// Sprite sets loaded by name on first use.
+using SpriteSetCache = std::unordered_map<std::string, TextureSet>;
+
+// Deinits every set of the cache, then frees its names and storage.
+void releaseSetCache(SpriteSetCache& cache);
+
+struct CachedTextureSlot {
+    uint32_t key = 0;
+    std::optional<platform::Texture> texture;
+    uint32_t tag = 0;
+    bool present = false;
+};
+
+// A state block of the HUD's messages at its start values.
+struct MessageState {
+    std::string text;
+    std::array<uint32_t, 2> counters{};
+    std::array<float, 4> motion{-150.0f, 40.0f, 5.0f, 0.0f};
+};
+
+// The experience window's state inside the HUD: closed, at its start values.
+struct ExperienceWindow {
+    bool open = false;
+    std::string name;
+    std::array<float, 3> place{700.0f, 50.0f, 450.0f};
+    std::array<uint8_t, 32> gains{};
+    uint32_t shown = 0;
+    float slide = -7.0f;
+    uint32_t mode = 65536;
+};
+
+inline constexpr size_t kCachedTextureSlots = 96;
+
+// Its textures must go before their renderer; the owner frees them in its
+// own order.
+struct UiRuntime {
+    SpriteSetCache setCache;
+    std::array<CachedTextureSlot, kCachedTextureSlots> slots;
+    std::optional<platform::Texture> firstTexture;
+    std::optional<platform::Texture> secondTexture;
+    MessageState message;
+    std::array<ExperienceWindow, 2> experience;
+};
+
+struct SpriteStoreRuntime {
+    std::optional<platform::Texture> firstTexture;
+    std::optional<platform::Texture> secondTexture;
+    SpriteSetCache setCache;
+};
+
+} // namespace qm::ui
