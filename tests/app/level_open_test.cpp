@@ -10,6 +10,7 @@
 #include "app/present_settings.h"
 #include "app/run_levels.h"
 #include "app/start_option.h"
+#include "app/startup_sources.h"
 #include "core/world.h"
 #include "ui/viewer/entries.h"
 #include "ui/viewer/input.h"
@@ -228,6 +229,7 @@ TEST_F(LevelOpen, ALevelOpenedGetsTheDialogFontAndTheSpriteStoreFlag)
         {"l key, no sprite store", "02_dialog", "L01/sprite.dat", false},
         {"--start, neither", "missing_dialog", plan->archive.c_str(), false},
     };
+    loadEntitySource(content_, systemIo());  // the classic texts the sprite store names things by
     const std::string sprites = game.file("dat/common/sprite.dat");
     const std::string aside = game.file("sprite.dat.aside");
     for (const FontCase& c : cases) {
