@@ -40,6 +40,7 @@ class SoundAssetSource;
 
 namespace qm::ui {
 struct DialogFont;
+struct UiRuntime;
 }
 
 namespace qm::app {
@@ -87,6 +88,7 @@ struct PlayPart {
 struct InterfacePart {
     const ui::DialogFont* dialogFont = nullptr;
     ui::HudFlags* hud = nullptr;
+    ui::UiRuntime* hudRuntime = nullptr; // the HUD textures' runtime fields
     ui::MenuState* menu = nullptr; // the main menu of GameAssets
     ui::SpriteStoreFlags* spriteStore = nullptr;
     bool safeKeypadTextures = false;

@@ -2,6 +2,7 @@
 
 #include "app/capture_log.h"
 #include "app/capture_paths.h"
+#include "app/game_unload.h"
 #include "app/stand_in_turn.h"
 #include "app/video_queue.h"
 #include "ui/menu_sounds.h"
@@ -315,6 +316,7 @@ void FrameLoop::update()
 void FrameLoop::applyTurn(const level::TurnRequests& requests)
 {
     PlayPart& play = app_.play;
+    if (requests.unloadGame) unloadGame(app_);
     if (ui::HudFlags* hud = app_.ui.hud) {
         if (requests.keepScreen && !hud->modalPanelOpen && !hud->snapshotRequest) hud->snapshotRequest = true;
         if (requests.experienceCloseUsed) hud->experienceCloseRequest = false;

@@ -39,6 +39,7 @@ void loadInterface(App& app, const ui::InterfaceSource& source, GameContent& con
     assets.dialogFont = ui::loadDialogFont(source.io, source.datFolder, source.names.dialogFont, source.language);
     app.ui.dialogFont = assets.dialogFont ? &*assets.dialogFont : nullptr;
     assets.textures = ui::loadUiTextures(source);
+    app.ui.hudRuntime = assets.textures ? &assets.textures->runtime : nullptr;
     assets.sprites = orWarn(ui::loadSpriteStore(source, assets.texts), "inventory");
     assets.safe = orWarn(ui::loadSafeAssets(source), "safe");
     app.ui.spriteStore = assets.sprites ? &assets.sprites->flags : nullptr;
@@ -62,6 +63,7 @@ void InterfaceAssets::release(App& app)
 {
     app.ui.menu = nullptr;
     app.ui.dialogFont = nullptr;
+    app.ui.hudRuntime = nullptr;
     app.ui.spriteStore = nullptr;
     app.ui.safeKeypadTextures = false;
     menu.reset();

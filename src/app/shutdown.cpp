@@ -1,5 +1,6 @@
 #include "app/shutdown.h"
 
+#include "app/game_unload.h"
 #include "app/video_queue.h"
 
 namespace qm::app {
@@ -22,8 +23,7 @@ void deinitApp(App& app)
     app.video.queue.shrink_to_fit();
     app.replay.pendingWindowShot.reset();
     app.replay.recordingFolder.reset();
-    if (app.play.level != nullptr) app.play.level->unloadGame();
-    app.play.transition = LevelTransition{};
+    unloadGame(app);
 }
 
 void shutdown(App& app, StartupRecords& records, RunOutput& output)

@@ -26,7 +26,7 @@ level::TurnRequests StandInTurn::run(const level::TurnInput& input)
     if (level_.creditsRequested() && !level_.scriptletRunning()) {
         level_.clearCreditsRequest();
         if (input.menuPresent) {
-            level_.unloadGame();
+            out.unloadGame = true;
             out.openCredits = true;
         }
         out.passEnds = true;

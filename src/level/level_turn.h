@@ -31,6 +31,7 @@ enum class TransitionRequest : uint8_t { Keep, Start, Reset };
 struct TurnRequests {
     bool keepScreen = false;          // a lost battle or game over: the HUD keeps the screen when it can
     bool experienceCloseUsed = false; // the won battle went back to its level
+    bool unloadGame = false;          // the game ended: the App unloads it first
     bool openCredits = false;         // the game ended: the menu opens on its credits page
     TransitionRequest transition = TransitionRequest::Keep;
     bool passEnds = false;            // the world changed hands: nothing else runs this pass

@@ -10,4 +10,11 @@ void releaseSetCache(SpriteSetCache& cache)
     static_cast<void>(std::exchange(cache, {}));
 }
 
+void resetAfterUnload(UiRuntime& runtime)
+{
+    runtime.experience.fill(ExperienceWindow{});
+    runtime.counters = {};
+    runtime.firstTexture.reset();
+}
+
 } // namespace qm::ui

@@ -53,11 +53,16 @@ inline constexpr size_t kCachedTextureSlots = 96;
 struct UiRuntime {
     SpriteSetCache setCache;
     std::array<CachedTextureSlot, kCachedTextureSlots> slots;
-    std::optional<platform::Texture> firstTexture;
+    std::optional<platform::Texture> firstTexture; // the HUD's cached picture, dropped with the game
     std::optional<platform::Texture> secondTexture;
     MessageState message;
     std::array<ExperienceWindow, 2> experience;
+    std::array<uint16_t, 2> counters{};
 };
+
+// When the game unloads: the experience windows closed at their start
+// values, the two counters cleared and the cached picture destroyed.
+void resetAfterUnload(UiRuntime& runtime);
 
 struct SpriteStoreRuntime {
     std::optional<platform::Texture> firstTexture;

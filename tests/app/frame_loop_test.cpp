@@ -1,6 +1,7 @@
 #include "app/frame_loop.h"
 
 #include "loop_fakes.h"
+#include "ui/interface_runtime.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>
@@ -477,12 +478,19 @@ TEST(FrameLoop, CreditsRequestOpensTheMenuOnItsCreditsPage)
     ui::MenuState menu;
     rig.app.ui.menu = &menu;
     rig.level.credits = true;
+    ui::UiRuntime hud;
+    hud.experience[0].open = true;
+    hud.counters = {1, 2};
+    rig.app.ui.hudRuntime = &hud;
     FrameLoopContext context;
     FrameLoop loop(rig.app, context, nullptr);
     const uint64_t startMs = rig.platform.ticksMs();
     (void)loop.runPass();
     EXPECT_FALSE(rig.level.credits);
+    // The whole game unloads, the HUD's experience window with it.
     EXPECT_EQ(rig.level.unloads, 1);
+    EXPECT_FALSE(hud.experience[0].open);
+    EXPECT_EQ(hud.counters, (std::array<uint16_t, 2>{0, 0}));
     EXPECT_TRUE(menu.open);
     EXPECT_EQ(menu.page, ui::kCreditsPage);
     EXPECT_EQ(menu.creditsStartMs, startMs);
