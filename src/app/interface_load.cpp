@@ -30,11 +30,12 @@ ui::InterfaceSource interfaceSource(GameContent& content, platform::Renderer& re
 void loadInterface(App& app, GameContent& content, platform::Renderer& renderer, Io& io, bool play,
                    InterfaceAssets& assets)
 {
-    loadInterface(app, interfaceSource(content, renderer, io), content, play, assets);
+    const ui::InterfaceSource source = interfaceSource(content, renderer, io);
+    loadInterface(app, source, assets);
+    if (play) loadMenuInterface(source, content, assets);
 }
 
-void loadInterface(App& app, const ui::InterfaceSource& source, GameContent& content, bool play,
-                   InterfaceAssets& assets)
+void loadInterface(App& app, const ui::InterfaceSource& source, InterfaceAssets& assets)
 {
     assets.dialogFont = ui::loadDialogFont(source.io, source.datFolder, source.names.dialogFont, source.language);
     app.ui.dialogFont = assets.dialogFont ? &*assets.dialogFont : nullptr;
@@ -44,7 +45,6 @@ void loadInterface(App& app, const ui::InterfaceSource& source, GameContent& con
     assets.safe = orWarn(ui::loadSafeAssets(source), "safe");
     app.ui.spriteStore = assets.sprites ? &assets.sprites->flags : nullptr;
     app.ui.safeKeypadTextures = assets.safe != nullptr;
-    if (play) loadMenuInterface(source, content, assets);
 }
 
 void loadMenuInterface(const ui::InterfaceSource& source, GameContent& content, InterfaceAssets& assets)

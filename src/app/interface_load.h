@@ -34,9 +34,9 @@ ui::InterfaceSource interfaceSource(GameContent& content, platform::Renderer& re
 // `play`: the main menu's assets are loaded too.
 void loadInterface(App& app, GameContent& content, platform::Renderer& renderer, Io& io, bool play,
                    InterfaceAssets& assets);
-// The same over a source of the caller's (another row of names, say).
-void loadInterface(App& app, const ui::InterfaceSource& source, GameContent& content, bool play,
-                   InterfaceAssets& assets);
+// The groups before the main menu's, over a source of the caller's (the
+// run's, or another row of names).
+void loadInterface(App& app, const ui::InterfaceSource& source, InterfaceAssets& assets);
 
 // The main menu's assets alone, after the other groups, with the dialog font,
 // texts and project title they borrow; the App's menu pointer is the play

@@ -237,7 +237,7 @@ Status runWindowed(const Startup& startup)
     std::optional<ui::InterfaceSource> interfaceFrom;
     if (startup.content != nullptr) {
         interfaceFrom.emplace(interfaceSource(*startup.content, output->renderer(), startup.io));
-        loadInterface(app, *interfaceFrom, *startup.content, false, interface);
+        loadInterface(app, *interfaceFrom, interface);
     }
     markPhase(startup.phaseDone, StartupPhase::Interface);
     if (interfaceFrom && options.play) loadMenuInterface(*interfaceFrom, *startup.content, interface);

@@ -243,7 +243,7 @@ TEST_F(LevelOpen, ALevelOpenedGetsTheDialogFontAndTheSpriteStoreFlag)
         const ui::InterfaceSource game = interfaceSource(content_, *drawing_.renderer, systemIo());
         ui::InterfaceSource source{game.renderer, game.io,           game.datFolder,  names,
                                    game.language, game.projectTexts, game.classicMap};
-        loadInterface(app, source, content_, false, assets);
+        loadInterface(app, source, assets);
         if (!c.commonSprites) std::filesystem::rename(aside, sprites);
         ASSERT_EQ(app.ui.spriteStore != nullptr, c.commonSprites) << capture.text();
         const bool withFont = std::string_view(c.fontName) == "02_dialog";
