@@ -16,10 +16,10 @@ constexpr size_t kTexturePathCapacity = 96;
 
 // The low three bits of a blend index: none, the first custom mode, blend,
 // the other three custom modes; 6 and 7 draw as the layer draws them.
-constexpr std::array<platform::BlendMode, 4> kSpriteCustomModes = platform::kCustomBlendModes;
+constexpr const std::array<platform::BlendMode, 4>& kCustom = platform::kCustomBlendModes;
 constexpr std::array<platform::BlendMode, 8> kBlendTable{
-    platform::BlendMode::None,  kSpriteCustomModes[0], platform::BlendMode::Blend,  kSpriteCustomModes[1],
-    kSpriteCustomModes[2],      kSpriteCustomModes[3], platform::BlendMode::Screen, platform::BlendMode::Additive,
+    platform::BlendMode::None, kCustom[0], platform::BlendMode::Blend,  kCustom[1],
+    kCustom[2],                kCustom[3], platform::BlendMode::Screen, platform::BlendMode::Additive,
 };
 
 } // namespace
