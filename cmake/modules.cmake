@@ -1,10 +1,32 @@
 include(${CMAKE_CURRENT_LIST_DIR}/unity.cmake)
 
-# One static library per source folder: every .cpp directly in the folder
-# belongs to it, so adding a file needs no build edit.
+# A concept of a module: a sub-folder whose files belong to the module's
+# library, with the sibling concepts it may include (USES). The module graph
+# check holds includes between sibling concepts to these lines as it holds
+# includes between modules to the qm_module lines. Declared before the module.
+function(qm_concept dir)
+  cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
+  get_filename_component(parent ${dir} DIRECTORY)
+  set_property(GLOBAL APPEND PROPERTY QM_CONCEPTS_${parent} ${dir})
+endfunction()
+
+# The concept sub-folders declared for a module folder (src/core gives
+# src/core/schema, ...), in the order of their lines.
+function(qm_concepts_of dir out)
+  get_property(concepts GLOBAL PROPERTY QM_CONCEPTS_${dir})
+  set(${out} ${concepts} PARENT_SCOPE)
+endfunction()
+
+# One static library per source folder: every .cpp directly in the folder or
+# in one of its concepts belongs to it, so adding a file needs no build edit.
 function(qm_module name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  set(globs ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  qm_concepts_of(${dir} concepts)
+  foreach(concept IN LISTS concepts)
+    list(APPEND globs ${PROJECT_SOURCE_DIR}/${concept}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "/${excluded}$")
   endforeach()
@@ -22,10 +44,18 @@ function(qm_module name dir)
   endif()
 endfunction()
 
-# One test program per tests/ folder, its cases labelled with the folder's name.
+# One test program per tests/ folder, its cases labelled with the folder's
+# name. The tests of a module's concepts sit in the same sub-folders under
+# tests/ as the code under src/, and build into the module's one program.
 function(qm_test_folder folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  set(globs ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  qm_concepts_of(src/${folder} concepts)
+  foreach(concept IN LISTS concepts)
+    string(REGEX REPLACE "^src/" "tests/" concept ${concept})
+    list(APPEND globs ${PROJECT_SOURCE_DIR}/${concept}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
   if(NOT sources)
     return()
   endif()

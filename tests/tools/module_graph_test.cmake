@@ -1,6 +1,8 @@
 # The module graph check on small source trees written here: a sound tree
 # passes; an upward include, an include of a sub-folder module from its
-# parent, and a cycle each fail with a line that names what is wrong.
+# parent, a cycle, an upward include between two concepts of one module, a
+# concept including its module's own folder and a cycle of concepts each fail
+# with a line that names what is wrong.
 #
 #   cmake -DCHECK=<check_module_graph.cmake> -DWORK=<scratch folder> -P module_graph_test.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -9,8 +11,20 @@ set(graph_build "
 # low at the bottom, its sub-folder above it, high on top
 qm_module(qm_low src/low DEPS Threads::Threads)
 qm_module(qm_low_sub src/low/sub DEPS qm_low PkgConfig::SDL2)
+# high's concepts, from the bottom
+qm_concept(src/high/base)
+qm_concept(src/high/middle USES base)
+qm_concept(src/high/top
+  USES middle)
 qm_module(qm_high src/high EXCLUDE main.cpp
   DEPS qm_low_sub)
+")
+set(concept_cycle_build "
+qm_module(qm_low src/low)
+qm_concept(src/high/base USES top)
+qm_concept(src/high/middle USES base)
+qm_concept(src/high/top USES middle)
+qm_module(qm_high src/high DEPS qm_low)
 ")
 set(cycle_build "
 qm_module(qm_low src/low DEPS qm_high)
@@ -20,14 +34,20 @@ qm_module(qm_high src/high DEPS qm_low_sub)
 set(sound_files
   "src/low/a.h=#include <vector>\n#include \"b.h\"\n"
   "src/low/sub/b.h=#include \"low/a.h\"\n"
-  "src/high/c.cpp=  #  include \"low/sub/b.h\"\n#include \"low/a.h\"\n#include \"high/c.h\"\n#include \"generated/x.h\"\n")
+  "src/high/c.cpp=  #  include \"low/sub/b.h\"\n#include \"low/a.h\"\n#include \"high/c.h\"\n#include \"generated/x.h\"\n#include \"high/top/t.h\"\n"
+  "src/high/base/b.h=#include \"low/a.h\"\n"
+  "src/high/middle/m.h=#include \"high/base/b.h\"\n"
+  "src/high/top/t.cpp=#include \"high/top/t.h\"\n#include \"high/base/b.h\"\n#include \"low/sub/b.h\"\n")
 
 # name | build text | extra file | expected exit (0 or 1) | expected line
 set(cases
-  "sound|graph_build||0|module graph: 3 modules without a cycle, 4 includes in 3 files"
+  "sound|graph_build||0|module graph: 3 modules and 3 concepts without a cycle, 10 includes in 6 files"
   "upward include|graph_build|src/low/up.cpp=#include \"high/c.h\"\n|1|src/low/up.cpp includes \"high/c.h\" of qm_high, which qm_low does not depend on"
   "parent includes its sub-folder|graph_build|src/low/down.h=#include \"low/sub/b.h\"\n|1|src/low/down.h includes \"low/sub/b.h\" of qm_low_sub, which qm_low does not depend on"
-  "cycle|cycle_build||1|module graph: cycle qm_low -> qm_high -> qm_low_sub -> qm_low")
+  "cycle|cycle_build||1|module graph: cycle qm_low -> qm_high -> qm_low_sub -> qm_low"
+  "upward include between concepts|graph_build|src/high/base/up.h=#include \"high/middle/m.h\"\n|1|src/high/base/up.h includes \"high/middle/m.h\" of concept src/high/middle, which concept src/high/base does not use"
+  "concept includes its module's folder|graph_build|src/high/top/up.h=#include \"high/c.h\"\n|1|src/high/top/up.h includes \"high/c.h\" of qm_high's own folder, which concept src/high/top sits below"
+  "cycle of concepts|concept_cycle_build||1|module graph: cycle src/high/base -> src/high/top -> src/high/middle ->")
 
 set(failures 0)
 set(index 0)
