@@ -5,7 +5,7 @@
 #include "classic/scene_executor.h"
 #include "core/world.h"
 #include "level/scriptlets.h"
-#include "loaders/dialog.h"
+#include "loaders/texts/dialog.h"
 #include "rules/rules_state.h"
 
 #include <cstdint>

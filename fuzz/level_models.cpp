@@ -6,7 +6,7 @@
 #include "level/model_cache.h"
 #include "level/model_frames.h"
 #include "level/smoothing_groups.h"
-#include "loaders/model.h"
+#include "loaders/graphics/model.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // name, reading entries and mapping their names to engine paths never crash.
 #include "memory_io.h"
 
-#include "loaders/archive.h"
-#include "loaders/classic_paths.h"
+#include "loaders/store/archive.h"
+#include "loaders/store/classic_paths.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 // The areas file reader on arbitrary text: every area it accepts has points,
 // each with its whole-number twin.
-#include "loaders/areas_file.h"
+#include "loaders/levels/areas_file.h"
 
 #include <cstdint>
 #include <cstdlib>

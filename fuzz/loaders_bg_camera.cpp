@@ -1,6 +1,6 @@
 // The background camera file reader on arbitrary text: it never fails, and
 // gives the depth fit or the camera, never both.
-#include "loaders/bg_camera.h"
+#include "loaders/levels/bg_camera.h"
 
 #include <cstdint>
 #include <cstdlib>

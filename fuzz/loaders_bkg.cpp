@@ -1,5 +1,5 @@
 // The background reader on arbitrary bytes.
-#include "loaders/bkg_picture.h"
+#include "loaders/graphics/bkg_picture.h"
 
 #include <cstdint>
 #include <cstdlib>

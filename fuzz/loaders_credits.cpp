@@ -1,6 +1,6 @@
 // The credits text lines on arbitrary bytes: every line lies inside the text
 // and its font is a digit.
-#include "loaders/credits_lines.h"
+#include "loaders/texts/credits_lines.h"
 
 #include <cstdint>
 #include <cstdlib>

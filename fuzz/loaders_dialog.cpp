@@ -1,7 +1,7 @@
 // The dialog reader on arbitrary text. The first byte picks the dialog name
 // (bit 0: the edition's skipping dialog), the second the language; the rest
 // is the file. Every voice name it makes has the voice file form.
-#include "loaders/dialog.h"
+#include "loaders/texts/dialog.h"
 
 #include <cstdint>
 #include <cstdlib>

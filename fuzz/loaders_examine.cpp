@@ -1,5 +1,5 @@
 // The examine-text reader on arbitrary text: it never fails.
-#include "loaders/examine_texts.h"
+#include "loaders/texts/examine_texts.h"
 
 #include <cstdint>
 #include <cstdlib>

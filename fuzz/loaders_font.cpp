@@ -1,8 +1,8 @@
 // The font readers on arbitrary bytes: a bitmap font, glyph metrics, and the
 // merge of two fonts (u32 length of the first, the first, the second), whose
 // result parses and holds every glyph of either.
-#include "loaders/bitmap_font.h"
-#include "loaders/font_metrics.h"
+#include "loaders/graphics/bitmap_font.h"
+#include "loaders/graphics/font_metrics.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The battle grid reader on arbitrary text: a grid it accepts has one 0 or 1
 // per cell and sides of at most 255.
-#include "loaders/grid_file.h"
+#include "loaders/levels/grid_file.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The string table parser on arbitrary bytes: never fails but for memory, and
 // every text it gives lies inside the input.
-#include "loaders/string_table.h"
+#include "loaders/texts/string_table.h"
 
 #include <cstdlib>
 

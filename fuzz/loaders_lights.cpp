@@ -1,5 +1,5 @@
 // The lights file reader on arbitrary text.
-#include "loaders/lights_file.h"
+#include "loaders/levels/lights_file.h"
 
 #include <cstdint>
 #include <cstdlib>

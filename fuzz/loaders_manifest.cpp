@@ -1,6 +1,6 @@
 // The manifest readers on arbitrary text: they never fail, every slice lies
 // inside the input, and the summary's texts stay within their limits.
-#include "loaders/manifest.h"
+#include "loaders/store/manifest.h"
 
 #include <cstdlib>
 

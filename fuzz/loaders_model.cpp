@@ -1,7 +1,7 @@
 // The model reader on arbitrary bytes, split into its three files (u32 mesh
 // length, u32 animation length, mesh, animations, bone frames); the whole
 // input also goes through the effect-description reader.
-#include "loaders/model.h"
+#include "loaders/graphics/model.h"
 
 #include <algorithm>
 #include <cstdint>

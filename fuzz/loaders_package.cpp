@@ -2,7 +2,7 @@
 // never crash and never allocate more than the file could hold.
 #include "memory_io.h"
 
-#include "loaders/package.h"
+#include "loaders/store/package.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // The paths file reader on arbitrary text.
-#include "loaders/paths_file.h"
+#include "loaders/levels/paths_file.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The quirks file reader on arbitrary text: every speaker row it accepts has
 // a two-letter lower-case code.
-#include "loaders/quirks.h"
+#include "loaders/texts/quirks.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The scriptlet readers on arbitrary text: the command file up to the first
 // NUL byte, the point file after it. Line numbers never run backwards.
-#include "loaders/scriptlet.h"
+#include "loaders/texts/scriptlet.h"
 
 #include <cstdint>
 #include <cstdlib>

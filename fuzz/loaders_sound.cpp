@@ -1,6 +1,6 @@
 // Sound decoding (WAV and MPEG audio) on arbitrary bytes: an error code or a
 // sound of one or two channels, a rate, and whole frames.
-#include "loaders/sound_decode.h"
+#include "loaders/sound/sound_decode.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 // The sprite reader on arbitrary bytes: the frame table, every frame decoded,
 // and the frame count from the head.
-#include "loaders/sprite.h"
+#include "loaders/graphics/sprite.h"
 
 #include <cstdint>
 #include <cstdlib>

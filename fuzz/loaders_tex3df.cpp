@@ -1,6 +1,6 @@
 // The 3df texture decoder on arbitrary bytes: the largest level and the mip
 // chain, whose levels halve down from the head's size.
-#include "loaders/tex3df.h"
+#include "loaders/graphics/tex3df.h"
 
 #include <cstdint>
 #include <cstdlib>

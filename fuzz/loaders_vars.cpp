@@ -1,6 +1,6 @@
 // The variables file parser on arbitrary bytes: never fails but for memory,
 // and every name and value lies inside the input.
-#include "loaders/vars_file.h"
+#include "loaders/texts/vars_file.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -1,6 +1,6 @@
 // The walk map reader on arbitrary bytes: a map it accepts has exactly its
 // cells, and its cells fill the file.
-#include "loaders/walk_map.h"
+#include "loaders/levels/walk_map.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The depth-picture reader on arbitrary bytes: the depth values and the grey
 // picture decoded straight from the stream agree.
-#include "loaders/depth_picture.h"
+#include "loaders/graphics/depth_picture.h"
 
 #include <cstdint>
 #include <cstdlib>

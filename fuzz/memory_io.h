@@ -2,7 +2,7 @@
 // without touching the disk. Every other file and folder is missing.
 #pragma once
 
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,8 +10,8 @@
 #include "core/cp1251.h"
 #include "fixtures/level_writer.h"
 #include "fixtures/archive_writer.h"
-#include "loaders/archive.h"
-#include "loaders/folder_walk.h"
+#include "loaders/store/archive.h"
+#include "loaders/store/folder_walk.h"
 #include "platform/files.h"
 #include "script/parser.h"
 

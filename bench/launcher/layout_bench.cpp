@@ -8,7 +8,7 @@
 #include "launcher/layout/layout.h"
 #include "launcher/text/faces.h"
 #include "launcher/text/font_atlas.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 
 #include "bench_rounds.h"
 #include "fixtures/counting_resource.h"

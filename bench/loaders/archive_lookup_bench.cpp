@@ -2,8 +2,8 @@
 // through the asset store, beside the linear scan of the directory that the
 // index replaces.
 #include "bench_folder.h"
-#include "loaders/archive.h"
-#include "loaders/asset_store.h"
+#include "loaders/store/archive.h"
+#include "loaders/store/asset_store.h"
 #include "platform/files.h"
 #include "platform/text.h"
 

@@ -2,7 +2,7 @@
 // folders of 2,000 entries each, where every component differs in case from
 // the name on disk, beside one open of the same file by its exact name.
 #include "bench_folder.h"
-#include "loaders/folder_walk.h"
+#include "loaders/store/folder_walk.h"
 #include "platform/files.h"
 
 #include <benchmark/benchmark.h>

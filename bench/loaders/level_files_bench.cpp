@@ -4,12 +4,12 @@
 // through the same store without parsing them.
 #include "bench_folder.h"
 #include "fixtures/level_writer.h"
-#include "loaders/archive.h"
-#include "loaders/asset_store.h"
-#include "loaders/dialog.h"
-#include "loaders/level_background.h"
-#include "loaders/level_geometry.h"
-#include "loaders/scriptlet.h"
+#include "loaders/store/archive.h"
+#include "loaders/store/asset_store.h"
+#include "loaders/texts/dialog.h"
+#include "loaders/levels/level_background.h"
+#include "loaders/levels/level_geometry.h"
+#include "loaders/texts/scriptlet.h"
 #include "platform/files.h"
 
 #include <benchmark/benchmark.h>

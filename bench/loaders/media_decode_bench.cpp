@@ -6,11 +6,11 @@
 #include "fixtures/model_writer.h"
 #include "fixtures/sprite_writer.h"
 #include "fixtures/tex3df_writer.h"
-#include "loaders/bkg_picture.h"
-#include "loaders/depth_picture.h"
-#include "loaders/model.h"
-#include "loaders/sprite.h"
-#include "loaders/tex3df.h"
+#include "loaders/graphics/bkg_picture.h"
+#include "loaders/graphics/depth_picture.h"
+#include "loaders/graphics/model.h"
+#include "loaders/graphics/sprite.h"
+#include "loaders/graphics/tex3df.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "app/archive_list.h"
 
-#include "loaders/archive.h"
-#include "loaders/file_kind.h"
+#include "loaders/store/archive.h"
+#include "loaders/graphics/file_kind.h"
 #include "platform/text.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // folder that holds at least one picture or sound, as paths relative to it.
 #pragma once
 
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/result.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/audio_seam.h"
 
-#include "loaders/media_paths.h"
+#include "loaders/store/media_paths.h"
 
 namespace qm::app {
 namespace {

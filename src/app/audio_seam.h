@@ -4,7 +4,7 @@
 
 #include "audio/mixer.h"
 #include "level/level_audio.h"
-#include "loaders/sound_source.h"
+#include "loaders/sound/sound_source.h"
 
 namespace qm::app {
 

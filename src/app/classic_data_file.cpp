@@ -1,7 +1,7 @@
 #include "app/classic_data_file.h"
 
-#include "loaders/classic_data.h"
-#include "loaders/kv_lines.h"
+#include "loaders/texts/classic_data.h"
+#include "loaders/texts/kv_lines.h"
 #include "platform/log.h"
 #include "platform/text.h"
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/battle_class.h"
-#include "loaders/io.h"
-#include "loaders/quirks.h"
+#include "loaders/store/io.h"
+#include "loaders/texts/quirks.h"
 #include "rules/tunables_file.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 #include "app/archive_list.h"
 #include "app/start_option.h"
 #include "app/windowed_run.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 
 namespace qm::app {
 

@@ -10,7 +10,7 @@
 #include "classic/classic_texts.h"
 #include "core/catalogue.h"
 #include "core/game_env_loader.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/result.h"
 
 #include <cstddef>

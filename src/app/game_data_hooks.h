@@ -7,7 +7,7 @@
 #include "classic/classic_data.h"
 #include "classic/project_data.h"
 #include "core/module_list.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "rules/rules_state.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "rules/classic_rules.h"
 #include "app/project_load.h"
-#include "loaders/dat_folder.h"
-#include "loaders/packages.h"
+#include "loaders/store/dat_folder.h"
+#include "loaders/store/packages.h"
 #include "launcher/project_messages.h"
 #include "platform/env.h"
 #include "platform/log.h"

@@ -6,9 +6,9 @@
 
 #include "app/classic_data_file.h"
 #include "core/game_env.h"
-#include "loaders/io.h"
-#include "loaders/manifest.h"
-#include "loaders/package.h"
+#include "loaders/store/io.h"
+#include "loaders/store/manifest.h"
+#include "loaders/store/package.h"
 #include "platform/result.h"
 #include "rules/rules_state.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/loop_platform.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/result.h"
 #include "platform/sdl/draw_types.h"
 

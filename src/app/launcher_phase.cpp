@@ -1,6 +1,6 @@
 #include "app/launcher_phase.h"
 
-#include "loaders/game_path.h"
+#include "loaders/store/game_path.h"
 #include "launcher/window_run.h"
 #include "platform/sdl/keyboard.h"
 

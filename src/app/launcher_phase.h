@@ -4,7 +4,7 @@
 
 #include "app/config/options.h"
 #include "app/config/settings.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/result.h"
 
 #include <cstddef>

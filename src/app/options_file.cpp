@@ -1,7 +1,7 @@
 #include "app/options_file.h"
 
 #include "app/saves_folder.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/text.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // shadows and gamma as "key number" lines, read once at start-up.
 #pragma once
 
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 
 #include <optional>
 #include <string>

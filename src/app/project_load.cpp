@@ -1,8 +1,8 @@
 #include "app/project_load.h"
 
 #include "app/project_sources.h"
-#include "loaders/manifest.h"
-#include "loaders/safe_path.h"
+#include "loaders/store/manifest.h"
+#include "loaders/store/safe_path.h"
 
 namespace qm::app {
 namespace {

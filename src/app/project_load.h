@@ -5,7 +5,7 @@
 
 #include "core/game_env.h"
 #include "app/game_folder.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/result.h"
 
 namespace qm::app {

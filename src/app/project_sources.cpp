@@ -1,6 +1,6 @@
 #include "app/project_sources.h"
 
-#include "loaders/manifest.h"
+#include "loaders/store/manifest.h"
 #include "platform/checked.h"
 #include "platform/text.h"
 

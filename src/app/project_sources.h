@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/game_env.h"
-#include "loaders/io.h"
-#include "loaders/package.h"
+#include "loaders/store/io.h"
+#include "loaders/store/package.h"
 #include "platform/result.h"
 
 #include <cstdint>

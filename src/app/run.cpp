@@ -5,7 +5,7 @@
 #include "app/config/options.h"
 #include "app/config/settings.h"
 #include "app/config/shell_log.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 
 namespace qm::app {
 namespace {

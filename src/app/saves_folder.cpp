@@ -1,6 +1,6 @@
 #include "app/saves_folder.h"
 
-#include "loaders/safe_path.h"
+#include "loaders/store/safe_path.h"
 #include "platform/env.h"
 #include "platform/log.h"
 #include "platform/text.h"

@@ -4,8 +4,8 @@
 
 #include "app/app.h"
 #include "app/config/options.h"
-#include "loaders/io.h"
-#include "loaders/sound_source.h"
+#include "loaders/store/io.h"
+#include "loaders/sound/sound_source.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "app/start_option.h"
 
 #include "launcher/start_option_messages.h"
-#include "loaders/safe_path.h"
+#include "loaders/store/safe_path.h"
 #include "platform/text.h"
 
 namespace qm::app {

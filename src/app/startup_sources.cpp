@@ -1,7 +1,7 @@
 #include "app/startup_sources.h"
 
 #include "classic/entity_install.h"
-#include "loaders/folder_walk.h"
+#include "loaders/store/folder_walk.h"
 #include "platform/log.h"
 
 #include <algorithm>

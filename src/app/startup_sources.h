@@ -8,7 +8,7 @@
 #include "app/game.h"
 #include "app/shutdown.h"
 #include "level/asset_caches.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/sdl/renderer.h"
 
 namespace qm::app {

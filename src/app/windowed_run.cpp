@@ -19,7 +19,7 @@
 #include "ui/viewer/entries.h"
 #include "ui/viewer/input.h"
 #include "ui/viewer/screen.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/checked.h"
 #include "platform/log.h"
 #include "platform/sdl/clock.h"

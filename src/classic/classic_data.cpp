@@ -2,11 +2,11 @@
 
 #include "classic/entity_scan.h"
 #include "classic/level_sprites.h"
-#include "loaders/archive.h"
-#include "loaders/asset_store.h"
-#include "loaders/folder_walk.h"
-#include "loaders/level_files.h"
-#include "loaders/path_buffer.h"
+#include "loaders/store/archive.h"
+#include "loaders/store/asset_store.h"
+#include "loaders/store/folder_walk.h"
+#include "loaders/store/level_files.h"
+#include "loaders/store/path_buffer.h"
 #include "platform/text.h"
 #include "script/text_writer.h"
 

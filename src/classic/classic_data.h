@@ -4,9 +4,9 @@
 #pragma once
 
 #include "classic/mods_folders.h"
-#include "loaders/game_data.h"
-#include "loaders/io.h"
-#include "loaders/quirks.h"
+#include "loaders/levels/game_data.h"
+#include "loaders/store/io.h"
+#include "loaders/texts/quirks.h"
 #include "rules/rules_state.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "classic/classic_texts.h"
 
-#include "loaders/archive.h"
+#include "loaders/store/archive.h"
 
 namespace qm::classic {
 

@@ -3,8 +3,8 @@
 // index that text 950 gives.
 #pragma once
 
-#include "loaders/io.h"
-#include "loaders/string_table.h"
+#include "loaders/store/io.h"
+#include "loaders/texts/string_table.h"
 
 #include <cstdint>
 #include <optional>

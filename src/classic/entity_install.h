@@ -5,7 +5,7 @@
 
 #include "classic/entity_scan.h"
 #include "core/catalogue.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/result.h"
 #include "rules/catalogue_view.h"
 #include "rules/rules_state.h"

@@ -1,7 +1,7 @@
 #include "classic/entity_scan.h"
 
 #include "classic/name_id.h"
-#include "loaders/archive.h"
+#include "loaders/store/archive.h"
 #include "platform/checked.h"
 #include "platform/text.h"
 #include "script/arena.h"

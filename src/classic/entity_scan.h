@@ -3,7 +3,7 @@
 // heroes) becomes a ClassicEntity with its classic id, for the entity table.
 #pragma once
 
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/result.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "classic/level_sprites.h"
 
-#include "loaders/level_files.h"
-#include "loaders/sprite.h"
+#include "loaders/store/level_files.h"
+#include "loaders/graphics/sprite.h"
 #include "platform/text.h"
 
 #include <array>

@@ -2,8 +2,8 @@
 // "levels/<level>/sprites/<name>.spr" through a provider's asset store.
 #pragma once
 
-#include "loaders/asset_store.h"
-#include "loaders/safe_path.h"
+#include "loaders/store/asset_store.h"
+#include "loaders/store/safe_path.h"
 
 #include <cstdint>
 #include <string_view>

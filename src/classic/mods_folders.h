@@ -3,8 +3,8 @@
 // script source of the same name, in the level's subfolder first.
 #pragma once
 
-#include "loaders/io.h"
-#include "loaders/safe_path.h"
+#include "loaders/store/io.h"
+#include "loaders/store/safe_path.h"
 
 #include <cstdint>
 #include <optional>

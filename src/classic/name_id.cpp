@@ -1,7 +1,7 @@
 #include "classic/name_id.h"
 
 #include "classic/lexer.h"
-#include "loaders/archive.h"
+#include "loaders/store/archive.h"
 #include "platform/text.h"
 
 #include <charconv>

@@ -2,7 +2,7 @@
 #include "classic/layer.h"
 #include "classic/parser.h"
 #include "classic/shared_files.h"
-#include "loaders/safe_path.h"
+#include "loaders/store/safe_path.h"
 #include "platform/text.h"
 #include "script/arena.h"
 #include "script/runtime.h"

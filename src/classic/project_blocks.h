@@ -6,9 +6,9 @@
 #pragma once
 
 #include "classic/scene_call.h"
-#include "loaders/dialog.h"
-#include "loaders/paths_file.h"
-#include "loaders/scriptlet.h"
+#include "loaders/texts/dialog.h"
+#include "loaders/levels/paths_file.h"
+#include "loaders/texts/scriptlet.h"
 #include "platform/result.h"
 #include "script/ast.h"
 

@@ -4,8 +4,8 @@
 #include "classic/project_blocks.h"
 #include "core/block_key.h"
 #include "core/cp1251.h"
-#include "loaders/asset_store.h"
-#include "loaders/level_files.h"
+#include "loaders/store/asset_store.h"
+#include "loaders/store/level_files.h"
 #include "platform/text.h"
 #include "script/checker.h"
 

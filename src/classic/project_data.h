@@ -5,9 +5,9 @@
 #pragma once
 
 #include "core/module_list.h"
-#include "loaders/game_data.h"
-#include "loaders/io.h"
-#include "loaders/package.h"
+#include "loaders/levels/game_data.h"
+#include "loaders/store/io.h"
+#include "loaders/store/package.h"
 
 #include <optional>
 #include <string_view>

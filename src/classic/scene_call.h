@@ -3,7 +3,7 @@
 // through the same executor as the classic game's scriptlet files.
 #pragma once
 
-#include "loaders/scriptlet.h"
+#include "loaders/texts/scriptlet.h"
 #include "platform/function_ref.h"
 #include "platform/result.h"
 

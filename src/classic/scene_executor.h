@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/world.h"
-#include "loaders/scriptlet.h"
+#include "loaders/texts/scriptlet.h"
 #include "platform/result.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 // number of its own; under the classic rules the classic table numbers it.
 #pragma once
 
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/result.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "core/camera_setup.h"
 
 #include "core/world.h"
-#include "loaders/game_data.h"
+#include "loaders/levels/game_data.h"
 #include "script/hook_families.h"
 #include "script/object.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/camera.h"
-#include "loaders/level_background.h"
+#include "loaders/levels/level_background.h"
 
 #include <optional>
 

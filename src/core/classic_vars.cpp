@@ -2,8 +2,8 @@
 
 #include "core/leading_float.h"
 #include "core/world.h"
-#include "loaders/game_data.h"
-#include "loaders/safe_path.h"
+#include "loaders/levels/game_data.h"
+#include "loaders/store/safe_path.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "script/names.h"

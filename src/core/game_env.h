@@ -4,9 +4,9 @@
 // without a loader the start-up answers NoProject.
 #pragma once
 
-#include "loaders/manifest.h"
-#include "loaders/io.h"
-#include "loaders/package.h"
+#include "loaders/store/manifest.h"
+#include "loaders/store/io.h"
+#include "loaders/store/package.h"
 #include "platform/result.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "core/block_merge.h"
 #include "core/required_rows.h"
-#include "loaders/dat_folder.h"
+#include "loaders/store/dat_folder.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/loader.h"

@@ -9,8 +9,8 @@
 #include "core/battle_starts.h"
 #include "core/game_env.h"
 #include "core/module_list.h"
-#include "loaders/io.h"
-#include "loaders/manifest.h"
+#include "loaders/store/io.h"
+#include "loaders/store/manifest.h"
 #include "platform/result.h"
 #include "rules/rules_state.h"
 

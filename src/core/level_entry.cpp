@@ -9,7 +9,7 @@
 #include "core/record_field.h"
 #include "core/schema.h"
 #include "core/world.h"
-#include "loaders/game_data.h"
+#include "loaders/levels/game_data.h"
 #include "platform/text.h"
 #include "script/hook_families.h"
 

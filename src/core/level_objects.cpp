@@ -8,7 +8,7 @@
 #include "core/level_population.h"
 #include "core/world.h"
 #include "core/world_objects.h"
-#include "loaders/game_data.h"
+#include "loaders/levels/game_data.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"

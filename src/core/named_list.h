@@ -2,8 +2,8 @@
 // the first entry whose name equals the one asked for, ignoring ASCII case.
 #pragma once
 
-#include "loaders/areas_file.h"
-#include "loaders/scriptlet.h"
+#include "loaders/levels/areas_file.h"
+#include "loaders/texts/scriptlet.h"
 #include "platform/text.h"
 
 #include <span>

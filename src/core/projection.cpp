@@ -1,8 +1,8 @@
 #include "core/projection.h"
 
 #include "core/world.h"
-#include "loaders/grid_file.h"
-#include "loaders/walk_map.h"
+#include "loaders/levels/grid_file.h"
+#include "loaders/levels/walk_map.h"
 #include "platform/checked.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"

@@ -4,7 +4,7 @@
 // camera and the mixer consume.
 #pragma once
 
-#include "loaders/scriptlet.h"
+#include "loaders/texts/scriptlet.h"
 #include "platform/result.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "core/scene_services.h"
 
-#include "loaders/dialog.h"
+#include "loaders/texts/dialog.h"
 
 namespace qm {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/world.h"
 
-#include "loaders/game_data.h"
+#include "loaders/levels/game_data.h"
 
 namespace qm {
 

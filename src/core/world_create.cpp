@@ -10,7 +10,7 @@
 #include "core/world_host.h"
 #include "core/world_modules.h"
 #include "core/world_start.h"
-#include "loaders/game_data.h"
+#include "loaders/levels/game_data.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"

@@ -1,7 +1,7 @@
 #include "core/world_host.h"
 
-#include "loaders/game_data.h"
-#include "loaders/safe_path.h"
+#include "loaders/levels/game_data.h"
+#include "loaders/store/safe_path.h"
 #include "platform/text.h"
 #include "script/arena.h"
 

@@ -12,7 +12,7 @@
 #include "core/party.h"
 #include "core/world.h"
 #include "core/world_create.h"
-#include "loaders/game_data.h"
+#include "loaders/levels/game_data.h"
 #include "platform/text.h"
 #include "script/hook_families.h"
 

@@ -1,10 +1,10 @@
 #include "launcher/game_folder.h"
 
-#include "loaders/archive.h"
-#include "loaders/dat_folder.h"
-#include "loaders/game_path.h"
-#include "loaders/manifest.h"
-#include "loaders/string_table.h"
+#include "loaders/store/archive.h"
+#include "loaders/store/dat_folder.h"
+#include "loaders/store/game_path.h"
+#include "loaders/store/manifest.h"
+#include "loaders/texts/string_table.h"
 #include "platform/files.h"
 #include "platform/utf8.h"
 

@@ -3,8 +3,8 @@
 // language, its videos, and the packages of the mods folders.
 #pragma once
 
-#include "loaders/io.h"
-#include "loaders/packages.h"
+#include "loaders/store/io.h"
+#include "loaders/store/packages.h"
 #include "platform/text.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "launcher/settings/settings.h"
 #include "launcher/status_text.h"
 #include "launcher/text/font_atlas.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/text.h"
 
 #include <array>

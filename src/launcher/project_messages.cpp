@@ -1,6 +1,6 @@
 #include "launcher/project_messages.h"
 
-#include "loaders/manifest.h"
+#include "loaders/store/manifest.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/sdl/locale.h"

@@ -2,7 +2,7 @@
 // engine, or the installed classic game it builds on is missing.
 #pragma once
 
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/error.h"
 
 #include <optional>

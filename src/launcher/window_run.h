@@ -5,7 +5,7 @@
 
 #include "launcher/settings/enums.h"
 #include "launcher/settings/settings.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/result.h"
 
 #include <cstdint>

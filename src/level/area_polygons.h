@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/named_list.h"
-#include "loaders/areas_file.h"
+#include "loaders/levels/areas_file.h"
 #include "platform/text.h"
 
 

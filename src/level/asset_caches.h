@@ -9,7 +9,7 @@
 #include "level/model_cache.h"
 #include "level/sprite_textures.h"
 #include "level/texture_cache.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/sdl/renderer.h"
 
 #include <memory>

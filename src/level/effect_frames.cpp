@@ -3,7 +3,7 @@
 #include "level/model_cache.h"
 #include "level/play_state.h"
 #include "level/texture_cache.h"
-#include "loaders/media_paths.h"
+#include "loaders/store/media_paths.h"
 #include "platform/text.h"
 
 #include <new>

@@ -2,7 +2,7 @@
 // rasteriser: loaded once per level and kept in the play state by name.
 #pragma once
 
-#include "loaders/rgba_image.h"
+#include "loaders/graphics/rgba_image.h"
 
 #include <string_view>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "core/camera.h"
 #include "core/projection.h"
 #include "level/view_records.h"
-#include "loaders/grid_file.h"
+#include "loaders/levels/grid_file.h"
 #include "platform/sdl/draw_types.h"
 #include "rules/tunables_lookup.h"
 

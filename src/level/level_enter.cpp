@@ -5,7 +5,7 @@
 #include "core/projection.h"
 #include "core/world.h"
 #include "level/level_music.h"
-#include "loaders/media_paths.h"
+#include "loaders/store/media_paths.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"
 

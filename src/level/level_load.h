@@ -5,8 +5,8 @@
 
 #include "level/level_audio.h"
 #include "level/play_state.h"
-#include "loaders/io.h"
-#include "loaders/walk_map.h"
+#include "loaders/store/io.h"
+#include "loaders/levels/walk_map.h"
 #include "platform/result.h"
 #include "platform/sdl/renderer.h"
 

@@ -1,6 +1,6 @@
 #include "level/level_music.h"
 
-#include "loaders/media_paths.h"
+#include "loaders/store/media_paths.h"
 #include "rules/media_rows.h"
 
 namespace qm::level {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/host.h"
-#include "loaders/model.h"
+#include "loaders/graphics/model.h"
 
 #include <cstdint>
 #include <string_view>

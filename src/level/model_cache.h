@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/world_create.h"
-#include "loaders/model.h"
+#include "loaders/graphics/model.h"
 #include "loaders/textures/model_source.h"
 #include "platform/result.h"
 

@@ -7,7 +7,7 @@
 
 #include "level/model_cache.h"
 #include "level/model_frames.h"
-#include "loaders/rgba_image.h"
+#include "loaders/graphics/rgba_image.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "classic/scene_executor.h"
 #include "core/host.h"
 #include "core/object_vars.h"
-#include "loaders/game_data.h"
+#include "loaders/levels/game_data.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"

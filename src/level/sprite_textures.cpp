@@ -2,7 +2,7 @@
 
 #include "level/model_cache.h"
 #include "level/texture_cache.h"
-#include "loaders/media_paths.h"
+#include "loaders/store/media_paths.h"
 #include "loaders/textures/texture_from_rgba.h"
 #include "platform/text.h"
 

@@ -3,7 +3,7 @@
 // serves the callers that keep their own pictures.
 #pragma once
 
-#include "loaders/rgba_image.h"
+#include "loaders/graphics/rgba_image.h"
 #include "loaders/textures/texture_source.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
 #include "level/sprite_textures.h"
 #include "level/texture_cache.h"
 #include "level/view_sdl.h"
-#include "loaders/media_paths.h"
+#include "loaders/store/media_paths.h"
 #include "loaders/textures/texture_from_rgba.h"
 #include "rules/rules_state.h"
 #include "script/hook_families.h"

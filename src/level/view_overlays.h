@@ -5,7 +5,7 @@
 
 #include "core/battle_state.h"
 #include "level/play_state.h"
-#include "loaders/grid_file.h"
+#include "loaders/levels/grid_file.h"
 #include "platform/result.h"
 #include "platform/sdl/draw_types.h"
 #include "platform/sdl/renderer.h"

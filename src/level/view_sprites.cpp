@@ -4,7 +4,7 @@
 #include "core/world.h"
 #include "level/upscale.h"
 #include "level/view_sdl.h"
-#include "loaders/media_paths.h"
+#include "loaders/store/media_paths.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "script/hook_families.h"

@@ -2,7 +2,7 @@
 
 #include "classic/layer.h"
 #include "level/scriptlets.h"
-#include "loaders/game_data.h"
+#include "loaders/levels/game_data.h"
 
 namespace qm::level {
 namespace {

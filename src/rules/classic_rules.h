@@ -2,7 +2,7 @@
 // tables in force, and the classic tunables file of the game folder read.
 #pragma once
 
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "rules/rules_state.h"
 #include "rules/tunables_file.h"
 

@@ -1,6 +1,6 @@
 #include "rules/tunables_file.h"
 
-#include "loaders/kv_lines.h"
+#include "loaders/texts/kv_lines.h"
 #include "platform/checked.h"
 #include "platform/numbers.h"
 #include "platform/text.h"

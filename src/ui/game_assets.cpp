@@ -1,9 +1,9 @@
 #include "ui/game_assets.h"
 
-#include "loaders/classic_paths.h"
+#include "loaders/store/classic_paths.h"
 #include "ui/interface_assets.h"
-#include "loaders/font_names.h"
-#include "loaders/safe_path.h"
+#include "loaders/graphics/font_names.h"
+#include "loaders/store/safe_path.h"
 #include "loaders/textures/textures_load.h"
 #include "platform/sdl/clock.h"
 #include "platform/text.h"

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "core/text_map.h"
-#include "loaders/asset_store.h"
-#include "loaders/bitmap_font.h"
-#include "loaders/credits_lines.h"
-#include "loaders/io.h"
+#include "loaders/store/asset_store.h"
+#include "loaders/graphics/bitmap_font.h"
+#include "loaders/texts/credits_lines.h"
+#include "loaders/store/io.h"
 #include "loaders/textures/texture_font.h"
 #include "loaders/textures/texture_set.h"
 #include "platform/result.h"

@@ -1,8 +1,8 @@
 #include "ui/interface_assets.h"
 
-#include "loaders/archive.h"
-#include "loaders/font_names.h"
-#include "loaders/safe_path.h"
+#include "loaders/store/archive.h"
+#include "loaders/graphics/font_names.h"
+#include "loaders/store/safe_path.h"
 #include "loaders/textures/texture_from_rgba.h"
 #include "loaders/textures/textures_load.h"
 #include "ui/panel_picture.h"

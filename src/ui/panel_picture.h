@@ -3,7 +3,7 @@
 // origin is built in.
 #pragma once
 
-#include "loaders/rgba_image.h"
+#include "loaders/graphics/rgba_image.h"
 #include "platform/result.h"
 
 #include <cstdint>

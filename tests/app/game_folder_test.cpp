@@ -6,7 +6,7 @@
 #include "fixtures/bytes.h"
 #include "fixtures/project_writer.h"
 #include "fixtures/sample_game.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/log.h"
 #include "platform/sdl/message_box.h"
 #include "platform/text.h"

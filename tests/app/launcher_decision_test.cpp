@@ -3,7 +3,7 @@
 #include "app/config/settings_text.h"
 #include "fixtures/sample_game.h"
 #include "launcher/launcher.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/sdl/events.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"

@@ -2,7 +2,7 @@
 // archive named on the command line.
 #include "app/options_file.h"
 #include "app/saves_folder.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "loaders/recording_io.h"
 #include "platform/log.h"
 

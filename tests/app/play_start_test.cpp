@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "app/play_start.h"
 #include "app/stand_in_mixer.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 
 #include "loop_fakes.h"
 #include "support/temp_dir.h"

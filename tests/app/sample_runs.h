@@ -7,9 +7,9 @@
 #include "app/config/settings.h"
 #include "app/game.h"
 #include "app/gamma.h"
-#include "loaders/archive.h"
-#include "loaders/io.h"
-#include "loaders/rgba_image_decode.h"
+#include "loaders/store/archive.h"
+#include "loaders/store/io.h"
+#include "loaders/graphics/rgba_image_decode.h"
 
 #include "fixtures/archive_writer.h"
 #include "fixtures/sample_game.h"

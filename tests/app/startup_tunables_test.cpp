@@ -2,7 +2,7 @@
 #include "app/startup_tunables.h"
 #include "level/grid_reveal.h"
 
-#include "loaders/sound_source.h"
+#include "loaders/sound/sound_source.h"
 #include "rules/tunable_table.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "ui/viewer/screen.h"
 #include "fixtures/archive_writer.h"
 #include "fixtures/sprite_writer.h"
-#include "loaders/rgba_image_decode.h"
+#include "loaders/graphics/rgba_image_decode.h"
 #include "platform/log.h"
 
 #include "png_file.h"

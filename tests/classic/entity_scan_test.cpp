@@ -7,7 +7,7 @@
 #include "fixtures/classic_writer.h"
 #include "fixtures/large_game.h"
 #include "fixtures/sample_game.h"
-#include "loaders/archive.h"
+#include "loaders/store/archive.h"
 #include "platform/checked.h"
 #include "platform/files.h"
 #include "script/text_writer.h"

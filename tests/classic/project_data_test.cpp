@@ -6,7 +6,7 @@
 #include "core/game_env_loader.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
-#include "loaders/manifest.h"
+#include "loaders/store/manifest.h"
 #include "support/sample_project_env.h"
 
 #include <gtest/gtest.h>

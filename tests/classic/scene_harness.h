@@ -6,7 +6,7 @@
 
 #include "classic/scene_executor.h"
 #include "core/world_harness.h"
-#include "loaders/dialog.h"
+#include "loaders/texts/dialog.h"
 
 #include <cmath>
 #include <deque>

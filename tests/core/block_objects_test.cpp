@@ -7,7 +7,7 @@
 #include "core/class_chain.h"
 #include "core/class_loading.h"
 #include "core/host.h"
-#include "loaders/game_data.h"
+#include "loaders/levels/game_data.h"
 
 #include <gtest/gtest.h>
 

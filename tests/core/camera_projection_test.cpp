@@ -4,8 +4,8 @@
 
 #include "core/camera_setup.h"
 #include "core/projection.h"
-#include "loaders/grid_file.h"
-#include "loaders/walk_map.h"
+#include "loaders/levels/grid_file.h"
+#include "loaders/levels/walk_map.h"
 
 #include <gtest/gtest.h>
 

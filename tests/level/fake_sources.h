@@ -2,7 +2,7 @@
 // the names asked for, in order (the model side is model_fakes.h).
 #pragma once
 
-#include "loaders/rgba_image.h"
+#include "loaders/graphics/rgba_image.h"
 #include "loaders/textures/texture_source.h"
 
 #include <map>

@@ -4,7 +4,7 @@
 
 #include "level/level_load.h"
 #include "level/play_state.h"
-#include "loaders/walk_map.h"
+#include "loaders/levels/walk_map.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "fixtures/level_writer.h"
-#include "loaders/asset_store.h"
-#include "loaders/safe_path.h"
+#include "loaders/store/asset_store.h"
+#include "loaders/store/safe_path.h"
 #include "store_folder.h"
 
 #include <gtest/gtest.h>

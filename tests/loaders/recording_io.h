@@ -2,7 +2,7 @@
 // touch, so tests can show what a lookup opened (and what it did not).
 #pragma once
 
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // read back from an RgbaImage.
 #pragma once
 
-#include "loaders/rgba_image.h"
+#include "loaders/graphics/rgba_image.h"
 
 #include <array>
 #include <ostream>

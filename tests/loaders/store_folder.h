@@ -4,7 +4,7 @@
 
 #include "fixtures/archive_writer.h"
 #include "fixtures/package_writer.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 // The classic tunables file: records, key bytes, the lines' grammar, and the
 // start-up's read, which keeps the tunables when the file is damaged.
 #include "fixtures/tunables_writer.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "rules/classic_rules.h"

@@ -7,7 +7,7 @@
 #include "core/game_env_loader.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
-#include "loaders/manifest.h"
+#include "loaders/store/manifest.h"
 #include "platform/log.h"
 #include "support/temp_dir.h"
 

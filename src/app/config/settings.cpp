@@ -1,9 +1,9 @@
 #include "app/config/settings.h"
 
-#include "loaders/game_path.h"
+#include "loaders/store/game_path.h"
 #include "app/config/settings_text.h"
 #include "platform/env.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/files.h"
 #include "platform/log.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "launcher/settings/settings.h"
-#include "loaders/io.h"
+#include "loaders/store/io.h"
 #include "platform/error.h"
 #include "platform/text.h"
 

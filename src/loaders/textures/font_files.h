@@ -3,10 +3,10 @@
 // fonts, read once per run from the classic archives.
 #pragma once
 
-#include "loaders/asset_store.h"
-#include "loaders/bitmap_font.h"
-#include "loaders/font_names.h"
-#include "loaders/io.h"
+#include "loaders/store/asset_store.h"
+#include "loaders/graphics/bitmap_font.h"
+#include "loaders/graphics/font_names.h"
+#include "loaders/store/io.h"
 
 #include <cstdint>
 #include <optional>

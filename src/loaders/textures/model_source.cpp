@@ -1,6 +1,6 @@
 #include "loaders/textures/model_source.h"
 
-#include "loaders/path_buffer.h"
+#include "loaders/store/path_buffer.h"
 
 namespace qm {
 namespace {

@@ -3,7 +3,7 @@
 // effect's description (its textures and blend kind).
 #pragma once
 
-#include "loaders/model.h"
+#include "loaders/graphics/model.h"
 #include "loaders/textures/model_source_context.h"
 #include "platform/result.h"
 

@@ -3,8 +3,8 @@
 // under "models/", "effects/" and "textures/" resolve inside the archives.
 #pragma once
 
-#include "loaders/asset_store.h"
-#include "loaders/io.h"
+#include "loaders/store/asset_store.h"
+#include "loaders/store/io.h"
 #include "platform/result.h"
 
 #include <memory>

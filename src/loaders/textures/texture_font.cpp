@@ -1,6 +1,6 @@
 #include "loaders/textures/texture_font.h"
 
-#include "loaders/font_names.h"
+#include "loaders/graphics/font_names.h"
 #include "loaders/textures/textures_load.h"
 
 #include <string>

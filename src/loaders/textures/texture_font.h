@@ -2,8 +2,8 @@
 // and an optional language variant, each pass with its own 3df glyph page.
 #pragma once
 
-#include "loaders/asset_store.h"
-#include "loaders/font_metrics.h"
+#include "loaders/store/asset_store.h"
+#include "loaders/graphics/font_metrics.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
 

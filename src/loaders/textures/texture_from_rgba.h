@@ -3,7 +3,7 @@
 // SDL failure written to the log.
 #pragma once
 
-#include "loaders/rgba_image.h"
+#include "loaders/graphics/rgba_image.h"
 #include "platform/result.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"

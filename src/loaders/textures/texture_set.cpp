@@ -1,8 +1,8 @@
 #include "loaders/textures/texture_set.h"
 
-#include "loaders/file_kind.h"
-#include "loaders/rgba_image_decode.h"
-#include "loaders/sprite.h"
+#include "loaders/graphics/file_kind.h"
+#include "loaders/graphics/rgba_image_decode.h"
+#include "loaders/graphics/sprite.h"
 #include "loaders/textures/texture_from_rgba.h"
 
 namespace qm {

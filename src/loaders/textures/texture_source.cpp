@@ -1,7 +1,7 @@
 #include "loaders/textures/texture_source.h"
 
-#include "loaders/media_paths.h"
-#include "loaders/tex3df.h"
+#include "loaders/store/media_paths.h"
+#include "loaders/graphics/tex3df.h"
 
 namespace qm {
 namespace {

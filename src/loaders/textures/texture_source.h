@@ -3,7 +3,7 @@
 // failure answers none; the cache draws without the texture.
 #pragma once
 
-#include "loaders/rgba_image.h"
+#include "loaders/graphics/rgba_image.h"
 #include "loaders/textures/model_source_context.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "loaders/textures/textures_load.h"
 
-#include "loaders/media_paths.h"
-#include "loaders/tex3df.h"
+#include "loaders/store/media_paths.h"
+#include "loaders/graphics/tex3df.h"
 #include "loaders/textures/texture_from_rgba.h"
 
 namespace qm::textures {

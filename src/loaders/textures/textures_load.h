@@ -2,7 +2,7 @@
 // made with linear scaling: the 3D menu's pictures and the texture fonts' pages.
 #pragma once
 
-#include "loaders/asset_store.h"
+#include "loaders/store/asset_store.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
 

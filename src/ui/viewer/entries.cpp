@@ -1,7 +1,7 @@
 #include "ui/viewer/entries.h"
 
-#include "loaders/file_kind.h"
-#include "loaders/rgba_image_decode.h"
+#include "loaders/graphics/file_kind.h"
+#include "loaders/graphics/rgba_image_decode.h"
 #include "platform/log.h"
 
 #include <limits>

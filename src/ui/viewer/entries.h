@@ -6,8 +6,8 @@
 
 #include "ui/view_state.h"
 #include "level/level_session.h"
-#include "loaders/archive.h"
-#include "loaders/io.h"
+#include "loaders/store/archive.h"
+#include "loaders/store/io.h"
 #include "platform/result.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"

@@ -3,9 +3,9 @@
 #include "loaders/textures/textures_load.h"
 
 #include "fixtures/sentinel_mount.h"
-#include "loaders/asset_store.h"
+#include "loaders/store/asset_store.h"
 #include "loaders/hostile_names.h"
-#include "loaders/media_paths.h"
+#include "loaders/store/media_paths.h"
 #include "loaders/recording_io.h"
 #include "renderer_fixture.h"
 #include "support/temp_dir.h"

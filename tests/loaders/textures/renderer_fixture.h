@@ -2,7 +2,7 @@
 // read-back of a texture's pixels through a render target.
 #pragma once
 
-#include "loaders/rgba_image.h"
+#include "loaders/graphics/rgba_image.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
 #include "platform/sdl/window.h"

@@ -1,6 +1,6 @@
 // Textures made from decoded pixels hold exactly those pixels, blend by alpha
 // and sample nearest (or linearly); a picture SDL cannot hold is a logged Sdl.
-#include "loaders/tex3df.h"
+#include "loaders/graphics/tex3df.h"
 #include "loaders/textures/texture_from_rgba.h"
 #include "platform/log.h"
 #include "renderer_fixture.h"

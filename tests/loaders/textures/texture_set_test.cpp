@@ -1,6 +1,6 @@
 // A picture file becomes one texture per sprite frame or one for any other
 // picture, with its pixels kept on request; every failure leaves nothing.
-#include "loaders/sprite.h"
+#include "loaders/graphics/sprite.h"
 #include "loaders/textures/texture_set.h"
 #include "renderer_fixture.h"
 

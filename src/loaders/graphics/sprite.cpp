@@ -1,0 +1,160 @@
+#include "loaders/graphics/sprite.h"
+
+#include "loaders/store/read_le.h"
+#include "platform/checked.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qm::spr1 {
+namespace {
+
+constexpr size_t kTableStart = 12;
+constexpr size_t kEntrySize = 8;
+
+bool hasMagic(std::span<const uint8_t> bytes) { return std::memcmp(bytes.data(), "spr1", 4) == 0; }
+
+// Writes every pixel: the keyed ones as (0, 0, 0, 0).
+void decodeRaw(const SpriteFrame& frame, RgbaImage& image)
+{
+    const uint8_t* data = frame.data.data();
+    const uint32_t key = readU32(data);
+    const uint8_t* words = data + 4;
+    const size_t count = size_t{frame.width} * frame.height;
+    uint8_t* out = image.pixels.data();
+    rgba::fromRgb565Words(words, out, count);
+    if (key > 0xFFFF) return;
+    for (size_t k = 0; k < count; ++k)
+        if (readU16(words + 2 * k) == key) rgba::store(out + 4 * k, 0);
+}
+
+// Walks a run-coded frame row by row with every check. With Write it also
+// paints the runs into `out` (width × height × 4 bytes), skips as (0, 0, 0, 0):
+// a whole frame writes every pixel exactly once. Without Write it only proves
+// that the frame is whole.
+template <bool Write>
+Status walkRuns(const SpriteFrame& frame, uint8_t* out)
+{
+    const uint8_t* data = frame.data.data();
+    const size_t length = frame.data.size();
+    const uint32_t width = frame.width;
+    size_t position = 0;
+    for (uint32_t row = 0; row < frame.height; ++row) {
+        if (length - position < 2) return Error::Truncated;
+        const size_t words = readU16(data + position);
+        const size_t rowEnd = position + words * 2;
+        if (rowEnd > length) return Error::Truncated;
+        if (words < 2) return Error::BadFrame;
+        uint8_t* rowOut = Write ? out + size_t{row} * width * 4 : nullptr;
+        size_t at = position + 2;
+        uint32_t x = 0;
+        for (;;) {
+            if (rowEnd - at < 2) return Error::BadFrame;
+            const uint16_t control = readU16(data + at);
+            at += 2;
+            if (control == 0) {
+                if (at != rowEnd || x != width) return Error::BadFrame;
+                break;
+            }
+            const uint32_t count = control & 0x3FFF;
+            const uint32_t kind = control >> 14;
+            if (kind == 1 || count > width - x) return Error::BadFrame;
+            if (kind == 0) {
+                if constexpr (Write) rgba::fill(rowOut + 4 * x, 0, count);
+            } else if (kind == 2) {
+                if (rowEnd - at < 2) return Error::BadFrame;
+                if constexpr (Write) rgba::fill(rowOut + 4 * x, rgba::fromRgb565(readU16(data + at)), count);
+                at += 2;
+            } else if (kind == 3) {
+                if ((rowEnd - at) / 2 < count) return Error::BadFrame;
+                if constexpr (Write) rgba::fromRgb565Words(data + at, rowOut + 4 * x, count);
+                at += size_t{count} * 2;
+            }
+            x += count;
+        }
+        position = rowEnd;
+    }
+    if (position != length) return Error::BadFrame;
+    return success();
+}
+
+// The fewest bytes a whole run-coded frame of this size takes: per row its
+// length word, one control word per 16,383 pixels and the end word.
+uint64_t smallestRunFrame(uint32_t width, uint32_t height)
+{
+    const uint64_t runsPerRow = (uint64_t{width} + 0x3FFE) / 0x3FFF;
+    return uint64_t{height} * 2 * (2 + runsPerRow);
+}
+
+} // namespace
+
+Result<std::vector<SpriteFrame>> parseFrames(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < 16) return Error::Truncated;
+    if (!hasMagic(bytes)) return Error::BadMagic;
+    const uint64_t length = bytes.size();
+    const uint64_t count = readU32(bytes.data() + 8);
+    if (count == 0) return Error::Truncated;
+    const uint64_t tableEnd = kTableStart + kEntrySize * count;
+    const uint64_t firstOffset = readU32(bytes.data() + kTableStart);
+    // The table lies before the first frame, so this also bounds the count by the data.
+    if (firstOffset < tableEnd || firstOffset > length) return Error::Truncated;
+
+    std::vector<SpriteFrame> frames;
+    frames.reserve(static_cast<size_t>(count));
+    for (uint64_t k = 0; k < count; ++k) {
+        const uint8_t* entry = bytes.data() + kTableStart + kEntrySize * k;
+        const uint64_t offset = readU32(entry);
+        const uint64_t end = k + 1 < count ? readU32(entry + kEntrySize) : length;
+        if (end < offset || end > length) return Error::Truncated;
+        const uint16_t widthWord = readU16(entry + 4);
+        SpriteFrame frame;
+        frame.data = bytes.subspan(static_cast<size_t>(offset), static_cast<size_t>(end - offset));
+        frame.width = widthWord & 0x7FFF;
+        frame.height = readU16(entry + 6);
+        frame.raw = (widthWord >> 15) != 0;
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+Result<RgbaImage> decodeFrame(const SpriteFrame& frame)
+{
+    if (frame.raw) {
+        if (frame.data.size() != uint64_t{frame.width} * 2 * frame.height + 4) return Error::BadFrame;
+        QM_TRY_ASSIGN(RgbaImage image, RgbaImage::forOverwrite(frame.width, frame.height));
+        decodeRaw(frame, image);
+        return image;
+    }
+    // A frame too short for its size even at the largest expansion, or one
+    // past the largest picture, is walked without writing: that gives its
+    // error (or proves it whole and merely too large) before any allocation.
+    const uint64_t pixels = uint64_t{frame.width} * frame.height;
+    if (frame.data.size() < smallestRunFrame(frame.width, frame.height) || pixels > kMaxImagePixels) {
+        QM_TRY(walkRuns<false>(frame, nullptr));
+        return Error::OutOfMemory;
+    }
+    QM_TRY_ASSIGN(RgbaImage image, RgbaImage::forOverwrite(frame.width, frame.height));
+    QM_TRY(walkRuns<true>(frame, image.pixels.data()));
+    return image;
+}
+
+Result<std::vector<RgbaImage>> decodeFrames(std::span<const uint8_t> bytes)
+{
+    QM_TRY_ASSIGN(const std::vector<SpriteFrame> frames, parseFrames(bytes));
+    std::vector<RgbaImage> images;
+    images.reserve(frames.size());
+    for (const SpriteFrame& frame : frames) {
+        QM_TRY_ASSIGN(RgbaImage image, decodeFrame(frame));
+        images.push_back(std::move(image));
+    }
+    return images;
+}
+
+uint32_t frameCountFromHead(std::span<const uint8_t> head)
+{
+    if (head.size() != 12 || !hasMagic(head)) return 0;
+    return std::min<uint32_t>(readU32(head.data() + 8), 2147483647u);
+}
+
+} // namespace qm::spr1
