@@ -5,7 +5,7 @@
 #include "classic/compiler.h"
 #include "classic/layer.h"
 #include "classic/registry.h"
-#include "script/runtime.h"
+#include "script/runtime/runtime.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // table knows becomes one of its classic names.
 #include "classic/project_blocks.h"
 #include "classic/scene_commands.h"
-#include "script/parser.h"
+#include "script/front/parser.h"
 
 #include <algorithm>
 #include <cstdint>

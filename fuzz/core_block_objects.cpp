@@ -11,7 +11,7 @@
 #include "fixtures/memory_game_data.h"
 #include "platform/log.h"
 #include "rules/rules_state.h"
-#include "script/checker.h"
+#include "script/checker/checker.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "core/block_merge.h"
 #include "core/catalogue.h"
 #include "platform/log.h"
-#include "script/parser.h"
+#include "script/front/parser.h"
 
 #include <cstdint>
 #include <cstdlib>

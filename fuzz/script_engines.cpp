@@ -5,7 +5,7 @@
 // bounded cost estimate is too high (no while loops, for loops over literal
 // ranges or lists, no recursion) is skipped, so every run ends quickly; the
 // runtime's memory is bounded and a run out of memory is not compared.
-#include "../tests/script/runtime_harness.h"
+#include "../tests/script/runtime/runtime_harness.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The script lexer on arbitrary bytes: it ends at end of file or with one of
 // its three errors, and every token is an in-order slice of the source.
-#include "script/lexer.h"
+#include "script/front/lexer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The script parser on arbitrary bytes, as a project source and as a
 // foundation text: a tree or one diagnostic, never a crash; a tree is walked
 // whole by the printer, and its spans lie inside the source.
-#include "script/parser.h"
-#include "script/tree_print.h"
+#include "script/front/parser.h"
+#include "script/front/tree_print.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -8,8 +8,8 @@
 #include "classic/name_id.h"
 #include "classic/parser.h"
 #include "lua_reference.h"
-#include "script/parser.h"
-#include "script/runtime.h"
+#include "script/front/parser.h"
+#include "script/runtime/runtime.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 #include "loaders/store/archive.h"
 #include "loaders/store/folder_walk.h"
 #include "platform/files.h"
-#include "script/parser.h"
+#include "script/front/parser.h"
 
 #include <benchmark/benchmark.h>
 

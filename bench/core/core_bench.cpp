@@ -9,8 +9,8 @@
 #include "core/cp1251.h"
 #include "fixtures/counting_resource.h"
 #include "platform/log.h"
-#include "script/checker.h"
-#include "script/parser.h"
+#include "script/checker/checker.h"
+#include "script/front/parser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // (goal: within 4x). The ratio is printed as x_unordered_map.
 #include "core/natives.h"
 
-#include "script/names.h"
-#include "script/runtime.h"
+#include "script/values/names.h"
+#include "script/runtime/runtime.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,8 +17,8 @@
 #include "fixtures/memory_game_data.h"
 #include "platform/log.h"
 #include "rules/rules_state.h"
-#include "script/checker.h"
-#include "script/parser.h"
+#include "script/checker/checker.h"
+#include "script/front/parser.h"
 
 #include "bench_rounds.h"
 

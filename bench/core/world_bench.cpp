@@ -8,7 +8,7 @@
 #include "fixtures/counting_resource.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include "bench_rounds.h"
 

@@ -10,7 +10,7 @@
 #include "level/texture_cache.h"
 #include "level/view_level.h"
 #include "rules/row_tables.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include <benchmark/benchmark.h>
 

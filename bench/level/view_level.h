@@ -11,7 +11,7 @@
 #include "platform/sdl/texture.h"
 #include "platform/sdl/window.h"
 #include "rules/rules_state.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "core/world_objects.h"
 #include "level/world_tick.h"
 #include "rules/rules_state.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include <benchmark/benchmark.h>
 

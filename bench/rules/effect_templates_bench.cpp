@@ -6,7 +6,7 @@
 #include "fixtures/rule_rows.h"
 #include "rules/effect_templates.h"
 #include "rules/row_store.h"
-#include "script/parser.h"
+#include "script/front/parser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "platform/text.h"
 #include "rules/lookups.h"
 #include "rules/row_store.h"
-#include "script/parser.h"
+#include "script/front/parser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "rules/loader.h"
 #include "rules/row_store.h"
 #include "rules/setting_tables.h"
-#include "script/parser.h"
+#include "script/front/parser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,14 +6,14 @@
 // functions, natives with a named argument) run by the interpreter, beside
 // the same programs in Lua 5.4.
 #include "lua_reference.h"
-#include "../../tests/script/check_harness.h"
+#include "../../tests/script/checker/check_harness.h"
 #include "platform/text.h"
-#include "script/checker.h"
-#include "script/checker_passes.h"
-#include "script/foundation.h"
-#include "script/parser.h"
-#include "script/runtime.h"
-#include "script/traits.h"
+#include "script/checker/checker.h"
+#include "script/checker/checker_passes.h"
+#include "script/traits/foundation.h"
+#include "script/front/parser.h"
+#include "script/runtime/runtime.h"
+#include "script/traits/traits.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 // strings, lists and records, and reports the memory the runtime holds
 // before and after: it must stay flat.
 #include "lua_reference.h"
-#include "../../tests/script/runtime_harness.h"
+#include "../../tests/script/runtime/runtime_harness.h"
 #include "fixtures/counting_resource.h"
 
 #include <benchmark/benchmark.h>

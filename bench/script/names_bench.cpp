@@ -1,6 +1,6 @@
 // The name table's intern and find beside a std::unordered_map from
 // lower-cased std::string to id, the obvious way to write the same table.
-#include "script/names.h"
+#include "script/values/names.h"
 
 #include "platform/text.h"
 

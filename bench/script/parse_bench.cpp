@@ -1,7 +1,7 @@
 // Lexing and parsing of a generated 1 MB script source, beside a memchr scan
 // that counts its line feeds: the least any reader of every byte must pay.
-#include "script/lexer.h"
-#include "script/parser.h"
+#include "script/front/lexer.h"
+#include "script/front/parser.h"
 
 #include <benchmark/benchmark.h>
 

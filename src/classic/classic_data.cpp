@@ -8,7 +8,7 @@
 #include "loaders/store/level_files.h"
 #include "loaders/store/path_buffer.h"
 #include "platform/text.h"
-#include "script/text_writer.h"
+#include "script/values/text_writer.h"
 
 #include <array>
 #include <optional>

@@ -3,7 +3,7 @@
 // constancy), which decides between the interpreter's typed operators and the
 // classic operator forms.
 #include "classic/compiler_state.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 namespace qm::classic {
 

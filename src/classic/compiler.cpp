@@ -6,7 +6,7 @@
 #include "classic/lexer.h"
 #include "classic/name_map.h"
 #include "platform/text.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <limits>
 

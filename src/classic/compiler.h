@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/result.h"
-#include "script/classic_compiler.h"
+#include "script/runtime/classic_compiler.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,8 +4,8 @@
 
 #include "classic/layer.h"
 #include "classic/tree.h"
-#include "script/ast_decl.h"
-#include "script/runtime.h"
+#include "script/front/ast_decl.h"
+#include "script/runtime/runtime.h"
 
 #include <optional>
 #include <unordered_map>

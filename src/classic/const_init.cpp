@@ -4,7 +4,7 @@
 
 #include "classic/layer.h"
 #include "classic/registry.h"
-#include "script/runtime.h"
+#include "script/runtime/runtime.h"
 
 #include <new>
 

@@ -4,8 +4,8 @@
 #include "loaders/store/archive.h"
 #include "platform/checked.h"
 #include "platform/text.h"
-#include "script/arena.h"
-#include "script/text_writer.h"
+#include "script/values/arena.h"
+#include "script/values/text_writer.h"
 
 #include <array>
 

@@ -5,8 +5,8 @@
 #include "classic/compiler.h"
 #include "classic/name_map.h"
 #include "classic/registry.h"
-#include "script/arena.h"
-#include "script/runtime.h"
+#include "script/values/arena.h"
+#include "script/runtime/runtime.h"
 
 #include <new>
 

@@ -3,8 +3,8 @@
 
 #include "classic/layer.h"
 #include "classic/tree.h"
-#include "script/arena.h"
-#include "script/runtime.h"
+#include "script/values/arena.h"
+#include "script/runtime/runtime.h"
 
 #include <vector>
 

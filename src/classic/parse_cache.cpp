@@ -4,8 +4,8 @@
 #include "classic/shared_files.h"
 #include "loaders/store/safe_path.h"
 #include "platform/text.h"
-#include "script/arena.h"
-#include "script/runtime.h"
+#include "script/values/arena.h"
+#include "script/runtime/runtime.h"
 
 #include <new>
 

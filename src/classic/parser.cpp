@@ -1,7 +1,7 @@
 #include "classic/parser.h"
 
 #include "classic/lexer.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <charconv>
 #include <optional>

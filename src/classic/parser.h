@@ -4,7 +4,7 @@
 
 #include "classic/tree.h"
 #include "platform/result.h"
-#include "script/script_error.h"
+#include "script/values/script_error.h"
 
 #include <cstdint>
 #include <memory_resource>

@@ -10,7 +10,7 @@
 #include "loaders/levels/paths_file.h"
 #include "loaders/texts/scriptlet.h"
 #include "platform/result.h"
-#include "script/ast.h"
+#include "script/front/ast.h"
 
 #include <optional>
 #include <string_view>

@@ -7,7 +7,7 @@
 #include "loaders/store/asset_store.h"
 #include "loaders/store/level_files.h"
 #include "platform/text.h"
-#include "script/checker.h"
+#include "script/checker/checker.h"
 
 #include <memory_resource>
 #include <string>

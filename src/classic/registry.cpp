@@ -3,8 +3,8 @@
 #include "classic/layer.h"
 #include "classic/name_map.h"
 #include "platform/text.h"
-#include "script/arena.h"
-#include "script/runtime.h"
+#include "script/values/arena.h"
+#include "script/runtime/runtime.h"
 
 #include <new>
 #include <string>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/result.h"
-#include "script/names.h"
+#include "script/values/names.h"
 
 #include <cstdint>
 #include <memory_resource>

@@ -2,7 +2,7 @@
 // flattening of lifecycle functions; anything else they may do stops the walk.
 #include "classic/compiler.h"
 
-#include "script/ast_expr.h"
+#include "script/front/ast_expr.h"
 
 namespace qm::classic {
 

@@ -11,7 +11,7 @@
 #include "platform/text.h"
 #include "rules/rules_state.h"
 #include "rules/tunables_lookup.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "classic/shared_files.h"
 
 #include "classic/parser.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 namespace qm::classic {
 

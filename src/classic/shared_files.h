@@ -6,7 +6,7 @@
 
 #include "classic/tree.h"
 #include "platform/result.h"
-#include "script/script_error.h"
+#include "script/values/script_error.h"
 
 #include <memory_resource>
 #include <string_view>

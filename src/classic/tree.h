@@ -5,10 +5,10 @@
 // run: the compiler translates function bodies into the interpreter's records.
 #pragma once
 
-#include "script/ast_list.h"
-#include "script/classic_ops.h"
-#include "script/names.h"
-#include "script/type_kind.h"
+#include "script/front/ast_list.h"
+#include "script/front/classic_ops.h"
+#include "script/values/names.h"
+#include "script/values/type_kind.h"
 
 #include <cstdint>
 #include <string_view>

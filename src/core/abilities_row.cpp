@@ -4,7 +4,7 @@
 #include "platform/text.h"
 #include "rules/classic_abilities.h"
 #include "rules/row_priority.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include <span>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/result.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <array>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "rules/ai_builtin.h"
 #include "rules/enum_words.h"
 #include "rules/row_priority.h"
-#include "script/hook_families.h"
-#include "script/value.h"
+#include "script/runtime/hook_families.h"
+#include "script/values/value.h"
 
 #include <array>
 #include <span>

@@ -6,8 +6,8 @@
 #include "core/world_objects.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "script/arena.h"
-#include "script/hook_families.h"
+#include "script/values/arena.h"
+#include "script/runtime/hook_families.h"
 
 namespace qm::world {
 namespace {

@@ -4,8 +4,8 @@
 #include "core/object_vars.h"
 #include "core/world.h"
 #include "platform/checked.h"
-#include "script/arena.h"
-#include "script/hook_families.h"
+#include "script/values/arena.h"
+#include "script/runtime/hook_families.h"
 
 #include <cmath>
 #include <numbers>

@@ -8,7 +8,7 @@
 #include "platform/result.h"
 #include "rules/row_types.h"
 #include "rules/rules_state.h"
-#include "script/value.h"
+#include "script/values/value.h"
 
 #include <array>
 #include <cstdint>

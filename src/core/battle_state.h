@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/effect_list.h"
-#include "script/value.h"
+#include "script/values/value.h"
 
 #include <array>
 #include <cstdint>

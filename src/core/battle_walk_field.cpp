@@ -1,7 +1,7 @@
 #include "core/battle_walk_field.h"
 
-#include "script/hook_families.h"
-#include "script/object.h"
+#include "script/runtime/hook_families.h"
+#include "script/runtime/object.h"
 
 #include <algorithm>
 #include <functional>

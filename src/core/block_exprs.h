@@ -3,7 +3,7 @@
 // record construction such as Speed(anim = "walk", speed = 2).
 #pragma once
 
-#include "script/ast_expr.h"
+#include "script/front/ast_expr.h"
 
 #include <optional>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "core/block_key.h"
 
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 namespace qm::blocks {
 

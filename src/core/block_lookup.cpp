@@ -1,8 +1,8 @@
 #include "core/block_lookup.h"
 
 #include "platform/text.h"
-#include "script/names.h"
-#include "script/runtime.h"
+#include "script/values/names.h"
+#include "script/runtime/runtime.h"
 
 #include <functional>
 #include <typeinfo>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/module_list.h"
-#include "script/checker.h"
+#include "script/checker/checker.h"
 
 #include <array>
 #include <optional>

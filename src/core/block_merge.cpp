@@ -1,7 +1,7 @@
 #include "core/block_merge.h"
 
-#include "script/arena.h"
-#include "script/registry_map.h"
+#include "script/values/arena.h"
+#include "script/checker/registry_map.h"
 
 #include <algorithm>
 #include <cstring>

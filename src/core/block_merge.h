@@ -8,7 +8,7 @@
 
 #include "core/load_warning.h"
 #include "platform/result.h"
-#include "script/ast.h"
+#include "script/front/ast.h"
 
 #include <memory_resource>
 #include <span>

@@ -11,8 +11,8 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"
-#include "script/arena.h"
-#include "script/checker.h"
+#include "script/values/arena.h"
+#include "script/checker/checker.h"
 
 #include <unordered_map>
 

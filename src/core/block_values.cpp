@@ -7,7 +7,7 @@
 #include "core/world_objects.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"
-#include "script/checker.h"
+#include "script/checker/checker.h"
 
 #include <vector>
 

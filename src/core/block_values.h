@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/error.h"
-#include "script/script_error.h"
-#include "script/value.h"
+#include "script/values/script_error.h"
+#include "script/values/value.h"
 
 #include <string_view>
 

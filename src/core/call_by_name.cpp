@@ -1,7 +1,7 @@
 #include "core/call_by_name.h"
 
-#include "script/names.h"
-#include "script/runtime.h"
+#include "script/values/names.h"
+#include "script/runtime/runtime.h"
 
 namespace qm::world {
 

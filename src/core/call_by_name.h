@@ -2,7 +2,7 @@
 // the classic lifecycle functions ("init", "post_init", "allowRender", ...).
 #pragma once
 
-#include "script/hooks.h"
+#include "script/runtime/hooks.h"
 
 #include <span>
 #include <string_view>

@@ -2,8 +2,8 @@
 
 #include "core/world.h"
 #include "loaders/levels/game_data.h"
-#include "script/hook_families.h"
-#include "script/object.h"
+#include "script/runtime/hook_families.h"
+#include "script/runtime/object.h"
 
 #include <cmath>
 

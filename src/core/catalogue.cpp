@@ -3,7 +3,7 @@
 #include "core/name_hash.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <algorithm>
 #include <unordered_set>

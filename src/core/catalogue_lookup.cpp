@@ -1,7 +1,7 @@
 #include "core/catalogue_lookup.h"
 
 #include "platform/checked.h"
-#include "script/names.h"
+#include "script/values/names.h"
 
 #include <array>
 

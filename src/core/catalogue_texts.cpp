@@ -8,7 +8,7 @@
 #include "core/ui_text_keys.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "script/names.h"
+#include "script/values/names.h"
 
 namespace qm::core {
 namespace {

@@ -13,8 +13,8 @@
 #include "rules/rules_state.h"
 #include "rules/row_tables.h"
 #include "rules/weapon_class_number.h"
-#include "script/arena.h"
-#include "script/checker.h"
+#include "script/values/arena.h"
+#include "script/checker/checker.h"
 
 #include <array>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "loaders/store/safe_path.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 namespace qm::world {
 Status warnClass(World& world, std::string_view name, Error error)

@@ -3,10 +3,10 @@
 #include "core/abilities_row.h"
 #include "core/battle_queries.h"
 #include "core/world.h"
-#include "script/arena.h"
-#include "script/object.h"
-#include "script/runtime_class.h"
-#include "script/traits.h"
+#include "script/values/arena.h"
+#include "script/runtime/object.h"
+#include "script/runtime/runtime_class.h"
+#include "script/traits/traits.h"
 
 #include <array>
 

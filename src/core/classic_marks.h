@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/result.h"
-#include "script/type_kind.h"
+#include "script/values/type_kind.h"
 
 #include <cstdint>
 #include <span>

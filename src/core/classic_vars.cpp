@@ -6,7 +6,7 @@
 #include "loaders/store/safe_path.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "script/names.h"
+#include "script/values/names.h"
 
 #include <array>
 

@@ -6,8 +6,8 @@
 #include "core/block_values.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "script/checker.h"
-#include "script/runtime_targets.h"
+#include "script/checker/checker.h"
+#include "script/runtime/runtime_targets.h"
 
 namespace qm::world {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/cp1251.h"
 
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #include "core/host.h"
 #include "core/world.h"
 #include "platform/checked.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include <span>
 

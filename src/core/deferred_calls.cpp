@@ -1,7 +1,7 @@
 #include "core/deferred_calls.h"
 
-#include "script/arena.h"
-#include "script/names.h"
+#include "script/values/arena.h"
+#include "script/values/names.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "core/entity_table.h"
 
 #include "platform/text.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 namespace qm::core {
 

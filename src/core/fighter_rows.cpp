@@ -3,7 +3,7 @@
 #include "core/object_vars.h"
 #include "core/world.h"
 #include "rules/attack_row.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 namespace qm::ai {
 

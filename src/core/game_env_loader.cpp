@@ -6,7 +6,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/loader.h"
-#include "script/parser.h"
+#include "script/front/parser.h"
 
 #include <array>
 #include <string>

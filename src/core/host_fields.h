@@ -4,7 +4,7 @@
 #pragma once
 
 #include "rules/rules_state.h"
-#include "script/value.h"
+#include "script/values/value.h"
 
 #include <cstdint>
 #include <optional>

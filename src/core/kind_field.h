@@ -3,7 +3,7 @@
 // It is handed to the checker only while the engine's own rules are in force.
 #pragma once
 
-#include "script/checker_hooks.h"
+#include "script/checker/checker_hooks.h"
 
 #include <string_view>
 

@@ -11,7 +11,7 @@
 #include "core/world.h"
 #include "loaders/levels/game_data.h"
 #include "platform/text.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"
-#include "script/checker.h"
+#include "script/checker/checker.h"
 
 #include <string>
 

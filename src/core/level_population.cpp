@@ -14,7 +14,7 @@
 #include "platform/checked.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <algorithm>
 #include <array>

@@ -11,7 +11,7 @@
 #include "core/world.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"
-#include "script/checker.h"
+#include "script/checker/checker.h"
 
 #include <cstring>
 

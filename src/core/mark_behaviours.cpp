@@ -5,8 +5,8 @@
 #include "core/object_vars.h"
 #include "core/world.h"
 #include "platform/text.h"
-#include "script/hook_families.h"
-#include "script/text_writer.h"
+#include "script/runtime/hook_families.h"
+#include "script/values/text_writer.h"
 
 #include <algorithm>
 #include <charconv>

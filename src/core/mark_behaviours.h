@@ -3,7 +3,7 @@
 // Runtime's native component caller.
 #pragma once
 
-#include "script/hooks.h"
+#include "script/runtime/hooks.h"
 
 #include <cstdint>
 #include <span>

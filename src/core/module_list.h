@@ -2,7 +2,7 @@
 // the search of their top-level blocks by kind and name.
 #pragma once
 
-#include "script/ast.h"
+#include "script/front/ast.h"
 
 #include <initializer_list>
 #include <optional>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/result.h"
-#include "script/runtime.h"
-#include "script/value.h"
+#include "script/runtime/runtime.h"
+#include "script/values/value.h"
 
 #include <span>
 

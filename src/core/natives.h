@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/result.h"
-#include "script/native.h"
-#include "script/runtime.h"
+#include "script/runtime/native.h"
+#include "script/runtime/runtime.h"
 
 #include <cstddef>
 #include <cstdint>

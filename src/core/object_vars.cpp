@@ -3,7 +3,7 @@
 #include "platform/checked.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"
-#include "script/runtime.h"
+#include "script/runtime/runtime.h"
 
 #include <array>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "rules/row_key.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include <optional>
 #include <string_view>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/host.h"
-#include "script/value.h"
+#include "script/values/value.h"
 
 #include <cstdint>
 #include <string>

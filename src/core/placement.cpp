@@ -4,7 +4,7 @@
 #include "core/projection.h"
 #include "core/world.h"
 #include "platform/text.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include <cmath>
 

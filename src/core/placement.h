@@ -3,7 +3,7 @@
 // "x", "y", "z" and "angle" and mark the actor placed.
 #pragma once
 
-#include "script/value.h"
+#include "script/values/value.h"
 
 #include <cstdint>
 #include <span>

@@ -6,7 +6,7 @@
 #include "platform/checked.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include <algorithm>
 #include <cmath>

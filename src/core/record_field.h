@@ -2,7 +2,7 @@
 // entry): its values by string key.
 #pragma once
 
-#include "script/value.h"
+#include "script/values/value.h"
 
 #include <string_view>
 

@@ -2,7 +2,7 @@
 
 #include "platform/text.h"
 #include "rules/lookups.h"
-#include "script/names.h"
+#include "script/values/names.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 #include "platform/checked.h"
 #include "platform/text.h"
 #include "rules/game_constant.h"
-#include "script/arena.h"
-#include "script/hook_families.h"
+#include "script/values/arena.h"
+#include "script/runtime/hook_families.h"
 
 #include <span>
 #include <vector>

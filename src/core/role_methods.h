@@ -4,7 +4,7 @@
 // native method hook.
 #pragma once
 
-#include "script/native.h"
+#include "script/runtime/native.h"
 
 #include <cstdint>
 #include <string_view>

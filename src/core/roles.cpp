@@ -1,8 +1,8 @@
 #include "core/roles.h"
 
-#include "script/hook_families.h"
-#include "script/object.h"
-#include "script/runtime.h"
+#include "script/runtime/hook_families.h"
+#include "script/runtime/object.h"
+#include "script/runtime/runtime.h"
 
 namespace qm::roles {
 

@@ -1,10 +1,10 @@
 #include "core/saved_values.h"
 
 #include "platform/text.h"
-#include "script/arena.h"
-#include "script/names.h"
-#include "script/object.h"
-#include "script/runtime.h"
+#include "script/values/arena.h"
+#include "script/values/names.h"
+#include "script/runtime/object.h"
+#include "script/runtime/runtime.h"
 
 #include <new>
 

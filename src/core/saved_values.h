@@ -5,7 +5,7 @@
 
 #include "core/party_carry.h"
 #include "platform/result.h"
-#include "script/value.h"
+#include "script/values/value.h"
 
 #include <memory_resource>
 #include <span>

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "platform/result.h"
-#include "script/ast_expr.h"
-#include "script/checker_hooks.h"
-#include "script/type_kind.h"
+#include "script/front/ast_expr.h"
+#include "script/checker/checker_hooks.h"
+#include "script/values/type_kind.h"
 
 #include <cstdint>
 #include <memory_resource>

@@ -3,8 +3,8 @@
 #include "core/world.h"
 #include "core/world_modules.h"
 #include "rules/rules_state.h"
-#include "script/arena.h"
-#include "script/checker.h"
+#include "script/values/arena.h"
+#include "script/checker/checker.h"
 
 #include <span>
 #include <vector>

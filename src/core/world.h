@@ -26,9 +26,9 @@
 #include "loaders/graphics/bitmap_font.h"
 #include "loaders/levels/level_geometry.h"
 #include "platform/result.h"
-#include "script/checker_hooks.h"
-#include "script/runtime.h"
-#include "script/traits.h"
+#include "script/checker/checker_hooks.h"
+#include "script/runtime/runtime.h"
+#include "script/traits/traits.h"
 
 #include <array>
 #include <cstddef>

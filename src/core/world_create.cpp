@@ -14,7 +14,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <memory>
 

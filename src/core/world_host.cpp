@@ -3,7 +3,7 @@
 #include "loaders/levels/game_data.h"
 #include "loaders/store/safe_path.h"
 #include "platform/text.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <memory>
 #include <optional>

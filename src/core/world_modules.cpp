@@ -9,13 +9,13 @@
 #include "core/world_objects.h"
 #include "platform/log.h"
 #include "rules/rules_state.h"
-#include "script/checker.h"
-#include "script/checker_passes.h"
-#include "script/foundation.h"
-#include "script/native.h"
-#include "script/parser.h"
-#include "script/script_error.h"
-#include "script/traits.h"
+#include "script/checker/checker.h"
+#include "script/checker/checker_passes.h"
+#include "script/traits/foundation.h"
+#include "script/runtime/native.h"
+#include "script/front/parser.h"
+#include "script/values/script_error.h"
+#include "script/traits/traits.h"
 
 #include <memory>
 #include <span>

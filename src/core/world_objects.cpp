@@ -5,9 +5,9 @@
 #include "core/world.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "script/arena.h"
-#include "script/runtime.h"
-#include "script/traits.h"
+#include "script/values/arena.h"
+#include "script/runtime/runtime.h"
+#include "script/traits/traits.h"
 
 #include <memory>
 #include <string>

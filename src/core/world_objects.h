@@ -5,8 +5,8 @@
 
 #include "core/host.h"
 #include "platform/result.h"
-#include "script/type_kind.h"
-#include "script/value.h"
+#include "script/values/type_kind.h"
+#include "script/values/value.h"
 
 #include <string_view>
 

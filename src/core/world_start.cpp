@@ -14,7 +14,7 @@
 #include "core/world_create.h"
 #include "loaders/levels/game_data.h"
 #include "platform/text.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include <array>
 

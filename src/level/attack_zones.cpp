@@ -1,8 +1,8 @@
 #include "level/attack_zones.h"
 
 #include "core/battle_queries.h"
-#include "script/hook_families.h"
-#include "script/object.h"
+#include "script/runtime/hook_families.h"
+#include "script/runtime/object.h"
 
 namespace qm::level {
 

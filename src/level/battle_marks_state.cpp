@@ -2,8 +2,8 @@
 
 #include "core/battle_walk_field.h"
 #include "core/object_vars.h"
-#include "script/hook_families.h"
-#include "script/object.h"
+#include "script/runtime/hook_families.h"
+#include "script/runtime/object.h"
 
 namespace qm::view {
 namespace {

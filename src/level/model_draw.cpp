@@ -5,7 +5,7 @@
 #include "core/projection.h"
 #include "core/world.h"
 #include "level/model_anim.h"
-#include "script/object.h"
+#include "script/runtime/object.h"
 
 #include <cmath>
 

@@ -11,7 +11,7 @@
 #include "loaders/store/media_paths.h"
 #include "loaders/textures/texture_from_rgba.h"
 #include "rules/rules_state.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include <algorithm>
 #include <cmath>

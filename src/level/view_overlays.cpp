@@ -6,7 +6,7 @@
 #include "core/world.h"
 #include "level/view_sdl.h"
 #include "level/view_tunables.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include <algorithm>
 #include <array>

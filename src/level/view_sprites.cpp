@@ -7,7 +7,7 @@
 #include "loaders/store/media_paths.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include <algorithm>
 #include <string>

@@ -10,10 +10,10 @@
 #include "level/object_updates.h"
 #include "level/scriptlets.h"
 #include "rules/rules_state.h"
-#include "script/arena.h"
-#include "script/hook_families.h"
-#include "script/runtime.h"
-#include "script/text_writer.h"
+#include "script/values/arena.h"
+#include "script/runtime/hook_families.h"
+#include "script/runtime/runtime.h"
+#include "script/values/text_writer.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include "rules/ref_lists.h"
 #include "rules/row_kinds.h"
 #include "rules/row_types.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <array>
 #include <cstddef>

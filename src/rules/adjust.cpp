@@ -3,7 +3,7 @@
 #include "platform/checked.h"
 #include "platform/text.h"
 #include "rules/setting_row.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <algorithm>
 #include <cmath>

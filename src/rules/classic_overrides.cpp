@@ -6,7 +6,7 @@
 #include "rules/load_messages.h"
 #include "rules/row_store.h"
 #include "rules/rules_state.h"
-#include "script/parser.h"
+#include "script/front/parser.h"
 
 namespace qm::rules {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/checked.h"
 #include "platform/text.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <bit>
 #include <limits>

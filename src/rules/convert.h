@@ -6,7 +6,7 @@
 
 #include "platform/result.h"
 #include "rules/value_error.h"
-#include "script/ast_expr.h"
+#include "script/front/ast_expr.h"
 
 #include <cstdint>
 #include <memory_resource>

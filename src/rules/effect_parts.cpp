@@ -2,7 +2,7 @@
 
 #include "platform/text.h"
 #include "rules/part_fields.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "rules/effect_templates.h"
 
 #include "rules/built_in_parts.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include "platform/text.h"
 #include "rules/convert.h"
 #include "rules/profile_rows.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 
 #include "platform/result.h"
 #include "rules/made_rows.h"
-#include "script/ast_decl.h"
+#include "script/front/ast_decl.h"
 
 #include <memory_resource>
 #include <string_view>

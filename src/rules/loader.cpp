@@ -10,9 +10,9 @@
 #include "rules/row_store.h"
 #include "rules/setting_family.h"
 #include "rules/setting_tables.h"
-#include "script/names.h"
-#include "script/parser.h"
-#include "script/value_printer.h"
+#include "script/values/names.h"
+#include "script/front/parser.h"
+#include "script/front/value_printer.h"
 
 #include <string>
 #include <unordered_map>

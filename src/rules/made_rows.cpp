@@ -1,6 +1,6 @@
 #include "rules/made_rows.h"
 
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <algorithm>
 #include <memory>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/result.h"
-#include "script/ast_expr.h"
+#include "script/front/ast_expr.h"
 
 #include <cstdint>
 #include <memory_resource>

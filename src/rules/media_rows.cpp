@@ -5,7 +5,7 @@
 
 #include "platform/text.h"
 #include "rules/row_kinds.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <cstddef>
 

@@ -3,7 +3,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/convert.h"
-#include "script/names.h"
+#include "script/values/names.h"
 
 #include <array>
 #include <string>

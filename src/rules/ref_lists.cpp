@@ -1,6 +1,6 @@
 #include "rules/ref_lists.h"
 
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 namespace qm::rows {
 

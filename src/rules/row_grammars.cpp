@@ -1,7 +1,7 @@
 #include "rules/row_grammars.h"
 
 #include "platform/text.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <algorithm>
 #include <cstdint>

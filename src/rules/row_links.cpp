@@ -4,7 +4,7 @@
 #include "platform/text.h"
 #include "rules/convert.h"
 #include "rules/made_rows.h"
-#include "script/names.h"
+#include "script/values/names.h"
 
 #include <array>
 #include <unordered_map>

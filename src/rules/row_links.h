@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/result.h"
-#include "script/ast_decl.h"
+#include "script/front/ast_decl.h"
 
 #include <memory_resource>
 #include <string_view>

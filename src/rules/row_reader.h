@@ -8,7 +8,7 @@
 
 #include "rules/convert.h"
 #include "platform/text.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "rules/row_store.h"
 
 #include "rules/row_reader.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <cassert>
 #include <cstring>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/result.h"
-#include "script/ast_expr.h"
+#include "script/front/ast_expr.h"
 
 #include <memory_resource>
 #include <string_view>

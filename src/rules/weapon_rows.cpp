@@ -4,7 +4,7 @@
 #include "rules/row_grammars.h"
 #include "rules/row_kinds.h"
 #include "rules/row_types.h"
-#include "script/arena.h"
+#include "script/values/arena.h"
 
 #include <array>
 #include <cstddef>

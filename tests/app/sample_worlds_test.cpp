@@ -16,7 +16,7 @@
 #include "fixtures/sample_project.h"
 #include "level/world_layers.h"
 #include "platform/log.h"
-#include "script/names.h"
+#include "script/values/names.h"
 #include "support/temp_dir.h"
 #include "png_file.h"
 #include "sample_runs.h"

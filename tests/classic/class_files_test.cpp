@@ -8,7 +8,7 @@
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/rules_state.h"
-#include "script/text_writer.h"
+#include "script/values/text_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "classic/layer.h"
 #include "classic/registry.h"
 #include "platform/text.h"
-#include "script/runtime.h"
-#include "script/text_writer.h"
-#include "script/tree_print.h"
+#include "script/runtime/runtime.h"
+#include "script/values/text_writer.h"
+#include "script/front/tree_print.h"
 
 #include <map>
 #include <string>

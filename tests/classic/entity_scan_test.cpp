@@ -10,7 +10,7 @@
 #include "loaders/store/archive.h"
 #include "platform/checked.h"
 #include "platform/files.h"
-#include "script/text_writer.h"
+#include "script/values/text_writer.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

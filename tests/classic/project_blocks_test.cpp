@@ -2,7 +2,7 @@
 // records.
 #include "classic/project_blocks.h"
 
-#include "script/parser.h"
+#include "script/front/parser.h"
 
 #include <gtest/gtest.h>
 

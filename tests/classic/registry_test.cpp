@@ -7,7 +7,7 @@
 #include "classic/registry.h"
 #include "classic_harness.h"
 #include "fixtures/classic_writer.h"
-#include "script/runtime_harness.h"
+#include "script/runtime/runtime_harness.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // answered record lays its fields over the profile and scoring, a script
 // error leaves the rules' profile, and a fighter that is no enemy is never
 // asked.
-#include "../script/runtime_harness.h"
+#include "../script/runtime/runtime_harness.h"
 
 #include "core/ai_profile.h"
 #include "platform/log.h"
 #include "rules/rules_state.h"
-#include "script/object.h"
+#include "script/runtime/object.h"
 
 #include <gtest/gtest.h>
 

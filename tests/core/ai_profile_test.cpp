@@ -10,7 +10,7 @@
 #include "rules/ai_builtin.h"
 #include "rules/classic_overrides.h"
 #include "rules/classic_tables.h"
-#include "script/value.h"
+#include "script/values/value.h"
 
 #include <string>
 #include <vector>

@@ -9,8 +9,8 @@
 #include "core/battle_state.h"
 #include "core/host_hooks.h"
 #include "core/world_services.h"
-#include "script/runtime_harness.h"
-#include "script/value.h"
+#include "script/runtime/runtime_harness.h"
+#include "script/values/value.h"
 
 #include <string>
 #include <string_view>

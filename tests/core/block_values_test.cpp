@@ -7,7 +7,7 @@
 #include "core/host.h"
 #include "core/schema.h"
 #include "platform/text.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>

@@ -14,8 +14,8 @@
 #include "var_text.h"
 #include "platform/log.h"
 #include "rules/rules_state.h"
-#include "script/checker.h"
-#include "script/text_writer.h"
+#include "script/checker/checker.h"
+#include "script/values/text_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "core/battle_class.h"
 #include "core/call_by_name.h"
 #include "core/classic_marks.h"
-#include "script/hook_families.h"
-#include "script/runtime_harness.h"
-#include "script/traits.h"
+#include "script/runtime/hook_families.h"
+#include "script/runtime/runtime_harness.h"
+#include "script/traits/traits.h"
 
 #include "fixtures/refusing_resource.h"
 

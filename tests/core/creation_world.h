@@ -12,7 +12,7 @@
 #include "level/world_layers.h"
 #include "platform/log.h"
 #include "rules/rules_state.h"
-#include "script/runtime.h"
+#include "script/runtime/runtime.h"
 
 #include <gtest/gtest.h>
 

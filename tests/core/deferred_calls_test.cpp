@@ -4,8 +4,8 @@
 #include "core/deferred_calls.h"
 
 #include "core/natives.h"
-#include "script/arena.h"
-#include "script/runtime_harness.h"
+#include "script/values/arena.h"
+#include "script/runtime/runtime_harness.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "core/fighter_rows.h"
 #include "core/object_vars.h"
 #include "rules/lookups.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include <gtest/gtest.h>
 

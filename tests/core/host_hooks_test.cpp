@@ -7,7 +7,7 @@
 #include "core/host_fields.h"
 #include "core/object_vars.h"
 #include "rules/game_constant.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/kind_field.h"
 
 #include "core/schema.h"
-#include "script/check_harness.h"
+#include "script/checker/check_harness.h"
 
 #include <gtest/gtest.h>
 

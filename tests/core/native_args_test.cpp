@@ -2,7 +2,7 @@
 // names no object has, and the integer reading of argument texts.
 #include "core/native_args.h"
 
-#include "script/runtime_harness.h"
+#include "script/runtime/runtime_harness.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // hint, judges blocks by the schema, and the interpreter follows its targets.
 #include "core/kind_field.h"
 #include "core/natives.h"
-#include "script/check_harness.h"
-#include "script/checked_scenario.h"
+#include "script/checker/check_harness.h"
+#include "script/checker/checked_scenario.h"
 
 #include <gtest/gtest.h>
 

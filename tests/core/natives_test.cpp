@@ -5,7 +5,7 @@
 // function that shadows a native.
 #include "core/natives.h"
 
-#include "script/runtime_harness.h"
+#include "script/runtime/runtime_harness.h"
 #include "world_harness.h"
 #include "support/temp_dir.h"
 

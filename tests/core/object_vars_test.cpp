@@ -3,7 +3,7 @@
 #include "world_harness.h"
 
 #include "core/object_vars.h"
-#include "script/text_writer.h"
+#include "script/values/text_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Test sources parsed into modules, in the order given, in one arena.
 #pragma once
 
-#include "script/parser.h"
+#include "script/front/parser.h"
 
 #include <gtest/gtest.h>
 

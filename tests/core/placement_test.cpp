@@ -5,7 +5,7 @@
 #include "core/object_vars.h"
 #include "core/placement.h"
 #include "core/projection.h"
-#include "script/text_writer.h"
+#include "script/values/text_writer.h"
 
 #include <gtest/gtest.h>
 

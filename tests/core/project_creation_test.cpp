@@ -9,8 +9,8 @@
 #include "level/world_layers.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "script/checker.h"
-#include "script/hook_families.h"
+#include "script/checker/checker.h"
+#include "script/runtime/hook_families.h"
 #include "support/sample_project_env.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "core/roles.h"
 #include "platform/log.h"
 #include "rules/game_constant.h"
-#include "script/runtime_harness.h"
+#include "script/runtime/runtime_harness.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "world_harness.h"
 
 #include "core/saved_values.h"
-#include "script/arena.h"
-#include "script/text_writer.h"
+#include "script/values/arena.h"
+#include "script/values/text_writer.h"
 
 #include "fixtures/refusing_resource.h"
 

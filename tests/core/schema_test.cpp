@@ -1,6 +1,6 @@
 #include "core/schema.h"
 
-#include "script/parser.h"
+#include "script/front/parser.h"
 
 #include <gtest/gtest.h>
 

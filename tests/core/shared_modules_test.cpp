@@ -2,7 +2,7 @@
 // the sources stay the same, checked again when they change, and every World
 // with runtime state of its own, whatever became of the Worlds before it.
 #include "core/shared_modules.h"
-#include "script/checker.h"
+#include "script/checker/checker.h"
 
 #include "creation_world.h"
 #include "var_text.h"

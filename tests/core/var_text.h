@@ -1,9 +1,9 @@
 // An object's variable as a test compares it: its printed value, or "missing".
 #pragma once
 
-#include "script/names.h"
-#include "script/object.h"
-#include "script/text_writer.h"
+#include "script/values/names.h"
+#include "script/runtime/object.h"
+#include "script/values/text_writer.h"
 
 #include <string>
 #include <string_view>

@@ -7,7 +7,7 @@
 #include "core/world.h"
 #include "core/world_objects.h"
 #include "rules/rules_state.h"
-#include "script/names.h"
+#include "script/values/names.h"
 
 #include <deque>
 #include <functional>

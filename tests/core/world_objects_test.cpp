@@ -5,7 +5,7 @@
 
 #include "core/object_vars.h"
 #include "platform/log.h"
-#include "script/traits.h"
+#include "script/traits/traits.h"
 
 #include "fixtures/refusing_resource.h"
 

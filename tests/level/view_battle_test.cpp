@@ -19,7 +19,7 @@
 #include "core/object_vars.h"
 #include "level/attack_zones.h"
 #include "level/grid_reveal.h"
-#include "script/hook_families.h"
+#include "script/runtime/hook_families.h"
 
 #include "battle_fixture.h"
 #include "top_down_camera.h"

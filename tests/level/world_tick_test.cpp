@@ -6,9 +6,9 @@
 #include "core/object_vars.h"
 #include "core/world_harness.h"
 #include "crt_rand/crt_rand.h"
-#include "script/hook_families.h"
-#include "script/text_writer.h"
-#include "script/traits.h"
+#include "script/runtime/hook_families.h"
+#include "script/values/text_writer.h"
+#include "script/traits/traits.h"
 
 #include <gtest/gtest.h>
 

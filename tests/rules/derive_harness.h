@@ -5,8 +5,8 @@
 
 #include "platform/log.h"
 #include "rules/block_rows.h"
-#include "script/parser.h"
-#include "script/value_printer.h"
+#include "script/front/parser.h"
+#include "script/front/value_printer.h"
 
 #include <gtest/gtest.h>
 

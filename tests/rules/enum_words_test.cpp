@@ -2,8 +2,8 @@
 // names and numbers, read from the foundation text the checker compiles.
 #include "rules/enum_words.h"
 #include "rules/row_grammars.h"
-#include "script/foundation.h"
-#include "script/parser.h"
+#include "script/traits/foundation.h"
+#include "script/front/parser.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the warnings for fields of the wrong form.
 #include "platform/log.h"
 #include "rules/row_links.h"
-#include "script/parser.h"
-#include "script/value_printer.h"
+#include "script/front/parser.h"
+#include "script/front/value_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "rules/convert.h"
 #include "rules/row_store.h"
 #include "rules/row_types.h"
-#include "script/parser.h"
+#include "script/front/parser.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," traits_bytes "${traits_hex}")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," types_bytes "${types_hex}")
 file(WRITE ${OUT}.tmp
 "// Generated from src/script/foundation/*.qms at build time; do not edit.\n"
-"#include \"script/foundation.h\"\n\n"
+"#include \"script/traits/foundation.h\"\n\n"
 "namespace qm::foundation {\nnamespace {\n"
 "const unsigned char longBytes[] = {${traits_bytes}${types_bytes}};\n"
 "} // namespace\n\n"

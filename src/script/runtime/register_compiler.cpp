@@ -1,0 +1,565 @@
+// The compiler of register code: one pass over a checked function's tree.
+// Locals keep their slots; temporaries follow them, taken and given back as a
+// stack; a literal is a constant operand and a local a register operand, so
+// neither costs an operation. The line each operation would fail at is the
+// line the tree walker's frame holds there, worked out here and kept aside.
+#include "script/runtime/register_code.h"
+
+#include "script/runtime/runtime.h"
+
+#include <algorithm>
+#include <new>
+#include <optional>
+
+namespace qm::registers {
+
+namespace {
+
+constexpr uint16_t kNoHint = UINT16_MAX;
+
+struct Operand {
+    uint16_t index = 0;
+    bool constant = false;
+};
+
+struct Loop {
+    std::vector<size_t> breaks;
+    std::vector<size_t> continues;
+};
+
+bool isComparison(BinaryOp op)
+{
+    switch (op) {
+    case BinaryOp::Eq:
+    case BinaryOp::Ne:
+    case BinaryOp::Lt:
+    case BinaryOp::Le:
+    case BinaryOp::Gt:
+    case BinaryOp::Ge: return true;
+    default: return false;
+    }
+}
+
+// The operation of a binary operator in its register or constant form.
+Op binaryOperation(BinaryOp op, bool constantRight)
+{
+    switch (op) {
+#define QM_BINARY_CASE(name) \
+    case BinaryOp::name: return constantRight ? Op::name##RK : Op::name##RR;
+        QM_REGISTER_BINARY_OPS(QM_BINARY_CASE)
+#undef QM_BINARY_CASE
+    }
+    return Op::AddRR;
+}
+
+Op unlessOperation(BinaryOp op, bool constantRight)
+{
+    switch (op) {
+#define QM_UNLESS_CASE(name) \
+    case BinaryOp::name: return constantRight ? Op::Unless##name##RK : Op::Unless##name##RR;
+        QM_REGISTER_COMPARE_OPS(QM_UNLESS_CASE)
+#undef QM_UNLESS_CASE
+    default: return Op::UnlessEqRR;
+    }
+}
+
+class Compiler {
+public:
+    explicit Compiler(const FnDecl& function) : function_(function) {}
+
+    std::unique_ptr<RegisterCode> build()
+    {
+        locals_ = function_.localsCount;
+        top_ = base_ = maxTop_ = locals_;
+        untyped_.assign(locals_, true);
+        for (const ParamDecl& param : function_.params) markKind(param.slot, param.type);
+        markKinds(function_.body);
+        block(function_.body);
+        emit(Instruction{.op = Op::ReturnNil});
+        if (!ok_ || maxTop_ > kMaxFrame) return nullptr;
+
+        auto code = std::make_unique<RegisterCode>();
+        code->function = &function_;
+        code->code = std::move(code_);
+        code->lines = std::move(lines_);
+        code->constants = std::move(constants_);
+        code->sites = std::move(sites_);
+        code->frameSize = std::max<uint32_t>(maxTop_, 1);
+        code->paramCount = function_.params.size();
+        code->positionalBinding = true;
+        for (uint32_t i = 0; i < function_.params.size(); ++i) {
+            const ParamDecl& param = function_.params[i];
+            if (param.slot != i || param.type != TypeKind::Other ||
+                (param.typeRef && param.typeRef->trait.tag != TraitRefTag::None))
+                code->positionalBinding = false;
+        }
+        return code;
+    }
+
+private:
+    // ---- slots whose declared kind is always Other: assignments need no conversion
+    void markKind(uint16_t slot, TypeKind kind)
+    {
+        if (slot >= locals_) {
+            ok_ = false;
+            return;
+        }
+        if (kind != TypeKind::Other) untyped_[slot] = false;
+    }
+    void markKinds(const StmtList& statements)
+    {
+        for (const Stmt& stmt : statements) {
+            switch (stmt.kind) {
+            case StmtKind::LocalDecl: markKind(stmt.localDecl.slot, stmt.localDecl.type); break;
+            case StmtKind::If:
+                markKinds(stmt.ifStmt.thenBody);
+                markKinds(stmt.ifStmt.elseBody);
+                break;
+            case StmtKind::While: markKinds(stmt.whileStmt.body); break;
+            case StmtKind::For: markKinds(stmt.forStmt.body); break;
+            default: break;
+            }
+        }
+    }
+
+    // ---- emission
+    size_t emit(const Instruction& instruction)
+    {
+        code_.push_back(instruction);
+        lines_.push_back(line_);
+        return code_.size() - 1;
+    }
+    uint32_t here() const { return static_cast<uint32_t>(code_.size()); }
+    void patch(size_t at) { code_[at].d = here(); }
+    void patchAll(const std::vector<size_t>& jumps, uint32_t target)
+    {
+        for (const size_t at : jumps) code_[at].d = target;
+    }
+
+    uint16_t claim()
+    {
+        const uint16_t reg = top_++;
+        maxTop_ = std::max(maxTop_, top_);
+        if (top_ >= kMaxFrame) ok_ = false;
+        return reg;
+    }
+    uint16_t destination(uint16_t hint) { return hint != kNoHint ? hint : claim(); }
+
+    Operand constant(const Value& value)
+    {
+        constants_.push_back(value);
+        return Operand{static_cast<uint16_t>(constants_.size() - 1), true};
+    }
+    // The operand in a register: a constant is loaded into a new temporary.
+    uint16_t inRegister(Operand operand)
+    {
+        if (!operand.constant) return operand.index;
+        const uint16_t reg = claim();
+        emit(Instruction{.op = Op::LoadK, .a = reg, .d = operand.index});
+        return reg;
+    }
+    // The expression's value in `reg`.
+    void into(const Expr& expr, uint16_t reg)
+    {
+        const Operand operand = expression(expr, reg);
+        if (operand.constant) {
+            emit(Instruction{.op = Op::LoadK, .a = reg, .d = operand.index});
+        } else if (operand.index != reg) {
+            emit(Instruction{.op = Op::Move, .a = reg, .b = operand.index});
+        }
+    }
+
+    // ---- expressions: `hint` is a register the value may be written to
+    // when the node writes it last; the operand says where it is.
+    Operand expression(const Expr& expr, uint16_t hint)
+    {
+        switch (expr.kind) {
+        case ExprKind::Literal: line_ = expr.line; return constant(expr.literal.value);
+        case ExprKind::Local:
+            line_ = expr.line;
+            if (expr.local.slot >= locals_) ok_ = false;
+            return Operand{expr.local.slot, false};
+        case ExprKind::Binary: return binary(expr, hint);
+        case ExprKind::Unary: return unary(expr, hint);
+        case ExprKind::Logical: return logical(expr);
+        case ExprKind::Call: return call(expr, hint);
+        case ExprKind::MethodCall: return methodCall(expr, hint);
+        default: return fallback(expr, hint);
+        }
+    }
+
+    // The tree walker runs the node in place; it keeps the frame's line.
+    Operand fallback(const Expr& expr, uint16_t hint)
+    {
+        const uint16_t dst = destination(hint);
+        Instruction instruction{.op = Op::Eval, .a = dst};
+        instruction.node.expr = &expr;
+        emit(instruction);
+        line_ = kFrameLine;
+        return Operand{dst, false};
+    }
+
+    Operand binary(const Expr& expr, uint16_t hint)
+    {
+        const BinaryExpr& node = expr.binary;
+        const uint16_t saved = top_;
+        Operand left = expression(*node.left, kNoHint);
+        const Operand right = expression(*node.right, kNoHint);
+        const uint16_t leftReg = inRegister(left);
+        line_ = expr.line;
+        top_ = saved;
+        const uint16_t dst = destination(hint);
+        emit(Instruction{.op = binaryOperation(node.op, right.constant),
+                         .kind = static_cast<uint8_t>(node.op),
+                         .a = dst,
+                         .b = leftReg,
+                         .c = right.index});
+        return Operand{dst, false};
+    }
+
+    Operand unary(const Expr& expr, uint16_t hint)
+    {
+        const uint16_t saved = top_;
+        const uint16_t operand = inRegister(expression(*expr.unary.operand, kNoHint));
+        top_ = saved;
+        const uint16_t dst = destination(hint);
+        // A failing minus reports the line its operand left in the frame.
+        emit(Instruction{.op = expr.unary.op == UnaryOp::Not ? Op::Not : Op::Negate, .a = dst, .b = operand});
+        return Operand{dst, false};
+    }
+
+    // and/or: the truth of the left operand, and of the right one unless
+    // the left one decides. Where the two ways leave the frame at different
+    // lines, each writes its line into the frame.
+    Operand logical(const Expr& expr)
+    {
+        const LogicalExpr& node = expr.logical;
+        const uint16_t dst = claim();
+        const uint16_t saved = top_;
+        const uint16_t left = inRegister(expression(*node.left, kNoHint));
+        const uint32_t leftLine = line_;
+        const size_t test = emit(
+            Instruction{.op = Op::TruthJump, .kind = static_cast<uint8_t>(node.isOr ? 1 : 0), .a = dst, .b = left});
+        top_ = saved;
+        const uint16_t right = inRegister(expression(*node.right, kNoHint));
+        emit(Instruction{.op = Op::Truth, .a = dst, .b = right});
+        top_ = saved;
+        if (line_ != leftLine) {
+            if (leftLine != kFrameLine) code_[test].c = 1;
+            if (line_ != kFrameLine) emit(Instruction{.op = Op::SetLine, .d = line_});
+            line_ = kFrameLine;
+        }
+        patch(test);
+        return Operand{dst, false};
+    }
+
+    // Positional arguments into consecutive registers from the top.
+    uint16_t arguments(const ExprList& args)
+    {
+        const uint16_t first = top_;
+        for (uint32_t i = 0; i < args.size(); ++i) {
+            const uint16_t reg = claim();
+            into(*args[i], reg);
+            top_ = reg + 1;
+        }
+        return first;
+    }
+
+    Operand call(const Expr& expr, uint16_t hint)
+    {
+        const CallExpr& node = expr.call;
+        if (!node.target || node.args.size() > Runtime::kMaxArgs) return fallback(expr, hint);
+        line_ = expr.line;
+        const uint16_t saved = top_;
+        const uint16_t first = arguments(node.args);
+        top_ = saved;
+        const uint16_t dst = destination(hint);
+        const auto count = static_cast<uint16_t>(node.args.size());
+        if (node.target->kind == CallTargetKind::Function && node.named.empty() && node.target->callee.function) {
+            // The callee runs in a frame of its own: the caller's line stays.
+            sites_.push_back(CallSite{.function = node.target->callee.function, .call = &node});
+            emit(Instruction{.op = Op::CallFunction,
+                             .a = dst,
+                             .b = first,
+                             .c = count,
+                             .d = static_cast<uint32_t>(sites_.size() - 1)});
+            return Operand{dst, false};
+        }
+        if (node.target->kind == CallTargetKind::Native) {
+            if (const std::optional<uint16_t> total = nativeLayout(node)) {
+                sites_.push_back(CallSite{.call = &node});
+                const auto site = static_cast<uint32_t>(sites_.size() - 1);
+                if (!node.named.empty()) {
+                    // The native is looked up before its named arguments run.
+                    emit(Instruction{.op = Op::NativeFind, .d = site});
+                    namedArguments(node, first, count, *total);
+                }
+                top_ = saved;
+                const uint16_t result = destination(hint);
+                emit(Instruction{.op = Op::CallNative, .a = result, .b = first, .c = *total, .d = site});
+                return Operand{result, false};
+            }
+        }
+        Instruction instruction{.op = Op::CallResolved, .a = dst, .b = first, .c = count};
+        instruction.node.call = &node;
+        emit(instruction);
+        line_ = kFrameLine;
+        return Operand{dst, false};
+    }
+
+    // The native's arguments as it takes them: positional ones first, each
+    // named one at its parameter's index, the rest nil. None when an index is
+    // out of range (the tree walker reports it).
+    static std::optional<uint16_t> nativeLayout(const CallExpr& node)
+    {
+        const uint16_t* indices = node.target->callee.native.namedIndices;
+        uint32_t count = node.args.size();
+        for (uint32_t i = 0; i < node.named.size(); ++i) {
+            const uint32_t index = indices ? indices[i] : count;
+            if (index >= Runtime::kMaxArgs) return std::nullopt;
+            count = std::max(count, index + 1);
+        }
+        return static_cast<uint16_t>(count);
+    }
+
+    void namedArguments(const CallExpr& node, uint16_t first, uint16_t positional, uint16_t total)
+    {
+        top_ = first;
+        for (uint16_t i = 0; i < total; ++i) (void)claim();
+        const uint16_t* indices = node.target->callee.native.namedIndices;
+        std::vector<bool> named(total, false);
+        uint32_t count = positional;
+        for (uint32_t i = 0; i < node.named.size(); ++i) {
+            const uint32_t index = indices ? indices[i] : count;
+            named[index] = true;
+            count = std::max(count, index + 1);
+        }
+        for (uint16_t i = positional; i < total; ++i)
+            if (!named[i]) emit(Instruction{.op = Op::LoadK, .a = static_cast<uint16_t>(first + i), .d = constant(Value::nil()).index});
+        count = positional;
+        for (uint32_t i = 0; i < node.named.size(); ++i) {
+            const uint32_t index = indices ? indices[i] : count;
+            into(*node.named[i].value, static_cast<uint16_t>(first + index));
+            top_ = static_cast<uint16_t>(first + total);
+            count = std::max(count, index + 1);
+        }
+    }
+
+    // self.m(...): the method is found before the arguments run, as the tree
+    // walker does; any other receiver runs through the tree walker.
+    Operand methodCall(const Expr& expr, uint16_t hint)
+    {
+        const MethodCall& node = *expr.methodCall.call;
+        if (node.object->kind != ExprKind::Self || node.args.size() > Runtime::kMaxArgs || pending_ >= kMaxPending)
+            return fallback(expr, hint);
+        const uint16_t saved = top_;
+        const uint16_t dst = destination(hint);
+        const uint16_t pending = static_cast<uint16_t>(pending_++);
+        line_ = node.object->line;
+        sites_.push_back(CallSite{.method = &node});
+        if (sites_.size() > UINT16_MAX) ok_ = false;
+        Instruction lookup{
+            .op = Op::MethodOfSelf, .a = dst, .b = static_cast<uint16_t>(sites_.size() - 1), .c = pending};
+        lookup.node.method = &node;
+        const size_t found = emit(lookup);
+        const uint16_t first = arguments(node.args);
+        sites_.push_back(CallSite{.method = &node, .pending = pending});
+        emit(Instruction{.op = Op::CallMethod,
+                         .a = dst,
+                         .b = first,
+                         .c = static_cast<uint16_t>(node.args.size()),
+                         .d = static_cast<uint32_t>(sites_.size() - 1)});
+        --pending_;
+        patch(found);
+        line_ = kFrameLine;
+        top_ = hint != kNoHint ? saved : static_cast<uint16_t>(saved + 1);
+        return Operand{dst, false};
+    }
+
+    // A condition: jumps recorded in `whenFalse` leave when it is false.
+    void condition(const Expr& expr, std::vector<size_t>& whenFalse)
+    {
+        const uint16_t saved = top_;
+        if (expr.kind == ExprKind::Binary && isComparison(expr.binary.op)) {
+            const BinaryExpr& node = expr.binary;
+            const Operand left = expression(*node.left, kNoHint);
+            const Operand right = expression(*node.right, kNoHint);
+            const uint16_t leftReg = inRegister(left);
+            line_ = expr.line;
+            whenFalse.push_back(emit(Instruction{.op = unlessOperation(node.op, right.constant),
+                                                 .kind = static_cast<uint8_t>(node.op),
+                                                 .b = leftReg,
+                                                 .c = right.index}));
+        } else {
+            const uint16_t value = inRegister(expression(expr, kNoHint));
+            whenFalse.push_back(emit(Instruction{.op = Op::JumpIfFalse, .b = value}));
+        }
+        top_ = saved;
+    }
+
+    // ---- statements: a statement's temporaries are given back at its end,
+    // and no statement fails at a line an earlier one left in the frame.
+    void block(const StmtList& statements)
+    {
+        for (const Stmt& stmt : statements) statement(stmt);
+    }
+
+    void statement(const Stmt& stmt)
+    {
+        top_ = base_;
+        line_ = kFrameLine;
+        switch (stmt.kind) {
+        case StmtKind::Expression: (void)expression(*stmt.expression.expr, kNoHint); break;
+        case StmtKind::LocalDecl:
+            emit(Instruction{
+                .op = Op::InitLocal, .kind = static_cast<uint8_t>(stmt.localDecl.type), .a = stmt.localDecl.slot});
+            break;
+        case StmtKind::Assign: assign(stmt.assign); break;
+        case StmtKind::If: {
+            std::vector<size_t> whenFalse;
+            condition(*stmt.ifStmt.condition, whenFalse);
+            block(stmt.ifStmt.thenBody);
+            if (stmt.ifStmt.elseBody.empty()) {
+                patchAll(whenFalse, here());
+                break;
+            }
+            const size_t skip = emit(Instruction{.op = Op::Jump});
+            patchAll(whenFalse, here());
+            block(stmt.ifStmt.elseBody);
+            patch(skip);
+            break;
+        }
+        case StmtKind::Return: {
+            const Operand value = expression(*stmt.returnStmt.value, kNoHint);
+            if (value.constant) {
+                emit(Instruction{.op = Op::ReturnConstant, .d = value.index});
+            } else {
+                emit(Instruction{.op = Op::Return, .b = value.index});
+            }
+            break;
+        }
+        case StmtKind::While: whileLoop(stmt.whileStmt); break;
+        case StmtKind::For: forLoop(stmt.forStmt); break;
+        case StmtKind::Break:
+        case StmtKind::Continue:
+            // Outside a loop both end the function, which returns nil.
+            if (loops_.empty()) {
+                emit(Instruction{.op = Op::ReturnNil});
+            } else {
+                Loop& loop = loops_.back();
+                (stmt.kind == StmtKind::Break ? loop.breaks : loop.continues).push_back(emit(Instruction{.op = Op::Jump}));
+            }
+            break;
+        case StmtKind::Fail: {
+            Instruction instruction{.op = Op::Fail};
+            instruction.node.fail = stmt.fail;
+            emit(instruction);
+            break;
+        }
+        }
+    }
+
+    void assign(const Assignment& assignment)
+    {
+        if (assignment.targetKind == AssignTargetKind::Local && assignment.op == AssignOp::Set) {
+            const uint16_t slot = assignment.local.slot;
+            if (slot >= locals_) {
+                ok_ = false;
+                return;
+            }
+            if (untyped_[slot]) {
+                into(*assignment.value, slot);
+                return;
+            }
+            const uint16_t value = inRegister(expression(*assignment.value, kNoHint));
+            Instruction instruction{.op = Op::StoreLocal, .a = slot, .b = value};
+            instruction.node.assignment = &assignment;
+            emit(instruction);
+            return;
+        }
+        const uint16_t value = inRegister(expression(*assignment.value, kNoHint));
+        Instruction instruction{.op = Op::Store, .b = value};
+        instruction.node.assignment = &assignment;
+        emit(instruction);
+    }
+
+    void loopBody(const StmtList& body, uint32_t& continueTarget, Loop& loop)
+    {
+        loops_.emplace_back();
+        block(body);
+        loop = std::move(loops_.back());
+        loops_.pop_back();
+        continueTarget = here();
+    }
+
+    void whileLoop(const WhileStmt& loop)
+    {
+        const uint32_t head = here();
+        std::vector<size_t> whenFalse;
+        condition(*loop.condition, whenFalse);
+        Loop jumps;
+        uint32_t continueTarget = 0;
+        loopBody(loop.body, continueTarget, jumps);
+        emit(Instruction{.op = Op::Jump, .d = head});
+        patchAll(whenFalse, here());
+        patchAll(jumps.breaks, here());
+        patchAll(jumps.continues, head);
+    }
+
+    // The counter (and the range's end, or the items) live in two hidden
+    // registers below the body's temporaries.
+    void forLoop(const ForStmt& loop)
+    {
+        if (loop.slot >= locals_) {
+            ok_ = false;
+            return;
+        }
+        const uint16_t hidden = claim();
+        (void)claim();
+        const uint16_t outerBase = base_;
+        size_t prepare = 0;
+        if (loop.rangeEnd) {
+            const uint16_t first = inRegister(expression(*loop.iterable, kNoHint));
+            const uint16_t end = inRegister(expression(*loop.rangeEnd, kNoHint));
+            prepare = emit(Instruction{.op = Op::RangePrepare, .a = hidden, .b = first, .c = end, .slot = loop.slot});
+        } else {
+            const uint16_t items = inRegister(expression(*loop.iterable, kNoHint));
+            prepare = emit(Instruction{.op = Op::EachPrepare, .a = hidden, .b = items, .slot = loop.slot});
+        }
+        base_ = static_cast<uint16_t>(hidden + 2);
+        const uint32_t bodyStart = here();
+        Loop jumps;
+        uint32_t continueTarget = 0;
+        loopBody(loop.body, continueTarget, jumps);
+        emit(Instruction{.op = loop.rangeEnd ? Op::RangeStep : Op::EachStep, .a = hidden, .d = bodyStart, .slot = loop.slot});
+        patch(prepare);
+        patchAll(jumps.breaks, here());
+        patchAll(jumps.continues, continueTarget);
+        base_ = outerBase;
+    }
+
+    const FnDecl& function_;
+    std::vector<Instruction> code_;
+    std::vector<uint32_t> lines_;
+    std::vector<Value> constants_;
+    std::vector<CallSite> sites_;
+    std::vector<bool> untyped_;
+    std::vector<Loop> loops_;
+    uint32_t line_ = kFrameLine;
+    uint32_t pending_ = 0;
+    uint16_t locals_ = 0;
+    uint16_t top_ = 0;
+    uint16_t base_ = 0;
+    uint16_t maxTop_ = 0;
+    bool ok_ = true;
+};
+
+} // namespace
+
+std::unique_ptr<RegisterCode> compile(const FnDecl& function)
+{
+    if (!function.isScript || function.localsCount >= kMaxFrame) return nullptr;
+    return Compiler(function).build();
+}
+
+} // namespace qm::registers
