@@ -2,9 +2,9 @@
 // is every file the source provider knows (so includes and inherits lead back
 // to it), the class is built and each of its functions compiled. Never a
 // crash, however the includes nest or fan out.
-#include "classic/compiler.h"
-#include "classic/layer.h"
-#include "classic/registry.h"
+#include "classic/classes/compiler.h"
+#include "classic/classes/layer.h"
+#include "classic/classes/registry.h"
 #include "script/runtime/runtime.h"
 
 #include <cstdint>

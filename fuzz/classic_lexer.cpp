@@ -1,6 +1,6 @@
 // The classic lexer on arbitrary bytes: it ends at the end token or with one
 // of its four errors, and every token is an in-order slice of the source.
-#include "classic/lexer.h"
+#include "classic/classes/lexer.h"
 
 #include <cstdint>
 #include <cstdlib>

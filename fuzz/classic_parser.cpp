@@ -1,6 +1,6 @@
 // The classic parser on arbitrary bytes: a tree or one of its errors with a
 // message, never a crash, however deep the input nests.
-#include "classic/parser.h"
+#include "classic/classes/parser.h"
 
 #include <cstdint>
 #include <cstdlib>

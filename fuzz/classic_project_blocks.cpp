@@ -1,8 +1,8 @@
 // A project's scene, dialog and level blocks on arbitrary sources: whatever
 // parses converts without crashing, every command has a name, and a call the
 // table knows becomes one of its classic names.
-#include "classic/project_blocks.h"
-#include "classic/scene_commands.h"
+#include "classic/scenes/project_blocks.h"
+#include "classic/scenes/scene_commands.h"
 #include "script/front/parser.h"
 
 #include <algorithm>

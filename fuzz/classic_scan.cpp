@@ -3,9 +3,9 @@
 // outside the text; as a whole "common/other.dat", the scan of its class
 // scripts and hero files (includes followed inside it) and the table entries
 // made of them never crash, and every entity keeps a known kind.
-#include "classic/entity_install.h"
-#include "classic/entity_scan.h"
-#include "classic/name_id.h"
+#include "classic/data/entity_install.h"
+#include "classic/data/entity_scan.h"
+#include "classic/data/name_id.h"
 #include "memory_io.h"
 
 #include <cstdint>

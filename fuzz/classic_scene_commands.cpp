@@ -2,7 +2,7 @@
 // the command file up to the first NUL byte, the point file after it. Every
 // scene name starts the same scene again; a dialog of three lines (the last
 // without a voice) answers every dialog name. No tick may fail.
-#include "classic/scene_executor.h"
+#include "classic/scenes/scene_executor.h"
 #include "core/world.h"
 #include "level/scriptlets.h"
 #include "loaders/texts/dialog.h"

@@ -3,10 +3,10 @@
 // recompiling them after a generation bump, the nameID scan of 2,000 scripts
 // (8 MB) beside a memchr line scan, and recursive fib(27) as a classic class
 // beside Lua 5.4. Each prints its ratio.
-#include "classic/layer.h"
-#include "classic/lexer.h"
-#include "classic/name_id.h"
-#include "classic/parser.h"
+#include "classic/classes/layer.h"
+#include "classic/classes/lexer.h"
+#include "classic/data/name_id.h"
+#include "classic/classes/parser.h"
 #include "lua_reference.h"
 #include "script/front/parser.h"
 #include "script/runtime/runtime.h"

@@ -1,7 +1,7 @@
 // The classic entity scan of a common/other.dat of 3,000 class scripts that
 // include three others each, beside a memchr line scan of the same archive's
 // bytes (goal: 3 times the line scan at most).
-#include "classic/entity_scan.h"
+#include "classic/data/entity_scan.h"
 #include "bench_folder.h"
 #include "bench_rounds.h"
 #include "fixtures/archive_writer.h"

@@ -5,8 +5,8 @@
 // 1,000 calls read as a scriptlet beside parsing its source. Each prints its
 // ratio.
 #include "bench_folder.h"
-#include "classic/classic_data.h"
-#include "classic/project_blocks.h"
+#include "classic/data/classic_data.h"
+#include "classic/scenes/project_blocks.h"
 #include "core/cp1251.h"
 #include "fixtures/level_writer.h"
 #include "fixtures/archive_writer.h"

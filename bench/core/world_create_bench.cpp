@@ -4,8 +4,8 @@
 // source alone (goal: at most 2x); and a classic level of 500 class files,
 // beside parsing those files alone with the classic parser (goal: at most
 // 3x). Both report their milliseconds as a share of the 33 ms world tick.
-#include "classic/parser.h"
-#include "classic/shared_files.h"
+#include "classic/classes/parser.h"
+#include "classic/classes/shared_files.h"
 #include "core/kind_field.h"
 #include "core/shared_modules.h"
 #include "core/world.h"

@@ -7,7 +7,7 @@
 #include "app/startup_phase.h"
 #include "app/config/options.h"
 #include "app/config/settings.h"
-#include "classic/classic_texts.h"
+#include "classic/data/classic_texts.h"
 #include "core/catalogue.h"
 #include "core/game_env_loader.h"
 #include "loaders/store/io.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/game_folder.h"
-#include "classic/classic_data.h"
-#include "classic/project_data.h"
+#include "classic/data/classic_data.h"
+#include "classic/data/project_data.h"
 #include "core/module_list.h"
 #include "loaders/store/io.h"
 #include "rules/rules_state.h"

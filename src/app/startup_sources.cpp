@@ -1,6 +1,6 @@
 #include "app/startup_sources.h"
 
-#include "classic/entity_install.h"
+#include "classic/data/entity_install.h"
 #include "loaders/store/folder_walk.h"
 #include "platform/log.h"
 

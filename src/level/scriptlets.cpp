@@ -1,6 +1,6 @@
 #include "level/scriptlets.h"
 
-#include "classic/scene_executor.h"
+#include "classic/scenes/scene_executor.h"
 #include "core/host.h"
 #include "core/object_vars.h"
 #include "loaders/levels/game_data.h"

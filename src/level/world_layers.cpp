@@ -1,6 +1,6 @@
 #include "level/world_layers.h"
 
-#include "classic/layer.h"
+#include "classic/classes/layer.h"
 #include "level/scriptlets.h"
 #include "loaders/levels/game_data.h"
 

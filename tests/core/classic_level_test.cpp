@@ -2,7 +2,7 @@
 // provider: its class files in archive order (the level's geometry files make
 // no objects), the mods folder's class, the start scripts, and the warden's
 // variables file.
-#include "classic/classic_data.h"
+#include "classic/data/classic_data.h"
 #include "core/world_host.h"
 #include "fixtures/sample_game.h"
 #include "level/world_layers.h"

@@ -1,7 +1,7 @@
 // World creation over the sample project laid over the sample game: the level
 // block's object and its children, the game block's party and test kit, the
 // hero at the level's entry, and modules that are left out.
-#include "classic/project_data.h"
+#include "classic/data/project_data.h"
 #include "core/object_vars.h"
 #include "core/placement.h"
 #include "core/world_create.h"

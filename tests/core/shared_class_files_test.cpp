@@ -1,8 +1,8 @@
 // Class script files parsed once for the Worlds of a game: a World takes the
 // kept parse of a file whose text is unchanged, parses a changed text anew,
 // keeps no failed parse, and builds classes and objects of its own.
-#include "classic/layer.h"
-#include "classic/shared_files.h"
+#include "classic/classes/layer.h"
+#include "classic/classes/shared_files.h"
 #include "fixtures/classic_writer.h"
 
 #include "creation_world.h"

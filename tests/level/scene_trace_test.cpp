@@ -2,8 +2,8 @@
 // provider: waits, the fade, the panorama bars, a voiced and a voiceless
 // dialog line, a follow-up scene and a level change, written as one line per
 // tick whose state differs from the tick before.
-#include "classic/classic_data.h"
-#include "classic/scene_harness.h"
+#include "classic/data/classic_data.h"
+#include "classic/scenes/scene_harness.h"
 #include "fixtures/sample_game.h"
 #include "level/scriptlets.h"
 #include "platform/log.h"

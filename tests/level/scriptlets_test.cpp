@@ -3,7 +3,7 @@
 // scene and what starts after it.
 #include "level/scriptlets.h"
 
-#include "classic/scene_harness.h"
+#include "classic/scenes/scene_harness.h"
 #include "core/object_vars.h"
 #include "platform/log.h"
 

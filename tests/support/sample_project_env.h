@@ -3,7 +3,7 @@
 // and modules, ready for the project provider.
 #pragma once
 
-#include "classic/project_data.h"
+#include "classic/data/project_data.h"
 #include "core/game_env_loader.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
