@@ -6,7 +6,7 @@
 #include "core/world.h"
 #include "level/scriptlets.h"
 #include "loaders/texts/dialog.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <cstdint>
 #include <cstdlib>

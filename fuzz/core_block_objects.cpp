@@ -10,7 +10,7 @@
 #include "core/world_modules.h"
 #include "fixtures/memory_game_data.h"
 #include "platform/log.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/checker/checker.h"
 
 #include <cstdint>

@@ -21,7 +21,7 @@
 #include "fixtures/memory_game_data.h"
 #include "level/world_layers.h"
 #include "platform/log.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <charconv>
 #include <cstdint>

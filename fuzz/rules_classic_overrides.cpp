@@ -1,8 +1,8 @@
 // The owner's rule rows over the classic rules on arbitrary text: the read
 // finishes, never crashes, and never loses a built-in row.
 #include "platform/log.h"
-#include "rules/classic_overrides.h"
-#include "rules/classic_tables.h"
+#include "rules/classic/classic_overrides.h"
+#include "rules/lookups/classic_tables.h"
 
 #include <cstdint>
 #include <cstdlib>

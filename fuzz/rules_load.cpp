@@ -2,7 +2,7 @@
 // three sources, loaded as a project's rules; the load finishes, publishes,
 // and keeps only sources that parsed, never crashing.
 #include "platform/log.h"
-#include "rules/loader.h"
+#include "rules/loading/loader.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // picks the attack zone's rays, its zone offsets or the resistance words;
 // every read ends with a value or a refusal, never a crash, and what it
 // gives stays inside the ranges the records hold.
-#include "rules/row_grammars.h"
+#include "rules/combat/row_grammars.h"
 
 #include <cstdint>
 #include <cstdlib>

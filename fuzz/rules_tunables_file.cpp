@@ -2,7 +2,7 @@
 // are the key constants, the rest the file. Decoding only fails with
 // Truncated, the clear text is never longer than the file, and every value
 // parsed names a non-empty tunable once.
-#include "rules/tunables_file.h"
+#include "rules/tunables/tunables_file.h"
 
 #include <cstdint>
 #include <cstdlib>

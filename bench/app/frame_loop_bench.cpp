@@ -7,7 +7,7 @@
 #include "app/gamma.h"
 #include "core/world.h"
 #include "level/world_tick.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,7 +16,7 @@
 #include "fixtures/block_projects.h"
 #include "fixtures/memory_game_data.h"
 #include "platform/log.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/checker/checker.h"
 #include "script/front/parser.h"
 

@@ -7,7 +7,7 @@
 #include "core/world_objects.h"
 #include "fixtures/counting_resource.h"
 #include "platform/text.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/values/arena.h"
 
 #include "bench_rounds.h"

@@ -17,7 +17,7 @@
 #include "fixtures/project_levels.h"
 #include "level/world_layers.h"
 #include "platform/log.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/checker/checker.h"
 #include "script/checker/checker_passes.h"
 #include "script/traits/foundation.h"

@@ -13,7 +13,7 @@
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/subsystems.h"
 #include "platform/sdl/window.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <benchmark/benchmark.h>
 

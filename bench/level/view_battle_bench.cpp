@@ -9,7 +9,7 @@
 #include "level/sprite_textures.h"
 #include "level/texture_cache.h"
 #include "level/view_level.h"
-#include "rules/row_tables.h"
+#include "rules/rows/row_tables.h"
 #include "script/runtime/hook_families.h"
 
 #include <benchmark/benchmark.h>

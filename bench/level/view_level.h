@@ -10,7 +10,7 @@
 #include "platform/sdl/subsystems.h"
 #include "platform/sdl/texture.h"
 #include "platform/sdl/window.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/values/arena.h"
 
 #include <benchmark/benchmark.h>

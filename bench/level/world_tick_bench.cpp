@@ -5,7 +5,7 @@
 #include "core/world.h"
 #include "core/world_objects.h"
 #include "level/world_tick.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/runtime/hook_families.h"
 
 #include <benchmark/benchmark.h>

@@ -4,8 +4,8 @@
 // the expansion leaves them) into a fresh arena. Goal: the expansion within
 // 2x of the copy.
 #include "fixtures/rule_rows.h"
-#include "rules/effect_templates.h"
-#include "rules/row_store.h"
+#include "rules/loading/effect_templates.h"
+#include "rules/loading/row_store.h"
 #include "script/front/parser.h"
 
 #include <benchmark/benchmark.h>

@@ -5,8 +5,8 @@
 // tables beside the same over 50-row tables (goal: within 2x, no per-row scan).
 #include "bench_rounds.h"
 #include "platform/text.h"
-#include "rules/lookups.h"
-#include "rules/row_store.h"
+#include "rules/lookups/lookups.h"
+#include "rules/loading/row_store.h"
 #include "script/front/parser.h"
 
 #include <benchmark/benchmark.h>

@@ -8,9 +8,9 @@
 #include "fixtures/counting_resource.h"
 #include "fixtures/rule_rows.h"
 #include "platform/log.h"
-#include "rules/loader.h"
-#include "rules/row_store.h"
-#include "rules/setting_tables.h"
+#include "rules/loading/loader.h"
+#include "rules/loading/row_store.h"
+#include "rules/tunables/setting_tables.h"
 #include "script/front/parser.h"
 
 #include <benchmark/benchmark.h>

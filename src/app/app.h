@@ -20,7 +20,7 @@
 #include "platform/thread_pool.h"
 #include "app/video_state.h"
 #include "platform/sdl/draw_types.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <cstdint>
 #include <memory>

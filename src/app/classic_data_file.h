@@ -7,7 +7,7 @@
 #include "core/battle_class.h"
 #include "loaders/store/io.h"
 #include "loaders/texts/quirks.h"
-#include "rules/tunables_file.h"
+#include "rules/tunables/tunables_file.h"
 
 #include <optional>
 #include <string_view>

@@ -8,7 +8,7 @@
 #include "classic/data/project_data.h"
 #include "core/module_list.h"
 #include "loaders/store/io.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <memory>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "app/game_folder.h"
 
-#include "rules/classic_rules.h"
+#include "rules/classic/classic_rules.h"
 #include "app/project_load.h"
 #include "loaders/store/dat_folder.h"
 #include "loaders/store/packages.h"

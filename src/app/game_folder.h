@@ -10,7 +10,7 @@
 #include "loaders/store/manifest.h"
 #include "loaders/store/package.h"
 #include "platform/result.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "core/level_objects.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 namespace qm::app {
 

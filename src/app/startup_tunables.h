@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/app.h"
-#include "rules/tunables_lookup.h"
+#include "rules/tunables/tunables_lookup.h"
 
 #include <cstdint>
 #include <string_view>

@@ -2,8 +2,8 @@
 
 #include "core/object_vars.h"
 #include "platform/text.h"
-#include "rules/classic_abilities.h"
-#include "rules/row_priority.h"
+#include "rules/classic/classic_abilities.h"
+#include "rules/lookups/row_priority.h"
 #include "script/runtime/hook_families.h"
 
 #include <span>

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "core/ai_profile.h"
-#include "rules/row_key.h"
-#include "rules/row_types.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/row_key.h"
+#include "rules/rows/row_types.h"
+#include "rules/lookups/rules_state.h"
 
 namespace qm {
 struct Object;

@@ -2,9 +2,9 @@
 
 #include "core/record_field.h"
 #include "platform/text.h"
-#include "rules/ai_builtin.h"
-#include "rules/enum_words.h"
-#include "rules/row_priority.h"
+#include "rules/lookups/ai_builtin.h"
+#include "rules/reader/enum_words.h"
+#include "rules/lookups/row_priority.h"
 #include "script/runtime/hook_families.h"
 #include "script/values/value.h"
 

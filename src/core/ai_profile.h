@@ -5,9 +5,9 @@
 // over both. Without a project's rules the built-in classic rows serve.
 #pragma once
 
-#include "rules/row_key.h"
-#include "rules/row_types.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/row_key.h"
+#include "rules/rows/row_types.h"
+#include "rules/lookups/rules_state.h"
 
 #include <cstdint>
 #include <functional>

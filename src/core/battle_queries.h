@@ -6,8 +6,8 @@
 
 #include "core/ai_profile.h"
 #include "platform/result.h"
-#include "rules/row_types.h"
-#include "rules/rules_state.h"
+#include "rules/rows/row_types.h"
+#include "rules/lookups/rules_state.h"
 #include "script/values/value.h"
 
 #include <array>

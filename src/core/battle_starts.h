@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/module_list.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <optional>
 #include <span>

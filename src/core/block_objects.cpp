@@ -10,7 +10,7 @@
 #include "core/world_objects.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/values/arena.h"
 #include "script/checker/checker.h"
 

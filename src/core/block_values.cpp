@@ -6,7 +6,7 @@
 #include "core/world.h"
 #include "core/world_objects.h"
 #include "platform/text.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/checker/checker.h"
 
 #include <vector>

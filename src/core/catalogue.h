@@ -11,8 +11,8 @@
 #include "core/module_list.h"
 #include "core/text_map.h"
 #include "platform/result.h"
-#include "rules/catalogue_view.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/catalogue_view.h"
+#include "rules/lookups/rules_state.h"
 
 #include <memory>
 #include <memory_resource>

@@ -10,9 +10,9 @@
 #include "core/world_objects.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "rules/rules_state.h"
-#include "rules/row_tables.h"
-#include "rules/weapon_class_number.h"
+#include "rules/lookups/rules_state.h"
+#include "rules/rows/row_tables.h"
+#include "rules/lookups/weapon_class_number.h"
 #include "script/values/arena.h"
 #include "script/checker/checker.h"
 

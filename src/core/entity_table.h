@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/result.h"
-#include "rules/catalogue_view.h"
+#include "rules/lookups/catalogue_view.h"
 
 #include <array>
 #include <cstdint>

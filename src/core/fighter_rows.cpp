@@ -2,7 +2,7 @@
 
 #include "core/object_vars.h"
 #include "core/world.h"
-#include "rules/attack_row.h"
+#include "rules/lookups/attack_row.h"
 #include "script/runtime/hook_families.h"
 
 namespace qm::ai {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/ai_profile.h"
-#include "rules/row_types.h"
+#include "rules/rows/row_types.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include "loaders/store/dat_folder.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "rules/loader.h"
+#include "rules/loading/loader.h"
 #include "script/front/parser.h"
 
 #include <array>

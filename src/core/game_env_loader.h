@@ -12,7 +12,7 @@
 #include "loaders/store/io.h"
 #include "loaders/store/manifest.h"
 #include "platform/result.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <memory>
 #include <memory_resource>

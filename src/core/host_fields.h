@@ -3,7 +3,7 @@
 // int "action" variable as words. The Runtime's field hooks.
 #pragma once
 
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/values/value.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "loaders/levels/game_data.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/checker/checker.h"
 
 #include <string>

@@ -10,7 +10,7 @@
 #include "core/schema.h"
 #include "core/world.h"
 #include "platform/text.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/checker/checker.h"
 
 #include <cstring>

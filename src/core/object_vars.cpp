@@ -2,7 +2,7 @@
 
 #include "platform/checked.h"
 #include "platform/text.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/runtime/runtime.h"
 
 #include <array>

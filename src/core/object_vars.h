@@ -5,7 +5,7 @@
 // are the script runtime's; this file names the instances the world uses.
 #pragma once
 
-#include "rules/row_key.h"
+#include "rules/lookups/row_key.h"
 #include "script/runtime/hook_families.h"
 
 #include <optional>

@@ -5,8 +5,8 @@
 #include "core/object_vars.h"
 #include "core/world.h"
 #include "platform/text.h"
-#include "rules/game_constant.h"
-#include "rules/rules_state.h"
+#include "rules/rows/game_constant.h"
+#include "rules/lookups/rules_state.h"
 
 #include <algorithm>
 

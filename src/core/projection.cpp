@@ -5,7 +5,7 @@
 #include "loaders/levels/walk_map.h"
 #include "platform/checked.h"
 #include "platform/text.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/runtime/hook_families.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "core/resist_entries.h"
 
 #include "platform/text.h"
-#include "rules/lookups.h"
+#include "rules/lookups/lookups.h"
 #include "script/values/names.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 // flags, from the Resist rule row or from a classic fighter's "resist" text.
 #pragma once
 
-#include "rules/row_key.h"
-#include "rules/row_types.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/row_key.h"
+#include "rules/rows/row_types.h"
+#include "rules/lookups/rules_state.h"
 
 #include <array>
 #include <cstdint>

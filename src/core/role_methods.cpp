@@ -8,7 +8,7 @@
 #include "core/world.h"
 #include "platform/checked.h"
 #include "platform/text.h"
-#include "rules/game_constant.h"
+#include "rules/rows/game_constant.h"
 #include "script/values/arena.h"
 #include "script/runtime/hook_families.h"
 

@@ -1,6 +1,6 @@
 #include "core/scene_play.h"
 
-#include "rules/tunables_lookup.h"
+#include "rules/tunables/tunables_lookup.h"
 
 namespace qm::core {
 

@@ -2,7 +2,7 @@
 
 #include "core/world.h"
 #include "core/world_modules.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/values/arena.h"
 #include "script/checker/checker.h"
 

@@ -8,7 +8,7 @@
 #include "core/world.h"
 #include "core/world_objects.h"
 #include "platform/log.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/checker/checker.h"
 #include "script/checker/checker_passes.h"
 #include "script/traits/foundation.h"

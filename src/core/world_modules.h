@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/result.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <memory>
 #include <memory_resource>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/result.h"
-#include "rules/row_types.h"
+#include "rules/rows/row_types.h"
 
 #include <cstdint>
 #include <span>

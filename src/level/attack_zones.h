@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/world_services.h"
-#include "rules/row_types.h"
-#include "rules/rules_state.h"
+#include "rules/rows/row_types.h"
+#include "rules/lookups/rules_state.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include "level/view_records.h"
 #include "loaders/levels/grid_file.h"
 #include "platform/sdl/draw_types.h"
-#include "rules/tunables_lookup.h"
+#include "rules/tunables/tunables_lookup.h"
 
 #include <memory_resource>
 #include <span>

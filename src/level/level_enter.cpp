@@ -7,7 +7,7 @@
 #include "level/level_music.h"
 #include "loaders/store/media_paths.h"
 #include "platform/text.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "loaders/store/media_paths.h"
 #include "loaders/textures/texture_from_rgba.h"
 #include "platform/log.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <string>
 

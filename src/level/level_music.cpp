@@ -1,7 +1,7 @@
 #include "level/level_music.h"
 
 #include "loaders/store/media_paths.h"
-#include "rules/media_rows.h"
+#include "rules/rows/media_rows.h"
 
 namespace qm::level {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "level/level_audio.h"
 #include "platform/result.h"
-#include "rules/row_types.h"
+#include "rules/rows/row_types.h"
 
 #include <span>
 #include <string_view>

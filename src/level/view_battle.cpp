@@ -15,7 +15,7 @@
 #include "level/view_sdl.h"
 #include "level/view_tunables.h"
 #include "platform/text.h"
-#include "rules/row_types.h"
+#include "rules/rows/row_types.h"
 
 #include <array>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "level/view_sdl.h"
 #include "loaders/store/media_paths.h"
 #include "loaders/textures/texture_from_rgba.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/runtime/hook_families.h"
 
 #include <algorithm>

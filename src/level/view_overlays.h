@@ -9,8 +9,8 @@
 #include "platform/result.h"
 #include "platform/sdl/draw_types.h"
 #include "platform/sdl/renderer.h"
-#include "rules/row_types.h"
-#include "rules/rules_state.h"
+#include "rules/rows/row_types.h"
+#include "rules/lookups/rules_state.h"
 
 #include <cstdint>
 #include <span>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/sdl/draw_types.h"
-#include "rules/tunables_lookup.h"
+#include "rules/tunables/tunables_lookup.h"
 
 #include <string_view>
 

@@ -9,7 +9,7 @@
 #include "level/model_cache.h"
 #include "level/object_updates.h"
 #include "level/scriptlets.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/values/arena.h"
 #include "script/runtime/hook_families.h"
 #include "script/runtime/runtime.h"

@@ -14,7 +14,7 @@
 #include "platform/result.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
-#include "rules/row_types.h"
+#include "rules/rows/row_types.h"
 #include "ui/interface_records.h"
 #include "ui/interface_runtime.h"
 

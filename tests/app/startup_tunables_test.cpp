@@ -3,7 +3,7 @@
 #include "level/grid_reveal.h"
 
 #include "loaders/sound/sound_source.h"
-#include "rules/tunable_table.h"
+#include "rules/tunables/tunable_table.h"
 
 #include <gtest/gtest.h>
 

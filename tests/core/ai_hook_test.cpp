@@ -6,7 +6,7 @@
 
 #include "core/ai_profile.h"
 #include "platform/log.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/runtime/object.h"
 
 #include <gtest/gtest.h>

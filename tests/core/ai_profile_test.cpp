@@ -2,14 +2,14 @@
 // name, the row naming the fighter laid over it, the classic constants, the
 // scoring row by name, an AiProfile answer over both, and the classic
 // fall-backs counted; and the warning line of a component.
-#include "../rules/published_rows.h"
+#include "../rules/lookups/published_rows.h"
 
 #include "core/ai_profile.h"
 #include "core/component_warning.h"
 #include "platform/log.h"
-#include "rules/ai_builtin.h"
-#include "rules/classic_overrides.h"
-#include "rules/classic_tables.h"
+#include "rules/lookups/ai_builtin.h"
+#include "rules/classic/classic_overrides.h"
+#include "rules/lookups/classic_tables.h"
 #include "script/values/value.h"
 
 #include <string>

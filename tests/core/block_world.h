@@ -13,7 +13,7 @@
 #include "parsed_sources.h"
 #include "var_text.h"
 #include "platform/log.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/checker/checker.h"
 #include "script/values/text_writer.h"
 

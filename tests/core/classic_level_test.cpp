@@ -7,7 +7,7 @@
 #include "fixtures/sample_game.h"
 #include "level/world_layers.h"
 #include "platform/log.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "support/temp_dir.h"
 
 #include "var_text.h"

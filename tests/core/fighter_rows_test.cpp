@@ -8,7 +8,7 @@
 #include "core/catalogue.h"
 #include "core/fighter_rows.h"
 #include "core/object_vars.h"
-#include "rules/lookups.h"
+#include "rules/lookups/lookups.h"
 #include "script/runtime/hook_families.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "core/classic_marks.h"
 #include "core/host_fields.h"
 #include "core/object_vars.h"
-#include "rules/game_constant.h"
+#include "rules/rows/game_constant.h"
 #include "script/runtime/hook_families.h"
 
 #include <gtest/gtest.h>

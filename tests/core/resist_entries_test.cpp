@@ -2,7 +2,7 @@
 // text, level and flags come from, and when an entry is overwritten.
 #include "core/resist_entries.h"
 
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <gtest/gtest.h>
 

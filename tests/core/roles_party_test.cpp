@@ -6,7 +6,7 @@
 #include "core/party.h"
 #include "core/roles.h"
 #include "platform/log.h"
-#include "rules/game_constant.h"
+#include "rules/rows/game_constant.h"
 #include "script/runtime/runtime_harness.h"
 
 #include <gtest/gtest.h>

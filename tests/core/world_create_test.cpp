@@ -6,7 +6,7 @@
 #include "core/level_objects.h"
 #include "core/party_carry.h"
 #include "fixtures/classic_writer.h"
-#include "rules/row_types.h"
+#include "rules/rows/row_types.h"
 
 #include "var_text.h"
 

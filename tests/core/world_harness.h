@@ -6,7 +6,7 @@
 
 #include "core/world.h"
 #include "core/world_objects.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/values/names.h"
 
 #include <deque>

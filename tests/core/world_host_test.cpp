@@ -8,7 +8,7 @@
 #include "fixtures/counting_resource.h"
 #include "fixtures/memory_game_data.h"
 #include "fixtures/refusing_resource.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "world_harness.h"
 
 #include <gtest/gtest.h>

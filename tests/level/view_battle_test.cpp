@@ -15,7 +15,7 @@
 #include "level/view_rings.h"
 #include "level/view_tunables.h"
 #include "loaders/textures/renderer_fixture.h"
-#include "rules/row_tables.h"
+#include "rules/rows/row_tables.h"
 #include "core/object_vars.h"
 #include "level/attack_zones.h"
 #include "level/grid_reveal.h"

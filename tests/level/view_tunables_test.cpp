@@ -2,7 +2,7 @@
 // defaults, and the tile pulse between its two bounds.
 #include "level/view_tunables.h"
 
-#include "rules/tunable_table.h"
+#include "rules/tunables/tunable_table.h"
 
 #include <gtest/gtest.h>
 

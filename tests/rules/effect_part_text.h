@@ -5,7 +5,7 @@
 
 #include "rules_harness.h"
 
-#include "rules/effect_parts.h"
+#include "rules/rows/effect_parts.h"
 
 #include <span>
 #include <string>

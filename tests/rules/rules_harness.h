@@ -4,9 +4,9 @@
 
 #include "table_dump.h"
 
-#include "rules/convert.h"
-#include "rules/row_store.h"
-#include "rules/row_types.h"
+#include "rules/reader/convert.h"
+#include "rules/loading/row_store.h"
+#include "rules/rows/row_types.h"
 #include "script/front/parser.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // kind that holds rows, each row's key and the fields read so far.
 #pragma once
 
-#include "rules/row_kinds.h"
-#include "rules/row_tables.h"
-#include "rules/row_types.h"
+#include "rules/rows/row_kinds.h"
+#include "rules/rows/row_tables.h"
+#include "rules/rows/row_types.h"
 
 #include <charconv>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "fixtures/sample_archives.h"
 #include "loaders/store_folder.h"
 #include "loaders/textures/renderer_fixture.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "loaders/levels/game_data.h"
 #include "loaders/store/io.h"
 #include "loaders/texts/quirks.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 
 #include <memory>
 #include <string_view>

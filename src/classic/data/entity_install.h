@@ -7,8 +7,8 @@
 #include "core/catalogue.h"
 #include "loaders/store/io.h"
 #include "platform/result.h"
-#include "rules/catalogue_view.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/catalogue_view.h"
+#include "rules/lookups/rules_state.h"
 
 #include <span>
 #include <string_view>

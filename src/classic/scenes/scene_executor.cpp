@@ -9,8 +9,8 @@
 #include "platform/checked.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "rules/rules_state.h"
-#include "rules/tunables_lookup.h"
+#include "rules/lookups/rules_state.h"
+#include "rules/tunables/tunables_lookup.h"
 #include "script/values/arena.h"
 
 #include <algorithm>

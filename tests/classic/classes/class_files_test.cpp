@@ -7,7 +7,7 @@
 #include "fixtures/classic_writer.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "script/values/text_writer.h"
 
 #include <gtest/gtest.h>

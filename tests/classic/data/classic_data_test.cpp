@@ -7,7 +7,7 @@
 #include "fixtures/sample_game.h"
 #include "loaders/recording_io.h"
 #include "loaders/store_folder.h"
-#include "rules/rules_state.h"
+#include "rules/lookups/rules_state.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,303 @@
+// The known settings with their kinds and compiled defaults, sorted by name,
+// and the fields of the setting families with the setting each writes.
+#include "rules/tunables/setting_tables.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <vector>
+
+namespace qm::tunables {
+namespace {
+
+constexpr Value i(int32_t v) { return {static_cast<uint32_t>(v), Kind::Int}; }
+constexpr Value f(float v) { return {std::bit_cast<uint32_t>(v), Kind::Float}; }
+constexpr Value c(uint32_t r, uint32_t g, uint32_t b) { return {r | (g << 8) | (b << 16), Kind::Colour}; }
+
+constexpr std::array<SettingDefault, 122> kSettingTableDefaults = {{
+    {"actor_fade_delay", i(30)},
+    {"attack_ball_exp", i(0)},
+    {"attack_ball_ms", f(0.8f)},
+    {"attack_flame_add", i(8)},
+    {"attack_flame_col", c(255, 160, 0)},
+    {"attack_flame_col2", c(60, 60, 255)},
+    {"attack_flame_range", i(160)},
+    {"attack_flame_scale", f(1.6f)},
+    {"attack_grenade_angle", f(0.9f)},
+    {"attack_grenade_exp", f(250.0f)},
+    {"attack_redlight_flash_level", f(300.0f)},
+    {"attack_redlight_flash_range", i(600)},
+    {"attack_redlight_flash_timeout", i(10)},
+    {"attack_shocker_light_level", f(500.0f)},
+    {"attack_shocker_light_range", f(600.0f)},
+    {"attack_shocker_shocked_timeout", i(30)},
+    {"blood_particle_count", i(15)},
+    {"blood_particle_size", f(70.0f)},
+    {"blood_speed", f(1.0f)},
+    {"blood_speed_delta", f(0.2f)},
+    {"blood_start_level", f(51.0f)},
+    {"blood_vspeed", f(4.0f)},
+    {"blood_vspeed_delta", f(2.0f)},
+    {"cfcCounter", c(184, 205, 247)},
+    {"cfcCriticalhit", c(235, 252, 255)},
+    {"cfcExpGain", c(207, 254, 251)},
+    {"cfcHpGain", c(50, 160, 175)},
+    {"cfcHpLoss", c(247, 83, 16)},
+    {"cfcLevelGain", c(255, 255, 255)},
+    {"cfcMiss", c(95, 208, 179)},
+    {"cfcMonsterTurn", c(200, 90, 50)},
+    {"cfcNoammo", c(202, 230, 240)},
+    {"cfcOutofrange", c(202, 230, 240)},
+    {"cfcPlayerTurn", c(80, 164, 160)},
+    {"cfcProt", c(202, 230, 240)},
+    {"cfcSkillGain", c(155, 212, 255)},
+    {"cftAiAttackRange", c(210, 76, 76)},
+    {"cftAiWalkRange", c(20, 140, 50)},
+    {"cftAttackRange", c(210, 76, 76)},
+    {"cftCreditsNormal", c(112, 136, 88)},
+    {"cftCreditsTitle", c(104, 168, 136)},
+    {"cftEffectRange", c(210, 210, 0)},
+    {"cftEnemyWalkRange", c(20, 140, 50)},
+    {"cftFighterArea", c(50, 50, 178)},
+    {"cftFreeTileFrame", c(255, 128, 0)},
+    {"cftGameOver", c(240, 64, 64)},
+    {"cftGameOverChoose", c(170, 60, 10)},
+    {"cftGameOverSelected", c(255, 140, 40)},
+    {"cftPlayerWalkRange", c(20, 140, 50)},
+    {"cftSelectedTileFX", c(130, 55, 20)},
+    {"cftTilePGCross", c(178, 178, 50)},
+    {"cftVictory", c(90, 174, 170)},
+    {"dialog_sound_control", i(1)},
+    {"disable_shadows", i(0)},
+    {"explosion_scale", f(1000.0f)},
+    {"explosion_speed", f(1.0f)},
+    {"fighter_fade_speed", i(3)},
+    {"fighter_fire_intensity", f(1.0f)},
+    {"fighter_stunned_level", i(8)},
+    {"flare_particle_count", i(40)},
+    {"flare_particle_fade_speed", i(3)},
+    {"flare_particle_size", f(70.0f)},
+    {"flare_speed", f(1.4f)},
+    {"flare_speed_delta", f(2.0f)},
+    {"flare_vspeed", f(1.5f)},
+    {"flare_vspeed_delta", f(3.0f)},
+    {"flash_min", f(0.4f)},
+    {"flash_range", f(1700.0f)},
+    {"flash_speed", f(4.0f)},
+    {"gravity", f(700.0f)},
+    {"grid_color", c(32, 48, 32)},
+    {"grid_mode", i(0)},
+    {"grid_width", f(0.2f)},
+    {"gui_panorama_height", i(42)},
+    {"menu_fade_intensity", i(60)},
+    {"menu_fade_size", i(400)},
+    {"menu_flare_height", i(300)},
+    {"menu_flare_intensity", i(255)},
+    {"menu_flare_width", i(200)},
+    {"menu_lens2_dist", f(1.0f)},
+    {"menu_lens2_intensity", i(255)},
+    {"menu_lens2_size", i(50)},
+    {"menu_lens_dist", f(0.4f)},
+    {"menu_lens_intensity", i(255)},
+    {"menu_lens_size", i(100)},
+    {"menu_light_color", c(255, 255, 150)},
+    {"morf_a", f(0.5f)},
+    {"morf_add", i(14)},
+    {"morf_delay", i(30)},
+    {"morf_dr", f(0.03f)},
+    {"morf_gr", f(0.6f)},
+    {"morf_life", i(30)},
+    {"morf_life2", i(50)},
+    {"morf_scale", f(3.0f)},
+    {"morf_scale_z", f(4.0f)},
+    {"morf_sint", i(50)},
+    {"particle_blend_start", i(10)},
+    {"particle_rest_time", i(40)},
+    {"rocket1_trail_disp", f(140.0f)},
+    {"rocket1_trail_disp_factor", f(-0.004f)},
+    {"rocket1_trail_fade_factor", f(0.8f)},
+    {"rocket1_trail_len", i(20)},
+    {"rocket1_trail_size", f(50.0f)},
+    {"rocket1_trail_size_fade", f(-0.3f)},
+    {"rocket1_trail_update_speed", i(2)},
+    {"safe_key_height", i(42)},
+    {"safe_key_start_x", i(49)},
+    {"safe_key_start_y", i(24)},
+    {"safe_key_width", i(42)},
+    {"sound_pan_factor", f(0.0008f)},
+    {"sound_pan_start", f(320.0f)},
+    {"sound_volume_falloff", f(0.004f)},
+    {"sound_volume_start", f(320.0f)},
+    {"teff_height", i(650)},
+    {"teff_m1_step", f(0.15f)},
+    {"teff_m2_step", f(0.1f)},
+    {"teff_m2_timelen", i(30)},
+    {"teff_m3_step", f(0.05f)},
+    {"tile_flash_max", f(0.4f)},
+    {"tile_flash_min", f(0.2f)},
+    {"tile_flash_speed", f(0.15f)},
+    {"zoom_speed", f(0.1f)},
+}};
+
+constexpr std::array<SettingField, 120> kSettingTableFields = {{
+    {"PopupColors", "", "exp_gain", "cfcExpGain", false},
+    {"PopupColors", "", "skill_gain", "cfcSkillGain", false},
+    {"PopupColors", "", "miss", "cfcMiss", false},
+    {"PopupColors", "", "critical", "cfcCriticalhit", false},
+    {"PopupColors", "", "protection", "cfcProt", false},
+    {"PopupColors", "", "hp_loss", "cfcHpLoss", false},
+    {"PopupColors", "", "hp_gain", "cfcHpGain", false},
+    {"PopupColors", "", "level_gain", "cfcLevelGain", false},
+    {"PopupColors", "", "no_ammo", "cfcNoammo", false},
+    {"PopupColors", "", "out_of_range", "cfcOutofrange", false},
+    {"PopupColors", "", "counter", "cfcCounter", false},
+    {"PopupColors", "", "player_turn", "cfcPlayerTurn", false},
+    {"PopupColors", "", "monster_turn", "cfcMonsterTurn", false},
+    {"PopupText", "", "height", "teff_height", false},
+    {"PopupText", "", "step1", "teff_m1_step", false},
+    {"PopupText", "", "step2", "teff_m2_step", false},
+    {"PopupText", "", "hold2", "teff_m2_timelen", false},
+    {"PopupText", "", "step3", "teff_m3_step", false},
+    {"BattleColors", "", "ai_attack", "cftAiAttackRange", false},
+    {"BattleColors", "", "ai_walk", "cftAiWalkRange", false},
+    {"BattleColors", "", "attack", "cftAttackRange", false},
+    {"BattleColors", "", "effect", "cftEffectRange", false},
+    {"BattleColors", "", "enemy_walk", "cftEnemyWalkRange", false},
+    {"BattleColors", "", "fighter_area", "cftFighterArea", false},
+    {"BattleColors", "", "free_tile", "cftFreeTileFrame", false},
+    {"BattleColors", "", "player_walk", "cftPlayerWalkRange", false},
+    {"BattleColors", "", "selected_tile", "cftSelectedTileFX", false},
+    {"BattleColors", "", "tile_cross", "cftTilePGCross", false},
+    {"BattleColors", "", "victory", "cftVictory", false},
+    {"BattleColors", "", "game_over", "cftGameOver", false},
+    {"BattleColors", "", "game_over_choose", "cftGameOverChoose", false},
+    {"BattleColors", "", "game_over_selected", "cftGameOverSelected", false},
+    {"BattleGrid", "", "color", "grid_color", false},
+    {"BattleGrid", "", "mode", "grid_mode", false},
+    {"BattleGrid", "", "width", "grid_width", false},
+    {"BattleGrid", "", "flash_speed", "tile_flash_speed", false},
+    {"BattleGrid", "", "flash_min", "tile_flash_min", false},
+    {"BattleGrid", "", "flash_max", "tile_flash_max", false},
+    {"MenuLight", "", "color", "menu_light_color", false},
+    {"MenuLight", "", "flare_width", "menu_flare_width", false},
+    {"MenuLight", "", "flare_height", "menu_flare_height", false},
+    {"MenuLight", "", "flare_intensity", "menu_flare_intensity", false},
+    {"MenuLight", "", "lens_size", "menu_lens_size", false},
+    {"MenuLight", "", "lens_dist", "menu_lens_dist", false},
+    {"MenuLight", "", "lens_intensity", "menu_lens_intensity", false},
+    {"MenuLight", "", "lens2_size", "menu_lens2_size", false},
+    {"MenuLight", "", "lens2_dist", "menu_lens2_dist", false},
+    {"MenuLight", "", "lens2_intensity", "menu_lens2_intensity", false},
+    {"MenuLight", "", "fade_size", "menu_fade_size", false},
+    {"MenuLight", "", "fade_intensity", "menu_fade_intensity", false},
+    {"CreditsColors", "", "normal", "cftCreditsNormal", false},
+    {"CreditsColors", "", "title", "cftCreditsTitle", false},
+    {"SafeLock", "", "start_x", "safe_key_start_x", false},
+    {"SafeLock", "", "start_y", "safe_key_start_y", false},
+    {"SafeLock", "", "key_width", "safe_key_width", false},
+    {"SafeLock", "", "key_height", "safe_key_height", false},
+    {"Cinema", "", "bar_height", "gui_panorama_height", false},
+    {"Sound", "sound", "volume_start", "sound_volume_start", true},
+    {"Sound", "sound", "volume_falloff", "sound_volume_falloff", true},
+    {"Sound", "sound", "pan_start", "sound_pan_start", true},
+    {"Sound", "sound", "pan_factor", "sound_pan_factor", true},
+    {"Motion", "motion", "fighter_fade_speed", "fighter_fade_speed", true},
+    {"Motion", "motion", "actor_fade_delay", "actor_fade_delay", true},
+    {"Motion", "motion", "zoom_speed", "zoom_speed", true},
+    {"Motion", "motion", "gravity", "gravity", true},
+    {"Motion", "motion", "stunned_level", "fighter_stunned_level", true},
+    {"Blood", "blood", "count", "blood_particle_count", true},
+    {"Blood", "blood", "size", "blood_particle_size", true},
+    {"Blood", "blood", "speed", "blood_speed", true},
+    {"Blood", "blood", "speed_delta", "blood_speed_delta", true},
+    {"Blood", "blood", "vspeed", "blood_vspeed", true},
+    {"Blood", "blood", "vspeed_delta", "blood_vspeed_delta", true},
+    {"Blood", "blood", "start_level", "blood_start_level", true},
+    {"Blood", "blood", "flash_level", "attack_redlight_flash_level", true},
+    {"Blood", "blood", "flash_range", "attack_redlight_flash_range", true},
+    {"Blood", "blood", "flash_time", "attack_redlight_flash_timeout", true},
+    {"Sparks", "sparks", "count", "flare_particle_count", true},
+    {"Sparks", "sparks", "size", "flare_particle_size", true},
+    {"Sparks", "sparks", "speed", "flare_speed", true},
+    {"Sparks", "sparks", "speed_delta", "flare_speed_delta", true},
+    {"Sparks", "sparks", "vspeed", "flare_vspeed", true},
+    {"Sparks", "sparks", "vspeed_delta", "flare_vspeed_delta", true},
+    {"Sparks", "sparks", "fade_speed", "flare_particle_fade_speed", true},
+    {"Particles", "particles", "blend_start", "particle_blend_start", true},
+    {"Particles", "particles", "rest_time", "particle_rest_time", true},
+    {"Explosion", "explosion", "speed", "explosion_speed", true},
+    {"Explosion", "explosion", "scale", "explosion_scale", true},
+    {"Explosion", "explosion", "rise", "attack_grenade_exp", true},
+    {"Fire", "fire", "intensity", "fighter_fire_intensity", true},
+    {"Morph", "morph", "add", "morf_add", true},
+    {"Morph", "morph", "delay", "morf_delay", true},
+    {"Morph", "morph", "dr", "morf_dr", true},
+    {"Morph", "morph", "gr", "morf_gr", true},
+    {"Morph", "morph", "life", "morf_life", true},
+    {"Morph", "morph", "life2", "morf_life2", true},
+    {"Morph", "morph", "sint", "morf_sint", true},
+    {"Morph", "morph", "alpha", "morf_a", true},
+    {"Morph", "morph", "scale", "morf_scale", true},
+    {"Morph", "morph", "scale_z", "morf_scale_z", true},
+    {"ShotFlash", "shot_flash", "range", "flash_range", true},
+    {"ShotFlash", "shot_flash", "min", "flash_min", true},
+    {"ShotFlash", "shot_flash", "speed", "flash_speed", true},
+    {"Shock", "shock", "light_range", "attack_shocker_light_range", true},
+    {"Shock", "shock", "light_level", "attack_shocker_light_level", true},
+    {"Shock", "shock", "time", "attack_shocker_shocked_timeout", true},
+    {"Flame", "flame", "add", "attack_flame_add", true},
+    {"Flame", "flame", "color", "attack_flame_col", true},
+    {"Flame", "flame", "color_new", "attack_flame_col2", true},
+    {"Flame", "flame", "range", "attack_flame_range", true},
+    {"Flame", "flame", "scale", "attack_flame_scale", true},
+    {"RocketTrail", "rocket_trail", "length", "rocket1_trail_len", true},
+    {"RocketTrail", "rocket_trail", "period", "rocket1_trail_update_speed", true},
+    {"RocketTrail", "rocket_trail", "size", "rocket1_trail_size", true},
+    {"RocketTrail", "rocket_trail", "size_fade", "rocket1_trail_size_fade", true},
+    {"RocketTrail", "rocket_trail", "fade", "rocket1_trail_fade_factor", true},
+    {"RocketTrail", "rocket_trail", "spread", "rocket1_trail_disp_factor", true},
+    {"RocketTrail", "rocket_trail", "back", "rocket1_trail_disp", true},
+    {"Ball", "ball", "countdown", "attack_ball_exp", true},
+    {"Ball", "ball", "scale", "attack_ball_ms", true},
+    {"Grenade", "grenade", "angle", "attack_grenade_angle", true},
+}};
+
+} // namespace
+
+std::span<const SettingDefault> settingDefaults() { return kSettingTableDefaults; }
+std::span<const SettingField> settingFields() { return kSettingTableFields; }
+
+const SettingDefault* findSettingDefault(std::string_view name)
+{
+    const auto at = std::lower_bound(kSettingTableDefaults.begin(), kSettingTableDefaults.end(), name,
+                                     [](const SettingDefault& entry, std::string_view key) { return entry.name < key; });
+    return at != kSettingTableDefaults.end() && at->name == name ? &*at : nullptr;
+}
+
+const SettingField* findSettingField(std::string_view family, std::string_view field)
+{
+    for (const SettingField& entry : kSettingTableFields)
+        if (entry.family == family && entry.field == field) return &entry;
+    return nullptr;
+}
+
+bool isSettingFamily(std::string_view name, bool inItem)
+{
+    // Each family once (the table lists a family's fields together), so that
+    // every call block is not compared with every field.
+    static const std::vector<SettingField> families = [] {
+        std::vector<SettingField> distinct;
+        for (const SettingField& entry : kSettingTableFields) {
+            bool seen = false;
+            for (const SettingField& family : distinct)
+                seen = seen || (family.family == entry.family && family.inItem == entry.inItem);
+            if (!seen) distinct.push_back(entry);
+        }
+        return distinct;
+    }();
+    for (const SettingField& family : families)
+        if (family.family == name && family.inItem == inItem) return true;
+    return false;
+}
+
+} // namespace qm::tunables
