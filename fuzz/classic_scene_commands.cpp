@@ -3,7 +3,7 @@
 // scene name starts the same scene again; a dialog of three lines (the last
 // without a voice) answers every dialog name. No tick may fail.
 #include "classic/scenes/scene_executor.h"
-#include "core/world.h"
+#include "core/world/world.h"
 #include "level/scriptlets.h"
 #include "loaders/texts/dialog.h"
 #include "rules/lookups/rules_state.h"

@@ -1,13 +1,13 @@
 // Objects from the data blocks of an arbitrary source: whatever parses and
 // passes the checker makes its objects, children, looks and creation hooks
 // without crashing, under either rules.
-#include "core/block_lookup.h"
-#include "core/block_objects.h"
-#include "core/creation_hooks.h"
-#include "core/world.h"
-#include "core/world_create.h"
-#include "core/world_host.h"
-#include "core/world_modules.h"
+#include "core/schema/block_lookup.h"
+#include "core/classes/block_objects.h"
+#include "core/natives/creation_hooks.h"
+#include "core/world/world.h"
+#include "core/creation/world_create.h"
+#include "core/creation/world_host.h"
+#include "core/creation/world_modules.h"
 #include "fixtures/memory_game_data.h"
 #include "platform/log.h"
 #include "rules/lookups/rules_state.h"

@@ -2,9 +2,9 @@
 // bytes split at NUL into up to six sources under the folders the starts
 // scan, parsed, folded, catalogued and scanned for battle starts, never
 // crashing, with every battle start naming a battle block.
-#include "core/battle_starts.h"
-#include "core/block_merge.h"
-#include "core/catalogue.h"
+#include "core/catalogue/battle_starts.h"
+#include "core/catalogue/block_merge.h"
+#include "core/catalogue/catalogue.h"
 #include "platform/log.h"
 #include "script/front/parser.h"
 

@@ -1,7 +1,7 @@
 // The Windows-1251 conversion on arbitrary bytes, checked against the UTF-8
 // decoder: ASCII and invalid text come back as the very input, valid text
 // gives one byte per character, the code page's byte or '?'.
-#include "core/cp1251.h"
+#include "core/catalogue/cp1251.h"
 #include "platform/utf8.h"
 
 #include <cstdlib>

@@ -12,11 +12,11 @@
 // "@<reference>" (a saved object reference), a decimal int, or a text.
 // Creation may fail with any error but never crashes, leaks or reads out of
 // bounds, and a World made is destroyed whole.
-#include "core/party_carry.h"
-#include "core/saved_values.h"
-#include "core/world.h"
-#include "core/world_create.h"
-#include "core/world_host.h"
+#include "core/objects/party_carry.h"
+#include "core/objects/saved_values.h"
+#include "core/world/world.h"
+#include "core/creation/world_create.h"
+#include "core/creation/world_host.h"
 #include "fixtures/classic_writer.h"
 #include "fixtures/memory_game_data.h"
 #include "level/world_layers.h"

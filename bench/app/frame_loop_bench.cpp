@@ -5,7 +5,7 @@
 // beside a memcpy of the same pixels.
 #include "app/frame_loop.h"
 #include "app/gamma.h"
-#include "core/world.h"
+#include "core/world/world.h"
 #include "level/world_tick.h"
 #include "rules/lookups/rules_state.h"
 

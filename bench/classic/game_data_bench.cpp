@@ -7,7 +7,7 @@
 #include "bench_folder.h"
 #include "classic/data/classic_data.h"
 #include "classic/scenes/project_blocks.h"
-#include "core/cp1251.h"
+#include "core/catalogue/cp1251.h"
 #include "fixtures/level_writer.h"
 #include "fixtures/archive_writer.h"
 #include "loaders/store/archive.h"

@@ -4,9 +4,9 @@
 // comes back without an allocation); folding 1,000 modules with 100 level
 // keys in 5 pieces beside registering the folded list with the checker
 // (goal: at most 1x; single pieces copy no array).
-#include "core/block_merge.h"
-#include "core/catalogue.h"
-#include "core/cp1251.h"
+#include "core/catalogue/block_merge.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/cp1251.h"
 #include "fixtures/counting_resource.h"
 #include "platform/log.h"
 #include "script/checker/checker.h"

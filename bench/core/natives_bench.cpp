@@ -1,7 +1,7 @@
 // The 145 registrations a world makes beside 145 inserts into a reserved
 // std::unordered_map<uint32_t, NativeEntry>, the least any natives map costs
 // (goal: within 4x). The ratio is printed as x_unordered_map.
-#include "core/natives.h"
+#include "core/natives/natives.h"
 
 #include "script/values/names.h"
 #include "script/runtime/runtime.h"

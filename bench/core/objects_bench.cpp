@@ -5,14 +5,14 @@
 // 200 declarations, beside the same objects made from a project that holds
 // only their chains in 20 declarations, where every block look-up answers
 // at once, as a prebuilt map would.
-#include "core/block_lookup.h"
-#include "core/block_objects.h"
-#include "core/creation_hooks.h"
-#include "core/object_vars.h"
-#include "core/world.h"
-#include "core/world_create.h"
-#include "core/world_host.h"
-#include "core/world_objects.h"
+#include "core/schema/block_lookup.h"
+#include "core/classes/block_objects.h"
+#include "core/natives/creation_hooks.h"
+#include "core/objects/object_vars.h"
+#include "core/world/world.h"
+#include "core/creation/world_create.h"
+#include "core/creation/world_host.h"
+#include "core/classes/world_objects.h"
 #include "fixtures/block_projects.h"
 #include "fixtures/memory_game_data.h"
 #include "platform/log.h"

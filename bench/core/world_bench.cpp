@@ -2,9 +2,9 @@
 // into a std::vector<Value>, and Runtime::findObject beside a
 // std::unordered_map of lower-cased std::string copies, the obvious ways to
 // write the same.
-#include "core/object_vars.h"
-#include "core/world.h"
-#include "core/world_objects.h"
+#include "core/objects/object_vars.h"
+#include "core/world/world.h"
+#include "core/classes/world_objects.h"
 #include "fixtures/counting_resource.h"
 #include "platform/text.h"
 #include "rules/lookups/rules_state.h"

@@ -5,7 +5,7 @@
 #include "level/level_load.h"
 
 #include "bench_rounds.h"
-#include "core/world.h"
+#include "core/world/world.h"
 #include "fixtures/scene_data.h"
 #include "fixtures/scene_level.h"
 #include "loaders/textures/texture_set.h"

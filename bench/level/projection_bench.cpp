@@ -2,7 +2,7 @@
 // polygon test beside a plain even-odd test on floats: what the careful
 // whole-number rules cost over the obvious code. The area's outline is
 // made once, as reading the level does.
-#include "core/projection.h"
+#include "core/camera/projection.h"
 #include "level/area_polygons.h"
 
 #include "bench_rounds.h"

@@ -3,8 +3,8 @@
 // by a pixel so that the renderer's queued work is counted too.
 #pragma once
 
-#include "core/world.h"
-#include "core/world_objects.h"
+#include "core/world/world.h"
+#include "core/classes/world_objects.h"
 #include "level/play_state.h"
 #include "level/view_draw.h"
 #include "platform/sdl/subsystems.h"

@@ -2,8 +2,8 @@
 // script handlers, beside the 120 hook calls (Fighter.CanPush and
 // Hero.CanSelect per actor) that it makes, timed alone: what the rest of the
 // tick costs over the script answers it must ask for anyway.
-#include "core/world.h"
-#include "core/world_objects.h"
+#include "core/world/world.h"
+#include "core/classes/world_objects.h"
 #include "level/world_tick.h"
 #include "rules/lookups/rules_state.h"
 #include "script/runtime/hook_families.h"

@@ -4,7 +4,7 @@
 // folder.
 #pragma once
 
-#include "core/battle_class.h"
+#include "core/battle/battle_class.h"
 #include "loaders/store/io.h"
 #include "loaders/texts/quirks.h"
 #include "rules/tunables/tunables_file.h"

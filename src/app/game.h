@@ -8,8 +8,8 @@
 #include "app/config/options.h"
 #include "app/config/settings.h"
 #include "classic/data/classic_texts.h"
-#include "core/catalogue.h"
-#include "core/game_env_loader.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/game_env_loader.h"
 #include "loaders/store/io.h"
 #include "platform/result.h"
 

@@ -6,7 +6,7 @@
 #include "app/game_folder.h"
 #include "classic/data/classic_data.h"
 #include "classic/data/project_data.h"
-#include "core/module_list.h"
+#include "core/catalogue/module_list.h"
 #include "loaders/store/io.h"
 #include "rules/lookups/rules_state.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/classic_data_file.h"
-#include "core/game_env.h"
+#include "core/catalogue/game_env.h"
 #include "loaders/store/io.h"
 #include "loaders/store/manifest.h"
 #include "loaders/store/package.h"

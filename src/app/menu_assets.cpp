@@ -1,6 +1,6 @@
 #include "app/menu_assets.h"
 
-#include "core/level_objects.h"
+#include "core/creation/level_objects.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "rules/lookups/rules_state.h"

@@ -5,7 +5,7 @@
 // switches, never chats, plays no level sounds and holds its camera still.
 #pragma once
 
-#include "core/world_host.h"
+#include "core/creation/world_host.h"
 #include "level/level_enter.h"
 #include "level/level_session.h"
 #include "level/play_state.h"

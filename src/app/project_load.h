@@ -3,7 +3,7 @@
 // keeps of them.
 #pragma once
 
-#include "core/game_env.h"
+#include "core/catalogue/game_env.h"
 #include "app/game_folder.h"
 #include "loaders/store/io.h"
 #include "platform/result.h"

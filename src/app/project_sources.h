@@ -3,7 +3,7 @@
 // (index order), leaving out the assets.
 #pragma once
 
-#include "core/game_env.h"
+#include "core/catalogue/game_env.h"
 #include "loaders/store/io.h"
 #include "loaders/store/package.h"
 #include "platform/result.h"

@@ -6,7 +6,7 @@
 #include "app/app.h"
 #include "app/game.h"
 #include "app/play_session.h"
-#include "core/world_host.h"
+#include "core/creation/world_host.h"
 #include "level/attack_zones.h"
 #include "level/level_enter.h"
 #include "level/play_state.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/config/options.h"
-#include "core/module_list.h"
+#include "core/catalogue/module_list.h"
 #include "platform/result.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 // natives ask about them: is a point inside, which area has this name.
 #pragma once
 
-#include "core/named_list.h"
+#include "core/camera/named_list.h"
 #include "loaders/levels/areas_file.h"
 #include "platform/text.h"
 

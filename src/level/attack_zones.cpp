@@ -1,6 +1,6 @@
 #include "level/attack_zones.h"
 
-#include "core/battle_queries.h"
+#include "core/battle/battle_queries.h"
 #include "script/runtime/hook_families.h"
 #include "script/runtime/object.h"
 

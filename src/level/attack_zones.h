@@ -3,7 +3,7 @@
 // for the world model, the WeaponClass row of the same number.
 #pragma once
 
-#include "core/world_services.h"
+#include "core/world/world_services.h"
 #include "rules/rows/row_types.h"
 #include "rules/lookups/rules_state.h"
 

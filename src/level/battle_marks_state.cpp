@@ -1,7 +1,7 @@
 #include "level/battle_marks_state.h"
 
-#include "core/battle_walk_field.h"
-#include "core/object_vars.h"
+#include "core/battle/battle_walk_field.h"
+#include "core/objects/object_vars.h"
 #include "script/runtime/hook_families.h"
 #include "script/runtime/object.h"
 

@@ -4,7 +4,7 @@
 // size of the click marker as it grows and shrinks.
 #pragma once
 
-#include "core/battle_state.h"
+#include "core/world/battle_state.h"
 #include "level/view_records.h"
 
 #include <array>

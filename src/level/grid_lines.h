@@ -3,8 +3,8 @@
 // widths, on the grid's own floor height, shaded by its level.
 #pragma once
 
-#include "core/camera.h"
-#include "core/projection.h"
+#include "core/world/camera.h"
+#include "core/camera/projection.h"
 #include "level/view_records.h"
 #include "loaders/levels/grid_file.h"
 #include "platform/sdl/draw_types.h"

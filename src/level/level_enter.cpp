@@ -1,9 +1,9 @@
 #include "level/level_enter.h"
 
-#include "core/host.h"
-#include "core/object_vars.h"
-#include "core/projection.h"
-#include "core/world.h"
+#include "core/objects/host.h"
+#include "core/objects/object_vars.h"
+#include "core/camera/projection.h"
+#include "core/world/world.h"
 #include "level/level_music.h"
 #include "loaders/store/media_paths.h"
 #include "platform/text.h"

@@ -1,6 +1,6 @@
 #include "level/level_load.h"
 
-#include "core/world.h"
+#include "core/world/world.h"
 #include "level/level_music.h"
 #include "level/view_seams.h"
 #include "loaders/levels/game_data.h"

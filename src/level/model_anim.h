@@ -4,7 +4,7 @@
 // engine's own rules, an idle of the actor's stance in its place.
 #pragma once
 
-#include "core/host.h"
+#include "core/objects/host.h"
 #include "loaders/graphics/model.h"
 
 #include <cstdint>

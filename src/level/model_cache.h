@@ -5,7 +5,7 @@
 // kept as none and never asked again.
 #pragma once
 
-#include "core/world_create.h"
+#include "core/creation/world_create.h"
 #include "loaders/graphics/model.h"
 #include "loaders/textures/model_source.h"
 #include "platform/result.h"

@@ -1,9 +1,9 @@
 #include "level/model_draw.h"
 
-#include "core/host.h"
-#include "core/object_vars.h"
-#include "core/projection.h"
-#include "core/world.h"
+#include "core/objects/host.h"
+#include "core/objects/object_vars.h"
+#include "core/camera/projection.h"
+#include "core/world/world.h"
 #include "level/model_anim.h"
 #include "script/runtime/object.h"
 

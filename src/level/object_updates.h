@@ -3,7 +3,7 @@
 // are in: they change nothing and succeed.
 #pragma once
 
-#include "core/world.h"
+#include "core/world/world.h"
 #include "platform/result.h"
 
 namespace qm::level {

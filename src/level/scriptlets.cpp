@@ -1,8 +1,8 @@
 #include "level/scriptlets.h"
 
 #include "classic/scenes/scene_executor.h"
-#include "core/host.h"
-#include "core/object_vars.h"
+#include "core/objects/host.h"
+#include "core/objects/object_vars.h"
 #include "loaders/levels/game_data.h"
 #include "platform/log.h"
 #include "platform/text.h"

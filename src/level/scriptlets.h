@@ -3,7 +3,7 @@
 // serves the running scene's wait and runs its commands until the next wait.
 #pragma once
 
-#include "core/world.h"
+#include "core/world/world.h"
 #include "platform/result.h"
 
 #include <string_view>

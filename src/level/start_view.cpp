@@ -1,8 +1,8 @@
 #include "level/start_view.h"
 
-#include "core/party.h"
-#include "core/placement.h"
-#include "core/world.h"
+#include "core/world/party.h"
+#include "core/camera/placement.h"
+#include "core/world/world.h"
 #include "level/play_state.h"
 #include "platform/text.h"
 

@@ -1,9 +1,9 @@
 #include "level/view_battle.h"
 
-#include "core/battle_queries.h"
-#include "core/object_vars.h"
-#include "core/projection.h"
-#include "core/world.h"
+#include "core/battle/battle_queries.h"
+#include "core/objects/object_vars.h"
+#include "core/camera/projection.h"
+#include "core/world/world.h"
 #include "level/battle_marks_state.h"
 #include "level/grid_lines.h"
 #include "level/grid_reveal.h"

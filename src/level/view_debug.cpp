@@ -1,6 +1,6 @@
 #include "level/view_debug.h"
 
-#include "core/world.h"
+#include "core/world/world.h"
 #include "level/view_sdl.h"
 
 #include <algorithm>

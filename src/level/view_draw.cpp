@@ -1,6 +1,6 @@
 #include "level/view_draw.h"
 
-#include "core/world.h"
+#include "core/world/world.h"
 #include "level/upscale.h"
 #include "level/view_battle.h"
 #include "level/view_debug.h"

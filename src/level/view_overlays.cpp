@@ -1,9 +1,9 @@
 #include "level/view_overlays.h"
 
-#include "core/projection.h"
+#include "core/camera/projection.h"
 #include "level/attack_zones.h"
 #include "level/battle_marks_state.h"
-#include "core/world.h"
+#include "core/world/world.h"
 #include "level/view_sdl.h"
 #include "level/view_tunables.h"
 #include "script/runtime/hook_families.h"

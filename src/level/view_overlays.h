@@ -3,7 +3,7 @@
 // a fighter's footprint.
 #pragma once
 
-#include "core/battle_state.h"
+#include "core/world/battle_state.h"
 #include "level/play_state.h"
 #include "loaders/levels/grid_file.h"
 #include "platform/result.h"

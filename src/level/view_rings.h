@@ -3,8 +3,8 @@
 // projected with the camera, one geometry call per mesh.
 #pragma once
 
-#include "core/camera.h"
-#include "core/projection.h"
+#include "core/world/camera.h"
+#include "core/camera/projection.h"
 #include "platform/result.h"
 #include "platform/sdl/draw_types.h"
 #include "platform/sdl/renderer.h"

@@ -1,7 +1,7 @@
 #include "level/view_sprites.h"
 
-#include "core/host.h"
-#include "core/world.h"
+#include "core/objects/host.h"
+#include "core/world/world.h"
 #include "level/upscale.h"
 #include "level/view_sdl.h"
 #include "loaders/store/media_paths.h"

@@ -3,8 +3,8 @@
 // over the level's provider, and the renderer's attack zones among its services.
 #pragma once
 
-#include "core/world_create.h"
-#include "core/world_services.h"
+#include "core/creation/world_create.h"
+#include "core/world/world_services.h"
 
 namespace qm::classic {
 class SharedFiles;

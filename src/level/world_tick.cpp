@@ -1,9 +1,9 @@
 #include "level/world_tick.h"
 
-#include "core/host.h"
-#include "core/object_vars.h"
-#include "core/party.h"
-#include "core/projection.h"
+#include "core/objects/host.h"
+#include "core/objects/object_vars.h"
+#include "core/world/party.h"
+#include "core/camera/projection.h"
 #include "crt_rand/crt_rand.h"
 #include "platform/text.h"
 #include "level/model_cache.h"

@@ -3,7 +3,7 @@
 // a time after a fight.
 #pragma once
 
-#include "core/world.h"
+#include "core/world/world.h"
 #include "platform/result.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 // interactive play only.
 #pragma once
 
-#include "core/text_map.h"
+#include "core/catalogue/text_map.h"
 #include "loaders/store/asset_store.h"
 #include "loaders/graphics/bitmap_font.h"
 #include "loaders/texts/credits_lines.h"

@@ -3,8 +3,8 @@
 // store with the classic examine texts, and the safe keypad's sprites.
 #pragma once
 
-#include "core/catalogue.h"
-#include "core/text_map.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/text_map.h"
 #include "loaders/store/asset_store.h"
 #include "loaders/texts/examine_texts.h"
 #include "loaders/graphics/font_metrics.h"

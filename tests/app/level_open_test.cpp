@@ -11,7 +11,7 @@
 #include "app/run_levels.h"
 #include "app/start_option.h"
 #include "app/startup_sources.h"
-#include "core/world.h"
+#include "core/world/world.h"
 #include "ui/viewer/entries.h"
 #include "ui/viewer/input.h"
 #include "level/view_settings.h"

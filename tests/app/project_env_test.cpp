@@ -3,8 +3,8 @@
 // written in capitals, and a manifest whose game lacks "dat".
 #include "app/game_folder.h"
 
-#include "core/catalogue.h"
-#include "core/game_env_loader.h"
+#include "core/catalogue/catalogue.h"
+#include "core/catalogue/game_env_loader.h"
 #include "fixtures/project_writer.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"

@@ -6,11 +6,11 @@
 // that is no list, or names a block of another kind, is a warning.
 #include "app/game.h"
 
-#include "core/object_vars.h"
-#include "core/projection.h"
-#include "core/world.h"
-#include "core/world_create.h"
-#include "core/world_host.h"
+#include "core/objects/object_vars.h"
+#include "core/camera/projection.h"
+#include "core/world/world.h"
+#include "core/creation/world_create.h"
+#include "core/creation/world_host.h"
 #include "fixtures/project_writer.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"

@@ -6,9 +6,9 @@
 
 #include "world_harness.h"
 
-#include "core/battle_state.h"
-#include "core/host_hooks.h"
-#include "core/world_services.h"
+#include "core/world/battle_state.h"
+#include "core/natives/host_hooks.h"
+#include "core/world/world_services.h"
 #include "script/runtime/runtime_harness.h"
 #include "script/values/value.h"
 

@@ -3,12 +3,12 @@
 // them, variables shown as printed values, and rule rows of the lookups.
 #pragma once
 
-#include "core/block_lookup.h"
-#include "core/block_objects.h"
-#include "core/world.h"
-#include "core/world_create.h"
-#include "core/world_host.h"
-#include "core/world_modules.h"
+#include "core/schema/block_lookup.h"
+#include "core/classes/block_objects.h"
+#include "core/world/world.h"
+#include "core/creation/world_create.h"
+#include "core/creation/world_host.h"
+#include "core/creation/world_modules.h"
 #include "fixtures/memory_game_data.h"
 #include "parsed_sources.h"
 #include "var_text.h"

@@ -4,8 +4,8 @@
 // (classes of class files, engine field names, string literals of "init").
 #pragma once
 
-#include "core/world.h"
-#include "core/world_objects.h"
+#include "core/world/world.h"
+#include "core/classes/world_objects.h"
 #include "rules/lookups/rules_state.h"
 #include "script/values/names.h"
 

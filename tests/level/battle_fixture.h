@@ -2,7 +2,7 @@
 // laid out, fighters placed on tiles.
 #pragma once
 
-#include "core/battle_state.h"
+#include "core/world/battle_state.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // fighter and the click marker's size over time.
 #include "level/battle_marks_state.h"
 
-#include "core/battle_walk_field.h"
+#include "core/battle/battle_walk_field.h"
 
 #include "battle_fixture.h"
 

@@ -3,9 +3,9 @@
 // entry resets.
 #include "level/level_enter.h"
 
-#include "core/host.h"
-#include "core/object_vars.h"
-#include "core/projection.h"
+#include "core/objects/host.h"
+#include "core/objects/object_vars.h"
+#include "core/camera/projection.h"
 #include "level_rig.h"
 
 #include <gtest/gtest.h>

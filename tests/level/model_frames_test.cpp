@@ -3,8 +3,8 @@
 // actor's model, against values worked by hand on the skinned fixture model.
 #include "level/model_frames.h"
 
-#include "core/host.h"
-#include "core/object_vars.h"
+#include "core/objects/host.h"
+#include "core/objects/object_vars.h"
 #include "core/world_harness.h"
 #include "level/model_anim.h"
 #include "level/model_draw.h"

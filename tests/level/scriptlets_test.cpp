@@ -4,7 +4,7 @@
 #include "level/scriptlets.h"
 
 #include "classic/scenes/scene_harness.h"
-#include "core/object_vars.h"
+#include "core/objects/object_vars.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>

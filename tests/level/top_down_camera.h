@@ -2,7 +2,7 @@
 // point (x, y) at height 0 lands on the picture point (x, y).
 #pragma once
 
-#include "core/camera.h"
+#include "core/world/camera.h"
 
 namespace qm::testing {
 

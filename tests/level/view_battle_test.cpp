@@ -3,7 +3,7 @@
 // 16c..16c+15, 16r..16r+15).
 #include "level/view_battle.h"
 
-#include "core/world.h"
+#include "core/world/world.h"
 #include "core/world_harness.h"
 #include "level/battle_marks_state.h"
 #include "level/image_textures.h"
@@ -16,7 +16,7 @@
 #include "level/view_tunables.h"
 #include "loaders/textures/renderer_fixture.h"
 #include "rules/rows/row_tables.h"
-#include "core/object_vars.h"
+#include "core/objects/object_vars.h"
 #include "level/attack_zones.h"
 #include "level/grid_reveal.h"
 #include "script/runtime/hook_families.h"

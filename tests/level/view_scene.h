@@ -4,8 +4,8 @@
 // draw into and read back.
 #pragma once
 
-#include "core/host.h"
-#include "core/projection.h"
+#include "core/objects/host.h"
+#include "core/camera/projection.h"
 #include "core/world_harness.h"
 #include "fixtures/sprite_writer.h"
 #include "level/play_state.h"

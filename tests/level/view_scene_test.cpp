@@ -6,7 +6,7 @@
 #include "level_rig.h"
 #include "view_scene.h"
 
-#include "core/object_vars.h"
+#include "core/objects/object_vars.h"
 #include "platform/png.h"
 #include "support/temp_dir.h"
 

@@ -2,8 +2,8 @@
 // blasts that record what they are asked.
 #include "level/world_tick.h"
 
-#include "core/host.h"
-#include "core/object_vars.h"
+#include "core/objects/host.h"
+#include "core/objects/object_vars.h"
 #include "core/world_harness.h"
 #include "crt_rand/crt_rand.h"
 #include "script/runtime/hook_families.h"

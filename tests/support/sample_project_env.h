@@ -4,7 +4,7 @@
 #pragma once
 
 #include "classic/data/project_data.h"
-#include "core/game_env_loader.h"
+#include "core/catalogue/game_env_loader.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
 #include "loaders/store/manifest.h"

@@ -1,6 +1,6 @@
 #include "classic/classes/name_map.h"
 
-#include "core/name_hash.h"
+#include "core/catalogue/name_hash.h"
 #include "platform/text.h"
 
 #include <array>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "classic/data/entity_scan.h"
-#include "core/catalogue.h"
+#include "core/catalogue/catalogue.h"
 #include "loaders/store/io.h"
 #include "platform/result.h"
 #include "rules/lookups/catalogue_view.h"

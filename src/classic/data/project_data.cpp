@@ -2,8 +2,8 @@
 
 #include "classic/data/level_sprites.h"
 #include "classic/scenes/project_blocks.h"
-#include "core/block_key.h"
-#include "core/cp1251.h"
+#include "core/schema/block_key.h"
+#include "core/catalogue/cp1251.h"
 #include "loaders/store/asset_store.h"
 #include "loaders/store/level_files.h"
 #include "platform/text.h"

@@ -4,7 +4,7 @@
 // them, so that the world reads both kinds of game alike.
 #pragma once
 
-#include "core/module_list.h"
+#include "core/catalogue/module_list.h"
 #include "loaders/levels/game_data.h"
 #include "loaders/store/io.h"
 #include "loaders/store/package.h"

@@ -1,6 +1,6 @@
 #include "classic/scenes/project_blocks.h"
 
-#include "core/schema.h"
+#include "core/schema/schema.h"
 #include "platform/checked.h"
 
 namespace qm::classic {

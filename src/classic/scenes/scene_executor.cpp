@@ -1,9 +1,9 @@
 #include "classic/scenes/scene_executor.h"
 
 #include "classic/scenes/scene_commands.h"
-#include "core/leading_float.h"
-#include "core/load_problems.h"
-#include "core/named_list.h"
+#include "core/classes/leading_float.h"
+#include "core/classes/load_problems.h"
+#include "core/camera/named_list.h"
 #include "loaders/texts/dialog.h"
 #include "loaders/store/safe_path.h"
 #include "platform/checked.h"

@@ -5,7 +5,7 @@
 // one actor or object go to the World's actor service.
 #pragma once
 
-#include "core/world.h"
+#include "core/world/world.h"
 #include "loaders/texts/scriptlet.h"
 #include "platform/result.h"
 

@@ -2,8 +2,8 @@
 // the class records know, with the real classic layer building the classes
 // and mapping their classic variable names to engine field names.
 #include "classic/classes/layer.h"
-#include "core/world.h"
-#include "core/world_objects.h"
+#include "core/world/world.h"
+#include "core/classes/world_objects.h"
 #include "fixtures/classic_writer.h"
 #include "platform/log.h"
 #include "platform/text.h"

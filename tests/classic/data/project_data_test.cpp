@@ -3,7 +3,7 @@
 // modules, level files from the classic archives behind the project.
 #include "classic/data/project_data.h"
 
-#include "core/game_env_loader.h"
+#include "core/catalogue/game_env_loader.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
 #include "loaders/store/manifest.h"

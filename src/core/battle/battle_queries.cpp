@@ -1,0 +1,96 @@
+#include "core/battle/battle_queries.h"
+
+#include "core/battle/battle_class.h"
+#include "core/objects/object_vars.h"
+#include "core/world/world.h"
+#include "platform/checked.h"
+#include "script/values/arena.h"
+#include "script/runtime/hook_families.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace qm::core {
+
+BattleFighter* fighterOf(World& world, const Object& object)
+{
+    if (!world.battle.active) return nullptr;
+    for (BattleFighter& fighter : world.battle.fighters)
+        if (fighter.object == &object) return &fighter;
+    return nullptr;
+}
+
+Result<Value> tileValue(World& world, Tile tile)
+{
+    QM_TRY_ASSIGN(Value* const items, arena::allocateArray<Value>(world.runtime.stringArena, 2));
+    items[0] = Value::ofInt(tile[0]);
+    items[1] = Value::ofInt(tile[1]);
+    return Value::ofList(items, 2);
+}
+
+bool givesKillCredit(const BattleFighter& fighter)
+{
+    return fighter.side == BattleSide::Enemy && fighter.object && !traits::bit<"NoKillCredit">(*fighter.object);
+}
+
+std::optional<float> fighterStandAngle(World& world, Object& object, bool afterMove)
+{
+    Value args[] = {Value::ofBool(afterMove)};
+    const CallResult result = world.runtime.callEvent(object, traits::hookMethod<"Fighter.StandAngle">(), args);
+    if (result.error != Error::None || !result.answered || !result.value.isNumber()) return std::nullopt;
+    return result.value.toFloat();
+}
+
+const rows::WeaponClassRow* weaponClassRow(const rules::RulesState& rules, int32_t number)
+{
+    for (const rows::WeaponClassRow& row : rules.lookupTables().rows<rows::WeaponClassRow>())
+        if (row.classicId == number) return &row;
+    return nullptr;
+}
+
+Tile tileRelative(World& world, const BattleFighter& fighter, int32_t right, int32_t ahead)
+{
+    float facing = 0.0f;
+    if (fighter.object) {
+        const std::optional<float> answered = fighterStandAngle(world, *fighter.object, false);
+        facing = answered ? *answered : (objectVars::angle(*fighter.object)
+                                             ? objectVars::angle(*fighter.object)->value.toFloat()
+                                             : 0.0f);
+    }
+    const float rotation = world.geometry.grid ? world.geometry.grid->rotation : 0.0f;
+    const float quarters = std::round((facing - rotation) / (std::numbers::pi_v<float> / 2.0f));
+    const uint32_t q = static_cast<uint32_t>(checked::truncateLow32(quarters)) & 3u;
+    constexpr int64_t kCos[] = {1, 0, -1, 0};
+    constexpr int64_t kSin[] = {0, 1, 0, -1};
+    const int64_t c = kCos[q];
+    const int64_t s = kSin[q];
+    // Far-off offsets wrap like the classic code's 32-bit sums.
+    const auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); };
+    return {wrap(int64_t{fighter.tile[0]} + ahead * c - right * s),
+            wrap(int64_t{fighter.tile[1]} + right * c + ahead * s)};
+}
+
+bool tileBlocked(const World& world, Tile tile)
+{
+    const BattleState& battle = world.battle;
+    if (tile[0] < 0 || tile[1] < 0) return false;
+    const auto x = static_cast<uint32_t>(tile[0]);
+    const auto y = static_cast<uint32_t>(tile[1]);
+    if (x >= battle.columns || y >= battle.rows) return false;
+    const uint64_t cell = uint64_t{y} * battle.columns + x;
+    if (cell >= battle.occupancy.size()) return false;
+    const uint16_t index = battle.occupancy[cell];
+    if (index >= battle.fighters.size()) return false;
+    const BattleFighter& holder = battle.fighters[index];
+    return holder.side == BattleSide::Neutral && holder.object && !getVar<"cnt_itm">(*holder.object);
+}
+
+ai::ClassNumberOf classNumberOf(const World& world)
+{
+    static const BattleClassTable kBuiltIn;
+    const BattleClassTable& table = world.battleClasses ? *world.battleClasses : kBuiltIn;
+    const bool projectRules = world.rules.projectRules();
+    return [&table, projectRules](std::string_view name) { return battleClassNumber(table, name, projectRules); };
+}
+
+} // namespace qm::core

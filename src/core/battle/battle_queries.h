@@ -1,0 +1,59 @@
+// What the world model's hooks and marks read of a running battle: the
+// fighter of an object, the tile value scripts see, whether a kill gives
+// credit, where a fighter faces and which tiles lie around it, a weapon's
+// class row and the number of a battle class name.
+#pragma once
+
+#include "core/battle/ai_profile.h"
+#include "platform/result.h"
+#include "rules/rows/row_types.h"
+#include "rules/lookups/rules_state.h"
+#include "script/values/value.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace qm {
+struct BattleFighter;
+struct Object;
+struct World;
+}
+
+namespace qm::core {
+
+using Tile = std::array<int32_t, 2>;  // column, row
+
+// The first fighter of the active battle whose object is this one; none
+// outside a battle.
+BattleFighter* fighterOf(World& world, const Object& object);
+
+// The list [x, y] of a tile, in the Runtime's scratch memory. Errors: OutOfMemory.
+Result<Value> tileValue(World& world, Tile tile);
+
+// Killing the fighter gives the kill bonus: it stands on the enemies' side
+// and its object carries no NoKillCredit mark.
+bool givesKillCredit(const BattleFighter& fighter);
+
+// The answer of Fighter.StandAngle(after_move) on the object, in radians;
+// none when no component answers with a number.
+std::optional<float> fighterStandAngle(World& world, Object& object, bool afterMove);
+
+// The first WeaponClass row of the rules in force with that class number.
+const rows::WeaponClassRow* weaponClassRow(const rules::RulesState& rules, int32_t number);
+
+// The tile `right` steps to the fighter's right and `ahead` steps ahead of
+// it. It faces where Fighter.StandAngle(false) says, else by its object's
+// "angle"; relative to the placed battle grid's rotation that facing is
+// rounded to a quarter turn.
+Tile tileRelative(World& world, const BattleFighter& fighter, int32_t right, int32_t ahead);
+
+// A tile on the grid that a neutral fighter holds whose object has no
+// variable "cnt_itm" (a prop, not a pick-up).
+bool tileBlocked(const World& world, Tile tile);
+
+// The battle class numbers of the World: its lent class names, else only
+// `generic`, under the rules in force.
+ai::ClassNumberOf classNumberOf(const World& world);
+
+} // namespace qm::core

@@ -1,0 +1,104 @@
+// Ending Worlds and finding them: reset and destroy, the Runtime's source
+// resolver, and the host that owns the current World, the Worlds kept or
+// rebuilt by level name and the kept level snapshots.
+#pragma once
+
+#include "core/creation/shared_modules.h"
+#include "core/creation/world_create.h"
+#include "core/creation/world_memory.h"
+
+#include <memory>
+#include <memory_resource>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace qm {
+
+// A kept level snapshot; its name is emptied once a World is made from it.
+struct SavedLevel {
+    std::string levelName;
+};
+
+// Lays a snapshot onto a World (filled by the save system).
+struct WorldRestore {
+    void* context = nullptr;
+    Status (*restore)(void* context, const SavedLevel& saved, World& world) = nullptr;
+};
+
+struct SnapshotStore {
+    std::vector<std::unique_ptr<SavedLevel>> levels;
+    bool present = false;
+};
+
+struct WorldHost {
+    WorldMaker maker;
+    WorldRestore restorer;
+    World* current = nullptr;
+    // Worlds by lower-cased level name (at most 64 bytes).
+    std::unordered_map<std::string, World*> keptWorlds;
+    std::unordered_map<std::string, World*> rebuiltWorlds;
+    SnapshotStore snapshots;
+    BattleBlock sharedBattleBlock;  // outlives level changes
+    // What the Worlds keep across level changes once `keepAcrossWorlds` made
+    // them: the memory they draw on and the project's checked modules. The
+    // host must be emptied (`deinit`) before it ends.
+    std::unique_ptr<WorldMemory> memory;
+    std::unique_ptr<SharedModules> modules;
+};
+
+namespace world {
+
+// The empty World record, allocated with the world allocator; only destroy
+// frees it. Errors: OutOfMemory.
+Result<World*> newRecord(rules::RulesState& rules, std::pmr::memory_resource& hostAllocator,
+                         std::pmr::memory_resource& worldAllocator);
+
+// Frees everything the World owns but the record and its provider: the
+// battle, the lists, the objects' hosts, the Runtime and the string arena.
+// The World holds no objects afterwards; nothing else of it is to be read.
+// The empty World left takes two small blocks of the world allocator.
+void reset(World& world);
+
+// What reset frees, the provider released once, the record freed; none does
+// nothing. It never allocates, so it serves every failure path. The World
+// must come from newRecord.
+void destroy(World* world);
+
+// Makes resolveName the Runtime's source of classic class files (an error
+// answers empty, which fails the class).
+void installNameResolver(World& world);
+
+// A classic script source by file name: a generated source, else the
+// provider's loose override, else its archive's script; empty when none.
+// Names that are no safe relative path are never handed to the provider.
+Result<std::string_view> resolveName(World& world, std::string_view name);
+
+void dropWorld(WorldHost& host);
+
+// A fresh current World for the level, the saved level laid onto it when
+// given (its name then emptied). Errors: a level name that is no safe name
+// (NotFound), create's and the restore's; after any of them no World is
+// current (a World whose restore failed is destroyed).
+Result<World*> restart(WorldHost& host, std::string_view levelName, const WorldOptions& options,
+                       SavedLevel* saved);
+
+// A World kept or rebuilt from a snapshot under that name (ASCII case
+// ignored; over 64 bytes none); none without error when nothing matches. A
+// snapshot is rebuilt once, then found in rebuiltWorlds. Errors: create's and
+// the restore's (the half-made World destroyed), OutOfMemory.
+// It does not change the current World.
+Result<World*> resolveWorld(WorldHost& host, std::string_view name);
+
+// Drops every World and snapshot; the host can be used again.
+void deinit(WorldHost& host);
+
+// Makes the host's Worlds draw on memory kept across them (taken from
+// `upstream`) and share the project's checked modules: the maker's world
+// allocator and modules become the host's own. Called before the first
+// World; deinit keeps both. Errors: OutOfMemory.
+Status keepAcrossWorlds(WorldHost& host, std::pmr::memory_resource& upstream = *std::pmr::new_delete_resource());
+
+} // namespace world
+} // namespace qm

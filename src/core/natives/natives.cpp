@@ -1,0 +1,366 @@
+#include "core/natives/natives.h"
+
+#include "core/world/deferred_calls.h"
+#include "core/world/world.h"
+
+namespace qm::natives {
+
+void answerZero(NativeResult& result, void*, Runtime&, Object*, const Value*, uint32_t)
+{
+    result.value = Value::ofInt(0);
+    result.error = Error::None;
+}
+
+namespace {
+
+// A native that moves or reveals things, whose family is not built yet: while
+// a level switch is pending its call is held back for the new level or
+// ignored, as its kind says; otherwise it answers int 0 like the others.
+template <DeferredKind Kind>
+void deferOrAnswerZero(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* args,
+                       uint32_t count)
+{
+    result.value = Value::ofInt(0);
+    result.error = Error::None;
+    if (!context) return;
+    World& world = *static_cast<World*>(context);
+    const Result<Deferral> deferral =
+        deferIfSwitching(world.deferredCalls, world.switchTarget, runtime, Kind, std::span<const Value>(args, count));
+    if (!deferral) result.error = deferral.error();
+}
+
+// Signature, script-side name, flag bytes b0 to b3. b0: only reads state; b1:
+// a set-up call that classic lifecycle functions may replay; b2: callable by
+// its classic name only; b3: kept with the entry, read by nothing.
+constexpr NativeDescriptor kDescriptors[] = {
+    {"int(string, string)", "", {1, 0, 1, 0}},
+    {"bool(string a, string b)", "", {1, 0, 0, 0}},
+    {"int(string)", "", {0, 0, 0, 0}},
+    {"string()", "", {1, 0, 1, 0}},
+    {"int(string)", "object::Enable", {0, 0, 0, 0}},
+    {"int(string)", "object::Disable", {0, 0, 0, 0}},
+    {"int(string)", "object::Delete", {0, 0, 0, 0}},
+    {"int(string)", "object::Impulse", {0, 0, 0, 0}},
+    {"int(sound, ?int)", "sound::Play", {0, 0, 0, 0}},
+    {"int(int, int, string, ?int)", "sound::PlayRandom2D", {0, 0, 0, 0}},
+    {"int(string, int, int, string)", "sound::NewAmbient", {0, 1, 0, 0}},
+    {"int(string, string, int, ?int)", "actor::Place", {0, 1, 0, 0}},
+    {"int(int, string, int)", "actor::RegisterIdleAnimation", {0, 1, 0, 0}},
+    {"int(int, string, string)", "actor::RegisterAnimation", {0, 1, 0, 0}},
+    {"int(string)", "actor::NotInPlaceAnimation", {0, 1, 0, 0}},
+    {"int(string)", "actor::ReferenceAnimation", {0, 1, 0, 0}},
+    {"int(string, string, ?int, ?int)", "actor::SetAsyncAnimation", {0, 0, 0, 0}},
+    {"int(string, any)", "actor::TextEffect", {0, 0, 0, 0}},
+    {"bool(string)", "object::Exists", {1, 0, 0, 0}},
+    {"bool(any x)", "object::IsHere", {1, 0, 0, 0}},
+    {"int()", "", {0, 0, 1, 0}},
+    {"int(int)", "actor::InitState", {0, 0, 0, 0}},
+    {"bool(string, string)", "actor::InArea", {1, 0, 0, 0}},
+    {"bool(string, string)", "item::HasAmmo", {0, 0, 0, 0}},
+    {"bool(string)", "hero::AnyHasAmmo", {0, 0, 0, 0}},
+    {"int(string, string)", "level::SetGlobalString", {0, 0, 0, 0}},
+    {"int(string, float)", "actor::SetWalkSpeed", {0, 1, 0, 0}},
+    {"int(string, string, ?int)", "actor::SetAnimation", {0, 0, 0, 0}},
+    {"int(string, int, ?int)", "actor::SetState", {0, 0, 0, 0}},
+    {"int(float)", "actor::SetModelAngle", {0, 0, 0, 0}},
+    {"int(string, string, string)", "actor::AttachByLink", {0, 0, 0, 0}},
+    {"int(string)", "actor::DetachAllFrom", {0, 0, 0, 0}},
+    {"int(string, string, ?float, ?int)", "actor::WalkOnTrack", {0, 0, 0, 0}},
+    {"int(string)", "actor::Stop", {0, 0, 0, 0}},
+    {"int(string, float, float)", "actor::Vibrato", {0, 0, 0, 0}},
+    {"bool(string)", "hero::AnyInArea", {1, 0, 0, 0}},
+    {"string()", "hero::GetSelected", {1, 0, 0, 0}},
+    {"int(scene)", "scene::Start", {0, 0, 0, 0}},
+    {"int(int)", "gui::Panorama", {0, 0, 0, 0}},
+    {"int(level)", "level::Load", {0, 0, 0, 0}},
+    {"int(level)", "level::LoadAfterBattle", {0, 0, 0, 0}},
+    {"int(string, float, float, float)", "battle::PlaceProp", {0, 1, 0, 0}},
+    {"bool(int, int)", "battle::IsFreeTile", {1, 0, 0, 0}},
+    {"int()", "hero::EnableAll", {0, 0, 0, 0}},
+    {"int()", "hero::DisableOthers", {0, 0, 0, 0}},
+    {"int(string, int, int, int, int)", "fighter::Appear", {0, 0, 0, 0}},
+    {"int(string, string, ?string, ?int)", "item::NewWeapon", {0, 1, 0, 0}},
+    {"int(string, string, ?string, ?int)", "item::New", {0, 1, 0, 0}},
+    {"int(string)", "fighter::GetHp", {0, 0, 0, 0}},
+    {"int(string, int)", "fighter::SetHp", {0, 0, 0, 0}},
+    {"int(string, int, int)", "fighter::SetWeaponSkill", {0, 0, 0, 0}},
+    {"int()", "battle::GetTurnNo", {1, 0, 0, 0}},
+    {"any(list tile, string side)", "battle::Nearest", {1, 0, 0, 0}},
+    {"int()", "battle::EndTurn", {0, 0, 0, 0}},
+    {"int(string, string)", "fighter::LockTarget", {0, 0, 0, 0}},
+    {"int(string, string, int)", "item::Animation", {0, 0, 0, 1}},
+    {"int(string, float, float, float)", "item::SetPos", {0, 0, 0, 1}},
+    {"int(string, float)", "item::SetAngle", {0, 0, 0, 1}},
+    {"int(string, int)", "item::SetNameID", {0, 0, 0, 1}},
+    {"int(string, ?int)", "level::ForbidWalk", {0, 0, 0, 0}},
+    {"int(string, int)", "level::TestFloorChange", {0, 0, 0, 0}},
+    {"int(string, int)", "actor::SetFloor", {0, 0, 0, 0}},
+    {"int(string, ?int)", "path::SetWalkAnimation", {0, 0, 0, 0}},
+    {"int(string, ?int, ?int, ?int)", "path::Animation", {0, 0, 0, 0}},
+    {"int(string, ?int, ?int, ?int)", "path::AsyncAnimation", {0, 0, 0, 0}},
+    {"int(string, ?int, ?int, ?int)", "path::QueueWalkAnimation", {0, 0, 0, 0}},
+    {"int()", "path::AdjustAngle", {0, 0, 0, 0}},
+    {"int(int)", "scene::Signature", {0, 0, 0, 0}},
+    {"bool(string)", "hero::InParty", {1, 0, 0, 0}},
+    {"int()", "level::IncAdvVar", {0, 0, 0, 0}},
+    {"int()", "level::DecAdvVar", {0, 0, 0, 0}},
+    {"int()", "level::GetAdvVar", {1, 0, 0, 0}},
+    {"int(int)", "level::SetAdvVar", {0, 0, 0, 0}},
+    {"int(string)", "object::GetNameID", {0, 0, 0, 1}},
+    {"string(string)", "object::GetClass", {0, 0, 0, 1}},
+    {"string(any)", "", {1, 0, 0, 0}},
+    {"string()", "level::GetName", {1, 0, 0, 0}},
+    {"int(string)", "item::GetNameID", {0, 0, 0, 1}},
+    {"int(scene)", "scene::StartNext", {0, 0, 0, 0}},
+    {"int(string, string)", "", {0, 0, 1, 0}},
+    {"int(dialog)", "scene::Dialog", {0, 0, 0, 0}},
+    {"int(string, float, float, float)", "actor::SetModelOffset", {0, 1, 0, 0}},
+    {"int(string, int)", "hero::SetInParty", {0, 0, 0, 0}},
+    {"int(string, int)", "fighter::SetLevel", {0, 0, 0, 0}},
+    {"int(string, string)", "actor::LinkRider", {0, 0, 0, 0}},
+    {"int(int, int)", "battle::PutLargeTimeBomb", {0, 0, 0, 0}},
+    {"int(float)", "actor::ModifyScale", {0, 1, 0, 0}},
+    {"int()", "scene::FadeIn", {0, 0, 0, 0}},
+    {"int(string, int)", "actor::QueueDelay", {0, 0, 0, 0}},
+    {"int(string)", "actor::QueueJustifyPosition", {0, 0, 0, 0}},
+    {"int(string, string, int)", "actor::QueuePlace", {0, 0, 0, 0}},
+    {"int(string, string)", "actor::ShowItemInHand", {0, 0, 0, 0}},
+    {"int(string)", "actor::HideAllLinkMeshes", {0, 0, 0, 0}},
+    {"int(string, string, ?int)", "actor::ShowLinkMesh", {0, 0, 0, 0}},
+    {"int(string, int, int, int)", "scene::PlayVideo", {0, 0, 0, 0}},
+    {"int(string)", "gui::SelectMode", {0, 0, 0, 0}},
+    {"int(string, ?int)", "hero::PlaceAll", {0, 0, 0, 0}},
+    {"int(int)", "gui::SetMode", {0, 0, 0, 0}},
+    {"int(int)", "path::EnableRotation", {0, 0, 0, 0}},
+    {"int()", "path::DisableInterpolation", {0, 0, 0, 0}},
+    {"int(?string)", "path::WaitForAnimation", {0, 0, 0, 0}},
+    {"int()", "path::WaitForInterpolation", {0, 0, 0, 0}},
+    {"int(int)", "path::Delay", {0, 0, 0, 0}},
+    {"int(string, int)", "actor::QueueState", {0, 0, 0, 0}},
+    {"int(string)", "actor::PutBackItem", {0, 0, 0, 0}},
+    {"int(string)", "actor::PutFrontItem", {0, 0, 0, 0}},
+    {"int(string, string, float, float, float, float)", "actor::Attach", {0, 0, 0, 0}},
+    {"int(string)", "actor::HideLinkMesh", {0, 0, 0, 0}},
+    {"int(int, int, string)", "actor::RegisterExtraBody", {0, 1, 0, 0}},
+    {"int(?int, ?int)", "path::AsyncWalkAnimation", {0, 0, 0, 0}},
+    {"int(string, ?int)", "level::AllowWalk", {0, 0, 0, 0}},
+    {"int(string, int)", "item::SetPlace", {0, 0, 0, 1}},
+    {"int(string)", "item::GetPlace", {0, 0, 0, 1}},
+    {"int(string, int)", "item::SetVisible", {0, 0, 0, 1}},
+    {"int(string, any)", "item::SetFuncID", {0, 0, 0, 1}},
+    {"int(string name)", "object::ActionId", {1, 0, 0, 0}},
+    {"int(string)", "item::GetType", {0, 0, 0, 1}},
+    {"int(string)", "item::EnableWalkCircle", {0, 0, 0, 1}},
+    {"int(string)", "item::DisableWalkCircle", {0, 0, 0, 1}},
+    {"int(string, string, string)", "actor::QueueCall", {0, 0, 0, 0}},
+    {"any(string, string, string)", "actor::Call", {0, 0, 0, 0}},
+    {"any(string, string)", "object::Call", {0, 0, 0, 0}},
+    {"bool(string)", "hero::AnyHasItem", {1, 0, 0, 0}},
+    {"int(string, int, int)", "fighter::GuardTile", {0, 0, 0, 0}},
+    {"int(string who, int amount, ?string kind, ?string from)", "fighter::Damage", {0, 0, 0, 0}},
+    {"int(string who, string target)", "fighter::SetTarget", {0, 0, 0, 0}},
+    {"any(string who)", "fighter::GetLastAttacker", {0, 0, 0, 0}},
+    {"any(string who, string name)", "fighter::Native", {0, 0, 0, 0}},
+    {"int(string who, string state, ?int turns)", "fighter::AddState", {0, 0, 0, 0}},
+    {"string(string who)", "fighter::Side", {0, 0, 0, 0}},
+    {"bool(string who)", "fighter::IsAlive", {0, 0, 0, 0}},
+    {"int(string who, string text)", "fighter::Popup", {0, 0, 0, 0}},
+    {"int(string who, string into, ?string anim, ?string idle, ?sound sound)", "fighter::Transform", {0, 0, 0, 0}},
+    {"any(character fighter, int x, int y)", "battle::SpawnEnemy", {0, 0, 0, 0}},
+    {"any(character fighter, int x, int y)", "battle::SpawnHero", {0, 0, 0, 0}},
+    {"any(character fighter, int x, int y, ?string ai)", "battle::SpawnCivilian", {0, 0, 0, 0}},
+    {"int()", "battle::Win", {0, 0, 0, 0}},
+    {"int()", "battle::Lose", {0, 0, 0, 0}},
+    {"any(string name)", "battle::GetVar", {0, 0, 0, 0}},
+    {"any(string name, any value)", "battle::SetVar", {0, 0, 0, 0}},
+    {"any(string name, any delta)", "battle::AddVar", {0, 0, 0, 0}},
+    {"bool(string event, method handler)", "events::Subscribe", {0, 0, 0, 0}},
+    {"int(string event, ?method handler)", "events::Unsubscribe", {0, 0, 0, 0}},
+    {"int(string event, ?any args...)", "events::Emit", {0, 0, 0, 0}},
+};
+
+constexpr Registration kRegistrations[] = {
+    {"s_stricmp", 0, answerZero},
+    {"EqualsIgnoreCase", 1, answerZero},
+    {"print", 2, answerZero},
+    {"GetName", 3, answerZero},
+    {"EnableObject", 4, answerZero},
+    {"DisableObject", 5, answerZero},
+    {"DeleteObject", 6, answerZero},
+    {"ABA_Impulse", 7, answerZero},
+    {"PlaySound", 8, answerZero},
+    {"PlayRandomSound2D", 9, answerZero},
+    {"Ambient_New", 10, answerZero},
+    {"PlaceActor", 11, deferOrAnswerZero<DeferredKind::PlaceActor>},
+    {"RegisterIdleAnimation", 12, answerZero},
+    {"RegisterAnimation", 13, answerZero},
+    {"NotInPlaceAnimation", 14, answerZero},
+    {"ReferenceAnimation", 15, answerZero},
+    {"Actor_SetAsyncAnimation", 16, answerZero},
+    {"Actor_TextEffect", 17, answerZero},
+    {"IsObject", 18, answerZero},
+    {"IsHere", 19, answerZero},
+    {"Disable", 20, answerZero},
+    {"SetActorState", 21, answerZero},
+    {"ActorInArea", 22, answerZero},
+    {"Actor_HaveAmmoForWeapon", 23, answerZero},
+    {"AnyHero_HaveAmmoForWeapon", 24, answerZero},
+    {"SetGlobalStringVariable", 25, answerZero},
+    {"ActorSetWalkSpeed", 26, answerZero},
+    {"Actor_SetAnimation", 27, answerZero},
+    {"Actor_SetState", 28, answerZero},
+    {"AdjustAngle", 29, answerZero},
+    {"AttachActorsByLink", 30, answerZero},
+    {"DetachActorsFrom", 31, answerZero},
+    {"WalkOnSceneryTrack", 32, answerZero},
+    {"StopActor", 33, answerZero},
+    {"Vibrato", 34, answerZero},
+    {"HeroInArea", 35, answerZero},
+    {"GUI_GetSelectedHero", 36, answerZero},
+    {"StartScriptlet", 37, answerZero},
+    {"GUI_Panorama", 38, answerZero},
+    {"LEVEL_Load", 39, deferOrAnswerZero<DeferredKind::LevelLoad>},
+    {"LEVEL_LoadAB", 40, deferOrAnswerZero<DeferredKind::LevelLoad>},
+    {"PlaceCombatActor", 41, answerZero},
+    {"AIFreeTile", 42, answerZero},
+    {"EnableHeroes", 43, answerZero},
+    {"DisableHeroes", 44, deferOrAnswerZero<DeferredKind::DisableHeroes>},
+    {"AIEnemyAppear", 45, answerZero},
+    {"Weapon_New", 46, answerZero},
+    {"Item_New", 47, answerZero},
+    {"FighterGetHp", 48, answerZero},
+    {"FighterSetHp", 49, answerZero},
+    {"FighterSetWeaponSkillLevel", 50, answerZero},
+    {"AIGetTurnNo", 51, answerZero},
+    {"BattleNearest", 52, answerZero},
+    {"EndTurnGlobal", 53, answerZero},
+    {"AITargetLock", 54, answerZero},
+    {"Item_Animation", 55, answerZero},
+    {"Item_SetPos", 56, answerZero},
+    {"Item_SetAngle", 57, answerZero},
+    {"Item_SetNameID", 58, answerZero},
+    {"ForbidWalkInArea", 59, answerZero},
+    {"TestActorMapChange", 60, answerZero},
+    {"SetActorMap", 61, answerZero},
+    {"ActorSetWalkAnimation", 62, answerZero},
+    {"ActorAnimation", 63, answerZero},
+    {"ActorAsyncAnimation", 64, answerZero},
+    {"ActorQueueWalkAnimation", 65, answerZero},
+    {"ActorAdjustAngle", 66, answerZero},
+    {"Signature", 67, answerZero},
+    {"GUI_IsHero", 68, answerZero},
+    {"LEVEL_IncAdvVar", 69, answerZero},
+    {"LEVEL_DecAdvVar", 70, answerZero},
+    {"LEVEL_GetAdvVar", 71, answerZero},
+    {"LEVEL_SetAdvVar", 72, answerZero},
+    {"GetNameID", 73, answerZero},
+    {"GetClass", 74, answerZero},
+    {"str", 75, answerZero},
+    {"GetLevel", 76, answerZero},
+    {"Item_GetNameID", 77, answerZero},
+    {"SetAddonScriptlet", 78, answerZero},
+    {"DialogInit", 79, answerZero},
+    {"Dialog", 80, answerZero},
+    {"SetActorAddVariables", 81, answerZero},
+    {"HERO_EnableEnumerate", 82, answerZero},
+    {"FighterSetLevel", 83, answerZero},
+    {"LinkActor", 84, answerZero},
+    {"PutLargeTimeBomb", 85, answerZero},
+    {"ActorModifyScale", 86, answerZero},
+    {"FadeIn", 87, deferOrAnswerZero<DeferredKind::FadeIn>},
+    {"Actor_QueueDelay", 88, answerZero},
+    {"Actor_QueueJustifyPosition", 89, answerZero},
+    {"Actor_QueuePlace", 90, answerZero},
+    {"Actor_ActivateLink", 91, answerZero},
+    {"Actor_DeactivateAllLinks", 92, answerZero},
+    {"ActivateLink", 93, answerZero},
+    {"AVI_Play", 94, answerZero},
+    {"GUI_SelectMode", 95, answerZero},
+    {"PlaceHeroes", 96, deferOrAnswerZero<DeferredKind::PlaceHeroes>},
+    {"GUI_Disable", 97, answerZero},
+    {"ActorEnableRotation", 98, answerZero},
+    {"ActorDisableInterpolation", 99, answerZero},
+    {"ActorQueueWaitForAnimation", 100, answerZero},
+    {"ActorQueueWaitForInterpolation", 101, answerZero},
+    {"ActorDelay", 102, answerZero},
+    {"ActorQueueDelay", 102, answerZero},
+    {"Actor_QueueState", 103, answerZero},
+    {"ActorPutBackItem", 104, answerZero},
+    {"ActorPutFrontItem", 105, answerZero},
+    {"AttachActors", 106, answerZero},
+    {"DeactivateLink", 107, answerZero},
+    {"RegisterExtraBody", 108, answerZero},
+    {"ActorAsyncWalkAnimation", 109, answerZero},
+    {"AllowWalkInArea", 110, answerZero},
+    {"Item_SetPlace", 111, answerZero},
+    {"Item_GetPlace", 112, answerZero},
+    {"Item_SetVisible", 113, answerZero},
+    {"Item_SetFuncID", 114, answerZero},
+    {"ActionId", 115, answerZero},
+    {"Item_GetType", 116, answerZero},
+    {"Item_EnableWalkCircle", 117, answerZero},
+    {"Item_DisableWalkCircle", 118, answerZero},
+    {"Actor_QueueGOScriptFunc", 119, answerZero},
+    {"Actor_GORunFun", 120, answerZero},
+    {"GO_RunFun", 121, answerZero},
+    {"AnyHero_HaveItem", 122, answerZero},
+    {"AIGuardPoint", 123, answerZero},
+    {"FighterDamage", 124, answerZero},
+    {"FighterSetTarget", 125, answerZero},
+    {"FighterGetLastAttacker", 126, answerZero},
+    {"FighterNative", 127, answerZero},
+    {"FighterAddState", 128, answerZero},
+    {"FighterSide", 129, answerZero},
+    {"FighterAlive", 130, answerZero},
+    {"FighterPopup", 131, answerZero},
+    {"FighterTransform", 132, answerZero},
+    {"BattleSpawnEnemy", 133, answerZero},
+    {"BattleSpawnHero", 134, answerZero},
+    {"BattleSpawnCivilian", 135, answerZero},
+    {"BattleWin", 136, answerZero},
+    {"BattleLose", 137, answerZero},
+    {"BattleGetVar", 138, answerZero},
+    {"BattleSetVar", 139, answerZero},
+    {"BattleAddVar", 140, answerZero},
+    {"Subscribe", 141, answerZero},
+    {"Unsubscribe", 142, answerZero},
+    {"Emit", 143, answerZero},
+};
+
+static_assert(std::size(kDescriptors) == kDescriptorCount);
+static_assert(std::size(kRegistrations) == kRegistrationCount);
+
+constexpr bool descriptorsInRange()
+{
+    for (const Registration& registration : kRegistrations)
+        if (registration.descriptor >= kDescriptorCount) return false;
+    return true;
+}
+static_assert(descriptorsInRange());
+
+} // namespace
+
+std::span<const Registration> registrations() { return kRegistrations; }
+
+std::span<const NativeDescriptor> descriptors() { return kDescriptors; }
+
+const NativeDescriptor& descriptorOf(const Registration& registration)
+{
+    return kDescriptors[registration.descriptor];
+}
+
+Status registerAll(Runtime& runtime, World* world)
+{
+    QM_TRY(catchOutOfMemory([&]() -> Status {
+        runtime.natives.reserve(runtime.natives.size() + kRegistrationCount);
+        runtime.nativeScriptNames.reserve(runtime.nativeScriptNames.size() + kRegistrationCount);
+        return success();
+    }));
+    for (const Registration& registration : kRegistrations)
+        QM_TRY(runtime.registerNative(registration.classicName, world, registration.fn, descriptorOf(registration)));
+    return success();
+}
+
+Status registerAll(World& world) { return registerAll(world.runtime, &world); }
+
+} // namespace qm::natives

@@ -1,0 +1,180 @@
+// The engine record of a world object (`Host`) and the template a class
+// provides to its objects (`ClassRecord`): one layout, since making an object
+// copies the class's record whole into the object's own host.
+#pragma once
+
+#include "core/objects/actor_look.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <type_traits>
+
+namespace qm {
+
+struct Object;
+
+enum class HostKind : uint8_t {
+    Level = 0,  // level or battle
+    Anim = 1,
+    ActiveAnim = 2,
+    Area = 3,
+    Item = 4,
+    Actor = 5,  // actor, fighter or obstacle
+    Weapon = 6,
+    Ambient = 7,
+    Other = 8,
+};
+
+// Classic animation codes run from 0 to 66.
+inline constexpr size_t kClassicAnimCodes = 67;
+inline constexpr size_t kNamedWalkSpeeds = 16;
+inline constexpr size_t kWalkAnimNameCapacity = 32;
+
+// A walk speed of the engine's own rules, tied to one animation name.
+struct NamedWalkSpeed {
+    float speed = 1.0f;
+    std::array<char, kWalkAnimNameCapacity> animation{};
+    uint8_t animationLength = 0;  // 0: the slot is free
+};
+
+// The actor body of a host: the animation and action state. Every table
+// starts empty and every walk speed at 1.0.
+struct LastModelAnimation {
+    std::string_view name;
+    float time = 0.0f;
+    uint8_t looping = 0;
+    uint8_t backwards = 0;
+};
+
+struct ActorState {
+    std::array<float, kClassicAnimCodes> classicWalkSpeeds = [] {
+        std::array<float, kClassicAnimCodes> speeds{};
+        speeds.fill(1.0f);
+        return speeds;
+    }();
+    std::array<NamedWalkSpeed, kNamedWalkSpeeds> walkSpeeds{};
+    // The light a shocker hit casts on the actor, read by the level renderer.
+    float shockLightRange = 600.0f;
+    float shockLightLevel = 500.0f;
+
+    // What the idle test reads: the animation wait, the walk and the queue.
+    uint8_t waitForAnimation = 0;
+    uint8_t interrupted = 0;
+    uint8_t asynchronous = 0;
+    uint8_t paused = 0;  // set by the battle every tick
+    uint32_t pathIndex = 0;  // the next path point
+    uint32_t pathLength = 0;
+    uint32_t queuedActions = 0;  // the length of the action queue
+    uint32_t waitTicks = 0;
+    uint8_t turning = 0;
+    uint8_t placed = 0;  // stands in the level; the camera may follow it
+    uint8_t onBattleFloor = 0;  // placed on the battle grid's floor heights
+
+    // Bobbing: the third draw offset is the height amplitude x sin(phase).
+    float bobAmplitude = 0.0f;
+    float bobPhase = 0.0f;  // radians, never wrapped
+    float bobStep = 0.0f;
+    std::array<float, 3> drawOffset{};
+
+    // Being carried: the offsets scale by the holder's size.
+    Object* holder = nullptr;
+    float carryForward = 0.0f;
+    float carryUp = 0.0f;
+    float carrySide = 0.0f;
+    float carryAngle = 0.0f;  // radians added to the holder's facing
+    float modelAngleOffset = 0.0f;  // added to the facing where the model is drawn or carries
+
+    // The animation that plays and how far it is (ticks since it started).
+    std::string_view animationName;
+    float animationTime = 0.0f;
+    uint8_t animationLooping = 0;
+    uint8_t animationBackwards = 0;
+    // The last animation the actor's model had, which a model lacking the
+    // current one goes on showing.
+    LastModelAnimation lastModelAnimation;
+    uint8_t animationSet = 0;  // the stance whose idles stand in for a missing animation
+    // Where and how the model is drawn beside the object's own position and size.
+    std::array<float, 3> modelOffset{};
+    float scale = 1.0f;
+
+    // The script answers mirrored each tick.
+    uint8_t canBePushed = 0;
+    uint8_t canBeSelected = 0;
+    int32_t pendingExperience = 0;  // shown by the experience panel
+
+    ActorLook look;
+};
+
+// Whether the actor has nothing left to do: no animation to wait for, no
+// walk, no queued action, no wait and no turn.
+bool isIdle(const ActorState& actor);
+
+// A weapon skill of a fighter: the weapon's classic id, the level reached and
+// the practice gathered toward the next.
+struct WeaponSkill {
+    int32_t classicId = 0;
+    int32_t level = 0;
+    int32_t practice = 0;
+};
+
+// An active anim's scripted move from a scene: its `pos_x` and `pos_y` go
+// from the start to the end point, `progress` rising by `step` each tick
+// while the move is active.
+struct ScriptedMove {
+    int32_t startX = 0;
+    int32_t startY = 0;
+    int32_t endX = 0;
+    int32_t endY = 0;
+    float step = 0.0f;
+    float progress = 0.0f;
+    uint8_t active = 0;  // a scene waiting on the object waits while set
+};
+
+struct Host {
+    ActorState actor;  // the body of its kind, the built-in default block for every kind
+    HostKind kind = HostKind::Other;
+    // The flag bytes after the kind, in their fixed order.
+    uint8_t drawn = 0;
+    uint8_t deleted = 0;        // bit 0: gone from the level, still in the objects list
+    uint8_t obstacle = 0;       // bit 0: made for ".obs" or ".obs_i"
+    uint8_t heroFlags = 0;      // bit 0: a hero that may join the party
+    uint8_t hero = 0;           // the class file is a ".hro"
+    uint8_t fighter = 0;        // ".ftr" or ".hro"
+    uint8_t fromClassFile = 0;  // bit 0: made from a classic class file
+    uint8_t carried = 0;        // brought in from the previous level
+    std::array<uint8_t, 2> setOnInit{};  // two bytes initialisation sets to 1
+    // A fighter's weapon skills, in the World's memory; the first entry of an id counts.
+    std::span<const WeaponSkill> weaponSkills;
+    int32_t skillValue = 0;  // kept beside the weapon skills
+    // The object an enemy is locked on by name (a text in the Runtime's memory); empty: none.
+    std::string_view forcedTargetName;
+    ScriptedMove scriptedMove;
+
+    // Fills the record for a classic class file extension (ASCII
+    // case-insensitive, with its dot): the default body, the kind of the
+    // extension (Other when unknown) and the flags it implies. Cannot fail.
+    void initForExtension(std::string_view extension);
+    // The same on a record that holds the default body already.
+    void setExtension(std::string_view extension);
+    // The default body of every kind: a default-made record, made once.
+    static const Host& blank();
+};
+
+using ClassRecord = Host;
+
+static_assert(std::is_trivially_copyable_v<Host>, "a class record is copied whole into each object's host");
+
+namespace classRecord {
+
+inline constexpr uint8_t kUnknownClassicKind = 248;
+
+// The classic kind byte of a class file extension: 0 level, 1 anim,
+// 2 active anim, 3 area, 4 item, 5 actor, obstacle, fighter or hero,
+// 6 weapon; 248 for any other.
+uint8_t kindOfExtension(std::string_view extension);
+
+} // namespace classRecord
+} // namespace qm

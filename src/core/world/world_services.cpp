@@ -1,0 +1,46 @@
+#include "core/world/world_services.h"
+
+namespace qm {
+namespace {
+
+class NoAttackZones final : public AttackZoneRows {
+public:
+    const rows::WeaponClassRow* attackZoneRow(const Object&) const override { return nullptr; }
+};
+
+class NoInventory final : public Inventory {
+public:
+    Object* itemInPlace(std::span<Object* const>, const Object&, int32_t) const override { return nullptr; }
+};
+
+class NoStance final : public WeaponStance {
+public:
+    void updateWeaponStance(World&, Object&, Object*) override {}
+};
+
+class NoAnimation final : public ActorAnimation {
+public:
+    void playAnim(Object&, std::string_view, bool, bool) override {}
+    void pickIdle(Object&) override {}
+    void useWalkAnim(Object&) override {}
+    void stopWalk(Object&) override {}
+};
+
+class NoCombatTexts final : public CombatTexts {
+public:
+    Status show(World&, Object&, std::string_view, uint8_t) override { return success(); }
+};
+
+} // namespace
+
+WorldServices WorldServices::none()
+{
+    static const NoAttackZones attackZones;
+    static const NoInventory inventory;
+    static NoStance stance;
+    static NoAnimation animation;
+    static NoCombatTexts combatTexts;
+    return {&attackZones, &inventory, &stance, &animation, &combatTexts};
+}
+
+} // namespace qm
