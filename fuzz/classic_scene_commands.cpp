@@ -4,7 +4,7 @@
 // without a voice) answers every dialog name. No tick may fail.
 #include "classic/scenes/scene_executor.h"
 #include "core/world/world.h"
-#include "level/scriptlets.h"
+#include "level/sim/scriptlets.h"
 #include "loaders/texts/dialog.h"
 #include "rules/lookups/rules_state.h"
 

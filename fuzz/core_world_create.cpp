@@ -19,7 +19,7 @@
 #include "core/creation/world_host.h"
 #include "fixtures/classic_writer.h"
 #include "fixtures/memory_game_data.h"
-#include "level/world_layers.h"
+#include "level/sim/world_layers.h"
 #include "platform/log.h"
 #include "rules/lookups/rules_state.h"
 

@@ -3,9 +3,9 @@
 // positions and the pose cross-fade at every frame, and every named point.
 // The input is the three model files in one blob: u32 mesh length, u32
 // animation length, the mesh, the animations, the bone frames.
-#include "level/model_cache.h"
-#include "level/model_frames.h"
-#include "level/smoothing_groups.h"
+#include "level/models/model_cache.h"
+#include "level/models/model_frames.h"
+#include "level/models/smoothing_groups.h"
 #include "loaders/graphics/model.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // 4), bytes 1 and 2 the width and height (1 to 32), the rest are the pixels,
 // repeated to cover the picture. The output covers N·w × N·h, a transparent
 // output pixel is all zero, and a picture of one colour enlarges to it alone.
-#include "level/upscale.h"
+#include "level/view/upscale.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "app/frame_loop.h"
 #include "app/gamma.h"
 #include "core/world/world.h"
-#include "level/world_tick.h"
+#include "level/sim/world_tick.h"
 #include "rules/lookups/rules_state.h"
 
 #include <benchmark/benchmark.h>

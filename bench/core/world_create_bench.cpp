@@ -15,7 +15,7 @@
 #include "fixtures/classic_objects.h"
 #include "fixtures/memory_game_data.h"
 #include "fixtures/project_levels.h"
-#include "level/world_layers.h"
+#include "level/sim/world_layers.h"
 #include "platform/log.h"
 #include "rules/lookups/rules_state.h"
 #include "script/checker/checker.h"

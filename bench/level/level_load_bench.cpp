@@ -2,7 +2,7 @@
 // level's store and sprite archive, the background, both walk overlays)
 // beside reading, decoding and uploading its background picture alone.
 // Goal: within 1.5×.
-#include "level/level_load.h"
+#include "level/play/level_load.h"
 
 #include "bench_rounds.h"
 #include "core/world/world.h"

@@ -2,7 +2,7 @@
 // bits beside the plain scan of every earlier vertex. The mesh is a grid of
 // 5,000 positions, each used by four vertices with their own u and v, as the
 // corners of neighbouring quads are, in a scattered order.
-#include "level/smoothing_groups.h"
+#include "level/models/smoothing_groups.h"
 
 #include "bench_rounds.h"
 

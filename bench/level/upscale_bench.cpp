@@ -2,7 +2,7 @@
 // enlargement to the same size: what the edge rules cost over copying blocks.
 // The picture is interface art: flat panels, a gradient, round and slanted
 // shapes, and a band of noise for detailed drawing.
-#include "level/upscale.h"
+#include "level/view/upscale.h"
 
 #include "bench_rounds.h"
 

@@ -4,10 +4,10 @@
 // with the 40 sprites, beside the background alone. Reports the vertices the
 // battle marks add to each frame.
 #include "fixtures/model_writer.h"
-#include "level/grid_reveal.h"
-#include "level/model_cache.h"
-#include "level/sprite_textures.h"
-#include "level/texture_cache.h"
+#include "level/view/grid_reveal.h"
+#include "level/models/model_cache.h"
+#include "level/textures/sprite_textures.h"
+#include "level/textures/texture_cache.h"
 #include "level/view_level.h"
 #include "rules/rows/row_tables.h"
 #include "script/runtime/hook_families.h"

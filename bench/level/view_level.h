@@ -5,8 +5,8 @@
 
 #include "core/world/world.h"
 #include "core/classes/world_objects.h"
-#include "level/play_state.h"
-#include "level/view_draw.h"
+#include "level/play/play_state.h"
+#include "level/view/view_draw.h"
 #include "platform/sdl/subsystems.h"
 #include "platform/sdl/texture.h"
 #include "platform/sdl/window.h"

@@ -4,7 +4,7 @@
 // tick costs over the script answers it must ask for anyway.
 #include "core/world/world.h"
 #include "core/classes/world_objects.h"
-#include "level/world_tick.h"
+#include "level/sim/world_tick.h"
 #include "rules/lookups/rules_state.h"
 #include "script/runtime/hook_families.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "audio/mixer.h"
-#include "level/level_audio.h"
+#include "level/play/level_audio.h"
 #include "loaders/sound/sound_source.h"
 
 namespace qm::app {

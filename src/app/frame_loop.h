@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "app/audio_feed.h"
 #include "app/input_script.h"
-#include "level/level_turn.h"
+#include "level/play/level_turn.h"
 #include "platform/result.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "app/play_session.h"
 
-#include "level/world_tick.h"
+#include "level/sim/world_tick.h"
 
 namespace qm::app {
 

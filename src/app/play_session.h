@@ -6,9 +6,9 @@
 #pragma once
 
 #include "core/creation/world_host.h"
-#include "level/level_enter.h"
-#include "level/level_session.h"
-#include "level/play_state.h"
+#include "level/play/level_enter.h"
+#include "level/play/level_session.h"
+#include "level/play/play_state.h"
 
 namespace qm::app {
 

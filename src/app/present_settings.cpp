@@ -1,6 +1,6 @@
 #include "app/present_settings.h"
 
-#include "level/play_state.h"
+#include "level/play/play_state.h"
 
 namespace qm::app {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "app/app.h"
 #include "app/config/options.h"
-#include "level/presentation.h"
-#include "level/view_settings.h"
+#include "level/view/presentation.h"
+#include "level/view/view_settings.h"
 #include "ui/frame_screens.h"
 
 namespace qm::app {

@@ -1,7 +1,7 @@
 #include "app/run_levels.h"
 
-#include "level/model_cache.h"
-#include "level/start_view.h"
+#include "level/models/model_cache.h"
+#include "level/play/start_view.h"
 #include "ui/interface_assets.h"
 #include "platform/log.h"
 

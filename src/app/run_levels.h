@@ -7,10 +7,10 @@
 #include "app/game.h"
 #include "app/play_session.h"
 #include "core/creation/world_host.h"
-#include "level/attack_zones.h"
-#include "level/level_enter.h"
-#include "level/play_state.h"
-#include "level/world_layers.h"
+#include "level/sim/attack_zones.h"
+#include "level/play/level_enter.h"
+#include "level/play/play_state.h"
+#include "level/sim/world_layers.h"
 #include "platform/sdl/renderer.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // and the play rules run over the level session's calls.
 #pragma once
 
-#include "level/level_session.h"
-#include "level/level_turn.h"
+#include "level/play/level_session.h"
+#include "level/play/level_turn.h"
 
 namespace qm::app {
 

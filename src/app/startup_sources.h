@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "app/game.h"
 #include "app/shutdown.h"
-#include "level/asset_caches.h"
+#include "level/textures/asset_caches.h"
 #include "loaders/store/io.h"
 #include "platform/sdl/renderer.h"
 

@@ -1,6 +1,6 @@
 #include "app/startup_tunables.h"
 
-#include "level/grid_reveal.h"
+#include "level/view/grid_reveal.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // play, and the film that plays.
 #pragma once
 
-#include "level/level_session.h"
+#include "level/play/level_session.h"
 #include "video/video_player.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // rate from focus and settings; and the wait that fills out the period.
 #pragma once
 
-#include "level/level_session.h"
+#include "level/play/level_session.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include "ui/frame_drawing.h"
 #include "ui/play_view.h"
 #include "ui/screen_choice.h"
-#include "level/play_state.h"
+#include "level/play/play_state.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
 

@@ -1,7 +1,7 @@
 #include "ui/play_view.h"
 
-#include "level/presentation.h"
-#include "level/view_draw.h"
+#include "level/view/presentation.h"
+#include "level/view/view_draw.h"
 #include "platform/log.h"
 #include "platform/sdl/presentation.h"
 #include "platform/sdl/subsystems.h"

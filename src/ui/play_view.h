@@ -4,8 +4,8 @@
 // resources nothing of the HUD, the hints or the pointer is drawn.
 #pragma once
 
-#include "level/play_state.h"
-#include "level/view_settings.h"
+#include "level/play/play_state.h"
+#include "level/view/view_settings.h"
 #include "platform/result.h"
 #include "platform/sdl/draw_types.h"
 #include "platform/sdl/renderer.h"

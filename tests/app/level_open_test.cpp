@@ -14,7 +14,7 @@
 #include "core/world/world.h"
 #include "ui/viewer/entries.h"
 #include "ui/viewer/input.h"
-#include "level/view_settings.h"
+#include "level/view/view_settings.h"
 #include "platform/sdl/keys.h"
 #include "loaders/store/archive.h"
 #include "loaders/graphics/rgba_image_decode.h"

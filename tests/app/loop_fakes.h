@@ -5,7 +5,7 @@
 
 #include "app/app.h"
 #include "audio/mixer.h"
-#include "level/level_session.h"
+#include "level/play/level_session.h"
 #include "app/loop_platform.h"
 #include "ui/frame_drawing.h"
 #include "app/video_queue.h"

@@ -3,7 +3,7 @@
 // the view options, and the screen each App state shows.
 #include "app/present_settings.h"
 
-#include "level/play_state.h"
+#include "level/play/play_state.h"
 #include "loop_fakes.h"
 
 #include <gtest/gtest.h>

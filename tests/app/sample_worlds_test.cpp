@@ -14,7 +14,7 @@
 #include "fixtures/project_writer.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
-#include "level/world_layers.h"
+#include "level/sim/world_layers.h"
 #include "platform/log.h"
 #include "script/values/names.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,6 @@
 // Reading tunables with their defaults, and what the start-up takes from them.
 #include "app/startup_tunables.h"
-#include "level/grid_reveal.h"
+#include "level/view/grid_reveal.h"
 
 #include "loaders/sound/sound_source.h"
 #include "rules/tunables/tunable_table.h"

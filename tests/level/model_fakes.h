@@ -4,7 +4,7 @@
 #pragma once
 
 #include "fixtures/model_writer.h"
-#include "level/model_cache.h"
+#include "level/models/model_cache.h"
 #include "platform/text.h"
 
 #include <map>

@@ -2,7 +2,7 @@
 // level through view::drawLevel at the scroll once it is, enlarged about the
 // frame centre through the zoom target, and the interface viewport after it.
 #include "ui/frame_screens.h"
-#include "level/view_scene.h"
+#include "level/view/view_scene.h"
 
 #include <gtest/gtest.h>
 

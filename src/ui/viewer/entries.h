@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ui/view_state.h"
-#include "level/level_session.h"
+#include "level/play/level_session.h"
 #include "loaders/store/archive.h"
 #include "loaders/store/io.h"
 #include "platform/result.h"

@@ -5,7 +5,7 @@
 #include "classic/data/classic_data.h"
 #include "core/creation/world_host.h"
 #include "fixtures/sample_game.h"
-#include "level/world_layers.h"
+#include "level/sim/world_layers.h"
 #include "platform/log.h"
 #include "rules/lookups/rules_state.h"
 #include "support/temp_dir.h"

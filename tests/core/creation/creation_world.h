@@ -9,7 +9,7 @@
 #include "core/classes/world_objects.h"
 #include "fixtures/counting_resource.h"
 #include "fixtures/memory_game_data.h"
-#include "level/world_layers.h"
+#include "level/sim/world_layers.h"
 #include "platform/log.h"
 #include "rules/lookups/rules_state.h"
 #include "script/runtime/runtime.h"

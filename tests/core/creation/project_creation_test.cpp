@@ -6,7 +6,7 @@
 #include "core/camera/placement.h"
 #include "core/creation/world_create.h"
 #include "core/creation/world_host.h"
-#include "level/world_layers.h"
+#include "level/sim/world_layers.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "script/checker/checker.h"

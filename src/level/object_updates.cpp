@@ -1,8 +1,0 @@
-#include "level/object_updates.h"
-
-namespace qm::level {
-
-Status updateObjects(World&) { return success(); }
-Status resolveInteraction(World&) { return success(); }
-
-} // namespace qm::level

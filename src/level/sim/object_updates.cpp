@@ -1,0 +1,8 @@
+#include "level/sim/object_updates.h"
+
+namespace qm::level {
+
+Status updateObjects(World&) { return success(); }
+Status resolveInteraction(World&) { return success(); }
+
+} // namespace qm::level

@@ -1,0 +1,48 @@
+#include "level/sim/world_layers.h"
+
+#include "classic/classes/layer.h"
+#include "level/sim/scriptlets.h"
+#include "loaders/levels/game_data.h"
+
+namespace qm::level {
+namespace {
+
+Status prepareWith(const SharedLayerParts& parts, World& world)
+{
+    QM_TRY_ASSIGN(classic::Layer* const layer, classic::install(world.runtime));
+    layer->shared = parts.sharedFiles;
+    if (parts.attackZones != nullptr) world.services.attackZones = parts.attackZones;
+    if (world.provider) world.play.loader = scene::providerLoader(*world.provider);
+    return success();
+}
+
+Status prepareParts(void* parts, World& world)
+{
+    return prepareWith(parts != nullptr ? *static_cast<const SharedLayerParts*>(parts) : SharedLayerParts{}, world);
+}
+
+Status prepareFiles(void* sharedFiles, World& world)
+{
+    return prepareWith(SharedLayerParts{static_cast<classic::SharedFiles*>(sharedFiles), nullptr}, world);
+}
+
+} // namespace
+
+WorldLayers worldLayers(const SharedLayerParts* parts)
+{
+    WorldLayers layers;
+    // The context is only read back as the parts.
+    layers.context = const_cast<SharedLayerParts*>(parts);
+    layers.prepare = &prepareParts;
+    return layers;
+}
+
+WorldLayers worldLayers(classic::SharedFiles* sharedFiles)
+{
+    WorldLayers layers;
+    layers.context = sharedFiles;
+    layers.prepare = &prepareFiles;
+    return layers;
+}
+
+} // namespace qm::level
