@@ -1,6 +1,6 @@
 // The --input script on arbitrary bytes, replayed against a host that records
 // nothing: it never crashes, and a script that ends stays ended.
-#include "app/input_script.h"
+#include "app/loop/input_script.h"
 #include "platform/log.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The player's options file on arbitrary bytes, read through the saves folder
 // as every play run reads it: the values always stay in their ranges.
-#include "app/options_file.h"
+#include "app/startup/options_file.h"
 
 #include "memory_io.h"
 

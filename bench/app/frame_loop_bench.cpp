@@ -3,8 +3,8 @@
 // 60 fps on the real clock; the worst pass after a 2 s stall beside a plain
 // pass; and the gamma pass over a read-back target at render scale 1 and 4
 // beside a memcpy of the same pixels.
-#include "app/frame_loop.h"
-#include "app/gamma.h"
+#include "app/loop/frame_loop.h"
+#include "app/loop/gamma.h"
 #include "core/world/world.h"
 #include "level/sim/world_tick.h"
 #include "rules/lookups/rules_state.h"

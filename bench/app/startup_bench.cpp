@@ -9,12 +9,12 @@
 // and the teardown. Some phases are also timed alone, over and over: the
 // game folder, the viewer archive list, the asset sources with the entity
 // source, and the main menu's assets.
-#include "app/archive_list.h"
-#include "app/game.h"
-#include "app/game_output.h"
-#include "app/menu_assets.h"
-#include "app/run.h"
-#include "app/startup_sources.h"
+#include "app/content/archive_list.h"
+#include "app/startup/game.h"
+#include "app/output/game_output.h"
+#include "app/startup/menu_assets.h"
+#include "app/startup/run.h"
+#include "app/startup/startup_sources.h"
 #include "bench_rounds.h"
 #include "fixtures/large_game.h"
 #include "fixtures/sample_game.h"

@@ -1,5 +1,5 @@
 // The process entry: runs the engine and turns its result into the exit status.
-#include "app/run.h"
+#include "app/startup/run.h"
 #include "platform/log.h"
 
 #include <cstddef>

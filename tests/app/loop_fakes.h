@@ -3,12 +3,12 @@
 // mixer, an audio stream, and the drawing and present steps.
 #pragma once
 
-#include "app/app.h"
+#include "app/loop/app.h"
 #include "audio/mixer.h"
 #include "level/play/level_session.h"
-#include "app/loop_platform.h"
+#include "app/loop/loop_platform.h"
 #include "ui/frame_drawing.h"
-#include "app/video_queue.h"
+#include "app/loop/video_queue.h"
 
 #include <cstdint>
 #include <new>

@@ -1,0 +1,193 @@
+// The application record: one per run, on the entry routine's stack, handed
+// by reference to every phase after the window set-up. It is made of named
+// parts, each kept by the subsystem that owns its meaning, so that a part
+// grows without touching the others.
+#pragma once
+
+#include "audio/mixer.h"
+#include "app/loop/auto_detail.h"
+#include "console/console_host.h"
+#include "app/loop/draw_decision.h"
+#include "app/loop/gamma.h"
+#include "ui/interface_records.h"
+#include "level/play/level_session.h"
+#include "level/play/level_turn.h"
+#include "level/view/view_options.h"
+#include "app/loop/loop_platform.h"
+#include "app/loop/perf.h"
+#include "ui/frame_drawing.h"
+#include "ui/view_state.h"
+#include "platform/thread_pool.h"
+#include "app/loop/video_state.h"
+#include "platform/sdl/draw_types.h"
+#include "rules/lookups/rules_state.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qm {
+class ModelCache;
+class TextureCache;
+class SpriteTextures;
+class ImageTextures;
+}
+
+namespace qm::sound {
+class SoundAssetSource;
+}
+
+namespace qm::ui {
+struct DialogFont;
+struct UiRuntime;
+}
+
+namespace qm::app {
+
+// How the picture reaches the window: the frame drawing, the present steps,
+// the margins and scaling, the gamma pass and the render detail.
+struct PresentationPart {
+    ui::FrameDrawing* drawing = nullptr;
+    FramePresenter* presenter = nullptr;
+    // The frame's margins as the presentation last set them (present::marginX, marginY).
+    float marginX = 0.0f;
+    float marginY = 0.0f;
+    uint8_t scaling = 0; // ScalingMode of the settings copy
+    bool hires = true;   // models, shadows and effects at window resolution
+    uint8_t upscale = 0; // UpscaleMode: 0 xbr, 1 off
+    GammaState gamma;
+    DetailState detail;  // its level is the render scale
+    StaticFrameKey staticKey;
+    bool shadowsOn = true;
+    view::ViewOptions viewOptions;
+};
+
+struct LevelTransition {
+    uint32_t frames = 0;
+    bool active = false;
+};
+
+struct PausePart {
+    uint64_t startMs = 0;
+    bool paused = false;
+};
+
+// The level in play and what the loop keeps beside it.
+struct PlayPart {
+    level::LevelSession* level = nullptr; // none: nothing can ever be in play
+    level::LevelTurn* turn = nullptr;     // none: the application's stand-in rules run over the level
+    uint64_t lastTickCount = 0;
+    LevelTransition transition;
+    PausePart pause;
+
+    bool inPlay() const { return level != nullptr && level->inPlay(); }
+};
+
+// Pointers into the interface records; each is none while its record is absent.
+struct InterfacePart {
+    const ui::DialogFont* dialogFont = nullptr;
+    ui::HudFlags* hud = nullptr;
+    ui::UiRuntime* hudRuntime = nullptr; // the HUD textures' runtime fields
+    ui::MenuState* menu = nullptr; // the main menu of GameAssets
+    ui::SpriteStoreFlags* spriteStore = nullptr;
+    bool safeKeypadTextures = false;
+    // The screens that own these set them; each takes the whole frame.
+    bool inventoryOpen = false;
+    bool fullScreenPicture = false;
+    console::ConsoleHost* console = nullptr;
+    bool consoleOpen = false;
+    uint64_t noticeExpiryMs = 0; // 0: no notice
+};
+
+// The model renderer's asset records the start-up made beside the App; each
+// is none while its record is absent.
+struct AssetsPart {
+    ModelCache* models = nullptr;
+    TextureCache* textures = nullptr;
+    SpriteTextures* sprites = nullptr;
+    ImageTextures* images = nullptr;
+};
+
+struct MenuMusic {
+    std::string name;
+    uint32_t voice = 0;
+    bool valid = false;
+};
+
+// Where a sound sits relative to the view: its loudness and pan by distance.
+struct SoundPlacement {
+    float volumeStart = 320.0f;
+    float volumeFalloff = 0.004f;
+    float panStart = 320.0f;
+    float panFactor = 0.0008f;
+    bool dialogSoundControl = true;
+};
+
+struct SoundPart {
+    audio::Mixer* mixer = nullptr;
+    audio::SoundCache* cache = nullptr;
+    sound::SoundAssetSource* source = nullptr; // owned beside the App
+    SoundPlacement placement;
+    bool soundOn = false; // a sound source exists
+    bool live = false;    // the audio output runs
+    MenuMusic menuMusic;
+    ui::MediaNames media;
+};
+
+// The input script's side of the App: its clock and its captures.
+struct ReplayPart {
+    bool active = false;
+    uint64_t clock = 1;
+    std::optional<std::string> pendingWindowShot;
+    std::optional<std::string> recordingFolder;
+    uint32_t recordingNumber = 0;
+};
+
+struct PerfPart {
+    perf::PerfStats* stats = nullptr;
+    bool overlay = false;
+};
+
+// The settings copy's values that the loop reads.
+struct LoopSettings {
+    uint32_t fpsLimit = 60;
+    uint32_t fpsBackground = 15;
+    bool pauseBackground = true;
+};
+
+struct RunPart {
+    bool playMode = false;
+    bool headless = false; // --shot or --frames above 0
+    bool active = false;   // --active: always focused and visible
+    std::optional<std::string> savesFolder; // play mode: saves, thumbnails and options
+};
+
+struct App {
+    LoopPlatform* platform = nullptr;
+    PresentationPart presentation;
+    ui::ViewState view;
+    PlayPart play;
+    InterfacePart ui;
+    AssetsPart assets;
+    SoundPart sound;
+    VideoState video;
+    ui::ViewerFrames viewer;
+    ReplayPart replay;
+    PerfPart perf;
+    LoopSettings settings;
+    RunPart run;
+    // The rules in force (classic until a project's are published), the run
+    // content's, lent to whatever loads or reads them; none without content.
+    rules::RulesState* rules = nullptr;
+
+    // The level renderer's raster pool, made on first use. The shutdown joins
+    // it before the renderer goes, so no worker outlives what it draws into.
+    std::unique_ptr<ThreadPool> threadPool;
+    ThreadPool& rasterPool();
+
+    bool menuOpen() const { return ui.menu != nullptr && ui.menu->open; }
+    bool videoPlaying() const { return video.player != nullptr; }
+};
+
+} // namespace qm::app

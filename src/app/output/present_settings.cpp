@@ -1,0 +1,102 @@
+#include "app/output/present_settings.h"
+
+#include "level/play/play_state.h"
+
+namespace qm::app {
+namespace {
+
+// An area keypad is open: the App has the keypad record and the World asks for it.
+bool keypadOpen(const App& app)
+{
+    return app.play.inPlay() && app.ui.safeKeypadTextures && app.play.level->safeKeypadShown();
+}
+
+TextureSize backgroundFrame(const PlayPart& play)
+{
+    if (!play.inPlay()) return {};
+    const level::PlayState* state = play.level->playState();
+    if (state == nullptr || state->background.sizes.empty()) return {};
+    return state->background.sizes.front();
+}
+
+} // namespace
+
+view::ViewOptions viewOptionsOf(const RenderSettings& render)
+{
+    view::ViewOptions options;
+    options.modelScale = render.modelScale;
+    options.reuseFrames = render.layerCache ? 1 : 0;
+    options.noDepth = render.depthOff ? 1 : 0;
+    options.shadowDebug = render.shadowDebug ? 1 : 0;
+    return options;
+}
+
+present::PresentSettings presentSettings(const App& app)
+{
+    const PresentationPart& presentation = app.presentation;
+    present::PresentSettings settings;
+    settings.scaling = static_cast<platform::ScalingMode>(presentation.scaling);
+    settings.hires = presentation.hires;
+    settings.upscaleOff = (presentation.upscale & 1u) != 0;
+    settings.fixedScale = presentation.detail.fixedDetail;
+    settings.scaleCap = presentation.detail.requested;
+    settings.autoScale = presentation.detail.autoDetail;
+    settings.inPlay = app.play.inPlay();
+    settings.screens.video = app.videoPlaying();
+    settings.screens.keypad = keypadOpen(app);
+    settings.screens.menu = app.menuOpen();
+    settings.screens.inventory = app.ui.inventoryOpen;
+    settings.screens.picture = app.ui.fullScreenPicture;
+    settings.background = backgroundFrame(app.play);
+    if (app.rules != nullptr) {
+        const rows::CanvasRow& canvas = app.rules->style().canvas;
+        settings.viewWidth = canvas.width;
+        settings.viewHeight = canvas.height;
+    }
+    return settings;
+}
+
+view::ViewSettings viewSettings(const App& app)
+{
+    const PresentationPart& presentation = app.presentation;
+    view::ViewSettings settings;
+    settings.renderScale = presentation.detail.level;
+    settings.marginX = present::marginX();
+    settings.marginY = present::marginY();
+    settings.backgroundScale = present::backgroundScale();
+    settings.zoom = app.view.zoom;
+    settings.options = presentation.viewOptions;
+    settings.shadows = presentation.shadowsOn;
+    settings.debugOverlays = app.view.hudLayer != 0;
+    settings.inventoryOpen = app.ui.inventoryOpen;
+    settings.menuOpen = app.menuOpen();
+    settings.keypadOpen = keypadOpen(app);
+    return settings;
+}
+
+ui::FrameState frameState(App& app)
+{
+    ui::FrameState state;
+    ui::ScreenFacts& facts = state.facts;
+    facts.transitionActive = app.play.transition.active;
+    facts.videoPlaying = app.videoPlaying();
+    facts.menuOpen = app.menuOpen();
+    facts.inPlay = app.play.inPlay();
+    facts.keypadShown = keypadOpen(app);
+    facts.inventoryOpen = app.ui.inventoryOpen;
+    if (!facts.inPlay) return state;
+
+    state.play = app.play.level->playState();
+    ui::PlayViewFrame& view = state.playView;
+    view.settings = viewSettings(app);
+    view.settings.spriteTextures = app.assets.sprites;
+    view.settings.imageTextures = app.assets.images;
+    // The effects stay the level's own while the App lends none.
+    if (state.play != nullptr) view.settings.effects = state.play->effects;
+    view.scroll = app.view.scroll;
+    view.pointer = app.view.pointer;
+    view.renderScale = app.presentation.detail.level;
+    return state;
+}
+
+} // namespace qm::app

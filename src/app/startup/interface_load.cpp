@@ -1,0 +1,76 @@
+#include "app/startup/interface_load.h"
+
+#include "app/loop/app.h"
+#include "platform/log.h"
+#include "platform/text.h"
+
+namespace qm::app {
+namespace {
+
+template <class Record>
+std::unique_ptr<Record> orWarn(Result<std::unique_ptr<Record>> loaded, std::string_view group)
+{
+    if (loaded) return std::move(loaded).value();
+    log::warn(text::cat(group, ": ", errorName(loaded.error())));
+    return nullptr;
+}
+
+} // namespace
+
+ui::InterfaceSource interfaceSource(GameContent& content, platform::Renderer& renderer, Io& io)
+{
+    const core::CatalogueTexts& texts = content.catalogue.texts();
+    ui::InterfaceSource source{renderer, io, content.folders.dat.handle(), content.rules.style().interfaceAssets,
+                               texts.language};
+    if (content.folders.project != nullptr) source.projectTexts = &texts;
+    else if (content.classicTexts) source.classicMap = &texts.byId;
+    return source;
+}
+
+void loadInterface(App& app, GameContent& content, platform::Renderer& renderer, Io& io, bool play,
+                   InterfaceAssets& assets)
+{
+    const ui::InterfaceSource source = interfaceSource(content, renderer, io);
+    loadInterface(app, source, assets);
+    if (play) loadMenuInterface(source, content, assets);
+}
+
+void loadInterface(App& app, const ui::InterfaceSource& source, InterfaceAssets& assets)
+{
+    assets.dialogFont = ui::loadDialogFont(source.io, source.datFolder, source.names.dialogFont, source.language);
+    app.ui.dialogFont = assets.dialogFont ? &*assets.dialogFont : nullptr;
+    assets.textures = ui::loadUiTextures(source);
+    app.ui.hudRuntime = assets.textures ? &assets.textures->runtime : nullptr;
+    assets.sprites = orWarn(ui::loadSpriteStore(source, assets.texts), "inventory");
+    assets.safe = orWarn(ui::loadSafeAssets(source), "safe");
+    app.ui.spriteStore = assets.sprites ? &assets.sprites->flags : nullptr;
+    app.ui.safeKeypadTextures = assets.safe != nullptr;
+}
+
+void loadMenuInterface(const ui::InterfaceSource& source, GameContent& content, InterfaceAssets& assets)
+{
+    assets.menu = loadMenuAssets(source.renderer, source.io, source.datFolder, content.rules,
+                                 static_cast<uint8_t>(source.language));
+    if (!assets.menu) return;
+    ui::GameAssets& menu = assets.menu->assets();
+    menu.dialogFont = assets.dialogFont ? &assets.dialogFont->font.font : nullptr;
+    const Result<const core::TextMap*> texts = ui::recordTexts(source, assets.texts);
+    menu.texts = texts ? *texts : nullptr;
+    if (content.folders.project != nullptr) menu.projectTitle = content.folders.summary.title.view();
+}
+
+void InterfaceAssets::release(App& app)
+{
+    app.ui.menu = nullptr;
+    app.ui.dialogFont = nullptr;
+    app.ui.hudRuntime = nullptr;
+    app.ui.spriteStore = nullptr;
+    app.ui.safeKeypadTextures = false;
+    menu.reset();
+    safe.reset();
+    sprites.reset();
+    textures.reset();
+    dialogFont.reset();
+}
+
+} // namespace qm::app

@@ -1,0 +1,47 @@
+// Wiring of the main menu's assets into the start-up: their names from the
+// rules in force, the loading with its one warning line, and the record as
+// the play start sees it.
+#pragma once
+
+#include "app/startup/play_start.h"
+#include "ui/game_assets.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qm::rules {
+class RulesState;
+}
+
+namespace qm::app {
+
+// The MainMenu and UiAssets rows' names and the Campaign row's title
+// picture and credits text.
+ui::MenuAssetNames menuAssetNames(rules::RulesState& rules);
+
+// The Campaign row's start-up films; the classic list without a row.
+std::string_view startupVideos(const rules::RulesState& rules);
+
+class GameAssetsPlay final : public PlayAssets {
+public:
+    explicit GameAssetsPlay(std::unique_ptr<ui::GameAssets> assets) : assets_(std::move(assets)) {}
+
+    void linkOptions(const OptionLinks& links) override { links_ = links; }
+    // The slot list comes with the saves: nothing to fill yet.
+    void scanSaveSlots(const std::optional<std::string>&) override {}
+    ui::MenuState& menu() override { return assets_->menu; }
+
+    ui::GameAssets& assets() { return *assets_; }
+    const OptionLinks& links() const { return links_; }
+
+private:
+    std::unique_ptr<ui::GameAssets> assets_;
+    OptionLinks links_;
+};
+
+// The record, or none after the warning "menu: " and the error's name.
+std::unique_ptr<GameAssetsPlay> loadMenuAssets(platform::Renderer& renderer, Io& io, DirHandle datFolder,
+                                               rules::RulesState& rules, uint8_t language);
+
+} // namespace qm::app

@@ -1,0 +1,110 @@
+#include "app/startup/play_session.h"
+
+#include "level/sim/world_tick.h"
+
+namespace qm::app {
+
+PlaySession::PlaySession(WorldHost& host, level::PlaySlot& slot, level::EnterContext enterParts)
+    : host_(host), slot_(slot), enterParts_(enterParts)
+{
+    enterParts_.slot = &slot_;
+}
+
+Status PlaySession::enter(bool reuse)
+{
+    if (host_.current == nullptr) return Error::NoWorld;
+    enterParts_.world = host_.current;
+    return level::enter(enterParts_, reuse);
+}
+
+bool PlaySession::inPlay() const { return slot_.inPlay && slot_.state != nullptr; }
+
+level::PlayState* PlaySession::playState() { return inPlay() ? slot_.state.get() : nullptr; }
+
+level::PlayClock& PlaySession::playClock() { return inPlay() ? slot_.state->clock : idleClock_; }
+
+uint64_t PlaySession::tickCount() const { return host_.current != nullptr ? host_.current->tickCounter : 0; }
+
+Status PlaySession::tick()
+{
+    if (host_.current == nullptr) return Error::NoWorld;
+    return level::tick(*host_.current);
+}
+
+bool PlaySession::scriptletRunning() const
+{
+    return host_.current != nullptr && host_.current->play.scriptlet.active != 0;
+}
+
+level::BattleView PlaySession::battle() const
+{
+    level::BattleView view;
+    view.on = host_.current != nullptr && host_.current->battle.active != 0;
+    return view;
+}
+
+bool PlaySession::safeKeypadShown() const { return host_.current != nullptr && host_.current->openSafe != nullptr; }
+
+std::vector<level::VideoRequest> PlaySession::takeRequestedVideos()
+{
+    // The interface gives no room for an error: the copies are small.
+    std::vector<level::VideoRequest> taken;
+    if (host_.current == nullptr) return taken;
+    auto& videos = host_.current->sound.videos;
+    taken.reserve(videos.size());
+    for (const VideoRequest& video : videos)
+        taken.push_back({std::string(video.name), video.x, video.y, video.doubleHeight != 0, false});
+    videos.clear();
+    return taken;
+}
+
+bool PlaySession::creditsRequested() const
+{
+    return host_.current != nullptr && host_.current->play.screen.endOfGame != 0;
+}
+
+void PlaySession::clearCreditsRequest()
+{
+    if (host_.current != nullptr) host_.current->play.screen.endOfGame = 0;
+}
+
+void PlaySession::appendSoundRequest(std::string_view sound)
+{
+    if (host_.current == nullptr) return;
+    World& world = *host_.current;
+    // Out of memory drops the request: a lost sound, never a stopped game.
+    (void)catchOutOfMemory([&] {
+        auto* bytes = static_cast<char*>(world.stringArena.allocate(sound.size(), 1));
+        std::copy(sound.begin(), sound.end(), bytes);
+        world.sound.sounds.push_back(SoundRequest{.name = std::string_view(bytes, sound.size())});
+        return success();
+    });
+}
+
+void PlaySession::unloadGame()
+{
+    // Play states first: they point at their Worlds.
+    slot_.inPlay = false;
+    slot_.state.reset();
+    slot_.kept.clear();
+    world::deinit(host_);
+}
+
+Status PlaySession::openLevel(std::string_view levelName)
+{
+    closeLevel();
+    if (const Result<World*> made = world::restart(host_, levelName, {}, nullptr); !made) return made.error();
+    const Status entered = enter(false);
+    if (!entered.ok()) closeLevel();
+    return entered;
+}
+
+void PlaySession::closeLevel()
+{
+    // The play state points at its World: it goes first.
+    slot_.inPlay = false;
+    slot_.state.reset();
+    world::dropWorld(host_);
+}
+
+} // namespace qm::app

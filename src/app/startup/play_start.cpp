@@ -1,0 +1,60 @@
+#include "app/startup/play_start.h"
+
+#include "app/loop/app.h"
+#include "app/startup/saves_folder.h"
+#include "app/loop/video_queue.h"
+
+namespace qm::app {
+namespace {
+
+OptionLinks linksOf(App& app)
+{
+    OptionLinks links;
+    if (app.sound.mixer != nullptr) {
+        links.volumes = {&app.sound.mixer->groupVolume(audio::VoiceGroup::Effects),
+                         &app.sound.mixer->groupVolume(audio::VoiceGroup::Music),
+                         &app.sound.mixer->groupVolume(audio::VoiceGroup::Voice)};
+    }
+    links.shadows = &app.presentation.shadowsOn;
+    links.gamma = &app.presentation.gamma.gamma;
+    return links;
+}
+
+// The options file lies over the values the earlier start-up set.
+void applyOptions(Io& io, const OptionLinks& links, const std::string& folder)
+{
+    OptionValues values;
+    const std::array<float*, 3> fields{&values.sfx, &values.music, &values.voice};
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (links.volumes[i] != nullptr) *fields[i] = *links.volumes[i];
+    values.shadows = *links.shadows;
+    values.gamma = *links.gamma;
+    readOptionsFile(io, folder, values);
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (links.volumes[i] != nullptr) *links.volumes[i] = *fields[i];
+    *links.shadows = values.shadows;
+    *links.gamma = values.gamma;
+}
+
+} // namespace
+
+void startPlay(App& app, Io& io, const PlayStartRequest& request)
+{
+    if (request.assets == nullptr) return;
+    PlayAssets& assets = *request.assets;
+    const OptionLinks links = linksOf(app);
+    assets.linkOptions(links);
+    app.run.savesFolder = savesFolder();
+    if (app.run.savesFolder) applyOptions(io, links, *app.run.savesFolder);
+    assets.scanSaveSlots(app.run.savesFolder);
+    ui::MenuState& menu = assets.menu();
+    menu = ui::MenuState{};
+    menu.open = true;
+    app.ui.menu = &menu;
+    if (!request.capture) {
+        queueVideos(app.video, request.startupVideos);
+        playNextVideo(CutsceneParts{app.video, app.sound, app.play, app.platform});
+    }
+}
+
+} // namespace qm::app

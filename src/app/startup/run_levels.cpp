@@ -1,0 +1,59 @@
+#include "app/startup/run_levels.h"
+
+#include "level/models/model_cache.h"
+#include "level/play/start_view.h"
+#include "ui/interface_assets.h"
+#include "platform/log.h"
+
+namespace qm::app {
+
+void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& renderer, RunLevels& levels)
+{
+    WorldMaker& maker = levels.host.maker;
+    maker.rules = &content.rules;
+    maker.builder = content.gameData.builder.get();
+    maker.modelCache = app.assets.models;
+    maker.models = app.assets.models;
+    levels.layerParts.attackZones = &levels.attackZones.emplace(content.rules);
+    maker.layers = level::worldLayers(&levels.layerParts);
+
+    level::EnterContext parts;
+    parts.viewerEntries = content.archives;
+    parts.viewerIndex = &levels.viewerIndex;
+    parts.scroll = &app.view.scroll;
+    parts.camera = &levels.camera;
+    parts.lastSeenTick = &app.play.lastTickCount;
+    parts.idleChatter = &levels.idleChatter;
+    parts.playMode = app.run.playMode;
+    if (const ui::DialogFont* dialog = app.ui.dialogFont) parts.dialogFont = {&dialog->font.font, &dialog->widths};
+    parts.spriteStore = app.ui.spriteStore != nullptr;
+    parts.sources.io = &io;
+    parts.sources.renderer = &renderer;
+    parts.sources.dataFolder = content.folders.dat.handle();
+    parts.sources.models = app.assets.models;
+    parts.sources.textures = app.assets.textures;
+    parts.sources.sprites = app.assets.sprites;
+    parts.sources.images = app.assets.images;
+    app.play.level = &levels.session.emplace(levels.host, levels.slot, parts);
+}
+
+void applyFirstEntry(App& app, const Options& options, const GameContent& content, platform::FPoint pictureSize)
+{
+    level::PlayState* state = app.play.level != nullptr ? app.play.level->playState() : nullptr;
+    if (state != nullptr && state->world != nullptr) {
+        World& world = *state->world;
+        if (content.startArea && !level::placePartyAtArea(world, *content.startArea)) {
+            std::string line = "--start: no area ";
+            line.append(*content.startArea).append(" in ").append(world.levelName);
+            log::warn(line);
+        }
+        level::applyStartSwitches(*state, world, {options.hideObjects, options.areas, options.walkLayer});
+        const TextureSize background =
+            state->background.sizes.empty() ? TextureSize{} : state->background.sizes.front();
+        pictureSize = {static_cast<float>(background.width), static_cast<float>(background.height)};
+    }
+    app.view.scroll = level::holdStartScroll(app.view.scroll, {options.scroll.x, options.scroll.y}, pictureSize.x,
+                                             pictureSize.y);
+}
+
+} // namespace qm::app

@@ -1,0 +1,45 @@
+// The run's levels: the World host that makes the level Worlds from the
+// game's data, the play slot and the session the frame loop and the viewer
+// drive, and the first entry's level steps of the command line.
+#pragma once
+
+#include "app/loop/app.h"
+#include "app/startup/game.h"
+#include "app/startup/play_session.h"
+#include "core/creation/world_host.h"
+#include "level/sim/attack_zones.h"
+#include "level/play/level_enter.h"
+#include "level/play/play_state.h"
+#include "level/sim/world_layers.h"
+#include "platform/sdl/renderer.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace qm::app {
+
+// Owned beside the App; it must outlive the App's shutdown, which unloads
+// the game through the session.
+struct RunLevels {
+    WorldHost host;
+    level::PlaySlot slot;
+    level::ViewCamera camera;
+    uint64_t viewerIndex = 0;
+    uint64_t idleChatter = 0;
+    std::optional<level::AttackZones> attackZones;
+    level::SharedLayerParts layerParts;
+    std::optional<PlaySession> session;
+};
+
+// Makes the session over the content's game data and the App's asset
+// caches and sets it as the App's level. The content, the caches, the I/O
+// and the renderer outlive it. Made after the interface assets: every level
+// entered gets the App's dialog font and learns whether it holds the sprite store.
+void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& renderer, RunLevels& levels);
+
+// After the first entry is open: the start area of --start, the switches of
+// --hide-objects, --areas and --walk, then the start scroll of --scroll held
+// inside the level's background, or else the viewer's picture of the given size.
+void applyFirstEntry(App& app, const Options& options, const GameContent& content, platform::FPoint pictureSize);
+
+} // namespace qm::app

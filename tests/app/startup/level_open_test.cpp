@@ -1,0 +1,375 @@
+// Levels opened from the viewer over the sample game: the level key toggles
+// the level of a level's archive and does nothing on a common archive, a
+// switch to another archive closes the open level, a level that cannot be
+// made or named leaves its error line and no level, neither the toggles nor
+// the game's unload keep files open, a picture cut short under the open
+// archive is Truncated, and a level opened gets the App's dialog font and
+// learns whether the App holds the sprite store.
+#include "app/content/archive_list.h"
+#include "app/startup/interface_load.h"
+#include "app/output/present_settings.h"
+#include "app/startup/run_levels.h"
+#include "app/content/start_option.h"
+#include "app/startup/startup_sources.h"
+#include "core/world/world.h"
+#include "ui/viewer/entries.h"
+#include "ui/viewer/input.h"
+#include "level/view/view_settings.h"
+#include "platform/sdl/keys.h"
+#include "loaders/store/archive.h"
+#include "loaders/graphics/rgba_image_decode.h"
+#include "app/hidden_renderer.h"
+#include "png_file.h"
+#include "sample_runs.h"
+
+#include "fixtures/archive_writer.h"
+#include "fixtures/sample_game.h"
+#include "fixtures/sprite_writer.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qm::app {
+namespace {
+
+size_t openFiles()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+class LevelOpen : public SampleRuns {
+protected:
+    void SetUp() override
+    {
+        SampleRuns::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const std::vector<fixtures::ArchiveFile> nested = {{"nested.spr", fixtures::sampleSquareSprite(24, 3)}};
+        ASSERT_TRUE(fixtures::writeArchive(game.file("dat/a/b/sprite.dat"), nested).ok());
+        // An archive of two pictures, for a file cut short while it is open.
+        const std::vector<fixtures::ArchiveFile> cut = {{"whole.spr", fixtures::sampleSquareSprite(24, 5)},
+                                                        {"cut.spr", fixtures::sampleSquareSprite(24, 6)}};
+        ASSERT_TRUE(fixtures::writeArchive(game.file("dat/N04/sprite.dat"), cut).ok());
+
+        ASSERT_TRUE(drawing_.open("levels test").ok());
+
+        core::ProjectGameEnvLoader loader(content_.env, content_.rules);
+        auto folders = openGameFolder({systemIo(), content_.rules, game.path(), "", std::nullopt, false, &loader});
+        ASSERT_TRUE(folders.ok());
+        content_.folders = std::move(folders).value();
+        auto archives = buildArchiveList(systemIo(), content_.folders.dat.handle());
+        ASSERT_TRUE(archives.ok());
+        content_.archives = std::move(archives).value();
+        auto hooks = makeGameDataHooks(systemIo(), content_.folders, content_.env.modules, content_.rules);
+        ASSERT_TRUE(hooks.ok());
+        content_.gameData = std::move(hooks).value();
+
+        openRunLevels(app_, systemIo(), content_, *drawing_.renderer, levels_);
+        entries_.emplace(systemIo(), content_.folders.dat.handle(), *drawing_.renderer, content_.archives, app_.view,
+                         app_.viewer);
+        entries_->setLevels(app_.play.level);
+    }
+
+    void TearDown() override
+    {
+        if (entries_) entries_->releaseTextures();
+        if (app_.play.level != nullptr) app_.play.level->unloadGame();
+        drawing_.close();
+    }
+
+    size_t indexOf(std::string_view archive) const
+    {
+        const auto found = std::find(content_.archives.begin(), content_.archives.end(), archive);
+        EXPECT_NE(found, content_.archives.end()) << archive;
+        return static_cast<size_t>(found - content_.archives.begin());
+    }
+
+    bool inPlay() const { return app_.play.inPlay(); }
+
+    testing::HiddenRenderer drawing_;
+    GameContent content_;
+    App app_;
+    RunLevels levels_;
+    std::optional<viewer::Entries> entries_;
+};
+
+TEST_F(LevelOpen, TheLevelKeyTogglesTheLevelOfALevelArchiveOnly)
+{
+    log::Capture capture;
+    ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
+    entries_->openEntryLevel();
+    ASSERT_TRUE(inPlay()) << capture.text();
+    EXPECT_NE(app_.play.level->playState(), nullptr);
+    EXPECT_EQ(app_.view.scroll.x, 0.0f);
+    EXPECT_EQ(app_.view.scroll.y, 0.0f);
+    entries_->openEntryLevel();
+    EXPECT_FALSE(inPlay());
+    EXPECT_EQ(app_.play.level->playState(), nullptr);
+    EXPECT_EQ(levels_.host.current, nullptr);
+
+    ASSERT_TRUE(entries_->switchEntry(indexOf("common/sprite.dat")).ok());
+    entries_->openEntryLevel();
+    EXPECT_FALSE(inPlay());
+    EXPECT_EQ(levels_.host.current, nullptr);
+    EXPECT_EQ(capture.text(), "");
+}
+
+// A picture whose bytes end early (the open archive's file cut short
+// under it) is Truncated and shows nothing; stepping onto it resets the frame and the
+// scroll all the same.
+TEST_F(LevelOpen, APictureCutShortIsTruncatedAndResetsTheView)
+{
+    log::Capture capture;
+    ASSERT_TRUE(entries_->switchEntry(indexOf("N04/sprite.dat")).ok());
+    ASSERT_EQ(entries_->imageCount(), 2u);
+    EXPECT_NE(entries_->frame(0), nullptr);
+    const std::string file = game.file("dat/N04/sprite.dat");
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - 100);
+    app_.view.scroll = {30.0f, 40.0f};
+    app_.viewer.currentFrame = 1;
+    entries_->stepImage(1);
+    EXPECT_EQ(entries_->imageError(), std::optional<Error>(Error::Truncated));
+    EXPECT_EQ(entries_->frame(0), nullptr);
+    EXPECT_EQ(app_.viewer.currentFrame, 0u);
+    EXPECT_EQ(app_.viewer.frameCount, 0u);
+    EXPECT_EQ(app_.view.scroll.x, 0.0f);
+    EXPECT_EQ(app_.view.scroll.y, 0.0f);
+    EXPECT_EQ(capture.text(), "");
+}
+
+TEST_F(LevelOpen, SwitchingArchivesClosesTheOpenLevel)
+{
+    ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
+    entries_->openEntryLevel();
+    ASSERT_TRUE(inPlay());
+    ASSERT_TRUE(entries_->stepEntry(1).ok());
+    EXPECT_FALSE(inPlay());
+    EXPECT_EQ(levels_.host.current, nullptr);
+}
+
+TEST_F(LevelOpen, ALevelThatCannotBeOpenedLeavesItsErrorLineAndNoLevel)
+{
+    struct Case {
+        std::string archive;
+        std::string linePrefix;
+        std::optional<std::string> errorName;  // none: any name
+    };
+    const Case cases[] = {
+        {"L02/sprite.dat", "error: level L02: ", std::nullopt},
+        {"a/b/sprite.dat", "error: level a/b: ", "NotFound"},
+    };
+    for (const Case& one : cases) {
+        log::Capture capture;
+        ASSERT_TRUE(entries_->switchEntry(indexOf(one.archive)).ok()) << one.archive;
+        entries_->openEntryLevel();
+        EXPECT_FALSE(inPlay()) << one.archive;
+        EXPECT_EQ(levels_.host.current, nullptr) << one.archive;
+        const std::vector<std::string> lines = capture.lines();
+        ASSERT_EQ(lines.size(), 1u) << one.archive << ": " << capture.text();
+        ASSERT_TRUE(lines[0].starts_with(one.linePrefix)) << lines[0];
+        const std::string name = lines[0].substr(one.linePrefix.size());
+        EXPECT_FALSE(name.empty()) << one.archive;
+        if (one.errorName) EXPECT_EQ(name, *one.errorName);
+    }
+}
+
+TEST_F(LevelOpen, TogglesAndUnloadsReleaseEveryFile)
+{
+    ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
+    // The first opening may keep process-wide files (caches, the renderer's) for good.
+    entries_->openEntryLevel();
+    entries_->openEntryLevel();
+    const size_t before = openFiles();
+    for (int i = 0; i < 100; ++i) {
+        entries_->openEntryLevel();
+        ASSERT_TRUE(inPlay()) << i;
+        entries_->openEntryLevel();
+    }
+    EXPECT_EQ(openFiles(), before);
+
+    entries_->openEntryLevel();
+    ASSERT_TRUE(inPlay());
+    app_.play.level->unloadGame();
+    EXPECT_FALSE(inPlay());
+    EXPECT_EQ(levels_.host.current, nullptr);
+    app_.play.level->unloadGame();
+    EXPECT_FALSE(inPlay());
+    EXPECT_EQ(openFiles(), before);
+}
+
+// The interface loaded as the start-up loads it, with the dialog font of the
+// given name and with or without common/sprite.dat (no sprite store), then
+// the level of the entry the opener picks: the viewer's l key on L01, or the
+// entry --start location:L01 names, as the first entry opens it.
+TEST_F(LevelOpen, ALevelOpenedGetsTheDialogFontAndTheSpriteStoreFlag)
+{
+    const Result<StartPlan> plan = parseStartOption("location:L01", std::nullopt);
+    ASSERT_TRUE(plan.ok());
+    struct FontCase {
+        const char* what;
+        const char* fontName;
+        const char* archive;
+        bool commonSprites;
+    };
+    const FontCase cases[] = {
+        {"l key, sample font", "02_dialog", "L01/sprite.dat", true},
+        {"--start, sample font", "02_dialog", plan->archive.c_str(), true},
+        {"l key, no such font", "missing_dialog", "L01/sprite.dat", true},
+        {"--start, no such font", "missing_dialog", plan->archive.c_str(), true},
+        {"l key, no sprite store", "02_dialog", "L01/sprite.dat", false},
+        {"--start, neither", "missing_dialog", plan->archive.c_str(), false},
+    };
+    loadEntitySource(content_, systemIo());  // the classic texts the sprite store names things by
+    const std::string sprites = game.file("dat/common/sprite.dat");
+    const std::string aside = game.file("sprite.dat.aside");
+    for (const FontCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        log::Capture capture;
+        if (!c.commonSprites) std::filesystem::rename(sprites, aside);
+        App app;
+        rows::UiAssetsRow names = content_.rules.style().interfaceAssets;
+        names.dialogFont = c.fontName;
+        InterfaceAssets assets;
+        const ui::InterfaceSource game = interfaceSource(content_, *drawing_.renderer, systemIo());
+        ui::InterfaceSource source{game.renderer, game.io,           game.datFolder,  names,
+                                   game.language, game.projectTexts, game.classicMap};
+        loadInterface(app, source, assets);
+        if (!c.commonSprites) std::filesystem::rename(aside, sprites);
+        ASSERT_EQ(app.ui.spriteStore != nullptr, c.commonSprites) << capture.text();
+        const bool withFont = std::string_view(c.fontName) == "02_dialog";
+        ASSERT_EQ(app.ui.dialogFont != nullptr, withFont);
+        RunLevels levels;
+        openRunLevels(app, systemIo(), content_, *drawing_.renderer, levels);
+        viewer::Entries entries(systemIo(), content_.folders.dat.handle(), *drawing_.renderer, content_.archives, app.view,
+                                app.viewer);
+        entries.setLevels(app.play.level);
+        ASSERT_TRUE(entries.switchEntry(indexOf(c.archive)).ok());
+        entries.openEntryLevel();
+        ASSERT_TRUE(app.play.inPlay()) << capture.text();
+        const level::PlayState& state = *app.play.level->playState();
+        const World& world = *levels.host.current;
+        if (withFont) {
+            EXPECT_EQ(state.dialogFont.font, &app.ui.dialogFont->font.font);
+            ASSERT_EQ(state.dialogFont.widths, &app.ui.dialogFont->widths);
+            EXPECT_EQ((*state.dialogFont.widths)['A'], 7u);  // the sample font's glyph
+            EXPECT_EQ((*state.dialogFont.widths)['a'], 0u);  // and one it lacks
+            EXPECT_EQ(world.dialogWidths, state.dialogFont.widths);
+        } else {
+            EXPECT_EQ(state.dialogFont.font, nullptr);
+            EXPECT_EQ(state.dialogFont.widths, nullptr);
+            EXPECT_EQ(world.dialogWidths, nullptr);
+        }
+        EXPECT_EQ(world.spriteStore, c.commonSprites ? 1 : 0);
+        entries.releaseTextures();
+        app.play.level->unloadGame();
+        assets.release(app);
+        EXPECT_EQ(app.ui.dialogFont, nullptr);
+    }
+}
+
+// The rest of the input chain: takes every event and asks for nothing.
+class LevelOpenQuietInput final : public ui::InputHandler {
+public:
+    Result<bool> handleEvent(const platform::Event&) override { return false; }
+};
+
+class LevelOpenViewerHost final : public viewer::ViewerHost {
+public:
+    explicit LevelOpenViewerHost(const App& app) : app_(app) {}
+    bool browsing() const override { return !app_.play.inPlay(); }
+    bool levelShown() const override { return app_.play.inPlay(); }
+    platform::FPoint margins() const override { return {}; }
+
+private:
+    const App& app_;
+};
+
+// F1 flips the App's one hud byte, over the viewer's pictures and over an
+// open level alike; the frame's sync hands the level view its copy.
+TEST_F(LevelOpen, F1TogglesTheHudLayerTheLevelViewCopies)
+{
+    LevelOpenQuietInput quiet;
+    LevelOpenViewerHost host(app_);
+    viewer::ViewerInput input(quiet, *entries_, host, app_.view, app_.viewer);
+    platform::Event f1;
+    f1.type = platform::EventType::KeyDown;
+    f1.key = platform::key::kF1;
+    f1.down = true;
+    ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
+    EXPECT_EQ(app_.view.hudLayer, 0);  // off at start
+
+    ASSERT_TRUE(input.handleEvent(f1).ok());
+    EXPECT_EQ(app_.view.hudLayer, 1);
+    entries_->openEntryLevel();
+    ASSERT_TRUE(inPlay());
+    level::PlayState& state = *app_.play.level->playState();
+    for (const uint8_t expected : {0, 1, 0}) {
+        ASSERT_TRUE(input.handleEvent(f1).ok());
+        EXPECT_EQ(app_.view.hudLayer, expected);
+        view::syncSettings(viewSettings(app_), state);
+        EXPECT_EQ(state.debugOverlays, expected);
+    }
+}
+
+// L01 drawn at start-up and opened from its archive: outside the torch's door
+// frame (pos_x 200, pos_y 150) every pixel is the level's background; the
+// frame's opaque pixels sit at that place.
+TEST_F(SampleRuns, L01ShowsTheBackgroundAndTheAnimAtItsPlace)
+{
+    const RgbaImage background = levelPicture(game.path(), "background\\L01.bkg");
+    const RgbaImage door = levelPicture(game.path(), "door.spr");
+    ASSERT_EQ(background.width, 640u);
+    ASSERT_EQ(background.height, 480u);
+    ASSERT_GT(door.width, 0u);
+
+    const std::vector<std::string> runs[] = {{"--start", "location:L01"}, {"L01/sprite.dat", "--level"}};
+    for (const std::vector<std::string>& run : runs) {
+        log::Capture capture;
+        const std::string shot = out.file(run.back() + ".png");
+        std::vector<std::string> args = run;
+        args.insert(args.end(), {"--shot", shot});
+        ASSERT_TRUE(runViewer(game.path(), args).ok()) << run.front() << "\n" << capture.text();
+        const qm::testing::Png png = qm::testing::readPng(shot);
+        ASSERT_EQ(png.width, 640) << run.front();
+        ASSERT_EQ(png.height, 480) << run.front();
+        const L01Match match = matchL01(png, background, door, identityTable());
+        EXPECT_EQ(match.differing, 0u) << run.front();
+        EXPECT_GT(match.doorPixels, 0u) << run.front();
+    }
+}
+
+// The viewer's keys over an open level: "]" closes it and steps to the next
+// archive (L02, whose World cannot be made, so that the level key then
+// writes its error line); the level key on L01 twice leaves nothing open.
+TEST_F(SampleRuns, TheArchiveKeysCloseTheOpenLevel)
+{
+    struct Case {
+        std::string script;
+        bool l02Error;
+    };
+    const Case cases[] = {
+        {"p l; p ]; p l; q", true},
+        {"p l; p l; p ]; q", false},
+        {"p l; p l; p l; p [; p ]; p ]; p l; q", true},
+    };
+    for (const Case& one : cases) {
+        log::Capture capture;
+        EXPECT_TRUE(runViewer(game.path(), {"L01/sprite.dat", "--input", one.script}).ok())
+            << one.script << "\n" << capture.text();
+        const std::string text = capture.text();
+        EXPECT_EQ(text.find("error: level L02: ") != std::string::npos, one.l02Error) << one.script << "\n" << text;
+    }
+}
+
+} // namespace
+} // namespace qm::app

@@ -1,0 +1,238 @@
+// The application's level session over the World host and the play slot,
+// and the audio context it fills from the mixer and the sound cache.
+#include "app/startup/audio_seam.h"
+#include "app/startup/play_session.h"
+
+#include "core/world_harness.h"
+#include "fixtures/archive_writer.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qm {
+namespace {
+
+class RecordingMixer final : public audio::Mixer {
+public:
+    struct Play {
+        audio::VoiceGroup group;
+        bool loop;
+        float volume;
+        float pan;
+    };
+    std::vector<Play> plays;
+    std::vector<uint32_t> removed;
+
+    void mix(std::span<float>) override {}
+    Result<uint32_t> play(audio::VoiceGroup group, const audio::Sound&, bool loop, float volume, float pan) override
+    {
+        plays.push_back({group, loop, volume, pan});
+        return static_cast<uint32_t>(plays.size());
+    }
+    bool hasVoice(uint32_t) const override { return false; }
+    void removeVoice(uint32_t id) override { removed.push_back(id); }
+    void removeGroup(audio::VoiceGroup) override {}
+    float& groupVolume(audio::VoiceGroup) override { return volume_; }
+
+private:
+    float volume_ = 1.0f;
+};
+
+class NamedCache final : public audio::SoundCache {
+public:
+    std::vector<std::string> present;
+    std::vector<std::string> asked;
+    const audio::Sound* get(std::string_view name, std::string_view extension) override
+    {
+        asked.push_back(std::string(name) + std::string(extension));
+        for (const std::string& one : present)
+            if (one == name) return reinterpret_cast<const audio::Sound*>(&one);
+        return nullptr;
+    }
+};
+
+class SizedSource final : public sound::SoundAssetSource {
+public:
+    std::map<std::string, uint32_t, std::less<>> voices;
+    std::vector<std::string> asked;
+    std::optional<uint32_t> size(bool voice, std::string_view name) override
+    {
+        asked.push_back(std::string(voice ? "voice " : "sound ") + std::string(name));
+        const auto found = voices.find(name);
+        if (!voice || found == voices.end()) return std::nullopt;
+        return found->second;
+    }
+    Result<sound::DecodedSound> load(bool, std::string_view) override { return Error::NotFound; }
+};
+
+TEST(AppAudioContext, AsksTheSourceForMusicAmongTheVoicesWithoutLoading)
+{
+    struct Case {
+        std::string name;
+        bool withSource;
+        bool exists;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {"theme", true, true, {"voice theme.mp3"}},
+        {"gone", true, false, {"voice gone.mp3"}},
+        {"theme", false, false, {}},
+        {std::string(120, 'a'), true, false, {}},  // no file name fits
+    };
+    for (const Case& c : cases) {
+        RecordingMixer mixer;
+        NamedCache cache;
+        SizedSource source;
+        source.voices["theme.mp3"] = 400;
+        app::AppAudioContext context(mixer, cache, c.withSource ? &source : nullptr);
+        EXPECT_EQ(context.musicExists(c.name), c.exists) << c.name;
+        EXPECT_EQ(source.asked, c.asked) << c.name;
+        EXPECT_TRUE(cache.asked.empty());
+    }
+}
+
+TEST(AppAudioContext, PlaysLoadedMusicAsALoopingMusicVoice)
+{
+    RecordingMixer mixer;
+    NamedCache cache;
+    cache.present = {"theme"};
+    app::AppAudioContext context(mixer, cache, nullptr);
+    EXPECT_TRUE(context.loadMusic("theme"));
+    EXPECT_FALSE(context.loadMusic("gone"));
+    EXPECT_EQ(cache.asked, (std::vector<std::string>{"theme.mp3", "gone.mp3"}));
+    const Result<uint32_t> voice = context.playMusic("theme");
+    ASSERT_TRUE(voice.ok());
+    ASSERT_EQ(mixer.plays.size(), 1u);
+    EXPECT_EQ(mixer.plays[0].group, audio::VoiceGroup::Music);
+    EXPECT_TRUE(mixer.plays[0].loop);
+    EXPECT_EQ(mixer.plays[0].volume, 1.0f);
+    EXPECT_EQ(mixer.plays[0].pan, 0.0f);
+    const Result<uint32_t> none = context.playMusic("gone");
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.error(), Error::NotFound);
+    context.removeVoice(*voice);
+    EXPECT_EQ(mixer.removed, std::vector<uint32_t>{*voice});
+}
+
+class PlaySessionTest : public ::testing::Test {
+protected:
+    testing::TempDir dat;
+    files::Dir datDir;
+    testing::WorldHarness harness;
+    World& world = harness.world;
+    WorldHost host;
+    level::PlaySlot slot;
+    platform::FPoint scroll;
+    level::ViewCamera camera;
+    uint64_t lastSeenTick = 0;
+    uint64_t idleChatter = 0;
+    uint64_t viewerIndex = 0;
+    std::unique_ptr<app::PlaySession> session;
+
+    void SetUp() override
+    {
+        // A level with its sprite archive and nothing to draw: no renderer is needed.
+        ASSERT_TRUE(fixtures::writeArchive(dat.file("L01/sprite.dat"), std::vector<fixtures::ArchiveFile>{}).ok());
+        auto opened = files::Dir::open(nullptr, dat.path());
+        ASSERT_TRUE(opened.ok());
+        datDir = std::move(opened).value();
+        world.levelName = "L01";
+        level::EnterContext parts;
+        parts.viewerIndex = &viewerIndex;
+        parts.scroll = &scroll;
+        parts.camera = &camera;
+        parts.lastSeenTick = &lastSeenTick;
+        parts.idleChatter = &idleChatter;
+        parts.playMode = true;
+        parts.sources.io = &systemIo();
+        parts.sources.dataFolder = dirHandleOf(datDir);
+        session = std::make_unique<app::PlaySession>(host, slot, parts);
+    }
+};
+
+TEST_F(PlaySessionTest, WithoutAWorldNothingIsInPlay)
+{
+    EXPECT_FALSE(session->inPlay());
+    EXPECT_EQ(session->worldIdentity(), nullptr);
+    EXPECT_EQ(session->tickCount(), 0u);
+    const Status ticked = session->tick();
+    ASSERT_FALSE(ticked.ok());
+    EXPECT_EQ(ticked.error(), Error::NoWorld);
+    EXPECT_EQ(session->enter(true).error(), Error::NoWorld);
+    EXPECT_TRUE(session->takeRequestedVideos().empty());
+    EXPECT_FALSE(session->creditsRequested());
+    session->appendSoundRequest("door");
+    // The clock stands apart from any play state.
+    EXPECT_EQ(&session->playClock(), &session->playClock());
+}
+
+TEST_F(PlaySessionTest, AnEnteredLevelTicksOnThePlayStatesClock)
+{
+    host.current = &world;
+    ASSERT_TRUE(session->enter(true).ok());
+    ASSERT_TRUE(session->inPlay());
+    EXPECT_EQ(&session->playClock(), &slot.state->clock);
+    EXPECT_EQ(session->worldIdentity(), &world);
+    EXPECT_EQ(world.playMode, 1);
+    const uint64_t before = session->tickCount();
+    ASSERT_TRUE(session->tick().ok());
+    EXPECT_EQ(session->tickCount(), before + 1);
+
+    host.current = nullptr;  // the harness owns its World
+    session->unloadGame();
+    EXPECT_FALSE(session->inPlay());
+    EXPECT_EQ(slot.state, nullptr);
+}
+
+// The game's unload frees every kept play state and keeps the map's storage
+// for the next game's levels; a second unload finds nothing to free.
+TEST_F(PlaySessionTest, UnloadingTheGameEmptiesTheKeptStatesAndKeepsTheirMap)
+{
+    for (const char* name : {"L01", "L02", "L03", "L04"}) slot.kept.emplace(name, std::make_unique<level::PlayState>());
+    const size_t buckets = slot.kept.bucket_count();
+    session->unloadGame();
+    EXPECT_TRUE(slot.kept.empty());
+    EXPECT_EQ(slot.kept.bucket_count(), buckets);
+    EXPECT_EQ(host.current, nullptr);
+    session->unloadGame();
+    EXPECT_TRUE(slot.kept.empty());
+    EXPECT_FALSE(session->inPlay());
+}
+
+TEST_F(PlaySessionTest, TheWorldsRequestListsAreTakenOnce)
+{
+    host.current = &world;
+    world.sound.videos.push_back({.name = "intro", .x = -1000, .y = 20, .doubleHeight = 1});
+    world.sound.videos.push_back({.name = "outro", .x = 5, .y = 6});
+    const std::vector<level::VideoRequest> videos = session->takeRequestedVideos();
+    ASSERT_EQ(videos.size(), 2u);
+    EXPECT_EQ(videos[0].name, "intro");
+    EXPECT_EQ(videos[0].x, -1000);
+    EXPECT_EQ(videos[0].y, 20);
+    EXPECT_TRUE(videos[0].doubleHeight);
+    EXPECT_EQ(videos[1].name, "outro");
+    EXPECT_FALSE(videos[1].doubleHeight);
+    EXPECT_TRUE(world.sound.videos.empty());
+    EXPECT_TRUE(session->takeRequestedVideos().empty());
+
+    world.play.screen.endOfGame = 1;
+    EXPECT_TRUE(session->creditsRequested());
+    session->clearCreditsRequest();
+    EXPECT_FALSE(session->creditsRequested());
+
+    {
+        std::string name = "door";
+        session->appendSoundRequest(name);
+        name = "xxxx";  // the request keeps its own copy
+    }
+    ASSERT_EQ(world.sound.sounds.size(), 1u);
+    EXPECT_EQ(world.sound.sounds[0].name, "door");
+    EXPECT_EQ(world.sound.sounds[0].group, 0);
+}
+
+} // namespace
+} // namespace qm

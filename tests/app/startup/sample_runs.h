@@ -1,0 +1,135 @@
+// Whole runs of the program inside the test process over the sample game (a
+// level L02 whose World cannot be made beside it), and L01's pictures as the
+// loaders decode them, for the tests that compare captures with them.
+#pragma once
+
+#include "app/config/options.h"
+#include "app/config/settings.h"
+#include "app/startup/game.h"
+#include "app/loop/gamma.h"
+#include "loaders/store/archive.h"
+#include "loaders/store/io.h"
+#include "loaders/graphics/rgba_image_decode.h"
+
+#include "fixtures/archive_writer.h"
+#include "fixtures/sample_game.h"
+#include "fixtures/sprite_writer.h"
+#include "platform/files.h"
+#include "support/temp_dir.h"
+#include "png_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::app {
+
+class SampleRuns : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
+        ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+        ASSERT_TRUE(fixtures::writeUnmadeLevel(game.path(), "L02").ok());
+    }
+
+    qm::testing::ScopedEnv gameEnv{"QUILLMOOR_GAME", nullptr};
+    qm::testing::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+    qm::testing::ScopedEnv mute{"QUILLMOOR_MUTE", "1"};
+    qm::testing::TempDir game;
+    qm::testing::TempDir out;
+};
+
+// The run of `quillmoor <game> <args...>` with default settings, its files read through `io`.
+inline Status runViewer(const std::string& game, const std::vector<std::string>& args, Io& io = systemIo())
+{
+    std::vector<const char*> argv = {"quillmoor", game.c_str()};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    const Result<Options> options = Options::parse(argv);
+    if (!options) return options.error();
+    const Settings settings;
+    const SettingsLocation location;
+    return runGame(Startup{io, *options, settings, location, game, argv.size() - 1});
+}
+
+// The first frame of a picture file of L01's archive, as the loaders decode it.
+inline RgbaImage levelPicture(const std::string& game, std::string_view entryName)
+{
+    auto dat = files::Dir::open(nullptr, game + "/dat");
+    if (!dat) return {};
+    const Result<Archive> archive = Archive::open(systemIo(), dirHandleOf(*dat), "L01/sprite.dat");
+    const ArchiveEntry* entry = archive ? archive->find(entryName) : nullptr;
+    if (entry == nullptr) return {};
+    const Result<std::vector<uint8_t>> bytes = archive->readEntry(*entry);
+    if (!bytes) return {};
+    Result<std::vector<RgbaImage>> frames = picture::decodeFrames(entryName, *bytes);
+    if (!frames || frames->empty()) return {};
+    return std::move(frames->front());
+}
+
+// Writes L01's picture archive again with a background (and its depth
+// picture) of width x height.
+inline void widenL01Picture(const std::string& game, uint32_t width, uint32_t height)
+{
+    std::vector<fixtures::ArchiveFile> files;
+    {
+        auto dat = files::Dir::open(nullptr, game + "/dat");
+        ASSERT_TRUE(dat.ok());
+        const Result<Archive> archive = Archive::open(systemIo(), dirHandleOf(*dat), "L01/sprite.dat");
+        ASSERT_TRUE(archive.ok());
+        for (const ArchiveEntry& entry : archive->entries()) {
+            Result<std::vector<uint8_t>> bytes = archive->readEntry(entry);
+            ASSERT_TRUE(bytes.ok());
+            files.push_back({std::string(entry.name), std::move(bytes).value()});
+        }
+    }
+    for (fixtures::ArchiveFile& file : files) {
+        if (file.name == "background\\L01.bkg") file.bytes = fixtures::sampleBkg(width, height, 64);
+        if (file.name == "background\\L01.zbf")
+            file.bytes =
+                fixtures::zbfFile(width, height, fixtures::encodeDepthStream(fixtures::sampleDepths(width, height, 7)));
+    }
+    ASSERT_TRUE(fixtures::writeArchive(game + "/dat/L01/sprite.dat", files).ok());
+}
+
+inline GammaTable identityTable()
+{
+    GammaTable table{};
+    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint8_t>(i);
+    return table;
+}
+
+// A 640 x 480 capture of L01 against its background and the torch's door
+// frame at pos_x 200, pos_y 150, each expected colour byte first mapped
+// through `map`: the pixels that differ and the door's opaque pixels.
+struct L01Match {
+    size_t differing = 0;
+    size_t doorPixels = 0;
+};
+
+inline L01Match matchL01(const qm::testing::Png& png, const RgbaImage& background, const RgbaImage& door,
+                         const GammaTable& map)
+{
+    constexpr uint32_t kX = 200, kY = 150;
+    L01Match match;
+    for (uint32_t y = 0; y < 480; ++y)
+        for (uint32_t x = 0; x < 640; ++x) {
+            const uint8_t* got = png.at(static_cast<int>(x), static_cast<int>(y));
+            const bool inDoor = x >= kX && x < kX + door.width && y >= kY && y < kY + door.height;
+            const uint8_t* want = background.pixels.data() + (static_cast<size_t>(y) * 640 + x) * 4;
+            if (inDoor) {
+                const uint8_t* own = door.pixels.data() + (static_cast<size_t>(y - kY) * door.width + (x - kX)) * 4;
+                if (own[3] != 255) continue;
+                want = own;
+                ++match.doorPixels;
+            }
+            if (got[0] != map[want[0]] || got[1] != map[want[1]] || got[2] != map[want[2]]) ++match.differing;
+        }
+    return match;
+}
+
+} // namespace qm::app
