@@ -2,10 +2,12 @@
 // scan, the include search and the entity record never crash and never read
 // outside the text; as a whole "common/other.dat", the scan of its class
 // scripts and hero files (includes followed inside it) and the table entries
-// made of them never crash, and every entity keeps a known kind.
+// made of them never crash, the scan fails only as the archive's own open
+// does (or for memory), and every entity keeps a known kind.
 #include "classic/data/entity_install.h"
 #include "classic/data/entity_scan.h"
 #include "classic/data/name_id.h"
+#include "loaders/store/archive.h"
 #include "memory_io.h"
 
 #include <cstdint>
@@ -36,7 +38,10 @@ void scanAsArchive(const uint8_t* data, size_t size)
     const qm::Result<std::vector<qm::classic::ClassicEntity>> found =
         qm::classic::scanEntities(io, qm::DirHandle{}, folders, arena, true);
     if (!found) {
-        if (found.error() != qm::Error::OutOfMemory) std::abort();
+        if (found.error() == qm::Error::OutOfMemory) return;
+        // Besides memory, only the common archive's own open fails the scan.
+        const qm::Result<qm::Archive> common = qm::Archive::open(io, qm::DirHandle{}, "common/other.dat");
+        if (common || common.error() != found.error()) std::abort();
         return;
     }
     for (const qm::classic::ClassicEntity& entity : *found)

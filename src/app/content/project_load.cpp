@@ -63,8 +63,6 @@ Status loadProjectPackage(Io& io, core::GameEnvLoader& loader, ContentFolders& f
     QM_TRY_ASSIGN(Package package, Package::open(io, packageFolder.handle(), packageName));
     const Package& opened = project->package.emplace(std::move(package));
     QM_TRY_ASSIGN(project->manifestText, manifest::readFromPackage(opened));
-    const ManifestSummary summary = manifest::readSummary(project->manifestText);
-    if (!manifest::isReadable(summary.engineVersion)) return Error::EngineTooNew;
     QM_TRY_ASSIGN(project->sources, gatherPackageSources(io, opened));
     const Manifest parsed = manifest::parse(project->manifestText);
 
@@ -77,7 +75,16 @@ Status loadProjectPackage(Io& io, core::GameEnvLoader& loader, ContentFolders& f
                                  &opened,
                                  project->sources,
                                  viewOf(folders.classicGameFolder)};
-    QM_TRY_ASSIGN(folders.dat, loader.load(request));
+    QM_TRY_ASSIGN(OwnedDir dat, loader.load(request));
+    // Unlike a folder's, a package's engine version is tested only now, so
+    // that the loader's warnings about its sources come before the refusal.
+    const ManifestSummary summary = manifest::readSummary(project->manifestText);
+    if (!manifest::isReadable(summary.engineVersion)) {
+        dat.close();
+        folders.content.close();
+        return Error::EngineTooNew;
+    }
+    folders.dat = std::move(dat);
     folders.summary = summary;
     folders.project = std::move(project);
     return success();

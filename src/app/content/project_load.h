@@ -17,8 +17,9 @@ Status loadProjectFolder(Io& io, core::GameEnvLoader& loader, ContentFolders& fo
 
 // The package at the content path. The content folder is the parent of the
 // package's folder, so that a package in a game's "mods" folder plays over
-// that game. A package for a newer engine is refused as soon as its manifest
-// is read, before its sources are gathered or the loader runs.
+// that game. A package for a newer engine is refused (EngineTooNew) only
+// after its sources and game environment have loaded, so that the loader's
+// warnings about them come first; the folders opened are closed again.
 Status loadProjectPackage(Io& io, core::GameEnvLoader& loader, ContentFolders& folders);
 
 } // namespace qm::app

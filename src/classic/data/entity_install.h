@@ -22,8 +22,9 @@ namespace qm::classic {
 std::vector<rules::EntityEntry> entityEntries(std::span<const ClassicEntity> entities);
 
 // Scans "common/other.dat" and "<folder>/other.dat" for each listed folder
-// and installs the table, an empty one included. A failure leaves the table
-// as it was and warns "entities: " with the error's name.
+// and installs the table, an empty one included. A failure, a common archive
+// that does not open included, leaves the table as it was and warns
+// "entities: " with the error's name.
 void installEntities(Io& io, DirHandle dataFolder, std::span<const std::string_view> folders, core::Catalogue& catalogue,
                      rules::RulesState& rules);
 

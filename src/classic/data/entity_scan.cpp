@@ -204,13 +204,11 @@ Result<std::vector<ClassicEntity>> scanEntities(Io& io, DirHandle dataFolder, st
 {
     return catchOutOfMemory([&]() -> Result<std::vector<ClassicEntity>> {
         Scan scan(io, arena, engineRules);
-        Result<Archive> common = Archive::open(io, dataFolder, kCommonArchive);
-        if (common) {
-            QM_TRY(scan.classScripts(*common));
-            QM_TRY(scan.heroes(*common, kCommonArchive));
-        } else if (common.error() == Error::OutOfMemory) {
-            return Error::OutOfMemory;
-        }
+        // Without the common archive there are no class scripts: the scan
+        // ends there rather than give a table of heroes alone.
+        QM_TRY_ASSIGN(const Archive common, Archive::open(io, dataFolder, kCommonArchive));
+        QM_TRY(scan.classScripts(common));
+        QM_TRY(scan.heroes(common, kCommonArchive));
         for (const std::string_view folder : folders) {
             std::string path;
             StringWriter writer(path);

@@ -48,8 +48,9 @@ uint8_t entityTableKind(uint8_t scanKind);
 // The whole scan under the data folder: the "classes\" scripts of
 // "common/other.dat" with an entity prefix (ft_, cw_, ca_, ci_, wp_), then the
 // ".hro" entries of "common/other.dat" and of "<folder>/other.dat" for each
-// listed folder. Archives that cannot be opened and entries that cannot be
-// read are passed over. Texts and names live in `arena`. Fails only with
+// listed folder. A folder's archive that cannot be opened and entries that
+// cannot be read are passed over. Texts and names live in `arena`. Errors:
+// the open error of "common/other.dat" (FileNotFound when it is missing),
 // OutOfMemory.
 Result<std::vector<ClassicEntity>> scanEntities(Io& io, DirHandle dataFolder, std::span<const std::string_view> folders,
                                                 std::pmr::memory_resource& arena, bool engineRules);

@@ -310,7 +310,7 @@ TEST_F(ContentStep, APackagesSourcesInIndexOrderAndItsContentFolderAboveItsFolde
     EXPECT_TRUE(systemIo().statAt(folders->modsGame->handle(), "p.QMP").ok());
 }
 
-TEST_F(ContentStep, APackageTooNewIsRefusedBeforeItsSourcesLoad)
+TEST_F(ContentStep, APackageTooNewIsRefusedAfterItsSourcesLoad)
 {
     const PackageFile files[] = {packageFile("src/a.qms", "a")};
     ASSERT_TRUE(fixtures::writeProjectPackage(dir_.file("new.qmp"), "format = qms\nengine = 0.2\n", files).ok());
@@ -318,7 +318,8 @@ TEST_F(ContentStep, APackageTooNewIsRefusedBeforeItsSourcesLoad)
     LoaderDouble loader;
     loader.datPath = dir_.file("classic/dat");
     EXPECT_EQ(open(dir_.file("new.qmp"), "", &loader).error(), Error::EngineTooNew);
-    EXPECT_EQ(loader.calls, 0);
+    EXPECT_EQ(loader.calls, 1);
+    EXPECT_EQ(loader.sourcePaths, std::vector<std::string>{"a.qms"});
     ASSERT_EQ(FolderBoxLog::texts.size(), 1u);
     EXPECT_NE(FolderBoxLog::texts[0].find("needs Quillmoor 0.2 or newer"), std::string::npos);
 
@@ -328,7 +329,7 @@ TEST_F(ContentStep, APackageTooNewIsRefusedBeforeItsSourcesLoad)
     ASSERT_TRUE(fixtures::writeProjectPackage(game + "/mods/new.qmp", "format = qms\nengine = 0.2\n", files).ok());
     FolderBoxLog::texts.clear();
     EXPECT_EQ(open(game, "NEW.qmp", &loader).error(), Error::EngineTooNew);
-    EXPECT_EQ(loader.calls, 0);
+    EXPECT_EQ(loader.calls, 2);
     EXPECT_EQ(FolderBoxLog::texts.size(), 1u);
 }
 

@@ -130,5 +130,42 @@ TEST_F(ProjectEnvStart, AManifestGameWithoutDatFailsAfterTheMissingGameMessage)
     EXPECT_NE(lines.back().find("which is not in \"..\""), std::string::npos) << lines.back();
 }
 
+// A folder's engine version is tested before any source is read; a
+// package's only once its sources and game environment have loaded, so the
+// rules' warning about a source that does not parse comes first.
+TEST_F(ProjectEnvStart, APackageForANewerEngineIsRefusedAfterItsSourcesWarn)
+{
+    ASSERT_TRUE(fixtures::writeSampleGame(dir_.path()).ok());
+    std::vector<fixtures::PackageFile> files = fixtures::sampleProjectFiles();
+    files.push_back(fixtures::packageFile("src/broken.qms", "fn broken( {\n"));
+    struct Case {
+        std::string path;
+        bool loaded;  // the sources and the game environment, with the rules' warning
+    };
+    const Case cases[] = {{dir_.file("mods/newer.qmp"), true}, {dir_.file("newer"), false}};
+    ASSERT_TRUE(fixtures::writeProjectPackage(cases[0].path, fixtures::manifestText({"qms", "0.2", "newer", "", "."}),
+                                              files)
+                    .ok());
+    ASSERT_TRUE(fixtures::writeProjectFolder(cases[1].path, fixtures::manifestText({"qms", "0.2", "newer", "", ".."}),
+                                             files)
+                    .ok());
+    for (const Case& c : cases) {
+        env_.modules = {};
+        const log::Capture capture;
+        EXPECT_EQ(open(c.path).error(), Error::EngineTooNew) << c.path;
+        EXPECT_EQ(io_.openFolders, 0) << c.path;
+        EXPECT_EQ(env_.modules.loaded, c.loaded) << c.path;
+        const std::vector<std::string> lines = capture.lines();
+        ASSERT_FALSE(lines.empty()) << c.path;
+        EXPECT_TRUE(lines.back().starts_with("error: ")) << lines.back();
+        EXPECT_NE(lines.back().find("needs Quillmoor 0.2 or newer"), std::string::npos) << lines.back();
+        std::vector<std::string> warnings;
+        for (const std::string& line : lines)
+            if (line.starts_with("warning: ")) warnings.push_back(line);
+        ASSERT_EQ(warnings.size(), c.loaded ? 1u : 0u) << c.path << "\n" << capture.text();
+        if (c.loaded) EXPECT_TRUE(warnings[0].starts_with("warning: rules broken.qms:1: ")) << warnings[0];
+    }
+}
+
 } // namespace
 } // namespace qm::app

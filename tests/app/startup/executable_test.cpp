@@ -299,6 +299,25 @@ TEST(Executable, InterfaceGroupsWarnOnlyWithoutTheirArchive)
     }
 }
 
+// Without "common/other.dat" the entity scan ends at once with its one
+// warning, the interface groups that read that archive warn as their own,
+// and the picture is still written.
+TEST(Executable, WithoutTheCommonArchiveTheEntitiesWarnOnceAndTheShotIsWritten)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_EQ(std::remove((game.path() + "/dat/common/other.dat").c_str()), 0);
+    const std::string picture = home.file("s.png");
+    const ProcessResult r = runProgram(home.path(), {game.path(), "--shot", picture});
+    EXPECT_EQ(r.exitStatus, 0) << r.errorStream;
+    EXPECT_EQ(interfaceWarnings(r.errorStream),
+              (std::vector<std::string>{"warning: entities: FileNotFound", "warning: inventory: FileNotFound",
+                                        "warning: safe: FileNotFound"}))
+        << r.errorStream;
+    EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
 } // namespace
 } // namespace qm::app
 

@@ -169,8 +169,10 @@ TEST_F(ViewerRun, AnArchiveOutsideTheListIsNotFound)
     for (const char* archive : {"l01/sprite.dat", "../dat/L01/sprite.dat", "L01/missing.dat"}) {
         log::Capture capture;
         EXPECT_EQ(run({archive, "--shot", out.file("none.png")}).error(), Error::ArchiveNotFound) << archive;
-        // This game has no common/other.dat: two interface groups say so first.
-        const std::vector<std::string> expected{"warning: inventory: FileNotFound", "warning: safe: FileNotFound",
+        // This game has no common/other.dat: the entity scan and two interface
+        // groups say so first.
+        const std::vector<std::string> expected{"warning: entities: FileNotFound", "warning: inventory: FileNotFound",
+                                                "warning: safe: FileNotFound",
                                                 std::string("error: archive not found: ") + archive};
         EXPECT_EQ(capture.lines(), expected);
     }

@@ -152,14 +152,30 @@ TEST(ClassicEntities, FailedInstallWarnsOnceAndMissingArchiveInstallsNothing)
     EXPECT_TRUE(catalogue.entries().empty());
     EXPECT_EQ(lines, (std::vector<std::string>{"warning: entities: OutOfMemory\n"}));
 
-    // No archive at all: nothing to scan, and an empty table is no failure.
-    lines.clear();
-    testing::StoreFolder empty;
-    empty.folder("dat");
-    core::Catalogue other;
-    installEntities(systemIo(), empty.dir("dat"), {}, other, rules);
-    EXPECT_TRUE(other.entries().empty());
-    EXPECT_TRUE(lines.empty());
+    // Without "common/other.dat" the scan ends at once, whatever the folders'
+    // archives hold: one warning, and the table installed before stays.
+    struct Case {
+        const char* what;
+        bool heroArchive;  // "L01/other.dat" with a hero
+    };
+    const Case cases[] = {{"only a folder's archive", true}, {"no archive at all", false}};
+    testing::StoreFolder full;
+    full.archive("dat/common/other.dat", edgeCaseScripts());
+    for (const Case& c : cases) {
+        core::Catalogue other;
+        installEntities(systemIo(), full.dir("dat"), {}, other, rules);
+        const std::vector<InstalledEntry> before = installedOf(other);
+        ASSERT_EQ(before.size(), 4u);
+        testing::StoreFolder bare;
+        bare.folder("dat");
+        if (c.heroArchive) bare.archive("dat/L01/other.dat", pilotHero());
+        const std::string_view folders[] = {"L01"};
+        lines.clear();
+        installEntities(systemIo(), bare.dir("dat"), folders, other, rules);
+        EXPECT_EQ(installedOf(other), before) << c.what;
+        EXPECT_EQ(&rules.catalogue(), &other) << c.what;
+        EXPECT_EQ(lines, (std::vector<std::string>{"warning: entities: FileNotFound\n"})) << c.what;
+    }
     log::resetSink();
 }
 
