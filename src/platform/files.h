@@ -1,7 +1,7 @@
 // The operating system's file calls, wrapped once: folders and files opened
 // relative to folders, listing, stat, positional reads, folder creation and
 // atomic writes. Readers of game and user files go through the I/O interface
-// (loaders/io.h), which is built on these.
+// (loaders/store/io.h), which is built on these.
 #pragma once
 
 #include "platform/function_ref.h"

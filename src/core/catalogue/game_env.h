@@ -1,7 +1,7 @@
 // The game-environment loader as the start-up calls it for a project: the
 // manifest, the sources and where they came from go in, the installed
-// classic game's "dat" folder comes out. core/game_env_loader.h fills it;
-// without a loader the start-up answers NoProject.
+// classic game's "dat" folder comes out. core/catalogue/game_env_loader.h
+// fills it; without a loader the start-up answers NoProject.
 #pragma once
 
 #include "loaders/store/manifest.h"
