@@ -4,6 +4,8 @@
 #include "fixtures/sample_archives.h"
 #include "launcher/text/faces.h"
 #include "loaders/graphics/bitmap_font.h"
+#include "loaders/graphics/font_metrics.h"
+#include "loaders/graphics/tex3df.h"
 
 #include <gtest/gtest.h>
 #include <stb_truetype.h>
@@ -88,6 +90,52 @@ TEST(BakedFonts, GlyphCoverageIsTheRasterisers)
             }));
             EXPECT_EQ(font->backgroundValue, c.style.background);
         }
+    }
+}
+
+// The texture fonts hold the same cells in their textures' alpha (4 bits a
+// texel), where their metrics say.
+TEST(BakedFonts, TextureFontAlphaIsTheRasterisersCoverage)
+{
+    struct Case {
+        const char* metrics;
+        const char* texture;
+        fixtures::BakeStyle style;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"3d_msg_1.fnt", "gfx_3d\\textures\\3d_msg_1.3df", fixtures::kSampleFonts.message, "Hp0~ "},
+        {"3d_msg_2_pl.fnt", "gfx_3d\\textures\\3d_msg_2_pl.3df", fixtures::kSampleFonts.message, "\xB3\xAFq"},
+        {"3d_menu.fnt", "gfx_3d\\textures\\3d_menu.3df", fixtures::kSampleFonts.menu, "Nw~}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metrics);
+        const Result<GlyphMetrics> metrics = fonts::parseMetrics(sampleEntry(c.metrics));
+        ASSERT_TRUE(metrics.ok());
+        const Result<std::vector<RgbaImage>> mips = tex3df::decodeMips(sampleEntry(c.texture));
+        ASSERT_TRUE(mips.ok());
+        const RgbaImage& texture = mips->front();
+        for (const char byte : c.text) {
+            const auto code = static_cast<uint8_t>(byte);
+            SCOPED_TRACE(int{code});
+            const GlyphMetric& box = (*metrics)[code];
+            ASSERT_TRUE(box.present);
+            const auto width = static_cast<uint32_t>(box.width), height = static_cast<uint32_t>(box.height);
+            const std::vector<uint8_t> cell = rasterisedCell(fixtures::codePointOfByte(code), c.style, width, height);
+            for (uint32_t y = 0; y < height; ++y)
+                for (uint32_t x = 0; x < width; ++x) {
+                    const size_t texel = (size_t{static_cast<uint32_t>(box.y) + y} * texture.width +
+                                          static_cast<uint32_t>(box.x) + x) * 4;
+                    ASSERT_EQ(texture.pixels.data()[texel + 3], (cell[size_t{y} * width + x] >> 4) * 17) << x << "," << y;
+                    ASSERT_EQ(texture.pixels.data()[texel], 255);
+                }
+        }
+    }
+    // Every printable character fits the message and menu textures.
+    for (const char* name : {"3d_msg_1.fnt", "3d_menu.fnt"}) {
+        const Result<GlyphMetrics> metrics = fonts::parseMetrics(sampleEntry(name));
+        ASSERT_TRUE(metrics.ok());
+        for (uint8_t code = 0x21; code < 0x7F; ++code) EXPECT_TRUE((*metrics)[code].present) << name << " " << int{code};
     }
 }
 
