@@ -5,6 +5,7 @@
 #include "ui/panel_picture.h"
 
 #include "fixtures/sample_archives.h"
+#include "loaders/graphics/font_metrics.h"
 #include "loaders/store_folder.h"
 #include "loaders/textures/renderer_fixture.h"
 #include "rules/lookups/rules_state.h"
@@ -145,18 +146,31 @@ TEST(PanelPicture, AnOpaquePlateWithLighterRivets)
 TEST_F(InterfaceAssets, MessageFontPagesFollowTheLanguage)
 {
     qm::testing::StoreFolder folder;
-    write(folder, fixtures::sampleArchives());
+    const Archives archives = fixtures::sampleArchives();
+    write(folder, archives);
+    // The Polish page of the sample's message font has "A" as the base font
+    // has, and no "0".
+    const auto metricsOf = [&](std::string_view name) {
+        const auto& other = archives.at("common/other.dat");
+        const auto file = std::ranges::find(other, name, &fixtures::ArchiveFile::name);
+        return file == other.end() ? Result<GlyphMetrics>(Error::NotFound) : fonts::parseMetrics(file->bytes);
+    };
+    const Result<GlyphMetrics> base = metricsOf("3d_msg_1.fnt");
+    const Result<GlyphMetrics> page = metricsOf("3d_msg_2_pl.fnt");
+    ASSERT_TRUE(base.ok() && page.ok());
+    ASSERT_TRUE((*base)['A'].present && (*page)['A'].present && (*base)['0'].present);
+    ASSERT_FALSE((*page)['0'].present);
     struct Case {
         uint32_t language;
         bool secondPage;
-        uint8_t pageOfSeven;
+        uint8_t pageOfA;
     };
     for (const Case& c : {Case{0, false, 0}, Case{1, false, 0}, Case{2, true, 1}, Case{3, false, 0}}) {
         const auto ui = loadUiTextures(source(folder, c.language));
         ASSERT_NE(ui, nullptr) << c.language;
         EXPECT_TRUE(ui->msgPages[0].has_value()) << c.language;
         EXPECT_EQ(ui->msgPages[1].has_value(), c.secondPage) << c.language;
-        EXPECT_EQ(ui->msgPageOf['7'], c.pageOfSeven) << c.language;
+        EXPECT_EQ(ui->msgPageOf['A'], c.pageOfA) << c.language;
         EXPECT_EQ(ui->msgPageOf['0'], 0) << c.language;
         EXPECT_TRUE(ui->msgMetrics['0'].present) << c.language;
     }

@@ -17,12 +17,14 @@
 #include "level/view/view_settings.h"
 #include "platform/sdl/keys.h"
 #include "loaders/store/archive.h"
+#include "loaders/graphics/bitmap_font.h"
 #include "loaders/graphics/rgba_image_decode.h"
 #include "app/hidden_renderer.h"
 #include "png_file.h"
 #include "sample_runs.h"
 
 #include "fixtures/archive_writer.h"
+#include "fixtures/sample_archives.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sprite_writer.h"
 #include "platform/files.h"
@@ -229,6 +231,16 @@ TEST_F(LevelOpen, ALevelOpenedGetsTheDialogFontAndTheSpriteStoreFlag)
         {"l key, no sprite store", "02_dialog", "L01/sprite.dat", false},
         {"--start, neither", "missing_dialog", plan->archive.c_str(), false},
     };
+    // The width the sample dialog font's own file gives "A" (a byte it lacks has none).
+    const fixtures::SampleArchives archives = fixtures::sampleArchives();
+    const auto fontFile = std::ranges::find(archives.at("common/other.dat"), std::string("02_dialog_1.fnt"),
+                                            &fixtures::ArchiveFile::name);
+    ASSERT_NE(fontFile, archives.at("common/other.dat").end());
+    const Result<BitmapFont> sampleFont = BitmapFont::parse(fontFile->bytes);
+    ASSERT_TRUE(sampleFont.ok());
+    ASSERT_FALSE(sampleFont->glyphs[0x01].present);
+    const uint32_t sampleDialogWidthOfA = sampleFont->glyphs['A'].width;
+    ASSERT_GT(sampleDialogWidthOfA, 0u);
     loadEntitySource(content_, systemIo());  // the classic texts the sprite store names things by
     const std::string sprites = game.file("dat/common/sprite.dat");
     const std::string aside = game.file("sprite.dat.aside");
@@ -261,8 +273,8 @@ TEST_F(LevelOpen, ALevelOpenedGetsTheDialogFontAndTheSpriteStoreFlag)
         if (withFont) {
             EXPECT_EQ(state.dialogFont.font, &app.ui.dialogFont->font.font);
             ASSERT_EQ(state.dialogFont.widths, &app.ui.dialogFont->widths);
-            EXPECT_EQ((*state.dialogFont.widths)['A'], 7u);  // the sample font's glyph
-            EXPECT_EQ((*state.dialogFont.widths)['a'], 0u);  // and one it lacks
+            EXPECT_EQ((*state.dialogFont.widths)['A'], sampleDialogWidthOfA);  // the sample font's glyph
+            EXPECT_EQ((*state.dialogFont.widths)[0x01], 0u);  // and one it lacks
             EXPECT_EQ(world.dialogWidths, state.dialogFont.widths);
         } else {
             EXPECT_EQ(state.dialogFont.font, nullptr);

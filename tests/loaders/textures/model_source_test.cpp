@@ -2,6 +2,7 @@
 // classic archives; missing and broken files give their codes.
 #include "loaders/textures/model_source.h"
 
+#include "fixtures/figure_model.h"
 #include "fixtures/model_writer.h"
 #include "fixtures/sample_archives.h"
 #include "loaders/store_folder.h"
@@ -31,10 +32,10 @@ protected:
 TEST_F(ModelSourceLoad, SampleKnightLoadsWhole)
 {
     open();
-    const fixtures::ModelFiles files = fixtures::sampleModel(120, 12, 6, 2);
+    const fixtures::ModelFiles files = fixtures::figureModel("knight", "figure.3df");
     const auto model = ModelSource::load(*context_, "knight");
     ASSERT_TRUE(model.ok()) << errorName(model.error());
-    EXPECT_EQ(model->parts.size(), 2u);
+    EXPECT_EQ(model->parts.size(), 7u);
     EXPECT_EQ(model->jointCount, 6u);
     EXPECT_EQ(model->frameCount, 12u);
     EXPECT_EQ(model->jointTransforms.size(), 12u * 6u);
@@ -45,7 +46,9 @@ TEST_F(ModelSourceLoad, SampleKnightLoadsWhole)
     const auto direct = model::decode(files.mesh, files.animations, files.boneFrames);
     ASSERT_TRUE(direct.ok());
     EXPECT_EQ(model->parts[0].vertices, direct->parts[0].vertices);
+    EXPECT_EQ(model->parts[6].vertices, direct->parts[6].vertices);
     EXPECT_EQ(model->frameRecords, direct->frameRecords);
+    EXPECT_EQ(model->jointTransforms, direct->jointTransforms);
 }
 
 TEST_F(ModelSourceLoad, TwoSFileIsNoticedWithoutBeingRead)

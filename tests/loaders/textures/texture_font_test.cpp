@@ -7,6 +7,7 @@
 #include "fixtures/font_writer.h"
 #include "fixtures/sample_archives.h"
 #include "fixtures/tex3df_writer.h"
+#include "loaders/graphics/font_metrics.h"
 #include "loaders/store_folder.h"
 #include "renderer_fixture.h"
 
@@ -37,13 +38,25 @@ TEST_F(TextureFontLoad, WithoutVariantBothPagesAreTheBasePage)
     EXPECT_EQ(font.page(1), font.page(0));
     EXPECT_EQ(font.page(0)->width(), 256);
     EXPECT_EQ(font.page(0)->scaleMode(), platform::ScaleMode::Linear);
+    // The sizes the sample menu font's own metrics give.
+    const fixtures::SampleArchives archives = fixtures::sampleArchives();
+    std::vector<uint8_t> menuMetrics;
+    for (const fixtures::ArchiveFile& file : archives.at("common/other.dat"))
+        if (file.name == "3d_menu.fnt") menuMetrics = file.bytes;
+    const Result<GlyphMetrics> metrics = fonts::parseMetrics(menuMetrics);
+    ASSERT_TRUE(metrics.ok());
+    ASSERT_TRUE((*metrics)['a'].present && (*metrics)['w'].present);
+    ASSERT_FALSE((*metrics)[0x01].present);
     const TextureFontGlyph& a = font.layout.glyphs['a'];
     EXPECT_TRUE(a.present);
     EXPECT_EQ(a.page, 1);  // the second pass over the same metrics replaces the first
-    EXPECT_EQ(a.width, 28.0f);
-    EXPECT_EQ(a.height, 30.0f);
-    EXPECT_FALSE(font.layout.glyphs['A'].present);
-    EXPECT_EQ(font.layout.blankAdvance, 28 * 0.5f - 6);
+    EXPECT_EQ(a.x, static_cast<float>((*metrics)['a'].x));
+    EXPECT_EQ(a.y, static_cast<float>((*metrics)['a'].y));
+    EXPECT_EQ(a.width, static_cast<float>((*metrics)['a'].width));
+    EXPECT_EQ(a.height, static_cast<float>((*metrics)['a'].height));
+    EXPECT_GT(a.width, 0.0f);
+    EXPECT_FALSE(font.layout.glyphs[0x01].present);
+    EXPECT_EQ(font.layout.blankAdvance, static_cast<float>((*metrics)['w'].width) * 0.5f - 6);
 }
 
 TEST_F(TextureFontLoad, VariantGlyphsComeFromItsOwnPage)
