@@ -32,7 +32,9 @@ TEST(Drawing, RectangleCoversItsHalfOpenBoxWithGrainedColour)
         for (int32_t x = 0; x < 8; ++x) {
             const bool inside = x >= 2 && x < 6 && y >= 1 && y < 4;
             EXPECT_EQ(canvas.opaque(x, y), inside) << x << "," << y;
-            if (inside) EXPECT_EQ(canvas.at(x, y), canvas.grained(kPaint, x, y)) << x << "," << y;
+            if (inside) {
+                EXPECT_EQ(canvas.at(x, y), canvas.grained(kPaint, x, y)) << x << "," << y;
+            }
         }
 }
 
