@@ -25,6 +25,7 @@ clang:
 # Without a display the shot is taken under Xvfb.
 readme-shot:
 	./tools/sample-game.sh
+	mkdir -p docs
 	$(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24") env QUILLMOOR_MUTE=1 \
 		build/release/quillmoor build/sample-game --start location:L01 --shot docs/l01.png
 
