@@ -154,6 +154,21 @@ TEST(Drawing, GlowLightensOpaquePixelsTowardsItsCentre)
     EXPECT_FALSE(canvas.opaque(4, 4));              // transparent stays so
 }
 
+TEST(Drawing, HalvedAveragesTheOpaquePixelsOfEachBlock)
+{
+    Canvas canvas(5, 2, 1, 1);
+    canvas.rect({0, 0, 2, 2}, {100, 0, 40});
+    canvas.setPlain(1, 1, {200, 100, 0});
+    canvas.rect({2, 0, 3, 1}, {90, 90, 90});  // one of four: stays transparent
+    canvas.rect({4, 0, 5, 2}, {10, 20, 30});  // the odd column's block has two
+    const Canvas half = canvas.halved();
+    ASSERT_EQ(half.width(), 3u);
+    ASSERT_EQ(half.height(), 1u);
+    EXPECT_EQ(half.at(0, 0), (Rgb{125, 25, 30}));
+    EXPECT_FALSE(half.opaque(1, 0));
+    EXPECT_EQ(half.at(2, 0), (Rgb{10, 20, 30}));
+}
+
 TEST(Drawing, WordsSpritePixelsAndTilesCarryTheColours)
 {
     Canvas canvas(5, 3, 1, 1);
