@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the engine, writes the synthetic sample game
-# when it is not there yet and starts the engine on it.
+# Builds the engine, writes the synthetic sample game when it is missing or
+# older than the fixture writer, and plays it in a window. Until the game's
+# main menu is drawn the run opens where there is something to see: the level
+# L01, unless the arguments (passed on as they are) name a start of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./tools/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build build/release -j "$(nproc)"
+./tools/sample-game.sh
 
-sample=build/sample-game
-[ -d "$sample/dat" ] || build/release/qm-fixtures sample-game "$sample"
-exec build/release/quillmoor "$sample" --play "$@"
+start=(--start location:L01)
+for arg in "$@"; do
+    [ "$arg" = --start ] && start=()
+done
+exec build/release/quillmoor build/sample-game --play "${start[@]}" "$@"

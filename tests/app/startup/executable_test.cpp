@@ -1,10 +1,13 @@
 // Runs the built program as a user would and checks what it prints and how it exits.
 #include "app/config/settings_text.h"
+#include "fixtures/courtyard.h"
 #include "fixtures/project_writer.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
+#include "png_file.h"
+#include "sample_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -358,6 +361,68 @@ TEST(Executable, ALevelOpenedAtStartUpIsCaptured)
     const std::vector<char> origin = shot("0,0");
     ASSERT_FALSE(origin.empty());
     for (const char* scroll : {"nan,nan", "inf,inf", "-inf,-inf", "nan,0"}) EXPECT_EQ(shot(scroll), origin) << scroll;
+}
+
+// The shot the README shows: L01's courtyard as the program draws it. The
+// upper third is sky (blue the strongest on average); a course of the wall
+// repeats with the bricks' width; the door sprite's first frame stands at the
+// torch's place.
+TEST(Executable, TheCourtyardShotShowsTheSkyTheBricksAndTheDoor)
+{
+    namespace yard = fixtures::courtyard;
+    const testing::TempDir home;
+    const testing::TempDir game;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    const std::string path = home.file("l01.png");
+    const ProcessResult r = runProgram(home.path(), {game.path(), "--start", "location:L01", "--shot", path});
+    ASSERT_EQ(r.exitStatus, 0) << r.errorStream;
+    const testing::Png png = testing::readPng(path);
+    ASSERT_EQ(png.width, static_cast<int>(yard::kWidth));
+    ASSERT_EQ(png.height, static_cast<int>(yard::kHeight));
+
+    std::array<double, 3> sky{};
+    for (int y = 0; y < png.height / 3; ++y)
+        for (int x = 0; x < png.width; ++x)
+            for (size_t c = 0; c < 3; ++c) sky[c] += png.at(x, y)[c];
+    EXPECT_GT(sky[2], sky[0]);
+    EXPECT_GT(sky[2], sky[1]);
+
+    // The column profile of the unshifted courses (the top one under the
+    // wall's shadow left out), left of the doorway, without the joint rows.
+    constexpr int kLeftOfDoor = yard::kDoorX - 16;
+    std::vector<double> profile(kLeftOfDoor, 0.0);
+    for (int course = 2; yard::kWallTop + (course + 1) * yard::kCourseHeight <= yard::kFloorTop - 4; course += 2)
+        for (int row = 2; row < yard::kCourseHeight; ++row)
+            for (int x = 0; x < kLeftOfDoor; ++x) {
+                const uint8_t* p = png.at(x, yard::kWallTop + course * yard::kCourseHeight + row);
+                profile[static_cast<size_t>(x)] += p[0] + p[1] + p[2];
+            }
+    const auto mismatch = [&](int period) {
+        double sum = 0.0;
+        for (int x = 0; x + period < kLeftOfDoor; ++x)
+            sum += std::abs(profile[static_cast<size_t>(x)] - profile[static_cast<size_t>(x + period)]);
+        return sum / (kLeftOfDoor - period);
+    };
+    int best = 0;
+    for (int period = 4; period <= yard::kBrickWidth * 3 / 2; ++period)
+        if (best == 0 || mismatch(period) < mismatch(best)) best = period;
+    EXPECT_EQ(best, yard::kBrickWidth);
+    EXPECT_LT(mismatch(yard::kBrickWidth) * 4, mismatch(yard::kBrickWidth / 2));
+
+    const RgbaImage door = levelPicture(game.path(), "door.spr");
+    ASSERT_EQ(door.width, yard::kDoorWidth);
+    ASSERT_EQ(door.height, yard::kDoorHeight);
+    size_t doorPixels = 0, differing = 0;
+    for (uint32_t y = 0; y < door.height; ++y)
+        for (uint32_t x = 0; x < door.width; ++x) {
+            const uint8_t* own = door.pixels.data() + (static_cast<size_t>(y) * door.width + x) * 4;
+            if (own[3] != 255) continue;
+            ++doorPixels;
+            const uint8_t* got = png.at(yard::kDoorX + static_cast<int>(x), yard::kDoorY + static_cast<int>(y));
+            differing += got[0] != own[0] || got[1] != own[1] || got[2] != own[2];
+        }
+    EXPECT_GT(doorPixels, size_t{door.width} * door.height / 2);
+    EXPECT_EQ(differing, 0u);
 }
 
 } // namespace

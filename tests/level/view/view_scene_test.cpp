@@ -7,6 +7,7 @@
 #include "view_scene.h"
 
 #include "core/objects/object_vars.h"
+#include "loaders/graphics/rgba_image_decode.h"
 #include "platform/png.h"
 #include "support/temp_dir.h"
 
@@ -20,8 +21,7 @@ namespace {
 
 using testing::pixelAt;
 
-// The scene's one-colour background, its torch frames and crate.
-constexpr std::array<uint8_t, 3> kBackground{107, 105, 107};
+// The scene's torch frames and crate.
 constexpr std::array<uint8_t, 3> kTorchSecondFrame{0, 0, 255};
 constexpr std::array<uint8_t, 3> kCrate{0, 255, 0};
 // The area "hint" around (700, 500).
@@ -79,25 +79,38 @@ TEST_F(ViewSceneLevel, TheEnteredLevelDrawsItsSpritesAndHintArrowIntoAPicture)
                                                           static_cast<uint32_t>(read->height)})
                     .ok());
 
+    // The background as the written picture decodes, at a point of the view.
+    const std::vector<uint8_t>* bytes = nullptr;
+    for (const fixtures::ArchiveFile& file : archives["L01/sprite.dat"])
+        if (file.name == "background\\L01.bkg") bytes = &file.bytes;
+    ASSERT_NE(bytes, nullptr);
+    const Result<std::vector<RgbaImage>> pictures = picture::decodeFrames("background\\L01.bkg", *bytes);
+    ASSERT_TRUE(pictures.ok() && pictures->size() == 1);
+    const RgbaImage& background = pictures->front();
+    const auto backgroundAt = [&](int x, int y) {
+        const uint8_t* p = background.pixels.data() +
+                           (static_cast<size_t>(y + sy) * background.width + static_cast<size_t>(x + sx)) * 4;
+        return std::array<uint8_t, 3>{p[0], p[1], p[2]};
+    };
     for (const auto& [x, y] : {std::pair{0, 0}, {639, 0}, {0, 479}, {639, 479}, {320, 100}})
-        EXPECT_EQ(pixelAt(*read, x, y), kBackground) << x << "," << y;
+        EXPECT_EQ(pixelAt(*read, x, y), backgroundAt(x, y)) << x << "," << y;
     // Frame 9 of the torch's two is its second, 8 × 12 at pos_x, pos_y.
     EXPECT_EQ(pixelAt(*read, 800 - sx, 400 - sy), kTorchSecondFrame);
     EXPECT_EQ(pixelAt(*read, 807 - sx, 411 - sy), kTorchSecondFrame);
-    EXPECT_EQ(pixelAt(*read, 808 - sx, 411 - sy), kBackground);
-    EXPECT_EQ(pixelAt(*read, 807 - sx, 412 - sy), kBackground);
+    EXPECT_EQ(pixelAt(*read, 808 - sx, 411 - sy), backgroundAt(808 - sx, 411 - sy));
+    EXPECT_EQ(pixelAt(*read, 807 - sx, 412 - sy), backgroundAt(807 - sx, 412 - sy));
     EXPECT_EQ(pixelAt(*read, 915 - sx, 615 - sy), kCrate);
     // The arrow adds its blue at the area's centre while the hero is 249 pixels away.
     const int cx = static_cast<int>(kHintX) - sx;
     const int cy = static_cast<int>(kHintY) - sy;
-    EXPECT_EQ(pixelAt(*read, cx, cy)[0], kBackground[0]);
-    EXPECT_GT(pixelAt(*read, cx, cy)[2], kBackground[2] + 100);
+    EXPECT_EQ(pixelAt(*read, cx, cy)[0], backgroundAt(cx, cy)[0]);
+    EXPECT_GT(pixelAt(*read, cx, cy)[2], backgroundAt(cx, cy)[2] + 100);
 
     objects.moveHero(*hero, kHintX + 251.0f, kHintY);
     read = frame.draw(*slot.state, scroll);
     ASSERT_TRUE(frame.status.ok());
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(pixelAt(*read, cx, cy), kBackground);
+    EXPECT_EQ(pixelAt(*read, cx, cy), backgroundAt(cx, cy));
 
     // Cells (1, 1), (2, 1) and (3, 1) of both walk maps hold the flags 6, 1 and 0.
     const std::array<uint8_t, 4> expected[] = {{255, 60, 220, 200}, {40, 255, 80, 70}, {0, 0, 0, 0}};

@@ -2,6 +2,7 @@
 // file and the depth picture, each read through the asset store.
 #include "loaders/levels/level_background.h"
 
+#include "fixtures/courtyard.h"
 #include "fixtures/sprite_writer.h"
 #include "loaders/level_store.h"
 #include "loaders/store/level_files.h"
@@ -45,11 +46,21 @@ TEST(LevelBackground, TheSampleLevelReadsWhole)
     ASSERT_TRUE(background->depth.has_value());
     EXPECT_EQ(background->depth->width, 640u);
     EXPECT_EQ(background->depth->height, 480u);
-    EXPECT_EQ(background->depth->depths, fixtures::sampleDepths(640, 480, 7));
+    EXPECT_EQ(background->depth->depths, fixtures::courtyard::depths());
     EXPECT_FALSE(background->depthFit.has_value());
     ASSERT_TRUE(background->camera.has_value());
     EXPECT_EQ(background->camera->tl, 35.0f);
     EXPECT_EQ(levelFiles::readBackgroundSize(game.store(), levelName("L01")), (BackgroundSize{640, 480}));
+
+    // The drawn depth is mostly long runs: a noisy one takes every kind of run.
+    fixtures::LevelFiles noisy = fixtures::sampleLevel();
+    const std::vector<uint16_t> noise = fixtures::sampleDepths(640, 480, 7);
+    noisy.depth = fixtures::zbfFile(640, 480, fixtures::encodeDepthStream(noise));
+    LevelStore noisyGame;
+    noisyGame.level("L01", noisy);
+    const Result<LevelBackground> noisyBackground = levelFiles::readBackground(noisyGame.store(), levelName("L01"));
+    ASSERT_TRUE(noisyBackground.ok() && noisyBackground->depth.has_value());
+    EXPECT_EQ(noisyBackground->depth->depths, noise);
 }
 
 TEST(LevelBackground, ALevelWithNoFilesHasEveryFieldAbsent)
