@@ -115,21 +115,22 @@ void Entries::loadEntryImage()
     shown_.frameCount = static_cast<uint32_t>(frames_.size());
 }
 
-void Entries::openEntryLevel()
+Status Entries::openEntryLevel()
 {
-    if (levels_ == nullptr) return;
+    if (levels_ == nullptr) return success();
     if (levels_->inPlay()) {
         levels_->closeLevel();
-        return;
+        return success();
     }
-    if (current_ >= archives_.size()) return;
+    if (current_ >= archives_.size()) return success();
     const std::optional<std::string_view> level = levelOfEntry(archives_[current_]);
-    if (!level) return;
+    if (!level) return success();
     if (const Status opened = levels_->openLevel(*level); !opened) {
         logLevelOpenFailed(*level, opened.error());
-        return;
+        return opened;
     }
     view_.scroll = {0.0f, 0.0f};
+    return success();
 }
 
 void Entries::stepImage(int64_t step)

@@ -40,9 +40,9 @@ public:
     // picture that cannot be read or decoded leaves its error for the screen.
     void loadEntryImage();
     // Closes the level in play, or else opens the current archive's level
-    // (a toggle). A level that cannot be opened writes its error line and
-    // leaves no level; without a level session nothing happens.
-    void openEntryLevel();
+    // (a toggle). A level that cannot be opened writes its error line, leaves
+    // no level and is the error; without a level session nothing happens.
+    Status openEntryLevel();
     // The session the level key opens levels in; borrowed.
     void setLevels(level::LevelSession* levels) { levels_ = levels; }
 
