@@ -137,7 +137,10 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
         run.entries.emplace(startup.io, content.folders.dat.handle(), output.renderer(), content.archives,
                             app.view, app.viewer);
     entries.setLevels(app.play.level);
-    QM_TRY(entries.switchEntry(index));
+    // The archive's picture of a level opened over it is loaded only when the
+    // level does not open: a large background is not decoded twice.
+    const bool levelFirst = options.level && options.viewerEntryNumber == 0;
+    QM_TRY(entries.switchEntry(index, !levelFirst));
     if (options.viewerEntryNumber > 0 && entries.imageCount() > 0)
         entries.stepImage(static_cast<int64_t>(options.viewerEntryNumber % entries.imageCount()));
     if (options.level) {

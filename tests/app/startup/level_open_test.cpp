@@ -103,6 +103,30 @@ protected:
     std::optional<viewer::Entries> entries_;
 };
 
+// An archive opened for its level leaves its picture unloaded while the level
+// is in play, and loads it when the viewer shows again: after the level
+// closes, or when no level opens.
+TEST_F(LevelOpen, APictureWaitsWhileTheLevelOverItIsInPlay)
+{
+    struct Row {
+        const char* archive;
+        bool opens;
+    };
+    for (const Row row : {Row{"L01/sprite.dat", true}, Row{"common/sprite.dat", false}}) {
+        ASSERT_TRUE(entries_->switchEntry(indexOf(row.archive), false).ok()) << row.archive;
+        ASSERT_GT(entries_->imageCount(), 0u) << row.archive;
+        EXPECT_EQ(entries_->frame(0), nullptr) << row.archive;
+        EXPECT_TRUE(entries_->openEntryLevel().ok()) << row.archive;
+        EXPECT_EQ(inPlay(), row.opens) << row.archive;
+        EXPECT_EQ(entries_->frame(0) == nullptr, row.opens) << row.archive;
+        if (row.opens) {
+            EXPECT_TRUE(entries_->openEntryLevel().ok());
+            EXPECT_FALSE(inPlay());
+            EXPECT_NE(entries_->frame(0), nullptr);
+        }
+    }
+}
+
 TEST_F(LevelOpen, TheLevelKeyTogglesTheLevelOfALevelArchiveOnly)
 {
     log::Capture capture;
