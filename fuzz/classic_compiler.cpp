@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (error != qm::Error::ParseError && error != qm::Error::IncludeCycle && error != qm::Error::ScriptNotFound &&
             error != qm::Error::UnexpectedChar && error != qm::Error::UnterminatedString &&
             error != qm::Error::UnterminatedComment && error != qm::Error::UnknownDirective &&
-            error != qm::Error::OutOfMemory)
+            error != qm::Error::Overflow && error != qm::Error::StreamTooLong && error != qm::Error::OutOfMemory)
             std::abort();
         return 0;
     }

@@ -2,12 +2,19 @@
 // level's store and sprite archive, the background, both walk overlays)
 // beside reading, decoding and uploading its background picture alone.
 // Goal: within 1.5×.
+//
+// Loading a level at its picture formats' limits from small files (a
+// background of 8,192 × 8,192 without tiles, a depth picture of 16,384 ×
+// 16,384 in runs) beside decoding its two pictures alone. Goal: within 2×.
 #include "level/play/level_load.h"
 
 #include "bench_rounds.h"
 #include "core/world/world.h"
+#include "fixtures/level_writer.h"
 #include "fixtures/scene_data.h"
 #include "fixtures/scene_level.h"
+#include "loaders/graphics/bkg_picture.h"
+#include "loaders/graphics/depth_picture.h"
 #include "loaders/textures/texture_set.h"
 #include "platform/files.h"
 #include "platform/sdl/renderer.h"
@@ -30,6 +37,9 @@ using namespace qm;
 
 constexpr std::string_view kLevel = "L01";
 constexpr std::string_view kPicture = "levels/L01/background.bkg";
+constexpr std::string_view kBombLevel = "B01";
+constexpr std::string_view kBombPicture = "levels/B01/background.bkg";
+constexpr std::string_view kBombDepth = "levels/B01/background.zbf";
 
 // The scene level on disk, a hidden window's renderer and a World of the level.
 struct LoadScene {
@@ -41,11 +51,13 @@ struct LoadScene {
     std::unique_ptr<World> world;
     std::unique_ptr<fixtures::SceneData> provider;
 
-    LoadScene() : folder((std::filesystem::temp_directory_path() / "qmlevel-XXXXXX").string())
+    explicit LoadScene(std::string_view level)
+        : folder((std::filesystem::temp_directory_path() / "qmlevel-XXXXXX").string())
     {
         if (::mkdtemp(folder.data()) == nullptr) std::abort();
         fixtures::SampleArchives archives;
-        fixtures::addSceneLevel(archives, kLevel);
+        if (level == kBombLevel) fixtures::addLevelEntries(archives, level, fixtures::bombLevel());
+        else fixtures::addSceneLevel(archives, level);
         if (!fixtures::writeArchives(folder, archives)) std::abort();
         auto opened = files::Dir::open(nullptr, folder);
         if (!opened) std::abort();
@@ -58,8 +70,8 @@ struct LoadScene {
         if (drawing) renderer.emplace(std::move(drawing).value());
 
         world = std::make_unique<World>(rules, *std::pmr::get_default_resource(), *std::pmr::get_default_resource());
-        world->levelName = kLevel;
-        provider = std::make_unique<fixtures::SceneData>(dirHandleOf(dat), std::string(kLevel));
+        world->levelName = level;
+        provider = std::make_unique<fixtures::SceneData>(dirHandleOf(dat), std::string(level));
         world->provider = provider.get();
         if (auto geometry = provider->readLevelGeometry()) world->geometry = std::move(geometry->geometry);
     }
@@ -84,7 +96,7 @@ struct LoadScene {
 
 LoadScene& scene()
 {
-    static LoadScene made;
+    static LoadScene made(kLevel);
     return made;
 }
 
@@ -120,5 +132,40 @@ void BM_LoadContentsOfALevel(benchmark::State& state)
     state.counters["ratio_to_background"] = perLoad / reference;
 }
 BENCHMARK(BM_LoadContentsOfALevel)->Unit(benchmark::kMillisecond);
+
+void BM_LoadContentsOfALevelAtThePictureLimits(benchmark::State& state)
+{
+    static LoadScene s(kBombLevel);
+    if (!s.renderer) {
+        state.SkipWithError("no display");
+        return;
+    }
+    AssetStore store(systemIo());
+    store.addMount(Mount::archives(dirHandleOf(s.dat)));
+    const double reference = bench::secondsPerRound(
+        [&] {
+            auto picture = store.readFile(kBombPicture);
+            auto depth = store.readFile(kBombDepth);
+            if (!picture || !depth) std::abort();
+            auto image = bkg1::decode(*picture);
+            auto depths = zbc1::decode(*depth);
+            benchmark::DoNotOptimize(image.ok() && depths.ok());
+        },
+        3);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        auto loaded = level::loadContents(s.sources(), *s.world);
+        if (!loaded) {
+            state.SkipWithError("the level did not load");
+            return;
+        }
+        benchmark::DoNotOptimize(loaded->get());
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const double perLoad = spent.count() / static_cast<double>(state.iterations());
+    state.counters["pictures_alone_ms"] = reference * 1e3;
+    state.counters["ratio_to_pictures"] = perLoad / reference;
+}
+BENCHMARK(BM_LoadContentsOfALevelAtThePictureLimits)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -156,11 +157,20 @@ Error fromErrno(int err)
     case ENAMETOOLONG: return Error::NameTooLong;
     case ENOMEM: return Error::OutOfMemory;
     case ENOSPC: return Error::NoSpaceLeft;
+    case EFBIG: return Error::StreamTooLong;
     case EACCES:
     case EPERM:
     case EROFS: return Error::AccessDenied;
     default: return Error::InputOutput;
     }
+}
+
+void ignoreFileSizeSignal()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept

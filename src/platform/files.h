@@ -137,7 +137,12 @@ inline Status writeAtomic(std::string_view path, std::string_view text)
     return writeAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-// The error code for an errno value.
+// Makes a write past the process's file-size limit (ulimit -f) fail with
+// EFBIG, which writeAtomic cleans up after, instead of the signal SIGXFSZ
+// ending the process. Called once at start.
+void ignoreFileSizeSignal();
+
+// The error code for an errno value (EFBIG is StreamTooLong).
 Error fromErrno(int err);
 
 } // namespace qm::files

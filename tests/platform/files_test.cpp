@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -65,6 +67,30 @@ TEST(Files, WriteAtomicReplacesAndLeavesNoTemporary)
 
     EXPECT_EQ(files::writeAtomic(std::string(597, 'a'), std::string_view("x")).error(), Error::NoSpaceLeft);
     EXPECT_EQ(files::writeAtomic(dir.file("no/such/folder.cfg"), std::string_view("x")).error(), Error::FileNotFound);
+}
+
+// Under a file-size limit the write fails instead of the signal ending the
+// process, and the old file stays alone beside no temporary file.
+TEST(Files, WriteAtomicPastTheFileSizeLimitFailsAndLeavesNoTemporary)
+{
+    TempDir dir;
+    const std::string path = dir.file("shot.png");
+    testing::writeFileText(path, "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const struct rlimit limit {1024, 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+        files::ignoreFileSizeSignal();
+        const Status written = files::writeAtomic(path, std::string(4096, 'x'));
+        ::_exit(written.ok() ? 101 : static_cast<int>(written.error() == Error::StreamTooLong ? 0 : 102));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testing::readFileText(path), "old");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"shot.png"});
 }
 
 TEST(Files, WriteAtomicNeverWritesThroughALinkAtTheTemporaryName)

@@ -6,6 +6,7 @@
 #include "platform/png.h"
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <array>
@@ -123,8 +124,10 @@ Status SdlFrame::captureFrame(std::string_view path)
     (void)renderer_.setViewport(&viewport);
     if (!read) return sdlFailure();
     const platform::PixelRead& pixels = *read;
-    return png::writeFile(path, png::Image{pixels.rgba, static_cast<uint32_t>(pixels.width),
-                                           static_cast<uint32_t>(pixels.height)});
+    const Status written = png::writeFile(path, png::Image{pixels.rgba, static_cast<uint32_t>(pixels.width),
+                                                           static_cast<uint32_t>(pixels.height)});
+    if (!written) log::error(text::cat(path, ": not saved: ", errorName(written.error())));
+    return written;
 }
 
 Status SdlFrame::presentTarget()

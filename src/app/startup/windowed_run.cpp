@@ -137,10 +137,18 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
         run.entries.emplace(startup.io, content.folders.dat.handle(), output.renderer(), content.archives,
                             app.view, app.viewer);
     entries.setLevels(app.play.level);
-    QM_TRY(entries.switchEntry(index));
+    // The archive's picture of a level opened over it is loaded only when the
+    // level does not open: a large background is not decoded twice.
+    const bool levelFirst = options.level && options.viewerEntryNumber == 0;
+    QM_TRY(entries.switchEntry(index, !levelFirst));
     if (options.viewerEntryNumber > 0 && entries.imageCount() > 0)
         entries.stepImage(static_cast<int64_t>(options.viewerEntryNumber % entries.imageCount()));
-    if (options.level) entries.openEntryLevel();
+    if (options.level) {
+        // A capture that asked for a level and got none ends with the level's
+        // error and writes nothing; a person at a window sees the viewer instead.
+        const Status opened = entries.openEntryLevel();
+        if (!opened && (options.shot || options.frameCount > 0)) return opened.error();
+    }
     // A level opened directly starts at once, without the menu and the start-up videos.
     if (options.play && options.level && options.archive && app.ui.menu != nullptr) {
         app.ui.menu->open = false;

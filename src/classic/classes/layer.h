@@ -6,6 +6,7 @@
 #include "classic/classes/tree.h"
 #include "platform/result.h"
 
+#include <cstdint>
 #include <memory_resource>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +18,10 @@ struct Runtime;
 namespace qm::classic {
 
 class SharedFiles;
+
+// The longest class script text read from anywhere (an archive entry, a mods
+// folder's loose file, a generated source): a longer one is StreamTooLong.
+inline constexpr uint64_t kClassTextLimit = 1024 * 1024;
 
 struct Layer {
     explicit Layer(Runtime& owner);
@@ -49,7 +54,8 @@ struct ParsedFile {
 // any ASCII case; the first request's spelling is what the source provider
 // is asked for. Errors: ScriptNotFound when the provider has no text for the
 // name or the name is no safe relative path (the provider is then not
-// asked); ParseError or a lexer error with the runtime's loadError filled
+// asked); StreamTooLong for a text over kClassTextLimit (the provider's or
+// the text's own), with the runtime's loadError message saying so; ParseError or a lexer error with the runtime's loadError filled
 // (its file empty; the caller names it); OutOfMemory.
 Result<ParsedFile> parseFile(Layer& layer, std::string_view name);
 

@@ -24,6 +24,8 @@ Layer& layerOf(const Runtime& runtime) { return *static_cast<Layer*>(runtime.cla
 
 namespace {
 
+constexpr std::string_view kTooLongMessage = "class text over 1048576 bytes";
+
 // The kept parse of the very same text, else a new one (kept when the layer
 // shares its parses).
 Result<const File*> parse(Layer& layer, std::string_view lowered, std::string_view text)
@@ -51,7 +53,11 @@ Result<ParsedFile> parseFile(Layer& layer, std::string_view name)
         return Error::OutOfMemory;
     }
     if (!runtime.nameResolver.resolve) return Error::ScriptNotFound;
+    runtime.nameResolver.failure = Error::None;
     const std::string_view text = runtime.nameResolver.resolve(runtime.nameResolver.context, name);
+    const Error refused = text.size() > kClassTextLimit ? Error::StreamTooLong : runtime.nameResolver.failure;
+    if (refused == Error::StreamTooLong) runtime.loadError.message = kTooLongMessage;
+    if (refused == Error::OutOfMemory || refused == Error::StreamTooLong) return refused;
     if (text.empty()) return Error::ScriptNotFound;
     QM_TRY_ASSIGN(const File* const file, parse(layer, lowered, cutAtNul(text)));
     QM_TRY_ASSIGN(const std::string_view key, lowerCopy(runtime.classArena, lowered));

@@ -13,6 +13,8 @@ namespace qm::classic {
 
 namespace {
 
+constexpr std::string_view kTooManyItemsMessage = "more than 100000 items to merge";
+
 // A kind replaces the class's kind only when it is more specific.
 void giveKind(Class& cls, uint8_t kind)
 {
@@ -67,8 +69,9 @@ private:
     Status spend(uint32_t items)
     {
         merged_ += items;
-        if (merged_ > kMaxMergedItems) return Error::IncludeCycle;
-        return success();
+        if (merged_ <= kMaxMergedItems) return success();
+        runtime_.loadError = ScriptError{cls_.name, kTooManyItemsMessage, 0};
+        return Error::Overflow;
     }
 
     Status inherit(std::string_view argument)

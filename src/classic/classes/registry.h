@@ -24,8 +24,8 @@ struct Layer;
 inline constexpr uint32_t kMaxClassIncludeDepth = 16;
 
 // What one class may merge (items of its files and its parents'
-// declarations); past it the class fails with IncludeCycle, as a deep chain
-// does, instead of copying a file that two lines of every level include.
+// declarations); past it the class fails with Overflow, its loadError saying
+// so, instead of copying a file that two lines of every level include.
 inline constexpr uint32_t kMaxMergedItems = 100000;
 
 // Classes inherit through at most this many files being built at once; a
@@ -35,9 +35,10 @@ inline constexpr uint32_t kMaxInheritNesting = 256;
 // The class of the file (its name lower-cased is the key in the runtime's
 // classes), built on the first request; a class still being built is
 // returned as it is, which ends inheritance cycles. Errors: OutOfMemory;
-// ScriptNotFound (a missing or refused file or include); IncludeCycle (top-
-// level includes deeper than 16, more to merge than one class may hold, or
-// an inheritance chain longer than kMaxInheritNesting);
+// ScriptNotFound (a missing or refused file or include); StreamTooLong (a
+// file's text over kClassTextLimit); Overflow (more to merge than one class
+// may hold); IncludeCycle (top-level includes deeper than 16, or an
+// inheritance chain longer than kMaxInheritNesting);
 // ParseError or a lexer error with the runtime's loadError naming the failing
 // file. A failed class is not kept and is tried again at the next request.
 Result<Class*> classicClass(Layer& layer, std::string_view fileName);

@@ -1,5 +1,6 @@
 #include "classic/data/classic_data.h"
 
+#include "classic/classes/layer.h"
 #include "classic/data/entity_scan.h"
 #include "classic/data/level_sprites.h"
 #include "loaders/store/archive.h"
@@ -41,6 +42,15 @@ Result<OptionalBytes> readFound(const Archive& archive, const ArchiveEntry* entr
     return OptionalBytes(std::move(bytes));
 }
 
+// A class script entry: one over the class text limit is refused unread.
+Result<OptionalBytes> readScriptEntry(const Archive& archive, const ArchiveEntry* entry)
+{
+    if (entry == nullptr) return OptionalBytes();
+    if (entry->size > kClassTextLimit) return Error::StreamTooLong;
+    QM_TRY_ASSIGN(std::vector<uint8_t> bytes, archive.readEntry(*entry));
+    return OptionalBytes(std::move(bytes));
+}
+
 class ClassicData final : public GameData {
 public:
     ClassicData(const ClassicDataSources& sources, std::string level, Archive levelArchive, AssetStore store,
@@ -62,13 +72,13 @@ public:
 
     Result<OptionalBytes> readScript(std::string_view name) override
     {
-        if (const ArchiveEntry* entry = levelArchive_.find(name)) return readFound(levelArchive_, entry);
+        if (const ArchiveEntry* entry = levelArchive_.find(name)) return readScriptEntry(levelArchive_, entry);
         for (const std::string_view prefix : kScriptPrefixes) {
             // A prefix the name does not fit behind is passed over; the
             // shorter ones after it may still hold the name.
             if (prefix.size() + 1 + name.size() > kArchiveNameSize) continue;
             const std::string entryName = text::cat(prefix, "\\", name);
-            if (const ArchiveEntry* entry = commonOther_.find(entryName)) return readFound(commonOther_, entry);
+            if (const ArchiveEntry* entry = commonOther_.find(entryName)) return readScriptEntry(commonOther_, entry);
         }
         return OptionalBytes();
     }

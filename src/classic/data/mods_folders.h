@@ -3,6 +3,7 @@
 // script source of the same name, in the level's subfolder first.
 #pragma once
 
+#include "classic/classes/layer.h"
 #include "loaders/store/io.h"
 #include "loaders/store/safe_path.h"
 
@@ -14,7 +15,7 @@
 
 namespace qm::classic {
 
-inline constexpr uint64_t kOverrideReadLimit = 1024 * 1024;
+inline constexpr uint64_t kOverrideReadLimit = kClassTextLimit;
 inline constexpr size_t kOverrideNameLimit = 256;
 
 // Borrowed handles, kept open by the start-up for the run; game first.

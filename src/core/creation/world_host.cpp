@@ -20,9 +20,15 @@ Result<World*> resolveFromWorld(void* host, std::string_view levelName)
     return resolveWorld(*static_cast<WorldHost*>(host), levelName);
 }
 
-std::string_view resolveForRuntime(void* world, std::string_view name)
+std::string_view resolveForRuntime(void* context, std::string_view name)
 {
-    return resolveName(*static_cast<World*>(world), name).valueOr(std::string_view());
+    World& world = *static_cast<World*>(context);
+    Result<std::string_view> text = resolveName(world, name);
+    if (!text) {
+        world.runtime.nameResolver.failure = text.error();
+        return std::string_view();
+    }
+    return *text;
 }
 
 // What every World of the host is made with besides the caller's choices:

@@ -67,7 +67,8 @@ void reset(World& world);
 void destroy(World* world);
 
 // Makes resolveName the Runtime's source of classic class files (an error
-// answers empty, which fails the class).
+// answers empty, with the error left in the resolver's failure for the
+// class's build to report).
 void installNameResolver(World& world);
 
 // A classic script source by file name: a generated source, else the

@@ -322,7 +322,8 @@ Scaled texture(TextureSet& set, platform::Renderer& renderer, size_t frame)
         const auto side = static_cast<uint32_t>(std::max(renderer.maxTextureSide(), 0));
         const auto width = checked::mul(image.width, n);
         const auto height = checked::mul(image.height, n);
-        if (width && height && *width <= side && *height <= side) {
+        if (width && height && *width <= side && *height <= side &&
+            uint64_t{*width} * *height <= kMaxEnlargedPixels) {
             if (auto pixels = xbr(image, n)) {
                 if (auto made = texture::fromRgba(renderer, *pixels)) scaled = std::move(made).value();
             }

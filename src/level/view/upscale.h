@@ -20,10 +20,16 @@ struct Scaled {
     float scale = 1.0f;  // how many times larger than the frame the texture is
 };
 
+// The most pixels an enlargement may have (64 MiB of RGBA): a larger
+// picture, such as a level background of thousands of pixels a side, is
+// drawn plain and scaled by the renderer, so that its cost stays that of
+// its own pixels.
+inline constexpr uint64_t kMaxEnlargedPixels = uint64_t{1} << 24;
+
 // The frame's texture enlarged by the factor, or the plain one (scale 1)
 // when the set keeps no pixels, the factor is below 2, the frame is past
-// the set's frames, or the enlargement would pass the renderer's largest
-// texture side (that answer is kept for the factor).
+// the set's frames, or the enlargement would pass kMaxEnlargedPixels or the
+// renderer's largest texture side (that answer is kept for the factor).
 Scaled texture(TextureSet& set, platform::Renderer& renderer, size_t frame);
 
 // The enlarged pixels alone: N·w × N·h RGBA (a factor of 0 counts as 1).

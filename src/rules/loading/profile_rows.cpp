@@ -5,6 +5,7 @@
 #include "rules/reader/convert.h"
 #include "script/values/names.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -111,10 +112,22 @@ Result<bool> collectProfileFields(std::pmr::memory_resource& arena, const Profil
     while (entry != nullptr) {
         chain[length++] = entry;
         if (entry->block->archetype.empty()) break;
+        const Block& last = *entry->block;
         entry = index.baseOf(*entry);
-        if (entry == nullptr || length == chain.size()) {
-            log::warn(text::cat("ai_profile ", chain[length - 1]->block->name, ": base ",
-                                chain[length - 1]->block->archetype, ": no such ai_profile block"));
+        if (entry == nullptr) {
+            log::warn(text::cat("ai_profile ", last.name, ": base ", last.archetype, ": no such ai_profile block"));
+            break;
+        }
+        const bool loops = std::find(chain.begin(), chain.begin() + length, entry) != chain.begin() + length;
+        if (loops || length == chain.size()) {
+            const bool told = std::any_of(chain.begin(), chain.begin() + length,
+                                          [](const ProfileEntry* walked) { return walked->chainTold; });
+            for (size_t at = 0; at < length; ++at) chain[at]->chainTold = true;
+            if (!told) {
+                log::warn(loops ? text::cat("ai_profile ", last.name, ": base ", last.archetype, ": the bases loop")
+                                : text::cat("ai_profile ", last.name, ": base ", last.archetype, ": more than ",
+                                            std::to_string(kMaxProfileBases), " bases"));
+            }
             break;
         }
     }

@@ -26,6 +26,9 @@ struct ProfileEntry {
     // index's version: chains shared by many profiles are looked up once.
     mutable const ProfileEntry* base = nullptr;
     mutable uint32_t baseVersion = 0;
+    // Set on every profile of a chain found looping or too deep once that was
+    // told: a chain is told once, however many profiles walk it.
+    mutable bool chainTold = false;
 };
 
 // Qualified name ("<module>::<name>", or the name outside modules) → the last

@@ -97,6 +97,9 @@ struct Runtime {
     struct {
         void* context = nullptr;
         std::string_view (*resolve)(void* context, std::string_view name) = nullptr;
+        // Why the last answer was empty when the text exists but could not
+        // be had (StreamTooLong, OutOfMemory); set by the resolver, cleared by its caller.
+        Error failure = Error::None;
     } nameResolver;
     std::unordered_map<std::string_view, Class*> classes;  // keyed by texts that live as long as the runtime
     std::vector<Object*> objects;                            // in creation order

@@ -63,7 +63,7 @@ Entries::Entries(Io& io, DirHandle dat, platform::Renderer& renderer, std::vecto
 {
 }
 
-Status Entries::switchEntry(size_t index)
+Status Entries::switchEntry(size_t index, bool withPicture)
 {
     if (levels_ != nullptr && levels_->inPlay()) levels_->closeLevel();
     archive_.reset();
@@ -76,7 +76,15 @@ Status Entries::switchEntry(size_t index)
     const auto entries = archive_->entries();
     for (size_t i = 0; i < entries.size(); ++i)
         if (assets::fileKind(entries[i].name) != FileKind::Other) images_.push_back(i);
-    loadEntryImage();
+    pictureWaits_ = !withPicture;
+    if (withPicture) {
+        loadEntryImage();
+    } else {
+        frames_.clear();
+        imageError_.reset();
+        shown_.currentFrame = 0;
+        shown_.frameCount = 0;
+    }
     return success();
 }
 
@@ -89,6 +97,7 @@ Result<std::vector<uint8_t>> Entries::readImageBytes(const ArchiveEntry& entry) 
 
 void Entries::loadEntryImage()
 {
+    pictureWaits_ = false;
     frames_.clear();
     imageError_.reset();
     shown_.currentFrame = 0;
@@ -115,21 +124,31 @@ void Entries::loadEntryImage()
     shown_.frameCount = static_cast<uint32_t>(frames_.size());
 }
 
-void Entries::openEntryLevel()
+Status Entries::openEntryLevel()
 {
-    if (levels_ == nullptr) return;
-    if (levels_->inPlay()) {
+    if (levels_ != nullptr && levels_->inPlay()) {
         levels_->closeLevel();
-        return;
+        loadWaitingPicture();
+        return success();
     }
-    if (current_ >= archives_.size()) return;
-    const std::optional<std::string_view> level = levelOfEntry(archives_[current_]);
-    if (!level) return;
+    const std::optional<std::string_view> level =
+        levels_ != nullptr && current_ < archives_.size() ? levelOfEntry(archives_[current_]) : std::nullopt;
+    if (!level) {
+        loadWaitingPicture();
+        return success();
+    }
     if (const Status opened = levels_->openLevel(*level); !opened) {
         logLevelOpenFailed(*level, opened.error());
-        return;
+        loadWaitingPicture();
+        return opened;
     }
     view_.scroll = {0.0f, 0.0f};
+    return success();
+}
+
+void Entries::loadWaitingPicture()
+{
+    if (pictureWaits_) loadEntryImage();
 }
 
 void Entries::stepImage(int64_t step)

@@ -33,16 +33,18 @@ public:
     Entries(Io& io, DirHandle dat, platform::Renderer& renderer, std::vector<std::string> archives,
             ui::ViewState& view, ui::ViewerFrames& frames);
 
-    // Closes an open level and the archive, opens entry `index` and loads its first picture.
-    // An archive that does not open is the error.
-    Status switchEntry(size_t index);
+    // Closes an open level and the archive, opens entry `index` and loads its
+    // first picture (unless `withPicture` is false: a level is to be opened
+    // over it, and the picture waits until the viewer is shown). An archive
+    // that does not open is the error.
+    Status switchEntry(size_t index, bool withPicture = true);
     // Replaces the picture by the current picture entry's. Never fails: a
     // picture that cannot be read or decoded leaves its error for the screen.
     void loadEntryImage();
-    // Closes the level in play, or else opens the current archive's level
-    // (a toggle). A level that cannot be opened writes its error line and
-    // leaves no level; without a level session nothing happens.
-    void openEntryLevel();
+    // Closes the level in play (loading the current picture when none was
+    // loaded), or else opens the current archive's level (a toggle). A level that cannot be opened writes its error line, leaves
+    // no level and is the error; without a level session nothing happens.
+    Status openEntryLevel();
     // The session the level key opens levels in; borrowed.
     void setLevels(level::LevelSession* levels) { levels_ = levels; }
 
@@ -64,6 +66,8 @@ public:
 
 private:
     Result<std::vector<uint8_t>> readImageBytes(const ArchiveEntry& entry) const;
+    // The picture switchEntry left unloaded, once the viewer is to show it.
+    void loadWaitingPicture();
 
     Io& io_;
     DirHandle dat_;
@@ -77,6 +81,8 @@ private:
     size_t currentImage_ = 0;
     std::vector<platform::Texture> frames_;
     std::optional<Error> imageError_;
+    // The archive's picture is not loaded yet (see switchEntry).
+    bool pictureWaits_ = false;
     level::LevelSession* levels_ = nullptr;
 };
 

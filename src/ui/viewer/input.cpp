@@ -98,7 +98,7 @@ Result<bool> ViewerInput::handleKey(const platform::Event& event, bool browsing)
     case 'd': scrollBy(step, 0.0f); return false;
     case 'w': scrollBy(0.0f, -step); return false;
     case 's': scrollBy(0.0f, step); return false;
-    case 'l': entries_.openEntryLevel(); return false;
+    case 'l': (void)entries_.openEntryLevel(); return false;
     default: return next_.handleEvent(event);
     }
 }

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -31,8 +33,10 @@ struct ProcessResult {
 };
 
 // Runs the program with HOME pointed at the given folder, no data home and no
-// colour; `withoutDisplay` also takes away every display and video driver choice.
-ProcessResult runProgram(const std::string& home, const std::vector<std::string>& args, bool withoutDisplay = false)
+// colour; `withoutDisplay` also takes away every display and video driver choice;
+// a `fileSizeLimit` is the program's ulimit -f, in bytes.
+ProcessResult runProgram(const std::string& home, const std::vector<std::string>& args, bool withoutDisplay = false,
+                         rlim_t fileSizeLimit = 0)
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -66,6 +70,8 @@ ProcessResult runProgram(const std::string& home, const std::vector<std::string>
     if (::pipe(pipeFds) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
+        const struct rlimit limit {fileSizeLimit, fileSizeLimit};
+        if (fileSizeLimit != 0 && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         ::dup2(pipeFds[1], 2);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
@@ -423,6 +429,70 @@ TEST(Executable, TheCourtyardShotShowsTheSkyTheBricksAndTheDoor)
         }
     EXPECT_GT(doorPixels, size_t{door.width} * door.height / 2);
     EXPECT_EQ(differing, 0u);
+}
+
+} // namespace
+} // namespace qm::app
+
+namespace qm::app {
+namespace {
+
+std::vector<std::string> filesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A capture that asked for a level that cannot open ends with status 1 after
+// the level's error line and writes nothing.
+TEST(Executable, ACaptureOfALevelThatCannotOpenFailsAndWritesNothing)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    const testing::TempDir out;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    {
+        std::ofstream damaged(game.path() + "/dat/L01/other.dat", std::ios::binary | std::ios::trunc);
+        damaged << "damaged";
+    }
+    ASSERT_TRUE(files::makePath(out.file("frames")).ok());
+    const std::vector<std::string> runs[] = {
+        {"--shot", out.file("level.png")},
+        {"--frames", "2", "--frames-dir", out.file("frames")},
+    };
+    for (const std::vector<std::string>& capture : runs) {
+        std::vector<std::string> args = {game.path(), "--start", "location:L01"};
+        args.insert(args.end(), capture.begin(), capture.end());
+        const ProcessResult r = runProgram(home.path(), args);
+        EXPECT_EQ(r.exitStatus, 1) << capture[0] << "\n" << r.errorStream;
+        EXPECT_NE(r.errorStream.find("error: level L01: "), std::string::npos) << r.errorStream;
+    }
+    EXPECT_EQ(filesIn(out.path()), std::vector<std::string>{"frames"});
+    EXPECT_TRUE(filesIn(out.file("frames")).empty());
+}
+
+// Under ulimit -f the picture's write fails instead of the signal ending the
+// program: the old picture stays, alone, and the error is told.
+TEST(Executable, AShotPastTheFileSizeLimitLeavesTheOldPictureAndNoTemporary)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    const testing::TempDir out;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    const std::string picture = out.file("s.png");
+    {
+        std::ofstream old(picture, std::ios::binary);
+        old << "old";
+    }
+    const ProcessResult r = runProgram(home.path(), {game.path(), "--shot", picture}, false, 64 * 1024);
+    EXPECT_EQ(r.exitStatus, 1) << r.errorStream;
+    EXPECT_NE(r.errorStream.find("error: " + picture + ": not saved: StreamTooLong\n"), std::string::npos)
+        << r.errorStream;
+    std::ifstream in(picture, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    EXPECT_EQ(filesIn(out.path()), std::vector<std::string>{"s.png"});
 }
 
 } // namespace

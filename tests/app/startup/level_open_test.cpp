@@ -105,22 +105,46 @@ protected:
     std::optional<viewer::Entries> entries_;
 };
 
+// An archive opened for its level leaves its picture unloaded while the level
+// is in play, and loads it when the viewer shows again: after the level
+// closes, or when no level opens.
+TEST_F(LevelOpen, APictureWaitsWhileTheLevelOverItIsInPlay)
+{
+    struct Row {
+        const char* archive;
+        bool opens;
+    };
+    for (const Row row : {Row{"L01/sprite.dat", true}, Row{"common/sprite.dat", false}}) {
+        ASSERT_TRUE(entries_->switchEntry(indexOf(row.archive), false).ok()) << row.archive;
+        ASSERT_GT(entries_->imageCount(), 0u) << row.archive;
+        EXPECT_EQ(entries_->frame(0), nullptr) << row.archive;
+        EXPECT_TRUE(entries_->openEntryLevel().ok()) << row.archive;
+        EXPECT_EQ(inPlay(), row.opens) << row.archive;
+        EXPECT_EQ(entries_->frame(0) == nullptr, row.opens) << row.archive;
+        if (row.opens) {
+            EXPECT_TRUE(entries_->openEntryLevel().ok());
+            EXPECT_FALSE(inPlay());
+            EXPECT_NE(entries_->frame(0), nullptr);
+        }
+    }
+}
+
 TEST_F(LevelOpen, TheLevelKeyTogglesTheLevelOfALevelArchiveOnly)
 {
     log::Capture capture;
     ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
-    entries_->openEntryLevel();
+    (void)entries_->openEntryLevel();
     ASSERT_TRUE(inPlay()) << capture.text();
     EXPECT_NE(app_.play.level->playState(), nullptr);
     EXPECT_EQ(app_.view.scroll.x, 0.0f);
     EXPECT_EQ(app_.view.scroll.y, 0.0f);
-    entries_->openEntryLevel();
+    (void)entries_->openEntryLevel();
     EXPECT_FALSE(inPlay());
     EXPECT_EQ(app_.play.level->playState(), nullptr);
     EXPECT_EQ(levels_.host.current, nullptr);
 
     ASSERT_TRUE(entries_->switchEntry(indexOf("common/sprite.dat")).ok());
-    entries_->openEntryLevel();
+    (void)entries_->openEntryLevel();
     EXPECT_FALSE(inPlay());
     EXPECT_EQ(levels_.host.current, nullptr);
     EXPECT_EQ(capture.text(), "");
@@ -152,7 +176,7 @@ TEST_F(LevelOpen, APictureCutShortIsTruncatedAndResetsTheView)
 TEST_F(LevelOpen, SwitchingArchivesClosesTheOpenLevel)
 {
     ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
-    entries_->openEntryLevel();
+    (void)entries_->openEntryLevel();
     ASSERT_TRUE(inPlay());
     ASSERT_TRUE(entries_->stepEntry(1).ok());
     EXPECT_FALSE(inPlay());
@@ -173,7 +197,7 @@ TEST_F(LevelOpen, ALevelThatCannotBeOpenedLeavesItsErrorLineAndNoLevel)
     for (const Case& one : cases) {
         log::Capture capture;
         ASSERT_TRUE(entries_->switchEntry(indexOf(one.archive)).ok()) << one.archive;
-        entries_->openEntryLevel();
+        (void)entries_->openEntryLevel();
         EXPECT_FALSE(inPlay()) << one.archive;
         EXPECT_EQ(levels_.host.current, nullptr) << one.archive;
         const std::vector<std::string> lines = capture.lines();
@@ -189,17 +213,17 @@ TEST_F(LevelOpen, TogglesAndUnloadsReleaseEveryFile)
 {
     ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
     // The first opening may keep process-wide files (caches, the renderer's) for good.
-    entries_->openEntryLevel();
-    entries_->openEntryLevel();
+    (void)entries_->openEntryLevel();
+    (void)entries_->openEntryLevel();
     const size_t before = openFiles();
     for (int i = 0; i < 100; ++i) {
-        entries_->openEntryLevel();
+        (void)entries_->openEntryLevel();
         ASSERT_TRUE(inPlay()) << i;
-        entries_->openEntryLevel();
+        (void)entries_->openEntryLevel();
     }
     EXPECT_EQ(openFiles(), before);
 
-    entries_->openEntryLevel();
+    (void)entries_->openEntryLevel();
     ASSERT_TRUE(inPlay());
     app_.play.level->unloadGame();
     EXPECT_FALSE(inPlay());
@@ -266,7 +290,7 @@ TEST_F(LevelOpen, ALevelOpenedGetsTheDialogFontAndTheSpriteStoreFlag)
                                 app.viewer);
         entries.setLevels(app.play.level);
         ASSERT_TRUE(entries.switchEntry(indexOf(c.archive)).ok());
-        entries.openEntryLevel();
+        (void)entries.openEntryLevel();
         ASSERT_TRUE(app.play.inPlay()) << capture.text();
         const level::PlayState& state = *app.play.level->playState();
         const World& world = *levels.host.current;
@@ -322,7 +346,7 @@ TEST_F(LevelOpen, F1TogglesTheHudLayerTheLevelViewCopies)
 
     ASSERT_TRUE(input.handleEvent(f1).ok());
     EXPECT_EQ(app_.view.hudLayer, 1);
-    entries_->openEntryLevel();
+    (void)entries_->openEntryLevel();
     ASSERT_TRUE(inPlay());
     level::PlayState& state = *app_.play.level->playState();
     for (const uint8_t expected : {0, 1, 0}) {

@@ -157,7 +157,8 @@ TEST(ClassicRegistry, IncludeFanOutIsCapped)
         harness.add("f" + std::to_string(level) + ".s", "int v" + std::to_string(level) + ";\n" + next + next);
     }
     harness.add("f16.s", "int last; int more; int again;\n");
-    EXPECT_EQ(harness.cls("f0.s").error(), Error::IncludeCycle);
+    EXPECT_EQ(harness.cls("f0.s").error(), Error::Overflow);
+    EXPECT_EQ(harness.runtime.loadError.text(), "f0.s:0: more than 100000 items to merge");
     EXPECT_FALSE(harness.runtime.classes.contains("f0.s"));
 
     // The same files included in a body: the function compiles into a failure.

@@ -3,6 +3,11 @@
 // before touching the disk, and where the mods folders' files are found.
 #include "classic/data/classic_data.h"
 
+#include "classic/classes/layer.h"
+#include "core/classes/world_objects.h"
+#include "core/creation/world_host.h"
+#include "core/world/world.h"
+#include "platform/log.h"
 #include "fixtures/archive_writer.h"
 #include "fixtures/sample_game.h"
 #include "loaders/recording_io.h"
@@ -15,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory_resource>
 
 #include <string>
 #include <vector>
@@ -232,6 +238,9 @@ protected:
             fixtures::archiveFile("gamestart\\only.s", "gamestart"),
             fixtures::archiveFile("gamestart\\" + longName, "long gamestart"),
             fixtures::archiveFile("GAMESTART\\", "empty start"),
+            fixtures::archiveFile("classes\\edge.s", std::string(kClassTextLimit, ' ')),
+            fixtures::archiveFile("classes\\huge.s", std::string(kClassTextLimit + 1, ' ')),
+            fixtures::archiveFile("classes\\heir.ftr", "#inherit huge\nint hp;\n"),
         };
         folder.archive("dat/L01/other.dat", level);
         folder.archive("dat/L01/sprite.dat", {});
@@ -259,6 +268,28 @@ TEST_F(ScriptLookup, NamesAreFoundByLevelThenPrefixesThatFit)
 
     EXPECT_EQ(createClassicData(ClassicDataSources{systemIo(), folder.dir("dat"), quirks, {}}, "L02").error(),
               Error::FileNotFound);
+}
+
+TEST_F(ScriptLookup, AClassEntryOverTheLimitIsRefusedWithOneWarningNamingIt)
+{
+    Result<std::unique_ptr<GameData>> made =
+        createClassicData(ClassicDataSources{systemIo(), folder.dir("dat"), quirks, {}}, "L01");
+    ASSERT_TRUE(made.ok()) << errorName(made.error());
+    const Result<std::optional<std::vector<uint8_t>>> edge = (*made)->readScript("edge.s");
+    ASSERT_TRUE(edge.ok() && *edge);
+    EXPECT_EQ((*edge)->size(), kClassTextLimit);
+    EXPECT_EQ(textOf((*made)->readScript("huge.s")), "error: StreamTooLong");
+
+    rules::RulesState rules;
+    World world{rules, *std::pmr::get_default_resource(), *std::pmr::get_default_resource()};
+    world.provider = made->get();
+    world::installNameResolver(world);
+    ASSERT_TRUE(install(world.runtime).ok());
+    log::Capture capture;
+    const Result<Object*> object = world::createObjectFromFile(world, "heir.ftr");
+    ASSERT_TRUE(object.ok());
+    EXPECT_EQ(*object, nullptr);
+    EXPECT_EQ(capture.text(), "warning: heir.ftr: huge.s:0: class text over 1048576 bytes (StreamTooLong)\n");
 }
 
 } // namespace

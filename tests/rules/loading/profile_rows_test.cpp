@@ -35,18 +35,16 @@ TEST(ProfileRows, FieldsAlongBaseChains)
          "2: AiScoring(eval = \"x\", occupant = \"generic\")\n"
          "3: AiProfile(mode = \"guard\", lock = 2, threat = 3, scoring = \"x\", profile = \"x\")\n",
          {}},
-        // Based on itself: 17 levels, one warning, the fields of the chain.
+        // Based on itself: one warning for the loop, however many walk it, and the fields of the chain.
         {"ai_profile x : x { lock = 1; }\ngame g { ai_profile = \"x\"; }",
          "1: AiScoring(eval = \"x\", occupant = \"generic\")\n"
          "2: AiProfile(lock = 1, scoring = \"x\", profile = \"x\")\n",
-         {"warning: ai_profile x: base x: no such ai_profile block",
-          "warning: ai_profile x: base x: no such ai_profile block"}},
-        // Two profiles based on each other.
+         {"warning: ai_profile x: base x: the bases loop"}},
+        // Two profiles based on each other: one loop, one warning.
         {"ai_profile p : q { a = 1; }\nai_profile q : p { b = 2; }",
          "1: AiScoring(eval = \"p\", occupant = \"generic\")\n"
          "2: AiScoring(eval = \"q\", occupant = \"generic\")\n",
-         {"warning: ai_profile p: base q: no such ai_profile block",
-          "warning: ai_profile q: base p: no such ai_profile block"}},
+         {"warning: ai_profile q: base p: the bases loop"}},
         {"ai_profile x : missing { a = 1; }",
          "1: AiScoring(eval = \"x\", occupant = \"generic\")\n",
          {"warning: ai_profile x: base missing: no such ai_profile block"}},
@@ -81,10 +79,36 @@ TEST(ProfileRows, ChainsEndAfterSixteenBases)
         const std::string profileRow = derived.rows.substr(derived.rows.rfind("AiProfile("));
         EXPECT_EQ(profileRow.find("last = 1") != std::string::npos, bases == 16) << bases;
         EXPECT_NE(profileRow.find("f0 = 0"), std::string::npos) << bases;
-        // Every profile's own scoring row walks its chain too: only p0's reaches past the limit.
-        const std::vector<std::string> tooDeep(bases == 16 ? 0 : 2,
-                                               "warning: ai_profile p16: base p17: no such ai_profile block");
+        // Every profile's own scoring row walks its chain too: only p0's reaches
+        // past the limit, and the chain is told once.
+        const std::vector<std::string> tooDeep(bases == 16 ? 0 : 1,
+                                               "warning: ai_profile p16: base p17: more than 16 bases");
         EXPECT_EQ(derived.warnings, tooDeep) << bases;
+    }
+}
+
+// A long chain, or one that loops, is told once, not once a link.
+TEST(ProfileRows, ALongOrLoopingChainIsToldOnce)
+{
+    struct Row {
+        int length;
+        bool loops;
+        std::string_view warning;
+    };
+    const Row rows[] = {
+        {10000, false, "warning: ai_profile p16: base p17: more than 16 bases"},
+        {10, true, "warning: ai_profile p9: base p0: the bases loop"},
+    };
+    for (const Row& row : rows) {
+        std::string source;
+        for (int i = 0; i < row.length; ++i) {
+            const int base = i + 1 < row.length ? i + 1 : row.loops ? 0 : -1;
+            source += "ai_profile p" + std::to_string(i);
+            if (base >= 0) source += " : p" + std::to_string(base);
+            source += " { f = " + std::to_string(i) + "; }\n";
+        }
+        const testing::Derived derived = testing::deriveRows(source);
+        EXPECT_EQ(derived.warnings, std::vector<std::string>{std::string(row.warning)}) << row.length;
     }
 }
 
