@@ -357,7 +357,7 @@ std::optional<core::BlockRef> archetypeOf(World& world, const core::BlockRef& re
     const std::optional<core::BlockRef> found =
         blocks::findOfKind(*checker, *ref.decl, ref.block->kind, ref.block->archetype);
     // Not kept when memory runs out: the next asker searches again.
-    catchOutOfMemory([&]() -> Status {
+    (void)catchOutOfMemory([&]() -> Status {
         memo.found.emplace(ref.block, found);
         return success();
     });
