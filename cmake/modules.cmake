@@ -61,7 +61,12 @@ function(qm_test_folder folder)
   endif()
   string(REPLACE "/" "_" target "test_${folder}")
   qm_unity_sources(sources ${target} ${sources})
-  add_executable(${target} ${sources})
+  if(QM_TESTS)
+    add_executable(${target} ${sources})
+  else()
+    add_library(${target} OBJECT ${sources})
+    qm_syntax_only(${target})
+  endif()
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} qm_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   qm_use_pch(${target} test)
   # The folder of the program's sources, for golden files, relative to the
@@ -69,6 +74,9 @@ function(qm_test_folder folder)
   # checkouts and keep the compiler cache from serving a second clone.
   file(RELATIVE_PATH source_dir ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}/tests/${folder})
   target_compile_definitions(${target} PRIVATE QM_TEST_SOURCE_DIR="${source_dir}")
+  if(NOT QM_TESTS)
+    return()
+  endif()
   string(REGEX REPLACE "/.*" "" label "${folder}")
   # A few processes per program, each running its share of the cases (gtest's
   # sharding), rather than a sanitizer process started for every case; each
@@ -85,4 +93,14 @@ function(qm_test_folder folder)
       TIMEOUT 900
       ENVIRONMENT "SDL_AUDIODRIVER=dummy;QM_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;GTEST_TOTAL_SHARDS=${QM_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
   endforeach()
+endfunction()
+
+# The files of target are only checked, not compiled to code (QM_TEST_SYNTAX:
+# g++'s pass over the tests, which clang builds and runs): -fsyntax-only, and
+# tools/syntax_only.sh leaves an empty object file in place of the one the
+# compiler no longer writes, so that a second build skips unchanged files.
+function(qm_syntax_only target)
+  target_compile_options(${target} PRIVATE -fsyntax-only)
+  set_target_properties(${target} PROPERTIES
+    CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/tools/syntax_only.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
 endfunction()

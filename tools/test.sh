@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing; builds the engine with g++ (the libraries and the
-# program, no tests) and, once with clang 14 under the address and
+# Installs what is missing; configures every preset; builds the engine with g++
+# (the libraries and the program; the tests' files only checked, not compiled
+# to code) and, once with clang 14 under the address and
 # undefined-behaviour sanitizers, the tests, the benchmarks and the fuzz
 # targets; runs the tests under a virtual X server with the dummy audio driver,
 # each benchmark once, and every fuzz target a few seconds on its seeds. Ends
@@ -48,6 +49,15 @@ configure()
 {
   cmake --preset gcc > /dev/null
   cmake --preset asan > /dev/null
+  # The other presets are only configured, each into its own build folder:
+  # a preset that no longer configures fails the run.
+  local preset
+  for preset in $(cmake --list-presets | sed -n 's/^ *"\([^"]*\)".*/\1/p'); do
+    case $preset in
+      gcc | asan) ;;
+      *) cmake --preset "$preset" > /dev/null ;;
+    esac
+  done
 }
 phase configure configure
 phase "g++ build" cmake --build build/gcc -j "$jobs"

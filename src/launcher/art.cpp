@@ -5,15 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 
 namespace qm::launcher {
 namespace {
 
 using icon::coverage;
 using icon::segmentDistance;
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 // Signed distance inside the triangle a, b, c (positive inside).
 float triangleInside(float px, float py, const std::array<float, 6>& t)

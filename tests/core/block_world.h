@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ public:
     // be made.
     explicit BlockWorld(std::vector<NamedSource> sources, BlockWorldOptions options = {})
         : sources_(std::move(sources)), options_(options)
+    {
+    }
+    // A list written in the call (see ParsedSources).
+    explicit BlockWorld(std::initializer_list<NamedSource> sources, BlockWorldOptions options = {})
+        : BlockWorld(std::vector<NamedSource>(sources), std::move(options))
     {
     }
     ~BlockWorld() { world::destroy(&world); }
@@ -137,7 +143,9 @@ private:
         }
         // A classic World loads no modules: they are loaded as creation
         // loads them, the engine's class schema left out of the check.
-        if (!options_.engineRules) EXPECT_TRUE(world::loadModules(**made));
+        if (!options_.engineRules) {
+            EXPECT_TRUE(world::loadModules(**made));
+        }
         checkLog = capture.text();
         return **made;
     }

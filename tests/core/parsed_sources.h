@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -20,6 +21,12 @@ struct NamedSource {
 
 class ParsedSources {
 public:
+    // A list written in the call: beside the vector alone, g++ also reads a
+    // single source's two literals as the vector's iterator pair.
+    explicit ParsedSources(std::initializer_list<NamedSource> sources)
+        : ParsedSources(std::vector<NamedSource>(sources))
+    {
+    }
     explicit ParsedSources(std::vector<NamedSource> sources) : sources_(std::move(sources))
     {
         for (const NamedSource& source : sources_) {

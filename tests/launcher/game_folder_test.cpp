@@ -32,7 +32,9 @@ std::string writeGame(const std::string& folder, std::optional<std::string_view>
         const fixtures::ArchiveFile entries[] = {fixtures::archiveFile("STRING.TAB", fixtures::stringTableText(rows))};
         EXPECT_TRUE(fixtures::writeArchive(folder + "/" + std::string(dat) + "/common/lang.dat", entries).ok());
     }
-    if (avi) EXPECT_TRUE(files::makePath(folder + "/avi").ok());
+    if (avi) {
+        EXPECT_TRUE(files::makePath(folder + "/avi").ok());
+    }
     return folder;
 }
 

@@ -77,7 +77,9 @@ protected:
         Settings settings;
         const Result<Outcome> outcome = run(request, settings);
         EXPECT_TRUE(outcome.ok());
-        if (outcome) EXPECT_EQ(*outcome, Outcome::PictureWritten);
+        if (outcome) {
+            EXPECT_EQ(*outcome, Outcome::PictureWritten);
+        }
         return readPicture(path_);
     }
 

@@ -107,7 +107,9 @@ TEST_F(LauncherScreens, ClicksThatChangeNothing)
             expected.hires = c.hires;
             return expected;
         }());
-        if (!c.hires) EXPECT_EQ(commandOf("Original pixels")->colour, palette::kTextDisabled);
+        if (!c.hires) {
+            EXPECT_EQ(commandOf("Original pixels")->colour, palette::kTextDisabled);
+        }
     }
 }
 

@@ -174,7 +174,9 @@ TEST_F(GameAssetsLoad, FailuresAndHostileNames)
         EXPECT_EQ(assets.ok() ? std::nullopt : std::optional<Error>(assets.error()), c.error) << c.name;
         for (const std::string& opened : io.opened)
             EXPECT_NE(opened.find("common/"), std::string::npos) << c.name << ": " << opened;
-        if (assets.ok()) EXPECT_FALSE((*assets)->creditsBase.has_value() && c.names.creditsFont != "01_credits");
+        if (assets.ok()) {
+            EXPECT_FALSE((*assets)->creditsBase.has_value() && c.names.creditsFont != "01_credits");
+        }
     }
 }
 

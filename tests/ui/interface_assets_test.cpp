@@ -80,7 +80,9 @@ TEST_F(InterfaceAssets, GroupsOverPartsOfTheSampleGame)
         const InterfaceSource from = source(folder, 0);
         const auto ui = loadUiTextures(from);
         EXPECT_EQ(ui != nullptr, c.uiTextures) << c.name;
-        if (ui != nullptr) EXPECT_TRUE(ui->panelTexture.has_value()) << c.name;
+        if (ui != nullptr) {
+            EXPECT_TRUE(ui->panelTexture.has_value()) << c.name;
+        }
         InterfaceTexts texts;
         const auto sprites = loadSpriteStore(from, texts);
         EXPECT_EQ(sprites.ok() ? std::nullopt : std::optional<Error>(sprites.error()), c.sprites) << c.name;
@@ -91,7 +93,9 @@ TEST_F(InterfaceAssets, GroupsOverPartsOfTheSampleGame)
             EXPECT_EQ(hasHpFont, std::string_view(c.name) != "no hp font is a zero table") << c.name;
             EXPECT_TRUE((*sprites)->sets[5].keepPixels) << c.name;
         }
-        if (safe.ok()) EXPECT_FALSE((*safe)->atlas.keepPixels) << c.name;
+        if (safe.ok()) {
+            EXPECT_FALSE((*safe)->atlas.keepPixels) << c.name;
+        }
     }
 }
 
@@ -188,7 +192,9 @@ TEST_F(InterfaceAssets, ExamineTextsWithAndWithoutActiveAreas)
         const ExamineMaps& examine = texts.examine;
         EXPECT_EQ(examine.items.at(1), "A rusty key.");
         EXPECT_EQ(examine.areas.has_value(), withAreas);
-        if (withAreas) EXPECT_EQ(examine.areas->at(4), "A heavy door.");
+        if (withAreas) {
+            EXPECT_EQ(examine.areas->at(4), "A heavy door.");
+        }
     }
 }
 

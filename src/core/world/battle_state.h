@@ -97,7 +97,7 @@ struct EnemyTurn {
     // What the level view shows of the acting enemy; the battle AI fills them.
     uint8_t action = 0;  // 0 walking, else attacking; 2 also shows its weapon's effect zone
     Object* weapon = nullptr;
-    AttackTile target;  // column, row and direction of the attack
+    AttackTile target = {};  // column, row and direction of the attack
 };
 
 inline constexpr uint32_t kFirePhaseSide = 32;

@@ -9,7 +9,16 @@
 
 namespace qm::platform {
 
+// g++ 12 at -O2 takes the temporary that create() returns for a dangling owner:
+// it does not follow the move into the Result, which points the owner anew.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 Texture::Texture(std::unique_ptr<State> state) : state_(std::move(state)) { state_->owner = this; }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 Texture::Texture(Texture&& other) noexcept : state_(std::move(other.state_))
 {

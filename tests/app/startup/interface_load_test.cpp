@@ -77,14 +77,18 @@ TEST_F(InterfaceLoad, TextsDialogFontAndTitleOfTheClassicGameAndOfProjects)
         const core::TextMap* texts = c.projectMap ? &assets.texts.projectMap : &content.catalogue.texts().byId;
         EXPECT_EQ(assets.sprites != nullptr, c.spriteStore) << path;
         EXPECT_EQ(app.ui.spriteStore != nullptr, c.spriteStore) << path;
-        if (assets.sprites) EXPECT_EQ(assets.sprites->texts, texts) << path;
+        if (assets.sprites) {
+            EXPECT_EQ(assets.sprites->texts, texts) << path;
+        }
         ASSERT_NE(assets.menu, nullptr) << path;
         const ui::GameAssets& menu = assets.menu->assets();
         EXPECT_EQ(menu.texts, texts) << path;
         EXPECT_EQ(menu.projectTitle, c.title) << path;
         ASSERT_TRUE(assets.dialogFont.has_value()) << path;
         EXPECT_EQ(menu.dialogFont, &assets.dialogFont->font.font) << path;
-        if (c.projectMap) EXPECT_EQ(assets.texts.projectMap.size(), content.catalogue.texts().byId.size()) << path;
+        if (c.projectMap) {
+            EXPECT_EQ(assets.texts.projectMap.size(), content.catalogue.texts().byId.size()) << path;
+        }
         assets.release(app);
     }
 }

@@ -205,7 +205,9 @@ TEST_F(LevelOpen, ALevelThatCannotBeOpenedLeavesItsErrorLineAndNoLevel)
         ASSERT_TRUE(lines[0].starts_with(one.linePrefix)) << lines[0];
         const std::string name = lines[0].substr(one.linePrefix.size());
         EXPECT_FALSE(name.empty()) << one.archive;
-        if (one.errorName) EXPECT_EQ(name, *one.errorName);
+        if (one.errorName) {
+            EXPECT_EQ(name, *one.errorName);
+        }
     }
 }
 

@@ -36,7 +36,7 @@ protected:
     // Closes the launcher with Escape as soon as its loop first waits.
     static app::RunHooks escape(int& waits)
     {
-        return {[&waits](const launcher::Launcher&) {
+        return {.launcherBeforeWait = [&waits](const launcher::Launcher&) {
             if (waits++ > 0) return;
             platform::Event key;
             key.type = platform::EventType::KeyDown;

@@ -84,7 +84,9 @@ TEST_F(SampleRuns, RuleRowNamesThatLeaveTheGameReachNoFile)
     for (const std::string& path : io.touched) {
         EXPECT_NE(lastElement(path), "x") << path;
         // The manifest's "game = .." is the one way up, to the game folder itself.
-        if (path != "..") EXPECT_EQ(path.find(".."), std::string::npos) << path;
+        if (path != "..") {
+            EXPECT_EQ(path.find(".."), std::string::npos) << path;
+        }
         EXPECT_FALSE(path.starts_with("/etc")) << path;
     }
 }

@@ -33,7 +33,9 @@ TEST(SceneExecutor, NamesAreRecognisedByTheFirstNameTheyBeginWith)
     for (const Row& row : rows) {
         const std::optional<size_t> found = recogniseCommand(row.name);
         ASSERT_EQ(found.has_value(), row.command.has_value()) << row.name;
-        if (found) EXPECT_EQ(kCommandNames[*found], *row.command) << row.name;
+        if (found) {
+            EXPECT_EQ(kCommandNames[*found], *row.command) << row.name;
+        }
     }
     // Every name is reached by itself: none is shadowed by an earlier one.
     for (size_t i = 0; i < kCommandNames.size(); ++i) EXPECT_EQ(recogniseCommand(kCommandNames[i]), i);

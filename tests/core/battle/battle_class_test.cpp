@@ -33,7 +33,9 @@ TEST(BattleClassNumber, BothRuleSets)
         EXPECT_EQ(battleClassNumber(*table, c.name, false), c.classic) << c.name;
         const std::optional<uint32_t> engine = battleClassNumber(*table, c.name, true);
         ASSERT_TRUE(engine.has_value()) << c.name;
-        if (c.engine) EXPECT_EQ(engine, c.engine) << c.name;
+        if (c.engine) {
+            EXPECT_EQ(engine, c.engine) << c.name;
+        }
         if (!c.classic || *c.classic != 100) {
             EXPECT_GE(*engine, 65536u) << c.name;
             EXPECT_LE(*engine, 1073741823u) << c.name;

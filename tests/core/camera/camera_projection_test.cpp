@@ -79,7 +79,9 @@ TEST(CameraSetUp, TurnsOnOnlyForAUsableView)
         LevelVars vars(row.values);
         const Camera camera = camera::setUp(vars.level, row.picture ? std::optional(kPicture) : std::nullopt);
         EXPECT_EQ(camera.on, row.on ? 1 : 0) << row.what;
-        if (!row.on) EXPECT_EQ(camera.focalX, 0.0f) << row.what;  // all zero
+        if (!row.on) {
+            EXPECT_EQ(camera.focalX, 0.0f) << row.what;  // all zero
+        }
     }
     EXPECT_EQ(camera::setUp(nullptr, kPicture).on, 0);
 }

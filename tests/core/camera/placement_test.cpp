@@ -173,9 +173,9 @@ TEST(Placement, OnATileFromScriptValues)
 void addAreas(World& world)
 {
     world.geometry.areas = {
-        {"Entry", {{10, 20, 0.5f}, {30, 40, 1.75f}}, {}},
-        {"", {{50, 60, 3.0f}}, {}},
-        {"entry", {{70, 80, 2.0f}}, {}},
+        {.name = "Entry", .points = {{10, 20, 0.5f}, {30, 40, 1.75f}}},
+        {.name = "", .points = {{50, 60, 3.0f}}},
+        {.name = "entry", .points = {{70, 80, 2.0f}}},
     };
 }
 

@@ -114,7 +114,9 @@ TEST(BlockObjects, ArchetypesAreFoundOnceAndKept)
         for (const Case& c : cases) {
             const std::optional<core::BlockRef> found = classes::archetypeOf(world.world, world.block(c.key));
             EXPECT_EQ(found ? found->block->name : std::string_view(), c.archetype) << c.key << " " << round;
-            if (found) EXPECT_EQ(found->block, world.block("actor guard").block) << c.key;
+            if (found) {
+                EXPECT_EQ(found->block, world.block("actor guard").block) << c.key;
+            }
         }
     }
 }

@@ -111,7 +111,9 @@ TEST(Components, ParamsDefaultsAndChecks)
         ASSERT_NE(object, nullptr) << c.name;
         EXPECT_EQ(capture.text(), c.log) << c.name;
         ASSERT_EQ(object->components.size(), c.components) << c.name;
-        if (c.components) EXPECT_EQ(BlockWorld::var(*object->components[0], c.variable), c.expected) << c.name;
+        if (c.components) {
+            EXPECT_EQ(BlockWorld::var(*object->components[0], c.variable), c.expected) << c.name;
+        }
     }
 }
 

@@ -106,7 +106,8 @@ fighter numbered { battle_class = 42; }
 TEST(References, ItemsThatNameRowsAndBlocks)
 {
     BlockWorld world({{"r.qms", std::string(kReferences)}});
-    world.publish({{"Walk", 3}, {"take", 8}}, {{"pistols", 21}, {"cone", 22}});
+    world.publish({{.name = "Walk", .classicId = 3}, {.name = "take", .classicId = 8}},
+                  {{.name = "pistols", .classicId = 21}, {.name = "cone", .classicId = 22}});
     const BlockWorld::VarCase cases[] = {
         {"AmmoTakesTheItemsClassicId", "weapon items::gun", "ammo", "77"},
         {"WeaponClassRow", "weapon items::gun", "class", "21"},
@@ -131,7 +132,7 @@ TEST(References, ActionItemsAreActionAndOneDigit)
 {
     // Fields the schema does not know, so under the classic rules.
     BlockWorld world({{"a.qms", "item taker { action7 = Take; action12 = Take; }\n"}}, {false});
-    world.publish({{"take", 8}}, {});
+    world.publish({{.name = "take", .classicId = 8}}, {});
     const Object* object = world.made("item taker");
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(BlockWorld::var(*object, "action7"), "8");
@@ -141,7 +142,7 @@ TEST(References, ActionItemsAreActionAndOneDigit)
 TEST(References, MissingRowsFailAfterTheirErrorLine)
 {
     BlockWorld world({{"r.qms", std::string(kReferences)}});
-    world.publish({{"Walk", 3}}, {{"pistols", 21}});
+    world.publish({{.name = "Walk", .classicId = 3}}, {{.name = "pistols", .classicId = 21}});
     struct Case {
         std::string_view key;
         Error error;

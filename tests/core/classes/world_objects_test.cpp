@@ -127,7 +127,9 @@ TEST(WorldObjects, InitialValuesFollowTheDeclaredKind)
         EXPECT_EQ(slot->value.tag, row.tag) << row.name;
         EXPECT_EQ(slot->kind, row.kind) << row.name;
         EXPECT_EQ(slot->value.toInt(), 0) << row.name;
-        if (slot->value.isString()) EXPECT_TRUE(slot->value.asString().empty()) << row.name;
+        if (slot->value.isString()) {
+            EXPECT_TRUE(slot->value.asString().empty()) << row.name;
+        }
     }
     // Insertion order is declaration order.
     const auto entries = object->variables.entries();

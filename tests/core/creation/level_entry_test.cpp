@@ -65,8 +65,10 @@ public:
         data.levelBlockKey = "level hall";
         world.provider = &provider;
         world.currentLevel = blocks.made("level hall");
-        if (world.currentLevel) EXPECT_TRUE(world::createChildren(world, blocks.block("level hall"), "hall", false));
-        world.geometry.areas.push_back(LevelArea{"gate", {{320, 240, 1.0f}, {40, 60, 2.0f}}});
+        if (world.currentLevel) {
+            EXPECT_TRUE(world::createChildren(world, blocks.block("level hall"), "hall", false));
+        }
+        world.geometry.areas.push_back(LevelArea{.name = "gate", .points = {{320, 240, 1.0f}, {40, 60, 2.0f}}});
     }
 
     void addGrid()

@@ -261,7 +261,9 @@ TEST(ProjectCreationOrder, LevelBlockKeysThatFindNothing)
         harness.level.levelBlockKey = c.key;
         const Result<World*> made = harness.create("hall");
         EXPECT_EQ(made.ok() ? Error::None : made.error(), c.error) << c.name << "\n" << harness.log;
-        if (!made) EXPECT_EQ(harness.memory.outstanding, 0u) << c.name;
+        if (!made) {
+            EXPECT_EQ(harness.memory.outstanding, 0u) << c.name;
+        }
     }
 }
 

@@ -101,7 +101,9 @@ TEST(CreationHooks, WhetherAnAnimationIsDrawn)
         object->host->drawn = 7;
         ASSERT_EQ(world::updateAnimRender(world.world, *object), Error::None) << c.key;
         EXPECT_EQ(object->host->drawn, c.drawn) << c.key;
-        if (!c.asked.empty()) EXPECT_EQ(BlockWorld::var(*object->components.end()[-1], "asked"), c.asked) << c.key;
+        if (!c.asked.empty()) {
+            EXPECT_EQ(BlockWorld::var(*object->components.end()[-1], "asked"), c.asked) << c.key;
+        }
     }
     for (const std::string_view key : {"item coin", "fighter wolf"}) {
         Object* object = world.made(key);

@@ -354,7 +354,9 @@ TEST(MarkBehaviours, EachMarkAnswersAndActs)
                                                            static_cast<uint8_t>(c.mark), c.method, scene.args);
         EXPECT_EQ(result.error, Error::None) << c.label;
         EXPECT_EQ(result.answered ? MarkScene::printed(result.value) : "none", c.answer) << c.label;
-        if (c.observe) EXPECT_EQ(c.observe(scene), c.observed) << c.label;
+        if (c.observe) {
+            EXPECT_EQ(c.observe(scene), c.observed) << c.label;
+        }
     }
 }
 

@@ -122,7 +122,9 @@ TEST_F(NativeTable, BothDelayNativesShareOneDescriptorAndTheFirstKeepsTheScriptN
     EXPECT_EQ(delay.descriptor.signature, queued.descriptor.signature);
     EXPECT_EQ(natives::registrations()[102].descriptor, natives::registrations()[103].descriptor);
     for (size_t i = 0; i < natives::registrations().size(); ++i)
-        if (i != 103) EXPECT_EQ(natives::registrations()[i].descriptor, i < 103 ? i : i - 1);
+        if (i != 103) {
+            EXPECT_EQ(natives::registrations()[i].descriptor, i < 103 ? i : i - 1);
+        }
 }
 
 TEST_F(NativeTable, CheckerLookupAcceptsScriptNamesAndRefusesClassicOnes)

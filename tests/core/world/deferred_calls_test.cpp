@@ -114,7 +114,9 @@ TEST_F(DeferredCalls, WhatIsHeldIgnoredOrRunNow)
         EXPECT_EQ(answer, row.expected) << row.name;
         const bool held = row.expected == Deferral::Deferred;
         ASSERT_EQ(deferred.calls.size(), held ? 1u : 0u) << row.name;
-        if (held) EXPECT_EQ(deferred.calls[0].kind, row.kind) << row.name;
+        if (held) {
+            EXPECT_EQ(deferred.calls[0].kind, row.kind) << row.name;
+        }
     }
 }
 

@@ -409,7 +409,9 @@ TEST(Layout, WrapsWordsToTheWidth)
         std::vector<size_t> words;
         for (const RenderCommand& command : commands) {
             ASSERT_EQ(command.kind, CommandKind::Text);
-            if (command.text.find(' ') != std::string_view::npos) EXPECT_LE(command.box.width, testCase.width + 0.01f);
+            if (command.text.find(' ') != std::string_view::npos) {
+                EXPECT_LE(command.box.width, testCase.width + 0.01f);
+            }
             EXPECT_EQ(command.box.width, frame.measure.measure(command.text, config).width) << command.text;
             words.push_back(wordsIn(command.text));
         }

@@ -43,7 +43,9 @@ TEST(PathCut, KeepsTheEndThatFitsBehindAnEllipsis)
         std::vector<char> scratch(c.scratch);
         const std::string_view shown = cutPathStart(c.text, c.room, measure, TextConfig{}, scratch);
         EXPECT_EQ(shown, c.shown);
-        if (shown != c.text) EXPECT_LE(measure.measure(shown, TextConfig{}).width, c.room);
+        if (shown != c.text) {
+            EXPECT_LE(measure.measure(shown, TextConfig{}).width, c.room);
+        }
     }
 }
 

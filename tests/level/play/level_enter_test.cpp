@@ -171,7 +171,9 @@ TEST_F(LevelEnter, EveryEntryHandsOnTheDialogFontAndTheSpriteStoreFlag)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         slot = {};
-        if (c.kept) ASSERT_NE(keep({0, 0}), nullptr);
+        if (c.kept) {
+            ASSERT_NE(keep({0, 0}), nullptr);
+        }
         world.dialogWidths = c.withFont ? nullptr : &widths;
         world.spriteStore = c.spriteStore ? 0 : 1;
         level::EnterContext parts = context();

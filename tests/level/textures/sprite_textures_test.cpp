@@ -182,7 +182,9 @@ TEST_F(SpriteTexturesTest, NamedTexturesAreKeptByTheirExactBytes)
         platform::Texture* first = table->namedTexture(row.texture);
         EXPECT_EQ(table->namedTexture(row.texture), first);
         EXPECT_EQ(first == nullptr ? 0 : first->width(), row.width);
-        if (first != nullptr) EXPECT_EQ(first->scaleMode(), platform::ScaleMode::Linear);
+        if (first != nullptr) {
+            EXPECT_EQ(first->scaleMode(), platform::ScaleMode::Linear);
+        }
         EXPECT_EQ(textures.asked, row.loads);
     }
 }

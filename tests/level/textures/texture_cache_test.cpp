@@ -101,7 +101,9 @@ TEST_F(ImageTexturesTest, OneTexturePerRecordUntilTheRulesChange)
         SCOPED_TRACE(step.name);
         platform::Texture* texture = images.get(step.record, step.texture, step.rules);
         EXPECT_EQ(texture == nullptr ? 0 : texture->width(), step.width);
-        if (texture != nullptr) EXPECT_EQ(texture->scaleMode(), platform::ScaleMode::Linear);
+        if (texture != nullptr) {
+            EXPECT_EQ(texture->scaleMode(), platform::ScaleMode::Linear);
+        }
     }
     images.releaseTextures();
 }

@@ -88,8 +88,12 @@ TEST(BattleHover, RestartsOnEveryChangeAndCountsTicks)
         updateHover(hover, field, step.hovered, step.tick);
         EXPECT_EQ(hover.active, step.active) << step.tick;
         EXPECT_EQ(hover.ticks, step.ticks) << step.tick;
-        if (step.hovered) EXPECT_EQ(hover.fighter, *step.hovered);
-        if (step.tick != 25 && step.tick != 26) EXPECT_EQ(field.valid, step.fieldValid) << step.tick;
+        if (step.hovered) {
+            EXPECT_EQ(hover.fighter, *step.hovered);
+        }
+        if (step.tick != 25 && step.tick != 26) {
+            EXPECT_EQ(field.valid, step.fieldValid) << step.tick;
+        }
     }
 }
 
@@ -168,7 +172,9 @@ TEST(BattleHover, FreeNeighbourTilesInTheOrderTopRightBottomLeft)
                                                GridTile{c.at.column, c.at.row + 1}, GridTile{c.at.column - 1, c.at.row}};
         for (size_t i = 0; i < 4; ++i) {
             EXPECT_EQ(tiles[i].has_value(), c.present[i]) << c.name << " " << i;
-            if (tiles[i]) EXPECT_EQ(*tiles[i], expected[i]) << c.name << " " << i;
+            if (tiles[i]) {
+                EXPECT_EQ(*tiles[i], expected[i]) << c.name << " " << i;
+            }
         }
     }
     Battle unselected(3, 3);

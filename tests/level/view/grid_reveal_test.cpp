@@ -110,7 +110,9 @@ TEST(GridReveal, ShowsAndHidesByItsSpeed)
         const size_t changed = c.mode == gridReveal::Mode::Showing ? countAtLeast(edges, 1)
                                                                     : edges.size() - countAtLeast(edges, 16);
         EXPECT_EQ(changed, c.changed) << c.name;
-        if (c.mode == gridReveal::Mode::Hiding) EXPECT_EQ(edges.front().level, 16) << c.name;
+        if (c.mode == gridReveal::Mode::Hiding) {
+            EXPECT_EQ(edges.front().level, 16) << c.name;
+        }
     }
 }
 

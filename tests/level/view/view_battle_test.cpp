@@ -271,7 +271,9 @@ TEST_F(BattleViewTest, SelectedHeroWalkRangePulses)
         {"a colour entry", tunables::Value::ofColour(90, 10, 200), {90, 10, 200, 0}},
     };
     for (const Case& c : cases) {
-        if (c.colour) ASSERT_TRUE(world.rules.tunables().put("cftPlayerWalkRange", *c.colour).ok());
+        if (c.colour) {
+            ASSERT_TRUE(world.rules.tunables().put("cftPlayerWalkRange", *c.colour).ok());
+        }
         battle.fighters.clear();
         battle.occupancy.assign(size_t{kColumns} * kRows, 0xFFFF);
         battle.phase = BattlePhase::HeroTurn;
@@ -459,7 +461,9 @@ TEST_F(BattleTexturesTest, GridLinesShowOnlyWhileRevealedAroundFreeCells)
         // The top side of cell (2, 2) at full level in "grid_color" (32, 48, 32); the cell's middle stays clear.
         const platform::Colour side = pixel(2 * 16 + 8, 2 * 16);
         EXPECT_EQ(side.r != 0, c.lines) << c.name;
-        if (c.lines) EXPECT_TRUE(near({side.r, side.g, side.b, 0}, {32, 48, 32, 0})) << c.name;
+        if (c.lines) {
+            EXPECT_TRUE(near({side.r, side.g, side.b, 0}, {32, 48, 32, 0})) << c.name;
+        }
         EXPECT_EQ(tile(2, 2), kClear) << c.name;
     }
 }
@@ -524,7 +528,9 @@ TEST_F(BattleTexturesTest, SpeakerRingUnderTheActorOfTheShownLine)
         readBack();
         // The pulse at clock 0 is 0.7: green 0.4 × 0.7 of 255.
         EXPECT_EQ(pixel(160, 120).g != 0, c.ring) << c.name;
-        if (c.ring) EXPECT_TRUE(near({0, pixel(160, 120).g, 0, 0}, {0, 71, 0, 0})) << c.name;
+        if (c.ring) {
+            EXPECT_TRUE(near({0, pixel(160, 120).g, 0, 0}, {0, 71, 0, 0})) << c.name;
+        }
     }
 }
 

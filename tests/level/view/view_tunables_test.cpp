@@ -30,7 +30,9 @@ TEST(ViewTunables, NumbersAndColoursFollowTheReadingRules)
     for (const Case& c : cases) {
         tunables::TunableTable table;
         table.setTracking(true);
-        if (c.entry) ASSERT_TRUE(table.put("value", *c.entry).ok());
+        if (c.entry) {
+            ASSERT_TRUE(table.put("value", *c.entry).ok());
+        }
         EXPECT_EQ(numberTunable(table, "value", 0.5f), c.number) << c.name;
         EXPECT_EQ(colourTunable(table, "value", {10, 20, 30}, 0.25f), c.colour) << c.name;
         EXPECT_TRUE(table.usedNames().contains("value")) << c.name;

@@ -52,7 +52,9 @@ TEST(GamePath, WhatAPathNames)
         EXPECT_EQ(gamePath::classify(io, path), kind);
         EXPECT_EQ(gamePath::isUsable(io, path), kind != Kind::None);
         // Every look-up goes through the Io, and whatever it opened it closed.
-        if (!path.empty()) EXPECT_EQ(io.touched.front(), path);
+        if (!path.empty()) {
+            EXPECT_EQ(io.touched.front(), path);
+        }
         EXPECT_EQ(io.openFolders, 0);
     }
 }

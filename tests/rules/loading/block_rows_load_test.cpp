@@ -131,7 +131,9 @@ TEST(BlockRowsLoad, TheSampleProjectLoadsWithoutAWarning)
     for (const rows::KindInfo& kind : rows::allKinds()) {
         if (kind.group != rows::Group::Style) continue;
         const bool ours = kind.slot >= static_cast<uint8_t>(rows::StyleSlot::PanelPlace) || kind.name == "AiScoring";
-        if (ours) EXPECT_GT(record.lists[kind.slot].count, 0u) << kind.name;
+        if (ours) {
+            EXPECT_GT(record.lists[kind.slot].count, 0u) << kind.name;
+        }
     }
     EXPECT_EQ(lookupRows<rows::CampaignRow>(loaded).size(), 1u);
     EXPECT_EQ(lookupRows<rows::AiProfileRow>(loaded).size(), 1u);

@@ -26,7 +26,9 @@ TEST(StyleRuleSeeds, EachKindsSeedStoresRowsOfItsKind)
 {
     testing::TempDir folder;
     for (const fixtures::SeedEntry& entry : fixtures::seedWriters())
-        if (entry.target == "rules_load") ASSERT_TRUE(entry.write(folder.path()));
+        if (entry.target == "rules_load") {
+            ASSERT_TRUE(entry.write(folder.path()));
+        }
     const std::pair<const char*, std::string_view> seeds[] = {
         {"kind_UiSounds.qms", "UiSounds"},     {"kind_UiAssets.qms", "UiAssets"},
         {"kind_UiEffects.qms", "UiEffects"},   {"kind_PanelPlace.qms", "PanelPlace"},

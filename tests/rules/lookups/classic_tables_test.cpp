@@ -224,7 +224,9 @@ TEST(ClassicTables, HoldEveryQuotedHeroAttackRow)
     // Of the rows of one weapon, the hero's own come before the row of any hero.
     for (size_t i = 0; i < table.size(); ++i)
         for (size_t k = i + 1; k < table.size(); ++k)
-            if (table[i].weapon.id == table[k].weapon.id) EXPECT_NE(table[i].hero.id, 0u) << i << " " << k;
+            if (table[i].weapon.id == table[k].weapon.id) {
+                EXPECT_NE(table[i].hero.id, 0u) << i << " " << k;
+            }
 }
 
 TEST(ClassicTables, TimeTheMonstersWhoseTimingsAreKnown)
@@ -316,7 +318,9 @@ TEST(ClassicTables, HoldEveryQuotedWeaponClass)
         EXPECT_EQ(found->recharge, row.recharge) << row.number;
         EXPECT_EQ(found->rollsToHit, row.rolls) << row.number;
         EXPECT_EQ(found->effect.has_value(), row.effect >= 0) << row.number;
-        if (row.effect >= 0 && found->effect) EXPECT_EQ(*found->effect, row.effect) << row.number;
+        if (row.effect >= 0 && found->effect) {
+            EXPECT_EQ(*found->effect, row.effect) << row.number;
+        }
         EXPECT_EQ(found->ignitesSoaked, row.ignites) << row.number;
         EXPECT_EQ(found->kind, row.kind) << row.number;
         EXPECT_TRUE(found->effects.empty()) << row.number;

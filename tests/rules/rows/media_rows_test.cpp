@@ -141,7 +141,9 @@ TEST(MediaRows, LevelMusicCandidateTable)
         const rows::MusicCandidates found = rows::levelMusicRow(c.rows, c.level);
         ASSERT_EQ(found.count, c.track ? 2u : 1u) << c.level;
         EXPECT_EQ(found.names[0], c.level);
-        if (c.track) EXPECT_EQ(found.names[1], *c.track) << c.level;
+        if (c.track) {
+            EXPECT_EQ(found.names[1], *c.track) << c.level;
+        }
     }
 }
 

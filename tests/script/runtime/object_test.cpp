@@ -59,7 +59,9 @@ TEST(ObjectVariables, APreparedListActsAsOnePutPerEntry)
             const VarSlot* slot = object->varById(*names::find(name));
             ASSERT_NE(slot, nullptr) << name;
             EXPECT_EQ(slot->kind, earlier ? TypeKind::Float : TypeKind::Int) << name;
-            if (!earlier) EXPECT_EQ(object->variables.entries()[position++].id, *names::find(name));
+            if (!earlier) {
+                EXPECT_EQ(object->variables.entries()[position++].id, *names::find(name));
+            }
         }
         EXPECT_EQ(object->varById(*names::find("after"))->value.asInt(), -1);
         EXPECT_EQ(object->variables.entries()[position].id, *names::find("after"));
