@@ -163,7 +163,9 @@ TEST_F(ProjectEnvStart, APackageForANewerEngineIsRefusedAfterItsSourcesWarn)
         for (const std::string& line : lines)
             if (line.starts_with("warning: ")) warnings.push_back(line);
         ASSERT_EQ(warnings.size(), c.loaded ? 1u : 0u) << c.path << "\n" << capture.text();
-        if (c.loaded) EXPECT_TRUE(warnings[0].starts_with("warning: rules broken.qms:1: ")) << warnings[0];
+        if (c.loaded) {
+            EXPECT_TRUE(warnings[0].starts_with("warning: rules broken.qms:1: ")) << warnings[0];
+        }
     }
 }
 
