@@ -100,6 +100,23 @@ LoadScene& scene()
     return made;
 }
 
+// Loads the scene's level over and over as the benchmark's rounds; the
+// seconds of one load, or -1 (the benchmark skipped) when it did not load.
+double secondsPerLoad(benchmark::State& state, LoadScene& s)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        auto loaded = level::loadContents(s.sources(), *s.world);
+        if (!loaded) {
+            state.SkipWithError("the level did not load");
+            return -1;
+        }
+        benchmark::DoNotOptimize(loaded->get());
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / static_cast<double>(state.iterations());
+}
+
 void BM_LoadContentsOfALevel(benchmark::State& state)
 {
     LoadScene& s = scene();
@@ -117,17 +134,8 @@ void BM_LoadContentsOfALevel(benchmark::State& state)
             benchmark::DoNotOptimize(set.ok());
         },
         200);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        auto loaded = level::loadContents(s.sources(), *s.world);
-        if (!loaded) {
-            state.SkipWithError("the level did not load");
-            return;
-        }
-        benchmark::DoNotOptimize(loaded->get());
-    }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    const double perLoad = spent.count() / static_cast<double>(state.iterations());
+    const double perLoad = secondsPerLoad(state, s);
+    if (perLoad < 0) return;
     state.counters["background_alone_ms"] = reference * 1e3;
     state.counters["ratio_to_background"] = perLoad / reference;
 }
@@ -152,17 +160,8 @@ void BM_LoadContentsOfALevelAtThePictureLimits(benchmark::State& state)
             benchmark::DoNotOptimize(image.ok() && depths.ok());
         },
         3);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        auto loaded = level::loadContents(s.sources(), *s.world);
-        if (!loaded) {
-            state.SkipWithError("the level did not load");
-            return;
-        }
-        benchmark::DoNotOptimize(loaded->get());
-    }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    const double perLoad = spent.count() / static_cast<double>(state.iterations());
+    const double perLoad = secondsPerLoad(state, s);
+    if (perLoad < 0) return;
     state.counters["pictures_alone_ms"] = reference * 1e3;
     state.counters["ratio_to_pictures"] = perLoad / reference;
 }
