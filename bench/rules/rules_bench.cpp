@@ -31,6 +31,12 @@ std::atomic<uint64_t> g_allocations{0};
 
 } // namespace
 
+// g++ 12 at -O3 inlines these deletes into code whose new it takes for its own,
+// and then warns that free() releases what operator new allocated.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -39,6 +45,9 @@ void* operator new(size_t size)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
