@@ -171,7 +171,7 @@ void readTriangles16(RecordList<std::array<uint32_t, 3>>& list, const uint8_t* f
                      PartReferences& references)
 {
     list.resize(count);
-    uint32_t* out = list.data()->data();
+    uint8_t* out = reinterpret_cast<uint8_t*>(list.data());
     const size_t corners = 3 * count;
     size_t k = 0;
     uint32_t largest = 0;
@@ -182,16 +182,17 @@ void readTriangles16(RecordList<std::array<uint32_t, 3>>& list, const uint8_t* f
     for (; k + 8 <= corners; k += 8) {
         const __m128i words = load16(from + 2 * k);
         most = _mm_max_epi16(most, _mm_xor_si128(words, bias));
-        store16(out + k, _mm_unpacklo_epi16(words, zero));
-        store16(out + k + 4, _mm_unpackhi_epi16(words, zero));
+        store16(out + 4 * k, _mm_unpacklo_epi16(words, zero));
+        store16(out + 4 * k + 16, _mm_unpackhi_epi16(words, zero));
     }
     std::array<uint16_t, 8> lanes;
     store16(lanes.data(), _mm_xor_si128(most, bias));
     for (const uint16_t lane : lanes) largest = std::max<uint32_t>(largest, lane);
 #endif
     for (; k < corners; ++k) {
-        out[k] = readU16(from + 2 * k);
-        largest = std::max(largest, out[k]);
+        const uint32_t corner = readU16(from + 2 * k);
+        std::memcpy(out + 4 * k, &corner, 4);
+        largest = std::max(largest, corner);
     }
     references.verticesNeeded = count == 0 ? 0 : uint64_t{largest} + 1;
 }
@@ -200,9 +201,8 @@ void readTriangles32(RecordList<std::array<uint32_t, 3>>& list, const uint8_t* f
                      PartReferences& references)
 {
     copyRecords(list, from, count);
-    const uint32_t* corners = list.data()->data();
     uint32_t largest = 0;
-    for (size_t k = 0; k < 3 * count; ++k) largest = std::max(largest, corners[k]);
+    for (size_t k = 0; k < 3 * count; ++k) largest = std::max(largest, readU32(from + 4 * k));
     references.verticesNeeded = count == 0 ? 0 : uint64_t{largest} + 1;
 }
 

@@ -225,6 +225,28 @@ TEST(ModelMesh, LongListsAreReadWhole)
     }
 }
 
+TEST(ModelMesh, EmptyListsAreReadAsEmpty)
+{
+    const auto mesh = MeshWriter()
+                          .part()
+                          .vertices({})
+                          .influences({})
+                          .weights({})
+                          .triangles16({})
+                          .part()
+                          .triangles32({})
+                          .take();
+    auto model = model::parseMesh(mesh);
+    ASSERT_TRUE(model.ok()) << errorName(model.error());
+    ASSERT_EQ(model->parts.size(), 2u);
+    for (const ModelPart& part : model->parts) {
+        EXPECT_TRUE(part.vertices.empty());
+        EXPECT_TRUE(part.influences.empty());
+        EXPECT_TRUE(part.weights.empty());
+        EXPECT_TRUE(part.triangles.empty());
+    }
+}
+
 // A bad reference anywhere in a long list is found, in the bulk part of the
 // loops as well as in their remainder.
 TEST(ModelMesh, BadReferencesAnywhereInLongListsAreRefused)
