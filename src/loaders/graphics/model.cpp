@@ -12,6 +12,12 @@
 #include <emmintrin.h>
 #endif
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#define QM_MODEL_AVX2 1
+#define QM_MODEL_AVX2_TARGET __attribute__((target("avx2")))
+#endif
+
 namespace qm::model {
 namespace {
 
@@ -94,6 +100,89 @@ uint32_t largestBiased32(__m128i lanes)
 }
 #endif
 
+#if defined(QM_MODEL_AVX2)
+// The bulk of the longest lists with 256-bit steps, for processors that have
+// AVX2 (picked once at run time): each kernel does a leading whole number of
+// its blocks, says how many records that was, and leaves the rest to the
+// 128-bit loop. Unsigned maxima are single instructions here.
+bool hasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+bool useAvx2()
+{
+    static const bool avx2 = hasAvx2();
+    return avx2;
+}
+
+QM_MODEL_AVX2_TARGET uint32_t largestLane32(__m256i lanes)
+{
+    std::array<uint32_t, 8> values;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(values.data()), lanes);
+    return *std::max_element(values.begin(), values.end());
+}
+
+QM_MODEL_AVX2_TARGET size_t influencesAvx2(const uint8_t* from, uint8_t* out, size_t count, uint32_t& largest,
+                                           bool& reversed)
+{
+    const __m256i firstLanes = _mm256_setr_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
+    __m256i most = _mm256_setzero_si256();
+    __m256i backwards = _mm256_setzero_si256();
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m256i ranges = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8 * k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * k), ranges);
+        // A range runs backwards when its first is above its end, moved down beside it.
+        const __m256i ends = _mm256_srli_epi64(ranges, 32);
+        const __m256i inOrder = _mm256_cmpeq_epi32(_mm256_max_epu32(ranges, ends), ends);
+        backwards = _mm256_or_si256(backwards, _mm256_andnot_si256(inOrder, firstLanes));
+        most = _mm256_max_epu32(most, ranges);
+    }
+    largest = largestLane32(most);
+    reversed = _mm256_movemask_epi8(backwards) != 0;
+    return k;
+}
+
+QM_MODEL_AVX2_TARGET size_t weightsAvx2(const uint8_t* from, uint8_t* out, size_t count, uint32_t& largest)
+{
+    const __m256i jointLanes = _mm256_setr_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
+    const __m256 scale = _mm256_setr_ps(0.0f, 0.01f, 0.0f, 0.01f, 0.0f, 0.01f, 0.0f, 0.01f);
+    __m256i most = _mm256_setzero_si256();
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m256i records = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8 * k));
+        const __m256i joints = _mm256_and_si256(records, jointLanes);
+        const __m256 fractions =
+            _mm256_mul_ps(_mm256_castsi256_ps(_mm256_andnot_si256(jointLanes, records)), scale);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * k),
+                            _mm256_or_si256(joints, _mm256_castps_si256(fractions)));
+        most = _mm256_max_epu32(most, joints);
+    }
+    largest = largestLane32(most);
+    return k;
+}
+
+QM_MODEL_AVX2_TARGET size_t cornersAvx2(const uint8_t* from, uint8_t* out, size_t corners, uint32_t& largest)
+{
+    __m256i most = _mm256_setzero_si256();
+    size_t k = 0;
+    for (; k + 16 <= corners; k += 16) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 2 * k));
+        most = _mm256_max_epu16(most, words);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * k),
+                            _mm256_cvtepu16_epi32(_mm256_castsi256_si128(words)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * k + 32),
+                            _mm256_cvtepu16_epi32(_mm256_extracti128_si256(words, 1)));
+    }
+    std::array<uint16_t, 16> lanes;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes.data()), most);
+    largest = *std::max_element(lanes.begin(), lanes.end());
+    return k;
+}
+#endif
+
 // Vertex records: five words, then two bytes the engine does not use.
 void readVertices(RecordList<std::array<uint32_t, 5>>& list, const uint8_t* from, size_t count)
 {
@@ -132,6 +221,9 @@ void readInfluences(RecordList<ModelInfluence>& list, const uint8_t* from, size_
     size_t k = 0;
     uint32_t largest = 0;
     bool reversed = false;
+#if defined(QM_MODEL_AVX2)
+    if (useAvx2()) k = influencesAvx2(from, out, count, largest, reversed);
+#endif
 #if defined(__SSE2__)
     // Four running maxima, so that no step waits on the one before.
     const __m128i none = biased32(_mm_setzero_si128());
@@ -150,8 +242,9 @@ void readInfluences(RecordList<ModelInfluence>& list, const uint8_t* from, size_
     for (; k + 8 <= count; k += 8)
         for (size_t lane = 0; lane < 4; ++lane) step(k + 2 * lane, most[lane]);
     for (; k + 2 <= count; k += 2) step(k, most[0]);
-    largest = largestBiased32(maxBiased32(maxBiased32(most[0], most[1]), maxBiased32(most[2], most[3])));
-    reversed = _mm_movemask_epi8(backwards) != 0;
+    const __m128i most01 = maxBiased32(most[0], most[1]);
+    largest = std::max(largest, largestBiased32(maxBiased32(most01, maxBiased32(most[2], most[3]))));
+    reversed |= _mm_movemask_epi8(backwards) != 0;
 #endif
     for (; k < count; ++k) {
         ModelInfluence range;
@@ -175,6 +268,9 @@ void readTriangles16(RecordList<std::array<uint32_t, 3>>& list, const uint8_t* f
     const size_t corners = 3 * count;
     size_t k = 0;
     uint32_t largest = 0;
+#if defined(QM_MODEL_AVX2)
+    if (useAvx2()) k = cornersAvx2(from, out, corners, largest);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i bias = _mm_set1_epi16(INT16_MIN);
@@ -213,6 +309,9 @@ void readWeights(RecordList<ModelWeight>& list, const uint8_t* from, size_t coun
     uint8_t* out = reinterpret_cast<uint8_t*>(list.data());
     size_t k = 0;
     uint32_t largest = 0;
+#if defined(QM_MODEL_AVX2)
+    if (useAvx2()) k = weightsAvx2(from, out, count, largest);
+#endif
 #if defined(__SSE2__)
     // Two records a step; the joint lanes are masked out of the product, so
     // their bits never pass through the float unit.
@@ -231,7 +330,8 @@ void readWeights(RecordList<ModelWeight>& list, const uint8_t* from, size_t coun
     for (; k + 8 <= count; k += 8)
         for (size_t lane = 0; lane < 4; ++lane) step(k + 2 * lane, most[lane]);
     for (; k + 2 <= count; k += 2) step(k, most[0]);
-    largest = largestBiased32(maxBiased32(maxBiased32(most[0], most[1]), maxBiased32(most[2], most[3])));
+    const __m128i most01 = maxBiased32(most[0], most[1]);
+    largest = std::max(largest, largestBiased32(maxBiased32(most01, maxBiased32(most[2], most[3]))));
 #endif
     for (; k < count; ++k) {
         ModelWeight weight;
