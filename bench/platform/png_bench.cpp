@@ -1,9 +1,13 @@
 // png::write of one 640 × 480 frame beside a plain copy of the same bytes,
-// the lower bound for anything that has to touch every pixel.
+// the lower bound for anything that has to touch every pixel (x_memcpy), and
+// beside zlib at its default level compressing the frame's unfiltered rows,
+// what a plain PNG writer spends (x_zlib_default, with its zlib_default_bytes).
 #include "platform/png.h"
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -58,6 +62,38 @@ double memcpySeconds()
     return seconds;
 }
 
+// The best of several rounds of zlib's default level over the frame's rows,
+// each behind filter byte 0, and the size of its stream.
+struct ZlibReference {
+    double seconds = 0;
+    size_t bytes = 0;
+};
+
+ZlibReference zlibDefaultLevel()
+{
+    const std::vector<uint8_t>& pixels = frame();
+    const size_t rowBytes = size_t{kWidth} * 4;
+    std::vector<uint8_t> rows;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        rows.push_back(0);
+        rows.insert(rows.end(), pixels.begin() + static_cast<ptrdiff_t>(y * rowBytes),
+                    pixels.begin() + static_cast<ptrdiff_t>((y + 1) * rowBytes));
+    }
+    std::vector<uint8_t> out(compressBound(rows.size()));
+    ZlibReference best;
+    for (int round = 0; round < 5; ++round) {
+        uLongf size = out.size();
+        const auto start = std::chrono::steady_clock::now();
+        const int rc = compress2(out.data(), &size, rows.data(), rows.size(), Z_DEFAULT_COMPRESSION);
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        benchmark::DoNotOptimize(out.data());
+        if (rc != Z_OK) return {};
+        if (round == 0 || spent.count() < best.seconds) best.seconds = spent.count();
+        best.bytes = size;
+    }
+    return best;
+}
+
 void BM_MemcpyFrame(benchmark::State& state)
 {
     const std::vector<uint8_t>& source = frame();
@@ -89,8 +125,13 @@ void BM_PngWriteFrame(benchmark::State& state)
         benchmark::DoNotOptimize(sink.bytes().data());
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const ZlibReference zlib = zlibDefaultLevel();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pixels.size()));
     state.counters["file_bytes"] = static_cast<double>(fileSize);
+    state.counters["zlib_default_bytes"] = static_cast<double>(zlib.bytes);
+    if (state.iterations() > 0 && zlib.seconds > 0.0) {
+        state.counters["x_zlib_default"] = spent.count() / static_cast<double>(state.iterations()) / zlib.seconds;
+    }
     if (state.iterations() > 0 && reference > 0.0) {
         state.counters["x_memcpy"] = spent.count() / static_cast<double>(state.iterations()) / reference;
     }

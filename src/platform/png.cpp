@@ -2,36 +2,35 @@
 
 #include "platform/checked.h"
 #include "platform/files.h"
+#include "platform/png_deflate.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qm::png {
 namespace {
 
 constexpr std::array<uint8_t, 8> kSignature = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr uint32_t kMaxSide = 0x7FFFFFFF;      // the format's limit for width, height and chunk length
-constexpr size_t kBufferSize = 65536;          // the compressed buffer's start and the compressor's output block
-constexpr size_t kMaxFeed = size_t{1} << 30;   // deflate counts its input in 32-bit units
-
-constexpr std::array<uint32_t, 256> makeCrcTable()
-{
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-
-constexpr std::array<uint32_t, 256> kCrcTable = makeCrcTable();
+constexpr size_t kMaxFeed = size_t{1} << 30;   // zlib counts its input in 32-bit units
+constexpr size_t kPixelBytes = 4;
 
 uint32_t crcUpdate(uint32_t crc, std::span<const uint8_t> bytes)
 {
-    for (const uint8_t b : bytes) crc = kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    while (!bytes.empty()) {
+        const size_t piece = std::min(bytes.size(), kMaxFeed);
+        crc = static_cast<uint32_t>(crc32(crc, bytes.data(), static_cast<uInt>(piece)));
+        bytes = bytes.subspan(piece);
+    }
     return crc;
 }
 
@@ -43,82 +42,95 @@ void putU32(uint8_t* out, uint32_t v)
     out[3] = static_cast<uint8_t>(v);
 }
 
-// The deflate stream and the compressed bytes it has produced so far.
-class Compressor {
-public:
-    Compressor() = default;
-    Compressor(const Compressor&) = delete;
-    Compressor& operator=(const Compressor&) = delete;
-    ~Compressor()
-    {
-        if (started_) deflateEnd(&stream_);
-    }
+// The row filters this writer uses: the raw bytes, the difference from the
+// pixel to the left and from the pixel above.
+enum Filter : uint8_t { kNone = 0, kSub = 1, kUp = 2 };
 
-    Status start()
-    {
-        QM_TRY(catchOutOfMemory([&] {
-            block_.resize(kBufferSize);
-            compressed_.reserve(kBufferSize);
-            return success();
-        }));
-        // Level 6 with a 32 KiB window and a zlib wrapper: the stream opens with
-        // 0x78 0x9C and closes with the Adler-32 of the uncompressed rows.
-        const int rc = deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-        if (rc == Z_MEM_ERROR) return Error::OutOfMemory;
-        if (rc != Z_OK) return Error::BadData;
-        started_ = true;
-        return success();
-    }
+// A residual's distance from zero read as a signed byte: the usual measure
+// of how well a filtered row will compress.
+uint32_t residualSize(uint8_t residual) { return std::min<uint32_t>(residual, uint8_t(-residual)); }
 
-    Status feed(std::span<const uint8_t> bytes)
-    {
-        while (!bytes.empty()) {
-            const size_t piece = std::min(bytes.size(), kMaxFeed);
-            stream_.next_in = const_cast<Bytef*>(bytes.data());
-            stream_.avail_in = static_cast<uInt>(piece);
-            while (stream_.avail_in > 0) QM_TRY(step(Z_NO_FLUSH));
-            bytes = bytes.subspan(piece);
-        }
-        return success();
-    }
-
-    Status finish()
-    {
-        stream_.next_in = nullptr;
-        stream_.avail_in = 0;
-        for (;;) {
-            QM_TRY_ASSIGN(const bool ended, step(Z_FINISH));
-            if (ended) return success();
-        }
-    }
-
-    std::span<const uint8_t> compressed() const { return compressed_; }
-
-private:
-    // Runs deflate once into the output block and moves what it produced to
-    // the compressed buffer; true when the stream is complete. With a whole
-    // free block deflate always progresses, so a stall is a fault.
-    Result<bool> step(int flush)
-    {
-        stream_.next_out = block_.data();
-        stream_.avail_out = static_cast<uInt>(block_.size());
-        const int rc = deflate(&stream_, flush);
-        if (rc != Z_OK && rc != Z_STREAM_END) return Error::BadData;
-        const size_t produced = block_.size() - stream_.avail_out;
-        // The IDAT chunk declares its length in 31 bits.
-        if (compressed_.size() + produced > kMaxSide) return Error::Overflow;
-        QM_TRY(catchOutOfMemory([&] {
-            compressed_.insert(compressed_.end(), block_.data(), block_.data() + produced);
-            return success();
-        }));
-        return rc == Z_STREAM_END;
-    }
-
-    z_stream stream_{};
-    bool started_ = false;
-    std::vector<uint8_t> block_;
-    std::vector<uint8_t> compressed_;
+struct Costs {
+    uint64_t none = 0;
+    uint64_t sub = 0;
+    uint64_t up = 0;
 };
+
+#if defined(__SSE2__)
+inline __m128i load16(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+inline void store16(uint8_t* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
+
+// The sum of sixteen residual magnitudes, in the two 64-bit halves.
+inline __m128i magnitudes(__m128i residuals)
+{
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_sad_epu8(_mm_min_epu8(residuals, _mm_sub_epi8(zero, residuals)), zero);
+}
+
+inline uint64_t total(__m128i sums)
+{
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+           static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+}
+#endif
+
+// The cost of every filter for one row, in one pass; `above` is null for the first row.
+Costs rowCosts(const uint8_t* row, const uint8_t* above, size_t size)
+{
+    Costs costs;
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (size >= 16) {
+        __m128i none = _mm_setzero_si128();
+        __m128i sub = none;
+        __m128i up = none;
+        for (; i + 16 <= size; i += 16) {
+            const __m128i current = load16(row + i);
+            const __m128i left = i == 0 ? _mm_slli_si128(current, 4) : load16(row + i - kPixelBytes);
+            none = _mm_add_epi64(none, magnitudes(current));
+            sub = _mm_add_epi64(sub, magnitudes(_mm_sub_epi8(current, left)));
+            if (above) up = _mm_add_epi64(up, magnitudes(_mm_sub_epi8(current, load16(above + i))));
+        }
+        costs = {total(none), total(sub), total(up)};
+    }
+#endif
+    for (; i < size; ++i) {
+        const uint8_t left = i >= kPixelBytes ? row[i - kPixelBytes] : 0;
+        costs.none += residualSize(row[i]);
+        costs.sub += residualSize(static_cast<uint8_t>(row[i] - left));
+        if (above) costs.up += residualSize(static_cast<uint8_t>(row[i] - above[i]));
+    }
+    return costs;
+}
+
+// The filter byte and the filtered row at `out`.
+void filterRow(uint8_t* out, const uint8_t* row, const uint8_t* above, size_t size)
+{
+    const Costs costs = rowCosts(row, above, size);
+    Filter filter = kNone;
+    uint64_t best = costs.none;
+    if (costs.sub < best) {
+        filter = kSub;
+        best = costs.sub;
+    }
+    if (above && costs.up < best) filter = kUp;
+    out[0] = filter;
+    ++out;
+    if (filter == kNone) {
+        std::memcpy(out, row, size);
+        return;
+    }
+    const uint8_t* reference = filter == kUp ? above : row - kPixelBytes;
+    size_t i = 0;
+    if (filter == kSub) {
+        for (; i < std::min(size, kPixelBytes); ++i) out[i] = row[i];
+    }
+#if defined(__SSE2__)
+    for (; i + 16 <= size; i += 16) store16(out + i, _mm_sub_epi8(load16(row + i), load16(reference + i)));
+#endif
+    for (; i < size; ++i) out[i] = static_cast<uint8_t>(row[i] - reference[i]);
+}
 
 } // namespace
 
@@ -128,8 +140,7 @@ Status writeChunk(ByteSink& sink, const char (&type)[5], std::span<const uint8_t
     std::array<uint8_t, 8> head{};
     putU32(head.data(), static_cast<uint32_t>(data.size()));
     for (size_t i = 0; i < 4; ++i) head[4 + i] = static_cast<uint8_t>(type[i]);
-    uint32_t crc = crcUpdate(0xFFFFFFFFu, std::span(head).subspan(4));
-    crc = crcUpdate(crc, data) ^ 0xFFFFFFFFu;
+    const uint32_t crc = crcUpdate(crcUpdate(0, std::span(head).subspan(4)), data);
     std::array<uint8_t, 4> tail{};
     putU32(tail.data(), crc);
 
@@ -150,14 +161,18 @@ Status write(ByteSink& sink, const Image& image)
 
     // Everything that can fail for want of memory happens before the first byte
     // reaches the sink.
-    Compressor compressor;
-    QM_TRY(compressor.start());
-    static constexpr std::array<uint8_t, 1> kNoFilter = {0};
+    const auto filteredBytes = checked::mul<size_t>(*rowBytes + 1, image.height);
+    if (!filteredBytes) return Error::Overflow;
+    std::unique_ptr<uint8_t[]> filtered(new (std::nothrow) uint8_t[*filteredBytes]);
+    if (!filtered) return Error::OutOfMemory;
     for (uint32_t y = 0; y < image.height; ++y) {
-        QM_TRY(compressor.feed(kNoFilter));
-        QM_TRY(compressor.feed(image.pixels.subspan(static_cast<size_t>(y) * *rowBytes, *rowBytes)));
+        const uint8_t* row = image.pixels.data() + static_cast<size_t>(y) * *rowBytes;
+        filterRow(filtered.get() + static_cast<size_t>(y) * (*rowBytes + 1), row, y == 0 ? nullptr : row - *rowBytes,
+                  *rowBytes);
     }
-    QM_TRY(compressor.finish());
+    QM_TRY_ASSIGN(const Compressed compressed, compressRows({filtered.get(), *filteredBytes}));
+    filtered.reset();
+    if (compressed.size > kMaxSide) return Error::Overflow;
 
     std::array<uint8_t, 13> header{};
     putU32(header.data(), image.width);
@@ -165,12 +180,12 @@ Status write(ByteSink& sink, const Image& image)
     header[8] = 8;   // bits per channel
     header[9] = 6;   // colour type RGBA
     header[10] = 0;  // deflate
-    header[11] = 0;  // adaptive filtering (every row uses filter 0)
+    header[11] = 0;  // adaptive filtering: each row names its own filter
     header[12] = 0;  // not interlaced
 
     QM_TRY(sink.write(kSignature));
     QM_TRY(writeChunk(sink, "IHDR", header));
-    QM_TRY(writeChunk(sink, "IDAT", compressor.compressed()));
+    QM_TRY(writeChunk(sink, "IDAT", compressed.span()));
     return writeChunk(sink, "IEND", {});
 }
 

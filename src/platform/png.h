@@ -25,7 +25,8 @@ struct Image {
 Status writeChunk(ByteSink& sink, const char (&type)[5], std::span<const uint8_t> data);
 
 // The whole file: signature, IHDR, one IDAT holding the zlib stream of every
-// row behind a filter byte 0, IEND. The sink's error is passed up at once.
+// row behind its filter byte (none, the pixel to the left or the pixel above:
+// whichever leaves the row the smallest residuals), IEND. The sink's error is passed up at once.
 // Fails before writing anything with BadData for an empty picture, Overflow for
 // a side beyond 2^31 - 1 or a size that does not fit, Truncated when the pixels
 // are fewer than the sides declare, OutOfMemory when the encoder cannot allocate.

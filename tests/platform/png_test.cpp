@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -85,6 +86,79 @@ std::vector<uint8_t> inflateIdat(const Chunk& idat, size_t expectedSize)
     return out;
 }
 
+// The rows of an inflated IDAT turned back into pixels by the five PNG
+// filters; empty when a row names a filter that does not exist.
+std::vector<uint8_t> unfilterRows(const std::vector<uint8_t>& rows, uint32_t width, uint32_t height)
+{
+    const size_t rowBytes = size_t{width} * 4;
+    if (rows.size() != (rowBytes + 1) * height) return {};
+    std::vector<uint8_t> pixels(rowBytes * height);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t filter = rows[y * (rowBytes + 1)];
+        const uint8_t* in = &rows[y * (rowBytes + 1) + 1];
+        uint8_t* out = &pixels[y * rowBytes];
+        const uint8_t* above = y > 0 ? out - rowBytes : nullptr;
+        for (size_t i = 0; i < rowBytes; ++i) {
+            const int a = i >= 4 ? out[i - 4] : 0;
+            const int b = above ? above[i] : 0;
+            const int c = above && i >= 4 ? above[i - 4] : 0;
+            int predicted = 0;
+            switch (filter) {
+            case 0: predicted = 0; break;
+            case 1: predicted = a; break;
+            case 2: predicted = b; break;
+            case 3: predicted = (a + b) / 2; break;
+            case 4: {
+                const int p = a + b - c;
+                const int pa = std::abs(p - a);
+                const int pb = std::abs(p - b);
+                const int pc = std::abs(p - c);
+                predicted = pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+                break;
+            }
+            default: return {};
+            }
+            out[i] = static_cast<uint8_t>(in[i] + predicted);
+        }
+    }
+    return pixels;
+}
+
+// A zlib stream's two header bytes: deflate with a window of at most 32 KiB,
+// no preset dictionary, and the check that makes them a multiple of 31.
+bool isZlibHeader(uint8_t cmf, uint8_t flg)
+{
+    return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (flg & 0x20) == 0 && (cmf * 256 + flg) % 31 == 0;
+}
+
+// Decodes the file with stb_image and takes its IDAT apart: every chunk's
+// CRC, the zlib stream (inflated by zlib, which checks its Adler-32) and the
+// filtered rows must give back exactly `pixels`.
+void expectFaithfulFile(const std::vector<uint8_t>& file, const std::vector<uint8_t>& pixels, uint32_t width,
+                        uint32_t height)
+{
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    uint8_t* decoded = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &channels, 4);
+    ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
+    EXPECT_EQ(w, static_cast<int>(width));
+    EXPECT_EQ(h, static_cast<int>(height));
+    EXPECT_EQ(channels, 4);
+    EXPECT_EQ(std::memcmp(decoded, pixels.data(), pixels.size()), 0);
+    stbi_image_free(decoded);
+
+    const std::vector<Chunk> chunks = readChunks(file);
+    ASSERT_EQ(chunks.size(), 3u);
+    for (const Chunk& chunk : chunks) EXPECT_EQ(chunk.storedCrc, referenceCrc(chunk)) << chunk.type;
+    ASSERT_GE(chunks[1].data.size(), 2u);
+    EXPECT_TRUE(isZlibHeader(chunks[1].data[0], chunks[1].data[1]));
+    const size_t rowsSize = (size_t{width} * 4 + 1) * height;
+    const std::vector<uint8_t> rows = inflateIdat(chunks[1], rowsSize);
+    ASSERT_EQ(rows.size(), rowsSize);
+    EXPECT_EQ(unfilterRows(rows, width, height), pixels);
+}
+
 struct Size {
     uint32_t width;
     uint32_t height;
@@ -92,37 +166,13 @@ struct Size {
 
 class PngSizes : public ::testing::TestWithParam<Size> {};
 
-TEST_P(PngSizes, DecodesBackToTheSamePixelsWithUnfilteredRows)
+TEST_P(PngSizes, DecodesBackToTheSamePixelsThroughEveryRowFilter)
 {
     const Size size = GetParam();
     const std::vector<uint8_t> pixels = patternPixels(size.width, size.height);
     const auto file = png::encode({pixels, size.width, size.height});
     ASSERT_TRUE(file.ok()) << errorName(file.error());
-
-    int w = 0;
-    int h = 0;
-    int channels = 0;
-    uint8_t* decoded = stbi_load_from_memory(file->data(), static_cast<int>(file->size()), &w, &h, &channels, 4);
-    ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
-    EXPECT_EQ(w, static_cast<int>(size.width));
-    EXPECT_EQ(h, static_cast<int>(size.height));
-    EXPECT_EQ(channels, 4);
-    EXPECT_EQ(std::memcmp(decoded, pixels.data(), pixels.size()), 0);
-    stbi_image_free(decoded);
-
-    const std::vector<Chunk> chunks = readChunks(*file);
-    ASSERT_EQ(chunks.size(), 3u);
-    const size_t rowBytes = size_t{size.width} * 4;
-    std::vector<uint8_t> rows;
-    for (uint32_t y = 0; y < size.height; ++y) {
-        rows.push_back(0);
-        rows.insert(rows.end(), pixels.begin() + static_cast<ptrdiff_t>(y * rowBytes),
-                    pixels.begin() + static_cast<ptrdiff_t>((y + 1) * rowBytes));
-    }
-    ASSERT_GE(chunks[1].data.size(), 2u);
-    EXPECT_EQ(chunks[1].data[0], 0x78);
-    EXPECT_EQ(chunks[1].data[1], 0x9C);
-    EXPECT_EQ(inflateIdat(chunks[1], rows.size()), rows);
+    expectFaithfulFile(*file, pixels, size.width, size.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Png, PngSizes,
@@ -130,6 +180,55 @@ INSTANTIATE_TEST_SUITE_P(Png, PngSizes,
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
+
+// Frames of the kinds a capture meets, each through the whole check: one
+// colour, noise that does not compress, a single pixel, one long row, and
+// transparency that varies beside opaque runs.
+TEST(Png, FramesOfEveryKindDecodeToTheirPixels)
+{
+    struct Frame {
+        const char* what;
+        uint32_t width;
+        uint32_t height;
+        std::vector<uint8_t> pixels;
+    };
+    const auto make = [](uint32_t width, uint32_t height, auto pixelAt) {
+        std::vector<uint8_t> pixels(size_t{width} * height * 4);
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) pixelAt(x, y, &pixels[(size_t{y} * width + x) * 4]);
+        return pixels;
+    };
+    uint32_t state = 99;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<uint8_t>(state >> 24);
+    };
+    const std::vector<Frame> frames = {
+        {"flat", 640, 480, make(640, 480, [](uint32_t, uint32_t, uint8_t* p) {
+             p[0] = 30, p[1] = 60, p[2] = 90, p[3] = 255;
+         })},
+        {"noisy", 320, 200, make(320, 200, [&](uint32_t, uint32_t, uint8_t* p) {
+             p[0] = next(), p[1] = next(), p[2] = next(), p[3] = next();
+         })},
+        {"one pixel", 1, 1, {200, 100, 50, 25}},
+        {"one long row", 4096, 1, make(4096, 1, [](uint32_t x, uint32_t, uint8_t* p) {
+             p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(x >> 4), p[2] = x < 2048 ? 0 : 255, p[3] = 255;
+         })},
+        {"alpha", 300, 170, make(300, 170, [&](uint32_t x, uint32_t y, uint8_t* p) {
+             const bool sky = y < 60;
+             p[0] = sky ? 40 : static_cast<uint8_t>(x / 4 + (next() & 15));
+             p[1] = sky ? 60 : static_cast<uint8_t>(y / 2);
+             p[2] = static_cast<uint8_t>(sky ? 120 : (x ^ y) & 0x3F);
+             p[3] = sky ? 255 : static_cast<uint8_t>((x / 16) % 2 == 0 ? 0 : x + y);
+         })},
+    };
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.what);
+        const auto file = png::encode({frame.pixels, frame.width, frame.height});
+        ASSERT_TRUE(file.ok()) << errorName(file.error());
+        expectFaithfulFile(*file, frame.pixels, frame.width, frame.height);
+    }
+}
 
 TEST(Png, LayoutHasSignatureThenIhdrOneIdatAndIend)
 {

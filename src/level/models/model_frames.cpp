@@ -136,7 +136,7 @@ Result<CachedModel> blendPose(const CachedModel& cached, uint32_t frame, std::sp
     return catchOutOfMemory([&]() -> Result<CachedModel> {
         const uint32_t nodes = model.jointCount;
         const bool ownPose = pose.size() == nodes;
-        std::vector<std::array<uint32_t, 12>> matrices(nodes);
+        RecordList<std::array<uint32_t, 12>> matrices(nodes);
         for (uint32_t node = 0; node < nodes; ++node) {
             const NodeMatrix source = moved(ownPose ? pose[node] : nodeMatrix(model, frame, node), offset);
             const NodeMatrix target = nodeMatrix(model, targetFrame, node);

@@ -3,6 +3,7 @@
 #include "loaders/store/read_le.h"
 #include "platform/checked.h"
 
+#include <array>
 #include <cstring>
 
 namespace qm::bkg1 {
@@ -10,6 +11,7 @@ namespace {
 
 constexpr size_t kHeadSize = 20;
 constexpr size_t kTileRecord = 20;
+constexpr size_t kBandTiles = 64;  // tiles converted together, a picture row at a time
 
 struct Tile {
     uint32_t x, y, width, height, offset;
@@ -43,12 +45,29 @@ Result<RgbaImage> decode(std::span<const uint8_t> bytes)
     }
 
     QM_TRY_ASSIGN(RgbaImage image, RgbaImage::blank(width, height));
-    for (uint64_t k = 0; k < tileCount; ++k) {
-        const Tile tile = readTile(bytes.data() + kHeadSize + kTileRecord * k);
-        const uint8_t* in = bytes.data() + tile.offset;
-        for (uint32_t row = 0; row < tile.height; ++row) {
-            uint8_t* out = image.pixels.data() + (size_t{tile.y + row} * width + tile.x) * 4;
-            rgba::fromRgb565Words(in + size_t{row} * tile.width * 2, out, tile.width);
+    // Tiles in a row of the grid (one after another in the file, on the same
+    // rows) are converted a picture row at a time across all of them, so that
+    // each page of the picture is written whole while it is fresh, not a tile's
+    // width at a time as each tile comes. Within a picture row the tiles keep
+    // their file order, so where tiles overlap the later one still wins.
+    const uint8_t* records = bytes.data() + kHeadSize;
+    std::array<Tile, kBandTiles> band;
+    for (uint64_t k = 0; k < tileCount;) {
+        size_t bandSize = 0;
+        band[bandSize++] = readTile(records + kTileRecord * k++);
+        while (k < tileCount && bandSize < kBandTiles) {
+            const Tile next = readTile(records + kTileRecord * k);
+            if (next.y != band[0].y || next.height != band[0].height) break;
+            band[bandSize++] = next;
+            ++k;
+        }
+        for (uint32_t row = 0; row < band[0].height; ++row) {
+            uint8_t* out = image.pixels.data() + size_t{band[0].y + row} * width * 4;
+            for (size_t t = 0; t < bandSize; ++t) {
+                const Tile& tile = band[t];
+                const uint8_t* in = bytes.data() + tile.offset + size_t{row} * tile.width * 2;
+                rgba::fromRgb565Words(in, out + size_t{tile.x} * 4, tile.width);
+            }
         }
     }
     return image;

@@ -5,7 +5,18 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#define QM_MODEL_AVX2 1
+#define QM_MODEL_AVX2_TARGET __attribute__((target("avx2")))
+#endif
 
 namespace qm::model {
 namespace {
@@ -13,6 +24,7 @@ namespace {
 // Packed records of little-endian words are copied into their lists whole.
 static_assert(std::endian::native == std::endian::little);
 static_assert(sizeof(ModelInfluence) == 8 && sizeof(std::array<uint32_t, 3>) == 12);
+static_assert(sizeof(ModelJoint) == 12 && sizeof(ModelWeight) == 8 && sizeof(std::array<uint32_t, 5>) == 20);
 static_assert(sizeof(std::array<uint32_t, 12>) == 48 && sizeof(std::array<uint32_t, 6>) == 24);
 
 constexpr size_t kPathCapacity = 256;
@@ -46,12 +58,289 @@ std::string untilZero(std::span<const uint8_t> bytes)
 
 std::string whole(std::span<const uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// What the read loops gather about a part's references as they copy its
+// lists, checked once every chunk is in (a later chunk of a kind replaces the
+// earlier one, and the joints may come last). Each "needed" is one past the
+// largest index met, 0 for an empty list.
+struct PartReferences {
+    uint64_t weightsNeeded = 0;
+    uint64_t jointsNeeded = 0;
+    uint64_t verticesNeeded = 0;
+    bool reversedRange = false;
+};
+
 // A list of packed records copied whole from the file's bytes.
-template <class Record>
-void copyRecords(std::vector<Record>& list, const uint8_t* from, size_t count)
+template <class List>
+void copyRecords(List& list, const uint8_t* from, size_t count)
 {
     list.resize(count);
-    if (count != 0) std::memcpy(list.data(), from, count * sizeof(Record));
+    if (count != 0) std::memcpy(list.data(), from, count * sizeof(typename List::value_type));
+}
+
+#if defined(__SSE2__)
+inline __m128i load16(const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+inline void store16(void* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
+
+// Unsigned 32-bit lanes ordered through the signed instructions: the bias
+// moves 0 to the bottom of the signed range.
+inline __m128i biased32(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi32(INT32_MIN)); }
+
+inline __m128i maxBiased32(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+
+uint32_t largestBiased32(__m128i lanes)
+{
+    std::array<uint32_t, 4> values;
+    store16(values.data(), biased32(lanes));
+    return std::max({values[0], values[1], values[2], values[3]});
+}
+#endif
+
+#if defined(QM_MODEL_AVX2)
+// The bulk of the longest lists with 256-bit steps, for processors that have
+// AVX2 (picked once at run time): each kernel does a leading whole number of
+// its blocks, says how many records that was, and leaves the rest to the
+// 128-bit loop. Unsigned maxima are single instructions here.
+bool hasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+bool useAvx2()
+{
+    static const bool avx2 = hasAvx2();
+    return avx2;
+}
+
+QM_MODEL_AVX2_TARGET uint32_t largestLane32(__m256i lanes)
+{
+    std::array<uint32_t, 8> values;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(values.data()), lanes);
+    return *std::max_element(values.begin(), values.end());
+}
+
+QM_MODEL_AVX2_TARGET size_t influencesAvx2(const uint8_t* from, uint8_t* out, size_t count, uint32_t& largest,
+                                           bool& reversed)
+{
+    const __m256i firstLanes = _mm256_setr_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
+    __m256i most = _mm256_setzero_si256();
+    __m256i backwards = _mm256_setzero_si256();
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m256i ranges = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8 * k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * k), ranges);
+        // A range runs backwards when its first is above its end, moved down beside it.
+        const __m256i ends = _mm256_srli_epi64(ranges, 32);
+        const __m256i inOrder = _mm256_cmpeq_epi32(_mm256_max_epu32(ranges, ends), ends);
+        backwards = _mm256_or_si256(backwards, _mm256_andnot_si256(inOrder, firstLanes));
+        most = _mm256_max_epu32(most, ranges);
+    }
+    largest = largestLane32(most);
+    reversed = _mm256_movemask_epi8(backwards) != 0;
+    return k;
+}
+
+QM_MODEL_AVX2_TARGET size_t weightsAvx2(const uint8_t* from, uint8_t* out, size_t count, uint32_t& largest)
+{
+    const __m256i jointLanes = _mm256_setr_epi32(-1, 0, -1, 0, -1, 0, -1, 0);
+    const __m256 scale = _mm256_setr_ps(0.0f, 0.01f, 0.0f, 0.01f, 0.0f, 0.01f, 0.0f, 0.01f);
+    __m256i most = _mm256_setzero_si256();
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m256i records = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8 * k));
+        const __m256i joints = _mm256_and_si256(records, jointLanes);
+        const __m256 fractions =
+            _mm256_mul_ps(_mm256_castsi256_ps(_mm256_andnot_si256(jointLanes, records)), scale);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * k),
+                            _mm256_or_si256(joints, _mm256_castps_si256(fractions)));
+        most = _mm256_max_epu32(most, joints);
+    }
+    largest = largestLane32(most);
+    return k;
+}
+
+QM_MODEL_AVX2_TARGET size_t cornersAvx2(const uint8_t* from, uint8_t* out, size_t corners, uint32_t& largest)
+{
+    __m256i most = _mm256_setzero_si256();
+    size_t k = 0;
+    for (; k + 16 <= corners; k += 16) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 2 * k));
+        most = _mm256_max_epu16(most, words);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * k),
+                            _mm256_cvtepu16_epi32(_mm256_castsi256_si128(words)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * k + 32),
+                            _mm256_cvtepu16_epi32(_mm256_extracti128_si256(words, 1)));
+    }
+    std::array<uint16_t, 16> lanes;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes.data()), most);
+    largest = *std::max_element(lanes.begin(), lanes.end());
+    return k;
+}
+#endif
+
+// Vertex records: five words, then two bytes the engine does not use.
+void readVertices(RecordList<std::array<uint32_t, 5>>& list, const uint8_t* from, size_t count)
+{
+    list.resize(count);
+    uint8_t* out = reinterpret_cast<uint8_t*>(list.data());
+    size_t k = 0;
+#if defined(__SSE2__)
+    // Four records (88 bytes) into 80 bytes with five stores: each store joins
+    // the end of one record to the start of the next with a byte shift.
+    const auto low = [](int bytes) {
+        alignas(16) std::array<uint8_t, 16> mask{};
+        for (int b = 0; b < bytes; ++b) mask[static_cast<size_t>(b)] = 0xFF;
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(mask.data()));
+    };
+    const __m128i low4 = low(4);
+    const __m128i low8 = low(8);
+    const __m128i low12 = low(12);
+    for (; k + 4 <= count; k += 4) {
+        const uint8_t* in = from + 22 * k;
+        uint8_t* to = out + 20 * k;
+        store16(to, load16(in));
+        store16(to + 16, _mm_or_si128(_mm_and_si128(load16(in + 16), low4), _mm_slli_si128(load16(in + 22), 4)));
+        store16(to + 32, _mm_or_si128(_mm_and_si128(load16(in + 34), low8), _mm_slli_si128(load16(in + 44), 8)));
+        store16(to + 48, _mm_or_si128(_mm_and_si128(load16(in + 52), low12), _mm_slli_si128(load16(in + 66), 12)));
+        store16(to + 64, load16(in + 70));
+    }
+#endif
+    for (; k < count; ++k) std::memcpy(out + 20 * k, from + 22 * k, 20);
+}
+
+// Influence ranges copied whole, with their largest end and whether any runs backwards.
+void readInfluences(RecordList<ModelInfluence>& list, const uint8_t* from, size_t count, PartReferences& references)
+{
+    list.resize(count);
+    uint8_t* out = reinterpret_cast<uint8_t*>(list.data());
+    size_t k = 0;
+    uint32_t largest = 0;
+    bool reversed = false;
+#if defined(QM_MODEL_AVX2)
+    if (useAvx2()) k = influencesAvx2(from, out, count, largest, reversed);
+#endif
+#if defined(__SSE2__)
+    // Four running maxima, so that no step waits on the one before.
+    const __m128i none = biased32(_mm_setzero_si128());
+    __m128i most[4] = {none, none, none, none};
+    __m128i backwards = _mm_setzero_si128();
+    const __m128i firstLanes = _mm_setr_epi32(-1, 0, -1, 0);
+    const auto step = [&](size_t record, __m128i& largestSoFar) {
+        const __m128i ranges = load16(from + 8 * record);
+        store16(out + 8 * record, ranges);
+        const __m128i ordered = biased32(ranges);
+        // Each first beside its own end, moved down into the first's lane.
+        const __m128i ends = _mm_srli_epi64(ordered, 32);
+        backwards = _mm_or_si128(backwards, _mm_and_si128(_mm_cmpgt_epi32(ordered, ends), firstLanes));
+        largestSoFar = maxBiased32(largestSoFar, ordered);
+    };
+    for (; k + 8 <= count; k += 8)
+        for (size_t lane = 0; lane < 4; ++lane) step(k + 2 * lane, most[lane]);
+    for (; k + 2 <= count; k += 2) step(k, most[0]);
+    const __m128i most01 = maxBiased32(most[0], most[1]);
+    largest = std::max(largest, largestBiased32(maxBiased32(most01, maxBiased32(most[2], most[3]))));
+    reversed |= _mm_movemask_epi8(backwards) != 0;
+#endif
+    for (; k < count; ++k) {
+        ModelInfluence range;
+        std::memcpy(&range, from + 8 * k, 8);
+        list[k] = range;
+        reversed |= range.first > range.end;
+        largest = std::max({largest, range.first, range.end});
+    }
+    // With no range backwards the largest value is the largest end.
+    references.reversedRange = reversed;
+    references.weightsNeeded = largest;
+}
+
+// Corner indices widened from 16 to 32 bits: the three words of a record lie
+// in a row in both lists, so they widen as one flat run.
+void readTriangles16(RecordList<std::array<uint32_t, 3>>& list, const uint8_t* from, size_t count,
+                     PartReferences& references)
+{
+    list.resize(count);
+    uint8_t* out = reinterpret_cast<uint8_t*>(list.data());
+    const size_t corners = 3 * count;
+    size_t k = 0;
+    uint32_t largest = 0;
+#if defined(QM_MODEL_AVX2)
+    if (useAvx2()) k = cornersAvx2(from, out, corners, largest);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(INT16_MIN);
+    __m128i most = bias;
+    for (; k + 8 <= corners; k += 8) {
+        const __m128i words = load16(from + 2 * k);
+        most = _mm_max_epi16(most, _mm_xor_si128(words, bias));
+        store16(out + 4 * k, _mm_unpacklo_epi16(words, zero));
+        store16(out + 4 * k + 16, _mm_unpackhi_epi16(words, zero));
+    }
+    std::array<uint16_t, 8> lanes;
+    store16(lanes.data(), _mm_xor_si128(most, bias));
+    for (const uint16_t lane : lanes) largest = std::max<uint32_t>(largest, lane);
+#endif
+    for (; k < corners; ++k) {
+        const uint32_t corner = readU16(from + 2 * k);
+        std::memcpy(out + 4 * k, &corner, 4);
+        largest = std::max(largest, corner);
+    }
+    references.verticesNeeded = count == 0 ? 0 : uint64_t{largest} + 1;
+}
+
+void readTriangles32(RecordList<std::array<uint32_t, 3>>& list, const uint8_t* from, size_t count,
+                     PartReferences& references)
+{
+    copyRecords(list, from, count);
+    uint32_t largest = 0;
+    for (size_t k = 0; k < 3 * count; ++k) largest = std::max(largest, readU32(from + 4 * k));
+    references.verticesNeeded = count == 0 ? 0 : uint64_t{largest} + 1;
+}
+
+// Weights: the joint word as it lies, the percent scaled to a fraction.
+void readWeights(RecordList<ModelWeight>& list, const uint8_t* from, size_t count, PartReferences& references)
+{
+    list.resize(count);
+    uint8_t* out = reinterpret_cast<uint8_t*>(list.data());
+    size_t k = 0;
+    uint32_t largest = 0;
+#if defined(QM_MODEL_AVX2)
+    if (useAvx2()) k = weightsAvx2(from, out, count, largest);
+#endif
+#if defined(__SSE2__)
+    // Two records a step; the joint lanes are masked out of the product, so
+    // their bits never pass through the float unit.
+    const __m128i jointLanes = _mm_setr_epi32(-1, 0, -1, 0);
+    const __m128 scale = _mm_setr_ps(0.0f, 0.01f, 0.0f, 0.01f);
+    // Four running maxima, so that no step waits on the one before.
+    const __m128i none = biased32(_mm_setzero_si128());
+    __m128i most[4] = {none, none, none, none};
+    const auto step = [&](size_t record, __m128i& largestSoFar) {
+        const __m128i records = load16(from + 8 * record);
+        const __m128i joints = _mm_and_si128(records, jointLanes);
+        const __m128 fractions = _mm_mul_ps(_mm_castsi128_ps(_mm_andnot_si128(jointLanes, records)), scale);
+        store16(out + 8 * record, _mm_or_si128(joints, _mm_castps_si128(fractions)));
+        largestSoFar = maxBiased32(largestSoFar, biased32(joints));
+    };
+    for (; k + 8 <= count; k += 8)
+        for (size_t lane = 0; lane < 4; ++lane) step(k + 2 * lane, most[lane]);
+    for (; k + 2 <= count; k += 2) step(k, most[0]);
+    const __m128i most01 = maxBiased32(most[0], most[1]);
+    largest = std::max(largest, largestBiased32(maxBiased32(most01, maxBiased32(most[2], most[3]))));
+#endif
+    for (; k < count; ++k) {
+        ModelWeight weight;
+        std::memcpy(&weight, from + 8 * k, 8);
+        weight.weight *= 0.01f;
+        list[k] = weight;
+        largest = std::max(largest, weight.joint);
+    }
+    references.jointsNeeded = count == 0 ? 0 : uint64_t{largest} + 1;
 }
 
 // A chunk's data (behind its 8-byte head) and where it may be read.
@@ -111,9 +400,10 @@ Result<std::vector<ModelMarker>> readMarkers(const Chunk& chunk)
     return markers;
 }
 
-Status readChunk(const Chunk& chunk, Model& model)
+Status readChunk(const Chunk& chunk, Model& model, std::vector<PartReferences>& references)
 {
     ModelPart* part = model.parts.empty() ? nullptr : &model.parts.back();
+    PartReferences* partReferences = references.empty() ? nullptr : &references.back();
     const auto needPart = [&]() -> Status { return part ? success() : Status(Error::BadChunk); };
     const uint8_t* data = chunk.data.data();
     uint32_t count = 0;
@@ -125,14 +415,13 @@ Status readChunk(const Chunk& chunk, Model& model)
     }
     case kJoints: {
         QM_TRY_ASSIGN(const auto records, recordsOf(chunk, 12, count));
-        model.joints.resize(count);
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint8_t* at = records.data() + 12 * size_t{k};
-            model.joints[k] = {readF32(at), readF32(at + 4), readF32(at + 8)};
-        }
+        copyRecords(model.joints, records.data(), count);
         break;
     }
-    case kPart: model.parts.emplace_back(); break;
+    case kPart:
+        model.parts.emplace_back();
+        references.emplace_back();
+        break;
     case kPartName: {
         QM_TRY_ASSIGN(const auto text, stringOf(chunk));
         QM_TRY(needPart());
@@ -142,40 +431,31 @@ Status readChunk(const Chunk& chunk, Model& model)
     case kVertices: {
         QM_TRY_ASSIGN(const auto records, recordsOf(chunk, 22, count));
         QM_TRY(needPart());
-        part->vertices.resize(count);
-        for (uint32_t k = 0; k < count; ++k) part->vertices[k] = words<5>(records.data() + 22 * size_t{k});
+        readVertices(part->vertices, records.data(), count);
         break;
     }
     case kInfluences: {
         QM_TRY_ASSIGN(const auto records, recordsOf(chunk, 8, count));
         QM_TRY(needPart());
-        copyRecords(part->influences, records.data(), count);
+        readInfluences(part->influences, records.data(), count, *partReferences);
         break;
     }
     case kTriangles16: {
         QM_TRY_ASSIGN(const auto records, recordsOf(chunk, 6, count));
         QM_TRY(needPart());
-        part->triangles.resize(count);
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint8_t* at = records.data() + 6 * size_t{k};
-            part->triangles[k] = {readU16(at), readU16(at + 2), readU16(at + 4)};
-        }
+        readTriangles16(part->triangles, records.data(), count, *partReferences);
         break;
     }
     case kTriangles32: {
         QM_TRY_ASSIGN(const auto records, recordsOf(chunk, 12, count));
         QM_TRY(needPart());
-        copyRecords(part->triangles, records.data(), count);
+        readTriangles32(part->triangles, records.data(), count, *partReferences);
         break;
     }
     case kWeights: {
         QM_TRY_ASSIGN(const auto records, recordsOf(chunk, 8, count));
         QM_TRY(needPart());
-        part->weights.resize(count);
-        for (uint32_t k = 0; k < count; ++k) {
-            const uint8_t* at = records.data() + 8 * size_t{k};
-            part->weights[k] = {readU32(at), readF32(at + 4) * 0.01f};
-        }
+        readWeights(part->weights, records.data(), count, *partReferences);
         break;
     }
     case kIgnored:
@@ -213,16 +493,13 @@ Status readChunk(const Chunk& chunk, Model& model)
     return success();
 }
 
-Status checkPart(const ModelPart& part, uint64_t jointCount)
+// Every reference of a part inside its lists, from what its read loops gathered.
+Status checkPart(const ModelPart& part, const PartReferences& references, uint64_t jointCount)
 {
     if (part.influences.size() != part.vertices.size()) return Error::BadChunk;
-    for (const ModelInfluence& range : part.influences)
-        if (range.first > range.end || range.end > part.weights.size()) return Error::BadChunk;
-    for (const ModelWeight& weight : part.weights)
-        if (weight.joint >= jointCount) return Error::BadChunk;
-    for (const auto& triangle : part.triangles)
-        for (const uint32_t index : triangle)
-            if (index >= part.vertices.size()) return Error::BadChunk;
+    if (references.reversedRange || references.weightsNeeded > part.weights.size()) return Error::BadChunk;
+    if (references.jointsNeeded > jointCount) return Error::BadChunk;
+    if (references.verticesNeeded > part.vertices.size()) return Error::BadChunk;
     return success();
 }
 
@@ -301,16 +578,18 @@ bool contains(std::string_view line, std::string_view marker) { return line.find
 Result<Model> parseMesh(std::span<const uint8_t> bytes)
 {
     Model model;
+    std::vector<PartReferences> references;
     size_t at = 0;
     while (bytes.size() - at >= 8) {
         const uint32_t size = readU32(bytes.data() + at);
         const uint32_t kind = readU32(bytes.data() + at + 4);
         if (size < 8 || size > bytes.size() - at) return Error::BadChunk;
-        QM_TRY(readChunk({kind, bytes.subspan(at + 8, size - 8)}, model));
+        QM_TRY(readChunk({kind, bytes.subspan(at + 8, size - 8)}, model, references));
         at += size;
     }
     model.jointCount = static_cast<uint32_t>(model.joints.size());
-    for (const ModelPart& part : model.parts) QM_TRY(checkPart(part, model.joints.size()));
+    for (size_t k = 0; k < model.parts.size(); ++k)
+        QM_TRY(checkPart(model.parts[k], references[k], model.joints.size()));
     return model;
 }
 

@@ -8,13 +8,46 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace qm {
+
+// The allocator of the lists the model reader fills in bulk: a list is sized
+// once and every element is then written from the file, so growing it leaves
+// plain records unset instead of zeroing memory that is overwritten at once.
+template <class T>
+struct RecordAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = RecordAllocator<U>;
+    };
+    RecordAllocator() = default;
+    template <class U>
+    RecordAllocator(const RecordAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        if constexpr (!std::is_trivially_copyable_v<U>) ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T>
+using RecordList = std::vector<T, RecordAllocator<T>>;
 
 struct ModelJoint {
     float x = 0, y = 0, z = 0;
@@ -38,10 +71,10 @@ struct ModelWeight {
 
 struct ModelPart {
     std::string name;
-    std::vector<std::array<uint32_t, 5>> vertices;
-    std::vector<ModelInfluence> influences;  // one per vertex
-    std::vector<ModelWeight> weights;
-    std::vector<std::array<uint32_t, 3>> triangles;
+    RecordList<std::array<uint32_t, 5>> vertices;
+    RecordList<ModelInfluence> influences;  // one per vertex
+    RecordList<ModelWeight> weights;
+    RecordList<std::array<uint32_t, 3>> triangles;
     std::string textureName;
 };
 
@@ -70,8 +103,8 @@ struct Model {
     std::array<float, 3> angles{};     // zero when absent
     uint32_t value = 0;                // zero when absent
     std::vector<ModelAnimation> animations;
-    std::vector<std::array<uint32_t, 12>> jointTransforms;  // frame count × joint count, file order
-    std::vector<std::array<uint32_t, 6>> frameRecords;      // one per frame
+    RecordList<std::array<uint32_t, 12>> jointTransforms;  // frame count × joint count, file order
+    RecordList<std::array<uint32_t, 6>> frameRecords;      // one per frame
     uint64_t frameCount = 0;
     uint32_t frameCount32 = 0;
     uint32_t jointCount = 0;

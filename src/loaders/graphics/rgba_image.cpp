@@ -64,51 +64,20 @@ namespace rgba {
 namespace {
 
 #if defined(__SSE2__)
-// Eight RGB565 words in 16-bit lanes to eight pixels: the channels are widened
-// by bit replication in their lanes, then interleaved into R, G, B, A bytes.
-inline void widen8(__m128i words, uint8_t* out)
-{
-    const __m128i r5 = _mm_srli_epi16(words, 11);
-    const __m128i g6 = _mm_and_si128(_mm_srli_epi16(words, 5), _mm_set1_epi16(0x3F));
-    const __m128i b5 = _mm_and_si128(words, _mm_set1_epi16(0x1F));
-    const __m128i r = _mm_or_si128(_mm_slli_epi16(r5, 3), _mm_srli_epi16(r5, 2));
-    const __m128i g = _mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4));
-    const __m128i b = _mm_or_si128(_mm_slli_epi16(b5, 3), _mm_srli_epi16(b5, 2));
-    const __m128i rg = _mm_or_si128(r, _mm_slli_epi16(g, 8));
-    const __m128i ba = _mm_or_si128(b, _mm_set1_epi16(static_cast<short>(0xFF00)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(rg, ba));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(rg, ba));
-}
-
 inline __m128i swapBytes(__m128i words) { return _mm_or_si128(_mm_slli_epi16(words, 8), _mm_srli_epi16(words, 8)); }
 #endif
 
 } // namespace
-
-void fromRgb565Words(const uint8_t* words, uint8_t* out, size_t count)
-{
-    size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= count; i += 8)
-        widen8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 2 * i)), out + 4 * i);
-#endif
-    for (; i < count; ++i) store(out + 4 * i, fromRgb565(readU16(words + 2 * i)));
-}
 
 void fromRgb565WordsBigEndian(const uint8_t* words, uint8_t* out, size_t count)
 {
     size_t i = 0;
 #if defined(__SSE2__)
     for (; i + 8 <= count; i += 8)
-        widen8(swapBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 2 * i))), out + 4 * i);
+        detail::widen8(swapBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 2 * i))), out + 4 * i);
 #endif
     for (; i < count; ++i)
         store(out + 4 * i, fromRgb565(static_cast<uint16_t>(words[2 * i] << 8 | words[2 * i + 1])));
-}
-
-void fill(uint8_t* out, uint32_t pixel, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) store(out + 4 * i, pixel);
 }
 
 } // namespace rgba

@@ -12,6 +12,10 @@
 #include <memory>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qm {
 
 static_assert(std::endian::native == std::endian::little, "pixels are stored as little-endian 32-bit words");
@@ -90,14 +94,70 @@ constexpr uint32_t fromRgb565(uint16_t word)
 
 inline void store(uint8_t* at, uint32_t pixel) { std::memcpy(at, &pixel, 4); }
 
+#if defined(__SSE2__)
+namespace detail {
+
+// Eight RGB565 words in 16-bit lanes to eight pixels. Bit replication is a
+// multiplication: a 5-bit channel c widens to c << 3 | c >> 2 = (c × 33) >> 2
+// and a 6-bit one to (c × 65) >> 4, which the high half of a 16-bit product
+// gives straight from the channel in place (red × 264, green × 8320).
+inline void widen8(__m128i words, uint8_t* out)
+{
+    const __m128i r =
+        _mm_mulhi_epu16(_mm_and_si128(words, _mm_set1_epi16(static_cast<short>(0xF800))), _mm_set1_epi16(264));
+    const __m128i g = _mm_mulhi_epu16(_mm_and_si128(words, _mm_set1_epi16(0x07E0)), _mm_set1_epi16(8320));
+    const __m128i b =
+        _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(words, _mm_set1_epi16(0x001F)), _mm_set1_epi16(33)), 2);
+    const __m128i rg = _mm_or_si128(r, _mm_slli_epi16(g, 8));
+    const __m128i ba = _mm_or_si128(b, _mm_set1_epi16(static_cast<short>(0xFF00)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(rg, ba));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(rg, ba));
+}
+
+inline __m128i load8Words(const uint8_t* words) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words)); }
+
+} // namespace detail
+#endif
+
 // `count` little-endian RGB565 words at `words` into `count` pixels at `out`.
-void fromRgb565Words(const uint8_t* words, uint8_t* out, size_t count);
+// Inline, as the run decoders call it for every short run: a run of eight or
+// more ends with its last eight pixels, some of them written twice, rather
+// than pixel by pixel.
+inline void fromRgb565Words(const uint8_t* words, uint8_t* out, size_t count)
+{
+#if defined(__SSE2__)
+    if (count >= 8) {
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8) detail::widen8(detail::load8Words(words + 2 * i), out + 4 * i);
+        if (i < count) detail::widen8(detail::load8Words(words + 2 * (count - 8)), out + 4 * (count - 8));
+        return;
+    }
+#endif
+    for (size_t i = 0; i < count; ++i) {
+        uint16_t word;
+        std::memcpy(&word, words + 2 * i, 2);
+        store(out + 4 * i, fromRgb565(word));
+    }
+}
 
 // The same for big-endian words (the 3df textures).
 void fromRgb565WordsBigEndian(const uint8_t* words, uint8_t* out, size_t count);
 
-// `count` copies of one pixel.
-void fill(uint8_t* out, uint32_t pixel, size_t count);
+// `count` copies of one pixel; inline for the same reason, ending with an
+// overlapping store of four pixels.
+inline void fill(uint8_t* out, uint32_t pixel, size_t count)
+{
+#if defined(__SSE2__)
+    if (count >= 4) {
+        const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+        size_t i = 0;
+        for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * i), four);
+        if (i < count) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * (count - 4)), four);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < count; ++i) store(out + 4 * i, pixel);
+}
 
 } // namespace rgba
 } // namespace qm

@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#define QM_SPRITE_AVX2 1
+#define QM_AVX2_TARGET __attribute__((target("avx2")))
+#endif
+
 namespace qm::spr1 {
 namespace {
 
@@ -28,11 +34,17 @@ void decodeRaw(const SpriteFrame& frame, RgbaImage& image)
         if (readU16(words + 2 * k) == key) rgba::store(out + 4 * k, 0);
 }
 
+// How runs become pixels: the shared 128-bit kernels.
+struct PlainPainter {
+    static void fill(uint8_t* out, uint32_t pixel, size_t count) { rgba::fill(out, pixel, count); }
+    static void copy(const uint8_t* words, uint8_t* out, size_t count) { rgba::fromRgb565Words(words, out, count); }
+};
+
 // Walks a run-coded frame row by row with every check. With Write it also
 // paints the runs into `out` (width × height × 4 bytes), skips as (0, 0, 0, 0):
 // a whole frame writes every pixel exactly once. Without Write it only proves
 // that the frame is whole.
-template <bool Write>
+template <bool Write, class Painter = PlainPainter>
 Status walkRuns(const SpriteFrame& frame, uint8_t* out)
 {
     const uint8_t* data = frame.data.data();
@@ -60,14 +72,14 @@ Status walkRuns(const SpriteFrame& frame, uint8_t* out)
             const uint32_t kind = control >> 14;
             if (kind == 1 || count > width - x) return Error::BadFrame;
             if (kind == 0) {
-                if constexpr (Write) rgba::fill(rowOut + 4 * x, 0, count);
+                if constexpr (Write) Painter::fill(rowOut + 4 * x, 0, count);
             } else if (kind == 2) {
                 if (rowEnd - at < 2) return Error::BadFrame;
-                if constexpr (Write) rgba::fill(rowOut + 4 * x, rgba::fromRgb565(readU16(data + at)), count);
+                if constexpr (Write) Painter::fill(rowOut + 4 * x, rgba::fromRgb565(readU16(data + at)), count);
                 at += 2;
             } else if (kind == 3) {
                 if ((rowEnd - at) / 2 < count) return Error::BadFrame;
-                if constexpr (Write) rgba::fromRgb565Words(data + at, rowOut + 4 * x, count);
+                if constexpr (Write) Painter::copy(data + at, rowOut + 4 * x, count);
                 at += size_t{count} * 2;
             }
             x += count;
@@ -76,6 +88,69 @@ Status walkRuns(const SpriteFrame& frame, uint8_t* out)
     }
     if (position != length) return Error::BadFrame;
     return success();
+}
+
+#if defined(QM_SPRITE_AVX2)
+// The same with 256-bit stores, for processors that have AVX2: a frame is
+// mostly short runs, and half as many stores per run is what brings the
+// decode near a plain copy of its pixels.
+struct Avx2Painter {
+    QM_AVX2_TARGET static void fill(uint8_t* out, uint32_t pixel, size_t count)
+    {
+        if (count < 8) return rgba::fill(out, pixel, count);
+        const __m256i eight = _mm256_set1_epi32(static_cast<int>(pixel));
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), eight);
+        if (i < count) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * (count - 8)), eight);
+    }
+
+    // Sixteen words as rgba::fromRgb565Words widens eight; the in-lane unpacks
+    // give pixels 0-3 and 8-11, then 4-7 and 12-15, put back in order.
+    QM_AVX2_TARGET static void widen16(const uint8_t* words, uint8_t* out)
+    {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+        const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xF800))),
+                                             _mm256_set1_epi16(264));
+        const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(w, _mm256_set1_epi16(0x07E0)), _mm256_set1_epi16(8320));
+        const __m256i b = _mm256_srli_epi16(
+            _mm256_mullo_epi16(_mm256_and_si256(w, _mm256_set1_epi16(0x001F)), _mm256_set1_epi16(33)), 2);
+        const __m256i rg = _mm256_or_si256(r, _mm256_slli_epi16(g, 8));
+        const __m256i ba = _mm256_or_si256(b, _mm256_set1_epi16(static_cast<short>(0xFF00)));
+        const __m256i low = _mm256_unpacklo_epi16(rg, ba);
+        const __m256i high = _mm256_unpackhi_epi16(rg, ba);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(low, high, 0x31));
+    }
+
+    QM_AVX2_TARGET static void copy(const uint8_t* words, uint8_t* out, size_t count)
+    {
+        if (count < 16) return rgba::fromRgb565Words(words, out, count);
+        size_t i = 0;
+        for (; i + 16 <= count; i += 16) widen16(words + 2 * i, out + 4 * i);
+        if (i < count) widen16(words + 2 * (count - 16), out + 4 * (count - 16));
+    }
+};
+
+// The walk compiled for AVX2, with every kernel inlined into it.
+QM_AVX2_TARGET __attribute__((flatten)) Status paintRunsAvx2(const SpriteFrame& frame, uint8_t* out)
+{
+    return walkRuns<true, Avx2Painter>(frame, out);
+}
+
+bool hasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+Status paintRuns(const SpriteFrame& frame, uint8_t* out)
+{
+#if defined(QM_SPRITE_AVX2)
+    static const bool avx2 = hasAvx2();
+    if (avx2) return paintRunsAvx2(frame, out);
+#endif
+    return walkRuns<true>(frame, out);
 }
 
 // The fewest bytes a whole run-coded frame of this size takes: per row its
@@ -135,7 +210,7 @@ Result<RgbaImage> decodeFrame(const SpriteFrame& frame)
         return Error::OutOfMemory;
     }
     QM_TRY_ASSIGN(RgbaImage image, RgbaImage::forOverwrite(frame.width, frame.height));
-    QM_TRY(walkRuns<true>(frame, image.pixels.data()));
+    QM_TRY(paintRuns(frame, image.pixels.data()));
     return image;
 }
 

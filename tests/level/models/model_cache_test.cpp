@@ -273,7 +273,7 @@ TEST(SmoothingGroups, HashedGroupsEqualTheScan)
     const fixtures::ModelFiles grid = fixtures::sampleModel(3000, 2, 3);
     const Result<Model> decoded = model::decode(grid.mesh, grid.animations, grid.boneFrames);
     ASSERT_TRUE(decoded.ok());
-    const std::vector<smoothing::VertexBits>& vertices = decoded->parts[0].vertices;
+    const auto& vertices = decoded->parts[0].vertices;
     EXPECT_EQ(smoothing::groups(vertices), smoothing::groupsByScan(vertices));
 }
 

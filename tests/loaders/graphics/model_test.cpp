@@ -77,7 +77,7 @@ TEST(ModelMesh, EveryChunkKindLandsInItsField)
     EXPECT_EQ(part.influences[1].end, 2u);
     EXPECT_EQ(part.weights[0].weight, 0.5f);
     EXPECT_EQ(part.weights[1].weight, 1.0f);
-    EXPECT_EQ(part.triangles, (std::vector<std::array<uint32_t, 3>>{{0, 1, 2}}));
+    EXPECT_EQ(part.triangles, (RecordList<std::array<uint32_t, 3>>{{0, 1, 2}}));
 }
 
 TEST(ModelMesh, LaterChunksReplaceEarlierOnes)
@@ -100,7 +100,7 @@ TEST(ModelMesh, LaterChunksReplaceEarlierOnes)
     ASSERT_TRUE(model.ok()) << errorName(model.error());
     EXPECT_EQ(model->name, "second");
     ASSERT_EQ(model->parts.size(), 2u);
-    EXPECT_EQ(model->parts[0].triangles, (std::vector<std::array<uint32_t, 3>>{{4, 3, 2}}));
+    EXPECT_EQ(model->parts[0].triangles, (RecordList<std::array<uint32_t, 3>>{{4, 3, 2}}));
     EXPECT_TRUE(model->parts[1].vertices.empty());
 }
 
@@ -177,6 +177,121 @@ TEST(ModelMesh, BrokenChunksAndReferencesAreRefused)
         if (model.ok()) {
             EXPECT_TRUE(model->parts.empty()) << c.name;
         }
+    }
+}
+
+// Lists long enough to go through the readers' bulk loops, with lengths that
+// leave a remainder after them: every value lands where it belongs.
+TEST(ModelMesh, LongListsAreReadWhole)
+{
+    for (const uint32_t count : {1u, 7u, 8u, 9u, 17u, 403u}) {
+        SCOPED_TRACE(count);
+        std::vector<MeshVertex> vertices;
+        std::vector<std::pair<uint32_t, uint32_t>> ranges;
+        std::vector<std::pair<uint32_t, float>> weights;
+        std::vector<std::array<uint16_t, 3>> triangles;
+        for (uint32_t v = 0; v < count; ++v) {
+            vertices.push_back({{v, v * 3 + 1, 0xFFFFFFFFu - v, v << 20, 7}, static_cast<uint16_t>(0xABCD + v)});
+            ranges.push_back({v, v + 1});
+            weights.push_back({v % 5, static_cast<float>(v % 101)});
+            triangles.push_back({static_cast<uint16_t>(v), static_cast<uint16_t>((v * 7) % count),
+                                 static_cast<uint16_t>(count - 1 - v)});
+        }
+        const std::vector<std::array<float, 3>> joints(5, {0, 0, 0});
+        const auto mesh = MeshWriter()
+                              .joints(joints)
+                              .part()
+                              .vertices(vertices)
+                              .influences(ranges)
+                              .weights(weights)
+                              .triangles16(triangles)
+                              .take();
+        auto model = model::parseMesh(mesh);
+        ASSERT_TRUE(model.ok()) << errorName(model.error());
+        ASSERT_EQ(model->parts.size(), 1u);
+        const ModelPart& part = model->parts[0];
+        ASSERT_EQ(part.vertices.size(), count);
+        ASSERT_EQ(part.influences.size(), count);
+        ASSERT_EQ(part.weights.size(), count);
+        ASSERT_EQ(part.triangles.size(), count);
+        for (uint32_t v = 0; v < count; ++v) {
+            EXPECT_EQ(part.vertices[v], vertices[v].values) << v;
+            EXPECT_EQ(part.influences[v].first, v);
+            EXPECT_EQ(part.influences[v].end, v + 1);
+            EXPECT_EQ(part.weights[v].joint, v % 5);
+            EXPECT_EQ(part.weights[v].weight, static_cast<float>(v % 101) * 0.01f) << v;
+            EXPECT_EQ(part.triangles[v], (std::array<uint32_t, 3>{triangles[v][0], triangles[v][1], triangles[v][2]}));
+        }
+    }
+}
+
+TEST(ModelMesh, EmptyListsAreReadAsEmpty)
+{
+    const auto mesh = MeshWriter()
+                          .part()
+                          .vertices({})
+                          .influences({})
+                          .weights({})
+                          .triangles16({})
+                          .part()
+                          .triangles32({})
+                          .take();
+    auto model = model::parseMesh(mesh);
+    ASSERT_TRUE(model.ok()) << errorName(model.error());
+    ASSERT_EQ(model->parts.size(), 2u);
+    for (const ModelPart& part : model->parts) {
+        EXPECT_TRUE(part.vertices.empty());
+        EXPECT_TRUE(part.influences.empty());
+        EXPECT_TRUE(part.weights.empty());
+        EXPECT_TRUE(part.triangles.empty());
+    }
+}
+
+// A bad reference anywhere in a long list is found, in the bulk part of the
+// loops as well as in their remainder.
+TEST(ModelMesh, BadReferencesAnywhereInLongListsAreRefused)
+{
+    constexpr uint32_t kCount = 37;
+    const std::vector<MeshVertex> vertices(kCount);
+    const std::vector<std::array<float, 3>> joints(3, {0, 0, 0});
+    for (const uint32_t at : {0u, 5u, 16u, 35u, 36u}) {
+        SCOPED_TRACE(at);
+        std::vector<std::pair<uint32_t, uint32_t>> ranges(kCount, {0, 1});
+        std::vector<std::pair<uint32_t, float>> weights(kCount, {2, 50.0f});
+        std::vector<std::array<uint16_t, 3>> triangles(kCount, {0, 1, 2});
+        const auto meshWith = [&](const auto& badRanges, const auto& badWeights, const auto& badTriangles) {
+            return MeshWriter()
+                .joints(joints)
+                .part()
+                .vertices(vertices)
+                .influences(badRanges)
+                .weights(badWeights)
+                .triangles16(badTriangles)
+                .take();
+        };
+        EXPECT_TRUE(model::parseMesh(meshWith(ranges, weights, triangles)).ok());
+
+        auto backwards = ranges;
+        backwards[at] = {1, 0};
+        EXPECT_EQ(errorOf(model::parseMesh(meshWith(backwards, weights, triangles))), Error::BadChunk);
+        auto pastWeights = ranges;
+        pastWeights[at] = {0, kCount + 1};
+        EXPECT_EQ(errorOf(model::parseMesh(meshWith(pastWeights, weights, triangles))), Error::BadChunk);
+        auto wideRange = ranges;
+        wideRange[at] = {0, 0xFFFFFFFFu};
+        EXPECT_EQ(errorOf(model::parseMesh(meshWith(wideRange, weights, triangles))), Error::BadChunk);
+        auto badJoint = weights;
+        badJoint[at] = {3, 50.0f};
+        EXPECT_EQ(errorOf(model::parseMesh(meshWith(ranges, badJoint, triangles))), Error::BadChunk);
+        auto hugeJoint = weights;
+        hugeJoint[at] = {0xFFFFFFFFu, 50.0f};
+        EXPECT_EQ(errorOf(model::parseMesh(meshWith(ranges, hugeJoint, triangles))), Error::BadChunk);
+        auto pastVertices = triangles;
+        pastVertices[at][at % 3] = kCount;
+        EXPECT_EQ(errorOf(model::parseMesh(meshWith(ranges, weights, pastVertices))), Error::BadChunk);
+        auto highCorner = triangles;
+        highCorner[at][2] = 0xFFFF;
+        EXPECT_EQ(errorOf(model::parseMesh(meshWith(ranges, weights, highCorner))), Error::BadChunk);
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace qm {
 namespace {
 
@@ -26,6 +29,47 @@ TEST(Rgb565, WidensEachChannelByBitReplication)
         const uint32_t pixel = rgba::fromRgb565(c.word);
         const Pixel got = {uint8_t(pixel), uint8_t(pixel >> 8), uint8_t(pixel >> 16), uint8_t(pixel >> 24)};
         EXPECT_EQ(got, c.expected) << std::hex << c.word;
+    }
+}
+
+// The run converters against the one-pixel conversion: every RGB565 word,
+// in runs of every length up to 40 (whole vector blocks, the overlapping last
+// block and the pixel-by-pixel short runs), and fill the same way.
+TEST(RgbaImage, RunConvertersAgreeWithThePixelConversionForEveryWord)
+{
+    std::vector<uint8_t> words(2 * 65536 + 2 * 40);
+    for (uint32_t w = 0; w < 65536 + 40; ++w) {
+        words[2 * w] = static_cast<uint8_t>(w);
+        words[2 * w + 1] = static_cast<uint8_t>(w >> 8);
+    }
+    std::vector<uint8_t> out(4 * 65536);
+    rgba::fromRgb565Words(words.data(), out.data(), 65536);
+    for (uint32_t w = 0; w < 65536; ++w) {
+        uint32_t pixel;
+        std::memcpy(&pixel, &out[4 * w], 4);
+        ASSERT_EQ(pixel, rgba::fromRgb565(static_cast<uint16_t>(w))) << w;
+    }
+    for (size_t count = 0; count <= 40; ++count) {
+        const size_t start = 1000 + 37 * count;
+        std::vector<uint8_t> run(4 * count + 8, 0xEE);
+        rgba::fromRgb565Words(words.data() + 2 * start, run.data() + 4, count);
+        for (size_t k = 0; k < count; ++k) {
+            uint32_t pixel;
+            std::memcpy(&pixel, &run[4 + 4 * k], 4);
+            ASSERT_EQ(pixel, rgba::fromRgb565(static_cast<uint16_t>(start + k))) << count << " " << k;
+        }
+        EXPECT_EQ(run[3], 0xEE) << count;
+        EXPECT_EQ(run[4 + 4 * count], 0xEE) << count;
+
+        std::vector<uint8_t> filled(4 * count + 8, 0xEE);
+        rgba::fill(filled.data() + 4, 0x11223344u, count);
+        for (size_t k = 0; k < count; ++k) {
+            uint32_t pixel;
+            std::memcpy(&pixel, &filled[4 + 4 * k], 4);
+            ASSERT_EQ(pixel, 0x11223344u) << count << " " << k;
+        }
+        EXPECT_EQ(filled[3], 0xEE) << count;
+        EXPECT_EQ(filled[4 + 4 * count], 0xEE) << count;
     }
 }
 

@@ -158,6 +158,42 @@ TEST(SpriteRuns, EncodedPictureDecodesToItsPixels)
     }
 }
 
+// Runs of every length from 1 to 40 of each kind, at every offset a row
+// gives them: the vector kernels' whole blocks and their overlapping last
+// block paint exactly the run's pixels.
+TEST(SpriteRuns, RunsOfEveryLengthPaintExactlyTheirPixels)
+{
+    const uint16_t width = 900, height = 40;
+    std::vector<fixtures::SpritePixel> picture(size_t{width} * height, fixtures::kTransparent);
+    uint32_t seed = 5;
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint32_t length = y + 1;
+        uint32_t x = y % 7;
+        for (uint32_t segment = 0; x + length <= width; ++segment, x += length + (segment % 3 == 0 ? 1 : 0)) {
+            for (uint32_t k = 0; k < length; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                fixtures::SpritePixel& p = picture[size_t{y} * width + x + k];
+                if (segment % 3 == 0) p = fixtures::kTransparent;
+                else if (segment % 3 == 1) p = static_cast<fixtures::SpritePixel>(0x1000 + segment);
+                else p = static_cast<fixtures::SpritePixel>((seed >> 16) & 0xFFFF);
+            }
+        }
+    }
+    const SpriteFrameBytes frame = fixtures::encodeRunFrame(width, height, picture);
+    auto image = decodeOnly(oneFrame(frame.width, frame.height, false, frame.data));
+    ASSERT_TRUE(image.ok()) << errorName(image.error());
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const int32_t word = picture[size_t{y} * width + x];
+            const uint32_t packed = rgba::fromRgb565(static_cast<uint16_t>(word));
+            const Pixel expected = word == fixtures::kTransparent
+                                       ? kClear
+                                       : Pixel{uint8_t(packed), uint8_t(packed >> 8), uint8_t(packed >> 16), 255};
+            ASSERT_EQ(pixelAt(*image, x, y), expected) << x << "," << y;
+        }
+    }
+}
+
 TEST(SpriteRuns, RunKindsPaintSkipFillAndCopy)
 {
     const std::vector<uint16_t> copied = {0x001F, 0x07E0};
