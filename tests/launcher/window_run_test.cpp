@@ -222,7 +222,12 @@ TEST_F(LauncherWindow, ALongGamePathShowsItsEndAndTheWholeWhenHovered)
     while (path.size() < 600) path += "folder" + std::to_string(path.size()) + "/";
     path += "harrowdeep";
     Settings::setPath(settings.gamePath, path);
+    // The pointer is moved onto the path on every frame of a dozen, and the
+    // whole path must show on one of them: the X server may report the real
+    // pointer in between, more than once on a busy machine.
+    bool shownWhole = false;
     const Step hoverPath = check([&](const Launcher& l) {
+        if (hasText(l, path)) shownWhole = true;
         pushPointer(platform::EventType::MouseMotion, centreOf(l, makeId("game_path")));
     });
     Script script{{idle(), idle(),
@@ -233,10 +238,12 @@ TEST_F(LauncherWindow, ALongGamePathShowsItsEndAndTheWholeWhenHovered)
                        EXPECT_TRUE(shortened);
                        EXPECT_FALSE(hasText(l, path));
                    }),
-                   // On three frames: the X server may report the real pointer
-                   // in between, more than once on a busy machine.
-                   hoverPath, hoverPath, hoverPath,
-                   idle(), check([&](const Launcher& l) { EXPECT_TRUE(hasText(l, path)); }),
+                   hoverPath, hoverPath, hoverPath, hoverPath, hoverPath, hoverPath,
+                   hoverPath, hoverPath, hoverPath, hoverPath, hoverPath, hoverPath,
+                   check([&](const Launcher& l) {
+                       if (hasText(l, path)) shownWhole = true;
+                       EXPECT_TRUE(shownWhole);
+                   }),
                    key(platform::key::kEscape), key(platform::key::kEscape)}};
     const Result<Outcome> outcome = run(script, LauncherTab::Advanced);
     ASSERT_TRUE(outcome.ok());
