@@ -19,7 +19,18 @@ const Value* leafValue(const CallFrame& frame, const Expr& expr)
     return nullptr;
 }
 
-Value classicOperator(ClassicOp op, const Value* operands)
+// The components that serve the object and implement the trait, in attach order.
+template <class Visit>
+void componentsWith(const Runtime& runtime, const Object& object, const TraitRef& trait, Visit visit)
+{
+    for (Object* component : object.components)
+        if (object.serves(*component) && runtime.hasTraitRef(*component, trait))
+            if (!visit(*component)) return;
+}
+
+} // namespace
+
+Value evaluation::classicOperator(ClassicOp op, const Value* operands)
 {
     const Value& first = operands[0];
     switch (op) {
@@ -44,16 +55,30 @@ Value classicOperator(ClassicOp op, const Value* operands)
     return Value::ofInt(0);
 }
 
-// The components that serve the object and implement the trait, in attach order.
-template <class Visit>
-void componentsWith(const Runtime& runtime, const Object& object, const TraitRef& trait, Visit visit)
+Error evaluation::classicVariable(Runtime& runtime, const CallFrame& frame, const ClassicVarExpr& variable, Value& out)
 {
-    for (Object* component : object.components)
-        if (object.serves(*component) && runtime.hasTraitRef(*component, trait))
-            if (!visit(*component)) return;
+    if (variable.hasLocal && frame.locals[variable.slot].assigned) {
+        out = frame.locals[variable.slot].value;
+        return Error::None;
+    }
+    if (frame.self) {
+        if (const VarSlot* slot = frame.self->varById(variable.nameId)) {
+            out = slot->value;
+            return Error::None;
+        }
+        if (variable.isThis) {
+            out = Value::ofString(frame.self->name);
+            return Error::None;
+        }
+    }
+    if (const Object* named = runtime.findObject(variable.text)) {
+        out = Value::ofString(named->name);
+        return Error::None;
+    }
+    QM_TRY(runtime.countName(runtime.missingVariables, variable.text));
+    out = Value::ofInt(0);
+    return Error::None;
 }
-
-} // namespace
 
 // Each node kind with a frame of its own runs in its own function, reached
 // by a tail call, so the dispatcher itself needs no stack frame.
@@ -134,30 +159,7 @@ Error evaluation::negate(Runtime& runtime, CallFrame& frame, const Value& operan
 Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out)
 {
     switch (expr.kind) {
-    case ExprKind::ClassicVar: {
-        const ClassicVarExpr& variable = expr.classicVar;
-        if (variable.hasLocal && frame.locals[variable.slot].assigned) {
-            out = frame.locals[variable.slot].value;
-            return Error::None;
-        }
-        if (frame.self) {
-            if (const VarSlot* slot = frame.self->varById(variable.nameId)) {
-                out = slot->value;
-                return Error::None;
-            }
-            if (variable.isThis) {
-                out = Value::ofString(frame.self->name);
-                return Error::None;
-            }
-        }
-        if (const Object* named = runtime.findObject(variable.text)) {
-            out = Value::ofString(named->name);
-            return Error::None;
-        }
-        QM_TRY(runtime.countName(runtime.missingVariables, variable.text));
-        out = Value::ofInt(0);
-        return Error::None;
-    }
+    case ExprKind::ClassicVar: return evaluation::classicVariable(runtime, frame, expr.classicVar, out);
 
     case ExprKind::ClassicOp: {
         const ClassicOpExpr& node = expr.classicOp;
@@ -165,7 +167,7 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
         const uint32_t count = node.args.size() < 2 ? node.args.size() : 2;
         for (uint32_t i = count; i-- > 0;)
             QM_TRY(runtime.evalInto(frame, *node.args[i], operands[i]));
-        out = classicOperator(node.op, operands);
+        out = evaluation::classicOperator(node.op, operands);
         return Error::None;
     }
 

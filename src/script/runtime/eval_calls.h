@@ -101,6 +101,12 @@ namespace qm::evaluation {
 // The node kinds that run less often, kept out of the hot evaluator's frame.
 Error rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out);
 
+// A classic operator over its evaluated operands (one or two): never fails.
+Value classicOperator(ClassicOp op, const Value* operands);
+// A classic variable's value: the local standing in, self's variable, self's
+// name for "this", an object's name, else the int 0 and the name counted.
+Error classicVariable(Runtime& runtime, const CallFrame& frame, const ClassicVarExpr& variable, Value& out);
+
 // Truthiness, with the tags conditions usually carry tested inline.
 inline bool isTrue(const Value& value)
 {

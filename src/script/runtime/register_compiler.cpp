@@ -1,4 +1,7 @@
-// The compiler of register code: one pass over a checked function's tree.
+// The compiler of register code: one pass over a checked function's tree,
+// or a compiled classic function's (whose truth values are ints, whose
+// classic operators keep their own instructions, and whose calls by name go
+// through self's class chain).
 // Locals keep their slots; temporaries follow them, taken and given back as a
 // stack; a literal is a constant operand and a local a register operand, so
 // neither costs an operation. The line each operation would fail at is the
@@ -63,9 +66,40 @@ Op unlessOperation(BinaryOp op, bool constantRight)
     }
 }
 
+// Whether evaluating the expression may assign a local: only the classic
+// compiler makes assignment expressions.
+bool assigns(const Expr& expr)
+{
+    switch (expr.kind) {
+    case ExprKind::Assignment: return true;
+    case ExprKind::Call:
+        for (const Expr* arg : expr.call.args)
+            if (assigns(*arg)) return true;
+        for (const NamedArg& named : expr.call.named)
+            if (assigns(*named.value)) return true;
+        return false;
+    case ExprKind::ClassicOp:
+        for (const Expr* arg : expr.classicOp.args)
+            if (assigns(*arg)) return true;
+        return false;
+    case ExprKind::Unary: return assigns(*expr.unary.operand);
+    case ExprKind::Binary: return assigns(*expr.binary.left) || assigns(*expr.binary.right);
+    case ExprKind::Logical: return assigns(*expr.logical.left) || assigns(*expr.logical.right);
+    case ExprKind::Literal:
+    case ExprKind::Local:
+    case ExprKind::ClassicVar:
+    case ExprKind::SelfVar:
+    case ExprKind::Self:
+    case ExprKind::Host:
+    case ExprKind::Path:
+    case ExprKind::ObjectByName: return false;
+    default: return true;  // not followed: taken as assigning
+    }
+}
+
 class Compiler {
 public:
-    explicit Compiler(const FnDecl& function) : function_(function) {}
+    explicit Compiler(const FnDecl& function) : function_(function), classic_(!function.isScript) {}
 
     std::unique_ptr<RegisterCode> build()
     {
@@ -86,12 +120,19 @@ public:
         code->sites = std::move(sites_);
         code->frameSize = std::max<uint32_t>(maxTop_, 1);
         code->paramCount = function_.params.size();
+        code->blankFrame.function = &function_;
+        code->blankFrame.localCount = function_.localsCount;
+        code->blankFrame.returnValue = classic_ ? Value::ofInt(0) : Value::nil();
         code->positionalBinding = true;
+        code->slotBinding = true;
+        code->classic = classic_;
         for (uint32_t i = 0; i < function_.params.size(); ++i) {
             const ParamDecl& param = function_.params[i];
-            if (param.slot != i || param.type != TypeKind::Other ||
-                (param.typeRef && param.typeRef->trait.tag != TraitRefTag::None))
+            if (param.slot != i || (param.typeRef && param.typeRef->trait.tag != TraitRefTag::None)) {
                 code->positionalBinding = false;
+                code->slotBinding = false;
+            }
+            if (param.type != TypeKind::Other) code->positionalBinding = false;
         }
         return code;
     }
@@ -184,8 +225,70 @@ private:
         case ExprKind::Logical: return logical(expr);
         case ExprKind::Call: return call(expr, hint);
         case ExprKind::MethodCall: return methodCall(expr, hint);
+        case ExprKind::ClassicOp: return classicOperator(expr, hint);
+        case ExprKind::ClassicVar: {
+            line_ = expr.line;
+            const uint16_t dst = destination(hint);
+            Instruction instruction{.op = Op::ClassicVar, .a = dst};
+            instruction.node.expr = &expr;
+            emit(instruction);
+            return Operand{dst, false};
+        }
+        case ExprKind::Assignment: return assignmentValue(expr, hint);
         default: return fallback(expr, hint);
         }
+    }
+
+    // An operand that a later sibling's assignment must not change under it:
+    // a local is copied first when the sibling may assign.
+    Operand steady(Operand operand, const Expr& later)
+    {
+        if (!classic_ || operand.constant || operand.index >= locals_ || !assigns(later)) return operand;
+        const uint16_t copy = claim();
+        emit(Instruction{.op = Op::Move, .a = copy, .b = operand.index});
+        return Operand{copy, false};
+    }
+
+    // A classic operator: its operands run last to first, and it never fails.
+    Operand classicOperator(const Expr& expr, uint16_t hint)
+    {
+        const ClassicOpExpr& node = expr.classicOp;
+        line_ = expr.line;
+        const uint32_t count = node.args.size() < 2 ? node.args.size() : 2;
+        if (count == 0) return fallback(expr, hint);
+        const uint16_t saved = top_;
+        const auto kind = static_cast<uint8_t>(node.op);
+        if (count == 1) {
+            const uint16_t operand = inRegister(expression(*node.args[0], kNoHint));
+            top_ = saved;
+            const uint16_t dst = destination(hint);
+            emit(Instruction{.op = Op::ClassicUnary, .kind = kind, .a = dst, .b = operand});
+            return Operand{dst, false};
+        }
+        const Operand right = steady(expression(*node.args[1], kNoHint), *node.args[0]);
+        const uint16_t left = inRegister(expression(*node.args[0], kNoHint));
+        top_ = saved;
+        const uint16_t dst = destination(hint);
+        emit(Instruction{.op = right.constant ? Op::ClassicRK : Op::ClassicRR,
+                         .kind = kind,
+                         .a = dst,
+                         .b = left,
+                         .c = right.index});
+        return Operand{dst, false};
+    }
+
+    // A classic assignment inside an expression: its value is the value stored.
+    Operand assignmentValue(const Expr& expr, uint16_t hint)
+    {
+        line_ = expr.line;
+        const uint16_t saved = top_;
+        const uint16_t value = inRegister(expression(*expr.assign.assignment->value, kNoHint));
+        top_ = saved;
+        const uint16_t dst = destination(hint);
+        Instruction instruction{.op = Op::StoreInto, .a = dst, .b = value};
+        instruction.node.assignment = expr.assign.assignment;
+        emit(instruction);
+        return Operand{dst, false};
     }
 
     // The tree walker runs the node in place; it keeps the frame's line.
@@ -203,13 +306,17 @@ private:
     {
         const BinaryExpr& node = expr.binary;
         const uint16_t saved = top_;
-        Operand left = expression(*node.left, kNoHint);
+        const Operand left = steady(expression(*node.left, kNoHint), *node.right);
         const Operand right = expression(*node.right, kNoHint);
         const uint16_t leftReg = inRegister(left);
         line_ = expr.line;
         top_ = saved;
         const uint16_t dst = destination(hint);
-        emit(Instruction{.op = binaryOperation(node.op, right.constant),
+        // A classic frame's comparisons give the ints 0 and 1.
+        const bool intTruth = classic_ && isComparison(node.op);
+        const Op op = intTruth ? (right.constant ? Op::CompareIntRK : Op::CompareIntRR)
+                               : binaryOperation(node.op, right.constant);
+        emit(Instruction{.op = op,
                          .kind = static_cast<uint8_t>(node.op),
                          .a = dst,
                          .b = leftReg,
@@ -224,7 +331,8 @@ private:
         top_ = saved;
         const uint16_t dst = destination(hint);
         // A failing minus reports the line its operand left in the frame.
-        emit(Instruction{.op = expr.unary.op == UnaryOp::Not ? Op::Not : Op::Negate, .a = dst, .b = operand});
+        const Op op = expr.unary.op == UnaryOp::Not ? (classic_ ? Op::NotInt : Op::Not) : Op::Negate;
+        emit(Instruction{.op = op, .a = dst, .b = operand});
         return Operand{dst, false};
     }
 
@@ -238,11 +346,11 @@ private:
         const uint16_t saved = top_;
         const uint16_t left = inRegister(expression(*node.left, kNoHint));
         const uint32_t leftLine = line_;
-        const size_t test = emit(
-            Instruction{.op = Op::TruthJump, .kind = static_cast<uint8_t>(node.isOr ? 1 : 0), .a = dst, .b = left});
+        const auto kind = static_cast<uint8_t>((node.isOr ? kTruthJumpOr : 0) | (classic_ ? kTruthJumpInt : 0));
+        const size_t test = emit(Instruction{.op = Op::TruthJump, .kind = kind, .a = dst, .b = left});
         top_ = saved;
         const uint16_t right = inRegister(expression(*node.right, kNoHint));
-        emit(Instruction{.op = Op::Truth, .a = dst, .b = right});
+        emit(Instruction{.op = classic_ ? Op::TruthInt : Op::Truth, .a = dst, .b = right});
         top_ = saved;
         if (line_ != leftLine) {
             if (leftLine != kFrameLine) code_[test].c = 1;
@@ -268,7 +376,13 @@ private:
     Operand call(const Expr& expr, uint16_t hint)
     {
         const CallExpr& node = expr.call;
-        if (!node.target || node.args.size() > Runtime::kMaxArgs) return fallback(expr, hint);
+        if (!node.target && node.args.size() > Runtime::kMaxArgs && classic_) {
+            // Classic code calls nothing past the argument storage: the int 0.
+            line_ = expr.line;
+            return constant(Value::ofInt(0));
+        }
+        if (!node.target) return callById(expr, hint);
+        if (node.args.size() > Runtime::kMaxArgs) return fallback(expr, hint);
         line_ = expr.line;
         const uint16_t saved = top_;
         const uint16_t first = arguments(node.args);
@@ -304,6 +418,25 @@ private:
         instruction.node.call = &node;
         emit(instruction);
         line_ = kFrameLine;
+        return Operand{dst, false};
+    }
+
+    // A call by name without resolution: self's class chain, then the natives.
+    Operand callById(const Expr& expr, uint16_t hint)
+    {
+        const CallExpr& node = expr.call;
+        if (node.args.size() > Runtime::kMaxArgs || !node.named.empty()) return fallback(expr, hint);
+        line_ = expr.line;
+        const uint16_t saved = top_;
+        const uint16_t first = arguments(node.args);
+        top_ = saved;
+        const uint16_t dst = destination(hint);
+        sites_.push_back(CallSite{.call = &node});
+        emit(Instruction{.op = Op::CallById,
+                         .a = dst,
+                         .b = first,
+                         .c = static_cast<uint16_t>(node.args.size()),
+                         .d = static_cast<uint32_t>(sites_.size() - 1)});
         return Operand{dst, false};
     }
 
@@ -382,7 +515,7 @@ private:
         const uint16_t saved = top_;
         if (expr.kind == ExprKind::Binary && isComparison(expr.binary.op)) {
             const BinaryExpr& node = expr.binary;
-            const Operand left = expression(*node.left, kNoHint);
+            const Operand left = steady(expression(*node.left, kNoHint), *node.right);
             const Operand right = expression(*node.right, kNoHint);
             const uint16_t leftReg = inRegister(left);
             line_ = expr.line;
@@ -539,6 +672,7 @@ private:
     }
 
     const FnDecl& function_;
+    const bool classic_;
     std::vector<Instruction> code_;
     std::vector<uint32_t> lines_;
     std::vector<Value> constants_;
@@ -558,7 +692,7 @@ private:
 
 std::unique_ptr<RegisterCode> compile(const FnDecl& function)
 {
-    if (!function.isScript || function.localsCount >= kMaxFrame) return nullptr;
+    if (function.transient || function.localsCount >= kMaxFrame) return nullptr;
     return Compiler(function).build();
 }
 

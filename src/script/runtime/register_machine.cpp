@@ -56,7 +56,15 @@ const RegisterCode* Engine::compiled(const FnDecl& function, uint32_t generation
         }
         if (running_ == 0 && !retired_.empty()) retired_.clear();
         const RegisterCode* code = nullptr;
-        if (const auto found = codes_.find(&function); found != codes_.end()) {
+        const bool classic = !function.isScript;
+        auto found = codes_.find(&function);
+        if (found != codes_.end() && found->second && found->second->classic != classic) {
+            // The function changed sides since it was compiled: compiled again.
+            retired_.push_back(std::move(found->second));
+            codes_.erase(found);
+            found = codes_.end();
+        }
+        if (found != codes_.end()) {
             code = found->second.get();
         } else {
             std::unique_ptr<RegisterCode> made = compile(function);
@@ -66,7 +74,7 @@ const RegisterCode* Engine::compiled(const FnDecl& function, uint32_t generation
         const size_t slot = slotOf(function);
         const size_t home = recent_[slot].function == nullptr || recent_[slot].function == &function ? slot
                                                                                                     : (slot + 1) % kRecent;
-        recent_[home] = Recent{&function, code};
+        recent_[home] = Recent{&function, code, classic};
         return code;
     } catch (const std::bad_alloc&) {
         return nullptr;  // the tree walker runs it
@@ -178,11 +186,7 @@ inline Error callInWindow(Runtime& runtime, const RegisterCode& callee, Object* 
     for (uint32_t i = params; i < locals; ++i) std::construct_at(window + i);
     const Engine::Hold hold(runtime.registerEngine, window + callee.frameSize);
     ++runtime.depth;
-    CallFrame frame;
-    frame.self = self;
-    frame.locals = window;
-    frame.localCount = locals;
-    frame.function = callee.function;
+    CallFrame frame(self, window, callee.blankFrame);
     const Error error = run(runtime, callee, frame, out);
     --runtime.depth;
     return error;
@@ -216,6 +220,87 @@ inline const NativeEntry* nativeOf(Runtime& runtime, const CallSite& site)
     return runtime.failWith(frame, {site.call->name, ": no builtin"});
 }
 
+// A classic call by name, the way the tree walker makes it; then, when it
+// reached a compiled classic method of self's class chain that is no
+// lifecycle function (those may be flattened), the site remembers it.
+[[gnu::noinline]] Error callByIdOnce(Runtime& runtime, CallFrame& frame, const RegisterCode& code,
+                                     const Instruction* pc, const CallSite& site, const LocalSlot* args, Value& out)
+{
+    setLine(frame, code, pc);
+    {
+        ArgumentValues values(args, pc->c);
+        QM_TRY(runtime.callById(frame, site.call->nameId, site.call->name, values.span(), out));
+    }
+    Object* const self = frame.self;
+    if (!self || !self->cls) return Error::None;
+    const ClassMethod* const method = self->cls->findMethod(site.call->nameId);
+    if (!method || method->isScript() || !method->body || method->generation != runtime.generation ||
+        method->body->transient || lifecycle::isLifecycleName(method->source->name))
+        return Error::None;
+    const RegisterCode* const callee = runtime.registerEngine.codeOf(*method->body, runtime.generation);
+    if (!callee || !callee->slotBinding || !callee->classic) return Error::None;
+    site.receiverClass = self->cls;
+    site.methodCount = self->cls->methodsAlongChain();
+    site.epoch = runtime.epoch;
+    site.generation = runtime.generation;
+    site.seen = method->body;
+    site.seenCode = callee;
+    return Error::None;
+}
+
+// Whether the arguments already have the kinds the callee's parameters declare.
+inline bool bindsInPlace(const RegisterCode& callee, const LocalSlot* args)
+{
+    const List<ParamDecl>& params = callee.function->params;
+    for (uint32_t i = 0; i < callee.paramCount; ++i)
+        if (!evaluation::fitsKind(args[i].value, params[i].type)) return false;
+    return true;
+}
+
+// A remembered classic method run on self in a window over its arguments:
+// what Runtime::invoke and runBody do once the method is known and compiled.
+inline Error callClassicInWindow(Runtime& runtime, const RegisterCode& callee, Object* self, LocalSlot* window,
+                                 Value& out)
+{
+    if (runtime.depth >= Runtime::kMaxDepth) return Error::StackOverflow;
+    const List<ParamDecl>& params = callee.function->params;
+    const uint32_t count = callee.paramCount;
+    for (uint32_t i = 0; i < count; ++i) {
+        window[i].kind = params[i].type;
+        window[i].assigned = true;
+    }
+    const uint32_t locals = callee.function->localsCount;
+    for (uint32_t i = count; i < locals; ++i) std::construct_at(window + i);
+    const Engine::Hold hold(runtime.registerEngine, window + callee.frameSize);
+    ++runtime.depth;
+    // From the code's blank frame: a frame built member by member here
+    // compiles to a slow block fill or copy.
+    CallFrame frame(self, window, callee.blankFrame);
+    const Error error = run(runtime, callee, frame, out);
+    --runtime.depth;
+    return error;
+}
+
+inline bool classicInts(ClassicOp op, int32_t left, int32_t right, Value& out)
+{
+    const uint32_t l = static_cast<uint32_t>(left);
+    const uint32_t r = static_cast<uint32_t>(right);
+    switch (op) {
+    case ClassicOp::Add: out = Value::ofInt(static_cast<int32_t>(l + r)); return true;
+    case ClassicOp::Sub: out = Value::ofInt(static_cast<int32_t>(l - r)); return true;
+    case ClassicOp::Mul: out = Value::ofInt(static_cast<int32_t>(l * r)); return true;
+    case ClassicOp::Eq: out = Value::ofInt(left == right ? 1 : 0); return true;
+    case ClassicOp::Ne: out = Value::ofInt(left != right ? 1 : 0); return true;
+    default: return false;
+    }
+}
+
+[[gnu::noinline]] void classicOperands(const Instruction* pc, const Value& left, const Value& right, Value& out)
+{
+    const Value operands[2] = {left, right};
+    out = evaluation::classicOperator(static_cast<ClassicOp>(pc->kind), operands);
+}
+
 inline void setLoopVariable(LocalSlot& variable, const Value& value)
 {
     variable.assigned = true;
@@ -238,6 +323,8 @@ Error run(Runtime& runtime, const RegisterCode& code, CallFrame& frame, Value& o
         &&op_JumpIfFalse, &&op_Jump, &&op_SetLine, &&op_CallFunction, &&op_CallResolved, &&op_MethodOfSelf,
         &&op_CallMethod, &&op_NativeFind, &&op_CallNative, &&op_InitLocal, &&op_StoreLocal, &&op_Store, &&op_Return, &&op_ReturnConstant,
         &&op_ReturnNil, &&op_RangePrepare, &&op_RangeStep, &&op_EachPrepare, &&op_EachStep, &&op_Fail,
+        &&op_ClassicRR, &&op_ClassicRK, &&op_ClassicUnary, &&op_CompareIntRR, &&op_CompareIntRK, &&op_NotInt,
+        &&op_TruthInt, &&op_ClassicVar, &&op_CallById, &&op_StoreInto,
     };
     static_assert(std::size(kLabels) == static_cast<size_t>(Op::Count));
 
@@ -327,8 +414,8 @@ op_Truth:
     QM_NEXT();
 op_TruthJump : {
     const bool truth = evaluation::isTrue(r[pc->b].value);
-    r[pc->a].value = Value::ofBool(truth);
-    if (truth == (pc->kind != 0)) {
+    r[pc->a].value = Value::ofTruth(truth, (pc->kind & kTruthJumpInt) != 0);
+    if (truth == ((pc->kind & kTruthJumpOr) != 0)) {
         if (pc->c != 0) setLine(frame, code, pc);
         QM_JUMP(pc->d);
     }
@@ -439,7 +526,7 @@ op_CallNative : {
     }
     Value& answer = r[pc->a].value;
     evaluation::copyValue(answer, result.value);
-    if (native->answersBool && answer.isInt()) answer = Value::ofBool(answer.asInt() != 0);
+    if (native->answersBool && answer.isInt()) answer = Value::ofTruth(answer.asInt() != 0, code.classic);
     QM_NEXT();
 }
 op_InitLocal : {
@@ -451,7 +538,7 @@ op_InitLocal : {
 }
 op_StoreLocal : {
     LocalSlot& slot = r[pc->a];
-    if (slot.kind == TypeKind::Other) {
+    if (slot.kind == TypeKind::Other || evaluation::fitsKind(r[pc->b].value, slot.kind)) {
         evaluation::copyValue(slot.value, r[pc->b].value);
         QM_NEXT();
     }
@@ -535,6 +622,72 @@ op_EachStep : {
 }
 op_Fail:
     return evaluation::failStatement(runtime, frame, *pc->node.fail);
+
+#define QM_CLASSIC_HANDLER(label, right_operand)                                                                  \
+    label : {                                                                                                     \
+        const Value& left = r[pc->b].value;                                                                       \
+        const Value& right = right_operand;                                                                       \
+        if (left.isInt() && right.isInt() &&                                                                      \
+            classicInts(static_cast<ClassicOp>(pc->kind), left.asInt(), right.asInt(), r[pc->a].value))           \
+            QM_NEXT();                                                                                            \
+        classicOperands(pc, left, right, r[pc->a].value);                                                         \
+        QM_NEXT();                                                                                                \
+    }
+    QM_CLASSIC_HANDLER(op_ClassicRR, r[pc->c].value)
+    QM_CLASSIC_HANDLER(op_ClassicRK, k[pc->c])
+#undef QM_CLASSIC_HANDLER
+op_ClassicUnary:
+    classicOperands(pc, r[pc->b].value, Value::nil(), r[pc->a].value);
+    QM_NEXT();
+
+#define QM_COMPARE_INT_HANDLER(label, right_operand)                                                             \
+    label : {                                                                                                    \
+        const Value& left = r[pc->b].value;                                                                      \
+        const Value& right = right_operand;                                                                      \
+        if (left.isInt() && right.isInt()) {                                                                     \
+            r[pc->a].value =                                                                                     \
+                Value::ofInt(compareInts(static_cast<BinaryOp>(pc->kind), left.asInt(), right.asInt()) ? 1 : 0); \
+            QM_NEXT();                                                                                           \
+        }                                                                                                        \
+        QM_TRY(binaryOperator(runtime, frame, code, pc, left, right, r[pc->a].value));                           \
+        QM_NEXT();                                                                                               \
+    }
+    QM_COMPARE_INT_HANDLER(op_CompareIntRR, r[pc->c].value)
+    QM_COMPARE_INT_HANDLER(op_CompareIntRK, k[pc->c])
+#undef QM_COMPARE_INT_HANDLER
+op_NotInt:
+    r[pc->a].value = Value::ofInt(evaluation::isTrue(r[pc->b].value) ? 0 : 1);
+    QM_NEXT();
+op_TruthInt:
+    r[pc->a].value = Value::ofInt(evaluation::isTrue(r[pc->b].value) ? 1 : 0);
+    QM_NEXT();
+op_ClassicVar:
+    QM_TRY(evaluation::classicVariable(runtime, frame, pc->node.expr->classicVar, r[pc->a].value));
+    QM_NEXT();
+op_CallById : {
+    const CallSite& site = code.sites[pc->d];
+    Object* const self = frame.self;
+    LocalSlot* const args = r + pc->b;
+    const RegisterCode* const callee = site.seenCode;
+    Value result;
+    if (callee && self && self->cls == site.receiverClass && site.epoch == runtime.epoch &&
+        site.generation == runtime.generation && pc->c >= callee->paramCount &&
+        self->cls->methodsAlongChain() == site.methodCount && runtime.registerEngine.fits(args, callee->frameSize) &&
+        bindsInPlace(*callee, args)) {
+        QM_TRY(callClassicInWindow(runtime, *callee, self, args, result));
+    } else {
+        QM_TRY(callByIdOnce(runtime, frame, code, pc, site, args, result));
+    }
+    evaluation::copyValue(r[pc->a].value, result);
+    QM_NEXT();
+}
+op_StoreInto : {
+    setLine(frame, code, pc);
+    Value stored;
+    QM_TRY(runtime.store(frame, *pc->node.assignment, r[pc->b].value, stored));
+    evaluation::copyValue(r[pc->a].value, stored);
+    QM_NEXT();
+}
 
 #undef QM_DISPATCH
 #undef QM_NEXT

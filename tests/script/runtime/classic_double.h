@@ -34,7 +34,7 @@ public:
         if (!fn) return nullptr;
         fn->isScript = false;
         unbindCalls(fn->body);
-        ClassicSource& source = sources_.emplace_back(ClassicSource{classicName, fn});
+        ClassicSource& source = sources_.emplace_back(ClassicSource{classicName, fn, {}});
         auto* method = static_cast<ClassMethod*>(
             harness_.runtime.worldArena().allocate(sizeof(ClassMethod), alignof(ClassMethod)));
         std::construct_at(method);

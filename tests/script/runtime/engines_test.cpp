@@ -4,6 +4,7 @@
 // effects in evaluation order, and use register code where it is wanted.
 // Rows spread expressions over lines, so a failure's line shows which node the
 // frame stood at.
+#include "classic_double.h"
 #include "runtime_harness.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,189 @@ const EngineRow kEngineRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, Engines, ::testing::ValuesIn(kEngineRows),
                          [](const ::testing::TestParamInfo<EngineRow>& info) { return std::string(info.param.name); });
+
+// Classic programs: every function of the component becomes a classic method
+// of the class "keeper" (calls by name unresolved, as classic code makes
+// them), and run() is called on an object of it whose variables trail and hp
+// are compared after.
+struct ClassicRow {
+    std::string_view name;
+    std::string_view members;  // functions of a component, from line 2 of probe.qms
+};
+
+void unbindExpr(Expr& expr);
+void unbindList(const ExprList& list)
+{
+    for (Expr* expr : list) unbindExpr(*expr);
+}
+void unbindStatements(StmtList& statements)
+{
+    for (Stmt& stmt : statements) {
+        switch (stmt.kind) {
+        case StmtKind::Expression: unbindExpr(*stmt.expression.expr); break;
+        case StmtKind::Assign: unbindExpr(*stmt.assign.value); break;
+        case StmtKind::If:
+            unbindExpr(*stmt.ifStmt.condition);
+            unbindStatements(stmt.ifStmt.thenBody);
+            unbindStatements(stmt.ifStmt.elseBody);
+            break;
+        case StmtKind::Return: unbindExpr(*stmt.returnStmt.value); break;
+        case StmtKind::While:
+            unbindExpr(*stmt.whileStmt.condition);
+            unbindStatements(stmt.whileStmt.body);
+            break;
+        case StmtKind::For:
+            unbindExpr(*stmt.forStmt.iterable);
+            if (stmt.forStmt.rangeEnd) unbindExpr(*stmt.forStmt.rangeEnd);
+            unbindStatements(stmt.forStmt.body);
+            break;
+        default: break;
+        }
+    }
+}
+void unbindExpr(Expr& expr)
+{
+    switch (expr.kind) {
+    case ExprKind::Call:
+        expr.call.target = nullptr;
+        unbindList(expr.call.args);
+        break;
+    case ExprKind::ClassicOp: unbindList(expr.classicOp.args); break;
+    case ExprKind::Unary: unbindExpr(*expr.unary.operand); break;
+    case ExprKind::Binary:
+        unbindExpr(*expr.binary.left);
+        unbindExpr(*expr.binary.right);
+        break;
+    case ExprKind::Logical:
+        unbindExpr(*expr.logical.left);
+        unbindExpr(*expr.logical.right);
+        break;
+    case ExprKind::List: unbindList(expr.list.items); break;
+    case ExprKind::Index:
+        unbindExpr(*expr.index.object);
+        unbindExpr(*expr.index.index);
+        break;
+    default: break;
+    }
+}
+
+Outcome runClassicUnder(std::string_view members, bool treeWalker)
+{
+    ScriptHarness harness;
+    harness.runtime.treeWalker = treeWalker;
+    (void)harness.runtime.registerNative("ProbeSum", nullptr, sum,
+                                         NativeDescriptor{"int(int a, ?int b, ?int c)", "probe::sum", {}});
+    (void)harness.runtime.registerNative("ProbeZero", nullptr, isZero,
+                                         NativeDescriptor{"bool(any x)", "probe::zero", {}});
+    if (!harness.load("component Probe for fighter {\n" + std::string(members) + "}\n"))
+        return {"load: " + harness.loadError, {}};
+    testing::ClassicDouble classic(harness);
+    Class* cls = *harness.runtime.makeClass("keeper", nullptr);
+    for (FnDecl* fn : harness.module->decls[0].components[0]->fns) {
+        unbindStatements(fn->body);
+        (void)classic.method(*cls, fn->name, fn->name);
+    }
+    Object* keeper = *Object::make(harness.runtime.worldArena(), "keeper", cls);
+    (void)harness.runtime.registerObject(*keeper);
+    harness.setVar(*keeper, "trail", Value::ofString(""), TypeKind::String);
+    harness.setVar(*keeper, "hp", Value::ofInt(10), TypeKind::Int);
+    Outcome outcome;
+    const CallResult result = harness.runtime.callMethod(*keeper, *names::intern("run"), "run", {});
+    if (result.error == Error::ScriptFault) {
+        outcome.result = harness.runtime.lastError.text();
+    } else if (result.error != Error::None) {
+        outcome.result = errorName(result.error);
+    } else {
+        outcome.result = ScriptHarness::printed(result.value);
+    }
+    for (const char* name : {"trail", "hp"}) {
+        const VarSlot* slot = keeper->varById(*names::intern(name));
+        outcome.trail += slot ? ScriptHarness::printed(slot->value) : "none";
+        outcome.trail += ";";
+    }
+    return outcome;
+}
+
+class ClassicEngines : public ::testing::TestWithParam<ClassicRow> {};
+
+TEST_P(ClassicEngines, GiveTheSameAnswerValueErrorLineAndVariables)
+{
+    const Outcome registers = runClassicUnder(GetParam().members, false);
+    const Outcome walker = runClassicUnder(GetParam().members, true);
+    ASSERT_EQ(registers.result.rfind("load: ", 0), std::string::npos) << registers.result;
+    EXPECT_EQ(registers.result, walker.result);
+    EXPECT_EQ(registers.trail, walker.trail);
+}
+
+const ClassicRow kClassicRows[] = {
+    {"Fib", "fn run() { return fib(15); }\n"
+            "fn fib(n: int) { if (n < 2) { return n; } return classic::add(fib(n - 1), fib(n - 2)); }\n"},
+    {"ClassicOperators", "fn run() { return [classic::add(1, 2.5), classic::sub(\"7\", 2), classic::eq(\"a\", 0), "
+                         "classic::ne(1.5, 1), classic::and(2, \"x\"), classic::or(0, nil), classic::neg(\"3\"), "
+                         "classic::not(0), classic::truthy(2.5), classic::lt(\"b\", \"a\"), classic::div(7, 0), "
+                         "classic::mul(65536, 65536), classic::ge(2, 2.5), classic::le(1, 1)]; }\n"},
+    {"OperandsLastToFirst", "fn run() { return [classic::sub(mark(\"a\"), mark(\"b\")), mark(\"c\") - mark(\"d\")]; }\n"
+                            "fn mark(t) { classic::name(\"trail\") = classic::name(\"trail\") + t; return 1; }\n"},
+    {"TruthValuesAreInts", "fn run() { var a = 3; var s = \"x\"; return [a < 5, a == 3, 2.5 > a, !a, !s, a && 0, "
+                           "a || 0, s == \"x\", s != 1, 1 <= a, 3 >= 4]; }\n"},
+    {"Conditions", "fn run() { var n = 0; var i = 0; while (i < 10) { if (i % 3 == 0 || i == 7) { n = n + i; } "
+                   "i = i + 1; } if (classic::truthy(n)) { return n; } return -1; }\n"},
+    {"NativesByName", "fn run() { return [ProbeSum(1, 2), ProbeZero(0), ProbeZero(4), ProbeSum(\"x\"), "
+                      "ProbeSum(true, 1)]; }\n"},
+    {"UnknownCallsGiveZero", "fn run() { return [nothing(1, 2), classic::name(\"nothing\")]; }\n"},
+    {"RecursionTooDeep", "fn run() { return deep(0); }\nfn deep(n) { return deep(n + 1); }\n"},
+    {"TypedParameters", "fn run() { return [half(\"9\"), half(8), half(2.5), half(), both(1.5, \"2\")]; }\n"
+                        "fn half(x: int) { return x / 2; }\n"
+                        "fn both(a: float, b: string) { return [a, b]; }\n"},
+    {"FewerAndMoreArguments", "fn run() { return [pair(1), pair(1, 2, 3), pair()]; }\n"
+                              "fn pair(a, b) { return [a, b]; }\n"},
+    {"ClassicVariables", "fn run() { classic::name(\"hp\") = classic::name(\"hp\") + 5; var x = 4; "
+                         "return [classic::name(\"hp\"), classic::name(\"this\"), classic::name(\"keeper\"), "
+                         "classic::maybe(\"x\")]; }\n"},
+    {"FailureOnTheOperatorLine", "fn run() {\nvar s = \"x\";\nreturn s\n -\n 1;\n}\n"},
+    {"FailureInACallee", "fn run() {\nvar a = 1;\nreturn [a,\n bad(a)];\n}\nfn bad(x) {\nreturn x\n + nil;\n}\n"},
+    {"FailStatement", "fn run() {\nvar x = 1;\nif (x) {\n classic::fail(\"ParseError\", \"y.qms\", 3, \"no way\");\n}\n"
+                      "return 2;\n}\n"},
+    {"ReturnsIntZeroAtTheEnd", "fn run() { return [none(), early(1), early(0)]; }\nfn none() { var x = 1; }\n"
+                               "fn early(x) { if (x) { return; } }\n"},
+    {"TypedLocals", "fn run() { var int n = 0; n = \"12\"; var float f = 1; f = f + 1; var string s; s = 4; "
+                    "return [n, f, s]; }\n"},
+    {"MethodAddedDeepInARecursion", "fn run() { return [count(5), count(0)]; }\n"
+                                    "fn count(n) { if (n <= 0) { return 0; } return classic::add(1, count(n - 1)); }\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ClassicEngines, ::testing::ValuesIn(kClassicRows),
+                         [](const ::testing::TestParamInfo<ClassicRow>& info) { return std::string(info.param.name); });
+
+// A classic call by name that register code remembered gives way to a new
+// classic generation and to a method the class gains later.
+TEST(EnginesChoice, RememberedClassicTargetsFollowNewGenerationsAndMethods)
+{
+    ScriptHarness harness;
+    harness.runtime.treeWalker = false;
+    ASSERT_TRUE(harness.load("component Probe for fighter {\n"
+                             "fn run() { return [who(), who()]; }\n"
+                             "fn who() { return \"parent\"; }\n"
+                             "fn other() { return \"child\"; }\n"
+                             "}\n"))
+        << harness.loadError;
+    testing::ClassicDouble classic(harness);
+    Class* parent = *harness.runtime.makeClass("parent", nullptr);
+    Class* child = *harness.runtime.makeClass("child", parent);
+    for (FnDecl* fn : harness.module->decls[0].components[0]->fns) unbindStatements(fn->body);
+    (void)classic.method(*child, "run", "run");
+    (void)classic.method(*parent, "who", "who");
+    Object* keeper = *Object::make(harness.runtime.worldArena(), "keeper", child);
+    const names::NameId run = *names::intern("run");
+    EXPECT_EQ(ScriptHarness::printed(harness.runtime.callMethod(*keeper, run, "run", {}).value),
+              "[\"parent\", \"parent\"]");
+    ++harness.runtime.generation;
+    EXPECT_EQ(ScriptHarness::printed(harness.runtime.callMethod(*keeper, run, "run", {}).value),
+              "[\"parent\", \"parent\"]");
+    (void)classic.method(*child, "other", "who");
+    EXPECT_EQ(ScriptHarness::printed(harness.runtime.callMethod(*keeper, run, "run", {}).value),
+              "[\"child\", \"child\"]");
+}
 
 // Register code is what runs unless the tree walker is forced: a checked
 // function is compiled on its first call, once per runtime.
