@@ -285,6 +285,25 @@ Error callByName(Runtime& runtime, CallFrame& frame, const CallExpr& call, Value
     return runtime.callResolved(frame, *call.target, positional, call, out);
 }
 
+Result<Object*> receiverOf(Runtime& runtime, CallFrame& frame, const Value& subject, const Expr& objectExpr)
+{
+    Object* receiver = Object::fromValue(subject);
+    if (!receiver) {
+        QM_TRY_ASSIGN(Object* resolved, runtime.asObject(frame, subject));
+        receiver = resolved;
+    }
+    if (!receiver->reference.qualifier.empty()) return nullptr;
+    const bool viaQuery = objectExpr.kind == ExprKind::TraitQuery;
+    if (viaQuery && objectExpr.traitQuery.query == TraitQueryKind::As && objectExpr.traitQuery.trait &&
+        objectExpr.traitQuery.trait->tag == TraitRefTag::ProjectTrait &&
+        !runtime.hasTraitRef(*receiver, *objectExpr.traitQuery.trait)) {
+        for (Object* component : receiver->components)
+            if (receiver->serves(*component) && runtime.hasTraitRef(*component, *objectExpr.traitQuery.trait))
+                return component;
+    }
+    return receiver;
+}
+
 Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, const Expr& objectExpr, Value& out)
 {
     Object* receiver = nullptr;
@@ -292,30 +311,21 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
         // self.m(...), the most common receiver, without making its value.
         frame.line = objectExpr.line;
         receiver = frame.self;
+        if (!receiver->reference.qualifier.empty()) {
+            out = Value::nil();
+            return Error::None;
+        }
     } else {
         Value subject;
         QM_TRY(runtime.evalInto(frame, objectExpr, subject));
-        receiver = Object::fromValue(subject);
-        if (!receiver) {
-            QM_TRY_ASSIGN(Object* resolved, runtime.asObject(frame, subject));
-            receiver = resolved;
+        QM_TRY_ASSIGN(Object* resolved, receiverOf(runtime, frame, subject, objectExpr));
+        if (!resolved) {
+            out = Value::nil();
+            return Error::None;
         }
-    }
-    if (!receiver->reference.qualifier.empty()) {
-        out = Value::nil();
-        return Error::None;
+        receiver = resolved;
     }
     const bool viaQuery = objectExpr.kind == ExprKind::TraitQuery;
-    if (viaQuery && objectExpr.traitQuery.query == TraitQueryKind::As && objectExpr.traitQuery.trait &&
-        objectExpr.traitQuery.trait->tag == TraitRefTag::ProjectTrait &&
-        !runtime.hasTraitRef(*receiver, *objectExpr.traitQuery.trait)) {
-        for (Object* component : receiver->components)
-            if (receiver->serves(*component) && runtime.hasTraitRef(*component, *objectExpr.traitQuery.trait)) {
-                receiver = component;
-                break;
-            }
-    }
-
     QM_TRY_ASSIGN(const MethodTarget found, findMethod(runtime, frame, *receiver, call, viaQuery));
     if (!found.function) return runtime.callNativeMethod(frame, *receiver, call, out);
     Object* const target = found.target;

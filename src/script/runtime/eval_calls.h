@@ -45,6 +45,10 @@ struct MethodTarget {
     Object* target = nullptr;
     FnDecl* function = nullptr;
 };
+// The receiver of a method call on the evaluated subject: the object, or the
+// component of an "as" query's project trait; none for a reference to an
+// object of another level (the call gives nil).
+Result<Object*> receiverOf(Runtime& runtime, CallFrame& frame, const Value& subject, const Expr& objectExpr);
 // The look-up of methodCall once the receiver is known; `viaQuery` when the
 // receiver came from a trait query, which keeps the components out of it.
 Result<MethodTarget> findMethod(Runtime& runtime, CallFrame& frame, Object& receiver, const MethodCall& call,
@@ -100,6 +104,14 @@ namespace qm::evaluation {
 
 // The node kinds that run less often, kept out of the hot evaluator's frame.
 Error rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out);
+
+// The nodes whose operands are evaluated: a field of a record or object, an
+// index into a list or record, a trait query; and a variable of self (or of
+// its owner).
+Error fieldOf(Runtime& runtime, CallFrame& frame, const FieldExpr& node, const Value& holder, Value& out);
+Error indexOf(Runtime& runtime, CallFrame& frame, const Value& container, const Value& index, Value& out);
+Error traitQueryOf(Runtime& runtime, CallFrame& frame, const TraitQueryExpr& node, const Value& subject, Value& out);
+[[gnu::noinline]] Error selfVariable(Runtime& runtime, CallFrame& frame, const SelfVarExpr& variable, Value& out);
 
 // A classic operator over its evaluated operands (one or two): never fails.
 Value classicOperator(ClassicOp op, const Value* operands);

@@ -83,6 +83,25 @@ enum class Op : uint8_t {
     ClassicVar,    // a = the classic variable node
     CallById,      // a = call by name of site d with c arguments from b: self's class chain, then the natives
     StoreInto,     // the assignment node = b; a = the value stored
+    // Nodes with operands in registers.
+    SelfVar,       // a = the variable of self (or its owner) of the node
+    SelfValue,     // a = self, or nil
+    HostValue,     // a = self's owner, or nil
+    ObjectByName,  // a = the object the node names, or nil
+    PathValue,     // a = the path node's text without an enum's qualification
+    Field,         // a = the field node of b
+    Index,         // a = b[c]
+    TraitQuery,    // a = the trait query node of b
+    NewList,       // a = a list of d nils
+    SetItem,       // item d of list a = b
+    NewRecord,     // a = a record of d nil keys and no values yet
+    RecordValues,  // record a takes d nil values
+    SetKey,        // key d of record a = b
+    SetValue,      // value d of record a = b
+    MethodOf,      // finds the method of call site b on the receiver in `slot` into pending slot c; on another
+                   // path runs the whole call into a, to d
+    StoreField,    // the field assignment node = b on the object in c
+    CallNamed,     // a = call site d's function with c positional arguments from b, its named ones after them
     Count,
 };
 

@@ -235,8 +235,113 @@ private:
             return Operand{dst, false};
         }
         case ExprKind::Assignment: return assignmentValue(expr, hint);
+        case ExprKind::SelfVar: return leaf(expr, Op::SelfVar, hint);
+        case ExprKind::Self: return leaf(expr, Op::SelfValue, hint);
+        case ExprKind::Host: return leaf(expr, Op::HostValue, hint);
+        case ExprKind::ObjectByName: return leaf(expr, Op::ObjectByName, hint);
+        case ExprKind::Path: return leaf(expr, Op::PathValue, hint);
+        case ExprKind::Field: return unaryNode(expr, *expr.field.object, Op::Field, hint);
+        case ExprKind::TraitQuery: return unaryNode(expr, *expr.traitQuery.subject, Op::TraitQuery, hint);
+        case ExprKind::Index: return index(expr, hint);
+        case ExprKind::List: return list(expr, hint);
+        case ExprKind::Map: return map(expr, hint);
         default: return fallback(expr, hint);
         }
+    }
+
+    // A node without operands, at its own line.
+    Operand leaf(const Expr& expr, Op op, uint16_t hint)
+    {
+        line_ = expr.line;
+        const uint16_t dst = destination(hint);
+        Instruction instruction{.op = op, .a = dst};
+        instruction.node.expr = &expr;
+        emit(instruction);
+        return Operand{dst, false};
+    }
+
+    // A register to write a node's value to that is none of its operands.
+    uint16_t resultRegister(uint16_t hint, uint16_t first, uint16_t second)
+    {
+        if (hint != kNoHint && hint != first && hint != second) return hint;
+        uint16_t reg = claim();
+        while (reg == first || reg == second) reg = claim();
+        return reg;
+    }
+
+    // A node of one operand, which fails at the line its operand left.
+    Operand unaryNode(const Expr& expr, const Expr& operandExpr, Op op, uint16_t hint)
+    {
+        line_ = expr.line;
+        const uint16_t saved = top_;
+        const uint16_t operand = inRegister(expression(operandExpr, kNoHint));
+        top_ = saved;
+        const uint16_t dst = resultRegister(hint, operand, operand);
+        Instruction instruction{.op = op, .a = dst, .b = operand};
+        // A field's kind marks the name every object answers with its own name.
+        if (op == Op::Field && names::isName(expr.field.name)) instruction.kind = 1;
+        instruction.node.expr = &expr;
+        emit(instruction);
+        return Operand{dst, false};
+    }
+
+    Operand index(const Expr& expr, uint16_t hint)
+    {
+        line_ = expr.line;
+        const uint16_t saved = top_;
+        const uint16_t container = inRegister(steady(expression(*expr.index.object, kNoHint), *expr.index.index));
+        const uint16_t key = inRegister(expression(*expr.index.index, kNoHint));
+        top_ = saved;
+        const uint16_t dst = resultRegister(hint, container, key);
+        emit(Instruction{.op = Op::Index, .a = dst, .b = container, .c = key});
+        return Operand{dst, false};
+    }
+
+    // The list is made first, then its items run into it in order.
+    Operand list(const Expr& expr, uint16_t hint)
+    {
+        line_ = expr.line;
+        const ExprList& items = expr.list.items;
+        const uint16_t dst = claim();
+        emit(Instruction{.op = Op::NewList, .a = dst, .d = items.size()});
+        for (uint32_t i = 0; i < items.size(); ++i) {
+            const uint16_t saved = top_;
+            const uint16_t item = inRegister(expression(*items[i], kNoHint));
+            emit(Instruction{.op = Op::SetItem, .a = dst, .b = item, .d = i});
+            top_ = saved;
+        }
+        return moved(dst, hint);
+    }
+
+    // The record and its keys are made, the keys run, then its values.
+    Operand map(const Expr& expr, uint16_t hint)
+    {
+        line_ = expr.line;
+        const MapExpr& node = expr.map;
+        const uint16_t dst = claim();
+        emit(Instruction{.op = Op::NewRecord, .a = dst, .d = node.keys.size()});
+        for (uint32_t i = 0; i < node.keys.size(); ++i) {
+            const uint16_t saved = top_;
+            const uint16_t key = inRegister(expression(*node.keys[i], kNoHint));
+            emit(Instruction{.op = Op::SetKey, .a = dst, .b = key, .d = i});
+            top_ = saved;
+        }
+        emit(Instruction{.op = Op::RecordValues, .a = dst, .d = node.values.size()});
+        for (uint32_t i = 0; i < node.values.size(); ++i) {
+            const uint16_t saved = top_;
+            const uint16_t value = inRegister(expression(*node.values[i], kNoHint));
+            emit(Instruction{.op = Op::SetValue, .a = dst, .b = value, .d = i});
+            top_ = saved;
+        }
+        return moved(dst, hint);
+    }
+
+    // A value built in its own register, moved to the hint when there is one.
+    Operand moved(uint16_t reg, uint16_t hint)
+    {
+        if (hint == kNoHint || hint == reg) return Operand{reg, false};
+        emit(Instruction{.op = Op::Move, .a = hint, .b = reg});
+        return Operand{hint, false};
     }
 
     // An operand that a later sibling's assignment must not change under it:
@@ -389,6 +494,25 @@ private:
         top_ = saved;
         const uint16_t dst = destination(hint);
         const auto count = static_cast<uint16_t>(node.args.size());
+        if (node.target->kind == CallTargetKind::Function && !node.named.empty() && node.target->callee.function &&
+            node.named.size() <= Runtime::kMaxNamedArgs && node.args.size() + node.named.size() <= kMaxFrame) {
+            // The named arguments run after the positional ones, into the registers that follow them.
+            top_ = static_cast<uint16_t>(first + count);
+            for (const NamedArg& named : node.named) {
+                const uint16_t reg = claim();
+                into(*named.value, reg);
+                top_ = reg + 1;
+            }
+            top_ = saved;
+            const uint16_t result = destination(hint);
+            sites_.push_back(CallSite{.function = node.target->callee.function, .call = &node});
+            emit(Instruction{.op = Op::CallNamed,
+                             .a = result,
+                             .b = first,
+                             .c = count,
+                             .d = static_cast<uint32_t>(sites_.size() - 1)});
+            return Operand{result, false};
+        }
         if (node.target->kind == CallTargetKind::Function && node.named.empty() && node.target->callee.function) {
             // The callee runs in a frame of its own: the caller's line stays.
             sites_.push_back(CallSite{.function = node.target->callee.function, .call = &node});
@@ -478,21 +602,30 @@ private:
         }
     }
 
-    // self.m(...): the method is found before the arguments run, as the tree
-    // walker does; any other receiver runs through the tree walker.
+    // x.m(...): the receiver runs, then the method is found before the
+    // arguments run, as the tree walker does.
     Operand methodCall(const Expr& expr, uint16_t hint)
     {
         const MethodCall& node = *expr.methodCall.call;
-        if (node.object->kind != ExprKind::Self || node.args.size() > Runtime::kMaxArgs || pending_ >= kMaxPending)
-            return fallback(expr, hint);
+        if (node.args.size() > Runtime::kMaxArgs || pending_ >= kMaxPending) return fallback(expr, hint);
+        const bool onSelf = node.object->kind == ExprKind::Self;
         const uint16_t saved = top_;
         const uint16_t dst = destination(hint);
         const uint16_t pending = static_cast<uint16_t>(pending_++);
-        line_ = node.object->line;
+        uint16_t receiver = 0;
+        if (onSelf) {
+            line_ = node.object->line;
+        } else {
+            line_ = expr.line;
+            receiver = inRegister(expression(*node.object, kNoHint));
+        }
         sites_.push_back(CallSite{.method = &node});
         if (sites_.size() > UINT16_MAX) ok_ = false;
-        Instruction lookup{
-            .op = Op::MethodOfSelf, .a = dst, .b = static_cast<uint16_t>(sites_.size() - 1), .c = pending};
+        Instruction lookup{.op = onSelf ? Op::MethodOfSelf : Op::MethodOf,
+                           .a = dst,
+                           .b = static_cast<uint16_t>(sites_.size() - 1),
+                           .c = pending,
+                           .slot = receiver};
         lookup.node.method = &node;
         const size_t found = emit(lookup);
         const uint16_t first = arguments(node.args);
@@ -611,6 +744,14 @@ private:
             return;
         }
         const uint16_t value = inRegister(expression(*assignment.value, kNoHint));
+        if (assignment.targetKind == AssignTargetKind::Field) {
+            // The object runs after the value, as the tree walker's store does.
+            const uint16_t holder = inRegister(expression(*assignment.field.object, kNoHint));
+            Instruction instruction{.op = Op::StoreField, .b = value, .c = holder};
+            instruction.node.assignment = &assignment;
+            emit(instruction);
+            return;
+        }
         Instruction instruction{.op = Op::Store, .b = value};
         instruction.node.assignment = &assignment;
         emit(instruction);

@@ -6,6 +6,7 @@
 #include "script/runtime/register_code.h"
 
 #include "script/runtime/eval_calls.h"
+#include "script/values/arena.h"
 #include "script/runtime/runtime.h"
 
 #include <algorithm>
@@ -301,6 +302,68 @@ inline bool classicInts(ClassicOp op, int32_t left, int32_t right, Value& out)
     out = evaluation::classicOperator(static_cast<ClassicOp>(pc->kind), operands);
 }
 
+// The method a call on an evaluated receiver runs, as the tree walker finds
+// it; `receiver` none for a reference to another level's object.
+[[gnu::noinline]] Error methodOfValue(Runtime& runtime, CallFrame& frame, const Value& subject, const MethodCall& call,
+                                      PendingMethod& found, Object*& receiver)
+{
+    QM_TRY_ASSIGN(Object* const resolved, evaluation::receiverOf(runtime, frame, subject, *call.object));
+    receiver = resolved;
+    found = PendingMethod{nullptr, nullptr};
+    if (!resolved) return Error::None;
+    QM_TRY_ASSIGN(const evaluation::MethodTarget method,
+                  evaluation::findMethod(runtime, frame, *resolved, call, call.object->kind == ExprKind::TraitQuery));
+    found = PendingMethod{method.target, method.function};
+    return Error::None;
+}
+
+[[gnu::noinline]] Error callNamed(Runtime& runtime, CallFrame& frame, const CallSite& site, const LocalSlot* args,
+                                  uint32_t count, Value& out)
+{
+    ArgumentValues positional(args, count);
+    const List<NamedArg>& names = site.call->named;
+    alignas(NamedValue) unsigned char bytes[sizeof(NamedValue) * Runtime::kMaxNamedArgs];
+    auto* const named = reinterpret_cast<NamedValue*>(bytes);
+    for (uint32_t i = 0; i < names.size(); ++i)
+        std::construct_at(named + i, NamedValue{names[i].name, args[count + i].value});
+    return runtime.runBody(frame.self, *site.function, positional.span(), std::span<const NamedValue>(named, names.size()),
+                           out);
+}
+
+// Values of a new list or record, nil until the node's items run into them.
+Result<Value*> nilValues(Runtime& runtime, uint32_t count)
+{
+    QM_TRY_ASSIGN(Value* const values, arena::allocateArray<Value>(runtime.stringArena, count));
+    for (uint32_t i = 0; i < count; ++i) std::construct_at(values + i);
+    return values;
+}
+
+[[gnu::noinline]] Error newList(Runtime& runtime, uint32_t count, Value& out)
+{
+    QM_TRY_ASSIGN(Value* const items, nilValues(runtime, count));
+    out = Value::ofList(items, count);
+    return Error::None;
+}
+
+// A record body in the order the tree walker makes one: the body, its keys;
+// its values later, once the keys ran.
+[[gnu::noinline]] Error newRecord(Runtime& runtime, uint32_t keyCount, Value& out)
+{
+    QM_TRY_ASSIGN(RecordBody* const body, arena::allocateArray<RecordBody>(runtime.stringArena, 1));
+    QM_TRY_ASSIGN(Value* const keys, nilValues(runtime, keyCount));
+    std::construct_at(body, RecordBody{keys, keyCount, nullptr, 0});
+    out = Value::ofRecord(body);
+    return Error::None;
+}
+
+[[gnu::noinline]] Error recordValues(Runtime& runtime, uint32_t count, RecordBody& body)
+{
+    QM_TRY_ASSIGN(Value* const values, nilValues(runtime, count));
+    body.values = values;
+    body.valueCount = count;
+    return Error::None;
+}
+
 inline void setLoopVariable(LocalSlot& variable, const Value& value)
 {
     variable.assigned = true;
@@ -324,7 +387,10 @@ Error run(Runtime& runtime, const RegisterCode& code, CallFrame& frame, Value& o
         &&op_CallMethod, &&op_NativeFind, &&op_CallNative, &&op_InitLocal, &&op_StoreLocal, &&op_Store, &&op_Return, &&op_ReturnConstant,
         &&op_ReturnNil, &&op_RangePrepare, &&op_RangeStep, &&op_EachPrepare, &&op_EachStep, &&op_Fail,
         &&op_ClassicRR, &&op_ClassicRK, &&op_ClassicUnary, &&op_CompareIntRR, &&op_CompareIntRK, &&op_NotInt,
-        &&op_TruthInt, &&op_ClassicVar, &&op_CallById, &&op_StoreInto,
+        &&op_TruthInt, &&op_ClassicVar, &&op_CallById, &&op_StoreInto, &&op_SelfVar, &&op_SelfValue,
+        &&op_HostValue, &&op_ObjectByName, &&op_PathValue, &&op_Field, &&op_Index, &&op_TraitQuery, &&op_NewList,
+        &&op_SetItem, &&op_NewRecord, &&op_RecordValues, &&op_SetKey, &&op_SetValue, &&op_MethodOf, &&op_StoreField,
+        &&op_CallNamed,
     };
     static_assert(std::size(kLabels) == static_cast<size_t>(Op::Count));
 
@@ -678,6 +744,121 @@ op_CallById : {
     } else {
         QM_TRY(callByIdOnce(runtime, frame, code, pc, site, args, result));
     }
+    evaluation::copyValue(r[pc->a].value, result);
+    QM_NEXT();
+}
+op_SelfVar : {
+    const SelfVarExpr& variable = pc->node.expr->selfVar;
+    if (Object* const self = frame.self) {
+        if (const VarSlot* const slot = self->varById(variable.nameId)) {
+            evaluation::copyValue(r[pc->a].value, slot->value);
+            QM_NEXT();
+        }
+    }
+    setLine(frame, code, pc);
+    QM_TRY(evaluation::selfVariable(runtime, frame, variable, r[pc->a].value));
+    QM_NEXT();
+}
+op_SelfValue:
+    r[pc->a].value = frame.self ? frame.self->asValue() : Value::nil();
+    QM_NEXT();
+op_HostValue:
+    r[pc->a].value = frame.self && frame.self->owner ? frame.self->owner->asValue() : Value::nil();
+    QM_NEXT();
+op_ObjectByName : {
+    Object* const object = runtime.findObject(pc->node.expr->objectByName.name);
+    r[pc->a].value = object ? object->asValue() : Value::nil();
+    QM_NEXT();
+}
+op_PathValue:
+    r[pc->a].value = Value::ofString(runtime.stripEnumPrefix(pc->node.expr->path.text));
+    QM_NEXT();
+op_Field : {
+    const FieldExpr& node = pc->node.expr->field;
+    const Value& holder = r[pc->b].value;
+    if (const Object* const object = Object::fromValue(holder);
+        object && pc->kind == 0 && object->reference.qualifier.empty()) {
+        if (const VarSlot* const slot = object->varById(node.nameId)) {
+            evaluation::copyValue(r[pc->a].value, slot->value);
+            QM_NEXT();
+        }
+    }
+    setLine(frame, code, pc);
+    QM_TRY(evaluation::fieldOf(runtime, frame, node, holder, r[pc->a].value));
+    QM_NEXT();
+}
+op_Index : {
+    const Value& container = r[pc->b].value;
+    const Value& index = r[pc->c].value;
+    if (container.isList() && index.isInt() && index.asInt() >= 0 &&
+        static_cast<uint64_t>(index.asInt()) < container.payload.list.count) {
+        evaluation::copyValue(r[pc->a].value, container.payload.list.items[index.asInt()]);
+        QM_NEXT();
+    }
+    setLine(frame, code, pc);
+    QM_TRY(evaluation::indexOf(runtime, frame, container, index, r[pc->a].value));
+    QM_NEXT();
+}
+op_TraitQuery:
+    setLine(frame, code, pc);
+    QM_TRY(evaluation::traitQueryOf(runtime, frame, pc->node.expr->traitQuery, r[pc->b].value, r[pc->a].value));
+    QM_NEXT();
+op_NewList:
+    QM_TRY(newList(runtime, pc->d, r[pc->a].value));
+    QM_NEXT();
+op_SetItem:
+    evaluation::copyValue(r[pc->a].value.payload.list.items[pc->d], r[pc->b].value);
+    QM_NEXT();
+op_NewRecord:
+    QM_TRY(newRecord(runtime, pc->d, r[pc->a].value));
+    QM_NEXT();
+op_RecordValues:
+    QM_TRY(recordValues(runtime, pc->d, *r[pc->a].value.asRecord()));
+    QM_NEXT();
+op_SetKey:
+    evaluation::copyValue(r[pc->a].value.asRecord()->keys[pc->d], r[pc->b].value);
+    QM_NEXT();
+op_SetValue:
+    evaluation::copyValue(r[pc->a].value.asRecord()->values[pc->d], r[pc->b].value);
+    QM_NEXT();
+op_MethodOf : {
+    const MethodCall& call = *pc->node.method;
+    const CallSite& site = code.sites[pc->b];
+    PendingMethod& found = pending[pc->c];
+    Object* receiver = Object::fromValue(r[pc->slot].value);
+    if (receiver && receiver->cls && receiver->cls == site.receiverClass && site.epoch == runtime.epoch &&
+        receiver->reference.qualifier.empty() && receiver->cls->methodsAlongChain() == site.methodCount) {
+        found = PendingMethod{receiver, site.seen};
+        QM_NEXT();
+    }
+    setLine(frame, code, pc);
+    QM_TRY(methodOfValue(runtime, frame, r[pc->slot].value, call, found, receiver));
+    if (!receiver) {
+        r[pc->a].value = Value::nil();
+        QM_JUMP(pc->d);
+    }
+    if (found.function && found.target == receiver && found.function->isScript && receiver->cls &&
+        call.object->kind != ExprKind::TraitQuery) {
+        site.receiverClass = receiver->cls;
+        site.methodCount = receiver->cls->methodsAlongChain();
+        site.epoch = runtime.epoch;
+        site.seen = found.function;
+    }
+    if (!found.function) {
+        QM_TRY(runtime.callNativeMethod(frame, *receiver, call, r[pc->a].value));
+        QM_JUMP(pc->d);
+    }
+    QM_NEXT();
+}
+op_StoreField : {
+    setLine(frame, code, pc);
+    Value stored;
+    QM_TRY(runtime.storeField(frame, *pc->node.assignment, &r[pc->c].value, r[pc->b].value, stored));
+    QM_NEXT();
+}
+op_CallNamed : {
+    Value result;
+    QM_TRY(callNamed(runtime, frame, code.sites[pc->d], r + pc->b, pc->c, result));
     evaluation::copyValue(r[pc->a].value, result);
     QM_NEXT();
 }

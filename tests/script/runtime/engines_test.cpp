@@ -148,6 +148,24 @@ const EngineRow kEngineRows[] = {
     // nodes the register code hands to the tree walker
     {"ListsRecordsAndIndexes", "var l = [1, [2, 3]]; var m = {\"k\": l}; return [l[1][0], m[\"k\"], m.k, l[5]];"},
     {"IndexFailureLine", "var l = [1];\nreturn l[\n 3];"},
+    {"RecordIndexByEquality", "var m = {1: \"one\", \"1\": \"text\"}; return [m, m[1.0], m[\"1\"], m[1], m[2]];"},
+    {"IndexIntoItself", "var i = 1; var l = [5, 0]; i = l[i]; l = [l, l[i]]; return [i, l];"},
+    {"ListItemsInOrder", "return [self.mark(\"a\"), [self.mark(\"b\"), self.mark(\"c\")], {self.mark(\"k\"): self.mark(\"v\")}];"},
+    {"SelfVariables", "hp = hp + 1;\ntrail = trail + \"x\";\nreturn [hp, trail,\n nothing_here];"},
+    {"FieldsOfOtherObjects", "var h = @hero; h.hp = h.hp + 2; return [h.hp, h.name, h.missing, @nobody, host, self.hp];"},
+    {"FieldStoreOnAMissingVariable", "var h = @hero;\nh.nothing =\n 3;\nreturn 1;"},
+    {"FieldStoreOfTheName", "var h = @hero;\nh.name =\n \"x\";\nreturn 1;"},
+    {"FieldOfNil", "var n = nil;\nreturn n\n.hp;"},
+    {"FieldStoreOnNil", "var n = nil;\nn.hp = self.mark(\"v\");\nreturn 1;"},
+    {"MethodOnAnotherReceiver", "var p = self; var s = 0; for i in 0..5 { s = s + p.add(i, 1); } return [s, p.pair(3)];"},
+    {"MethodOnTheHost", "return [@hero.add(1, 2), host.add(3, 4)];"},
+    {"MethodOnNil", "var n = nil;\nreturn n.add(\n self.mark(\"x\"));"},
+    {"MethodOnAnObjectWithoutIt", "var h = @hero;\nreturn h.nothing(\n self.mark(\"x\"));"},
+    {"MethodWithNamedArgumentsOnAReceiver", "var p = self; return p.pair(2, b = self.mark(\"n\"));"},
+    {"NamedArgumentsOfFunctions", "return [twice(x = 4), count(n = 3), twice(1, x = self.mark(\"5\")), twice(y = 1)];"},
+    {"TraitQueries", "return [self is Fighter, @hero is Fighter, 3 is Fighter, @hero.as(Fighter), self.as(Fighter)];"},
+    {"TraitQueryOfNil", "var n = nil;\nreturn n\n.get(Fighter);"},
+    {"Paths", "return [some::path, other::thing];"},
     {"FieldsOfSelf", "hp = hp + 5; trail = \"t\"; return [hp, self.hp, @hero];"},
 };
 
@@ -353,6 +371,25 @@ TEST(EnginesChoice, RegisterCodeRunsCheckedFunctionsUnlessTheWalkerIsForced)
     ++harness.runtime.generation;
     EXPECT_EQ(harness.run("run"), "6");
     EXPECT_NE(harness.runtime.registerEngine.codeOf(*run, harness.runtime.generation), nullptr);
+}
+
+// The nodes of ordinary game code compile to register code of their own:
+// none of them is handed to the tree walker.
+TEST(EnginesChoice, GameCodeNodesRunWithoutTheTreeWalker)
+{
+    ScriptHarness harness;
+    harness.runtime.treeWalker = false;
+    ASSERT_TRUE(harness.load(moduleFor("var h = @hero; h.hp = h.hp + hp; trail = \"t\"; var l = [1, {\"k\": 2}];\n"
+                                       "var p = self; return [l[1][\"k\"], l[1].k, p.add(1, 2), twice(x = 3), host, "
+                                       "self is Fighter, some::path, self.hp];")))
+        << harness.loadError;
+    harness.setVar(*harness.host, "trail", Value::ofString(""), TypeKind::String);
+    harness.setVar(*harness.host, "hp", Value::ofInt(5), TypeKind::Int);
+    EXPECT_EQ(harness.run("run"), "[2, 2, 3, 6, @hero, false, \"some::path\", nil]");
+    const registers::RegisterCode* code =
+        harness.runtime.registerEngine.codeOf(*harness.function("run"), harness.runtime.generation);
+    ASSERT_NE(code, nullptr);
+    for (const registers::Instruction& instruction : code->code) EXPECT_NE(instruction.op, registers::Op::Eval);
 }
 
 // What register code remembers of a call site gives way when the world
