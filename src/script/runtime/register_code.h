@@ -173,6 +173,15 @@ struct RegisterCode {
     // arguments that already have the declared kinds bind in place.
     bool slotBinding = false;
     bool classic = false;  // compiled for a classic frame
+    // Per parameter of a slot binding: its declared kind, and the one tag an
+    // argument binds in place with (kAnyTag: any value, kNoTag: none).
+    struct ParamKind {
+        TypeKind kind = TypeKind::Other;
+        uint8_t tag = 0;
+    };
+    static constexpr uint8_t kAnyTag = 0xFF;
+    static constexpr uint8_t kNoTag = 0xFE;
+    std::vector<ParamKind> paramKinds;
     // The frame a call starts from: the function, its locals' count and the
     // value it returns without a return statement; self and locals unset.
     CallFrame blankFrame;
@@ -234,6 +243,20 @@ public:
         }
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
+
+    private:
+        Engine& engine_;
+        LocalSlot* saved_;
+    };
+
+    // Marks the stack used up to `top` while a window runs inside another
+    // one, which already counts as running.
+    class Nested {
+    public:
+        Nested(Engine& engine, LocalSlot* top) : engine_(engine), saved_(engine.top_) { engine.top_ = top; }
+        ~Nested() { engine_.top_ = saved_; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
 
     private:
         Engine& engine_;

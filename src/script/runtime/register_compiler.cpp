@@ -97,6 +97,20 @@ bool assigns(const Expr& expr)
     }
 }
 
+// The tag of the values that bind to a parameter of the kind unchanged (the
+// kinds evaluation::fitsKind lets through as they are).
+uint8_t bindingTag(TypeKind kind)
+{
+    switch (kind) {
+    case TypeKind::Other: return RegisterCode::kAnyTag;
+    case TypeKind::Int: return static_cast<uint8_t>(ValueTag::Int);
+    case TypeKind::Float: return static_cast<uint8_t>(ValueTag::Float);
+    case TypeKind::Bool: return static_cast<uint8_t>(ValueTag::Bool);
+    case TypeKind::String: return static_cast<uint8_t>(ValueTag::String);
+    default: return RegisterCode::kNoTag;
+    }
+}
+
 class Compiler {
 public:
     explicit Compiler(const FnDecl& function) : function_(function), classic_(!function.isScript) {}
@@ -133,6 +147,7 @@ public:
                 code->slotBinding = false;
             }
             if (param.type != TypeKind::Other) code->positionalBinding = false;
+            code->paramKinds.push_back(RegisterCode::ParamKind{param.type, bindingTag(param.type)});
         }
         return code;
     }

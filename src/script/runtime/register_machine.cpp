@@ -185,7 +185,7 @@ inline Error callInWindow(Runtime& runtime, const RegisterCode& callee, Object* 
     }
     const uint32_t locals = callee.function->localsCount;
     for (uint32_t i = params; i < locals; ++i) std::construct_at(window + i);
-    const Engine::Hold hold(runtime.registerEngine, window + callee.frameSize);
+    const Engine::Nested hold(runtime.registerEngine, window + callee.frameSize);
     ++runtime.depth;
     CallFrame frame(self, window, callee.blankFrame);
     const Error error = run(runtime, callee, frame, out);
@@ -252,9 +252,11 @@ inline const NativeEntry* nativeOf(Runtime& runtime, const CallSite& site)
 // Whether the arguments already have the kinds the callee's parameters declare.
 inline bool bindsInPlace(const RegisterCode& callee, const LocalSlot* args)
 {
-    const List<ParamDecl>& params = callee.function->params;
-    for (uint32_t i = 0; i < callee.paramCount; ++i)
-        if (!evaluation::fitsKind(args[i].value, params[i].type)) return false;
+    const RegisterCode::ParamKind* const kinds = callee.paramKinds.data();
+    for (uint32_t i = 0; i < callee.paramCount; ++i) {
+        const uint8_t tag = kinds[i].tag;
+        if (tag != RegisterCode::kAnyTag && tag != static_cast<uint8_t>(args[i].value.tag)) return false;
+    }
     return true;
 }
 
@@ -264,15 +266,15 @@ inline Error callClassicInWindow(Runtime& runtime, const RegisterCode& callee, O
                                  Value& out)
 {
     if (runtime.depth >= Runtime::kMaxDepth) return Error::StackOverflow;
-    const List<ParamDecl>& params = callee.function->params;
+    const RegisterCode::ParamKind* const kinds = callee.paramKinds.data();
     const uint32_t count = callee.paramCount;
     for (uint32_t i = 0; i < count; ++i) {
-        window[i].kind = params[i].type;
+        window[i].kind = kinds[i].kind;
         window[i].assigned = true;
     }
     const uint32_t locals = callee.function->localsCount;
     for (uint32_t i = count; i < locals; ++i) std::construct_at(window + i);
-    const Engine::Hold hold(runtime.registerEngine, window + callee.frameSize);
+    const Engine::Nested hold(runtime.registerEngine, window + callee.frameSize);
     ++runtime.depth;
     // From the code's blank frame: a frame built member by member here
     // compiles to a slow block fill or copy.
@@ -503,13 +505,14 @@ op_CallFunction : {
     const CallSite& site = code.sites[pc->d];
     LocalSlot* const args = r + pc->b;
     const RegisterCode* const callee = calleeCode(runtime, site, *site.function);
-    Value result;
     if (callee && callee->positionalBinding && pc->c >= callee->paramCount &&
         runtime.registerEngine.fits(args, callee->frameSize)) {
-        QM_TRY(callInWindow(runtime, *callee, frame.self, args, result));
-    } else {
-        QM_TRY(callThroughBody(runtime, frame.self, *site.function, args, pc->c, result));
+        // Written once the callee's window is done with (see CallById).
+        QM_TRY(callInWindow(runtime, *callee, frame.self, args, r[pc->a].value));
+        QM_NEXT();
     }
+    Value result;
+    QM_TRY(callThroughBody(runtime, frame.self, *site.function, args, pc->c, result));
     evaluation::copyValue(r[pc->a].value, result);
     QM_NEXT();
 }
@@ -562,7 +565,8 @@ op_CallMethod : {
         const RegisterCode* const callee = calleeCode(runtime, site, *method.function);
         if (callee && callee->positionalBinding && pc->c >= callee->paramCount &&
             runtime.registerEngine.fits(args, callee->frameSize)) {
-            QM_TRY(callInWindow(runtime, *callee, method.target, args, result));
+            QM_TRY(callInWindow(runtime, *callee, method.target, args, r[pc->a].value));
+            QM_NEXT();
         } else {
             QM_TRY(callThroughBody(runtime, method.target, *method.function, args, pc->c, result));
         }
@@ -693,9 +697,15 @@ op_Fail:
     label : {                                                                                                     \
         const Value& left = r[pc->b].value;                                                                       \
         const Value& right = right_operand;                                                                       \
-        if (left.isInt() && right.isInt() &&                                                                      \
-            classicInts(static_cast<ClassicOp>(pc->kind), left.asInt(), right.asInt(), r[pc->a].value))           \
-            QM_NEXT();                                                                                            \
+        if (left.isInt() && right.isInt()) {                                                                      \
+            if (pc->kind == static_cast<uint8_t>(ClassicOp::Add)) {                                               \
+                r[pc->a].value = Value::ofInt(static_cast<int32_t>(static_cast<uint32_t>(left.asInt()) +          \
+                                                                   static_cast<uint32_t>(right.asInt())));        \
+                QM_NEXT();                                                                                        \
+            }                                                                                                     \
+            if (classicInts(static_cast<ClassicOp>(pc->kind), left.asInt(), right.asInt(), r[pc->a].value))       \
+                QM_NEXT();                                                                                        \
+        }                                                                                                         \
         classicOperands(pc, left, right, r[pc->a].value);                                                         \
         QM_NEXT();                                                                                                \
     }
@@ -735,15 +745,17 @@ op_CallById : {
     Object* const self = frame.self;
     LocalSlot* const args = r + pc->b;
     const RegisterCode* const callee = site.seenCode;
-    Value result;
     if (callee && self && self->cls == site.receiverClass && site.epoch == runtime.epoch &&
         site.generation == runtime.generation && pc->c >= callee->paramCount &&
         self->cls->methodsAlongChain() == site.methodCount && runtime.registerEngine.fits(args, callee->frameSize) &&
         bindsInPlace(*callee, args)) {
-        QM_TRY(callClassicInWindow(runtime, *callee, self, args, result));
-    } else {
-        QM_TRY(callByIdOnce(runtime, frame, code, pc, site, args, result));
+        // The answer is written once the callee's window is done with, so it
+        // may go straight to its register even where that window overlaps.
+        QM_TRY(callClassicInWindow(runtime, *callee, self, args, r[pc->a].value));
+        QM_NEXT();
     }
+    Value result;
+    QM_TRY(callByIdOnce(runtime, frame, code, pc, site, args, result));
     evaluation::copyValue(r[pc->a].value, result);
     QM_NEXT();
 }
