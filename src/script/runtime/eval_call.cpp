@@ -98,31 +98,15 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
 
     case CallTargetKind::Native: return callNative(*this, frame, target, positional, call, out);
 
-    case CallTargetKind::TraitMethod: {
-        ClassMethod* method = frame.self && frame.self->cls ? frame.self->cls->findMethod(call.nameId) : nullptr;
-        if (!method) {
-            QM_TRY_ASSIGN(std::string_view message,
-                          diag::noMethod(stringArena, frame.self ? frame.self->name : std::string_view(), call.name));
-            return fail(frame, message);
-        }
-        QM_TRY_ASSIGN(FnDecl* function, compileClassic(*method));
-        return runWithNamed(frame, frame.self, *function, positional, call.named, call.name, out);
-    }
-
+    case CallTargetKind::TraitMethod:
     case CallTargetKind::DefaultBody: {
-        const FnDecl* body = targets::defaultBodyOf(target);
-        if (!body) {
+        QM_TRY_ASSIGN(const evaluation::BodyTarget body, evaluation::bodyTarget(*this, frame, target, positional, call));
+        if (!body.function) {
             out = Value::nil();
             return Error::None;
         }
-        if (!targets::defaultBodyChecks(target))
-            return runWithNamed(frame, frame.self, *body, positional, call.named, call.name, out);
-        const TraitRef trait = targets::defaultBodyTrait(target);
-        Object* subject =
-            !positional.empty() && positional[0].isObject() ? Object::fromCell(positional[0].asObject()) : nullptr;
-        if (!subject || !hasTraitRef(*subject, trait))
-            return failWith(frame, {call.name, ": self is not ", targets::traitName(trait)});
-        return runWithNamed(frame, subject, *body, positional.subspan(1), call.named, call.name, out);
+        return runWithNamed(frame, body.self, *body.function, body.skipsFirst ? positional.subspan(1) : positional,
+                            call.named, call.name, out);
     }
 
     case CallTargetKind::Record: {
@@ -231,6 +215,31 @@ Error Runtime::callNativeMethod(CallFrame& frame, Object& object, const MethodCa
 }
 
 namespace evaluation {
+
+Result<BodyTarget> bodyTarget(Runtime& runtime, CallFrame& frame, const CallTarget& target,
+                              std::span<const Value> positional, const CallExpr& call)
+{
+    if (target.kind == CallTargetKind::TraitMethod) {
+        ClassMethod* method = frame.self && frame.self->cls ? frame.self->cls->findMethod(call.nameId) : nullptr;
+        if (!method) {
+            QM_TRY_ASSIGN(std::string_view message, diag::noMethod(runtime.stringArena,
+                                                                   frame.self ? frame.self->name : std::string_view(),
+                                                                   call.name));
+            return runtime.fail(frame, message);
+        }
+        QM_TRY_ASSIGN(FnDecl* function, runtime.compileClassic(*method));
+        return BodyTarget{frame.self, function, false};
+    }
+    const FnDecl* body = targets::defaultBodyOf(target);
+    if (!body) return BodyTarget{};
+    if (!targets::defaultBodyChecks(target)) return BodyTarget{frame.self, body, false};
+    const TraitRef trait = targets::defaultBodyTrait(target);
+    Object* subject =
+        !positional.empty() && positional[0].isObject() ? Object::fromCell(positional[0].asObject()) : nullptr;
+    if (!subject || !runtime.hasTraitRef(*subject, trait))
+        return runtime.failWith(frame, {call.name, ": self is not ", targets::traitName(trait)});
+    return BodyTarget{subject, body, true};
+}
 
 Error nativeFailure(Runtime& runtime, CallFrame& frame, std::string_view name, Error error)
 {

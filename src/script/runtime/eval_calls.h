@@ -45,6 +45,18 @@ struct MethodTarget {
     Object* target = nullptr;
     FnDecl* function = nullptr;
 };
+// What a call of a trait method or a trait's default body runs, found
+// before its named arguments run: the object and function (none: the trait
+// gives no body, and the call gives nil), and whether the first positional
+// argument is the object rather than an argument.
+struct BodyTarget {
+    Object* self = nullptr;
+    const FnDecl* function = nullptr;
+    bool skipsFirst = false;
+};
+Result<BodyTarget> bodyTarget(Runtime& runtime, CallFrame& frame, const CallTarget& target,
+                              std::span<const Value> positional, const CallExpr& call);
+
 // The receiver of a method call on the evaluated subject: the object, or the
 // component of an "as" query's project trait; none for a reference to an
 // object of another level (the call gives nil).

@@ -102,6 +102,11 @@ enum class Op : uint8_t {
                    // path runs the whole call into a, to d
     StoreField,    // the field assignment node = b on the object in c
     CallNamed,     // a = call site d's function with c positional arguments from b, its named ones after them
+    BodyFind,      // the trait method or default body of call site `slot` (c positional arguments from b) into
+                   // pending slot `kind`; without a body a = nil, to d
+    CallBody,      // a = the body pending in slot `kind` of call site d, c positional arguments from b, named after
+    RecordStart,   // a = a record of call site d's struct, its values yet to come
+    RecordField,   // field d of record a = b, converted to the field's kind unless `kind`
     Count,
 };
 

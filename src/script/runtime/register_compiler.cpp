@@ -8,6 +8,8 @@
 // line the tree walker's frame holds there, worked out here and kept aside.
 #include "script/runtime/register_code.h"
 
+#include "script/runtime/call_texts.h"
+#include "script/runtime/eval_calls.h"
 #include "script/runtime/runtime.h"
 
 #include <algorithm>
@@ -538,6 +540,11 @@ private:
                              .d = static_cast<uint32_t>(sites_.size() - 1)});
             return Operand{dst, false};
         }
+        if ((node.target->kind == CallTargetKind::TraitMethod || node.target->kind == CallTargetKind::DefaultBody) &&
+            node.named.size() <= Runtime::kMaxNamedArgs && pending_ < kMaxPending &&
+            node.args.size() + node.named.size() <= kMaxFrame)
+            return bodyCall(node, first, count, dst);
+        if (node.target->kind == CallTargetKind::Record) return recordCall(node, saved, hint);
         if (node.target->kind == CallTargetKind::Native) {
             if (const std::optional<uint16_t> total = nativeLayout(node)) {
                 sites_.push_back(CallSite{.call = &node});
@@ -558,6 +565,72 @@ private:
         emit(instruction);
         line_ = kFrameLine;
         return Operand{dst, false};
+    }
+
+    // A trait method or a trait's default body: found (or its absence known)
+    // after the positional arguments, before the named ones run.
+    Operand bodyCall(const CallExpr& node, uint16_t first, uint16_t count, uint16_t dst)
+    {
+        const auto pending = static_cast<uint8_t>(pending_++);
+        sites_.push_back(CallSite{.call = &node});
+        const auto site = static_cast<uint32_t>(sites_.size() - 1);
+        if (site > UINT16_MAX) ok_ = false;
+        const uint32_t foundLine = line_;
+        const size_t find = emit(Instruction{.op = Op::BodyFind,
+                                             .kind = pending,
+                                             .a = dst,
+                                             .b = first,
+                                             .c = count,
+                                             .slot = static_cast<uint16_t>(site)});
+        top_ = static_cast<uint16_t>(first + count);
+        for (const NamedArg& named : node.named) {
+            const uint16_t reg = claim();
+            into(*named.value, reg);
+            top_ = reg + 1;
+        }
+        emit(Instruction{.op = Op::CallBody, .kind = pending, .a = dst, .b = first, .c = count, .d = site});
+        --pending_;
+        if (line_ != foundLine) {
+            // The call without a body leaves the frame at its own line, the
+            // other way at the line its named arguments left.
+            if (line_ != kFrameLine) emit(Instruction{.op = Op::SetLine, .d = line_});
+            line_ = kFrameLine;
+        }
+        patch(find);
+        top_ = static_cast<uint16_t>(std::max<uint32_t>(first, dst + 1u));
+        return Operand{dst, false};
+    }
+
+    // A struct's record: its fields in declaration order, each the named
+    // argument of its name, else its default, else the zero of its kind.
+    Operand recordCall(const CallExpr& node, uint16_t saved, uint16_t hint)
+    {
+        const HostDecl& structure = *node.target->callee.record;
+        top_ = saved;
+        const uint16_t record = claim();
+        sites_.push_back(CallSite{.call = &node});
+        const auto site = static_cast<uint32_t>(sites_.size() - 1);
+        if (site > UINT16_MAX) ok_ = false;
+        emit(Instruction{.op = Op::RecordStart, .a = record, .d = site});
+        for (uint32_t i = 0; i < structure.fields.size(); ++i) {
+            const FieldDecl& field = structure.fields[i];
+            const uint16_t before = top_;
+            const NamedArg* named = fields::findByName(node.named, field.name);
+            const Expr* given = named ? named->value : field.defaultValue;
+            if (!given) {
+                const uint16_t value = inRegister(constant(evaluation::zeroOf(field.type)));
+                emit(Instruction{.op = Op::RecordField, .kind = 1, .a = record, .b = value, .d = i, .slot = static_cast<uint16_t>(site)});
+            } else if (given->kind == ExprKind::ObjectByName &&
+                       (field.type == TypeKind::String || field.type == TypeKind::Object)) {
+                const uint16_t value = inRegister(constant(Value::ofString(given->objectByName.name)));
+                emit(Instruction{.op = Op::RecordField, .kind = 1, .a = record, .b = value, .d = i, .slot = static_cast<uint16_t>(site)});
+            } else {
+                const uint16_t value = inRegister(expression(*given, kNoHint));
+                emit(Instruction{.op = Op::RecordField, .a = record, .b = value, .d = i, .slot = static_cast<uint16_t>(site)});
+            }
+            top_ = before;
+        }
+        return moved(record, hint);
     }
 
     // A call by name without resolution: self's class chain, then the natives.

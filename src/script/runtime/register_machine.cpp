@@ -332,6 +332,65 @@ inline bool classicInts(ClassicOp op, int32_t left, int32_t right, Value& out)
                            out);
 }
 
+[[gnu::noinline]] Error findBody(Runtime& runtime, CallFrame& frame, const RegisterCode& code, const Instruction* pc,
+                                 const LocalSlot* args, PendingMethod& found)
+{
+    setLine(frame, code, pc);
+    const CallExpr& call = *code.sites[pc->slot].call;
+    ArgumentValues positional(args, pc->c);
+    QM_TRY_ASSIGN(const evaluation::BodyTarget body,
+                  evaluation::bodyTarget(runtime, frame, *call.target, positional.span(), call));
+    found = PendingMethod{body.self, body.function};
+    return Error::None;
+}
+
+[[gnu::noinline]] Error callBody(Runtime& runtime, const CallSite& site, const PendingMethod& body,
+                                 const LocalSlot* args, uint32_t count, Value& out)
+{
+    const CallExpr& call = *site.call;
+    const bool skipsFirst = call.target->kind == CallTargetKind::DefaultBody && call.target->callee.defaultBody.check;
+    ArgumentValues positional(args, count);
+    const List<NamedArg>& names = call.named;
+    alignas(NamedValue) unsigned char bytes[sizeof(NamedValue) * Runtime::kMaxNamedArgs];
+    auto* const named = reinterpret_cast<NamedValue*>(bytes);
+    for (uint32_t i = 0; i < names.size(); ++i)
+        std::construct_at(named + i, NamedValue{names[i].name, args[count + i].value});
+    const std::span<const Value> values = skipsFirst ? positional.span().subspan(1) : positional.span();
+    return runtime.runBody(body.target, *body.function, values, std::span<const NamedValue>(named, names.size()), out);
+}
+
+// A struct's record with its keys, its values still to come, in the order the
+// tree walker allocates them.
+[[gnu::noinline]] Error recordStart(Runtime& runtime, const CallSite& site, Value& out)
+{
+    const HostDecl& structure = *site.call->target->callee.record;
+    const uint32_t count = structure.fields.size();
+    QM_TRY_ASSIGN(RecordBody* const body, arena::allocateArray<RecordBody>(runtime.stringArena, 1));
+    QM_TRY_ASSIGN(Value* const keys, arena::allocateArray<Value>(runtime.stringArena, count));
+    QM_TRY_ASSIGN(Value* const values, arena::allocateArray<Value>(runtime.stringArena, count));
+    for (uint32_t i = 0; i < count; ++i) {
+        std::construct_at(keys + i, Value::ofString(structure.fields[i].name));
+        std::construct_at(values + i);
+    }
+    std::construct_at(body, RecordBody{keys, count, values, count});
+    out = Value::ofRecord(body);
+    return Error::None;
+}
+
+[[gnu::noinline]] Error recordField(Runtime& runtime, const RegisterCode& code, const Instruction* pc,
+                                    const LocalSlot* r)
+{
+    RecordBody& body = *r[pc->a].value.asRecord();
+    Value value = r[pc->b].value;
+    if (pc->kind == 0) {
+        const FieldDecl& field = code.sites[pc->slot].call->target->callee.record->fields[pc->d];
+        QM_TRY_ASSIGN(const Value coerced, value.coerce(field.type, runtime.stringArena));
+        value = coerced;
+    }
+    body.values[pc->d] = value;
+    return Error::None;
+}
+
 // Values of a new list or record, nil until the node's items run into them.
 Result<Value*> nilValues(Runtime& runtime, uint32_t count)
 {
@@ -392,7 +451,7 @@ Error run(Runtime& runtime, const RegisterCode& code, CallFrame& frame, Value& o
         &&op_TruthInt, &&op_ClassicVar, &&op_CallById, &&op_StoreInto, &&op_SelfVar, &&op_SelfValue,
         &&op_HostValue, &&op_ObjectByName, &&op_PathValue, &&op_Field, &&op_Index, &&op_TraitQuery, &&op_NewList,
         &&op_SetItem, &&op_NewRecord, &&op_RecordValues, &&op_SetKey, &&op_SetValue, &&op_MethodOf, &&op_StoreField,
-        &&op_CallNamed,
+        &&op_CallNamed, &&op_BodyFind, &&op_CallBody, &&op_RecordStart, &&op_RecordField,
     };
     static_assert(std::size(kLabels) == static_cast<size_t>(Op::Count));
 
@@ -874,6 +933,27 @@ op_CallNamed : {
     evaluation::copyValue(r[pc->a].value, result);
     QM_NEXT();
 }
+op_BodyFind : {
+    PendingMethod& found = pending[pc->kind];
+    QM_TRY(findBody(runtime, frame, code, pc, r + pc->b, found));
+    if (!found.function) {
+        r[pc->a].value = Value::nil();
+        QM_JUMP(pc->d);
+    }
+    QM_NEXT();
+}
+op_CallBody : {
+    Value result;
+    QM_TRY(callBody(runtime, code.sites[pc->d], pending[pc->kind], r + pc->b, pc->c, result));
+    evaluation::copyValue(r[pc->a].value, result);
+    QM_NEXT();
+}
+op_RecordStart:
+    QM_TRY(recordStart(runtime, code.sites[pc->d], r[pc->a].value));
+    QM_NEXT();
+op_RecordField:
+    QM_TRY(recordField(runtime, code, pc, r));
+    QM_NEXT();
 op_StoreInto : {
     setLine(frame, code, pc);
     Value stored;

@@ -355,6 +355,96 @@ TEST(EnginesChoice, RememberedClassicTargetsFollowNewGenerationsAndMethods)
               "[\"child\", \"child\"]");
 }
 
+// Calls whose targets only the checker makes: a struct's record, a trait
+// method of self, a trait's default body. Each row's call is the first call
+// of run()'s assignments and returns; both engines give the same answer, error
+// line and trail.
+struct TargetRow {
+    std::string_view name;
+    std::string_view body;  // run()'s body, from line 3
+    CallTargetKind kind;
+    bool withBody = true;   // a default body: echo(), else none
+    bool check = false;     // a default body: the first argument must be a fighter
+};
+
+// The first call of the statements, in assignments, returns and the left of and/or.
+Expr* firstCall(Expr* expr)
+{
+    if (expr->kind == ExprKind::Call) return expr;
+    if (expr->kind == ExprKind::Logical) return firstCall(expr->logical.left);
+    return nullptr;
+}
+Expr* firstCall(StmtList& statements)
+{
+    for (Stmt& stmt : statements) {
+        Expr* found = nullptr;
+        if (stmt.kind == StmtKind::Return) found = firstCall(stmt.returnStmt.value);
+        if (stmt.kind == StmtKind::Assign) found = firstCall(stmt.assign.value);
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+Outcome runTargetUnder(const TargetRow& row, bool treeWalker)
+{
+    ScriptHarness harness;
+    harness.runtime.treeWalker = treeWalker;
+    const std::string source = "struct S { int a = 3; string b; float c = 1.5; }\n" +
+                               testing::probeModule(row.body, "    fn mark(tag) { trail += tag; return tag; }\n"
+                                                              "    fn add(a, b) { return a + b; }\n"
+                                                              "    fn echo(v, w) { return [v, w]; }\n");
+    if (!harness.load(source)) return {"load: " + harness.loadError, {}};
+    harness.setVar(*harness.host, "trail", Value::ofString(""), TypeKind::String);
+    const Expr* value = firstCall(harness.function("run")->body);
+    if (!value || value->kind != ExprKind::Call || !value->call.target) return {"load: no call", {}};
+    CallTarget& target = *value->call.target;
+    if (row.kind == CallTargetKind::Record) {
+        target = targets::record(harness.module->decls[0].hosts[0]);
+    } else if (row.kind == CallTargetKind::DefaultBody) {
+        target = targets::defaultBody(row.withBody ? harness.function("echo") : nullptr, row.check,
+                                      targets::foundationTrait("Fighter"));
+    } else {
+        target = CallTarget{};
+        target.kind = CallTargetKind::TraitMethod;
+    }
+    Outcome outcome;
+    outcome.result = harness.run("run");
+    const VarSlot* trail = harness.host->varById(*names::intern("trail"));
+    outcome.trail = trail ? ScriptHarness::printed(trail->value) : "none";
+    return outcome;
+}
+
+class TargetEngines : public ::testing::TestWithParam<TargetRow> {};
+
+TEST_P(TargetEngines, GiveTheSameAnswerValueErrorLineAndTrail)
+{
+    const Outcome registers = runTargetUnder(GetParam(), false);
+    const Outcome walker = runTargetUnder(GetParam(), true);
+    ASSERT_EQ(registers.result.rfind("load: ", 0), std::string::npos) << registers.result;
+    EXPECT_EQ(registers.result, walker.result);
+    EXPECT_EQ(registers.trail, walker.trail);
+}
+
+const TargetRow kTargetRows[] = {
+    {"RecordFieldsInDeclarationOrder", "return S(b: self.mark(\"b\"), a: self.mark(\"4\"), c: 2);",
+     CallTargetKind::Record},
+    {"RecordDefaultsZerosAndNames", "return S(self.mark(\"p\"), b: @hero);", CallTargetKind::Record},
+    {"RecordInALocal", "var r = 1; r = S(a: r); return r;", CallTargetKind::Record},
+    {"TraitMethodOfSelf", "return add(1,\n b: self.mark(\"n\"));", CallTargetKind::TraitMethod},
+    {"TraitMethodMissing", "var x = 1;\nreturn nope(x,\n self.mark(\"x\"), k: self.mark(\"y\"));",
+     CallTargetKind::TraitMethod},
+    {"DefaultBody", "return echo(self.mark(\"v\"),\n w: self.mark(\"w\"));", CallTargetKind::DefaultBody},
+    {"NoDefaultBody", "var a = 1;\nreturn echo(a,\n w: self.mark(\"w\")) ||\n -a;", CallTargetKind::DefaultBody,
+     false},
+    {"DefaultBodyOfAFighter", "return echo(@hero, 2, w: self.mark(\"w\"));", CallTargetKind::DefaultBody, true,
+     true},
+    {"DefaultBodyOfNoFighter", "return echo(\n 1, 2, w: self.mark(\"w\"));", CallTargetKind::DefaultBody, true,
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, TargetEngines, ::testing::ValuesIn(kTargetRows),
+                         [](const ::testing::TestParamInfo<TargetRow>& info) { return std::string(info.param.name); });
+
 // Register code is what runs unless the tree walker is forced: a checked
 // function is compiled on its first call, once per runtime.
 TEST(EnginesChoice, RegisterCodeRunsCheckedFunctionsUnlessTheWalkerIsForced)
