@@ -134,7 +134,7 @@ struct Instruction {
     uint16_t c = 0;
     uint32_t d = 0;
     uint16_t slot = 0;  // the loop variable of the loop operations
-    Node node;
+    Node node = {};
 };
 
 struct RegisterCode;
