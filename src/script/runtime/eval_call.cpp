@@ -164,30 +164,8 @@ Error Runtime::callById(CallFrame& frame, names::NameId id, std::string_view nam
     if (frame.self && frame.self->cls) {
         if (ClassMethod* method = frame.self->cls->findMethod(id)) return invoke(*frame.self, *method, args, out);
     }
-    if (const auto entry = natives.find(id); entry != natives.end()) {
-        const NativeEntry& native = entry->second;
-        const bool savedInNative = inNative;
-        Object* const savedCurrent = currentObject;
-        inNative = false;
-        currentObject = frame.self;
-        NativeResult result;
-        native.fn(result, native.context, *this, callerOf(frame.self), args.data(), static_cast<uint32_t>(args.size()));
-        inNative = savedInNative;
-        currentObject = savedCurrent;
-        if (result.error == Error::None) {
-            out = result.value;
-            if (native.answersBool && out.isInt()) out = Value::ofTruth(out.asInt() != 0, frame.classic());
-            return Error::None;
-        }
-        // Classic code goes on past a failing native; only running out of
-        // memory ends the call.
-        if (result.error == Error::OutOfMemory) return result.error;
-        try {
-            log::warn(text::cat("builtin ", name, ": ", errorName(result.error)));
-        } catch (const std::bad_alloc&) {
-        }
-        return Error::None;
-    }
+    if (const auto entry = natives.find(id); entry != natives.end())
+        return evaluation::classicNative(*this, frame, entry->second, name, args, out);
     return countName(unmatchedCalls, name).error();
 }
 
@@ -215,6 +193,33 @@ Error Runtime::callNativeMethod(CallFrame& frame, Object& object, const MethodCa
 }
 
 namespace evaluation {
+
+Error classicNative(Runtime& runtime, CallFrame& frame, const NativeEntry& native, std::string_view name,
+                    std::span<const Value> args, Value& out)
+{
+    out = Value::ofInt(0);
+    const bool savedInNative = runtime.inNative;
+    Object* const savedCurrent = runtime.currentObject;
+    runtime.inNative = false;
+    runtime.currentObject = frame.self;
+    NativeResult result;
+    native.fn(result, native.context, runtime, callerOf(frame.self), args.data(), static_cast<uint32_t>(args.size()));
+    runtime.inNative = savedInNative;
+    runtime.currentObject = savedCurrent;
+    if (result.error == Error::None) {
+        out = result.value;
+        if (native.answersBool && out.isInt()) out = Value::ofTruth(out.asInt() != 0, frame.classic());
+        return Error::None;
+    }
+    // Classic code goes on past a failing native; only running out of
+    // memory ends the call.
+    if (result.error == Error::OutOfMemory) return result.error;
+    try {
+        log::warn(text::cat("builtin ", name, ": ", errorName(result.error)));
+    } catch (const std::bad_alloc&) {
+    }
+    return Error::None;
+}
 
 Result<BodyTarget> bodyTarget(Runtime& runtime, CallFrame& frame, const CallTarget& target,
                               std::span<const Value> positional, const CallExpr& call)

@@ -45,6 +45,12 @@ struct MethodTarget {
     Object* target = nullptr;
     FnDecl* function = nullptr;
 };
+// A native called by name from classic code (Runtime::callById): the int 0
+// unless it answers, its failure a warning, only running out of memory an
+// error.
+Error classicNative(Runtime& runtime, CallFrame& frame, const NativeEntry& native, std::string_view name,
+                    std::span<const Value> args, Value& out);
+
 // What a call of a trait method or a trait's default body runs, found
 // before its named arguments run: the object and function (none: the trait
 // gives no body, and the call gives nil), and whether the first positional

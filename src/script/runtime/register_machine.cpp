@@ -233,20 +233,42 @@ inline const NativeEntry* nativeOf(Runtime& runtime, const CallSite& site)
         QM_TRY(runtime.callById(frame, site.call->nameId, site.call->name, values.span(), out));
     }
     Object* const self = frame.self;
-    if (!self || !self->cls) return Error::None;
-    const ClassMethod* const method = self->cls->findMethod(site.call->nameId);
-    if (!method || method->isScript() || !method->body || method->generation != runtime.generation ||
+    const Class* const cls = self ? self->cls : nullptr;
+    const ClassMethod* const method = cls ? cls->findMethod(site.call->nameId) : nullptr;
+    if (!method) {
+        // A native: the same one while self's class chain gains no method
+        // and the epoch holds.
+        const auto native = runtime.natives.find(site.call->nameId);
+        if (native == runtime.natives.end()) return Error::None;
+        site.native = &native->second;
+        site.seenCode = nullptr;
+        site.receiverClass = cls;
+        site.methodCount = cls ? cls->methodsAlongChain() : 0;
+        site.epoch = runtime.epoch;
+        site.generation = runtime.generation;
+        return Error::None;
+    }
+    if (method->isScript() || !method->body || method->generation != runtime.generation ||
         method->body->transient || lifecycle::isLifecycleName(method->source->name))
         return Error::None;
     const RegisterCode* const callee = runtime.registerEngine.codeOf(*method->body, runtime.generation);
     if (!callee || !callee->slotBinding || !callee->classic) return Error::None;
-    site.receiverClass = self->cls;
-    site.methodCount = self->cls->methodsAlongChain();
+    site.receiverClass = cls;
+    site.methodCount = cls->methodsAlongChain();
     site.epoch = runtime.epoch;
     site.generation = runtime.generation;
     site.seen = method->body;
     site.seenCode = callee;
+    site.native = nullptr;
     return Error::None;
+}
+
+// The native a call by name remembered, called as Runtime::callById calls it.
+[[gnu::noinline]] Error nativeById(Runtime& runtime, CallFrame& frame, const CallSite& site, const LocalSlot* args,
+                                   uint32_t count, Value& out)
+{
+    ArgumentValues values(args, count);
+    return evaluation::classicNative(runtime, frame, *site.native, site.call->name, values.span(), out);
 }
 
 // Whether the arguments already have the kinds the callee's parameters declare.
@@ -812,6 +834,13 @@ op_CallById : {
         // may go straight to its register even where that window overlaps.
         QM_TRY(callClassicInWindow(runtime, *callee, self, args, r[pc->a].value));
         QM_NEXT();
+    }
+    if (site.native && site.epoch == runtime.epoch && site.generation == runtime.generation) {
+        const Class* const cls = self ? self->cls : nullptr;
+        if (cls == site.receiverClass && (!cls || cls->methodsAlongChain() == site.methodCount)) {
+            QM_TRY(nativeById(runtime, frame, site, args, pc->c, r[pc->a].value));
+            QM_NEXT();
+        }
     }
     Value result;
     QM_TRY(callByIdOnce(runtime, frame, code, pc, site, args, result));

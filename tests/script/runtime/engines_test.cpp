@@ -463,6 +463,36 @@ TEST(EnginesChoice, RegisterCodeRunsCheckedFunctionsUnlessTheWalkerIsForced)
     EXPECT_NE(harness.runtime.registerEngine.codeOf(*run, harness.runtime.generation), nullptr);
 }
 
+// A native that a classic call by name remembered gives way to a new
+// registration and to a method of the same name the class gains later.
+TEST(EnginesChoice, RememberedClassicNativesFollowRegistrationsAndMethods)
+{
+    for (const bool treeWalker : {false, true}) {
+        ScriptHarness harness;
+        harness.runtime.treeWalker = treeWalker;
+        (void)harness.runtime.registerNative("ProbeSum", nullptr, sum,
+                                             NativeDescriptor{"int(int a, ?int b, ?int c)", "probe::sum", {}});
+        ASSERT_TRUE(harness.load("component Probe for fighter {\n"
+                                 "fn run() { return [ProbeSum(1, 2), ProbeSum(3, 4)]; }\n"
+                                 "fn mine(a, b) { return \"mine\"; }\n"
+                                 "}\n"))
+            << harness.loadError;
+        testing::ClassicDouble classic(harness);
+        Class* cls = *harness.runtime.makeClass("keeper", nullptr);
+        for (FnDecl* fn : harness.module->decls[0].components[0]->fns) unbindStatements(fn->body);
+        (void)classic.method(*cls, "run", "run");
+        Object* keeper = *Object::make(harness.runtime.worldArena(), "keeper", cls);
+        const names::NameId run = *names::intern("run");
+        EXPECT_EQ(ScriptHarness::printed(harness.runtime.callMethod(*keeper, run, "run", {}).value), "[3, 7]");
+        (void)harness.runtime.registerNative("ProbeSum", nullptr, isZero,
+                                             NativeDescriptor{"int(int a, ?int b, ?int c)", "probe::sum", {}});
+        EXPECT_EQ(ScriptHarness::printed(harness.runtime.callMethod(*keeper, run, "run", {}).value), "[0, 0]");
+        (void)classic.method(*cls, "mine", "ProbeSum");
+        EXPECT_EQ(ScriptHarness::printed(harness.runtime.callMethod(*keeper, run, "run", {}).value),
+                  "[\"mine\", \"mine\"]");
+    }
+}
+
 // The nodes of ordinary game code compile to register code of their own:
 // none of them is handed to the tree walker.
 TEST(EnginesChoice, GameCodeNodesRunWithoutTheTreeWalker)
