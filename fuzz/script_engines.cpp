@@ -1,11 +1,15 @@
 // The interpreter's two engines on arbitrary sources: every function of the
 // first component runs on a fresh world under register code and under the
 // forced tree walker, and both must print the same result or error, with the
-// same file and line, and leave the same host variables. A program whose
+// same file and line, and leave the same host variables. A source that is no
+// script module with a component is taken as a classic class file: every
+// function of the class it makes runs the same way on an object of it. A program whose
 // bounded cost estimate is too high (no while loops, for loops over literal
 // ranges or lists, no recursion) is skipped, so every run ends quickly; the
 // runtime's memory is bounded and a run out of memory is not compared.
 #include "../tests/script/runtime/runtime_harness.h"
+#include "classic/classes/layer.h"
+#include "platform/text.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -51,10 +55,15 @@ public:
     explicit CostBound(const Module& module)
     {
         for (const Decl& body : module.decls) {
-            for (const FnDecl* fn : body.fns) byName_[fn->name].push_back(fn);
+            for (const FnDecl* fn : body.fns) byName_[std::string(fn->name)].push_back(fn);
             for (const ComponentDecl* component : body.components)
-                for (const FnDecl* fn : component->fns) byName_[fn->name].push_back(fn);
+                for (const FnDecl* fn : component->fns) byName_[std::string(fn->name)].push_back(fn);
         }
+    }
+    // Compiled classic functions, whose calls by name match in any case.
+    explicit CostBound(const std::vector<const FnDecl*>& functions) : anyCase_(true)
+    {
+        for (const FnDecl* fn : functions) byName_[text::toLower(fn->name)].push_back(fn);
     }
 
     bool bounded(const FnDecl& fn) { return costOf(fn) <= kMaxCost; }
@@ -79,7 +88,8 @@ private:
     uint64_t calls(std::string_view name)
     {
         uint64_t most = 0;
-        if (const auto found = byName_.find(name); found != byName_.end())
+        const std::string key = anyCase_ ? text::toLower(name) : std::string(name);
+        if (const auto found = byName_.find(key); found != byName_.end())
             for (const FnDecl* fn : found->second) most = std::max(most, costOf(*fn));
         return most;
     }
@@ -166,8 +176,9 @@ private:
         return cost;
     }
 
-    std::unordered_map<std::string_view, std::vector<const FnDecl*>> byName_;
+    std::unordered_map<std::string, std::vector<const FnDecl*>> byName_;
     std::unordered_map<const FnDecl*, uint64_t> costs_;
+    bool anyCase_ = false;
 };
 
 struct Outcome {
@@ -202,6 +213,87 @@ Outcome runUnder(std::string_view source, std::string_view function, bool treeWa
     return outcome;
 }
 
+constexpr std::string_view kClassFile = "fuzz.s";
+
+// A runtime with the classic layer over the one class file; other files are empty.
+struct ClassicWorld {
+    ClassicWorld(std::pmr::memory_resource& upstream, std::string_view source) : runtime(upstream), text(source)
+    {
+        runtime.nameResolver.context = this;
+        runtime.nameResolver.resolve = [](void* context, std::string_view name) -> std::string_view {
+            auto& self = *static_cast<ClassicWorld*>(context);
+            return text::equalsIgnoreCase(name, kClassFile) ? self.text : std::string_view();
+        };
+        if (!classic::install(runtime)) return;
+        cls = runtime.classicClass(kClassFile).valueOr(nullptr);
+    }
+
+    Runtime runtime;
+    std::string_view text;
+    Class* cls = nullptr;
+};
+
+Outcome runClassicUnder(std::string_view source, std::string_view function, bool treeWalker)
+{
+    BoundedResource upstream;
+    Outcome outcome;
+    ClassicWorld world(upstream, source);
+    world.runtime.treeWalker = treeWalker;
+    if (!world.cls) {
+        outcome.outOfMemory = true;  // it was built before: only memory can fail it now
+        return outcome;
+    }
+    Object* object = Object::make(world.runtime.worldArena(), "keeper", world.cls).valueOr(nullptr);
+    if (!object || !world.runtime.registerObject(*object).ok()) {
+        outcome.outOfMemory = true;
+        return outcome;
+    }
+    (void)object->putVar(world.runtime.worldArena(), "trail", VarSlot{Value::ofString(""), TypeKind::String});
+    (void)object->putVar(world.runtime.worldArena(), "hp", VarSlot{Value::ofInt(10), TypeKind::Int});
+    const CallResult result = world.runtime.callMethod(*object, *names::intern(function), function, {});
+    if (result.error == Error::ScriptFault) {
+        outcome.result = world.runtime.lastError.text();
+    } else if (result.error != Error::None) {
+        outcome.result = std::string(errorName(result.error)) + " " + world.runtime.loadError.text();
+    } else {
+        outcome.result = testing::ScriptHarness::printed(result.value);
+    }
+    outcome.outOfMemory = result.error == Error::OutOfMemory;
+    outcome.variables = variablesOf(*object);
+    return outcome;
+}
+
+// The functions of the class file that run in bounded time.
+std::vector<std::string> classicFunctions(std::string_view source)
+{
+    std::vector<std::string> names;
+    ClassicWorld world(*std::pmr::new_delete_resource(), source);
+    if (!world.cls) return names;
+    std::vector<const FnDecl*> compiled;
+    for (const auto& entry : world.cls->methods.entries()) {
+        if (!entry.value || entry.value->isScript()) continue;
+        const Result<FnDecl*> function = world.runtime.compileClassic(*entry.value);
+        if (!function) continue;
+        compiled.push_back(*function);
+        names.emplace_back(entry.value->name);
+    }
+    CostBound bound(compiled);
+    std::vector<std::string> bounded;
+    for (size_t i = 0; i < compiled.size(); ++i)
+        if (bound.bounded(*compiled[i])) bounded.push_back(names[i]);
+    return bounded;
+}
+
+void compareClassic(std::string_view source)
+{
+    for (const std::string& function : classicFunctions(source)) {
+        const Outcome registers = runClassicUnder(source, function, false);
+        const Outcome walker = runClassicUnder(source, function, true);
+        if (registers.outOfMemory || walker.outOfMemory) continue;
+        if (registers.result != walker.result || registers.variables != walker.variables) std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -216,7 +308,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::string> functions;
     {
         testing::ScriptHarness probe;
-        if (!probe.load(source) || probe.module->decls[0].components.empty()) return 0;
+        if (!probe.load(source) || probe.module->decls[0].components.empty()) {
+            compareClassic(source);
+            return 0;
+        }
         CostBound bound(*probe.module);
         for (const FnDecl* fn : probe.module->decls[0].components[0]->fns)
             if (bound.bounded(*fn)) functions.emplace_back(fn->name);

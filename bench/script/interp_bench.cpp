@@ -1,7 +1,7 @@
 // The interpreter beside Lua 5.4 (Debian's lua5.4, kept running beside the
 // benchmark) on the same small programs: recursive fib as a method on self, a
-// long integer loop, string building, method calls, native calls, and engine
-// events over ten components. Each round runs our program once and then
+// long integer loop, string building, method calls, native calls, engine
+// events over ten components, and a component handler shaped like game code. Each round runs our program once and then
 // Lua's, and each benchmark reports lua_ratio, the ratio of the two sides'
 // least CPU times, with the cost of one operation of the program on each side
 // (time and, where the kernel counts them, instructions).
@@ -112,6 +112,51 @@ const Program kEvents = {
     1000000,
 };
 
+// A handler shaped like game code, 100,000 times: it reads and writes a
+// variable of its object and of another object found by name, walks a list of
+// records, builds a map and calls a method of the other object. Lua's side
+// keeps tables of the same shape and calls the method through ":".
+constexpr int kComponentCalls = 100000;
+const Program kComponent = {
+    "component100k",
+    "component Bench for fighter {\n"
+    "    fn setup() {\n"
+    "        items = [{\"name\": \"sword\", \"weight\": 3}, {\"name\": \"shield\", \"weight\": 5},\n"
+    "                 {\"name\": \"potion\", \"weight\": 1}, {\"name\": \"rope\", \"weight\": 2}];\n"
+    "    }\n"
+    "    fn handle(i) {\n"
+    "        var other = @target;\n"
+    "        hp = hp + 1;\n"
+    "        other.hp = other.hp + i % 3;\n"
+    "        var sum = 0;\n"
+    "        for item in items { sum = sum + item.weight; }\n"
+    "        var seen = {\"hp\": hp, \"sum\": sum};\n"
+    "        return other.bump(sum) + seen[\"sum\"];\n"
+    "    }\n"
+    "    fn run() { var total = 0; for i in 0..100000 { total = total + self.handle(i); } return total; }\n"
+    "}\n"
+    "component Target for fighter {\n"
+    "    fn bump(n) { hp = hp + 1; return n + 1; }\n"
+    "}\n",
+    "local target = { hp = 0 }\n"
+    "function target:bump(n) self.hp = self.hp + 1 return n + 1 end\n"
+    "local objects = { target = target }\n"
+    "local Bench = { hp = 0 }\n"
+    "Bench.items = { { name = 'sword', weight = 3 }, { name = 'shield', weight = 5 },\n"
+    "                { name = 'potion', weight = 1 }, { name = 'rope', weight = 2 } }\n"
+    "function Bench:handle(i)\n"
+    "  local other = objects['target']\n"
+    "  self.hp = self.hp + 1\n"
+    "  other.hp = other.hp + i % 3\n"
+    "  local sum = 0\n"
+    "  for _, item in ipairs(self.items) do sum = sum + item.weight end\n"
+    "  local seen = { hp = self.hp, sum = sum }\n"
+    "  return other:bump(sum) + seen['sum']\n"
+    "end\n"
+    "function run() local total = 0 for i = 0, 99999 do total = total + Bench:handle(i) end return total end\n",
+    kComponentCalls,
+};
+
 void benchAdd(qm::NativeResult& result, void*, qm::Runtime&, qm::Object*, const qm::Value* args, uint32_t count)
 {
     if (count != 2 || !args[0].isInt() || !args[1].isInt()) {
@@ -180,6 +225,32 @@ void BM_Events(benchmark::State& state)
         }
         benchmark::DoNotOptimize(total);
         return true;
+    });
+}
+
+void BM_Component(benchmark::State& state)
+{
+    qm::testing::ScriptHarness harness;
+    if (!harness.load(kComponent.script)) {
+        state.SkipWithError(harness.loadError.c_str());
+        return;
+    }
+    harness.setVar(*harness.host, "hp", qm::Value::ofInt(0), qm::TypeKind::Int);
+    harness.setVar(*harness.host, "items", qm::Value::nil());
+    qm::Object* target =
+        *qm::Object::make(harness.runtime.worldArena(), "target", harness.componentClass("Target"));
+    (void)harness.runtime.registerObject(*target);
+    harness.setVar(*target, "hp", qm::Value::ofInt(0), qm::TypeKind::Int);
+    if (harness.run("setup") != "nil") {
+        state.SkipWithError("setup failed");
+        return;
+    }
+    const qm::FnDecl* run = harness.function("run");
+    qm::bench::timeBesideLua(state, kComponent.lua, kComponent.operations, [&] {
+        qm::Value result;
+        const qm::Error error = harness.runtime.runBody(harness.probe, *run, {}, {}, result);
+        benchmark::DoNotOptimize(result);
+        return error == qm::Error::None;
     });
 }
 
@@ -252,4 +323,5 @@ BENCHMARK(BM_StringBuilding)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MethodCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NativeCalls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Events)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Component)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoakTicks)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -63,6 +63,7 @@ struct FnDecl {
     uint32_t bodyStart = 0;              // the "{" or ";" that starts the body
     uint16_t localsCount = 0;
     bool isScript = true;
+    bool transient = false;              // a classic function compiled for one call only: never kept as register code
 };
 
 struct ComponentDecl {

@@ -20,6 +20,15 @@ struct LocalSlot {
 };
 
 struct CallFrame {
+    CallFrame() = default;
+    // Every member from its argument; the return value is copied from one in
+    // memory, so no member is first filled with zeros.
+    CallFrame(Object* self, LocalSlot* locals, const CallFrame& blank)
+        : self(self), locals(locals), localCount(blank.localCount), returnValue(blank.returnValue),
+          function(blank.function), line(0)
+    {
+    }
+
     Object* self = nullptr;
     LocalSlot* locals = nullptr;
     uint64_t localCount = 0;

@@ -19,7 +19,18 @@ const Value* leafValue(const CallFrame& frame, const Expr& expr)
     return nullptr;
 }
 
-Value classicOperator(ClassicOp op, const Value* operands)
+// The components that serve the object and implement the trait, in attach order.
+template <class Visit>
+void componentsWith(const Runtime& runtime, const Object& object, const TraitRef& trait, Visit visit)
+{
+    for (Object* component : object.components)
+        if (object.serves(*component) && runtime.hasTraitRef(*component, trait))
+            if (!visit(*component)) return;
+}
+
+} // namespace
+
+Value evaluation::classicOperator(ClassicOp op, const Value* operands)
 {
     const Value& first = operands[0];
     switch (op) {
@@ -44,16 +55,30 @@ Value classicOperator(ClassicOp op, const Value* operands)
     return Value::ofInt(0);
 }
 
-// The components that serve the object and implement the trait, in attach order.
-template <class Visit>
-void componentsWith(const Runtime& runtime, const Object& object, const TraitRef& trait, Visit visit)
+Error evaluation::classicVariable(Runtime& runtime, const CallFrame& frame, const ClassicVarExpr& variable, Value& out)
 {
-    for (Object* component : object.components)
-        if (object.serves(*component) && runtime.hasTraitRef(*component, trait))
-            if (!visit(*component)) return;
+    if (variable.hasLocal && frame.locals[variable.slot].assigned) {
+        out = frame.locals[variable.slot].value;
+        return Error::None;
+    }
+    if (frame.self) {
+        if (const VarSlot* slot = frame.self->varById(variable.nameId)) {
+            out = slot->value;
+            return Error::None;
+        }
+        if (variable.isThis) {
+            out = Value::ofString(frame.self->name);
+            return Error::None;
+        }
+    }
+    if (const Object* named = runtime.findObject(variable.text)) {
+        out = Value::ofString(named->name);
+        return Error::None;
+    }
+    QM_TRY(runtime.countName(runtime.missingVariables, variable.text));
+    out = Value::ofInt(0);
+    return Error::None;
 }
-
-} // namespace
 
 // Each node kind with a frame of its own runs in its own function, reached
 // by a tail call, so the dispatcher itself needs no stack frame.
@@ -86,11 +111,11 @@ Error evaluation::binary(Runtime& runtime, CallFrame& frame, const Expr& expr, V
     return runtime.binaryOp(frame, node.op, *left, *right, out);
 }
 
-[[gnu::noinline]] static Error evalSelfVar(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out)
+Error evaluation::selfVariable(Runtime& runtime, CallFrame& frame, const SelfVarExpr& variable, Value& out)
 {
-    const VarSlot* slot = frame.self ? frame.self->varById(expr.selfVar.nameId) : nullptr;
-    if (!slot && frame.self && frame.self->owner) slot = frame.self->owner->varById(expr.selfVar.nameId);
-    if (!slot) return runtime.failNoVariable(frame, expr.selfVar.name);
+    const VarSlot* slot = frame.self ? frame.self->varById(variable.nameId) : nullptr;
+    if (!slot && frame.self && frame.self->owner) slot = frame.self->owner->varById(variable.nameId);
+    if (!slot) return runtime.failNoVariable(frame, variable.name);
     out = slot->value;
     return Error::None;
 }
@@ -112,7 +137,7 @@ Error Runtime::evalInto(CallFrame& frame, const Expr& expr, Value& out)
             out = Value::nil();
         }
         return Error::None;
-    case ExprKind::SelfVar: return evalSelfVar(*this, frame, expr, out);
+    case ExprKind::SelfVar: return evaluation::selfVariable(*this, frame, expr.selfVar, out);
     default: return evaluation::rare(*this, frame, expr, out);
     }
 }
@@ -131,33 +156,115 @@ Error evaluation::negate(Runtime& runtime, CallFrame& frame, const Value& operan
     return runtime.failWith(frame, {"-", text});
 }
 
+Error evaluation::fieldOf(Runtime& runtime, CallFrame& frame, const FieldExpr& node, const Value& holder, Value& out)
+{
+    if (holder.isRecord()) {
+        const RecordBody* body = holder.asRecord();
+        const uint64_t pairs = body->keyCount < body->valueCount ? body->keyCount : body->valueCount;
+        for (uint64_t i = 0; i < pairs; ++i) {
+            const Value& key = body->keys[i];
+            if (key.isString() && key.asString() == node.name) {
+                out = body->values[i];
+                return Error::None;
+            }
+        }
+        return runtime.failWith(frame, {"no field ", node.name});
+    }
+    QM_TRY_ASSIGN(Object* resolved, runtime.asObject(frame, holder));
+    Object& object = *resolved;
+    if (!object.reference.qualifier.empty()) {
+        out = Value::nil();
+        return Error::None;
+    }
+    if (names::isName(node.name)) {
+        out = Value::ofString(object.name);
+        return Error::None;
+    }
+    if (const VarSlot* slot = object.varById(node.nameId)) {
+        out = slot->value;
+        return Error::None;
+    }
+    out = Value::nil();
+    if (runtime.fieldHooksInstalled && runtime.engineFieldRead) {
+        if (const std::optional<Value> answer =
+                runtime.engineFieldRead(runtime.fieldHookContext, runtime, object, node.name))
+            out = *answer;
+    }
+    return Error::None;
+}
+
+Error evaluation::indexOf(Runtime& runtime, CallFrame& frame, const Value& container, const Value& index, Value& out)
+{
+    if (container.isList()) {
+        const std::span<Value> items = container.asList();
+        if (index.isInt() && index.asInt() >= 0 && static_cast<uint64_t>(index.asInt()) < items.size()) {
+            out = items[static_cast<size_t>(index.asInt())];
+            return Error::None;
+        }
+        QM_TRY_ASSIGN(const std::string_view text, runtime.printed(index));
+        const std::string count = std::to_string(items.size());
+        return runtime.failWith(frame, {"index ", text, " of a list of ", count});
+    }
+    if (container.isRecord()) {
+        const RecordBody* body = container.asRecord();
+        const uint64_t pairs = body->keyCount < body->valueCount ? body->keyCount : body->valueCount;
+        out = Value::nil();
+        for (uint64_t i = 0; i < pairs; ++i) {
+            if (body->keys[i].equals(index)) {
+                out = body->values[i];
+                break;
+            }
+        }
+        return Error::None;
+    }
+    QM_TRY_ASSIGN(const std::string_view containerText, runtime.printed(container));
+    QM_TRY_ASSIGN(const std::string_view indexText, runtime.printed(index));
+    return runtime.failWith(frame, {containerText, "[", indexText, "]"});
+}
+
+Error evaluation::traitQueryOf(Runtime& runtime, CallFrame& frame, const TraitQueryExpr& node, const Value& subject,
+                               Value& out)
+{
+    static const TraitRef noTrait;
+    const TraitRef& trait = node.trait ? *node.trait : noTrait;
+    switch (node.query) {
+    case TraitQueryKind::Is:
+        out = Value::ofTruth(runtime.valueIs(subject, trait), frame.classic());
+        return Error::None;
+    case TraitQueryKind::As: out = runtime.valueIs(subject, trait) ? subject : Value::nil(); return Error::None;
+    case TraitQueryKind::Get: {
+        QM_TRY_ASSIGN(Object* object, runtime.asObject(frame, subject));
+        out = Value::nil();
+        componentsWith(runtime, *object, trait, [&](Object& component) {
+            out = component.asValue();
+            return false;
+        });
+        return Error::None;
+    }
+    case TraitQueryKind::All: {
+        QM_TRY_ASSIGN(Object* object, runtime.asObject(frame, subject));
+        uint32_t count = 0;
+        componentsWith(runtime, *object, trait, [&](Object&) {
+            ++count;
+            return true;
+        });
+        QM_TRY_ASSIGN(Value* items, arena::allocateArray<Value>(runtime.stringArena, count));
+        uint32_t filled = 0;
+        componentsWith(runtime, *object, trait, [&](Object& component) {
+            std::construct_at(items + filled++, component.asValue());
+            return true;
+        });
+        out = Value::ofList(items, count);
+        return Error::None;
+    }
+    }
+    return Error::None;
+}
+
 Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out)
 {
     switch (expr.kind) {
-    case ExprKind::ClassicVar: {
-        const ClassicVarExpr& variable = expr.classicVar;
-        if (variable.hasLocal && frame.locals[variable.slot].assigned) {
-            out = frame.locals[variable.slot].value;
-            return Error::None;
-        }
-        if (frame.self) {
-            if (const VarSlot* slot = frame.self->varById(variable.nameId)) {
-                out = slot->value;
-                return Error::None;
-            }
-            if (variable.isThis) {
-                out = Value::ofString(frame.self->name);
-                return Error::None;
-            }
-        }
-        if (const Object* named = runtime.findObject(variable.text)) {
-            out = Value::ofString(named->name);
-            return Error::None;
-        }
-        QM_TRY(runtime.countName(runtime.missingVariables, variable.text));
-        out = Value::ofInt(0);
-        return Error::None;
-    }
+    case ExprKind::ClassicVar: return evaluation::classicVariable(runtime, frame, expr.classicVar, out);
 
     case ExprKind::ClassicOp: {
         const ClassicOpExpr& node = expr.classicOp;
@@ -165,7 +272,7 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
         const uint32_t count = node.args.size() < 2 ? node.args.size() : 2;
         for (uint32_t i = count; i-- > 0;)
             QM_TRY(runtime.evalInto(frame, *node.args[i], operands[i]));
-        out = classicOperator(node.op, operands);
+        out = evaluation::classicOperator(node.op, operands);
         return Error::None;
     }
 
@@ -205,42 +312,9 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
         return Error::None;
 
     case ExprKind::Field: {
-        const FieldExpr& node = expr.field;
         Value holder;
-        QM_TRY(runtime.evalInto(frame, *node.object, holder));
-        if (holder.isRecord()) {
-            const RecordBody* body = holder.asRecord();
-            const uint64_t pairs = body->keyCount < body->valueCount ? body->keyCount : body->valueCount;
-            for (uint64_t i = 0; i < pairs; ++i) {
-                const Value& key = body->keys[i];
-                if (key.isString() && key.asString() == node.name) {
-                    out = body->values[i];
-                    return Error::None;
-                }
-            }
-            return runtime.failWith(frame, {"no field ", node.name});
-        }
-        QM_TRY_ASSIGN(Object* resolved, runtime.asObject(frame, holder));
-        Object& object = *resolved;
-        if (!object.reference.qualifier.empty()) {
-            out = Value::nil();
-            return Error::None;
-        }
-        if (names::isName(node.name)) {
-            out = Value::ofString(object.name);
-            return Error::None;
-        }
-        if (const VarSlot* slot = object.varById(node.nameId)) {
-            out = slot->value;
-            return Error::None;
-        }
-        out = Value::nil();
-        if (runtime.fieldHooksInstalled && runtime.engineFieldRead) {
-            if (const std::optional<Value> answer =
-                    runtime.engineFieldRead(runtime.fieldHookContext, runtime, object, node.name))
-                out = *answer;
-        }
-        return Error::None;
+        QM_TRY(runtime.evalInto(frame, *expr.field.object, holder));
+        return evaluation::fieldOf(runtime, frame, expr.field, holder, out);
     }
 
     case ExprKind::Index: {
@@ -248,31 +322,7 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
         Value index;
         QM_TRY(runtime.evalInto(frame, *expr.index.object, container));
         QM_TRY(runtime.evalInto(frame, *expr.index.index, index));
-        if (container.isList()) {
-            const std::span<Value> items = container.asList();
-            if (index.isInt() && index.asInt() >= 0 && static_cast<uint64_t>(index.asInt()) < items.size()) {
-                out = items[static_cast<size_t>(index.asInt())];
-                return Error::None;
-            }
-            QM_TRY_ASSIGN(const std::string_view text, runtime.printed(index));
-            const std::string count = std::to_string(items.size());
-            return runtime.failWith(frame, {"index ", text, " of a list of ", count});
-        }
-        if (container.isRecord()) {
-            const RecordBody* body = container.asRecord();
-            const uint64_t pairs = body->keyCount < body->valueCount ? body->keyCount : body->valueCount;
-            out = Value::nil();
-            for (uint64_t i = 0; i < pairs; ++i) {
-                if (body->keys[i].equals(index)) {
-                    out = body->values[i];
-                    break;
-                }
-            }
-            return Error::None;
-        }
-        QM_TRY_ASSIGN(const std::string_view containerText, runtime.printed(container));
-        QM_TRY_ASSIGN(const std::string_view indexText, runtime.printed(index));
-        return runtime.failWith(frame, {containerText, "[", indexText, "]"});
+        return evaluation::indexOf(runtime, frame, container, index, out);
     }
 
     case ExprKind::List: {
@@ -313,43 +363,9 @@ Error evaluation::rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Val
     case ExprKind::Path: out = Value::ofString(runtime.stripEnumPrefix(expr.path.text)); return Error::None;
 
     case ExprKind::TraitQuery: {
-        const TraitQueryExpr& node = expr.traitQuery;
         Value subject;
-        QM_TRY(runtime.evalInto(frame, *node.subject, subject));
-        static const TraitRef noTrait;
-        const TraitRef& trait = node.trait ? *node.trait : noTrait;
-        switch (node.query) {
-        case TraitQueryKind::Is:
-            out = Value::ofTruth(runtime.valueIs(subject, trait), frame.classic());
-            return Error::None;
-        case TraitQueryKind::As: out = runtime.valueIs(subject, trait) ? subject : Value::nil(); return Error::None;
-        case TraitQueryKind::Get: {
-            QM_TRY_ASSIGN(Object* object, runtime.asObject(frame, subject));
-            out = Value::nil();
-            componentsWith(runtime, *object, trait, [&](Object& component) {
-                out = component.asValue();
-                return false;
-            });
-            return Error::None;
-        }
-        case TraitQueryKind::All: {
-            QM_TRY_ASSIGN(Object* object, runtime.asObject(frame, subject));
-            uint32_t count = 0;
-            componentsWith(runtime, *object, trait, [&](Object&) {
-                ++count;
-                return true;
-            });
-            QM_TRY_ASSIGN(Value* items, arena::allocateArray<Value>(runtime.stringArena, count));
-            uint32_t filled = 0;
-            componentsWith(runtime, *object, trait, [&](Object& component) {
-                std::construct_at(items + filled++, component.asValue());
-                return true;
-            });
-            out = Value::ofList(items, count);
-            return Error::None;
-        }
-        }
-        return Error::None;
+        QM_TRY(runtime.evalInto(frame, *expr.traitQuery.subject, subject));
+        return evaluation::traitQueryOf(runtime, frame, expr.traitQuery, subject, out);
     }
     default: break;
     }

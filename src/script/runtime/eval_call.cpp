@@ -98,31 +98,15 @@ Error Runtime::callResolved(CallFrame& frame, const CallTarget& target, std::spa
 
     case CallTargetKind::Native: return callNative(*this, frame, target, positional, call, out);
 
-    case CallTargetKind::TraitMethod: {
-        ClassMethod* method = frame.self && frame.self->cls ? frame.self->cls->findMethod(call.nameId) : nullptr;
-        if (!method) {
-            QM_TRY_ASSIGN(std::string_view message,
-                          diag::noMethod(stringArena, frame.self ? frame.self->name : std::string_view(), call.name));
-            return fail(frame, message);
-        }
-        QM_TRY_ASSIGN(FnDecl* function, compileClassic(*method));
-        return runWithNamed(frame, frame.self, *function, positional, call.named, call.name, out);
-    }
-
+    case CallTargetKind::TraitMethod:
     case CallTargetKind::DefaultBody: {
-        const FnDecl* body = targets::defaultBodyOf(target);
-        if (!body) {
+        QM_TRY_ASSIGN(const evaluation::BodyTarget body, evaluation::bodyTarget(*this, frame, target, positional, call));
+        if (!body.function) {
             out = Value::nil();
             return Error::None;
         }
-        if (!targets::defaultBodyChecks(target))
-            return runWithNamed(frame, frame.self, *body, positional, call.named, call.name, out);
-        const TraitRef trait = targets::defaultBodyTrait(target);
-        Object* subject =
-            !positional.empty() && positional[0].isObject() ? Object::fromCell(positional[0].asObject()) : nullptr;
-        if (!subject || !hasTraitRef(*subject, trait))
-            return failWith(frame, {call.name, ": self is not ", targets::traitName(trait)});
-        return runWithNamed(frame, subject, *body, positional.subspan(1), call.named, call.name, out);
+        return runWithNamed(frame, body.self, *body.function, body.skipsFirst ? positional.subspan(1) : positional,
+                            call.named, call.name, out);
     }
 
     case CallTargetKind::Record: {
@@ -180,30 +164,8 @@ Error Runtime::callById(CallFrame& frame, names::NameId id, std::string_view nam
     if (frame.self && frame.self->cls) {
         if (ClassMethod* method = frame.self->cls->findMethod(id)) return invoke(*frame.self, *method, args, out);
     }
-    if (const auto entry = natives.find(id); entry != natives.end()) {
-        const NativeEntry& native = entry->second;
-        const bool savedInNative = inNative;
-        Object* const savedCurrent = currentObject;
-        inNative = false;
-        currentObject = frame.self;
-        NativeResult result;
-        native.fn(result, native.context, *this, callerOf(frame.self), args.data(), static_cast<uint32_t>(args.size()));
-        inNative = savedInNative;
-        currentObject = savedCurrent;
-        if (result.error == Error::None) {
-            out = result.value;
-            if (native.answersBool && out.isInt()) out = Value::ofTruth(out.asInt() != 0, frame.classic());
-            return Error::None;
-        }
-        // Classic code goes on past a failing native; only running out of
-        // memory ends the call.
-        if (result.error == Error::OutOfMemory) return result.error;
-        try {
-            log::warn(text::cat("builtin ", name, ": ", errorName(result.error)));
-        } catch (const std::bad_alloc&) {
-        }
-        return Error::None;
-    }
+    if (const auto entry = natives.find(id); entry != natives.end())
+        return evaluation::classicNative(*this, frame, entry->second, name, args, out);
     return countName(unmatchedCalls, name).error();
 }
 
@@ -231,6 +193,58 @@ Error Runtime::callNativeMethod(CallFrame& frame, Object& object, const MethodCa
 }
 
 namespace evaluation {
+
+Error classicNative(Runtime& runtime, CallFrame& frame, const NativeEntry& native, std::string_view name,
+                    std::span<const Value> args, Value& out)
+{
+    out = Value::ofInt(0);
+    const bool savedInNative = runtime.inNative;
+    Object* const savedCurrent = runtime.currentObject;
+    runtime.inNative = false;
+    runtime.currentObject = frame.self;
+    NativeResult result;
+    native.fn(result, native.context, runtime, callerOf(frame.self), args.data(), static_cast<uint32_t>(args.size()));
+    runtime.inNative = savedInNative;
+    runtime.currentObject = savedCurrent;
+    if (result.error == Error::None) {
+        out = result.value;
+        if (native.answersBool && out.isInt()) out = Value::ofTruth(out.asInt() != 0, frame.classic());
+        return Error::None;
+    }
+    // Classic code goes on past a failing native; only running out of
+    // memory ends the call.
+    if (result.error == Error::OutOfMemory) return result.error;
+    try {
+        log::warn(text::cat("builtin ", name, ": ", errorName(result.error)));
+    } catch (const std::bad_alloc&) {
+    }
+    return Error::None;
+}
+
+Result<BodyTarget> bodyTarget(Runtime& runtime, CallFrame& frame, const CallTarget& target,
+                              std::span<const Value> positional, const CallExpr& call)
+{
+    if (target.kind == CallTargetKind::TraitMethod) {
+        ClassMethod* method = frame.self && frame.self->cls ? frame.self->cls->findMethod(call.nameId) : nullptr;
+        if (!method) {
+            QM_TRY_ASSIGN(std::string_view message, diag::noMethod(runtime.stringArena,
+                                                                   frame.self ? frame.self->name : std::string_view(),
+                                                                   call.name));
+            return runtime.fail(frame, message);
+        }
+        QM_TRY_ASSIGN(FnDecl* function, runtime.compileClassic(*method));
+        return BodyTarget{frame.self, function, false};
+    }
+    const FnDecl* body = targets::defaultBodyOf(target);
+    if (!body) return BodyTarget{};
+    if (!targets::defaultBodyChecks(target)) return BodyTarget{frame.self, body, false};
+    const TraitRef trait = targets::defaultBodyTrait(target);
+    Object* subject =
+        !positional.empty() && positional[0].isObject() ? Object::fromCell(positional[0].asObject()) : nullptr;
+    if (!subject || !runtime.hasTraitRef(*subject, trait))
+        return runtime.failWith(frame, {call.name, ": self is not ", targets::traitName(trait)});
+    return BodyTarget{subject, body, true};
+}
 
 Error nativeFailure(Runtime& runtime, CallFrame& frame, std::string_view name, Error error)
 {
@@ -285,6 +299,25 @@ Error callByName(Runtime& runtime, CallFrame& frame, const CallExpr& call, Value
     return runtime.callResolved(frame, *call.target, positional, call, out);
 }
 
+Result<Object*> receiverOf(Runtime& runtime, CallFrame& frame, const Value& subject, const Expr& objectExpr)
+{
+    Object* receiver = Object::fromValue(subject);
+    if (!receiver) {
+        QM_TRY_ASSIGN(Object* resolved, runtime.asObject(frame, subject));
+        receiver = resolved;
+    }
+    if (!receiver->reference.qualifier.empty()) return nullptr;
+    const bool viaQuery = objectExpr.kind == ExprKind::TraitQuery;
+    if (viaQuery && objectExpr.traitQuery.query == TraitQueryKind::As && objectExpr.traitQuery.trait &&
+        objectExpr.traitQuery.trait->tag == TraitRefTag::ProjectTrait &&
+        !runtime.hasTraitRef(*receiver, *objectExpr.traitQuery.trait)) {
+        for (Object* component : receiver->components)
+            if (receiver->serves(*component) && runtime.hasTraitRef(*component, *objectExpr.traitQuery.trait))
+                return component;
+    }
+    return receiver;
+}
+
 Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, const Expr& objectExpr, Value& out)
 {
     Object* receiver = nullptr;
@@ -292,30 +325,21 @@ Error methodCall(Runtime& runtime, CallFrame& frame, const MethodCall& call, con
         // self.m(...), the most common receiver, without making its value.
         frame.line = objectExpr.line;
         receiver = frame.self;
+        if (!receiver->reference.qualifier.empty()) {
+            out = Value::nil();
+            return Error::None;
+        }
     } else {
         Value subject;
         QM_TRY(runtime.evalInto(frame, objectExpr, subject));
-        receiver = Object::fromValue(subject);
-        if (!receiver) {
-            QM_TRY_ASSIGN(Object* resolved, runtime.asObject(frame, subject));
-            receiver = resolved;
+        QM_TRY_ASSIGN(Object* resolved, receiverOf(runtime, frame, subject, objectExpr));
+        if (!resolved) {
+            out = Value::nil();
+            return Error::None;
         }
-    }
-    if (!receiver->reference.qualifier.empty()) {
-        out = Value::nil();
-        return Error::None;
+        receiver = resolved;
     }
     const bool viaQuery = objectExpr.kind == ExprKind::TraitQuery;
-    if (viaQuery && objectExpr.traitQuery.query == TraitQueryKind::As && objectExpr.traitQuery.trait &&
-        objectExpr.traitQuery.trait->tag == TraitRefTag::ProjectTrait &&
-        !runtime.hasTraitRef(*receiver, *objectExpr.traitQuery.trait)) {
-        for (Object* component : receiver->components)
-            if (receiver->serves(*component) && runtime.hasTraitRef(*component, *objectExpr.traitQuery.trait)) {
-                receiver = component;
-                break;
-            }
-    }
-
     QM_TRY_ASSIGN(const MethodTarget found, findMethod(runtime, frame, *receiver, call, viaQuery));
     if (!found.function) return runtime.callNativeMethod(frame, *receiver, call, out);
     Object* const target = found.target;

@@ -45,6 +45,28 @@ struct MethodTarget {
     Object* target = nullptr;
     FnDecl* function = nullptr;
 };
+// A native called by name from classic code (Runtime::callById): the int 0
+// unless it answers, its failure a warning, only running out of memory an
+// error.
+Error classicNative(Runtime& runtime, CallFrame& frame, const NativeEntry& native, std::string_view name,
+                    std::span<const Value> args, Value& out);
+
+// What a call of a trait method or a trait's default body runs, found
+// before its named arguments run: the object and function (none: the trait
+// gives no body, and the call gives nil), and whether the first positional
+// argument is the object rather than an argument.
+struct BodyTarget {
+    Object* self = nullptr;
+    const FnDecl* function = nullptr;
+    bool skipsFirst = false;
+};
+Result<BodyTarget> bodyTarget(Runtime& runtime, CallFrame& frame, const CallTarget& target,
+                              std::span<const Value> positional, const CallExpr& call);
+
+// The receiver of a method call on the evaluated subject: the object, or the
+// component of an "as" query's project trait; none for a reference to an
+// object of another level (the call gives nil).
+Result<Object*> receiverOf(Runtime& runtime, CallFrame& frame, const Value& subject, const Expr& objectExpr);
 // The look-up of methodCall once the receiver is known; `viaQuery` when the
 // receiver came from a trait query, which keeps the components out of it.
 Result<MethodTarget> findMethod(Runtime& runtime, CallFrame& frame, Object& receiver, const MethodCall& call,
@@ -100,6 +122,20 @@ namespace qm::evaluation {
 
 // The node kinds that run less often, kept out of the hot evaluator's frame.
 Error rare(Runtime& runtime, CallFrame& frame, const Expr& expr, Value& out);
+
+// The nodes whose operands are evaluated: a field of a record or object, an
+// index into a list or record, a trait query; and a variable of self (or of
+// its owner).
+Error fieldOf(Runtime& runtime, CallFrame& frame, const FieldExpr& node, const Value& holder, Value& out);
+Error indexOf(Runtime& runtime, CallFrame& frame, const Value& container, const Value& index, Value& out);
+Error traitQueryOf(Runtime& runtime, CallFrame& frame, const TraitQueryExpr& node, const Value& subject, Value& out);
+[[gnu::noinline]] Error selfVariable(Runtime& runtime, CallFrame& frame, const SelfVarExpr& variable, Value& out);
+
+// A classic operator over its evaluated operands (one or two): never fails.
+Value classicOperator(ClassicOp op, const Value* operands);
+// A classic variable's value: the local standing in, self's variable, self's
+// name for "this", an object's name, else the int 0 and the name counted.
+Error classicVariable(Runtime& runtime, const CallFrame& frame, const ClassicVarExpr& variable, Value& out);
 
 // Truthiness, with the tags conditions usually carry tested inline.
 inline bool isTrue(const Value& value)

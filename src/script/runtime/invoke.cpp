@@ -165,7 +165,7 @@ Error Runtime::runBody(Object* self, const FnDecl& function, std::span<const Val
     if (depth >= kMaxDepth) return Error::StackOverflow;
     const OuterCall outer(*this);
     const DepthGuard guard(depth);
-    if (!treeWalker && function.isScript) {
+    if (!treeWalker && !function.transient) {
         if (const registers::RegisterCode* code = registerEngine.codeOf(function, generation)) {
             if (LocalSlot* window = registerEngine.window(code->frameSize))
                 return runWindow(*this, *code, window, self, positional, named, out);

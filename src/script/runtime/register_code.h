@@ -1,6 +1,7 @@
-// Register code: a checked script function compiled, on its first call, into
-// a flat array of operations over one window of registers (its local slots
-// followed by temporaries), and the machine that runs it. The tree walker
+// Register code: a checked script function or a compiled classic function,
+// compiled on its first call into a flat array of operations over one window
+// of registers (its local slots followed by temporaries), and the machine
+// that runs it. The tree walker
 // (eval*.cpp, exec.cpp) stays the reference: every failure runs its code out
 // of line, a node the compiler does not handle becomes one operation that
 // runs the tree walker in place over the same registers, and
@@ -47,7 +48,8 @@ enum class Op : uint8_t {
     Not,           // a = !truthy(b)
     Negate,        // a = -b
     Truth,         // a = truthy(b) as a bool
-    TruthJump,     // a = truthy(b) as a bool; to d when it equals `kind` (and/or), the line set when c
+    TruthJump,     // a = truthy(b) as a bool (an int with kTruthJumpInt); to d when it decides (or with
+                   // kTruthJumpOr, else and), the line set when c
     JumpIfTrue,    // to d when truthy(b)
     JumpIfFalse,   // to d unless truthy(b)
     Jump,          // to d
@@ -69,8 +71,48 @@ enum class Op : uint8_t {
     EachPrepare,   // items of b into a, a+1, the first into local `slot`; to d when none
     EachStep,      // the next item into local `slot`; to d while there is one
     Fail,          // the fail statement node
+    // Classic functions: truth values are the ints 0 and 1, and the classic
+    // operators keep their own rules.
+    ClassicRR,     // a = classic operator `kind` of b and c
+    ClassicRK,     // a = classic operator `kind` of b and constant c
+    ClassicUnary,  // a = classic operator `kind` of b
+    CompareIntRR,  // a = comparison `kind` of b and c as the int 0 or 1
+    CompareIntRK,  // a = comparison `kind` of b and constant c as the int 0 or 1
+    NotInt,        // a = !truthy(b) as the int 0 or 1
+    TruthInt,      // a = truthy(b) as the int 0 or 1
+    ClassicVar,    // a = the classic variable node
+    CallById,      // a = call by name of site d with c arguments from b: self's class chain, then the natives
+    StoreInto,     // the assignment node = b; a = the value stored
+    // Nodes with operands in registers.
+    SelfVar,       // a = the variable of self (or its owner) of the node
+    SelfValue,     // a = self, or nil
+    HostValue,     // a = self's owner, or nil
+    ObjectByName,  // a = the object the node names, or nil
+    PathValue,     // a = the path node's text without an enum's qualification
+    Field,         // a = the field node of b
+    Index,         // a = b[c]
+    TraitQuery,    // a = the trait query node of b
+    NewList,       // a = a list of d nils
+    SetItem,       // item d of list a = b
+    NewRecord,     // a = a record of d nil keys and no values yet
+    RecordValues,  // record a takes d nil values
+    SetKey,        // key d of record a = b
+    SetValue,      // value d of record a = b
+    MethodOf,      // finds the method of call site b on the receiver in `slot` into pending slot c; on another
+                   // path runs the whole call into a, to d
+    StoreField,    // the field assignment node = b on the object in c
+    CallNamed,     // a = call site d's function with c positional arguments from b, its named ones after them
+    BodyFind,      // the trait method or default body of call site `slot` (c positional arguments from b) into
+                   // pending slot `kind`; without a body a = nil, to d
+    CallBody,      // a = the body pending in slot `kind` of call site d, c positional arguments from b, named after
+    RecordStart,   // a = a record of call site d's struct, its values yet to come
+    RecordField,   // field d of record a = b, converted to the field's kind unless `kind`
     Count,
 };
+
+// The `kind` bits of TruthJump.
+inline constexpr uint8_t kTruthJumpOr = 1;
+inline constexpr uint8_t kTruthJumpInt = 2;
 
 // A node of the parse tree that an operation hands to the tree walker.
 union Node {
@@ -86,13 +128,13 @@ union Node {
 
 struct Instruction {
     Op op = Op::ReturnNil;
-    uint8_t kind = 0;   // BinaryOp of a generic path, TypeKind of InitLocal
+    uint8_t kind = 0;   // BinaryOp of a generic path, TypeKind of InitLocal, ClassicOp of the classic forms
     uint16_t a = 0;
     uint16_t b = 0;
     uint16_t c = 0;
     uint32_t d = 0;
     uint16_t slot = 0;  // the loop variable of the loop operations
-    Node node;
+    Node node = {};
 };
 
 struct RegisterCode;
@@ -109,10 +151,12 @@ struct CallSite {
     mutable const RegisterCode* seenCode = nullptr;
     mutable const NativeEntry* native = nullptr;
     mutable uint32_t epoch = UINT32_MAX;
-    // MethodOfSelf: the receiver's class and the count of methods along its
-    // chain when `seen` was found there (classes only ever gain methods).
+    // MethodOfSelf and CallById: the receiver's class and the count of
+    // methods along its chain when `seen` was found there (classes only ever
+    // gain methods); CallById also the classic generation it was found in.
     mutable const Class* receiverClass = nullptr;
     mutable uint32_t methodCount = 0;
+    mutable uint32_t generation = UINT32_MAX;
 };
 
 // The line the tree walker's frame would report at an operation, or this
@@ -130,6 +174,22 @@ struct RegisterCode {
     // Parameters that positional arguments bind as they are: no type, no
     // trait, each in the slot of its position.
     bool positionalBinding = false;
+    // Parameters each in the slot of its position, without a trait: positional
+    // arguments that already have the declared kinds bind in place.
+    bool slotBinding = false;
+    bool classic = false;  // compiled for a classic frame
+    // Per parameter of a slot binding: its declared kind, and the one tag an
+    // argument binds in place with (kAnyTag: any value, kNoTag: none).
+    struct ParamKind {
+        TypeKind kind = TypeKind::Other;
+        uint8_t tag = 0;
+    };
+    static constexpr uint8_t kAnyTag = 0xFF;
+    static constexpr uint8_t kNoTag = 0xFE;
+    std::vector<ParamKind> paramKinds;
+    // The frame a call starts from: the function, its locals' count and the
+    // value it returns without a return statement; self and locals unset.
+    CallFrame blankFrame;
 };
 
 // Functions whose register window would be larger stay with the tree walker.
@@ -160,9 +220,10 @@ public:
     {
         if (generation == generation_) {
             const size_t slot = slotOf(function);
-            if (recent_[slot].function == &function) return recent_[slot].code;
+            if (recent_[slot].function == &function && recent_[slot].classic != function.isScript)
+                return recent_[slot].code;
             const Recent& neighbour = recent_[(slot + 1) % kRecent];
-            if (neighbour.function == &function) return neighbour.code;
+            if (neighbour.function == &function && neighbour.classic != function.isScript) return neighbour.code;
         }
         return compiled(function, generation);
     }
@@ -193,6 +254,20 @@ public:
         LocalSlot* saved_;
     };
 
+    // Marks the stack used up to `top` while a window runs inside another
+    // one, which already counts as running.
+    class Nested {
+    public:
+        Nested(Engine& engine, LocalSlot* top) : engine_(engine), saved_(engine.top_) { engine.top_ = top; }
+        ~Nested() { engine_.top_ = saved_; }
+        Nested(const Nested&) = delete;
+        Nested& operator=(const Nested&) = delete;
+
+    private:
+        Engine& engine_;
+        LocalSlot* saved_;
+    };
+
 private:
     const RegisterCode* compiled(const FnDecl& function, uint32_t generation);
 
@@ -202,6 +277,7 @@ private:
     struct Recent {
         const FnDecl* function = nullptr;
         const RegisterCode* code = nullptr;
+        bool classic = false;  // what the code was compiled for: a function's flag may change
     };
     static constexpr uint32_t kRecent = 256;  // the hash below keeps 8 bits
     static size_t slotOf(const FnDecl& function)
@@ -219,7 +295,7 @@ private:
     uint32_t generation_ = 0;
 };
 
-// Compiles a script function; none when it stays with the tree walker.
+// Compiles a script or classic function; none when it stays with the tree walker.
 std::unique_ptr<RegisterCode> compile(const FnDecl& function);
 
 // Runs the code in a frame whose locals are the window's first registers,

@@ -1,10 +1,15 @@
-// The compiler of register code: one pass over a checked function's tree.
+// The compiler of register code: one pass over a checked function's tree,
+// or a compiled classic function's (whose truth values are ints, whose
+// classic operators keep their own instructions, and whose calls by name go
+// through self's class chain).
 // Locals keep their slots; temporaries follow them, taken and given back as a
 // stack; a literal is a constant operand and a local a register operand, so
 // neither costs an operation. The line each operation would fail at is the
 // line the tree walker's frame holds there, worked out here and kept aside.
 #include "script/runtime/register_code.h"
 
+#include "script/runtime/call_texts.h"
+#include "script/runtime/eval_calls.h"
 #include "script/runtime/runtime.h"
 
 #include <algorithm>
@@ -63,9 +68,54 @@ Op unlessOperation(BinaryOp op, bool constantRight)
     }
 }
 
+// Whether evaluating the expression may assign a local: only the classic
+// compiler makes assignment expressions.
+bool assigns(const Expr& expr)
+{
+    switch (expr.kind) {
+    case ExprKind::Assignment: return true;
+    case ExprKind::Call:
+        for (const Expr* arg : expr.call.args)
+            if (assigns(*arg)) return true;
+        for (const NamedArg& named : expr.call.named)
+            if (assigns(*named.value)) return true;
+        return false;
+    case ExprKind::ClassicOp:
+        for (const Expr* arg : expr.classicOp.args)
+            if (assigns(*arg)) return true;
+        return false;
+    case ExprKind::Unary: return assigns(*expr.unary.operand);
+    case ExprKind::Binary: return assigns(*expr.binary.left) || assigns(*expr.binary.right);
+    case ExprKind::Logical: return assigns(*expr.logical.left) || assigns(*expr.logical.right);
+    case ExprKind::Literal:
+    case ExprKind::Local:
+    case ExprKind::ClassicVar:
+    case ExprKind::SelfVar:
+    case ExprKind::Self:
+    case ExprKind::Host:
+    case ExprKind::Path:
+    case ExprKind::ObjectByName: return false;
+    default: return true;  // not followed: taken as assigning
+    }
+}
+
+// The tag of the values that bind to a parameter of the kind unchanged (the
+// kinds evaluation::fitsKind lets through as they are).
+uint8_t bindingTag(TypeKind kind)
+{
+    switch (kind) {
+    case TypeKind::Other: return RegisterCode::kAnyTag;
+    case TypeKind::Int: return static_cast<uint8_t>(ValueTag::Int);
+    case TypeKind::Float: return static_cast<uint8_t>(ValueTag::Float);
+    case TypeKind::Bool: return static_cast<uint8_t>(ValueTag::Bool);
+    case TypeKind::String: return static_cast<uint8_t>(ValueTag::String);
+    default: return RegisterCode::kNoTag;
+    }
+}
+
 class Compiler {
 public:
-    explicit Compiler(const FnDecl& function) : function_(function) {}
+    explicit Compiler(const FnDecl& function) : function_(function), classic_(!function.isScript) {}
 
     std::unique_ptr<RegisterCode> build()
     {
@@ -86,12 +136,20 @@ public:
         code->sites = std::move(sites_);
         code->frameSize = std::max<uint32_t>(maxTop_, 1);
         code->paramCount = function_.params.size();
+        code->blankFrame.function = &function_;
+        code->blankFrame.localCount = function_.localsCount;
+        code->blankFrame.returnValue = classic_ ? Value::ofInt(0) : Value::nil();
         code->positionalBinding = true;
+        code->slotBinding = true;
+        code->classic = classic_;
         for (uint32_t i = 0; i < function_.params.size(); ++i) {
             const ParamDecl& param = function_.params[i];
-            if (param.slot != i || param.type != TypeKind::Other ||
-                (param.typeRef && param.typeRef->trait.tag != TraitRefTag::None))
+            if (param.slot != i || (param.typeRef && param.typeRef->trait.tag != TraitRefTag::None)) {
                 code->positionalBinding = false;
+                code->slotBinding = false;
+            }
+            if (param.type != TypeKind::Other) code->positionalBinding = false;
+            code->paramKinds.push_back(RegisterCode::ParamKind{param.type, bindingTag(param.type)});
         }
         return code;
     }
@@ -184,8 +242,175 @@ private:
         case ExprKind::Logical: return logical(expr);
         case ExprKind::Call: return call(expr, hint);
         case ExprKind::MethodCall: return methodCall(expr, hint);
+        case ExprKind::ClassicOp: return classicOperator(expr, hint);
+        case ExprKind::ClassicVar: {
+            line_ = expr.line;
+            const uint16_t dst = destination(hint);
+            Instruction instruction{.op = Op::ClassicVar, .a = dst};
+            instruction.node.expr = &expr;
+            emit(instruction);
+            return Operand{dst, false};
+        }
+        case ExprKind::Assignment: return assignmentValue(expr, hint);
+        case ExprKind::SelfVar: return leaf(expr, Op::SelfVar, hint);
+        case ExprKind::Self: return leaf(expr, Op::SelfValue, hint);
+        case ExprKind::Host: return leaf(expr, Op::HostValue, hint);
+        case ExprKind::ObjectByName: return leaf(expr, Op::ObjectByName, hint);
+        case ExprKind::Path: return leaf(expr, Op::PathValue, hint);
+        case ExprKind::Field: return unaryNode(expr, *expr.field.object, Op::Field, hint);
+        case ExprKind::TraitQuery: return unaryNode(expr, *expr.traitQuery.subject, Op::TraitQuery, hint);
+        case ExprKind::Index: return index(expr, hint);
+        case ExprKind::List: return list(expr, hint);
+        case ExprKind::Map: return map(expr, hint);
         default: return fallback(expr, hint);
         }
+    }
+
+    // A node without operands, at its own line.
+    Operand leaf(const Expr& expr, Op op, uint16_t hint)
+    {
+        line_ = expr.line;
+        const uint16_t dst = destination(hint);
+        Instruction instruction{.op = op, .a = dst};
+        instruction.node.expr = &expr;
+        emit(instruction);
+        return Operand{dst, false};
+    }
+
+    // A register to write a node's value to that is none of its operands.
+    uint16_t resultRegister(uint16_t hint, uint16_t first, uint16_t second)
+    {
+        if (hint != kNoHint && hint != first && hint != second) return hint;
+        uint16_t reg = claim();
+        while (reg == first || reg == second) reg = claim();
+        return reg;
+    }
+
+    // A node of one operand, which fails at the line its operand left.
+    Operand unaryNode(const Expr& expr, const Expr& operandExpr, Op op, uint16_t hint)
+    {
+        line_ = expr.line;
+        const uint16_t saved = top_;
+        const uint16_t operand = inRegister(expression(operandExpr, kNoHint));
+        top_ = saved;
+        const uint16_t dst = resultRegister(hint, operand, operand);
+        Instruction instruction{.op = op, .a = dst, .b = operand};
+        // A field's kind marks the name every object answers with its own name.
+        if (op == Op::Field && names::isName(expr.field.name)) instruction.kind = 1;
+        instruction.node.expr = &expr;
+        emit(instruction);
+        return Operand{dst, false};
+    }
+
+    Operand index(const Expr& expr, uint16_t hint)
+    {
+        line_ = expr.line;
+        const uint16_t saved = top_;
+        const uint16_t container = inRegister(steady(expression(*expr.index.object, kNoHint), *expr.index.index));
+        const uint16_t key = inRegister(expression(*expr.index.index, kNoHint));
+        top_ = saved;
+        const uint16_t dst = resultRegister(hint, container, key);
+        emit(Instruction{.op = Op::Index, .a = dst, .b = container, .c = key});
+        return Operand{dst, false};
+    }
+
+    // The list is made first, then its items run into it in order.
+    Operand list(const Expr& expr, uint16_t hint)
+    {
+        line_ = expr.line;
+        const ExprList& items = expr.list.items;
+        const uint16_t dst = claim();
+        emit(Instruction{.op = Op::NewList, .a = dst, .d = items.size()});
+        for (uint32_t i = 0; i < items.size(); ++i) {
+            const uint16_t saved = top_;
+            const uint16_t item = inRegister(expression(*items[i], kNoHint));
+            emit(Instruction{.op = Op::SetItem, .a = dst, .b = item, .d = i});
+            top_ = saved;
+        }
+        return moved(dst, hint);
+    }
+
+    // The record and its keys are made, the keys run, then its values.
+    Operand map(const Expr& expr, uint16_t hint)
+    {
+        line_ = expr.line;
+        const MapExpr& node = expr.map;
+        const uint16_t dst = claim();
+        emit(Instruction{.op = Op::NewRecord, .a = dst, .d = node.keys.size()});
+        for (uint32_t i = 0; i < node.keys.size(); ++i) {
+            const uint16_t saved = top_;
+            const uint16_t key = inRegister(expression(*node.keys[i], kNoHint));
+            emit(Instruction{.op = Op::SetKey, .a = dst, .b = key, .d = i});
+            top_ = saved;
+        }
+        emit(Instruction{.op = Op::RecordValues, .a = dst, .d = node.values.size()});
+        for (uint32_t i = 0; i < node.values.size(); ++i) {
+            const uint16_t saved = top_;
+            const uint16_t value = inRegister(expression(*node.values[i], kNoHint));
+            emit(Instruction{.op = Op::SetValue, .a = dst, .b = value, .d = i});
+            top_ = saved;
+        }
+        return moved(dst, hint);
+    }
+
+    // A value built in its own register, moved to the hint when there is one.
+    Operand moved(uint16_t reg, uint16_t hint)
+    {
+        if (hint == kNoHint || hint == reg) return Operand{reg, false};
+        emit(Instruction{.op = Op::Move, .a = hint, .b = reg});
+        return Operand{hint, false};
+    }
+
+    // An operand that a later sibling's assignment must not change under it:
+    // a local is copied first when the sibling may assign.
+    Operand steady(Operand operand, const Expr& later)
+    {
+        if (!classic_ || operand.constant || operand.index >= locals_ || !assigns(later)) return operand;
+        const uint16_t copy = claim();
+        emit(Instruction{.op = Op::Move, .a = copy, .b = operand.index});
+        return Operand{copy, false};
+    }
+
+    // A classic operator: its operands run last to first, and it never fails.
+    Operand classicOperator(const Expr& expr, uint16_t hint)
+    {
+        const ClassicOpExpr& node = expr.classicOp;
+        line_ = expr.line;
+        const uint32_t count = node.args.size() < 2 ? node.args.size() : 2;
+        if (count == 0) return fallback(expr, hint);
+        const uint16_t saved = top_;
+        const auto kind = static_cast<uint8_t>(node.op);
+        if (count == 1) {
+            const uint16_t operand = inRegister(expression(*node.args[0], kNoHint));
+            top_ = saved;
+            const uint16_t dst = destination(hint);
+            emit(Instruction{.op = Op::ClassicUnary, .kind = kind, .a = dst, .b = operand});
+            return Operand{dst, false};
+        }
+        const Operand right = steady(expression(*node.args[1], kNoHint), *node.args[0]);
+        const uint16_t left = inRegister(expression(*node.args[0], kNoHint));
+        top_ = saved;
+        const uint16_t dst = destination(hint);
+        emit(Instruction{.op = right.constant ? Op::ClassicRK : Op::ClassicRR,
+                         .kind = kind,
+                         .a = dst,
+                         .b = left,
+                         .c = right.index});
+        return Operand{dst, false};
+    }
+
+    // A classic assignment inside an expression: its value is the value stored.
+    Operand assignmentValue(const Expr& expr, uint16_t hint)
+    {
+        line_ = expr.line;
+        const uint16_t saved = top_;
+        const uint16_t value = inRegister(expression(*expr.assign.assignment->value, kNoHint));
+        top_ = saved;
+        const uint16_t dst = destination(hint);
+        Instruction instruction{.op = Op::StoreInto, .a = dst, .b = value};
+        instruction.node.assignment = expr.assign.assignment;
+        emit(instruction);
+        return Operand{dst, false};
     }
 
     // The tree walker runs the node in place; it keeps the frame's line.
@@ -203,13 +428,17 @@ private:
     {
         const BinaryExpr& node = expr.binary;
         const uint16_t saved = top_;
-        Operand left = expression(*node.left, kNoHint);
+        const Operand left = steady(expression(*node.left, kNoHint), *node.right);
         const Operand right = expression(*node.right, kNoHint);
         const uint16_t leftReg = inRegister(left);
         line_ = expr.line;
         top_ = saved;
         const uint16_t dst = destination(hint);
-        emit(Instruction{.op = binaryOperation(node.op, right.constant),
+        // A classic frame's comparisons give the ints 0 and 1.
+        const bool intTruth = classic_ && isComparison(node.op);
+        const Op op = intTruth ? (right.constant ? Op::CompareIntRK : Op::CompareIntRR)
+                               : binaryOperation(node.op, right.constant);
+        emit(Instruction{.op = op,
                          .kind = static_cast<uint8_t>(node.op),
                          .a = dst,
                          .b = leftReg,
@@ -224,7 +453,8 @@ private:
         top_ = saved;
         const uint16_t dst = destination(hint);
         // A failing minus reports the line its operand left in the frame.
-        emit(Instruction{.op = expr.unary.op == UnaryOp::Not ? Op::Not : Op::Negate, .a = dst, .b = operand});
+        const Op op = expr.unary.op == UnaryOp::Not ? (classic_ ? Op::NotInt : Op::Not) : Op::Negate;
+        emit(Instruction{.op = op, .a = dst, .b = operand});
         return Operand{dst, false};
     }
 
@@ -238,11 +468,11 @@ private:
         const uint16_t saved = top_;
         const uint16_t left = inRegister(expression(*node.left, kNoHint));
         const uint32_t leftLine = line_;
-        const size_t test = emit(
-            Instruction{.op = Op::TruthJump, .kind = static_cast<uint8_t>(node.isOr ? 1 : 0), .a = dst, .b = left});
+        const auto kind = static_cast<uint8_t>((node.isOr ? kTruthJumpOr : 0) | (classic_ ? kTruthJumpInt : 0));
+        const size_t test = emit(Instruction{.op = Op::TruthJump, .kind = kind, .a = dst, .b = left});
         top_ = saved;
         const uint16_t right = inRegister(expression(*node.right, kNoHint));
-        emit(Instruction{.op = Op::Truth, .a = dst, .b = right});
+        emit(Instruction{.op = classic_ ? Op::TruthInt : Op::Truth, .a = dst, .b = right});
         top_ = saved;
         if (line_ != leftLine) {
             if (leftLine != kFrameLine) code_[test].c = 1;
@@ -268,13 +498,38 @@ private:
     Operand call(const Expr& expr, uint16_t hint)
     {
         const CallExpr& node = expr.call;
-        if (!node.target || node.args.size() > Runtime::kMaxArgs) return fallback(expr, hint);
+        if (!node.target && node.args.size() > Runtime::kMaxArgs && classic_) {
+            // Classic code calls nothing past the argument storage: the int 0.
+            line_ = expr.line;
+            return constant(Value::ofInt(0));
+        }
+        if (!node.target) return callById(expr, hint);
+        if (node.args.size() > Runtime::kMaxArgs) return fallback(expr, hint);
         line_ = expr.line;
         const uint16_t saved = top_;
         const uint16_t first = arguments(node.args);
         top_ = saved;
         const uint16_t dst = destination(hint);
         const auto count = static_cast<uint16_t>(node.args.size());
+        if (node.target->kind == CallTargetKind::Function && !node.named.empty() && node.target->callee.function &&
+            node.named.size() <= Runtime::kMaxNamedArgs && node.args.size() + node.named.size() <= kMaxFrame) {
+            // The named arguments run after the positional ones, into the registers that follow them.
+            top_ = static_cast<uint16_t>(first + count);
+            for (const NamedArg& named : node.named) {
+                const uint16_t reg = claim();
+                into(*named.value, reg);
+                top_ = reg + 1;
+            }
+            top_ = saved;
+            const uint16_t result = destination(hint);
+            sites_.push_back(CallSite{.function = node.target->callee.function, .call = &node});
+            emit(Instruction{.op = Op::CallNamed,
+                             .a = result,
+                             .b = first,
+                             .c = count,
+                             .d = static_cast<uint32_t>(sites_.size() - 1)});
+            return Operand{result, false};
+        }
         if (node.target->kind == CallTargetKind::Function && node.named.empty() && node.target->callee.function) {
             // The callee runs in a frame of its own: the caller's line stays.
             sites_.push_back(CallSite{.function = node.target->callee.function, .call = &node});
@@ -285,6 +540,11 @@ private:
                              .d = static_cast<uint32_t>(sites_.size() - 1)});
             return Operand{dst, false};
         }
+        if ((node.target->kind == CallTargetKind::TraitMethod || node.target->kind == CallTargetKind::DefaultBody) &&
+            node.named.size() <= Runtime::kMaxNamedArgs && pending_ < kMaxPending &&
+            node.args.size() + node.named.size() <= kMaxFrame)
+            return bodyCall(node, first, count, dst);
+        if (node.target->kind == CallTargetKind::Record) return recordCall(node, saved, hint);
         if (node.target->kind == CallTargetKind::Native) {
             if (const std::optional<uint16_t> total = nativeLayout(node)) {
                 sites_.push_back(CallSite{.call = &node});
@@ -304,6 +564,91 @@ private:
         instruction.node.call = &node;
         emit(instruction);
         line_ = kFrameLine;
+        return Operand{dst, false};
+    }
+
+    // A trait method or a trait's default body: found (or its absence known)
+    // after the positional arguments, before the named ones run.
+    Operand bodyCall(const CallExpr& node, uint16_t first, uint16_t count, uint16_t dst)
+    {
+        const auto pending = static_cast<uint8_t>(pending_++);
+        sites_.push_back(CallSite{.call = &node});
+        const auto site = static_cast<uint32_t>(sites_.size() - 1);
+        if (site > UINT16_MAX) ok_ = false;
+        const uint32_t foundLine = line_;
+        const size_t find = emit(Instruction{.op = Op::BodyFind,
+                                             .kind = pending,
+                                             .a = dst,
+                                             .b = first,
+                                             .c = count,
+                                             .slot = static_cast<uint16_t>(site)});
+        top_ = static_cast<uint16_t>(first + count);
+        for (const NamedArg& named : node.named) {
+            const uint16_t reg = claim();
+            into(*named.value, reg);
+            top_ = reg + 1;
+        }
+        emit(Instruction{.op = Op::CallBody, .kind = pending, .a = dst, .b = first, .c = count, .d = site});
+        --pending_;
+        if (line_ != foundLine) {
+            // The call without a body leaves the frame at its own line, the
+            // other way at the line its named arguments left.
+            if (line_ != kFrameLine) emit(Instruction{.op = Op::SetLine, .d = line_});
+            line_ = kFrameLine;
+        }
+        patch(find);
+        top_ = static_cast<uint16_t>(std::max<uint32_t>(first, dst + 1u));
+        return Operand{dst, false};
+    }
+
+    // A struct's record: its fields in declaration order, each the named
+    // argument of its name, else its default, else the zero of its kind.
+    Operand recordCall(const CallExpr& node, uint16_t saved, uint16_t hint)
+    {
+        const HostDecl& structure = *node.target->callee.record;
+        top_ = saved;
+        const uint16_t record = claim();
+        sites_.push_back(CallSite{.call = &node});
+        const auto site = static_cast<uint32_t>(sites_.size() - 1);
+        if (site > UINT16_MAX) ok_ = false;
+        emit(Instruction{.op = Op::RecordStart, .a = record, .d = site});
+        for (uint32_t i = 0; i < structure.fields.size(); ++i) {
+            const FieldDecl& field = structure.fields[i];
+            const uint16_t before = top_;
+            const NamedArg* named = fields::findByName(node.named, field.name);
+            const Expr* given = named ? named->value : field.defaultValue;
+            if (!given) {
+                const uint16_t value = inRegister(constant(evaluation::zeroOf(field.type)));
+                emit(Instruction{.op = Op::RecordField, .kind = 1, .a = record, .b = value, .d = i, .slot = static_cast<uint16_t>(site)});
+            } else if (given->kind == ExprKind::ObjectByName &&
+                       (field.type == TypeKind::String || field.type == TypeKind::Object)) {
+                const uint16_t value = inRegister(constant(Value::ofString(given->objectByName.name)));
+                emit(Instruction{.op = Op::RecordField, .kind = 1, .a = record, .b = value, .d = i, .slot = static_cast<uint16_t>(site)});
+            } else {
+                const uint16_t value = inRegister(expression(*given, kNoHint));
+                emit(Instruction{.op = Op::RecordField, .a = record, .b = value, .d = i, .slot = static_cast<uint16_t>(site)});
+            }
+            top_ = before;
+        }
+        return moved(record, hint);
+    }
+
+    // A call by name without resolution: self's class chain, then the natives.
+    Operand callById(const Expr& expr, uint16_t hint)
+    {
+        const CallExpr& node = expr.call;
+        if (node.args.size() > Runtime::kMaxArgs || !node.named.empty()) return fallback(expr, hint);
+        line_ = expr.line;
+        const uint16_t saved = top_;
+        const uint16_t first = arguments(node.args);
+        top_ = saved;
+        const uint16_t dst = destination(hint);
+        sites_.push_back(CallSite{.call = &node});
+        emit(Instruction{.op = Op::CallById,
+                         .a = dst,
+                         .b = first,
+                         .c = static_cast<uint16_t>(node.args.size()),
+                         .d = static_cast<uint32_t>(sites_.size() - 1)});
         return Operand{dst, false};
     }
 
@@ -345,21 +690,30 @@ private:
         }
     }
 
-    // self.m(...): the method is found before the arguments run, as the tree
-    // walker does; any other receiver runs through the tree walker.
+    // x.m(...): the receiver runs, then the method is found before the
+    // arguments run, as the tree walker does.
     Operand methodCall(const Expr& expr, uint16_t hint)
     {
         const MethodCall& node = *expr.methodCall.call;
-        if (node.object->kind != ExprKind::Self || node.args.size() > Runtime::kMaxArgs || pending_ >= kMaxPending)
-            return fallback(expr, hint);
+        if (node.args.size() > Runtime::kMaxArgs || pending_ >= kMaxPending) return fallback(expr, hint);
+        const bool onSelf = node.object->kind == ExprKind::Self;
         const uint16_t saved = top_;
         const uint16_t dst = destination(hint);
         const uint16_t pending = static_cast<uint16_t>(pending_++);
-        line_ = node.object->line;
+        uint16_t receiver = 0;
+        if (onSelf) {
+            line_ = node.object->line;
+        } else {
+            line_ = expr.line;
+            receiver = inRegister(expression(*node.object, kNoHint));
+        }
         sites_.push_back(CallSite{.method = &node});
         if (sites_.size() > UINT16_MAX) ok_ = false;
-        Instruction lookup{
-            .op = Op::MethodOfSelf, .a = dst, .b = static_cast<uint16_t>(sites_.size() - 1), .c = pending};
+        Instruction lookup{.op = onSelf ? Op::MethodOfSelf : Op::MethodOf,
+                           .a = dst,
+                           .b = static_cast<uint16_t>(sites_.size() - 1),
+                           .c = pending,
+                           .slot = receiver};
         lookup.node.method = &node;
         const size_t found = emit(lookup);
         const uint16_t first = arguments(node.args);
@@ -382,7 +736,7 @@ private:
         const uint16_t saved = top_;
         if (expr.kind == ExprKind::Binary && isComparison(expr.binary.op)) {
             const BinaryExpr& node = expr.binary;
-            const Operand left = expression(*node.left, kNoHint);
+            const Operand left = steady(expression(*node.left, kNoHint), *node.right);
             const Operand right = expression(*node.right, kNoHint);
             const uint16_t leftReg = inRegister(left);
             line_ = expr.line;
@@ -478,6 +832,14 @@ private:
             return;
         }
         const uint16_t value = inRegister(expression(*assignment.value, kNoHint));
+        if (assignment.targetKind == AssignTargetKind::Field) {
+            // The object runs after the value, as the tree walker's store does.
+            const uint16_t holder = inRegister(expression(*assignment.field.object, kNoHint));
+            Instruction instruction{.op = Op::StoreField, .b = value, .c = holder};
+            instruction.node.assignment = &assignment;
+            emit(instruction);
+            return;
+        }
         Instruction instruction{.op = Op::Store, .b = value};
         instruction.node.assignment = &assignment;
         emit(instruction);
@@ -539,6 +901,7 @@ private:
     }
 
     const FnDecl& function_;
+    const bool classic_;
     std::vector<Instruction> code_;
     std::vector<uint32_t> lines_;
     std::vector<Value> constants_;
@@ -558,7 +921,7 @@ private:
 
 std::unique_ptr<RegisterCode> compile(const FnDecl& function)
 {
-    if (!function.isScript || function.localsCount >= kMaxFrame) return nullptr;
+    if (function.transient || function.localsCount >= kMaxFrame) return nullptr;
     return Compiler(function).build();
 }
 

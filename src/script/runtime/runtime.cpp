@@ -197,6 +197,7 @@ Result<FnDecl*> Runtime::compileClassic(ClassMethod& method)
     if (!classicCompiler.compile) return Error::NoSuchMethod;
     QM_TRY_ASSIGN(const CompiledClassic compiled, classicCompiler.compile(classicCompiler.context, *this, method));
     if (!compiled.function) return Error::NoSuchMethod;
+    compiled.function->transient = !compiled.cacheable;
     if (compiled.cacheable) {
         method.body = compiled.function;
         method.generation = generation;

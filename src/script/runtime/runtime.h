@@ -227,6 +227,10 @@ struct Runtime {
     ExecResult execBlock(CallFrame& frame, const StmtList& statements);
     // Writes an evaluated value into the assignment's place; gives the value stored.
     Error store(CallFrame& frame, const Assignment& assignment, const Value& value, Value& out);
+    // The same with a field target's object already evaluated into `holder`
+    // (none: evaluated here, after the value).
+    Error storeField(CallFrame& frame, const Assignment& assignment, const Value* holder, const Value& value,
+                     Value& out);
     Result<Object*> asObject(const CallFrame& frame, const Value& value);
 
     // ---- trait tests

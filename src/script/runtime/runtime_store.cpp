@@ -34,6 +34,12 @@ Result<Object*> Runtime::asObject(const CallFrame& frame, const Value& value)
 
 Error Runtime::store(CallFrame& frame, const Assignment& assignment, const Value& value, Value& out)
 {
+    return storeField(frame, assignment, nullptr, value, out);
+}
+
+Error Runtime::storeField(CallFrame& frame, const Assignment& assignment, const Value* holderValue, const Value& value,
+                          Value& out)
+{
     Value* place = nullptr;
     TypeKind kind = TypeKind::Other;
     std::string_view name;  // the variable's name as written; empty for a local
@@ -79,7 +85,11 @@ Error Runtime::store(CallFrame& frame, const Assignment& assignment, const Value
     case AssignTargetKind::Field: {
         const FieldExpr& target = assignment.field;
         Value holder;
-        QM_TRY(evalInto(frame, *target.object, holder));
+        if (holderValue) {
+            holder = *holderValue;
+        } else {
+            QM_TRY(evalInto(frame, *target.object, holder));
+        }
         QM_TRY_ASSIGN(Object* object, asObject(frame, holder));
         if (names::isName(target.name)) return failWith(frame, {object->name, ".", target.name, " is read-only"});
         VarSlot* variable = object->varById(target.nameId);
