@@ -454,6 +454,16 @@ inline void setLoopVariable(LocalSlot& variable, const Value& value)
     evaluation::copyValue(variable.value, value);
 }
 
+// A script method found along the receiver's own class chain: the call site
+// keeps it while the chain gains no method and the epoch holds.
+inline void rememberMethod(const CallSite& site, const Object& receiver, const FnDecl* function, uint32_t epoch)
+{
+    site.receiverClass = receiver.cls;
+    site.methodCount = receiver.cls->methodsAlongChain();
+    site.epoch = epoch;
+    site.seen = function;
+}
+
 } // namespace
 
 Error run(Runtime& runtime, const RegisterCode& code, CallFrame& frame, Value& out)
@@ -621,12 +631,7 @@ op_MethodOfSelf : {
     }
     QM_TRY(methodOf(runtime, frame, *receiver, call, found));
     if (found.function && found.target == receiver && found.function->isScript && receiver->cls) {
-        // A script method of the receiver's own class chain: the same answer
-        // while the chain gains no method and the epoch holds.
-        site.receiverClass = receiver->cls;
-        site.methodCount = receiver->cls->methodsAlongChain();
-        site.epoch = runtime.epoch;
-        site.seen = found.function;
+        rememberMethod(site, *receiver, found.function, runtime.epoch);
     }
     if (!found.function) {
         QM_TRY(runtime.callNativeMethod(frame, *receiver, call, r[pc->a].value));
@@ -939,10 +944,7 @@ op_MethodOf : {
     }
     if (found.function && found.target == receiver && found.function->isScript && receiver->cls &&
         call.object->kind != ExprKind::TraitQuery) {
-        site.receiverClass = receiver->cls;
-        site.methodCount = receiver->cls->methodsAlongChain();
-        site.epoch = runtime.epoch;
-        site.seen = found.function;
+        rememberMethod(site, *receiver, found.function, runtime.epoch);
     }
     if (!found.function) {
         QM_TRY(runtime.callNativeMethod(frame, *receiver, call, r[pc->a].value));
