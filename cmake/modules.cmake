@@ -5,8 +5,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/unity.cmake)
 # check holds includes between sibling concepts to these lines as it holds
 # includes between modules to the qm_module lines. Declared before the module.
 function(qm_concept dir)
-  cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
   get_filename_component(parent ${dir} DIRECTORY)
+  get_property(built GLOBAL PROPERTY QM_MODULE_BUILT_${parent})
+  if(built)
+    message(FATAL_ERROR "qm_concept(${dir}): declare it before the qm_module line of ${parent}")
+  endif()
   set_property(GLOBAL APPEND PROPERTY QM_CONCEPTS_${parent} ${dir})
 endfunction()
 
@@ -21,6 +24,7 @@ endfunction()
 # in one of its concepts belongs to it, so adding a file needs no build edit.
 function(qm_module name dir)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  set_property(GLOBAL PROPERTY QM_MODULE_BUILT_${dir} TRUE)
   set(globs ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
   qm_concepts_of(${dir} concepts)
   foreach(concept IN LISTS concepts)

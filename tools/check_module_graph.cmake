@@ -9,7 +9,8 @@
 # sub-folders: a concept includes its own files and those of the sibling
 # concepts it uses, directly or through them, and never the files directly in
 # the module's folder; those sit above every concept and may include any. The
-# concepts of one module have no cycle either.
+# concepts of one module have no cycle either, and every source file lies in
+# its module's folder or in a declared concept.
 #
 #   cmake -DROOT=<checkout> -P tools/check_module_graph.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -191,6 +192,13 @@ set(checked 0)
 foreach(source IN LISTS sources)
   module_of("${source}" own)
   if(NOT own)
+    continue()
+  endif()
+  # A file's folder is its module's or a declared concept's: any other
+  # folder's files would build into no library.
+  get_filename_component(folder "${source}" DIRECTORY)
+  if(NOT folder STREQUAL folder_of_${own} AND NOT folder IN_LIST concepts)
+    list(APPEND faults "${source} lies in ${folder}, which is neither a module's folder nor a declared concept of ${own}")
     continue()
   endif()
   file(STRINGS "${ROOT}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*/[^\"]*\"")

@@ -1,8 +1,9 @@
 # The module graph check on small source trees written here: a sound tree
 # passes; an upward include, an include of a sub-folder module from its
 # parent, a cycle, an upward include between two concepts of one module, a
-# concept including its module's own folder and a cycle of concepts each fail
-# with a line that names what is wrong.
+# concept including its module's own folder, a cycle of concepts and a file in
+# a sub-folder that is neither a module nor a declared concept each fail with a
+# line that names what is wrong.
 #
 #   cmake -DCHECK=<check_module_graph.cmake> -DWORK=<scratch folder> -P module_graph_test.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -47,6 +48,7 @@ set(cases
   "cycle|cycle_build||1|module graph: cycle qm_low -> qm_high -> qm_low_sub -> qm_low"
   "upward include between concepts|graph_build|src/high/base/up.h=#include \"high/middle/m.h\"\n|1|src/high/base/up.h includes \"high/middle/m.h\" of concept src/high/middle, which concept src/high/base does not use"
   "concept includes its module's folder|graph_build|src/high/top/up.h=#include \"high/c.h\"\n|1|src/high/top/up.h includes \"high/c.h\" of qm_high's own folder, which concept src/high/top sits below"
+  "undeclared sub-folder|graph_build|src/high/loose/l.cpp=#include \"high/top/t.h\"\n|1|src/high/loose/l.cpp lies in src/high/loose, which is neither a module's folder nor a declared concept of qm_high"
   "cycle of concepts|concept_cycle_build||1|module graph: cycle src/high/base -> src/high/top -> src/high/middle ->")
 
 set(failures 0)
