@@ -1,0 +1,112 @@
+// The band job beside a memcpy of the colour and depth buffers, its scaling
+// over pool sizes, and an empty pass at seven workers.
+#include "bench_rounds.h"
+#include "level/layer/layer_target.h"
+#include "level/layer/raster_jobs.h"
+#include "level/layer/raster_pool.h"
+#include "platform/thread_pool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using namespace qm::layer;
+
+// 8 models × 1,500 textured triangles over a fifth of a 640 × 480 target (at scale s).
+void submitScene(LayerTarget& target, const Texels& texture)
+{
+    const float s = static_cast<float>(target.scale);
+    uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    const std::array<VertexColour, 3> lit{{{0.9f, 0.9f, 0.9f}, {0.8f, 0.8f, 0.8f}, {1.0f, 1.0f, 1.0f}}};
+    const std::array<TexCoord, 3> uv{{{0, 0}, {1, 0}, {0, 1}}};
+    for (int model = 0; model < 8; ++model) {
+        const float cx = (60.0f + 70.0f * model) * s, cy = 240.0f * s;
+        for (int i = 0; i < 1500; ++i) {
+            const float x = cx + (next() - 0.5f) * 100.0f * s, y = cy + (next() - 0.5f) * 240.0f * s;
+            const float z = 10.0f + next();
+            (void)target.addTriangle(texture, {}, {{{x, y, z}, {x + 9 * s, y + 2 * s, z}, {x + 3 * s, y + 10 * s, z}}}, uv,
+                                     lit);
+        }
+    }
+}
+
+struct Scene {
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(64 * 64 * 4, 200);
+    LayerTarget target;
+    explicit Scene(uint32_t scale)
+    {
+        (void)target.create(scale, 640, 480, heapAllocator());
+        target.deferring = true;
+        submitScene(target, {pixels.data(), 64, 64});
+    }
+    ~Scene() { target.deinit(heapAllocator()); }
+    void frame(const RasterPool& pool)
+    {
+        std::fill_n(target.depth.data, target.depth.count, std::numeric_limits<float>::infinity());
+        runBands(pool, target);
+    }
+};
+
+void BM_BandJobOneThread(benchmark::State& state)
+{
+    Scene scene(1);
+    const RasterPool pool(nullptr);
+    std::vector<uint8_t> from(640 * 480 * 8, 1), to(640 * 480 * 8);
+    const double copy = qm::bench::secondsPerRound([&] {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+    });
+    for (auto _ : state) scene.frame(pool);
+    uint64_t covered = 0;
+    for (uint64_t i = 0; i < scene.target.colour.count; ++i) covered += scene.target.colour.data[i] != 0;
+    const double one = qm::bench::secondsPerRound([&] { scene.frame(pool); }, 5);
+    state.counters["vs_memcpy"] = one / copy;
+    state.counters["ns_per_covered_px"] = one * 1e9 / static_cast<double>(std::max<uint64_t>(covered, 1));
+}
+BENCHMARK(BM_BandJobOneThread)->Unit(benchmark::kMillisecond);
+
+void BM_BandJobScaling(benchmark::State& state)
+{
+    const auto workers = static_cast<unsigned>(state.range(0));
+    Scene scene(2);
+    qm::ThreadPool threads(workers);
+    const RasterPool pool(&threads);
+    const RasterPool alone(nullptr);
+    const double single = qm::bench::secondsPerRound([&] { scene.frame(alone); }, 3);
+    for (auto _ : state) scene.frame(pool);
+    const double shared = qm::bench::secondsPerRound([&] { scene.frame(pool); }, 3);
+    state.counters["speedup"] = single / shared;
+    state.counters["threads"] = workers + 1;
+}
+BENCHMARK(BM_BandJobScaling)->Arg(0)->Arg(1)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond);
+
+void BM_EmptyPassSevenWorkers(benchmark::State& state)
+{
+    qm::ThreadPool threads(7);
+    const RasterPool pool(&threads);
+    Scene scene(1);
+    const double band = qm::bench::secondsPerRound([&] { scene.frame(RasterPool(nullptr)); }, 3);
+    BandJob empty;
+    empty.target = &scene.target;
+    for (auto _ : state) {
+        empty.nextBand.store(0);
+        pool.runPass(bandJob, &empty);
+    }
+    const double pass = qm::bench::secondsPerRound([&] {
+        empty.nextBand.store(0);
+        pool.runPass(bandJob, &empty);
+    }, 200);
+    state.counters["vs_band_job"] = pass / band;
+}
+BENCHMARK(BM_EmptyPassSevenWorkers)->Unit(benchmark::kMicrosecond);
+
+} // namespace

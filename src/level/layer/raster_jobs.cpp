@@ -1,0 +1,330 @@
+#include "level/layer/raster_jobs.h"
+
+#include "level/layer/raster_pool.h"
+#include "level/layer/raster_shading.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace qm::layer {
+
+namespace {
+
+struct VisibilityEntry {
+    uint32_t item = 0xFFFFFFFFu;
+    shading::Weights weights;
+};
+
+// One thread's visibility buffer for a band: mapped straight from the system,
+// only ever grown, kept for the thread's life, every entry empty between bands.
+class BandScratch {
+public:
+    BandScratch() = default;
+    BandScratch(const BandScratch&) = delete;
+    BandScratch& operator=(const BandScratch&) = delete;
+    ~BandScratch() { release(); }
+
+    // Room for `pixels` entries; false (and no scratch) when the system refuses.
+    bool reserve(uint64_t pixels)
+    {
+        if (ready_ && capacity_ >= pixels) return true;
+        release();
+        const size_t entryBytes = static_cast<size_t>(pixels) * sizeof(VisibilityEntry);
+        const size_t touchedBytes = static_cast<size_t>(pixels) * sizeof(uint32_t);
+        void* entries = ::mmap(nullptr, entryBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (entries == MAP_FAILED) return false;
+        void* touched = ::mmap(nullptr, touchedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (touched == MAP_FAILED) {
+            ::munmap(entries, entryBytes);
+            return false;
+        }
+        entries_ = static_cast<VisibilityEntry*>(entries);
+        touched_ = static_cast<uint32_t*>(touched);
+        capacity_ = pixels;
+        std::fill_n(entries_, static_cast<size_t>(pixels), VisibilityEntry{});
+        ready_ = true;
+        return true;
+    }
+
+    VisibilityEntry* entries() { return entries_; }
+    uint32_t* touched() { return touched_; }
+    uint64_t touchedCount = 0;
+
+private:
+    void release()
+    {
+        if (!ready_) return;
+        ::munmap(entries_, static_cast<size_t>(capacity_) * sizeof(VisibilityEntry));
+        ::munmap(touched_, static_cast<size_t>(capacity_) * sizeof(uint32_t));
+        ready_ = false;
+        capacity_ = 0;
+        touchedCount = 0;
+    }
+
+    VisibilityEntry* entries_ = nullptr;
+    uint32_t* touched_ = nullptr;
+    uint64_t capacity_ = 0;
+    bool ready_ = false;
+};
+
+thread_local BandScratch bandScratch;
+
+// Shades every pixel the band's opaque items left in the buffer, once each.
+void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
+{
+    VisibilityEntry* entries = scratch.entries();
+    const uint32_t* touched = scratch.touched();
+    uint32_t* base = target.colour.data + uint64_t{y0} * target.width;
+    for (uint64_t i = 0; i < scratch.touchedCount; ++i) {
+        VisibilityEntry& entry = entries[touched[i]];
+        const RasterItem& item = items[entry.item];
+        entry.item = 0xFFFFFFFFu;
+        base[touched[i]] = (shading::shade(item, entry.weights) & 0x00FFFFFFu) | 0xFF000000u;
+    }
+    scratch.touchedCount = 0;
+}
+
+void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& item, uint32_t index, BandScratch& scratch,
+                           uint32_t y0, uint32_t y1)
+{
+    using namespace shading;
+    Span span;
+    if (!spanOf(target, item, y0, y1, span)) return;
+    VisibilityEntry* entries = scratch.entries();
+    uint32_t* touched = scratch.touched();
+    for (uint32_t y = span.rowFirst; y < span.rowEnd; ++y) {
+        bool inside = false;
+        for (uint32_t x = span.colFirst; x < span.colEnd; ++x) {
+            Weights w;
+            if (!weightsAt(item, span.area, x, y, w)) {
+                if (inside) break;
+                continue;
+            }
+            inside = true;
+            const float z = depthAt(item, w);
+            if (!passesMain(z, item.style.depthBias, storedDepth(target, x, y))) continue;
+            const uint64_t at = uint64_t{y} * target.width + x;
+            if (item.style.writeDepth) target.depth.data[at] = z;
+            if (target.overlay != nullptr && (target.overlay[at] >> 24) != 0) target.overlay[at] = 0;
+            const uint32_t local = (y - y0) * target.width + x;
+            VisibilityEntry& entry = entries[local];
+            if (entry.item == 0xFFFFFFFFu) touched[scratch.touchedCount++] = local;
+            entry.item = index;
+            entry.weights = w;
+        }
+    }
+}
+
+template <class T>
+void atomicMin(std::atomic<T>& value, T candidate)
+{
+    T seen = value.load(std::memory_order_relaxed);
+    while (candidate < seen && !value.compare_exchange_weak(seen, candidate, std::memory_order_relaxed)) {
+    }
+}
+
+template <class T>
+void atomicMax(std::atomic<T>& value, T candidate)
+{
+    T seen = value.load(std::memory_order_relaxed);
+    while (candidate > seen && !value.compare_exchange_weak(seen, candidate, std::memory_order_relaxed)) {
+    }
+}
+
+} // namespace
+
+void bandJob(void* record)
+{
+    auto& job = *static_cast<BandJob*>(record);
+    LayerTarget& target = *job.target;
+    for (;;) {
+        const uint64_t band = job.nextBand.fetch_add(1, std::memory_order_relaxed);
+        if (band >= job.bandCount) return;
+        const uint32_t y0 = static_cast<uint32_t>(band * kBandRows);
+        const uint32_t y1 = std::min(target.height, y0 + kBandRows);
+        BandScratch* scratch =
+            !job.withoutScratch && bandScratch.reserve(uint64_t{target.width} * kBandRows) ? &bandScratch : nullptr;
+        for (uint64_t i = 0; i < job.itemCount; ++i) {
+            const RasterItem& item = job.items[i];
+            const auto& v = item.vertices;
+            const float maxY = std::max({v[0].y, v[1].y, v[2].y});
+            const float minY = std::min({v[0].y, v[1].y, v[2].y});
+            if (!(maxY >= static_cast<float>(y0) - 1.0f) || !(minY <= static_cast<float>(y1) + 1.0f)) continue;
+            if (scratch != nullptr && shading::isOpaque(item)) {
+                drawOpaqueIntoScratch(target, item, static_cast<uint32_t>(i), *scratch, y0, y1);
+                continue;
+            }
+            if (scratch != nullptr) resolveBand(target, job.items, *scratch, y0);
+            target.drawTriangle(item, y0, y1);
+        }
+        if (scratch != nullptr) resolveBand(target, job.items, *scratch, y0);
+    }
+}
+
+void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch)
+{
+    BandJob job;
+    job.target = &target;
+    job.items = target.items;
+    job.itemCount = target.itemCount;
+    job.bandCount = (uint64_t{target.height} + kBandRows - 1) / kBandRows;
+    job.withoutScratch = withoutScratch;
+    if (job.itemCount != 0) pool.runPass(bandJob, &job);
+}
+
+void shadowMaskJob(void* record)
+{
+    auto& job = *static_cast<ShadowMaskJob*>(record);
+    LayerTarget& target = *job.target;
+    for (;;) {
+        const int32_t start = job.nextRow.fetch_add(32, std::memory_order_relaxed);
+        if (start >= static_cast<int32_t>(kMaskSide)) return;
+        const float top = static_cast<float>(start);
+        for (const ShadowTriangle& tri : target.shadowTris) {
+            const auto& p = tri.points;
+            if (!std::all_of(p.begin(), p.end(), [](float f) { return std::isfinite(f); })) continue;
+            const float minY = std::min({p[1], p[3], p[5]});
+            const float maxY = std::max({p[1], p[3], p[5]});
+            if (maxY < top - 1.0f || minY > top + 33.0f) continue;
+            const float minX = std::min({p[0], p[2], p[4]});
+            const float maxX = std::max({p[0], p[2], p[4]});
+            const int32_t colFirst = static_cast<int32_t>(std::clamp(std::floor(minX), 0.0f, 512.0f));
+            const int32_t colLast = static_cast<int32_t>(std::clamp(std::ceil(maxX), -1.0f, 511.0f));
+            const int32_t rowFirst = std::max(static_cast<int32_t>(std::clamp(std::floor(minY), 0.0f, 512.0f)), start);
+            const int32_t rowLast = std::min(static_cast<int32_t>(std::clamp(std::ceil(maxY), -1.0f, 511.0f)), start + 31);
+            const float d = (p[2] - p[0]) * (p[5] - p[1]) - (p[4] - p[0]) * (p[3] - p[1]);
+            if (!(std::fabs(d) >= 1e-6f)) continue;
+            for (int32_t y = rowFirst; y <= rowLast; ++y) {
+                const float py = static_cast<float>(y) + 0.5f;
+                for (int32_t x = colFirst; x <= colLast; ++x) {
+                    const float px = static_cast<float>(x) + 0.5f;
+                    const float s = ((px - p[0]) * (p[5] - p[1]) - (py - p[1]) * (p[4] - p[0])) / d;
+                    const float t = ((py - p[1]) * (p[2] - p[0]) - (px - p[0]) * (p[3] - p[1])) / d;
+                    if (s >= 0.0f && t >= 0.0f && s + t <= 1.0f) target.mask.data[y * kMaskSide + x] = 1;
+                }
+            }
+        }
+    }
+}
+
+void ShadowJob::reset(LayerTarget& layer, const uint8_t* counts)
+{
+    target = &layer;
+    countMap = counts;
+    const uint32_t cell = std::max(layer.scale, 1u);
+    const uint64_t cellsWide = layer.width / cell;
+    const uint64_t cellsHigh = layer.height / cell;
+    stripCount = (cellsHigh + 7) / 8;
+    nextStrip.store(0);
+    for (size_t g = 0; g < 64; ++g) {
+        groupMinX[g].store(cellsWide);
+        groupMinY[g].store(cellsHigh);
+        groupMaxX[g].store(0);
+        groupMaxY[g].store(0);
+    }
+    tested.store(0);
+    hiddenLow.store(0);
+}
+
+void shadowJob(void* record)
+{
+    auto& job = *static_cast<ShadowJob*>(record);
+    LayerTarget& target = *job.target;
+    const uint32_t cell = std::max(target.scale, 1u);
+    const uint32_t cellsWide = target.width / cell;
+    const uint32_t cellsHigh = target.height / cell;
+    const uint32_t groupHeight = std::max(1u, cellsHigh / 8);
+    const uint32_t groupWidth = std::max(1u, cellsWide / 8);
+    const ShadowCamera& cam = job.camera;
+    for (;;) {
+        const uint64_t strip = job.nextStrip.fetch_add(1, std::memory_order_relaxed);
+        if (strip >= job.stripCount) return;
+        uint32_t tested = 0;
+        uint32_t hiddenLow = 0;
+        PixelRect local[8];
+        const uint32_t rowFirst = static_cast<uint32_t>(strip * 8);
+        const uint32_t rowEnd = std::min(rowFirst + 8, cellsHigh);
+        uint32_t groupRow = 0;
+        for (uint32_t r = rowFirst; r < rowEnd; ++r) {
+            groupRow = std::min(r / groupHeight, 7u);
+            const ShadowGroup* groups = &target.shadowGroups[groupRow * 8];
+            if (std::none_of(groups, groups + 8, [](const ShadowGroup& g) { return g.active != 0; })) continue;
+            for (uint32_t j = 0; j < 8; ++j) {
+                if (groups[j].active == 0) continue;
+                const uint32_t cellFirst = j * groupWidth;
+                const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
+                const float height = groups[j].floorHeight;
+                for (uint32_t c = cellFirst; c < cellEnd; ++c) {
+                    bool touched = false;
+                    for (uint32_t y = r * cell; y < (r + 1) * cell; ++y) {
+                        const GridEntry& row = target.rows.data[y];
+                        for (uint32_t x = c * cell; x < (c + 1) * cell; ++x) {
+                            const GridEntry& col = target.columns.data[x];
+                            const uint8_t* map = job.countMap;
+                            const float coverage =
+                                (1.0f - row.frac) * ((1.0f - col.frac) * map[row.c0 * 256 + col.c0] +
+                                                     col.frac * map[row.c0 * 256 + col.c1]) +
+                                row.frac * ((1.0f - col.frac) * map[row.c1 * 256 + col.c0] +
+                                            col.frac * map[row.c1 * 256 + col.c1]);
+                            if (!(coverage > 0.0f)) continue;
+                            const float worldY = target.scrollY + row.base;
+                            float plane = 0.0f;
+                            if (!cam.on) {
+                                plane = -(worldY + 2.0f * height / 1.4121f);
+                            } else {
+                                const float worldX = target.scrollX + col.base;
+                                const float rate = cam.forwardHeight +
+                                                   cam.rightHeight * (worldX - cam.centreX) / cam.focalX +
+                                                   cam.upHeight * (cam.centreY - worldY) / cam.focalY;
+                                plane = std::fabs(rate) < 1e-6f ? INFINITY
+                                                                : (height * cam.worldScale - cam.eyeHeight) / rate;
+                            }
+                            const uint64_t at = uint64_t{y} * target.width + x;
+                            const float stored = shading::storedDepth(target, x, y);
+                            ++tested;
+                            touched = true;
+                            if (plane - job.bias > stored) {
+                                if (std::isnan(target.depth.data[at]) && cell >= 2) ++hiddenLow;
+                                if (target.debugShadow) target.colour.data[at] = 0xFF0000FFu;
+                                continue;
+                            }
+                            const float s = std::clamp(coverage * job.strength * 0.25f, 0.0f, 1.0f);
+                            const uint32_t pixel = target.colour.data[at];
+                            if ((pixel >> 24) != 0) {
+                                uint32_t out = pixel & 0xFF000000u;
+                                for (int k = 0; k < 3; ++k)
+                                    out |= shading::clampByte(static_cast<float>(shading::channel(pixel, k)) *
+                                                              (1.0f - s))
+                                           << (8 * k);
+                                target.colour.data[at] = out;
+                            } else {
+                                target.colour.data[at] = shading::clampByte(s * 255.0f) << 24;
+                            }
+                        }
+                    }
+                    if (touched) local[j].widen(c, r, c + 1, r + 1);
+                }
+            }
+            // A strip may span two group rows: flush at each change.
+            const bool lastOfGroupRow = r + 1 == rowEnd || std::min((r + 1) / groupHeight, 7u) != groupRow;
+            if (lastOfGroupRow) {
+                for (uint32_t j = 0; j < 8; ++j) {
+                    if (local[j].empty()) continue;
+                    const size_t g = groupRow * 8 + j;
+                    atomicMin(job.groupMinX[g], uint64_t{local[j].minX});
+                    atomicMin(job.groupMinY[g], uint64_t{local[j].minY});
+                    atomicMax(job.groupMaxX[g], uint64_t{local[j].maxX});
+                    atomicMax(job.groupMaxY[g], uint64_t{local[j].maxY});
+                    local[j] = PixelRect{};
+                }
+            }
+        }
+        job.tested.fetch_add(tested, std::memory_order_relaxed);
+        job.hiddenLow.fetch_add(hiddenLow, std::memory_order_relaxed);
+    }
+}
+
+} // namespace qm::layer
