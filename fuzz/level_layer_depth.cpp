@@ -80,11 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     layer::backgroundKeys({keys, stride, w, h}, scrollX, scrollY, mode, &picture, cache);
     std::vector<float> again(keys.size());
     if (!layer::backgroundKeys({again, stride, w, h}, scrollX, scrollY, mode, &picture, cache) &&
-        scrollX == scrollX && scrollY == scrollY)
+        scrollX == scrollX && scrollY == scrollY && mode == mode)
         std::abort();
     if (mode.kind == layer::DepthModeKind::None)
-        for (float key : keys)
-            if (key != INFINITY) std::abort();
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                if (keys[size_t{y} * stride + x] != INFINITY) std::abort();
 
     const int32_t posX = in.take<int32_t>();
     const int32_t posY = in.take<int32_t>();
