@@ -105,7 +105,9 @@ TEST(DepthFit, EdgeCases)
         const FivePoints scene = fivePoints(row.values, row.lastOutside);
         const depthFit::Fit fit = depthFit::solve(scene.camera, scene.points, scene.picture);
         EXPECT_EQ(fit.valid, row.valid);
-        if (!row.valid) EXPECT_EQ(fit, depthFit::Fit{});
+        if (!row.valid) {
+            EXPECT_EQ(fit, depthFit::Fit{});
+        }
     }
 }
 
