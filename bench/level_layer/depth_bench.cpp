@@ -25,7 +25,10 @@ DepthPicture benchPicture()
     p.width = 1200;
     p.height = 800;
     p.depths.resize(size_t{p.width} * p.height);
-    for (size_t i = 0; i < p.depths.size(); ++i) p.depths[i] = static_cast<uint16_t>((i * 2654435761u) >> 16);
+    // As a rendered floor gives them: nearer down the picture, with some relief.
+    for (uint32_t y = 0; y < p.height; ++y)
+        for (uint32_t x = 0; x < p.width; ++x)
+            p.depths[size_t{y} * p.width + x] = static_cast<uint16_t>(20000 + y * 40 + (x * 37 + y * 11) % 97);
     return p;
 }
 

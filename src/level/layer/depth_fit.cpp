@@ -39,8 +39,14 @@ float dot3(const std::array<float, 3>& a, const std::array<float, 3>& b)
 // of the buffer is left in some order. NaN sorts as the largest.
 float orderStatistic(float* values, uint32_t n, uint32_t k)
 {
-    const auto less = [](float a, float b) { return a < b || (!std::isnan(a) && std::isnan(b)); };
-    std::nth_element(values, values + k, values + n, less);
+    bool anyNaN = false;
+    for (uint32_t i = 0; i < n; ++i) anyNaN |= std::isnan(values[i]);
+    if (anyNaN) {
+        const auto less = [](float a, float b) { return a < b || (!std::isnan(a) && std::isnan(b)); };
+        std::nth_element(values, values + k, values + n, less);
+    } else {
+        std::nth_element(values, values + k, values + n);
+    }
     return values[k];
 }
 

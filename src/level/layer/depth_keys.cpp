@@ -96,38 +96,47 @@ int64_t scrollOrigin(float scroll)
     return static_cast<int64_t>(scroll);
 }
 
-void computeKeys(const KeysTarget& target, int64_t originX, int64_t originY, const DepthMode& mode,
-                 const DepthPicture* picture)
+// The fixed view's two divisions a pixel dominate a missed frame: wider
+// vectors where the processor has them, the same bytes either way (exact
+// division, no contraction).
+#if defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void fixedViewRow(float* out, const uint16_t* values, int64_t count, float gscale, float g0, float g1, float rowY)
 {
-    const uint32_t w = target.width;
-    for (uint32_t y = 0; y < target.height; ++y) {
-        float* row = target.keys.data() + uint64_t{y} * target.stride;
-        if (mode.kind == DepthModeKind::None || !picture) {
-            std::fill_n(row, w, kNothing);
-            continue;
-        }
-        const int64_t pictureY = originY + y;
-        const float rowY = static_cast<float>(pictureY);
-        const float outside = mode.kind == DepthModeKind::FixedView ? -rowY : kNothing;
-        const bool rowInside = pictureY >= 0 && pictureY < int64_t{picture->height};
-        // The columns x in [first, last) fall on the picture.
-        const int64_t first = std::clamp<int64_t>(-originX, 0, w);
-        const int64_t last = std::clamp<int64_t>(int64_t{picture->width} - originX, first, w);
-        if (!rowInside || first == last) {
-            std::fill_n(row, w, outside);
-            continue;
-        }
-        std::fill(row, row + first, outside);
-        std::fill(row + last, row + w, outside);
-        const uint16_t* values = picture->depths.data() + static_cast<uint64_t>(pictureY) * picture->width +
-                                 static_cast<uint64_t>(originX + first);
-        float* out = row + first;
-        const int64_t count = last - first;
-        if (mode.kind == DepthModeKind::FixedView) {
-            for (int64_t i = 0; i < count; ++i) out[i] = fixedViewKey(mode, rowY, static_cast<float>(values[i]));
-        } else {
-            for (int64_t i = 0; i < count; ++i) out[i] = cameraKey(mode, static_cast<float>(values[i]));
-        }
+    const DepthMode local{DepthModeKind::FixedView, gscale, g0, g1};
+    for (int64_t i = 0; i < count; ++i) out[i] = fixedViewKey(local, rowY, static_cast<float>(values[i]));
+}
+
+void computeRow(float* row, uint32_t w, int64_t originX, int64_t pictureY, const DepthMode& mode,
+                const DepthPicture* picture)
+{
+    if (mode.kind == DepthModeKind::None || !picture) {
+        std::fill_n(row, w, kNothing);
+        return;
+    }
+    const float rowY = static_cast<float>(pictureY);
+    const float outside = mode.kind == DepthModeKind::FixedView ? -rowY : kNothing;
+    const bool rowInside = pictureY >= 0 && pictureY < int64_t{picture->height};
+    // The columns x in [first, last) fall on the picture.
+    const int64_t first = std::clamp<int64_t>(-originX, 0, w);
+    const int64_t last = std::clamp<int64_t>(int64_t{picture->width} - originX, first, w);
+    if (!rowInside || first == last) {
+        std::fill_n(row, w, outside);
+        return;
+    }
+    std::fill(row, row + first, outside);
+    std::fill(row + last, row + w, outside);
+    const uint16_t* values = picture->depths.data() + static_cast<uint64_t>(pictureY) * picture->width +
+                             static_cast<uint64_t>(originX + first);
+    float* out = row + first;
+    const int64_t count = last - first;
+    // Copies of the parameters, kept in registers: the keys cannot alias them.
+    const DepthMode local = mode;
+    if (mode.kind == DepthModeKind::FixedView) {
+        fixedViewRow(out, values, count, local.p0, local.p1, local.p2, rowY);
+    } else {
+        for (int64_t i = 0; i < count; ++i) out[i] = cameraKey(local, static_cast<float>(values[i]));
     }
 }
 
@@ -202,16 +211,24 @@ bool backgroundKeys(const KeysTarget& target, float scrollX, float scrollY, cons
         copyRows(target.keys.data(), target.stride, cache.keys.data(), target.width, target.width, target.height);
         return true;
     }
-    computeKeys(target, scrollOrigin(scrollX), scrollOrigin(scrollY), mode, picture);
     cache.valid = false;
+    bool keep = true;
     if (cache.keys.size() < cells) {
         try {
             cache.keys.resize(cells);
         } catch (const std::bad_alloc&) {
-            return false;
+            keep = false;
         }
     }
-    copyRows(cache.keys.data(), target.width, target.keys.data(), target.stride, target.width, target.height);
+    // Each row goes into the cache while it is still in the first-level cache.
+    const int64_t originX = scrollOrigin(scrollX);
+    const int64_t originY = scrollOrigin(scrollY);
+    for (uint32_t y = 0; y < target.height; ++y) {
+        float* row = target.keys.data() + uint64_t{y} * target.stride;
+        computeRow(row, target.width, originX, originY + y, mode, picture);
+        if (keep) std::memcpy(cache.keys.data() + uint64_t{y} * target.width, row, sizeof(float) * target.width);
+    }
+    if (!keep) return false;
     cache.valid = true;
     cache.scrollX = scrollX;
     cache.scrollY = scrollY;

@@ -99,10 +99,15 @@ bool backgroundKeys(const KeysTarget& target, float scrollX, float scrollY, cons
                     const DepthPicture* picture, BackgroundKeysCache& cache);
 
 // The key of one background value under a mode at picture row `row`.
-inline float fixedViewKey(const DepthMode& mode, float row, float value)
+inline float fixedViewLift(const DepthMode& mode, float value)
 {
     const float heightAbove = (mode.p1 - value) / (mode.p1 - mode.p2) * mode.p0;
-    return -(row + 2.0f * heightAbove / 1.4121f);
+    return 2.0f * heightAbove / 1.4121f;
+}
+
+inline float fixedViewKey(const DepthMode& mode, float row, float value)
+{
+    return -(row + fixedViewLift(mode, value));
 }
 
 inline float cameraKey(const DepthMode& mode, float value)
