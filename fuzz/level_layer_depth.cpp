@@ -57,6 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     map.cells.resize(size_t{map.width} * map.height);
     for (WalkCell& cell : map.cells) cell = {in.take<int16_t>(), in.take<uint8_t>()};
 
+    LevelGrid grid;
+    grid.width = in.take<uint8_t>() % 16;
+    grid.height = in.take<uint8_t>() % 16;
+    grid.cells.resize(size_t{grid.width} * grid.height);
+    for (uint8_t& cell : grid.cells) cell = in.take<uint8_t>() & 1;
+    grid.centerX = in.take<float>();
+    grid.centerY = in.take<float>();
+    grid.rotation = in.take<float>();
+    grid.xSize = in.take<float>();
+    grid.ySize = in.take<float>();
+
     const float scrollX = in.take<float>();
     const float scrollY = in.take<float>();
     const uint8_t choice = in.take<uint8_t>();
@@ -67,9 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (choice & 1) inputs.camera = &camera;
     if (choice & 2) inputs.walkMap = &map;
     if (choice & 4) inputs.fixedKeys = DepthFit{g[0], g[1], g[2]};
+    if (choice & 16) inputs.battleGrid = &grid;
     if (choice & 8) inputs.backgroundCamera = BackgroundCamera{g[0], g[1], g[2], 0, 0, 0, g[0]};
     layer::DepthCalibration calibration;
     const layer::DepthMode mode = layer::chooseDepthMode(inputs, calibration);
+    if (calibration.levelFit.valid && !(calibration.levelFit.span > 0.0f || std::isnan(calibration.levelFit.span)))
+        std::abort();
     if (mode.kind == layer::DepthModeKind::FixedView && mode.p1 == mode.p2) std::abort();
 
     const uint32_t w = 1 + in.take<uint8_t>() % 48;

@@ -9,14 +9,14 @@
 namespace qm::depthFit {
 namespace {
 
-constexpr float kMinimumDeterminant = 1e-12f;
-constexpr uint32_t kMinimumPairs = 5;
-constexpr int kRounds = 6;
+constexpr float kFitMinimumDeterminant = 1e-12f;
+constexpr uint32_t kFitMinimumPairs = 5;
+constexpr int kFitRounds = 6;
 
 // The pairs and scratch of one fit; kept off the stack of the caller's frame
 // loop by being static per thread (the fit runs on the main thread, the fuzz
 // and test programs on theirs).
-struct FitScratch {
+struct DepthFitScratch {
     std::array<float, kMaxSamples> depths;
     std::array<float, kMaxSamples> values;
     std::array<float, kMaxSamples> residuals;
@@ -24,20 +24,20 @@ struct FitScratch {
     std::array<uint8_t, kMaxSamples> active;
 };
 
-FitScratch& scratch()
+DepthFitScratch& depthFitScratch()
 {
-    thread_local FitScratch pairs;
+    thread_local DepthFitScratch pairs;
     return pairs;
 }
 
-float dot3(const std::array<float, 3>& a, const std::array<float, 3>& b)
+float depthDot(const std::array<float, 3>& a, const std::array<float, 3>& b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
 // The element at index k of the first n values in ascending order; the rest
 // of the buffer is left in some order. NaN sorts as the largest.
-float orderStatistic(float* values, uint32_t n, uint32_t k)
+float residualAt(float* values, uint32_t n, uint32_t k)
 {
     bool anyNaN = false;
     for (uint32_t i = 0; i < n; ++i) anyNaN |= std::isnan(values[i]);
@@ -50,8 +50,8 @@ float orderStatistic(float* values, uint32_t n, uint32_t k)
     return values[k];
 }
 
-uint32_t collectPairs(const Camera& camera, std::span<const WorldPoint> points, const DepthPicture& picture,
-                      FitScratch& pairs)
+uint32_t collectDepthPairs(const Camera& camera, std::span<const WorldPoint> points, const DepthPicture& picture,
+                      DepthFitScratch& pairs)
 {
     uint32_t count = 0;
     for (const WorldPoint& point : points) {
@@ -92,12 +92,12 @@ Sample projectSample(const Camera& camera, WorldPoint point, const DepthPicture&
     const float s = camera.scale;
     const std::array<float, 3> d{point.x * s - camera.eye[0], point.z * s - camera.eye[1],
                                  point.y * s - camera.eye[2]};
-    const float along = dot3(camera.forward, d);
+    const float along = depthDot(camera.forward, d);
     // std::max keeps its first argument on NaN: a NaN depth stays NaN and the
     // screen position with it, which then misses.
     const float depth = std::max(along, projection::detail::kNearestDepth);
-    const float x = camera.centre[0] + camera.focalX * dot3(camera.right, d) / depth;
-    const float y = camera.centre[1] - camera.focalY * dot3(camera.up, d) / depth;
+    const float x = camera.centre[0] + camera.focalX * depthDot(camera.right, d) / depth;
+    const float y = camera.centre[1] - camera.focalY * depthDot(camera.up, d) / depth;
     if (!(x >= 0.0f && y >= 0.0f)) return {};
     if (!(x < static_cast<float>(picture.width) && y < static_cast<float>(picture.height))) return {};
     const uint64_t column = std::min<uint64_t>(static_cast<uint64_t>(x), picture.width - 1u);
@@ -109,14 +109,14 @@ Sample projectSample(const Camera& camera, WorldPoint point, const DepthPicture&
 
 Fit solve(const Camera& camera, std::span<const WorldPoint> points, const DepthPicture& picture)
 {
-    FitScratch& pairs = scratch();
-    const uint32_t count = collectPairs(camera, points, picture, pairs);
-    if (count < kMinimumPairs) return {};
+    DepthFitScratch& pairs = depthFitScratch();
+    const uint32_t count = collectDepthPairs(camera, points, picture, pairs);
+    if (count < kFitMinimumPairs) return {};
     std::fill_n(pairs.active.begin(), count, uint8_t{1});
 
     float slope = 0.0f;
     float intercept = 0.0f;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kFitRounds; ++round) {
         float sv = 0.0f, svv = 0.0f, sd = 0.0f, svd = 0.0f;
         uint32_t n = 0;
         for (uint32_t i = 0; i < count; ++i) {
@@ -131,7 +131,7 @@ Fit solve(const Camera& camera, std::span<const WorldPoint> points, const DepthP
         }
         const float fn = static_cast<float>(n);
         const float determinant = fn * svv - sv * sv;
-        if (n < kMinimumPairs || !(std::fabs(determinant) >= kMinimumDeterminant)) return {};
+        if (n < kFitMinimumPairs || !(std::fabs(determinant) >= kFitMinimumDeterminant)) return {};
         slope = (fn * svd - sd * sv) / determinant;
         intercept = (sd - sv * slope) / fn;
 
@@ -140,13 +140,13 @@ Fit solve(const Camera& camera, std::span<const WorldPoint> points, const DepthP
             pairs.residuals[i] = std::fabs(pairs.depths[i] - (pairs.values[i] * slope + intercept));
             if (pairs.active[i]) pairs.sorted[m++] = pairs.residuals[i];
         }
-        const float threshold = 3.0f * orderStatistic(pairs.sorted.data(), m, m / 2) + 1e-6f;
+        const float threshold = 3.0f * residualAt(pairs.sorted.data(), m, m / 2) + 1e-6f;
         for (uint32_t i = 0; i < count; ++i) pairs.active[i] = pairs.residuals[i] <= threshold ? 1 : 0;
     }
     if (!(slope < 0.0f)) return {};
 
     std::copy_n(pairs.residuals.begin(), count, pairs.sorted.begin());
-    const float quantile = orderStatistic(pairs.sorted.data(), count, 9 * count / 10);
+    const float quantile = residualAt(pairs.sorted.data(), count, 9 * count / 10);
     const float floorTolerance = -256.0f * slope;
     const float tolerance = std::isnan(quantile) ? floorTolerance : std::max(floorTolerance, quantile);
     return {intercept, -65536.0f * slope, tolerance, true};
@@ -155,7 +155,7 @@ Fit solve(const Camera& camera, std::span<const WorldPoint> points, const DepthP
 Tolerance robustTolerance(const Camera& camera, std::span<const WorldPoint> points, const DepthPicture& picture,
                           float offset, float span)
 {
-    FitScratch& pairs = scratch();
+    DepthFitScratch& pairs = depthFitScratch();
     uint32_t n = 0;
     for (const WorldPoint& point : points) {
         if (n == kMaxSamples) break;
@@ -163,7 +163,7 @@ Tolerance robustTolerance(const Camera& camera, std::span<const WorldPoint> poin
         if (!sample.hit) continue;
         pairs.sorted[n++] = std::fabs(sample.depth + static_cast<float>(sample.value) * span / 65536.0f - offset);
     }
-    if (n < kMinimumPairs) return {};
+    if (n < kFitMinimumPairs) return {};
     const auto less = [](float a, float b) { return a < b || (!std::isnan(a) && std::isnan(b)); };
     std::sort(pairs.sorted.begin(), pairs.sorted.begin() + n, less);
     const float median = pairs.sorted[n / 2];

@@ -15,16 +15,16 @@
 namespace qm::layer {
 namespace {
 
-constexpr float kNothing = std::numeric_limits<float>::infinity();
+constexpr float kNoDepthKey = std::numeric_limits<float>::infinity();
 
-std::span<WorldPoint> pointBuffer()
+std::span<WorldPoint> depthPointBuffer()
 {
     thread_local std::array<WorldPoint, depthFit::kMaxSamples> points;
     return points;
 }
 
 // The free cells' centres of the battle grid at its height, row-major.
-uint32_t gridSamples(const LevelGrid& grid, std::span<WorldPoint> out)
+uint32_t battleGridSamples(const LevelGrid& grid, std::span<WorldPoint> out)
 {
     if (grid.cells.size() < uint64_t{grid.width} * grid.height) return 0;
     uint32_t written = 0;
@@ -39,14 +39,14 @@ uint32_t gridSamples(const LevelGrid& grid, std::span<WorldPoint> out)
     return written;
 }
 
-DepthMode cameraMode(const DepthInputs& inputs, DepthCalibration& calibration)
+DepthMode cameraDepthMode(const DepthInputs& inputs, DepthCalibration& calibration)
 {
     const Camera& camera = *inputs.camera;
     const DepthPicture& picture = *inputs.picture;
-    const std::span<WorldPoint> buffer = pointBuffer();
+    const std::span<WorldPoint> buffer = depthPointBuffer();
 
     if (inputs.battleGrid) {
-        const uint32_t count = gridSamples(*inputs.battleGrid, buffer);
+        const uint32_t count = battleGridSamples(*inputs.battleGrid, buffer);
         const depthFit::Fit fit = depthFit::solve(camera, buffer.first(count), picture);
         if (fit.valid) return DepthMode::camera(fit.offset, fit.span, fit.tolerance);
     }
@@ -89,7 +89,7 @@ DepthMode cameraMode(const DepthInputs& inputs, DepthCalibration& calibration)
 
 // trunc(scroll) as a whole number; a scroll beyond ±2^40 or not a number
 // puts every pixel outside any picture.
-int64_t scrollOrigin(float scroll)
+int64_t keysScrollOrigin(float scroll)
 {
     constexpr float kFar = 1099511627776.0f;  // 2^40
     if (!(std::fabs(scroll) < kFar)) return std::signbit(scroll) && !std::isnan(scroll) ? -int64_t{1} << 40 : int64_t{1} << 40;
@@ -102,21 +102,21 @@ int64_t scrollOrigin(float scroll)
 #if defined(__x86_64__) && defined(__linux__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void fixedViewRow(float* out, const uint16_t* values, int64_t count, float gscale, float g0, float g1, float rowY)
+void fixedViewKeyRow(float* out, const uint16_t* values, int64_t count, float gscale, float g0, float g1, float rowY)
 {
     const DepthMode local{DepthModeKind::FixedView, gscale, g0, g1};
     for (int64_t i = 0; i < count; ++i) out[i] = fixedViewKey(local, rowY, static_cast<float>(values[i]));
 }
 
-void computeRow(float* row, uint32_t w, int64_t originX, int64_t pictureY, const DepthMode& mode,
+void computeKeyRow(float* row, uint32_t w, int64_t originX, int64_t pictureY, const DepthMode& mode,
                 const DepthPicture* picture)
 {
     if (mode.kind == DepthModeKind::None || !picture) {
-        std::fill_n(row, w, kNothing);
+        std::fill_n(row, w, kNoDepthKey);
         return;
     }
     const float rowY = static_cast<float>(pictureY);
-    const float outside = mode.kind == DepthModeKind::FixedView ? -rowY : kNothing;
+    const float outside = mode.kind == DepthModeKind::FixedView ? -rowY : kNoDepthKey;
     const bool rowInside = pictureY >= 0 && pictureY < int64_t{picture->height};
     // The columns x in [first, last) fall on the picture.
     const int64_t first = std::clamp<int64_t>(-originX, 0, w);
@@ -134,13 +134,13 @@ void computeRow(float* row, uint32_t w, int64_t originX, int64_t pictureY, const
     // Copies of the parameters, kept in registers: the keys cannot alias them.
     const DepthMode local = mode;
     if (mode.kind == DepthModeKind::FixedView) {
-        fixedViewRow(out, values, count, local.p0, local.p1, local.p2, rowY);
+        fixedViewKeyRow(out, values, count, local.p0, local.p1, local.p2, rowY);
     } else {
         for (int64_t i = 0; i < count; ++i) out[i] = cameraKey(local, static_cast<float>(values[i]));
     }
 }
 
-bool cacheMatches(const BackgroundKeysCache& cache, const KeysTarget& target, float scrollX, float scrollY,
+bool keysCacheMatches(const BackgroundKeysCache& cache, const KeysTarget& target, float scrollX, float scrollY,
                   const DepthMode& mode, const DepthPicture* picture)
 {
     if (!cache.valid || cache.width != target.width || cache.height != target.height) return false;
@@ -153,7 +153,7 @@ bool cacheMatches(const BackgroundKeysCache& cache, const KeysTarget& target, fl
            cache.pictureHeight == picture->height;
 }
 
-void copyRows(float* to, uint32_t toStride, const float* from, uint32_t fromStride, uint32_t w, uint32_t h)
+void copyKeyRows(float* to, uint32_t toStride, const float* from, uint32_t fromStride, uint32_t w, uint32_t h)
 {
     if (toStride == w && fromStride == w) {
         std::memcpy(to, from, sizeof(float) * w * h);
@@ -185,7 +185,7 @@ DepthInputs depthInputs(const level::PlayState& state)
 DepthMode chooseDepthMode(const DepthInputs& inputs, DepthCalibration& calibration)
 {
     if (inputs.noDepth || !inputs.picture) return DepthMode::none();
-    if (inputs.camera && (inputs.camera->on & 1)) return cameraMode(inputs, calibration);
+    if (inputs.camera && (inputs.camera->on & 1)) return cameraDepthMode(inputs, calibration);
     if (!inputs.fixedKeys) return DepthMode::none();
     if (inputs.fixedKeys->g0 == inputs.fixedKeys->g1) {
         if (!calibration.warnedEqualKeys) {
@@ -207,8 +207,8 @@ bool backgroundKeys(const KeysTarget& target, float scrollX, float scrollY, cons
         return false;
     if (picture && picture->depths.size() < uint64_t{picture->width} * picture->height) picture = nullptr;
 
-    if (cacheMatches(cache, target, scrollX, scrollY, mode, picture)) {
-        copyRows(target.keys.data(), target.stride, cache.keys.data(), target.width, target.width, target.height);
+    if (keysCacheMatches(cache, target, scrollX, scrollY, mode, picture)) {
+        copyKeyRows(target.keys.data(), target.stride, cache.keys.data(), target.width, target.width, target.height);
         return true;
     }
     cache.valid = false;
@@ -221,11 +221,11 @@ bool backgroundKeys(const KeysTarget& target, float scrollX, float scrollY, cons
         }
     }
     // Each row goes into the cache while it is still in the first-level cache.
-    const int64_t originX = scrollOrigin(scrollX);
-    const int64_t originY = scrollOrigin(scrollY);
+    const int64_t originX = keysScrollOrigin(scrollX);
+    const int64_t originY = keysScrollOrigin(scrollY);
     for (uint32_t y = 0; y < target.height; ++y) {
         float* row = target.keys.data() + uint64_t{y} * target.stride;
-        computeRow(row, target.width, originX, originY + y, mode, picture);
+        computeKeyRow(row, target.width, originX, originY + y, mode, picture);
         if (keep) std::memcpy(cache.keys.data() + uint64_t{y} * target.width, row, sizeof(float) * target.width);
     }
     if (!keep) return false;

@@ -15,14 +15,14 @@ namespace qm::layer {
 namespace {
 
 // trunc(scroll) when it fits in 32 bits.
-std::optional<int64_t> scrollWhole(float scroll)
+std::optional<int64_t> spriteScrollOrigin(float scroll)
 {
     constexpr float kLimit = 2147483648.0f;  // 2^31
     if (!(scroll > -kLimit && scroll < kLimit)) return std::nullopt;
     return static_cast<int64_t>(scroll);
 }
 
-bool placesDepthSprite(const Object& object)
+bool anchorsDepthSprite(const Object& object)
 {
     if (!object.host || object.enabled == 0) return false;
     const HostKind kind = object.host->kind;
@@ -77,8 +77,8 @@ bool placeDepthSprite(const KeysTarget& target, const DepthMode& mode, const Dep
         (target.height > 0 && uint64_t{target.height - 1} * target.stride + target.width > target.keys.size()))
         return false;
 
-    const std::optional<int64_t> originX = scrollWhole(scrollX);
-    const std::optional<int64_t> originY = scrollWhole(scrollY);
+    const std::optional<int64_t> originX = spriteScrollOrigin(scrollX);
+    const std::optional<int64_t> originY = spriteScrollOrigin(scrollY);
     if (!originX || !originY) return false;
     const int64_t left = int64_t{posX} - *originX;
     const int64_t top = int64_t{posY} - *originY;
@@ -109,7 +109,7 @@ void placeDepthSprites(const KeysTarget& target, const DepthMode& mode, const Wo
 {
     if (mode.kind == DepthModeKind::None) return;
     for (const Object* object : world.runtime.objects) {
-        if (!object || !placesDepthSprite(*object)) continue;
+        if (!object || !anchorsDepthSprite(*object)) continue;
         const std::string_view name = varString<"depth_sprite">(*object);
         if (!usableDepthSpriteName(name)) continue;
         const DepthSprite* sprite = depthSprite(cache, store, world.levelName, text::toLower(name));

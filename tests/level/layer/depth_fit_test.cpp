@@ -10,7 +10,7 @@
 namespace qm {
 namespace {
 
-std::vector<WorldPoint> floorSamples(const Camera& camera, const WalkMap& map)
+std::vector<WorldPoint> depthFloorSamples(const Camera& camera, const WalkMap& map)
 {
     std::vector<WorldPoint> points(depthFit::kMaxSamples);
     points.resize(depthFit::samplePoints(&map, camera, points));
@@ -22,7 +22,7 @@ TEST(DepthFit, RecoversOffsetAndSpanOfAKnownCamera)
     const Camera camera = depthScene::camera();
     const depthScene::Relation known = depthScene::relation(camera);
     const DepthPicture picture = depthScene::picture(camera, known);
-    const std::vector<WorldPoint> points = floorSamples(camera, depthScene::floorMap());
+    const std::vector<WorldPoint> points = depthFloorSamples(camera, depthScene::floorMap());
     ASSERT_GT(points.size(), 100u);
 
     const depthFit::Fit fit = depthFit::solve(camera, points, picture);
@@ -57,21 +57,21 @@ TEST(DepthFit, FlaggedCellsOnlyInOddRowsOrColumnsGiveNoFit)
     for (uint32_t row = 0; row < map.height; ++row)
         for (uint32_t column = 0; column < map.width; ++column)
             if (row % 2 == 0 && column % 2 == 0) map.cells[row * map.width + column].flags = 0;
-    const std::vector<WorldPoint> points = floorSamples(camera, map);
+    const std::vector<WorldPoint> points = depthFloorSamples(camera, map);
     EXPECT_TRUE(points.empty());
     EXPECT_FALSE(depthFit::solve(camera, points, picture).valid);
 }
 
 // Five points, each projected onto its own pixel of a small picture.
-struct FivePoints {
+struct DepthFivePoints {
     Camera camera;
     DepthPicture picture;
     std::vector<WorldPoint> points;
 };
 
-FivePoints fivePoints(const std::vector<uint16_t>& values, bool lastOutside)
+DepthFivePoints depthFivePoints(const std::vector<uint16_t>& values, bool lastOutside)
 {
-    FivePoints scene{depthScene::camera(), {}, {}};
+    DepthFivePoints scene{depthScene::camera(), {}, {}};
     scene.picture.width = depthScene::kWidth;
     scene.picture.height = depthScene::kHeight;
     scene.picture.depths.assign(size_t{depthScene::kWidth} * depthScene::kHeight, 0);
@@ -102,7 +102,7 @@ TEST(DepthFit, EdgeCases)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const FivePoints scene = fivePoints(row.values, row.lastOutside);
+        const DepthFivePoints scene = depthFivePoints(row.values, row.lastOutside);
         const depthFit::Fit fit = depthFit::solve(scene.camera, scene.points, scene.picture);
         EXPECT_EQ(fit.valid, row.valid);
         if (!row.valid) {
@@ -113,7 +113,7 @@ TEST(DepthFit, EdgeCases)
 
 TEST(DepthFit, FewHitsTakeTheLargestResidualAsTolerance)
 {
-    const FivePoints scene = fivePoints({1000, 9000, 17000, 25000, 33000, 41000, 20000}, false);
+    const DepthFivePoints scene = depthFivePoints({1000, 9000, 17000, 25000, 33000, 41000, 20000}, false);
     const depthFit::Fit fit = depthFit::solve(scene.camera, scene.points, scene.picture);
     ASSERT_TRUE(fit.valid);
     const float slope = -fit.span / 65536.0f;
@@ -146,7 +146,7 @@ TEST(DepthFit, RobustToleranceIsTheNinetiethPercentileOfInliers)
     const Camera camera = depthScene::camera();
     const depthScene::Relation known = depthScene::relation(camera);
     const DepthPicture picture = depthScene::picture(camera, known);
-    const std::vector<WorldPoint> points = floorSamples(camera, depthScene::floorMap());
+    const std::vector<WorldPoint> points = depthFloorSamples(camera, depthScene::floorMap());
     // A relation off by a fixed depth gives that depth as every residual.
     const float shift = known.span / 50.0f;
     const depthFit::Tolerance t = depthFit::robustTolerance(camera, points, picture, known.offset + shift, known.span);

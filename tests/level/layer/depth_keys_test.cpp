@@ -13,9 +13,9 @@
 namespace qm::layer {
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kDepthKeysInf = std::numeric_limits<float>::infinity();
 
-DepthPicture smallPicture()
+DepthPicture smallDepthPicture()
 {
     DepthPicture p;
     p.width = 7;
@@ -25,12 +25,12 @@ DepthPicture smallPicture()
 }
 
 // 13.107's formulas written out, one step a statement.
-float expectedKey(const DepthMode& mode, const DepthPicture& p, int64_t X, int64_t Y)
+float expectedDepthKey(const DepthMode& mode, const DepthPicture& p, int64_t X, int64_t Y)
 {
     const bool inside = X >= 0 && Y >= 0 && X < int64_t{p.width} && Y < int64_t{p.height};
-    if (mode.kind == DepthModeKind::None) return kInf;
+    if (mode.kind == DepthModeKind::None) return kDepthKeysInf;
     if (mode.kind == DepthModeKind::Camera) {
-        if (!inside) return kInf;
+        if (!inside) return kDepthKeysInf;
         const float v = p.depths[static_cast<size_t>(Y * p.width + X)];
         float key = v * mode.p1;
         key = key / 65536.0f;
@@ -50,7 +50,7 @@ float expectedKey(const DepthMode& mode, const DepthPicture& p, int64_t X, int64
 
 TEST(DepthKeys, EveryPixelFollowsTheFormulas)
 {
-    const DepthPicture picture = smallPicture();
+    const DepthPicture picture = smallDepthPicture();
     struct Row {
         const char* name;
         DepthMode mode;
@@ -75,7 +75,7 @@ TEST(DepthKeys, EveryPixelFollowsTheFormulas)
             for (uint32_t x = 0; x < w; ++x) {
                 const int64_t X = static_cast<int64_t>(std::trunc(row.scrollX)) + x;
                 const int64_t Y = static_cast<int64_t>(std::trunc(row.scrollY)) + y;
-                EXPECT_FLOAT_EQ(keys[y * row.stride + x], expectedKey(row.mode, picture, X, Y)) << x << "," << y;
+                EXPECT_FLOAT_EQ(keys[y * row.stride + x], expectedDepthKey(row.mode, picture, X, Y)) << x << "," << y;
             }
             for (uint32_t x = w; x < row.stride; ++x) EXPECT_EQ(keys[y * row.stride + x], 123.0f);
         }
@@ -84,7 +84,7 @@ TEST(DepthKeys, EveryPixelFollowsTheFormulas)
 
 TEST(DepthKeys, EdgeCases)
 {
-    const DepthPicture picture = smallPicture();
+    const DepthPicture picture = smallDepthPicture();
     std::vector<float> keys(4 * 4);
     BackgroundKeysCache cache;
     // Fixed view, a pixel outside the picture: -Y, not infinity.
@@ -92,19 +92,19 @@ TEST(DepthKeys, EdgeCases)
     EXPECT_EQ(keys[1 * 4 + 0], -3.0f);
     // Camera, a row above the picture: infinity.
     backgroundKeys({keys, 4, 4, 4}, 0.0f, -1.0f, DepthMode::camera(10.0f, 5.0f, 0.0f), &picture, cache);
-    EXPECT_EQ(keys[0], kInf);
-    EXPECT_NE(keys[4], kInf);
+    EXPECT_EQ(keys[0], kDepthKeysInf);
+    EXPECT_NE(keys[4], kDepthKeysInf);
     // A scroll of -10.7, 5.9: X = x - 10, Y = y + 5 (beyond the picture's 5 rows).
     backgroundKeys({keys, 4, 4, 4}, -10.7f, 5.9f, DepthMode::fixedView({200.0f, 29000.0f, 0.0f}), &picture, cache);
     EXPECT_EQ(keys[2 * 4 + 1], -7.0f);
     // Scrolls that are not numbers or huge see no picture.
     backgroundKeys({keys, 4, 4, 4}, NAN, 1e30f, DepthMode::camera(10.0f, 5.0f, 0.0f), &picture, cache);
-    for (float key : keys) EXPECT_EQ(key, kInf);
+    for (float key : keys) EXPECT_EQ(key, kDepthKeysInf);
 }
 
 TEST(DepthKeys, ASecondFrameAtTheSameScrollTakesTheCache)
 {
-    const DepthPicture picture = smallPicture();
+    const DepthPicture picture = smallDepthPicture();
     const DepthMode mode = DepthMode::camera(900.0f, 600.0f, 1.0f);
     std::vector<float> keys(8 * 4), again(8 * 4, 0.0f);
     BackgroundKeysCache cache;
@@ -120,15 +120,15 @@ TEST(DepthKeys, ASecondFrameAtTheSameScrollTakesTheCache)
     EXPECT_TRUE(backgroundKeys({again, 8, 8, 4}, 1.25f, 0.0f, DepthMode::none(), nullptr, cache));
 }
 
-struct LogLines {
+struct DepthLogLines {
     std::vector<std::string> lines;
-    LogLines() { log::setSink([this](std::string_view line) { lines.emplace_back(line); }, false); }
-    ~LogLines() { log::resetSink(); }
+    DepthLogLines() { log::setSink([this](std::string_view line) { lines.emplace_back(line); }, false); }
+    ~DepthLogLines() { log::resetSink(); }
 };
 
 TEST(DepthMode, FixedViewAndItsEqualKeys)
 {
-    const DepthPicture picture = smallPicture();
+    const DepthPicture picture = smallDepthPicture();
     DepthInputs inputs;
     inputs.picture = &picture;
     DepthCalibration calibration;
@@ -139,7 +139,7 @@ TEST(DepthMode, FixedViewAndItsEqualKeys)
     EXPECT_EQ(chooseDepthMode(inputs, calibration), DepthMode::none());
     inputs.noDepth = false;
 
-    LogLines log;
+    DepthLogLines log;
     inputs.fixedKeys = DepthFit{200.0f, 500.0f, 500.0f};
     EXPECT_EQ(chooseDepthMode(inputs, calibration), DepthMode::none());
     EXPECT_EQ(chooseDepthMode(inputs, calibration), DepthMode::none());

@@ -11,10 +11,10 @@
 namespace qm::layer {
 namespace {
 
-constexpr float kFar = std::numeric_limits<float>::infinity();
+constexpr float kSpriteTestFar = std::numeric_limits<float>::infinity();
 
 // Four 2 × 2 frames; frame i holds the values 1000 i + 1 .. 1000 i + 4.
-DepthSprite fourFrames()
+DepthSprite fourDepthFrames()
 {
     std::vector<fixtures::DepthFrame> frames;
     for (uint16_t i = 0; i < 4; ++i)
@@ -29,26 +29,26 @@ DepthSprite fourFrames()
 
 TEST(DepthSprites, NegativeFrameCountsFromTheEnd)
 {
-    const DepthSprite sprite = fourFrames();
-    std::vector<float> keys(4 * 4, kFar);
+    const DepthSprite sprite = fourDepthFrames();
+    std::vector<float> keys(4 * 4, kSpriteTestFar);
     const DepthMode mode = DepthMode::camera(70000.0f, 65536.0f, 0.5f);
     ASSERT_TRUE(placeDepthSprite({keys, 4, 4, 4}, mode, sprite, -1, 1, 1, 0.0f, 0.0f));
     EXPECT_EQ(keys[1 * 4 + 1], 70000.0f - 3001.0f + 0.5f);
     EXPECT_EQ(keys[2 * 4 + 2], 70000.0f - 3004.0f + 0.5f);
-    EXPECT_EQ(keys[0], kFar);
+    EXPECT_EQ(keys[0], kSpriteTestFar);
 }
 
 TEST(DepthSprites, PlacesClipAndFixedViewRows)
 {
-    const DepthSprite sprite = fourFrames();
-    std::vector<float> keys(3 * 3, kFar);
+    const DepthSprite sprite = fourDepthFrames();
+    std::vector<float> keys(3 * 3, kSpriteTestFar);
     const DepthMode mode = DepthMode::fixedView({200.0f, 29000.0f, 0.0f});
     // pos (9, 20) under a scroll of (10.9, 19.2) lands at (-1, 1): the first column falls off the left.
     ASSERT_TRUE(placeDepthSprite({keys, 3, 3, 3}, mode, sprite, 0, 9, 20, 10.9f, 19.2f));
     EXPECT_EQ(keys[1 * 3 + 0], fixedViewKey(mode, 20.0f, 2.0f));  // column 1 of the frame at x = 0
     EXPECT_EQ(keys[2 * 3 + 0], fixedViewKey(mode, 21.0f, 4.0f));
-    EXPECT_EQ(keys[1 * 3 + 1], kFar);
-    EXPECT_EQ(keys[0], kFar);
+    EXPECT_EQ(keys[1 * 3 + 1], kSpriteTestFar);
+    EXPECT_EQ(keys[0], kSpriteTestFar);
 }
 
 TEST(DepthSprites, SkippedFrames)
@@ -71,24 +71,24 @@ TEST(DepthSprites, SkippedFrames)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        DepthSprite sprite = fourFrames();
+        DepthSprite sprite = fourDepthFrames();
         for (SpriteFrame& frame : sprite.frames) {
             frame.raw = row.raw;
             frame.data = frame.data.first(frame.data.size() - row.cut);
         }
-        std::vector<float> keys(4, kFar);
+        std::vector<float> keys(4, kSpriteTestFar);
         EXPECT_EQ(placeDepthSprite({keys, 2, 2, 2}, row.mode, sprite, 0, 0, 0, row.scrollX, 0.0f), row.places);
-        EXPECT_EQ(keys[0] != kFar, row.places);
+        EXPECT_EQ(keys[0] != kSpriteTestFar, row.places);
     }
 }
 
 TEST(DepthSprites, FarPlacesDropEveryPixel)
 {
-    const DepthSprite sprite = fourFrames();
-    std::vector<float> keys(4, kFar);
+    const DepthSprite sprite = fourDepthFrames();
+    std::vector<float> keys(4, kSpriteTestFar);
     const DepthMode mode = DepthMode::camera(9.0f, 1.0f, 0.0f);
     EXPECT_TRUE(placeDepthSprite({keys, 2, 2, 2}, mode, sprite, 0, 2147483647, -2147483647 - 1, -2147483000.0f, 0.0f));
-    for (float key : keys) EXPECT_EQ(key, kFar);
+    for (float key : keys) EXPECT_EQ(key, kSpriteTestFar);
 }
 
 TEST(DepthSprites, NameRules)

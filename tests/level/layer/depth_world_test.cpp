@@ -20,9 +20,9 @@ namespace {
 
 using testing::WorldHarness;
 
-constexpr float kEmpty = std::numeric_limits<float>::infinity();
+constexpr float kWorldTestEmpty = std::numeric_limits<float>::infinity();
 
-Object* objectWith(WorldHarness& harness, std::string_view name, HostKind kind,
+Object* depthObjectWith(WorldHarness& harness, std::string_view name, HostKind kind,
                    std::vector<std::pair<std::string_view, Value>> values)
 {
     Class* cls = harness.makeClass(name);
@@ -50,19 +50,19 @@ TEST(DepthRange, ReadsTheLevelsPlanes)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         WorldHarness harness;
-        const Object* level = objectWith(harness, "level", HostKind::Level, row.values);
+        const Object* level = depthObjectWith(harness, "level", HostKind::Level, row.values);
         const depthFit::DepthRange range = depthFit::depthRange(level);
         EXPECT_TRUE(range.present);
         EXPECT_EQ(range.value, row.range);
     }
 }
 
-struct SpriteWorld {
+struct DepthSpriteWorld {
     WorldHarness harness;
     testing::StoreFolder folder;
     std::unique_ptr<AssetStore> store;
 
-    SpriteWorld()
+    DepthSpriteWorld()
     {
         harness.world.levelName = "L01";
         const fixtures::DepthFrame frames[] = {{2, 1, {100, 200}}, {2, 1, {300, 400}}};
@@ -74,7 +74,7 @@ struct SpriteWorld {
 
     Object* anim(std::string_view name, Value sprite, int32_t x, int32_t y, int32_t frame = 0)
     {
-        return objectWith(harness, name, HostKind::Anim,
+        return depthObjectWith(harness, name, HostKind::Anim,
                           {{"depth_sprite", sprite}, {"pos_x", Value::ofInt(x)}, {"pos_y", Value::ofInt(y)},
                            {"frame", Value::ofInt(frame)}});
     }
@@ -82,7 +82,7 @@ struct SpriteWorld {
 
 TEST(DepthSprites, VisibleAnimsPlaceTheirSpritesInListOrder)
 {
-    SpriteWorld scene;
+    DepthSpriteWorld scene;
     scene.anim("door1", Value::ofString("Door"), 0, 0);
     scene.anim("door2", Value::ofString("door"), 1, 0, -1);  // frame 1 over door1's second pixel
     scene.anim("nulled", Value::ofString("(null)"), 0, 1);
@@ -90,17 +90,17 @@ TEST(DepthSprites, VisibleAnimsPlaceTheirSpritesInListOrder)
     scene.anim("gone", Value::ofString("door"), 2, 2)->host->deleted = 1;
     scene.anim("missing", Value::ofString("window"), 2, 1);
     scene.anim("number", Value::ofInt(5), 2, 3);
-    objectWith(scene.harness, "item", HostKind::Item, {{"depth_sprite", Value::ofString("door")}, {"pos_y", Value::ofInt(3)}});
+    depthObjectWith(scene.harness, "item", HostKind::Item, {{"depth_sprite", Value::ofString("door")}, {"pos_y", Value::ofInt(3)}});
 
-    std::vector<float> keys(4 * 4, kEmpty);
+    std::vector<float> keys(4 * 4, kWorldTestEmpty);
     DepthSpriteCache cache;
     const DepthMode mode = DepthMode::camera(1000.0f, 65536.0f, 0.0f);
     placeDepthSprites({keys, 4, 4, 4}, mode, scene.harness.world, scene.store.get(), cache, 0.0f, 0.0f);
     const std::vector<float> expected{
-        900.0f, 700.0f, 600.0f, kEmpty,  //
-        kEmpty, kEmpty, kEmpty, kEmpty,  //
-        kEmpty, kEmpty, kEmpty, kEmpty,  //
-        kEmpty, kEmpty, kEmpty, kEmpty,
+        900.0f, 700.0f, 600.0f, kWorldTestEmpty,  //
+        kWorldTestEmpty, kWorldTestEmpty, kWorldTestEmpty, kWorldTestEmpty,  //
+        kWorldTestEmpty, kWorldTestEmpty, kWorldTestEmpty, kWorldTestEmpty,  //
+        kWorldTestEmpty, kWorldTestEmpty, kWorldTestEmpty, kWorldTestEmpty,
     };
     EXPECT_EQ(keys, expected);
     ASSERT_EQ(cache.entries.size(), 2u);  // "door" once, "window" kept as not loaded
@@ -108,9 +108,9 @@ TEST(DepthSprites, VisibleAnimsPlaceTheirSpritesInListOrder)
     EXPECT_FALSE(cache.entries.at("window").loaded);
 
     // Depth mode none places nothing.
-    std::vector<float> untouched(4 * 4, kEmpty);
+    std::vector<float> untouched(4 * 4, kWorldTestEmpty);
     placeDepthSprites({untouched, 4, 4, 4}, DepthMode::none(), scene.harness.world, scene.store.get(), cache, 0.0f, 0.0f);
-    EXPECT_EQ(untouched, std::vector<float>(16, kEmpty));
+    EXPECT_EQ(untouched, std::vector<float>(16, kWorldTestEmpty));
 }
 
 } // namespace
