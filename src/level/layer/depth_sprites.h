@@ -31,6 +31,13 @@ struct DepthSpriteCache {
     std::unordered_map<std::string, DepthSprite> entries;
 };
 
+// The depth records that live as long as the play state (a rebuild of the
+// layer's target keeps them): the level's calibration and its depth sprites.
+struct DepthState {
+    DepthCalibration calibration;
+    DepthSpriteCache sprites;
+};
+
 // The names an object's "depth_sprite" may hold: 1 to 108 bytes, not "(null)".
 inline constexpr size_t kDepthSpriteNameCapacity = 108;
 bool usableDepthSpriteName(std::string_view name);

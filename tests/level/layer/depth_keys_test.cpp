@@ -24,7 +24,7 @@ DepthPicture smallDepthPicture()
     return p;
 }
 
-// 13.107's formulas written out, one step a statement.
+// The background key's formulas written out, one step a statement.
 float expectedDepthKey(const DepthMode& mode, const DepthPicture& p, int64_t X, int64_t Y)
 {
     const bool inside = X >= 0 && Y >= 0 && X < int64_t{p.width} && Y < int64_t{p.height};
