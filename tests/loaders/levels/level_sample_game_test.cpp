@@ -37,7 +37,13 @@ TEST_F(LevelSampleGame, EveryLevelFileReads)
     const Result<LevelBackground> background = levelFiles::readBackground(store, level());
     ASSERT_TRUE(background.ok()) << errorName(background.error());
     EXPECT_EQ(background->imagePath, "levels/L01/background.bkg");
-    EXPECT_TRUE(background->lights && background->depth && background->camera);
+    EXPECT_TRUE(background->lights && background->depth);
+    // The fixed view's depth keys, not a background camera.
+    EXPECT_FALSE(background->camera.has_value());
+    ASSERT_TRUE(background->depthFit.has_value());
+    EXPECT_EQ(background->depthFit->gscale, 200.0f);
+    EXPECT_EQ(background->depthFit->g0, 29000.0f);
+    EXPECT_EQ(background->depthFit->g1, 0.0f);
     EXPECT_EQ(levelFiles::readBackgroundSize(store, level()), (BackgroundSize{640, 480}));
 
     const Result<GeometryRead> geometry = levelFiles::readGeometry(store, level());
