@@ -316,6 +316,13 @@ void update(World& world, Object& actor, const CachedModel* model, float scale)
     handleEnd(state, actor, model, scale, engineRules);
 }
 
+void tickActor(World& world, Object& actor)
+{
+    const CachedModel* model = world.modelCache ? world.modelCache->get(objectVars::meshName(actor)) : nullptr;
+    const float scale = projection::actorScale(world.currentLevel) * (model ? model->scaleOr24() : 24.0f);
+    update(world, actor, model, scale);
+}
+
 float turnStep(Object& actor, float target)
 {
     float speed = objectVars::asFloat(getVar<"turn_speed">(actor));

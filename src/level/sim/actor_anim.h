@@ -44,6 +44,11 @@ void pickIdle(ActorState& state);
 // none; `scale` sizes the root motion (the level's actor scale × the model's).
 void update(World& world, Object& actor, const CachedModel* model, float scale);
 
+// The update as the object update runs it: with the model of the actor's
+// "mesh" from the World's cache (none without a cache) and the level's actor
+// scale × the model's scale (24 when it gives none).
+void tickActor(World& world, Object& actor);
+
 // One turning step toward `target` (radians) at the actor's "turn_speed"
 // (0.1 when missing or not above 0); the remaining difference, 0 once there.
 float turnStep(Object& actor, float target);

@@ -22,7 +22,7 @@
 namespace qm {
 namespace {
 
-constexpr float kNear = 1e-4f;
+constexpr float kAnimNear = 1e-4f;
 
 class ActorAnimTest : public ::testing::Test {
 public:
@@ -65,7 +65,7 @@ private:
     int made_ = 0;
 };
 
-float angleOf(const Object& object) { return objectVars::asFloat(objectVars::angle(object)); }
+float actorAngle(const Object& object) { return objectVars::asFloat(objectVars::angle(object)); }
 
 // The edge cases of starting, choosing and ending animations, one row each.
 TEST_F(ActorAnimTest, EdgeCases)
@@ -223,13 +223,13 @@ TEST_F(ActorAnimTest, EdgeCases)
          [](ActorAnimTest&, Object& o, ActorState&) {
              objectVars::angle(o)->value = Value::ofFloat(3.1f);
              EXPECT_EQ(actorAnim::turnStep(o, -3.1f), 0.0f);
-             EXPECT_EQ(angleOf(o), -3.1f);
+             EXPECT_EQ(actorAngle(o), -3.1f);
          }},
         {"turning a long way goes by the turn speed",
          [](ActorAnimTest&, Object& o, ActorState&) {
              getVar<"turn_speed">(o)->value = Value::ofFloat(0.5f);
-             EXPECT_NEAR(actorAnim::turnStep(o, 2.0f), 1.5f, kNear);
-             EXPECT_NEAR(angleOf(o), 0.5f, kNear);
+             EXPECT_NEAR(actorAnim::turnStep(o, 2.0f), 1.5f, kAnimNear);
+             EXPECT_NEAR(actorAngle(o), 0.5f, kAnimNear);
          }},
         {"a turn request ends, then an idle follows",
          [](ActorAnimTest& t, Object& o, ActorState& s) {
@@ -378,18 +378,35 @@ TEST_F(ActorAnimTest, RootMotionOnTheFixtureModel)
         if (row.angleKind == TypeKind::Int) {
             // Facing 1 radian: the offset turns by 1 - pi/2; the new angle 1 - pi/2 truncates to 0.
             const float f = 1.0f - quarter;
-            EXPECT_NEAR(at.x, 100.0f + 3.0f * (2.0f * std::cos(f) - std::sin(f)), kNear);
-            EXPECT_NEAR(at.y, 50.0f + 3.0f * (2.0f * std::sin(f) + std::cos(f)), kNear);
+            EXPECT_NEAR(at.x, 100.0f + 3.0f * (2.0f * std::cos(f) - std::sin(f)), kAnimNear);
+            EXPECT_NEAR(at.y, 50.0f + 3.0f * (2.0f * std::sin(f) + std::cos(f)), kAnimNear);
             EXPECT_EQ(objectVars::angle(*object)->value.classicInt(), 0);
         } else {
-            EXPECT_NEAR(at.x, row.x, kNear);
-            EXPECT_NEAR(at.y, row.y, kNear);
-            EXPECT_NEAR(angleOf(*object), row.angle, kNear);
+            EXPECT_NEAR(at.x, row.x, kAnimNear);
+            EXPECT_NEAR(at.y, row.y, kAnimNear);
+            EXPECT_NEAR(actorAngle(*object), row.angle, kAnimNear);
         }
         EXPECT_EQ(at.z, 10.0f) << "the height stays";
-        EXPECT_NEAR(state.previousRootOffset.x, row.backwards ? -2.0f : 2.0f, kNear)
+        EXPECT_NEAR(state.previousRootOffset.x, row.backwards ? -2.0f : 2.0f, kAnimNear)
             << "the idle that followed kept the offset as the previous one";
     }
+}
+
+TEST_F(ActorAnimTest, TickActorTakesTheModelOfItsMesh)
+{
+    Object* object = actor();
+    objectVars::angle(*object)->value = Value::ofFloat(std::numbers::pi_v<float> / 2.0f);
+    ActorState& state = object->host->actor;
+    ASSERT_TRUE(state.look.notInPlace.push(arena, "roll").ok());
+    actorAnim::playAnim(state, "roll", false, true);
+    state.blendCounter = 0;
+    for (int tick = 0; tick < 4; ++tick) actorAnim::tickActor(world, *object);
+    EXPECT_EQ(state.waitForAnimation, 0);
+    // Scale 0.15 (no level) × the model's 2 carries the roll's (2, 1) by (0.6, 0.3).
+    const objectVars::Position at = objectVars::position(*object);
+    EXPECT_NEAR(at.x, 100.6f, kAnimNear);
+    EXPECT_NEAR(at.y, 50.3f, kAnimNear);
+    EXPECT_EQ(state.currentFrame, 11u);
 }
 
 TEST_F(ActorAnimTest, ModelPoints)
@@ -399,12 +416,12 @@ TEST_F(ActorAnimTest, ModelPoints)
     // No rotation; the base offset lifts by 0.25; scale 0.15 (no level) × 1 × 2 = 0.3.
     const actorAnim::ModelPointAt right = actorAnim::actorModelPoint(world, *object, "HAND_R");
     ASSERT_TRUE(right.found);
-    EXPECT_NEAR(right.x, 100.0f + 0.3f * 0.5f, kNear);
-    EXPECT_NEAR(right.y, 50.0f, kNear);
-    EXPECT_NEAR(right.z, 10.0f + 0.3f * 1.25f, kNear);
+    EXPECT_NEAR(right.x, 100.0f + 0.3f * 0.5f, kAnimNear);
+    EXPECT_NEAR(right.y, 50.0f, kAnimNear);
+    EXPECT_NEAR(right.z, 10.0f + 0.3f * 1.25f, kAnimNear);
     const actorAnim::ModelPointAt left = actorAnim::actorModelPoint(world, *object, "hand_l");
     ASSERT_TRUE(left.found);
-    EXPECT_NEAR(left.x, 100.0f - 0.3f * 0.5f, kNear);
+    EXPECT_NEAR(left.x, 100.0f - 0.3f * 0.5f, kAnimNear);
     EXPECT_FALSE(actorAnim::actorModelPoint(world, *object, "foot").found);
     world.modelCache = nullptr;
     EXPECT_FALSE(actorAnim::actorModelPoint(world, *object, "hand_r").found);
@@ -428,7 +445,7 @@ TEST_F(ActorAnimTest, TheSeamPlaysThroughTheHost)
 }
 
 // Counts the sprites asked for: "lamp" has 2 frames, anything else none.
-class SpriteCounts final : public GameData {
+class CountedSprites final : public GameData {
 public:
     std::vector<std::string> asked;
 
@@ -449,7 +466,7 @@ TEST_F(ActorAnimTest, SpriteFrameCountsAreAskedOncePerName)
 {
     EXPECT_EQ(actorAnim::spriteFrameCount(world, "lamp.spr").count, 0u) << "no provider";
     world.spriteFrameCounts.clear();
-    SpriteCounts provider;
+    CountedSprites provider;
     world.provider = &provider;
     struct Row {
         std::string name;
