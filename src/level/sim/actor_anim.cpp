@@ -235,6 +235,35 @@ void pickIdle(ActorState& state)
     }
 }
 
+namespace {
+
+bool playsWalkAnim(const ActorState& state, bool engineRules)
+{
+    return state.animationLooping && state.animationName == findAnim(state, state.walkAnimation, engineRules);
+}
+
+void idleUnlessHeld(ActorState& state)
+{
+    if (!state.waitForAnimation && !state.idleLock) pickIdle(state);
+}
+
+} // namespace
+
+void stopWalk(ActorState& state, bool engineRules)
+{
+    const bool wasWalking = walking(state);
+    const bool onWalkAnim = !wasWalking && playsWalkAnim(state, engineRules);
+    state.pathIndex = 0;
+    state.pathLength = 0;
+    if (wasWalking) state.walkAnimation = "walk";
+    if (wasWalking || onWalkAnim) idleUnlessHeld(state);
+}
+
+void endWalkAnim(ActorState& state, bool engineRules)
+{
+    if (playsWalkAnim(state, engineRules)) idleUnlessHeld(state);
+}
+
 void update(World& world, Object& actor, const CachedModel* model, float scale)
 {
     if (!actor.host) return;
@@ -389,15 +418,12 @@ void WorldAnimation::pickIdle(Object& actor)
 
 void WorldAnimation::useWalkAnim(Object& actor)
 {
-    if (!actor.host) return;
-    ActorState& state = actor.host->actor;
-    actorAnim::playAnim(state, findAnim(state, state.walkAnimation, world_.rules.projectRules()), true, false);
+    if (actor.host) endWalkAnim(actor.host->actor, world_.rules.projectRules());
 }
 
 void WorldAnimation::stopWalk(Object& actor)
 {
-    if (!actor.host) return;
-    actor.host->actor.pathIndex = actor.host->actor.pathLength;
+    if (actor.host) actorAnim::stopWalk(actor.host->actor, world_.rules.projectRules());
 }
 
 } // namespace qm::actorAnim

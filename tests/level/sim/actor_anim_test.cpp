@@ -433,15 +433,47 @@ TEST_F(ActorAnimTest, TheSeamPlaysThroughTheHost)
     Object* object = actor();
     ActorState& state = object->host->actor;
     ASSERT_TRUE(actorClass::addAnim(state.look.anims, arena, false, 0, "walk", "stride").ok());
+    idle(state, 0, "idle", 1);
     animation.playAnim(*object, "roll", false, true);
     EXPECT_EQ(state.animationName, "roll");
     EXPECT_EQ(state.waitForAnimation, 1);
-    animation.useWalkAnim(*object);
-    EXPECT_EQ(state.animationName, "stride");
-    EXPECT_EQ(state.animationLooping, 1);
-    state.pathLength = 4;
-    animation.stopWalk(*object);
-    EXPECT_EQ(state.pathIndex, 4u);
+    animation.pickIdle(*object);
+    EXPECT_EQ(state.animationName, "idle");
+
+    struct Row {
+        std::string_view what;
+        std::string_view animation;
+        bool looping;
+        uint32_t pathLength;
+        uint8_t wait;
+        bool stop;  // else the walk animation ends
+        std::string_view after;
+    };
+    const Row rows[] = {
+        {"a walker stops into an idle", "stride", true, 3, 0, true, "idle"},
+        {"a walker waiting for its animation keeps it", "roll", false, 3, 1, true, "roll"},
+        {"standing on the walk animation: stopping idles", "stride", true, 0, 0, true, "idle"},
+        {"another looping animation goes on", "swim", true, 0, 0, true, "swim"},
+        {"the walk animation ends into an idle", "stride", true, 0, 0, false, "idle"},
+        {"the walk animation once is not the walk", "stride", false, 0, 0, false, "stride"},
+        {"another animation never turns into the walk", "swim", true, 0, 0, false, "swim"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        state.animationName = row.animation;
+        state.animationLooping = row.looping ? 1 : 0;
+        state.waitForAnimation = row.wait;
+        state.pathIndex = 0;
+        state.pathLength = row.pathLength;
+        state.walkAnimation = row.pathLength != 0 ? "run" : "walk";  // a walker's name goes back to "walk"
+        if (row.stop) animation.stopWalk(*object);
+        else animation.useWalkAnim(*object);
+        EXPECT_EQ(state.animationName, row.after);
+        if (row.stop) {
+            EXPECT_EQ(state.pathLength, 0u);
+            EXPECT_EQ(state.walkAnimation, "walk");
+        }
+    }
 }
 
 // Counts the sprites asked for: "lamp" has 2 frames, anything else none.
