@@ -159,6 +159,7 @@ struct ActorState {
     uint8_t fadeAlpha = 255;
     uint8_t fadedAway = 0;
     uint8_t morphDone = 0;
+    uint8_t soundsMuted = 0;  // the running animation plays no sound events; cleared by the next
 
     ActorLook look;
 };

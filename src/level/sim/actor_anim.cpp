@@ -155,6 +155,7 @@ void handleEnd(ActorState& state, Object& actor, const CachedModel* model, float
 void playAnim(ActorState& state, std::string_view name, bool loop, bool wait)
 {
     state.idleAfterTurn = 0;
+    state.soundsMuted = 0;
     if (state.fadingEnabled) startFade(state, name);
     state.idleWhenDone = 0;
     const bool same = text::equalsIgnoreCase(name, state.animationName);

@@ -100,7 +100,9 @@ TEST_F(ActorAnimTest, EdgeCases)
         {"another name blends for 10 ticks",
          [](ActorAnimTest&, Object&, ActorState& s) {
              actorAnim::playAnim(s, "walk", true, false);
+             s.soundsMuted = 1;
              actorAnim::playAnim(s, "run", true, true);
+             EXPECT_EQ(s.soundsMuted, 0) << "a new animation is heard";
              EXPECT_EQ(s.blendCounter, 10u);
              EXPECT_EQ(s.waitForAnimation, 1);
              EXPECT_EQ(s.changeCount, 2u);
@@ -342,6 +344,23 @@ TEST_F(ActorAnimTest, LongNamedIdleIsNeverPicked)
     }
     EXPECT_EQ(shortPicks, 200);
     EXPECT_EQ(crt_rand::global.state, draws.state) << expectedDraws << " draws";
+}
+
+TEST_F(ActorAnimTest, TheFixtureModel)
+{
+    const CachedModel* strider = model();
+    ASSERT_NE(strider, nullptr);
+    const Model& m = strider->model;
+    EXPECT_EQ(m.frameCount, 12u);
+    EXPECT_EQ(m.jointCount, 1u);
+    ASSERT_EQ(m.animations.size(), 2u);
+    ASSERT_EQ(m.animations[0].events.size(), 2u);
+    EXPECT_EQ(m.animations[0].events[0].name, "sfx/step.wav");
+    EXPECT_EQ(m.animations[0].events[0].value, 3u);
+    EXPECT_EQ(m.animations[0].events[1].value, 7u);
+    EXPECT_EQ(m.markers.size(), 2u);
+    EXPECT_EQ(strider->offset(), (std::array<float, 3>{0.0f, 0.25f, 0.0f}));
+    EXPECT_EQ(strider->ownScale(), 2.0f);
 }
 
 TEST_F(ActorAnimTest, RootMotionOnTheFixtureModel)
