@@ -114,7 +114,7 @@ private:
         IdleSet& set = look_.idles[stance];
         if (set.count >= kIdlesPerStance) return;
         const std::string_view name = nameField(record, "anim");
-        set.entries[set.count] = IdleEntry{name, *weight < 1 ? 0 : *weight, name.size() > kLongIdleName ? uint8_t{1} : uint8_t{0}, 0};
+        set.entries[set.count] = IdleEntry{name, *weight < 1 ? 0 : *weight, name.size() > kLongIdleName ? uint8_t{1} : uint8_t{0}};
         ++set.count;
     }
 

@@ -25,9 +25,8 @@ inline constexpr size_t kIdlesPerStance = 8;
 
 struct IdleEntry {
     std::string_view animation;
-    int32_t weight = 0;     // never below 0
-    uint8_t longName = 0;   // the name is longer than 15 bytes
-    uint8_t off = 0;
+    int32_t weight = 0;  // never below 0
+    uint8_t off = 0;     // never picked, its weight still counted (a name over 15 bytes)
 };
 
 struct IdleSet {

@@ -42,6 +42,24 @@ struct NamedWalkSpeed {
 
 // The actor body of a host: the animation and action state. Every table
 // starts empty and every walk speed at 1.0.
+// A root offset: where a not-in-place animation left the actor, in model units.
+struct RootOffset {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float angle = 0.0f;
+};
+
+// One of the four extra bodies an actor's model may draw beside itself.
+struct ExtraBody {
+    uint32_t start = 0;
+    uint32_t current = 0;
+    int32_t changeCount = 0;
+    uint8_t hold = 0;
+    uint8_t blended = 0;
+    uint8_t enabled = 0;
+};
+
 struct LastModelAnimation {
     std::string_view name;
     float time = 0.0f;
@@ -104,6 +122,44 @@ struct ActorState {
     uint8_t canBePushed = 0;
     uint8_t canBeSelected = 0;
     int32_t pendingExperience = 0;  // shown by the experience panel
+
+    // Choosing and timing the animation: blends, fades, idles, holds, root
+    // motion and turning. Texts are borrowed like the look's.
+    std::string_view walkAnimation = "walk";
+    std::string_view forcedIdle;  // empty: none
+    std::string_view fadeSound;   // played and cleared by the object update
+    float turnTarget = 0.0f;      // radians; asked while `turning` is set
+    uint32_t blendCounter = 0;    // 10 at a change, counting down; the time stands still meanwhile
+    uint32_t changeCount = 0;
+    uint32_t fadeDelay = 0;
+    uint32_t fadeCounter = 0;
+    uint32_t morphCountdown = 0;
+    uint32_t previousFrame = 0;
+    uint32_t currentFrame = 0;
+    uint32_t modelFrame = 0;
+    uint32_t previousModelFrame = 0;
+    RootOffset rootOffset;
+    RootOffset previousRootOffset;
+    std::array<ExtraBody, 4> extraBodies{};
+    uint8_t holdAtEnd = 0;
+    uint8_t held = 0;  // rests on its last frame until the next animation
+    uint8_t restarted = 0;
+    uint8_t repeatsLeft = 0;
+    uint8_t idleLock = 0;
+    uint8_t idleAfterTurn = 0;
+    uint8_t idleWhenDone = 0;
+    uint8_t walkBackwards = 0;
+    uint8_t pathAnimationWait = 0;
+    uint8_t noBlend = 0;
+    uint8_t blended = 0;
+    uint8_t blendWait = 0;
+    uint8_t fadingEnabled = 0;
+    uint8_t fadeOut = 0;
+    uint8_t fadeMode = 0;  // 0 none, 1 shocked, 2 fading in, 3 fading out
+    uint8_t fadeAlpha = 255;
+    uint8_t fadedAway = 0;
+    uint8_t morphDone = 0;
+    uint8_t soundsMuted = 0;  // the running animation plays no sound events; cleared by the next
 
     ActorLook look;
 };

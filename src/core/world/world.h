@@ -216,6 +216,8 @@ struct World {
     uint8_t spriteStore = 0;  // the application holds the inventory and examine pictures
     uint8_t interactionPending = 0;  // the hero's walk-to interaction waits to be resolved
     TickServices tickServices = TickServices::none();
+    // The frame count of each sprite asked for, by lower-cased name (keys in stringArena).
+    std::pmr::unordered_map<std::string_view, uint32_t> spriteFrameCounts;
 };
 
 } // namespace qm

@@ -57,7 +57,7 @@ public:
     virtual void playAnim(Object& actor, std::string_view name, bool loop, bool playing) = 0;
     // Chooses the actor's next idle animation.
     virtual void pickIdle(Object& actor) = 0;
-    // Switches the actor to its walking animation set.
+    // Ends the actor's walk animation where it stands: back to its idles.
     virtual void useWalkAnim(Object& actor) = 0;
     // Ends the actor's walk where it stands.
     virtual void stopWalk(Object& actor) = 0;

@@ -1,19 +1,28 @@
 #include "level/sim/world_layers.h"
 
 #include "classic/classes/layer.h"
+#include "level/sim/actor_anim.h"
 #include "level/sim/scriptlets.h"
 #include "loaders/levels/game_data.h"
 
 namespace qm::level {
 namespace {
 
-Status prepareWith(const SharedLayerParts& parts, World& world)
+Status prepareInWorld(const SharedLayerParts& parts, World& world)
 {
     QM_TRY_ASSIGN(classic::Layer* const layer, classic::install(world.runtime));
     layer->shared = parts.sharedFiles;
     if (parts.attackZones != nullptr) world.services.attackZones = parts.attackZones;
+    // The animation service lives in the World's memory, which ends with it.
+    std::pmr::polymorphic_allocator<> memory(&world.stringArena);
+    world.services.animation = memory.new_object<actorAnim::WorldAnimation>(world);
     if (world.provider) world.play.loader = scene::providerLoader(*world.provider);
     return success();
+}
+
+Status prepareWith(const SharedLayerParts& parts, World& world)
+{
+    return catchOutOfMemory([&]() -> Status { return prepareInWorld(parts, world); });
 }
 
 Status prepareParts(void* parts, World& world)

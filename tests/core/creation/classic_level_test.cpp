@@ -75,5 +75,20 @@ TEST_F(SampleGameLevel, RestartMakesTheLevelsObjectsInArchiveOrder)
     for (const Case& c : cases) EXPECT_EQ(testing::varText(*warden, c.variable), c.expected) << c.variable;
 }
 
+TEST_F(SampleGameLevel, TheLevelsAnimationServicePlaysThroughTheHost)
+{
+    log::Capture capture;
+    const Result<World*> made = world::restart(host, "L01", WorldOptions{}, nullptr);
+    ASSERT_TRUE(made) << errorName(made.error()) << "\n" << capture.text();
+    World& world = **made;
+    Object* warden = world.runtime.findObject("warden");
+    ASSERT_NE(warden, nullptr);
+    ASSERT_NE(warden->host, nullptr);
+    world.services.animation->playAnim(*warden, "wave", false, true);
+    EXPECT_EQ(warden->host->actor.animationName, "wave");
+    EXPECT_EQ(warden->host->actor.waitForAnimation, 1);
+    EXPECT_EQ(warden->host->actor.blendCounter, 10u);
+}
+
 } // namespace
 } // namespace qm

@@ -215,11 +215,11 @@ TEST(AnimationFrames, EngineRulesShowAnIdleForAMissingAnimation)
     ActorState state;
     state.animationTime = 6.0f;
     state.animationSet = 1;
-    state.look.idles[1].entries[0] = {"stand", 1, 0, 1};  // off
-    state.look.idles[1].entries[1] = {"sleep", 1, 0, 0};  // not in the model
-    state.look.idles[1].entries[2] = {"BREATHE", 1, 0, 0};
+    state.look.idles[1].entries[0] = {"stand", 1, 1};  // off
+    state.look.idles[1].entries[1] = {"sleep", 1, 0};  // not in the model
+    state.look.idles[1].entries[2] = {"BREATHE", 1, 0};
     state.look.idles[1].count = 3;
-    state.look.idles[0].entries[0] = {"stand", 1, 0, 0};
+    state.look.idles[0].entries[0] = {"stand", 1, 0};
     state.look.idles[0].count = 1;
     struct Row {
         std::string_view what;
