@@ -25,14 +25,26 @@ constexpr uint8_t kCellWalkable = 1;
 constexpr uint8_t kCellFirstEnd = 2;
 constexpr uint8_t kCellSecondEnd = 4;
 
+// The open list, a list of nodes in their order, is held in blocks of up to
+// kOpenBlockNodes node indices each; a block knows an f at least as great as
+// any of its nodes' (f only ever falls in place), so an insertion skips the
+// blocks whose nodes all come before it and scans one block.
+constexpr uint32_t kOpenBlockNodes = 64;
+
+struct OpenBlock {
+    std::array<uint32_t, kOpenBlockNodes> nodes{};
+    uint32_t begin = 0;
+    uint32_t end = 0;
+    int32_t maxF = std::numeric_limits<int32_t>::min();
+    uint32_t next = kNoWalkNode;
+};
+
 struct SearchNode {
-    int32_t f = 0;
     int32_t h = 0;
     int32_t g = 0;
     uint32_t x = 0;
     uint32_t y = 0;
     uint32_t parent = kNoWalkNode;
-    uint32_t next = kNoWalkNode;
     std::array<uint32_t, kWalkNeighbourSlots> neighbours{kNoWalkNode, kNoWalkNode, kNoWalkNode, kNoWalkNode, kNoWalkNode,
                                                         kNoWalkNode, kNoWalkNode, kNoWalkNode, kNoWalkNode};
     uint16_t link = 0;
@@ -76,7 +88,8 @@ class PathSearch {
 public:
     PathSearch(const WalkMap& grid, std::span<const SearchLink> links, std::span<uint32_t> openMap,
                std::span<uint32_t> closedMap, std::pmr::memory_resource& memory, WalkCellPos goal)
-        : grid_(grid), links_(links), open_(openMap), closed_(closedMap), nodes_(&memory), stack_(&memory), goal_(goal)
+        : grid_(grid), links_(links), open_(openMap), closed_(closedMap), nodes_(&memory), f_(&memory),
+          blocks_(&memory), freeBlocks_(&memory), stack_(&memory), goal_(goal)
     {
     }
 
@@ -90,13 +103,12 @@ public:
         first.x = static_cast<uint32_t>(root.x);
         first.y = static_cast<uint32_t>(root.y);
         first.h = estimate(root.x, root.y);
-        first.f = first.h;
         nodes_.push_back(first);
+        f_.push_back(first.h);
         open_[cellIndex(root.x, root.y)] = 0;
-        head_ = 0;
-        while (head_ != kNoWalkNode) {
-            const uint32_t current = head_;
-            head_ = nodes_[current].next;
+        insertOpen(0);
+        while (firstBlock_ != kNoWalkNode) {
+            const uint32_t current = takeHead();
             const int32_t x = static_cast<int32_t>(nodes_[current].x);
             const int32_t y = static_cast<int32_t>(nodes_[current].y);
             open_[cellIndex(x, y)] = kNoWalkNode;
@@ -158,7 +170,7 @@ private:
             recordNeighbour(nodes_[parent], n);
             if (g < nodes_[n].g) {
                 nodes_[n].g = g;
-                nodes_[n].f = g + nodes_[n].h;
+                f_[n] = g + nodes_[n].h;
                 nodes_[n].parent = parent;
             }
             return;
@@ -168,7 +180,7 @@ private:
             if (g < nodes_[n].g) {
                 nodes_[n].parent = parent;
                 nodes_[n].g = g;
-                nodes_[n].f = g + nodes_[n].h;
+                f_[n] = g + nodes_[n].h;
                 relax(n);
                 while (!stack_.empty()) {
                     const uint32_t next = stack_.back();
@@ -183,16 +195,12 @@ private:
         made.y = static_cast<uint32_t>(y);
         made.g = g;
         made.h = estimate(x, y);
-        made.f = g + made.h;
         made.parent = parent;
         const auto index = static_cast<uint32_t>(nodes_.size());
         nodes_.push_back(made);
+        f_.push_back(g + made.h);
         open_[cell] = index;
-        // Before the first node of an f at least as great.
-        uint32_t* link = &head_;
-        while (*link != kNoWalkNode && nodes_[*link].f < made.f) link = &nodes_[*link].next;
-        nodes_[index].next = *link;
-        *link = index;
+        insertOpen(index);
         recordNeighbour(nodes_[parent], index);
     }
 
@@ -203,7 +211,7 @@ private:
             if (m == kNoWalkNode) break;
             if (nodes_[n].g + 1 < nodes_[m].g) {
                 nodes_[m].g = nodes_[n].g + 1;
-                nodes_[m].f = nodes_[m].h + nodes_[m].g;
+                f_[m] = nodes_[m].h + nodes_[m].g;
                 nodes_[m].parent = n;
                 if (stack_.size() == stack_.capacity()) stack_.reserve(stack_.size() + stack_.size() / 2 + 32);
                 stack_.push_back(m);
@@ -215,15 +223,110 @@ private:
     std::span<const SearchLink> links_;
     std::span<uint32_t> open_;
     std::span<uint32_t> closed_;
+    // The head of the open list: the first node of the first block.
+    uint32_t takeHead()
+    {
+        OpenBlock& block = blocks_[firstBlock_];
+        const uint32_t node = block.nodes[block.begin++];
+        if (block.begin == block.end) {
+            freeBlocks_.push_back(firstBlock_);
+            firstBlock_ = block.next;
+        }
+        return node;
+    }
+
+    uint32_t makeBlock()
+    {
+        if (!freeBlocks_.empty()) {
+            const uint32_t index = freeBlocks_.back();
+            freeBlocks_.pop_back();
+            blocks_[index] = OpenBlock{};
+            return index;
+        }
+        blocks_.emplace_back();
+        return static_cast<uint32_t>(blocks_.size() - 1);
+    }
+
+    // Puts the node before the first node (in list order) whose f is at
+    // least its own, or at the end.
+    void insertOpen(uint32_t node)
+    {
+        freeBlocks_.reserve(freeBlocks_.size() + 1);  // so that no later step throws halfway
+        const int32_t f = f_[node];
+        uint32_t last = kNoWalkNode;
+        for (uint32_t b = firstBlock_; b != kNoWalkNode; last = b, b = blocks_[b].next) {
+            OpenBlock& block = blocks_[b];
+            if (block.maxF < f) continue;
+            int32_t seen = std::numeric_limits<int32_t>::min();
+            for (uint32_t i = block.begin; i < block.end; ++i) {
+                if (f_[block.nodes[i]] >= f) {
+                    placeIn(b, i, node);
+                    return;
+                }
+                seen = std::max(seen, f_[block.nodes[i]]);
+            }
+            block.maxF = seen;  // its nodes' f fell since
+        }
+        if (last != kNoWalkNode) {
+            placeIn(last, blocks_[last].end, node);
+            return;
+        }
+        firstBlock_ = makeBlock();
+        placeIn(firstBlock_, 0, node);
+    }
+
+    void placeIn(uint32_t b, uint32_t at, uint32_t node)
+    {
+        if (blocks_[b].end - blocks_[b].begin == kOpenBlockNodes) {
+            // Full: the second half moves to a new block after it.
+            const uint32_t fresh = makeBlock();
+            OpenBlock& block = blocks_[b];
+            OpenBlock& after = blocks_[fresh];
+            const uint32_t half = block.begin + kOpenBlockNodes / 2;
+            std::copy(block.nodes.begin() + half, block.nodes.begin() + block.end, after.nodes.begin());
+            after.end = block.end - half;
+            after.maxF = block.maxF;
+            after.next = block.next;
+            block.end = half;
+            block.next = fresh;
+            if (at > half) {
+                b = fresh;
+                at -= half;
+            }
+        }
+        OpenBlock& block = blocks_[b];
+        if (block.end == kOpenBlockNodes) {
+            std::copy(block.nodes.begin() + block.begin, block.nodes.begin() + block.end, block.nodes.begin());
+            at -= block.begin;
+            block.end -= block.begin;
+            block.begin = 0;
+        }
+        std::copy_backward(block.nodes.begin() + at, block.nodes.begin() + block.end,
+                           block.nodes.begin() + block.end + 1);
+        block.nodes[at] = node;
+        ++block.end;
+        block.maxF = std::max(block.maxF, f_[node]);
+    }
+
     std::pmr::vector<SearchNode> nodes_;
+    std::pmr::vector<int32_t> f_;  // each node's g + h
+    std::pmr::vector<OpenBlock> blocks_;
+    std::pmr::vector<uint32_t> freeBlocks_;
+    uint32_t firstBlock_ = kNoWalkNode;
     std::pmr::vector<uint32_t> stack_;
     WalkCellPos goal_;
-    uint32_t head_ = kNoWalkNode;
 };
 
 int32_t walkCellOf(float coordinate)
 {
     return checked::truncateLow32(static_cast<double>(checked::truncateLow32(coordinate)) / 8.0);
+}
+
+// The cell of a picture coordinate; -1 (off every grid) when it is not a number or far out.
+int64_t floorWalkCell(float coordinate)
+{
+    const float cell = std::floor(coordinate / 8.0f);
+    return std::isfinite(cell) && std::fabs(cell) < 1e15f ? static_cast<int64_t>(cell) : -1;
 }
 
 template <class T>
@@ -333,8 +436,8 @@ Status writePath(World& world, Object& actor, const WalkMap& grid, std::span<con
             }
     }
     const auto addPoint = [&](float px, float py) -> Status {
-        const int64_t cx = static_cast<int64_t>(std::floor(px / 8.0f));
-        const int64_t cy = static_cast<int64_t>(std::floor(py / 8.0f));
+        const int64_t cx = floorWalkCell(px);
+        const int64_t cy = floorWalkCell(py);
         if (walkableAt(grid, cx, cy)) height = walkCellAt(grid, cx, cy).height;
         const WorldPoint floor = liftedPoint(world, px, py, height);
         return appendPathPoint(world, state, floor.x, floor.y, height, PathMarker{});
@@ -348,7 +451,10 @@ Status writePath(World& world, Object& actor, const WalkMap& grid, std::span<con
             const float dy = py - from.y;
             const float distance = std::sqrt(dx * dx + dy * dy);
             if (i == 0 && distance > 8.0f) {
-                const auto n = static_cast<uint32_t>(std::ceil(distance / 8.0f));
+                // An actor whose cell number wrapped may stand far away: at
+                // most one point per cell of the grid's long side is added.
+                const float limit = static_cast<float>(std::max({grid.width, grid.height, 1u}));
+                const auto n = static_cast<uint32_t>(std::min(std::ceil(distance / 8.0f), limit));
                 for (uint32_t k = 1; k <= n; ++k) {
                     const float t = static_cast<float>(k) / static_cast<float>(n);
                     QM_TRY(k == n ? addPoint(px, py) : addPoint(from.x + dx * t, from.y + dy * t));
