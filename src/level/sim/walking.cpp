@@ -103,6 +103,9 @@ public:
         first.x = static_cast<uint32_t>(root.x);
         first.y = static_cast<uint32_t>(root.y);
         first.h = estimate(root.x, root.y);
+        // A cell has one node at most: the lists never move.
+        nodes_.reserve(open_.size());
+        f_.reserve(open_.size());
         nodes_.push_back(first);
         f_.push_back(first.h);
         open_[cellIndex(root.x, root.y)] = 0;
