@@ -414,6 +414,34 @@ TEST_F(WalkingTest, FaultsOfLevelData)
     EXPECT_EQ(world.loadProblems.at("class ../ladder.pth"), 1u);
 }
 
+TEST_F(WalkingTest, StartFarFromTheGridAndTheSecondGrid)
+{
+    // Nothing walkable within two cells of the actor: the cell of the 33 x 33
+    // window nearest to both the actor's cell and the target starts the walk.
+    std::vector<std::pair<uint32_t, uint32_t>> row;
+    for (uint32_t x = 0; x < 40; ++x) row.emplace_back(x, 5);
+    load(walkOf(40, 10, row));
+    standAt(10 * 8 + 4, 1 * 8 + 4);
+    ASSERT_TRUE(level::walking::planWalk(world, *actor, 30 * 8 + 4, 5 * 8 + 4));
+    auto cells = pathCells();
+    ASSERT_GE(cells.size(), 5u);
+    EXPECT_EQ(std::vector(cells.end() - 5, cells.end()),
+              (std::vector<std::pair<int, int>>{{26, 5}, {27, 5}, {28, 5}, {29, 5}, {30, 5}}));
+
+    // The second-grid flag walks on the second grid when there is one.
+    std::vector<std::pair<uint32_t, uint32_t>> other;
+    for (uint32_t x = 0; x < 40; ++x) other.emplace_back(x, 2);
+    world.geometry.walk2 = *levelFiles::readWalkMap(walkOf(40, 10, other).walkFile());
+    state().walk.secondGrid = 1;
+    standAt(4, 2 * 8 + 4);
+    ASSERT_TRUE(level::walking::planWalk(world, *actor, 3 * 8 + 4, 2 * 8 + 4));
+    cells = pathCells();
+    EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}, {3, 2}}));
+    world.geometry.walk2.reset();
+    ASSERT_TRUE(level::walking::planWalk(world, *actor, 3 * 8 + 4, 5 * 8 + 4));
+    EXPECT_EQ(pathCells().back(), (std::pair<int, int>{3, 5})) << "without it, the first grid";
+}
+
 TEST_F(WalkingTest, ClassFileNameFitsItsBuffer)
 {
     level::path::ClassFileName name;
