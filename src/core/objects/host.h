@@ -40,6 +40,55 @@ struct NamedWalkSpeed {
     uint8_t animationLength = 0;  // 0: the slot is free
 };
 
+// The walk along a planned path: floor points with their heights (NaN:
+// keep the current height) and markers, the node event a path link raises,
+// the walk's speed, animation and turn. The next point is `pathIndex`.
+struct PathPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+struct PathMarker {
+    uint16_t link = 0;        // the path link's index
+    uint16_t trackPoint = 0;  // the point's number along the link
+    uint8_t forward = 0;      // walked from the link's first end
+    uint8_t spare = 0;
+    uint8_t node = 0;  // reaching the point raises a node event
+    uint8_t spare2 = 0;
+};
+
+struct WalkTurn {
+    std::string_view animation;
+    float startX = 0.0f;
+    float startY = 0.0f;
+    uint8_t animationStarted = 0;
+    uint8_t turning = 0;
+    uint8_t active = 0;
+};
+
+struct ActorWalk {
+    static constexpr uint64_t kNoPoint = ~uint64_t{0};
+    HostList<PathPoint> points;
+    HostList<float> heights;
+    HostList<PathMarker> markers;
+    uint64_t lastHandled = kNoPoint;
+    PathMarker nodeEvent;  // the first six bytes of the reached marker
+    uint8_t nodePending = 0;
+    float speed = 1.0f;  // floor units per tick
+    std::string_view animation = "walk";
+    uint8_t backwards = 0;
+    uint8_t noTurn = 0;
+    uint8_t trackWalk = 0;  // no idle when the path ends
+    float targetAngle = 0.0f;
+    WalkTurn turn;
+    std::string_view pathAnimation;  // played at the next reached point
+    uint8_t pathAnimationBackwards = 0;
+    uint8_t pathAnimationNoBlend = 0;
+    uint8_t pathAnimationWait = 0;
+    uint8_t blendWait = 0;
+    uint8_t secondGrid = 0;  // walks on the second walk grid
+};
+
 // The actor body of a host: the animation and action state. Every table
 // starts empty and every walk speed at 1.0.
 // A root offset: where a not-in-place animation left the actor, in model units.
@@ -162,6 +211,7 @@ struct ActorState {
     uint8_t soundsMuted = 0;  // the running animation plays no sound events; cleared by the next
 
     ActorLook look;
+    ActorWalk walk;
 };
 
 // Whether the actor has nothing left to do: no animation to wait for, no

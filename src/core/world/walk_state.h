@@ -26,9 +26,12 @@ struct WalkLine {
 };
 
 struct WalkState {
-    explicit WalkState(std::pmr::memory_resource& allocator) : lines(&allocator) {}
+    explicit WalkState(std::pmr::memory_resource& allocator) : lines(&allocator), searchCells(&allocator) {}
 
     std::pmr::vector<WalkLine> lines;
+    // The path search's open and closed cell maps, one node index a cell
+    // each (all bits set: none), kept between searches.
+    std::pmr::vector<uint32_t> searchCells;
 };
 
 } // namespace qm
