@@ -174,7 +174,6 @@ struct ActorState {
 
     // Choosing and timing the animation: blends, fades, idles, holds, root
     // motion and turning. Texts are borrowed like the look's.
-    std::string_view walkAnimation = "walk";
     std::string_view forcedIdle;  // empty: none
     std::string_view fadeSound;   // played and cleared by the object update
     float turnTarget = 0.0f;      // radians; asked while `turning` is set
@@ -197,11 +196,8 @@ struct ActorState {
     uint8_t idleLock = 0;
     uint8_t idleAfterTurn = 0;
     uint8_t idleWhenDone = 0;
-    uint8_t walkBackwards = 0;
-    uint8_t pathAnimationWait = 0;
     uint8_t noBlend = 0;
     uint8_t blended = 0;
-    uint8_t blendWait = 0;
     uint8_t fadingEnabled = 0;
     uint8_t fadeOut = 0;
     uint8_t fadeMode = 0;  // 0 none, 1 shocked, 2 fading in, 3 fading out

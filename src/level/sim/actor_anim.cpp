@@ -7,6 +7,7 @@
 #include "level/models/model_anim.h"
 #include "level/models/model_cache.h"
 #include "level/models/model_frames.h"
+#include "level/sim/walking.h"
 #include "loaders/levels/game_data.h"
 #include "platform/text.h"
 #include "rules/lookups/rules_state.h"
@@ -135,11 +136,11 @@ void handleEnd(ActorState& state, Object& actor, const CachedModel* model, float
         return;
     }
     state.waitForAnimation = 0;
-    state.pathAnimationWait = 0;
+    state.walk.pathAnimationWait = 0;
     if (state.idleLock) return;
     if (walking(state)) {
-        const bool backwards = state.walkBackwards != 0;
-        playAnim(state, findAnim(state, state.walkAnimation, engineRules), true, false);
+        const bool backwards = state.walk.backwards != 0;
+        playAnim(state, findAnim(state, state.walk.animation, engineRules), true, false);
         state.animationBackwards = backwards ? 1 : 0;
     } else if (state.queuedActions != 0) {
         state.idleWhenDone = 1;
@@ -240,7 +241,7 @@ namespace {
 
 bool playsWalkAnim(const ActorState& state, bool engineRules)
 {
-    return state.animationLooping && state.animationName == findAnim(state, state.walkAnimation, engineRules);
+    return state.animationLooping && state.animationName == findAnim(state, state.walk.animation, engineRules);
 }
 
 void idleUnlessHeld(ActorState& state)
@@ -249,16 +250,6 @@ void idleUnlessHeld(ActorState& state)
 }
 
 } // namespace
-
-void stopWalk(ActorState& state, bool engineRules)
-{
-    const bool wasWalking = walking(state);
-    const bool onWalkAnim = !wasWalking && playsWalkAnim(state, engineRules);
-    state.pathIndex = 0;
-    state.pathLength = 0;
-    if (wasWalking) state.walkAnimation = "walk";
-    if (wasWalking || onWalkAnim) idleUnlessHeld(state);
-}
 
 void endWalkAnim(ActorState& state, bool engineRules)
 {
@@ -280,7 +271,7 @@ void update(World& world, Object& actor, const CachedModel* model, float scale)
         if (state.blendCounter == 0) state.animationTime += 1.0f;
         else --state.blendCounter;
     }
-    if (state.blendCounter == 0) state.blendWait = 0;
+    if (state.blendCounter == 0) state.walk.blendWait = 0;
 
     // 3. Fading out after a delay.
     if (state.fadeOut && !state.waitForAnimation) {
@@ -424,7 +415,7 @@ void WorldAnimation::useWalkAnim(Object& actor)
 
 void WorldAnimation::stopWalk(Object& actor)
 {
-    if (actor.host) actorAnim::stopWalk(actor.host->actor, world_.rules.projectRules());
+    if (actor.host) level::walking::stopWalk(world_, actor);
 }
 
 } // namespace qm::actorAnim

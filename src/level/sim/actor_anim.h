@@ -39,11 +39,6 @@ std::string_view findAnim(const ActorState& state, std::string_view name, bool e
 // plays.
 void pickIdle(ActorState& state);
 
-// Ends the walk: the path is forgotten (the walk animation name back to
-// "walk"), and an actor that walked, or looped its walk animation, returns
-// to its idles unless it waits for its animation or its idles are locked.
-void stopWalk(ActorState& state, bool engineRules);
-
 // Ends the walk animation where the actor stands: when its looping
 // animation is the walk animation, back to its idles (unless it waits for
 // its animation or its idles are locked).

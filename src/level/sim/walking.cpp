@@ -5,6 +5,7 @@
 #include "core/objects/actor_look.h"
 #include "core/objects/host.h"
 #include "core/objects/object_vars.h"
+#include "level/sim/actor_anim.h"
 #include "loaders/store/safe_path.h"
 #include "platform/checked.h"
 
@@ -692,7 +693,7 @@ void stopWalk(World& world, Object& actor)
     if (state.pathIndex < state.pathLength)
         idle = true;
     else if (state.animationLooping)
-        idle = state.animationName == state.walk.animation;
+        idle = state.animationName == actorAnim::findAnim(state, state.walk.animation, world.rules.projectRules());
     // Emptying a list draws no memory once the list is the actor's own, and
     // a copied list is let go.
     if (!resetWalk(world, state)) {
@@ -702,7 +703,7 @@ void stopWalk(World& world, Object& actor)
     }
     state.walk.trackWalk = 0;
     state.walk.animation = "walk";
-    if (idle && state.waitForAnimation == 0) pickIdleFor(world, actor);
+    if (idle && state.waitForAnimation == 0 && state.idleLock == 0) pickIdleFor(world, actor);
 }
 
 Status step(World& world, Object& actor)

@@ -448,7 +448,11 @@ TEST_F(ActorAnimTest, ModelPoints)
 
 TEST_F(ActorAnimTest, TheSeamPlaysThroughTheHost)
 {
+    // The World's animation service, as every new World gets it: stopping a
+    // walk returns to the idles through it.
     actorAnim::WorldAnimation animation(world);
+    ActorAnimation* const before = world.services.animation;
+    world.services.animation = &animation;
     Object* object = actor();
     ActorState& state = object->host->actor;
     ASSERT_TRUE(actorClass::addAnim(state.look.anims, arena, false, 0, "walk", "stride").ok());
@@ -484,15 +488,16 @@ TEST_F(ActorAnimTest, TheSeamPlaysThroughTheHost)
         state.waitForAnimation = row.wait;
         state.pathIndex = 0;
         state.pathLength = row.pathLength;
-        state.walkAnimation = row.pathLength != 0 ? "run" : "walk";  // a walker's name goes back to "walk"
+        state.walk.animation = row.pathLength != 0 ? "run" : "walk";  // a walker's name goes back to "walk"
         if (row.stop) animation.stopWalk(*object);
         else animation.useWalkAnim(*object);
         EXPECT_EQ(state.animationName, row.after);
         if (row.stop) {
             EXPECT_EQ(state.pathLength, 0u);
-            EXPECT_EQ(state.walkAnimation, "walk");
+            EXPECT_EQ(state.walk.animation, "walk");
         }
     }
+    world.services.animation = before;
 }
 
 // Counts the sprites asked for: "lamp" has 2 frames, anything else none.
