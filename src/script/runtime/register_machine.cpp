@@ -175,6 +175,22 @@ private:
 
 // A call whose arguments are the first registers of the callee's window:
 // positional, untyped parameters bind where the arguments already are.
+// Runs the callee in its window once its parameters are in place: the
+// locals after them start empty, the window is held for the run and the
+// depth counts it. The frame starts from the code's blank frame: one built
+// member by member here compiles to a slow block fill or copy.
+inline Error runInWindow(Runtime& runtime, const RegisterCode& callee, Object* self, LocalSlot* window, Value& out)
+{
+    const uint32_t locals = callee.function->localsCount;
+    for (uint32_t i = callee.paramCount; i < locals; ++i) std::construct_at(window + i);
+    const Engine::Nested hold(runtime.registerEngine, window + callee.frameSize);
+    ++runtime.depth;
+    CallFrame frame(self, window, callee.blankFrame);
+    const Error error = run(runtime, callee, frame, out);
+    --runtime.depth;
+    return error;
+}
+
 inline Error callInWindow(Runtime& runtime, const RegisterCode& callee, Object* self, LocalSlot* window, Value& out)
 {
     if (runtime.depth >= Runtime::kMaxDepth) return Error::StackOverflow;
@@ -183,14 +199,7 @@ inline Error callInWindow(Runtime& runtime, const RegisterCode& callee, Object* 
         window[i].kind = TypeKind::Other;
         window[i].assigned = true;
     }
-    const uint32_t locals = callee.function->localsCount;
-    for (uint32_t i = params; i < locals; ++i) std::construct_at(window + i);
-    const Engine::Nested hold(runtime.registerEngine, window + callee.frameSize);
-    ++runtime.depth;
-    CallFrame frame(self, window, callee.blankFrame);
-    const Error error = run(runtime, callee, frame, out);
-    --runtime.depth;
-    return error;
+    return runInWindow(runtime, callee, self, window, out);
 }
 
 // The callee's code, remembered by the site for the last function it called.
@@ -294,16 +303,7 @@ inline Error callClassicInWindow(Runtime& runtime, const RegisterCode& callee, O
         window[i].kind = kinds[i].kind;
         window[i].assigned = true;
     }
-    const uint32_t locals = callee.function->localsCount;
-    for (uint32_t i = count; i < locals; ++i) std::construct_at(window + i);
-    const Engine::Nested hold(runtime.registerEngine, window + callee.frameSize);
-    ++runtime.depth;
-    // From the code's blank frame: a frame built member by member here
-    // compiles to a slow block fill or copy.
-    CallFrame frame(self, window, callee.blankFrame);
-    const Error error = run(runtime, callee, frame, out);
-    --runtime.depth;
-    return error;
+    return runInWindow(runtime, callee, self, window, out);
 }
 
 inline bool classicInts(ClassicOp op, int32_t left, int32_t right, Value& out)
