@@ -25,7 +25,7 @@ const LevelArea* findArea(const LevelGeometry& geometry, std::string_view name)
 void interruptActor(World& world, Object& object)
 {
     ActorState& actor = object.host->actor;
-    actor.queuedActions = 0;
+    actor.actions.clear();
     actor.waitTicks = 0;
     actor.turning = 0;
     world.services.animation->stopWalk(object);

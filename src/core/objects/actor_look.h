@@ -70,6 +70,19 @@ public:
         return success();
     }
 
+    // Forgets every entry; the storage stays for the next ones.
+    void clear() { count_ = 0; }
+    // Takes the first entry out of a list that has one, the others moving
+    // forward in order.
+    Result<T> popFront(std::pmr::memory_resource& arena)
+    {
+        if (home_ != this) QM_TRY(regrow(arena, capacity_));
+        const T first = items_[0];
+        std::memmove(static_cast<void*>(items_), items_ + 1, sizeof(T) * (count_ - 1));
+        --count_;
+        return first;
+    }
+
     T* begin() const { return items_; }
     T* end() const { return items_ + count_; }
     T& operator[](uint32_t index) const { return items_[index]; }

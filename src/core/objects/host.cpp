@@ -83,7 +83,7 @@ bool isIdle(const ActorState& actor)
 {
     const bool waitsForAnimation =
         actor.waitForAnimation == 1 && !actor.interrupted && !actor.asynchronous && !actor.paused;
-    return !waitsForAnimation && actor.pathIndex >= actor.pathLength && actor.queuedActions == 0 &&
+    return !waitsForAnimation && actor.pathIndex >= actor.pathLength && actor.queuedActions() == 0 &&
            actor.waitTicks == 0 && !actor.turning;
 }
 

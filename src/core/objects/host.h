@@ -3,6 +3,7 @@
 // copies the class's record whole into the object's own host.
 #pragma once
 
+#include "core/objects/actor_actions.h"
 #include "core/objects/actor_look.h"
 
 #include <array>
@@ -134,7 +135,6 @@ struct ActorState {
     uint8_t paused = 0;  // set by the battle every tick
     uint32_t pathIndex = 0;  // the next path point
     uint32_t pathLength = 0;
-    uint32_t queuedActions = 0;  // the length of the action queue
     uint32_t waitTicks = 0;
     uint8_t turning = 0;
     uint8_t placed = 0;  // stands in the level; the camera may follow it
@@ -208,6 +208,9 @@ struct ActorState {
 
     ActorLook look;
     ActorWalk walk;
+    HostList<ActorAction> actions;  // first in, first out
+
+    uint32_t queuedActions() const { return actions.size(); }
 };
 
 // Whether the actor has nothing left to do: no animation to wait for, no

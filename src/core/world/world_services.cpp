@@ -24,6 +24,8 @@ public:
     void pickIdle(Object&) override {}
     void useWalkAnim(Object&) override {}
     void stopWalk(Object&) override {}
+    Status runActions(Object&) override { return success(); }
+    Status walkOnTrack(Object&, std::string_view, int32_t, float) override { return success(); }
 };
 
 class NoCombatTexts final : public CombatTexts {

@@ -61,6 +61,12 @@ public:
     virtual void useWalkAnim(Object& actor) = 0;
     // Ends the actor's walk where it stands.
     virtual void stopWalk(Object& actor) = 0;
+    // Works the actor's action queue off as far as it goes this tick.
+    // Errors: OutOfMemory, or one a script call or the walk planning passes up.
+    virtual Status runActions(Object& actor) = 0;
+    // Puts the actor on point `start` of the named area outline and lets it
+    // walk the points after it as a track. Errors: OutOfMemory.
+    virtual Status walkOnTrack(Object& actor, std::string_view track, int32_t start, float height) = 0;
 };
 
 // Filled by the visual effects.

@@ -7,6 +7,7 @@
 #include "level/models/model_anim.h"
 #include "level/models/model_cache.h"
 #include "level/models/model_frames.h"
+#include "level/sim/action_queue.h"
 #include "level/sim/walking.h"
 #include "loaders/levels/game_data.h"
 #include "platform/text.h"
@@ -142,7 +143,7 @@ void handleEnd(ActorState& state, Object& actor, const CachedModel* model, float
         const bool backwards = state.walk.backwards != 0;
         playAnim(state, findAnim(state, state.walk.animation, engineRules), true, false);
         state.animationBackwards = backwards ? 1 : 0;
-    } else if (state.queuedActions != 0) {
+    } else if (state.queuedActions() != 0) {
         state.idleWhenDone = 1;
     } else if (state.holdAtEnd) {
         state.held = 1;
@@ -416,6 +417,18 @@ void WorldAnimation::useWalkAnim(Object& actor)
 void WorldAnimation::stopWalk(Object& actor)
 {
     if (actor.host) level::walking::stopWalk(world_, actor);
+}
+
+Status WorldAnimation::runActions(Object& actor)
+{
+    if (!actor.host) return success();
+    return level::actionQueue::runActorActions(world_, actor);
+}
+
+Status WorldAnimation::walkOnTrack(Object& actor, std::string_view track, int32_t start, float height)
+{
+    if (!actor.host) return success();
+    return level::actionQueue::walkOnSceneryTrack(world_, actor, track, start, height);
 }
 
 } // namespace qm::actorAnim

@@ -86,6 +86,8 @@ public:
     void pickIdle(Object& actor) override;
     void useWalkAnim(Object& actor) override;
     void stopWalk(Object& actor) override;
+    Status runActions(Object& actor) override;
+    Status walkOnTrack(Object& actor, std::string_view track, int32_t start, float height) override;
 
 private:
     World& world_;

@@ -27,6 +27,8 @@ public:
     void pickIdle(Object& actor) override { calls += "idle " + std::string(actor.name) + ";"; }
     void useWalkAnim(Object& actor) override { calls += "walkAnim " + std::string(actor.name) + ";"; }
     void stopWalk(Object& actor) override { calls += "stopWalk " + std::string(actor.name) + ";"; }
+    Status runActions(Object&) override { return success(); }
+    Status walkOnTrack(Object&, std::string_view, int32_t, float) override { return success(); }
     std::string calls;
 };
 
@@ -217,7 +219,7 @@ TEST(Placement, AtAnAreaPoint)
         addAreas(level.harness.world);
         Object* hero = level.actor();
         ActorState& actor = hero->host->actor;
-        actor.queuedActions = 3;
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(actor.actions.push(level.harness.world.runtime.worldArena(), ActorAction{}).ok());
         actor.waitTicks = 9;
         actor.turning = 1;
         actor.waitForAnimation = 1;
@@ -227,7 +229,7 @@ TEST(Placement, AtAnAreaPoint)
         if (!c.placed) {
             // Nothing changes: the queue is still there too.
             EXPECT_EQ(PlacementWorld::where(*hero), before) << c.name;
-            EXPECT_EQ(actor.queuedActions, 3u) << c.name;
+            EXPECT_EQ(actor.queuedActions(), 3u) << c.name;
             EXPECT_EQ(actor.waitTicks, 9u) << c.name;
             EXPECT_EQ(actor.turning, 1) << c.name;
             EXPECT_EQ(actor.interrupted, 0) << c.name;
@@ -237,7 +239,7 @@ TEST(Placement, AtAnAreaPoint)
             continue;
         }
         EXPECT_EQ(PlacementWorld::where(*hero), floorAt(level.harness.world, c.x, c.y, c.angle)) << c.name;
-        EXPECT_EQ(actor.queuedActions, 0u) << c.name;
+        EXPECT_EQ(actor.queuedActions(), 0u) << c.name;
         EXPECT_EQ(actor.waitTicks, 0u) << c.name;
         EXPECT_EQ(actor.turning, 0) << c.name;
         EXPECT_EQ(actor.interrupted, 1) << c.name;

@@ -300,6 +300,8 @@ public:
     void pickIdle(Object& actor) override { idles.emplace_back(actor.name); }
     void useWalkAnim(Object&) override {}
     void stopWalk(Object&) override {}
+    Status runActions(Object&) override { return success(); }
+    Status walkOnTrack(Object&, std::string_view, int32_t, float) override { return success(); }
 };
 
 std::string joined(const std::vector<std::string>& items)

@@ -298,7 +298,7 @@ TEST_F(ActorAnimTest, EdgeCases)
          [](ActorAnimTest& t, Object& o, ActorState& s) {
              actorAnim::playAnim(s, "roll", false, true);
              s.blendCounter = 0;
-             s.queuedActions = 1;
+             ASSERT_TRUE(s.actions.push(t.world.runtime.worldArena(), ActorAction{}).ok());
              for (int tick = 0; tick < 4; ++tick) actorAnim::update(t.world, o, t.model(), 1.0f);
              EXPECT_EQ(s.waitForAnimation, 0);
              EXPECT_EQ(s.idleWhenDone, 1);

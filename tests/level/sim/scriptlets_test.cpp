@@ -140,7 +140,12 @@ TEST_F(Scenes, WaitsEndOnTheirOwnTick)
         {"DELAY 0", command("DELAY", {number(0)}), {}, 2},
         {"DELAY 4", command("DELAY", {number(4)}), {}, 6},
         {"actor busy for 3 ticks", command("WAITFORACTOR", {word("hero")}),
-         [&](uint32_t tick) { hero->host->actor.queuedActions = tick < 3 ? 1 : 0; }, 3},
+         [&](uint32_t tick) {
+             ActorState& actor = hero->host->actor;
+             actor.actions.clear();
+             if (tick < 3) (void)actor.actions.push(h.world.runtime.worldArena(), ActorAction{});
+         },
+         3},
         {"actor disabled", command("WAITFORACTOR", {word("hero")}),
          [&](uint32_t) {
              hero->host->actor.waitTicks = 5;
@@ -159,7 +164,7 @@ TEST_F(Scenes, WaitsEndOnTheirOwnTick)
     };
     for (const Row& row : rows) {
         hero->enabled = 1;
-        hero->host->actor.queuedActions = 0;
+        hero->host->actor.actions.clear();
         hero->host->actor.waitTicks = 0;
         (void)setVarInt<"state">(*door, 1);
         door->host->scriptedMove = {};

@@ -30,6 +30,8 @@ public:
     void pickIdle(Object&) override { calls.emplace_back("idle"); }
     void useWalkAnim(Object&) override {}
     void stopWalk(Object&) override {}
+    Status runActions(Object&) override { return success(); }
+    Status walkOnTrack(Object&, std::string_view, int32_t, float) override { return success(); }
 };
 
 // Fails once its budget is spent.

@@ -511,7 +511,12 @@ TEST(ActorIdle, EveryPendingThingKeepsAnActorBusy)
         {"other wait value", [](ActorState& a) { a.waitForAnimation = 2; }, true},
         {"walking", [](ActorState& a) { a.pathLength = 3, a.pathIndex = 2; }, false},
         {"walk done", [](ActorState& a) { a.pathLength = a.pathIndex = 3; }, true},
-        {"queued action", [](ActorState& a) { a.queuedActions = 1; }, false},
+        {"queued action",
+         [](ActorState& a) {
+             static std::pmr::monotonic_buffer_resource arena;
+             (void)a.actions.push(arena, ActorAction{});
+         },
+         false},
         {"waiting", [](ActorState& a) { a.waitTicks = 1; }, false},
         {"turning", [](ActorState& a) { a.turning = 1; }, false},
     };
