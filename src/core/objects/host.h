@@ -117,6 +117,18 @@ struct LastModelAnimation {
     uint8_t backwards = 0;
 };
 
+// A mesh an actor shows at a named link point of its model (a sword on the
+// back). At most one entry per link name; the last three fields are the
+// renderer's.
+struct LinkMesh {
+    std::string_view link;
+    std::string_view mesh;
+    std::string_view text;
+    uint32_t word = 0;
+    const Object* reference = nullptr;
+    uint8_t flag = 0;
+};
+
 struct ActorState {
     std::array<float, kClassicAnimCodes> classicWalkSpeeds = [] {
         std::array<float, kClassicAnimCodes> speeds{};
@@ -209,6 +221,8 @@ struct ActorState {
     ActorLook look;
     ActorWalk walk;
     HostList<ActorAction> actions;  // first in, first out
+    HostList<LinkMesh> linkMeshes;
+    uint8_t linksChanged = 0;  // the link meshes changed since the renderer last looked
 
     uint32_t queuedActions() const { return actions.size(); }
 };
