@@ -15,6 +15,7 @@
 #include "core/world/effect_list.h"
 #include "core/objects/host.h"
 #include "core/world/level_sound.h"
+#include "core/world/node_event.h"
 #include "core/catalogue/module_list.h"
 #include "core/world/resist_entries.h"
 #include "core/world/scene_play.h"
@@ -218,6 +219,8 @@ struct World {
     TickServices tickServices = TickServices::none();
     // The frame count of each sprite asked for, by lower-cased name (keys in stringArena).
     std::pmr::unordered_map<std::string_view, uint32_t> spriteFrameCounts;
+    // The walker of the path node call that runs now, if any.
+    NodeEvent currentNodeEvent;
 };
 
 } // namespace qm

@@ -67,6 +67,10 @@ public:
     // Puts the actor on point `start` of the named area outline and lets it
     // walk the points after it as a track. Errors: OutOfMemory.
     virtual Status walkOnTrack(Object& actor, std::string_view track, int32_t start, float height) = 0;
+
+    // For the natives that steer a path walker: the animation the actor plays
+    // for a requested name (its own slot for the name, else the name itself).
+    virtual std::string_view findAnim(const Object& actor, std::string_view name) = 0;
 };
 
 // Filled by the visual effects.

@@ -431,4 +431,10 @@ Status WorldAnimation::walkOnTrack(Object& actor, std::string_view track, int32_
     return level::actionQueue::walkOnSceneryTrack(world_, actor, track, start, height);
 }
 
+std::string_view WorldAnimation::findAnim(const Object& actor, std::string_view name)
+{
+    if (!actor.host) return name;
+    return actorAnim::findAnim(actor.host->actor, name, world_.rules.projectRules());
+}
+
 } // namespace qm::actorAnim

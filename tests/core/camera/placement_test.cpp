@@ -29,6 +29,7 @@ public:
     void stopWalk(Object& actor) override { calls += "stopWalk " + std::string(actor.name) + ";"; }
     Status runActions(Object&) override { return success(); }
     Status walkOnTrack(Object&, std::string_view, int32_t, float) override { return success(); }
+    std::string_view findAnim(const Object&, std::string_view name) override { return name; }
     std::string calls;
 };
 

@@ -199,7 +199,9 @@ TEST_F(NativeTable, TheNativesThatMoveOrRevealHoldTheirCallsWhileASwitchIsPendin
             CallFrame frame;
             Value out;
             ASSERT_EQ(runtime.callById(frame, idOf(row.native), row.native, args, out), Error::None);
-            EXPECT_EQ(testing::ScriptHarness::printed(out), "0") << row.native;
+            // A held placement answers 1, as if it had placed.
+            const std::string_view answer = row.native == "PlaceActor" ? "1" : "0";
+            EXPECT_EQ(testing::ScriptHarness::printed(out), answer) << row.native;
         }
         --runtime.depth;
     }
