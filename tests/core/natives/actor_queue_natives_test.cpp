@@ -230,7 +230,9 @@ TEST(ActorQueueNatives, SetStateClampsGivesCombatStancesAndPicksAnIdleWhenIdle)
         ActorState& state = level.hero->host->actor;
         state.animationSet = 6;
         state.forcedIdle = "sit";
-        if (row.busy) ASSERT_TRUE(state.actions.push(level.world.runtime.worldArena(), ActorAction{}).ok());
+        if (row.busy) {
+            ASSERT_TRUE(state.actions.push(level.world.runtime.worldArena(), ActorAction{}).ok());
+        }
         (void)level.call("Actor_SetState", row.args);
         EXPECT_EQ(state.animationSet, row.stance) << row.name;
         EXPECT_EQ(state.noBlend, row.snap) << row.name;
