@@ -44,7 +44,10 @@ Object* foundActor(Runtime& runtime, Args args)
     return isActor(object) ? object : nullptr;
 }
 
-bool isIntOne(Args args, size_t index) { return index < args.size() && args[index].isInt() && args[index].asInt() == 1; }
+bool isIntOne(Args args, size_t index)
+{
+    return index < args.size() && args[index].isInt() && args[index].asInt() == 1;
+}
 
 Status append(World& world, Object& actor, const ActorAction& action)
 {
@@ -131,10 +134,9 @@ void setAsyncAnimation(NativeResult& result, void* context, Runtime& runtime, Ob
         Object* const actor = namedActor(world, runtime, args);
         if (!actor || args.size() < 2 || !args[1].isString()) return success();
         QM_TRY_ASSIGN(const std::string_view kept, arena::copyText(world.stringArena, args[1].asString()));
-        const bool backwards = args.size() > 3 && args[3].isInt() && args[3].asInt() != 0;
+        const uint8_t backwards = args.size() > 3 && args[3].isInt() && args[3].asInt() != 0 ? 1 : 0;
         if (isIntOne(args, 2)) QM_TRY(append(world, *actor, ActorAction{.kind = ActionKind::NoBlend}));
-        QM_TRY(append(world, *actor,
-                      ActorAction{.kind = ActionKind::PlayAsync, .text = kept, .backwards = static_cast<uint8_t>(backwards ? 1 : 0)}));
+        QM_TRY(append(world, *actor, ActorAction{.kind = ActionKind::PlayAsync, .text = kept, .backwards = backwards}));
         return world.services.animation->runActions(*actor);
     });
 }

@@ -66,7 +66,8 @@ std::string describeQueue(const HostList<ActorAction>& actions)
         out += std::to_string(static_cast<int>(action.kind));
         if (!action.text.empty()) out += " " + std::string(action.text);
         if (!action.second.empty()) out += " " + std::string(action.second);
-        if (action.kind == ActionKind::Wait || action.kind == ActionKind::Place) out += " " + std::to_string(action.count);
+        if (action.kind == ActionKind::Wait || action.kind == ActionKind::Place)
+            out += " " + std::to_string(action.count);
         if (action.kind == ActionKind::State) out += " " + std::to_string(action.state);
         if (action.backwards) out += " backwards";
     }
@@ -118,7 +119,7 @@ public:
     Object* oneHanded = nullptr;
 };
 
-Value queueText(std::string_view value) { return Value::ofString(value); }
+Value word(std::string_view value) { return Value::ofString(value); }
 
 TEST(ActorQueueNatives, WhatEachAppendsAndWhetherTheQueueRuns)
 {
@@ -133,42 +134,42 @@ TEST(ActorQueueNatives, WhatEachAppendsAndWhetherTheQueueRuns)
         std::string_view calls;
     };
     const Row rows[] = {
-        {"idle in capitals returns to the idles", "Actor_SetAnimation", {queueText("hero"), queueText("IDLE")}, Hand::Empty,
+        {"idle in capitals returns to the idles", "Actor_SetAnimation", {word("hero"), word("IDLE")}, Hand::Empty,
          "1", "run hero;"},
         {"another name with snap cuts the blend first", "Actor_SetAnimation",
-         {queueText("hero"), queueText("wave"), Value::ofInt(1)}, Hand::Empty, "10; 0 wave", "run hero;"},
-        {"idle with more letters is a name", "Actor_SetAnimation", {queueText("hero"), queueText("idle2")}, Hand::Empty,
+         {word("hero"), word("wave"), Value::ofInt(1)}, Hand::Empty, "10; 0 wave", "run hero;"},
+        {"idle with more letters is a name", "Actor_SetAnimation", {word("hero"), word("idle2")}, Hand::Empty,
          "0 idle2", "run hero;"},
-        {"a float snap is no snap", "Actor_SetAnimation", {queueText("hero"), queueText("wave"), Value::ofFloat(1.0f)},
+        {"a float snap is no snap", "Actor_SetAnimation", {word("hero"), word("wave"), Value::ofFloat(1.0f)},
          Hand::Empty, "0 wave", "run hero;"},
-        {"an animation that is not a text", "Actor_SetAnimation", {queueText("hero"), Value::ofInt(3)}, Hand::Empty, "",
+        {"an animation that is not a text", "Actor_SetAnimation", {word("hero"), Value::ofInt(3)}, Hand::Empty, "",
          ""},
-        {"not an actor", "Actor_SetAnimation", {queueText("lamp"), queueText("wave")}, Hand::Empty, "", ""},
+        {"not an actor", "Actor_SetAnimation", {word("lamp"), word("wave")}, Hand::Empty, "", ""},
         {"async with snap and the backwards byte", "Actor_SetAsyncAnimation",
-         {queueText("hero"), queueText("wave"), Value::ofInt(1), Value::ofInt(2)}, Hand::Empty, "10; 4 wave backwards",
+         {word("hero"), word("wave"), Value::ofInt(1), Value::ofInt(2)}, Hand::Empty, "10; 4 wave backwards",
          "run hero;"},
-        {"async without them", "Actor_SetAsyncAnimation", {queueText("hero"), queueText("wave"), Value::ofInt(0)},
+        {"async without them", "Actor_SetAsyncAnimation", {word("hero"), word("wave"), Value::ofInt(0)},
          Hand::Empty, "4 wave", "run hero;"},
-        {"a delay below 0 waits 0 ticks", "Actor_QueueDelay", {queueText("hero"), Value::ofInt(-5)}, Hand::Empty, "2 0",
+        {"a delay below 0 waits 0 ticks", "Actor_QueueDelay", {word("hero"), Value::ofInt(-5)}, Hand::Empty, "2 0",
          ""},
-        {"a float delay queues nothing", "Actor_QueueDelay", {queueText("hero"), Value::ofFloat(5.0f)}, Hand::Empty, "",
+        {"a float delay queues nothing", "Actor_QueueDelay", {word("hero"), Value::ofFloat(5.0f)}, Hand::Empty, "",
          ""},
-        {"a delay", "Actor_QueueDelay", {queueText("hero"), Value::ofInt(7)}, Hand::Empty, "2 7", ""},
-        {"justify the position", "Actor_QueueJustifyPosition", {queueText("hero")}, Hand::Empty, "11", ""},
-        {"a state above 9 is 9", "Actor_QueueState", {queueText("hero"), Value::ofInt(42)}, Hand::Empty, "13 9", ""},
-        {"a state below 0 is 0", "Actor_QueueState", {queueText("hero"), Value::ofInt(-3)}, Hand::Empty, "13 0", ""},
-        {"a text state queues nothing", "Actor_QueueState", {queueText("hero"), queueText("4")}, Hand::Empty, "", ""},
-        {"a 40-byte path keeps 32", "Actor_QueuePlace", {queueText("hero"), queueText(longPath), Value::ofInt(3)},
+        {"a delay", "Actor_QueueDelay", {word("hero"), Value::ofInt(7)}, Hand::Empty, "2 7", ""},
+        {"justify the position", "Actor_QueueJustifyPosition", {word("hero")}, Hand::Empty, "11", ""},
+        {"a state above 9 is 9", "Actor_QueueState", {word("hero"), Value::ofInt(42)}, Hand::Empty, "13 9", ""},
+        {"a state below 0 is 0", "Actor_QueueState", {word("hero"), Value::ofInt(-3)}, Hand::Empty, "13 0", ""},
+        {"a text state queues nothing", "Actor_QueueState", {word("hero"), word("4")}, Hand::Empty, "", ""},
+        {"a 40-byte path keeps 32", "Actor_QueuePlace", {word("hero"), word(longPath), Value::ofInt(3)},
          Hand::Empty, "12 pppppppppppppppppppppppppppppppp 3", ""},
-        {"a place needs an int point", "Actor_QueuePlace", {queueText("hero"), queueText("gate"), Value::ofFloat(3.0f)},
+        {"a place needs an int point", "Actor_QueuePlace", {word("hero"), word("gate"), Value::ofFloat(3.0f)},
          Hand::Empty, "", ""},
-        {"nothing in hand stows nothing", "ActorPutBackItem", {queueText("hero")}, Hand::Empty, "", ""},
-        {"a one-handed weapon stays in hand", "ActorPutBackItem", {queueText("hero")}, Hand::OneHanded, "", ""},
-        {"a two-handed weapon goes onto the back", "ActorPutBackItem", {queueText("hero")}, Hand::TwoHanded,
+        {"nothing in hand stows nothing", "ActorPutBackItem", {word("hero")}, Hand::Empty, "", ""},
+        {"a one-handed weapon stays in hand", "ActorPutBackItem", {word("hero")}, Hand::OneHanded, "", ""},
+        {"a two-handed weapon goes onto the back", "ActorPutBackItem", {word("hero")}, Hand::TwoHanded,
          "0 hide_back; 14; 15 back axe.3df; 13 0", ""},
-        {"and comes back into both hands", "ActorPutFrontItem", {queueText("hero")}, Hand::TwoHanded,
+        {"and comes back into both hands", "ActorPutFrontItem", {word("hero")}, Hand::TwoHanded,
          "16; 14; 13 1; 4 hide_back backwards; 2 30; 15 two_hands axe.3df", ""},
-        {"the lookup is by name ignoring case", "ActorPutFrontItem", {queueText("HERO")}, Hand::OneHanded, "", ""},
+        {"the lookup is by name ignoring case", "ActorPutFrontItem", {word("HERO")}, Hand::OneHanded, "", ""},
     };
     for (const Row& row : rows) {
         QueueWorld level;
@@ -188,17 +189,17 @@ TEST(ActorQueueNatives, WhatEachAppendsAndWhetherTheQueueRuns)
 TEST(ActorQueueNatives, TheStowingNativesAskForTheItemInHand)
 {
     QueueWorld level;
-    (void)level.call("ActorPutBackItem", {queueText("hero")});
-    (void)level.call("ActorPutFrontItem", {queueText("lamp")});
-    (void)level.call("ActorPutFrontItem", {queueText("nobody")});
+    (void)level.call("ActorPutBackItem", {word("hero")});
+    (void)level.call("ActorPutFrontItem", {word("lamp")});
+    (void)level.call("ActorPutFrontItem", {word("nobody")});
     EXPECT_EQ(level.inventory.asked, "hero 11;");
 }
 
 TEST(ActorQueueNatives, NamesNoObjectHasAreCountedByTheAnimationCalls)
 {
     QueueWorld level;
-    (void)level.call("Actor_SetAnimation", {queueText("ghost"), queueText("wave")});
-    (void)level.call("Actor_QueueDelay", {queueText("spirit"), Value::ofInt(3)});
+    (void)level.call("Actor_SetAnimation", {word("ghost"), word("wave")});
+    (void)level.call("Actor_QueueDelay", {word("spirit"), Value::ofInt(3)});
     EXPECT_EQ(level.world.missingNames.count("ghost"), 1u);
     EXPECT_EQ(level.world.missingNames.count("spirit"), 0u);
 }
@@ -215,13 +216,13 @@ TEST(ActorQueueNatives, SetStateClampsGivesCombatStancesAndPicksAnIdleWhenIdle)
         std::string_view calls;
     };
     const Row rows[] = {
-        {"a state", {queueText("hero"), Value::ofInt(3)}, false, false, 3, 0, "idle hero;"},
-        {"1 in a combat level", {queueText("hero"), Value::ofInt(1)}, true, false, 8, 0, "idle hero;"},
-        {"below 0 in a combat level", {queueText("hero"), Value::ofInt(-4)}, true, false, 7, 0, "idle hero;"},
-        {"above 9", {queueText("hero"), Value::ofInt(12)}, true, false, 9, 0, "idle hero;"},
-        {"a text converts", {queueText("hero"), queueText(" 5 "), Value::ofInt(1)}, false, false, 5, 1, "idle hero;"},
-        {"a busy actor picks no idle", {queueText("hero"), Value::ofInt(2)}, false, true, 2, 0, ""},
-        {"no state", {queueText("hero")}, false, false, 6, 0, ""},
+        {"a state", {word("hero"), Value::ofInt(3)}, false, false, 3, 0, "idle hero;"},
+        {"1 in a combat level", {word("hero"), Value::ofInt(1)}, true, false, 8, 0, "idle hero;"},
+        {"below 0 in a combat level", {word("hero"), Value::ofInt(-4)}, true, false, 7, 0, "idle hero;"},
+        {"above 9", {word("hero"), Value::ofInt(12)}, true, false, 9, 0, "idle hero;"},
+        {"a text converts", {word("hero"), word(" 5 "), Value::ofInt(1)}, false, false, 5, 1, "idle hero;"},
+        {"a busy actor picks no idle", {word("hero"), Value::ofInt(2)}, false, true, 2, 0, ""},
+        {"no state", {word("hero")}, false, false, 6, 0, ""},
     };
     for (const Row& row : rows) {
         QueueWorld level;
@@ -249,7 +250,7 @@ TEST(ActorQueueNatives, StopActorDropsTheQueueAndLetsGoOfTheAnimation)
     state.waitTicks = 4;
     state.turning = 1;
     state.waitForAnimation = 1;
-    (void)level.call("StopActor", {queueText("hero")});
+    (void)level.call("StopActor", {word("hero")});
     EXPECT_EQ(state.queuedActions(), 0u);
     EXPECT_EQ(state.waitTicks, 0u);
     EXPECT_EQ(state.turning, 0);
@@ -260,9 +261,9 @@ TEST(ActorQueueNatives, StopActorDropsTheQueueAndLetsGoOfTheAnimation)
 TEST(ActorQueueNatives, WalkOnSceneryTrackHandsOverHeightAndStart)
 {
     QueueWorld level;
-    (void)level.call("WalkOnSceneryTrack", {queueText("hero"), queueText("ridge"), Value::ofInt(2), Value::ofInt(3)});
-    (void)level.call("WalkOnSceneryTrack", {queueText("hero"), Value::ofInt(1), queueText("1.5"), Value::ofFloat(3.0f)});
-    (void)level.call("WalkOnSceneryTrack", {queueText("hero")});
+    (void)level.call("WalkOnSceneryTrack", {word("hero"), word("ridge"), Value::ofInt(2), Value::ofInt(3)});
+    (void)level.call("WalkOnSceneryTrack", {word("hero"), Value::ofInt(1), word("1.5"), Value::ofFloat(3.0f)});
+    (void)level.call("WalkOnSceneryTrack", {word("hero")});
     EXPECT_EQ(level.animation.calls, "track hero ridge 3 2.000000;track hero  0 1.500000;");
 }
 
@@ -278,17 +279,17 @@ TEST(ActorQueueNatives, PlaceActorIsHeldWhileASwitchIsPendingAndElseAlwaysAsksTo
         bool centre;
     };
     const Row rows[] = {
-        {"held while the switch this run asked for is pending", {queueText("hero"), queueText("gate"), Value::ofInt(1)}, true,
+        {"held while the switch this run asked for is pending", {word("hero"), word("gate"), Value::ofInt(1)}, true,
          false, 1, false, false},
-        {"at a path point", {queueText("hero"), queueText("gate"), Value::ofInt(1)}, false, false, 1, true, true},
-        {"on a tile", {queueText("hero"), Value::ofInt(1), Value::ofInt(2), Value::ofInt(4)}, false, false, 1, true, true},
-        {"an int and a text place nothing", {queueText("hero"), Value::ofInt(1), queueText("gate")}, false, false, 0, false,
+        {"at a path point", {word("hero"), word("gate"), Value::ofInt(1)}, false, false, 1, true, true},
+        {"on a tile", {word("hero"), Value::ofInt(1), Value::ofInt(2), Value::ofInt(4)}, false, false, 1, true, true},
+        {"an int and a text place nothing", {word("hero"), Value::ofInt(1), word("gate")}, false, false, 0, false,
          true},
-        {"two arguments", {queueText("hero"), queueText("gate")}, false, false, 0, false, true},
-        {"a disabled actor", {queueText("hero"), queueText("gate"), Value::ofInt(0)}, false, true, 0, false, true},
-        {"a first argument that is no text", {Value::ofInt(1), queueText("gate"), Value::ofInt(0)}, false, false, 0,
+        {"two arguments", {word("hero"), word("gate")}, false, false, 0, false, true},
+        {"a disabled actor", {word("hero"), word("gate"), Value::ofInt(0)}, false, true, 0, false, true},
+        {"a first argument that is no text", {Value::ofInt(1), word("gate"), Value::ofInt(0)}, false, false, 0,
          false, true},
-        {"not an actor", {queueText("lamp"), queueText("gate"), Value::ofInt(0)}, false, false, 0, false, true},
+        {"not an actor", {word("lamp"), word("gate"), Value::ofInt(0)}, false, false, 0, false, true},
     };
     for (const Row& row : rows) {
         QueueWorld level;

@@ -96,7 +96,7 @@ public:
     Object* walker = nullptr;
 };
 
-Value walkerText(std::string_view value) { return Value::ofString(value); }
+Value phrase(std::string_view value) { return Value::ofString(value); }
 
 constexpr std::string_view kUnchanged =
     "snap 0 wait 0 loop 1 ticks 9 blendWait 0 noTurn 0 walk walk/0 speed 1 pending bow/1/1 angle 0";
@@ -115,9 +115,9 @@ TEST(PathWalkerNatives, WhatEachChangesOnTheWalker)
     };
     const Row rows[] = {
         // Outside a node call every one of them does nothing.
-        {"walk animation outside", "ActorSetWalkAnimation", {walkerText("run"), Value::ofInt(1)}, false, false, 5,
+        {"walk animation outside", "ActorSetWalkAnimation", {phrase("run"), Value::ofInt(1)}, false, false, 5,
          kUnchanged, ""},
-        {"animation outside", "ActorAnimation", {walkerText("wave"), Value::ofInt(1), Value::ofInt(1), Value::ofInt(1)},
+        {"animation outside", "ActorAnimation", {phrase("wave"), Value::ofInt(1), Value::ofInt(1), Value::ofInt(1)},
          false, false, 5, kUnchanged, ""},
         {"async walk animation outside", "ActorAsyncWalkAnimation", {Value::ofInt(1)}, false, false, 5, kUnchanged,
          ""},
@@ -129,45 +129,46 @@ TEST(PathWalkerNatives, WhatEachChangesOnTheWalker)
          "snap 0 wait 0 loop 0 ticks 9 blendWait 0 noTurn 0 walk walk/0 speed 1 pending bow/1/1 angle 0", ""},
         {"delay outside", "ActorDelay", {Value::ofInt(2)}, false, false, 5, kUnchanged, ""},
         // At a node.
-        {"the int 1 after 0 snaps after playing", "ActorAnimation", {walkerText("wave"), Value::ofInt(0), Value::ofInt(1)},
-         true, false, 5, "snap 1 wait 1 loop 0 ticks 9 blendWait 0 noTurn 0 walk walk/0 speed 1 pending bow/1/1 angle 0",
+        {"the int 1 after 0 snaps after playing", "ActorAnimation", {phrase("wave"), Value::ofInt(0), Value::ofInt(1)},
+         true, false, 5,
+         "snap 1 wait 1 loop 0 ticks 9 blendWait 0 noTurn 0 walk walk/0 speed 1 pending bow/1/1 angle 0",
          "play walker wave once wait;"},
-        {"the float 1.0 does not snap", "ActorAnimation", {walkerText("wave"), Value::ofFloat(1.0f)}, true, false, 5,
+        {"the float 1.0 does not snap", "ActorAnimation", {phrase("wave"), Value::ofFloat(1.0f)}, true, false, 5,
          "snap 0 wait 1 loop 0 ticks 9 blendWait 0 noTurn 0 walk walk/0 speed 1 pending bow/1/1 angle 0",
          "play walker wave once wait;"},
         {"async, snapped and looping", "ActorAsyncAnimation",
-         {walkerText("run"), Value::ofInt(1), Value::ofInt(0), Value::ofInt(1)}, true, false, 5,
+         {phrase("run"), Value::ofInt(1), Value::ofInt(0), Value::ofInt(1)}, true, false, 5,
          "snap 1 wait 0 loop 1 ticks 9 blendWait 0 noTurn 0 walk walk/0 speed 1 pending bow/1/1 angle 0",
          "play walker run_slot loop free;"},
         {"a delay below 0 is 0", "ActorDelay", {Value::ofInt(-3)}, true, false, 5,
          "snap 0 wait 0 loop 1 ticks 0 blendWait 0 noTurn 0 walk walk/0 speed 1 pending bow/1/1 angle 0", ""},
-        {"a text delay does nothing", "ActorDelay", {walkerText("4")}, true, false, 5, kUnchanged, ""},
+        {"a text delay does nothing", "ActorDelay", {phrase("4")}, true, false, 5, kUnchanged, ""},
         {"the queue delay is the same native", "ActorQueueDelay", {Value::ofInt(12)}, true, false, 5,
          "snap 0 wait 0 loop 1 ticks 12 blendWait 0 noTurn 0 walk walk/0 speed 1 pending bow/1/1 angle 0", ""},
         {"the sixth point of four faces as the fourth", "ActorAdjustAngle", {}, true, false, 5,
          "snap 0 wait 0 loop 1 ticks 9 blendWait 0 noTurn 0 walk walk/0 speed 1 pending bow/1/1 angle 0.4", ""},
         {"the second point", "ActorAdjustAngle", {}, true, false, 1,
          "snap 0 wait 0 loop 1 ticks 9 blendWait 0 noTurn 0 walk walk/0 speed 1 pending bow/1/1 angle 0.2", ""},
-        {"a walk animation while one plays starts nothing", "ActorSetWalkAnimation", {walkerText("run"), Value::ofInt(1)},
-         true, true, 5, "snap 0 wait 0 loop 0 ticks 9 blendWait 0 noTurn 0 walk run/1 speed 1.5 pending bow/1/1 angle 0",
-         ""},
-        {"a walk animation starts at once otherwise", "ActorSetWalkAnimation", {walkerText("run")}, true, false, 5,
+        {"a walk animation while one plays starts nothing", "ActorSetWalkAnimation", {phrase("run"), Value::ofInt(1)},
+         true, true, 5,
+         "snap 0 wait 0 loop 0 ticks 9 blendWait 0 noTurn 0 walk run/1 speed 1.5 pending bow/1/1 angle 0", ""},
+        {"a walk animation starts at once otherwise", "ActorSetWalkAnimation", {phrase("run")}, true, false, 5,
          "snap 0 wait 0 loop 0 ticks 9 blendWait 0 noTurn 0 walk run/0 speed 1.5 pending bow/1/1 angle 0",
          "play walker run_slot loop free;"},
-        {"an unknown walk animation takes code 0's speed", "ActorSetWalkAnimation", {walkerText("limp"), walkerText("2")}, true,
+        {"an unknown walk animation takes code 0's speed", "ActorSetWalkAnimation", {phrase("limp"), phrase("2")}, true,
          false, 5, "snap 0 wait 0 loop 1 ticks 9 blendWait 0 noTurn 0 walk limp/1 speed 0.5 pending bow/1/1 angle 0",
          "play walker limp loop free;"},
         {"the queued walk animation plays now", "ActorAsyncWalkAnimation", {}, true, false, 5,
          "snap 1 wait 0 loop 1 ticks 9 blendWait 0 noTurn 0 walk walk/0 speed 1 pending /1/1 angle 0",
          "play walker bow once free;"},
         {"a new queued walk animation", "ActorQueueWalkAnimation",
-         {walkerText("turn"), Value::ofInt(0), Value::ofInt(1), Value::ofInt(1)}, true, false, 5,
+         {phrase("turn"), Value::ofInt(0), Value::ofInt(1), Value::ofInt(1)}, true, false, 5,
          "snap 0 wait 0 loop 1 ticks 9 blendWait 0 noTurn 0 walk walk/0 speed 1 pending turn/0/1 angle 0", ""},
         {"no arguments queue none", "ActorQueueWalkAnimation", {}, true, false, 5,
          "snap 0 wait 0 loop 1 ticks 9 blendWait 0 noTurn 0 walk walk/0 speed 1 pending /0/0 angle 0", ""},
         {"rotation off", "ActorEnableRotation", {Value::ofInt(0)}, true, false, 5,
          "snap 0 wait 0 loop 1 ticks 9 blendWait 0 noTurn 1 walk walk/0 speed 1 pending bow/1/1 angle 0", ""},
-        {"rotation needs an int", "ActorEnableRotation", {walkerText("0")}, true, false, 5, kUnchanged, ""},
+        {"rotation needs an int", "ActorEnableRotation", {phrase("0")}, true, false, 5, kUnchanged, ""},
         {"snap", "ActorDisableInterpolation", {}, true, false, 5,
          "snap 1 wait 0 loop 1 ticks 9 blendWait 0 noTurn 0 walk walk/0 speed 1 pending bow/1/1 angle 0", ""},
         {"wait for the animation that plays", "ActorQueueWaitForAnimation", {}, true, true, 5,
@@ -221,9 +222,9 @@ TEST(PathWalkerNatives, WalkSpeedsByNameUnderTheEnginesRules)
     const std::string_view name = "Sprint";
     std::copy(name.begin(), name.end(), sprint.animation.begin());
     sprint.animationLength = static_cast<uint8_t>(name.size());
-    level.call("ActorSetWalkAnimation", {walkerText("SPRINT")});
+    level.call("ActorSetWalkAnimation", {phrase("SPRINT")});
     EXPECT_EQ(state.walk.speed, 2.0f);
-    level.call("ActorSetWalkAnimation", {walkerText("sprint2")});
+    level.call("ActorSetWalkAnimation", {phrase("sprint2")});
     EXPECT_EQ(state.walk.speed, 0.5f);
 }
 
