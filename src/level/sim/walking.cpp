@@ -339,7 +339,6 @@ Status emptyList(HostList<T>& list, std::pmr::memory_resource& arena)
     return list.removeIf(arena, [](const T&) { return true; });
 }
 
-// Empties the path and its lists and the walk-turn record.
 Status resetWalk(World& world, ActorState& state)
 {
     state.pathIndex = 0;
@@ -352,7 +351,7 @@ Status resetWalk(World& world, ActorState& state)
     return emptyList(state.walk.markers, arena);
 }
 
-Status appendPathPoint(World& world, ActorState& state, float x, float y, float height, PathMarker marker)
+Status appendPoint(World& world, ActorState& state, float x, float y, float height, PathMarker marker)
 {
     std::pmr::memory_resource& arena = world.runtime.worldArena();
     QM_TRY(state.walk.points.push(arena, PathPoint{x, y}));
@@ -393,13 +392,6 @@ float actorWalkSpeed(const World& world, const ActorState& state)
 float wrapAngle(float d) { return std::atan2(std::sin(d), std::cos(d)); }
 
 float facingOf(const Object& actor) { return objectVars::asFloat(objectVars::angle(actor)); }
-
-// Turns the actor toward the angle; the angle that remains (0: done).
-float turnToward(Object& actor, float target)
-{
-    objectVars::storeCoordinate(objectVars::angle(actor), target);
-    return 0.0f;
-}
 
 void playWalkAnimation(World& world, Object& actor, std::string_view name, bool loop, bool waited)
 {
@@ -444,7 +436,7 @@ Status writePath(World& world, Object& actor, const WalkMap& grid, std::span<con
         const int64_t cy = floorWalkCell(py);
         if (walkableAt(grid, cx, cy)) height = walkCellAt(grid, cx, cy).height;
         const WorldPoint floor = liftedPoint(world, px, py, height);
-        return appendPathPoint(world, state, floor.x, floor.y, height, PathMarker{});
+        return appendPoint(world, state, floor.x, floor.y, height, PathMarker{});
     };
     for (size_t i = 0; i < entries.size(); ++i) {
         const PathEntry& entry = entries[i];
@@ -486,7 +478,7 @@ Status writePath(World& world, Object& actor, const WalkMap& grid, std::span<con
                                     .forward = static_cast<uint8_t>(entry.fromSecond ? 0 : 1),
                                     .node = 1};
             const auto& [point, pointHeight] = sequence[number];
-            QM_TRY(appendPathPoint(world, state, point.x, point.y, pointHeight, marker));
+            QM_TRY(appendPoint(world, state, point.x, point.y, pointHeight, marker));
         }
     }
     return success();
@@ -555,11 +547,17 @@ Status startWalk(World& world, Object& actor)
         return success();
     }
     state.walk.animation = "walk";
-    state.walk.speed = levelSpeedScale(world) * actorWalkSpeed(world, state);
+    state.walk.speed = walking::walkSpeed(world, state);
+    // A scene's walk animation replaces "walk", and its own speed the actor's.
+    if (const WalkAnimationOverride& replaced = state.walkOverride; replaced.active) {
+        state.walk.animation = replaced.name;
+        if (replaced.useSpeed) state.walk.speed = replaced.speed * levelSpeedScale(world);
+    }
     state.walk.trackWalk = 0;
     state.waitForAnimation = 0;
     state.walk.pathAnimationWait = 0;
-    playWalkAnimation(world, actor, state.walk.animation, true, false);
+    playWalkAnimation(world, actor, actorAnim::findAnim(state, state.walk.animation, world.rules.projectRules()),
+                      true, false);
     return success();
 }
 
@@ -661,6 +659,18 @@ std::optional<WalkCellPos> nearestWalkable(const WalkMap& grid, int32_t x, int32
 
 namespace walking {
 
+Status resetPath(World& world, ActorState& state) { return resetWalk(world, state); }
+
+Status appendPathPoint(World& world, ActorState& state, float x, float y, float height, PathMarker marker)
+{
+    return appendPoint(world, state, x, y, height, marker);
+}
+
+float walkSpeed(const World& world, const ActorState& state)
+{
+    return levelSpeedScale(world) * actorWalkSpeed(world, state);
+}
+
 Status planWalk(World& world, Object& actor, float targetX, float targetY)
 {
     return planWalk(world, actor, targetX, targetY, world.worldAllocator);
@@ -680,7 +690,7 @@ Status planWalk(World& world, Object& actor, float targetX, float targetY, std::
     const std::optional<WalkMap>& grid = second ? world.geometry.walk2 : world.geometry.walk;
     if (!grid) {
         const WorldPoint floor = liftedPoint(world, targetX, targetY, 0.0f);
-        QM_TRY(appendPathPoint(world, state, floor.x, floor.y, 0.0f, PathMarker{}));
+        QM_TRY(appendPoint(world, state, floor.x, floor.y, 0.0f, PathMarker{}));
         return startWalk(world, actor);
     }
     return planOnGrid(world, actor, *grid, targetX, targetY, from, searchMemory, out);
@@ -744,7 +754,7 @@ Status step(World& world, Object& actor)
             }
         }
         if (walk.turn.active && walk.turn.turning) {
-            if (turnToward(actor, walk.targetAngle) != 0.0f) return success();
+            if (actorAnim::turnStep(actor, walk.targetAngle) != 0.0f) return success();
             walk.turn.turning = 0;
             walk.targetAngle = std::atan2(dy, dx);
             if (!walk.turn.animationStarted) {
@@ -758,7 +768,7 @@ Status step(World& world, Object& actor)
             const float height = walk.heights[static_cast<uint32_t>(index)];
             const float z = std::isnan(height) ? at.z : at.z + (height - at.z) * fraction;
             objectVars::setPosition(actor, at.x + dx * fraction, at.y + dy * fraction, z);
-            if (!walk.noTurn) turnToward(actor, walk.targetAngle);
+            if (!walk.noTurn) actorAnim::turnStep(actor, walk.targetAngle);
             return success();
         }
         const PathMarker marker = walk.markers[static_cast<uint32_t>(index)];
