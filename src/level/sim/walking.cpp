@@ -393,6 +393,12 @@ float wrapAngle(float d) { return std::atan2(std::sin(d), std::cos(d)); }
 
 float facingOf(const Object& actor) { return objectVars::asFloat(objectVars::angle(actor)); }
 
+bool hasSlotNamed(const ActorState& state, std::string_view name)
+{
+    return std::ranges::any_of(state.look.anims.span(),
+                               [&](const AnimEntry& slot) { return sameAsciiFolded(slot.name, name); });
+}
+
 void playWalkAnimation(World& world, Object& actor, std::string_view name, bool loop, bool waited)
 {
     if (world.services.animation) world.services.animation->playAnim(actor, name, loop, waited);
@@ -734,8 +740,10 @@ Status step(World& world, Object& actor)
                 const float direction = std::atan2(p.y - walk.turn.startY, p.x - walk.turn.startX);
                 walk.targetAngle = direction;
                 walk.turn.turning = 1;
-                if (!walk.turn.animationStarted && std::fabs(wrapAngle(facingOf(actor) - direction)) > 0.1f)
-                    playWalkAnimation(world, actor, "stepping", true, false);
+                if (!walk.turn.animationStarted && std::fabs(wrapAngle(facingOf(actor) - direction)) > 0.1f &&
+                    hasSlotNamed(state, "stepping"))
+                    playWalkAnimation(world, actor,
+                                      actorAnim::findAnim(state, "stepping", world.rules.projectRules()), true, false);
             }
         } else if (index != walk.lastHandled) {
             walk.lastHandled = index;
