@@ -339,28 +339,6 @@ Status emptyList(HostList<T>& list, std::pmr::memory_resource& arena)
     return list.removeIf(arena, [](const T&) { return true; });
 }
 
-Status resetWalk(World& world, ActorState& state)
-{
-    state.pathIndex = 0;
-    state.pathLength = 0;
-    state.walk.lastHandled = ActorWalk::kNoPoint;
-    state.walk.turn = WalkTurn{};
-    std::pmr::memory_resource& arena = world.runtime.worldArena();
-    QM_TRY(emptyList(state.walk.points, arena));
-    QM_TRY(emptyList(state.walk.heights, arena));
-    return emptyList(state.walk.markers, arena);
-}
-
-Status appendPoint(World& world, ActorState& state, float x, float y, float height, PathMarker marker)
-{
-    std::pmr::memory_resource& arena = world.runtime.worldArena();
-    QM_TRY(state.walk.points.push(arena, PathPoint{x, y}));
-    QM_TRY(state.walk.heights.push(arena, height));
-    QM_TRY(state.walk.markers.push(arena, marker));
-    state.pathLength = state.walk.points.size();
-    return success();
-}
-
 float levelSpeedScale(const World& world)
 {
     if (!world.currentLevel) return 1.0f;
@@ -442,7 +420,7 @@ Status writePath(World& world, Object& actor, const WalkMap& grid, std::span<con
         const int64_t cy = floorWalkCell(py);
         if (walkableAt(grid, cx, cy)) height = walkCellAt(grid, cx, cy).height;
         const WorldPoint floor = liftedPoint(world, px, py, height);
-        return appendPoint(world, state, floor.x, floor.y, height, PathMarker{});
+        return walking::appendPathPoint(world, state, floor.x, floor.y, height, PathMarker{});
     };
     for (size_t i = 0; i < entries.size(); ++i) {
         const PathEntry& entry = entries[i];
@@ -484,7 +462,7 @@ Status writePath(World& world, Object& actor, const WalkMap& grid, std::span<con
                                     .forward = static_cast<uint8_t>(entry.fromSecond ? 0 : 1),
                                     .node = 1};
             const auto& [point, pointHeight] = sequence[number];
-            QM_TRY(appendPoint(world, state, point.x, point.y, pointHeight, marker));
+            QM_TRY(walking::appendPathPoint(world, state, point.x, point.y, pointHeight, marker));
         }
     }
     return success();
@@ -665,11 +643,26 @@ std::optional<WalkCellPos> nearestWalkable(const WalkMap& grid, int32_t x, int32
 
 namespace walking {
 
-Status resetPath(World& world, ActorState& state) { return resetWalk(world, state); }
+Status resetPath(World& world, ActorState& state)
+{
+    state.pathIndex = 0;
+    state.pathLength = 0;
+    state.walk.lastHandled = ActorWalk::kNoPoint;
+    state.walk.turn = WalkTurn{};
+    std::pmr::memory_resource& arena = world.runtime.worldArena();
+    QM_TRY(emptyList(state.walk.points, arena));
+    QM_TRY(emptyList(state.walk.heights, arena));
+    return emptyList(state.walk.markers, arena);
+}
 
 Status appendPathPoint(World& world, ActorState& state, float x, float y, float height, PathMarker marker)
 {
-    return appendPoint(world, state, x, y, height, marker);
+    std::pmr::memory_resource& arena = world.runtime.worldArena();
+    QM_TRY(state.walk.points.push(arena, PathPoint{x, y}));
+    QM_TRY(state.walk.heights.push(arena, height));
+    QM_TRY(state.walk.markers.push(arena, marker));
+    state.pathLength = state.walk.points.size();
+    return success();
 }
 
 float walkSpeed(const World& world, const ActorState& state)
@@ -691,12 +684,12 @@ Status planWalk(World& world, Object& actor, float targetX, float targetY, std::
     ActorState& state = actor.host->actor;
     state.holder = nullptr;
     const PicturePoint from = projection::projectObject(world, actor);
-    QM_TRY(resetWalk(world, state));
+    QM_TRY(walking::resetPath(world, state));
     const bool second = state.walk.secondGrid && world.geometry.walk2.has_value();
     const std::optional<WalkMap>& grid = second ? world.geometry.walk2 : world.geometry.walk;
     if (!grid) {
         const WorldPoint floor = liftedPoint(world, targetX, targetY, 0.0f);
-        QM_TRY(appendPoint(world, state, floor.x, floor.y, 0.0f, PathMarker{}));
+        QM_TRY(walking::appendPathPoint(world, state, floor.x, floor.y, 0.0f, PathMarker{}));
         return startWalk(world, actor);
     }
     return planOnGrid(world, actor, *grid, targetX, targetY, from, searchMemory, out);
@@ -712,7 +705,7 @@ void stopWalk(World& world, Object& actor)
         idle = state.animationName == actorAnim::findAnim(state, state.walk.animation, world.rules.projectRules());
     // Emptying a list draws no memory once the list is the actor's own, and
     // a copied list is let go.
-    if (!resetWalk(world, state)) {
+    if (!walking::resetPath(world, state)) {
         state.walk.points = {};
         state.walk.heights = {};
         state.walk.markers = {};
@@ -797,7 +790,7 @@ Status step(World& world, Object& actor)
             walk.pathAnimationWait = 1;
         }
         if (!remain) {
-            QM_TRY(resetWalk(world, state));
+            QM_TRY(walking::resetPath(world, state));
             walk.animation = "walk";
             walk.backwards = 0;
             walk.noTurn = 0;

@@ -259,7 +259,8 @@ TEST_F(ActionQueueTest, EdgeCases)
              t.queue({ActorAction{.kind = ActionKind::State, .state = 0}});
              ASSERT_TRUE(t.run());
              EXPECT_EQ(s.animationSet, 7);
-             t.queue({action(ActionKind::ShowLink, "back", "sword"), ActorAction{.kind = ActionKind::State, .state = 4}});
+             t.queue({action(ActionKind::ShowLink, "back", "sword"),
+                      ActorAction{.kind = ActionKind::State, .state = 4}});
              ASSERT_TRUE(t.run());
              EXPECT_EQ(s.animationSet, 4);
              EXPECT_TRUE(s.linkMeshes.empty());
