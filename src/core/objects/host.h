@@ -90,6 +90,15 @@ struct ActorWalk {
     uint8_t secondGrid = 0;  // walks on the second walk grid
 };
 
+// The walk animation a scene asks for in place of "walk", and the speed
+// it walks at when `useSpeed` is set (times the level's speed scale).
+struct WalkAnimationOverride {
+    std::string_view name;
+    float speed = 0.0f;
+    uint8_t useSpeed = 0;
+    uint8_t active = 0;
+};
+
 // The actor body of a host: the animation and action state. Every table
 // starts empty and every walk speed at 1.0.
 // A root offset: where a not-in-place animation left the actor, in model units.
@@ -220,6 +229,7 @@ struct ActorState {
 
     ActorLook look;
     ActorWalk walk;
+    WalkAnimationOverride walkOverride;
     HostList<ActorAction> actions;  // first in, first out
     HostList<LinkMesh> linkMeshes;
     uint8_t linksChanged = 0;  // the link meshes changed since the renderer last looked

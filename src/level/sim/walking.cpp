@@ -339,29 +339,6 @@ Status emptyList(HostList<T>& list, std::pmr::memory_resource& arena)
     return list.removeIf(arena, [](const T&) { return true; });
 }
 
-// Empties the path and its lists and the walk-turn record.
-Status resetWalk(World& world, ActorState& state)
-{
-    state.pathIndex = 0;
-    state.pathLength = 0;
-    state.walk.lastHandled = ActorWalk::kNoPoint;
-    state.walk.turn = WalkTurn{};
-    std::pmr::memory_resource& arena = world.runtime.worldArena();
-    QM_TRY(emptyList(state.walk.points, arena));
-    QM_TRY(emptyList(state.walk.heights, arena));
-    return emptyList(state.walk.markers, arena);
-}
-
-Status appendPathPoint(World& world, ActorState& state, float x, float y, float height, PathMarker marker)
-{
-    std::pmr::memory_resource& arena = world.runtime.worldArena();
-    QM_TRY(state.walk.points.push(arena, PathPoint{x, y}));
-    QM_TRY(state.walk.heights.push(arena, height));
-    QM_TRY(state.walk.markers.push(arena, marker));
-    state.pathLength = state.walk.points.size();
-    return success();
-}
-
 float levelSpeedScale(const World& world)
 {
     if (!world.currentLevel) return 1.0f;
@@ -394,11 +371,10 @@ float wrapAngle(float d) { return std::atan2(std::sin(d), std::cos(d)); }
 
 float facingOf(const Object& actor) { return objectVars::asFloat(objectVars::angle(actor)); }
 
-// Turns the actor toward the angle; the angle that remains (0: done).
-float turnToward(Object& actor, float target)
+bool hasSlotNamed(const ActorState& state, std::string_view name)
 {
-    objectVars::storeCoordinate(objectVars::angle(actor), target);
-    return 0.0f;
+    return std::ranges::any_of(state.look.anims.span(),
+                               [&](const AnimEntry& slot) { return sameAsciiFolded(slot.name, name); });
 }
 
 void playWalkAnimation(World& world, Object& actor, std::string_view name, bool loop, bool waited)
@@ -444,7 +420,7 @@ Status writePath(World& world, Object& actor, const WalkMap& grid, std::span<con
         const int64_t cy = floorWalkCell(py);
         if (walkableAt(grid, cx, cy)) height = walkCellAt(grid, cx, cy).height;
         const WorldPoint floor = liftedPoint(world, px, py, height);
-        return appendPathPoint(world, state, floor.x, floor.y, height, PathMarker{});
+        return walking::appendPathPoint(world, state, floor.x, floor.y, height, PathMarker{});
     };
     for (size_t i = 0; i < entries.size(); ++i) {
         const PathEntry& entry = entries[i];
@@ -486,7 +462,7 @@ Status writePath(World& world, Object& actor, const WalkMap& grid, std::span<con
                                     .forward = static_cast<uint8_t>(entry.fromSecond ? 0 : 1),
                                     .node = 1};
             const auto& [point, pointHeight] = sequence[number];
-            QM_TRY(appendPathPoint(world, state, point.x, point.y, pointHeight, marker));
+            QM_TRY(walking::appendPathPoint(world, state, point.x, point.y, pointHeight, marker));
         }
     }
     return success();
@@ -555,11 +531,17 @@ Status startWalk(World& world, Object& actor)
         return success();
     }
     state.walk.animation = "walk";
-    state.walk.speed = levelSpeedScale(world) * actorWalkSpeed(world, state);
+    state.walk.speed = walking::walkSpeed(world, state);
+    // A scene's walk animation replaces "walk", and its own speed the actor's.
+    if (const WalkAnimationOverride& replaced = state.walkOverride; replaced.active) {
+        state.walk.animation = replaced.name;
+        if (replaced.useSpeed) state.walk.speed = replaced.speed * levelSpeedScale(world);
+    }
     state.walk.trackWalk = 0;
     state.waitForAnimation = 0;
     state.walk.pathAnimationWait = 0;
-    playWalkAnimation(world, actor, state.walk.animation, true, false);
+    playWalkAnimation(world, actor, actorAnim::findAnim(state, state.walk.animation, world.rules.projectRules()),
+                      true, false);
     return success();
 }
 
@@ -661,6 +643,33 @@ std::optional<WalkCellPos> nearestWalkable(const WalkMap& grid, int32_t x, int32
 
 namespace walking {
 
+Status resetPath(World& world, ActorState& state)
+{
+    state.pathIndex = 0;
+    state.pathLength = 0;
+    state.walk.lastHandled = ActorWalk::kNoPoint;
+    state.walk.turn = WalkTurn{};
+    std::pmr::memory_resource& arena = world.runtime.worldArena();
+    QM_TRY(emptyList(state.walk.points, arena));
+    QM_TRY(emptyList(state.walk.heights, arena));
+    return emptyList(state.walk.markers, arena);
+}
+
+Status appendPathPoint(World& world, ActorState& state, float x, float y, float height, PathMarker marker)
+{
+    std::pmr::memory_resource& arena = world.runtime.worldArena();
+    QM_TRY(state.walk.points.push(arena, PathPoint{x, y}));
+    QM_TRY(state.walk.heights.push(arena, height));
+    QM_TRY(state.walk.markers.push(arena, marker));
+    state.pathLength = state.walk.points.size();
+    return success();
+}
+
+float walkSpeed(const World& world, const ActorState& state)
+{
+    return levelSpeedScale(world) * actorWalkSpeed(world, state);
+}
+
 Status planWalk(World& world, Object& actor, float targetX, float targetY)
 {
     return planWalk(world, actor, targetX, targetY, world.worldAllocator);
@@ -675,12 +684,12 @@ Status planWalk(World& world, Object& actor, float targetX, float targetY, std::
     ActorState& state = actor.host->actor;
     state.holder = nullptr;
     const PicturePoint from = projection::projectObject(world, actor);
-    QM_TRY(resetWalk(world, state));
+    QM_TRY(walking::resetPath(world, state));
     const bool second = state.walk.secondGrid && world.geometry.walk2.has_value();
     const std::optional<WalkMap>& grid = second ? world.geometry.walk2 : world.geometry.walk;
     if (!grid) {
         const WorldPoint floor = liftedPoint(world, targetX, targetY, 0.0f);
-        QM_TRY(appendPathPoint(world, state, floor.x, floor.y, 0.0f, PathMarker{}));
+        QM_TRY(walking::appendPathPoint(world, state, floor.x, floor.y, 0.0f, PathMarker{}));
         return startWalk(world, actor);
     }
     return planOnGrid(world, actor, *grid, targetX, targetY, from, searchMemory, out);
@@ -696,7 +705,7 @@ void stopWalk(World& world, Object& actor)
         idle = state.animationName == actorAnim::findAnim(state, state.walk.animation, world.rules.projectRules());
     // Emptying a list draws no memory once the list is the actor's own, and
     // a copied list is let go.
-    if (!resetWalk(world, state)) {
+    if (!walking::resetPath(world, state)) {
         state.walk.points = {};
         state.walk.heights = {};
         state.walk.markers = {};
@@ -724,8 +733,10 @@ Status step(World& world, Object& actor)
                 const float direction = std::atan2(p.y - walk.turn.startY, p.x - walk.turn.startX);
                 walk.targetAngle = direction;
                 walk.turn.turning = 1;
-                if (!walk.turn.animationStarted && std::fabs(wrapAngle(facingOf(actor) - direction)) > 0.1f)
-                    playWalkAnimation(world, actor, "stepping", true, false);
+                if (!walk.turn.animationStarted && std::fabs(wrapAngle(facingOf(actor) - direction)) > 0.1f &&
+                    hasSlotNamed(state, "stepping"))
+                    playWalkAnimation(world, actor,
+                                      actorAnim::findAnim(state, "stepping", world.rules.projectRules()), true, false);
             }
         } else if (index != walk.lastHandled) {
             walk.lastHandled = index;
@@ -744,7 +755,7 @@ Status step(World& world, Object& actor)
             }
         }
         if (walk.turn.active && walk.turn.turning) {
-            if (turnToward(actor, walk.targetAngle) != 0.0f) return success();
+            if (actorAnim::turnStep(actor, walk.targetAngle) != 0.0f) return success();
             walk.turn.turning = 0;
             walk.targetAngle = std::atan2(dy, dx);
             if (!walk.turn.animationStarted) {
@@ -758,7 +769,7 @@ Status step(World& world, Object& actor)
             const float height = walk.heights[static_cast<uint32_t>(index)];
             const float z = std::isnan(height) ? at.z : at.z + (height - at.z) * fraction;
             objectVars::setPosition(actor, at.x + dx * fraction, at.y + dy * fraction, z);
-            if (!walk.noTurn) turnToward(actor, walk.targetAngle);
+            if (!walk.noTurn) actorAnim::turnStep(actor, walk.targetAngle);
             return success();
         }
         const PathMarker marker = walk.markers[static_cast<uint32_t>(index)];
@@ -779,7 +790,7 @@ Status step(World& world, Object& actor)
             walk.pathAnimationWait = 1;
         }
         if (!remain) {
-            QM_TRY(resetWalk(world, state));
+            QM_TRY(walking::resetPath(world, state));
             walk.animation = "walk";
             walk.backwards = 0;
             walk.noTurn = 0;

@@ -54,6 +54,19 @@ Status planWalk(World& world, Object& actor, float targetX, float targetY, std::
 // played its walk animation looping), unless it waits for an animation.
 void stopWalk(World& world, Object& actor);
 
+// Empties the path with its heights and markers, from the first point, and
+// clears the walk-turn record; the animation is left as it is.
+// Errors: OutOfMemory.
+Status resetPath(World& world, ActorState& state);
+
+// Appends a floor point with its height (NaN: keep the current height) and
+// marker to the path. Errors: OutOfMemory.
+Status appendPathPoint(World& world, ActorState& state, float x, float y, float height, PathMarker marker);
+
+// The actor's own speed for "walk" (its named speed under the engine's own
+// rules, its classic walk code's otherwise) times the level's speed scale.
+float walkSpeed(const World& world, const ActorState& state);
+
 // One tick of walking along the path: moves by the walk speed, or takes
 // the reached points (as many as the tick allows) and arrives at the last.
 // Nothing while the actor does not walk. Errors: OutOfMemory.

@@ -2,6 +2,7 @@
 
 #include "classic/classes/layer.h"
 #include "level/sim/actor_anim.h"
+#include "level/sim/scene_actors.h"
 #include "level/sim/scriptlets.h"
 #include "loaders/levels/game_data.h"
 
@@ -16,6 +17,7 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
     // The animation service lives in the World's memory, which ends with it.
     std::pmr::polymorphic_allocator<> memory(&world.stringArena);
     world.services.animation = memory.new_object<actorAnim::WorldAnimation>(world);
+    world.sceneServices.actors = memory.new_object<SceneActors>();
     if (world.provider) world.play.loader = scene::providerLoader(*world.provider);
     return success();
 }

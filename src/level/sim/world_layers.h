@@ -1,6 +1,7 @@
 // What the levels above the world model give every new World before its
 // natives: the classic layer of its Runtime and the loader of its scenes
-// over the level's provider, and the renderer's attack zones among its services.
+// over the level's provider, the renderer's attack zones, the simulation's
+// actor animation and the scenes' actor service among its services.
 #pragma once
 
 #include "core/creation/world_create.h"

@@ -261,6 +261,40 @@ TEST_F(WalkingTest, WithoutAWalkGridTheActorWalksStraightAndArrivesOnThePredicte
     EXPECT_EQ(animation.calls, std::vector<std::string>{"idle"});
 }
 
+// The facing follows the walk by the turn speed (0.1 without "turn_speed")
+// while the actor moves on; only a battle walk's turn record makes it stand
+// and turn first, so its arrival comes a tick later per unfinished step.
+TEST_F(WalkingTest, TurningGoesByTheTurnSpeed)
+{
+    world.geometry.walk.reset();
+    standAt(100, 100);
+    ASSERT_TRUE(level::walking::planWalk(world, *actor, 130, 100));
+    const objectVars::Position at = objectVars::position(*actor);
+    const PathPoint goal = state().walk.points[0];
+    const float direction = std::atan2(goal.y - at.y, goal.x - at.x);  // -30 degrees on the floor
+    ASSERT_NEAR(direction, -0.5235988f, 1e-5f);
+    ASSERT_TRUE(level::walking::step(world, *actor));
+    EXPECT_NEAR(objectVars::asFloat(objectVars::angle(*actor)), -0.1f, 1e-6f);
+    EXPECT_NE(objectVars::position(*actor).x, at.x) << "the actor moved while it turned";
+    const double distance = std::hypot(goal.x - at.x, goal.y - at.y);
+    const auto moves = static_cast<uint32_t>(std::ceil(distance - std::sqrt(1.5)));
+    EXPECT_EQ(walkUntilArrival(200) + 1, moves + 1) << "the arrival tick is unchanged";
+    EXPECT_NEAR(objectVars::asFloat(objectVars::angle(*actor)), direction, 1e-6f);
+
+    // With a turn record: five steps of 0.1 leave 0.024; the sixth ends the
+    // turn and moves in the same tick.
+    objectVars::setPosition(*actor, at.x, at.y, at.z);
+    objectVars::storeCoordinate(objectVars::angle(*actor), 0.0f);
+    ASSERT_TRUE(level::walking::planWalk(world, *actor, 130, 100));
+    state().walk.turn = WalkTurn{.animation = "sidestep", .startX = at.x, .startY = at.y, .active = 1};
+    animation.calls.clear();
+    for (int tick = 0; tick < 5; ++tick) ASSERT_TRUE(level::walking::step(world, *actor));
+    EXPECT_EQ(objectVars::position(*actor).x, at.x) << "standing while it turns";
+    EXPECT_TRUE(animation.calls.empty()) << "no stepping slot, no stepping";
+    EXPECT_EQ(walkUntilArrival(200), moves + 1);
+    EXPECT_EQ(animation.calls, (std::vector<std::string>{"play sidestep loop", "idle"}));
+}
+
 TEST_F(WalkingTest, SpeedTwoTakesThePointWithinTheSquareRootOfSix)
 {
     world.geometry.walk.reset();
