@@ -160,7 +160,8 @@ void frameScene(World& world, platform::FPoint& scroll)
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     float left = kInfinity, top = kInfinity, right = -kInfinity, bottom = -kInfinity;
     bool any = false;
-    for (const Object* member : world::party(world).objects()) {
+    const world::Party party = world::party(world);
+    for (const Object* member : party.objects()) {
         if (member->enabled == 0 || member->host == nullptr || member->host->actor.placed == 0) continue;
         const PicturePoint point = projection::projectObject(world, *member);
         left = std::min(left, point.x);

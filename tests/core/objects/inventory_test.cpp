@@ -58,10 +58,10 @@ TEST(Inventory, ItemInPlace)
          inventory::kInHand, "Hero", ""},
         {"place 0 is the world's: never asked", {{"stone", HostKind::Item, hero, inventory::kInWorld}},
          inventory::kInWorld, "Hero", ""},
-        {"no owner is the empty name", {{"coin", HostKind::Item, std::nullopt}}, inventory::kBackpack, "", "coin"},
-        {"a non-text owner is the empty name", {{"coin", HostKind::Item, Value::ofInt(7)}}, inventory::kBackpack, "",
-         "coin"},
         {"no owner is not the holder's", {{"coin", HostKind::Item, std::nullopt}}, inventory::kBackpack, "Hero", ""},
+        {"a non-text owner is not the holder's", {{"coin", HostKind::Item, Value::ofInt(7)}}, inventory::kBackpack,
+         "Hero", ""},
+        {"the backpack", {{"coin", HostKind::Item, hero, inventory::kBackpack}}, inventory::kBackpack, "Hero", "coin"},
         {"no objects", {}, inventory::kInHand, "Hero", ""},
     };
     for (const Row& row : rows) {
