@@ -1,6 +1,8 @@
 #include "app/startup/play_session.h"
 
+#include "level/play/camera_step.h"
 #include "level/sim/world_tick.h"
+#include "level/view/presentation.h"
 
 namespace qm::app {
 
@@ -29,6 +31,23 @@ Status PlaySession::tick()
 {
     if (host_.current == nullptr) return Error::NoWorld;
     return level::tick(*host_.current);
+}
+
+void PlaySession::cameraStep()
+{
+    if (!inPlay() || slot_.state->world == nullptr || enterParts_.scroll == nullptr || enterParts_.zoom == nullptr ||
+        enterParts_.camera == nullptr)
+        return;
+    level::CameraInputs inputs;
+    if (cameraSources_.pointer != nullptr) inputs.pointer = *cameraSources_.pointer;
+    inputs.keys = cameraSources_.keys;
+    inputs.marginX = present::marginX();
+    inputs.marginY = present::marginY();
+    inputs.backgroundScale = present::backgroundScale();
+    // The HUD record keeps no hidden flag yet: present means shown.
+    inputs.hudShown = cameraSources_.hud != nullptr && *cameraSources_.hud != nullptr;
+    const level::CameraView view{enterParts_.scroll, enterParts_.zoom, enterParts_.camera};
+    level::cameraStep(*slot_.state->world, *slot_.state, view, inputs);
 }
 
 bool PlaySession::scriptletRunning() const

@@ -1,16 +1,33 @@
 // The application's level session: the World host's running World and the
-// play state slot, as the frame loop drives them. The clock, the tick and the
-// World's request lists are real here; the level switch, the idle chatter,
-// the level's sounds and the camera step answer as a level that never
-// switches, never chats, plays no level sounds and holds its camera still.
+// play state slot, as the frame loop drives them. The clock, the tick, the
+// camera step and the World's request lists are real here; the level switch,
+// the idle chatter and the level's sounds answer as a level that never
+// switches, never chats and plays no level sounds.
 #pragma once
 
 #include "core/creation/world_host.h"
 #include "level/play/level_enter.h"
 #include "level/play/level_session.h"
 #include "level/play/play_state.h"
+#include "platform/sdl/draw_types.h"
+
+namespace qm::platform {
+class HeldKeys;
+}
+
+namespace qm::ui {
+struct HudFlags;
+}
 
 namespace qm::app {
+
+// What the camera step reads of the application beside the entry's parts;
+// each is borrowed and may be none.
+struct CameraSources {
+    const platform::FPoint* pointer = nullptr;  // the view's pointer; none: the frame's centre
+    const platform::HeldKeys* keys = nullptr;   // none: no key is held
+    ui::HudFlags* const* hud = nullptr;         // the App's HUD record slot; none or empty: no HUD bar
+};
 
 class PlaySession final : public level::LevelSession {
 public:
@@ -29,7 +46,10 @@ public:
     uint64_t tickCount() const override;
     // NoWorld without a current World; else the World's tick.
     Status tick() override;
-    void cameraStep() override {}
+    // One camera step of the level in play over the entry's scroll, zoom and
+    // camera; nothing while no level is in play.
+    void cameraStep() override;
+    void setCameraSources(const CameraSources& sources) { cameraSources_ = sources; }
     Status idleChatter(uint32_t) override { return success(); }
     Status updateSounds(float, float) override { return success(); }
     void showExperienceGains() override {}
@@ -64,6 +84,7 @@ private:
     level::PlaySlot& slot_;
     level::EnterContext enterParts_;
     level::PlayClock idleClock_;  // read while no level is in play
+    CameraSources cameraSources_;
 };
 
 } // namespace qm::app

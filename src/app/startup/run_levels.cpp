@@ -4,6 +4,7 @@
 #include "level/play/start_view.h"
 #include "ui/interface_assets.h"
 #include "platform/log.h"
+#include "platform/sdl/keyboard.h"
 
 namespace qm::app {
 
@@ -21,6 +22,7 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     parts.viewerEntries = content.archives;
     parts.viewerIndex = &levels.viewerIndex;
     parts.scroll = &app.view.scroll;
+    parts.zoom = &app.view.zoom;
     parts.camera = &levels.camera;
     parts.lastSeenTick = &app.play.lastTickCount;
     parts.idleChatter = &levels.idleChatter;
@@ -34,7 +36,9 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     parts.sources.textures = app.assets.textures;
     parts.sources.sprites = app.assets.sprites;
     parts.sources.images = app.assets.images;
-    app.play.level = &levels.session.emplace(levels.host, levels.slot, parts);
+    PlaySession& session = levels.session.emplace(levels.host, levels.slot, parts);
+    session.setCameraSources({&app.view.pointer, &platform::sdlKeys(), &app.ui.hud});
+    app.play.level = &session;
 }
 
 void applyFirstEntry(App& app, const Options& options, const GameContent& content, platform::FPoint pictureSize)

@@ -274,6 +274,7 @@ struct Host {
     uint8_t fighter = 0;        // ".ftr" or ".hro"
     uint8_t fromClassFile = 0;  // bit 0: made from a classic class file
     uint8_t carried = 0;        // brought in from the previous level
+    uint8_t hidden = 0;         // kept out of sight: the item queries pass it over
     std::array<uint8_t, 2> setOnInit{};  // two bytes initialisation sets to 1
     // A fighter's weapon skills, in the World's memory; the first entry of an id counts.
     std::span<const WeaponSkill> weaponSkills;

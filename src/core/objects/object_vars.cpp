@@ -11,6 +11,12 @@ namespace qm::objectVars {
 
 float asFloat(const VarSlot* slot) { return slot ? slot->value.toFloat() : 0.0f; }
 
+float speedScale(const Object& object)
+{
+    const float scale = asFloat(getVar<"speed_scale">(object));
+    return scale > 0.0f ? scale : 1.0f;
+}
+
 void storeCoordinate(VarSlot* slot, float value)
 {
     if (!slot) return;

@@ -60,6 +60,9 @@ struct Position {
 // The variable as a float (a text trimmed and parsed, 0 when it does not
 // parse); 0 for none.
 float asFloat(const VarSlot* slot);
+// The object's "speed_scale" as a float when it is above 0, else 1.0 (also
+// without the variable, or for a value that is not a number).
+float speedScale(const Object& object);
 // Writes a number keeping the declared kind: an int-declared variable takes
 // it truncated toward zero (0 from 2^63 on and for NaN), any other the float.
 // Nothing for none.

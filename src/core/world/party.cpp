@@ -2,6 +2,7 @@
 
 #include "core/world/battle_level.h"
 #include "core/objects/host.h"
+#include "core/objects/inventory.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "platform/text.h"
@@ -88,7 +89,7 @@ void updateHeldWeaponStances(World& world)
     const bool combat = battleLevel::isCombatLevel(world);
     for (Object* actor : objects) {
         if (!actor->host || actor->host->kind != HostKind::Actor) continue;
-        Object* held = world.services.inventory->itemInPlace(objects, *actor, Inventory::kInHand);
+        Object* held = inventory::itemInPlace(objects, *actor, inventory::kInHand);
         Object* const weapon = isWeapon(held) ? held : nullptr;
         if (combat) {
             if (actor->host->hero != 0) world.services.stance->updateWeaponStance(world, *actor, weapon);

@@ -111,6 +111,15 @@ struct CameraRequests {
         uint8_t timed = 0;
     } zoom;
     uint32_t shakeTicks = 0;
+    // The battle's close-up of an attack: a move to the target, zoomed in,
+    // until the hold set afterwards has counted down; then zoomed back out.
+    struct CloseUp {
+        uint8_t pending = 0;
+        float x = 0.0f, y = 0.0f;  // level picture point
+        uint32_t holdTicks = 0;    // camera steps
+        uint8_t hold = 0;
+    } closeUp;
+    Object* focus = nullptr;  // the fighter just selected: the battle camera pans to it once
 };
 
 // The line in the dialog box.

@@ -8,9 +8,12 @@ public:
     const rows::WeaponClassRow* attackZoneRow(const Object&) const override { return nullptr; }
 };
 
-class NoInventory final : public Inventory {
+class ItemQuery final : public Inventory {
 public:
-    Object* itemInPlace(std::span<Object* const>, const Object&, int32_t) const override { return nullptr; }
+    Object* itemInPlace(std::span<Object* const> objects, const Object& holder, int32_t place) const override
+    {
+        return inventory::itemInPlace(objects, holder, place);
+    }
 };
 
 class NoStance final : public WeaponStance {
@@ -39,7 +42,7 @@ public:
 WorldServices WorldServices::none()
 {
     static const NoAttackZones attackZones;
-    static const NoInventory inventory;
+    static const ItemQuery inventory;
     static NoStance stance;
     static NoAnimation animation;
     static NoCombatTexts combatTexts;

@@ -1,11 +1,12 @@
 // What the world model asks of subsystems that stand above it: the level
-// renderer's weapon-class row of an object, the inventory's item in a place,
-// the battle system's hand stance of an actor, the simulation's animation
-// start and the floating combat texts of the visual effects. Each of those subsystems
-// fills its interface; until one does, the World uses the stand-in, which
-// finds nothing and changes nothing.
+// renderer's weapon-class row of an object, the battle system's hand stance
+// of an actor, the simulation's animation start and the floating combat
+// texts of the visual effects. Each of those subsystems fills its interface;
+// until one does, the World uses the stand-in, which finds nothing and
+// changes nothing.
 #pragma once
 
+#include "core/objects/inventory.h"
 #include "platform/result.h"
 #include "rules/rows/row_types.h"
 
@@ -27,15 +28,14 @@ public:
     virtual const rows::WeaponClassRow* attackZoneRow(const Object& object) const = 0;
 };
 
-// Filled by the inventory.
+// The item query as the role methods still reach it; the default answers
+// with `inventory::itemInPlace`, which the rest of the world model calls
+// directly. Tests may put their own answer in its place.
 class Inventory {
 public:
     virtual ~Inventory() = default;
-    // Places an item can be in.
-    static constexpr int32_t kInHand = 11;
-    static constexpr int32_t kWorn = 13;
-    // The first enabled item or weapon among `objects` whose "owner" names
-    // the holder (ASCII case ignored) and whose "place" is `place`.
+    static constexpr int32_t kInHand = inventory::kInHand;
+    static constexpr int32_t kWorn = inventory::kWorn;
     virtual Object* itemInPlace(std::span<Object* const> objects, const Object& holder, int32_t place) const = 0;
 };
 
@@ -90,7 +90,7 @@ struct WorldServices {
     ActorAnimation* animation;
     CombatTexts* combatTexts;
 
-    // The stand-ins.
+    // The stand-ins, and the real item query.
     static WorldServices none();
 };
 

@@ -64,8 +64,10 @@ Status enterLevel(EnterContext& context, bool reuse)
     state.frameDrawing = context.frameDrawing;
     state.dialogFont = context.dialogFont;
     state.entered = 1;
+    state.followHero = 1;
     state.clock.restart();
     *context.camera = ViewCamera{};
+    *context.zoom = 1.0f;
     // The next frame counts no ticks from before the entry.
     *context.lastSeenTick = world.tickCounter;
     *context.idleChatter = 0;

@@ -5,6 +5,7 @@
 
 #include "level/play/level_load.h"
 #include "level/play/play_state.h"
+#include "level/play/view_camera.h"
 #include "platform/result.h"
 #include "platform/sdl/draw_types.h"
 
@@ -14,25 +15,6 @@
 
 namespace qm::level {
 
-// The camera's eased move between two level-picture points.
-struct CameraMove {
-    float startX = 0.0f;
-    float startY = 0.0f;
-    float targetX = 0.0f;
-    float targetY = 0.0f;
-    float progress = 0.0f;
-    float speed = 0.0f;
-    bool active = false;
-};
-
-// The application's camera state that every entry resets.
-struct ViewCamera {
-    float zoom = 1.0f;
-    float zoomTarget = 1.0f;
-    float zoomSpeed = 0.0f;
-    CameraMove move;
-};
-
 // The parts of the application an entry reads and writes.
 struct EnterContext {
     World* world = nullptr;  // the running World
@@ -40,6 +22,7 @@ struct EnterContext {
     std::span<const std::string> viewerEntries;  // the viewer's archive paths
     uint64_t* viewerIndex = nullptr;
     platform::FPoint* scroll = nullptr;
+    float* zoom = nullptr;  // the view's zoom: 1 after an entry
     ViewCamera* camera = nullptr;
     uint64_t* lastSeenTick = nullptr;
     uint64_t* idleChatter = nullptr;

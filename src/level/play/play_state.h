@@ -127,6 +127,7 @@ public:
     float savedScrollY = 0.0f;
     uint8_t savedScroll = 0;
     uint8_t entered = 1;
+    uint8_t followHero = 0;  // the camera keeps the selected hero in view outside battles
 
     // The view options the frame drawing copies in (view::syncSettings).
     float actorScaleFactor = 1.0f;

@@ -341,9 +341,7 @@ Status emptyList(HostList<T>& list, std::pmr::memory_resource& arena)
 
 float levelSpeedScale(const World& world)
 {
-    if (!world.currentLevel) return 1.0f;
-    const float scale = objectVars::asFloat(getVar<"speed_scale">(*world.currentLevel));
-    return scale > 0.0f ? scale : 1.0f;
+    return world.currentLevel ? objectVars::speedScale(*world.currentLevel) : 1.0f;
 }
 
 bool sameAsciiFolded(std::string_view a, std::string_view b)

@@ -34,6 +34,22 @@ bool scancodeHeld(Scancode code)
     return state && code < count && state[code] != 0;
 }
 
+namespace {
+
+class SdlKeys final : public HeldKeys {
+public:
+    bool held(Scancode code) const override { return scancodeHeld(code); }
+    Keymod modifiers() const override { return modState(); }
+};
+
+} // namespace
+
+const HeldKeys& sdlKeys()
+{
+    static const SdlKeys keys;
+    return keys;
+}
+
 // SDL2 keeps one text input state for all windows.
 void startTextInput(Window&) { SDL_StartTextInput(); }
 void stopTextInput(Window&) { SDL_StopTextInput(); }

@@ -18,6 +18,18 @@ Keycode keyFromName(std::string_view name);
 Keymod modState();
 bool scancodeHeld(Scancode code);
 
+// The held keys as a reader polls them each step: which keys are down and
+// which modifiers are held. `sdlKeys()` answers from SDL; tests give their own.
+class HeldKeys {
+public:
+    virtual ~HeldKeys() = default;
+    virtual bool held(Scancode code) const = 0;
+    virtual Keymod modifiers() const = 0;
+};
+
+// SDL's keyboard state (scancodeHeld and modState); lives for the whole run.
+const HeldKeys& sdlKeys();
+
 void startTextInput(Window& window);
 void stopTextInput(Window& window);
 bool textInputActive(const Window& window);

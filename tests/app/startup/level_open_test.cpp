@@ -150,6 +150,22 @@ TEST_F(LevelOpen, TheLevelKeyTogglesTheLevelOfALevelArchiveOnly)
     EXPECT_EQ(capture.text(), "");
 }
 
+// The start view of L01 (a picture the size of the frame) stays where it is
+// through the 300 camera steps a headless run takes before its capture.
+TEST_F(LevelOpen, CameraStepsAtTheStartKeepTheViewOfL01)
+{
+    log::Capture capture;
+    ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
+    (void)entries_->openEntryLevel();
+    ASSERT_TRUE(inPlay()) << capture.text();
+    for (int i = 0; i < 300; ++i) app_.play.level->cameraStep();
+    EXPECT_EQ(app_.view.scroll.x, 0.0f);
+    EXPECT_EQ(app_.view.scroll.y, 0.0f);
+    EXPECT_EQ(app_.view.zoom, 1.0f);
+    EXPECT_EQ(levels_.host.current->flags.entryPlacement, 0);  // the entry's re-centring was taken
+    EXPECT_EQ(capture.text(), "");
+}
+
 // A picture whose bytes end early (the open archive's file cut short
 // under it) is Truncated and shows nothing; stepping onto it resets the frame and the
 // scroll all the same.

@@ -127,6 +127,7 @@ protected:
     WorldHost host;
     level::PlaySlot slot;
     platform::FPoint scroll;
+    float zoom = 1.0f;
     level::ViewCamera camera;
     uint64_t lastSeenTick = 0;
     uint64_t idleChatter = 0;
@@ -144,6 +145,7 @@ protected:
         level::EnterContext parts;
         parts.viewerIndex = &viewerIndex;
         parts.scroll = &scroll;
+        parts.zoom = &zoom;
         parts.camera = &camera;
         parts.lastSeenTick = &lastSeenTick;
         parts.idleChatter = &idleChatter;

@@ -215,5 +215,27 @@ TEST(ClassNames, CombatLevel)
     }
 }
 
+// The level's speed factor: a number above 0, else 1.
+TEST(ObjectVars, SpeedScale)
+{
+    struct Row {
+        std::optional<Value> value;  // none: no variable
+        float scale;
+    };
+    const Row rows[] = {
+        {std::nullopt, 1.0f},           {Value::ofFloat(2.5f), 2.5f},     {Value::ofInt(3), 3.0f},
+        {Value::ofFloat(0.0f), 1.0f},   {Value::ofFloat(-2.0f), 1.0f},    {Value::ofString(" 0.5 "), 0.5f},
+        {Value::ofString("fast"), 1.0f}, {Value::ofFloat(NAN), 1.0f},
+    };
+    for (const Row& row : rows) {
+        WorldHarness harness;
+        Class* cls = row.value ? harness.makeClass("level", {{"speed_scale", TypeKind::Other}})
+                               : harness.makeClass("level");
+        Object* level = harness.make("level", HostKind::Level, cls);
+        if (row.value) getVar<"speed_scale">(*level)->value = *row.value;
+        EXPECT_EQ(objectVars::speedScale(*level), row.scale);
+    }
+}
+
 } // namespace
 } // namespace qm

@@ -2,6 +2,7 @@
 // weapons an object owns and the stances of held weapons.
 #include "core/world_harness.h"
 
+#include "core/objects/inventory.h"
 #include "core/objects/object_vars.h"
 #include "core/world/party.h"
 #include "core/objects/roles.h"
@@ -218,17 +219,6 @@ TEST(Party, WeaponsOwnedBy)
     EXPECT_EQ(std::vector<Object*>(out.begin(), out.end()), expected);
 }
 
-class HandsOf final : public Inventory {
-public:
-    std::map<const Object*, Object*> held;
-    Object* itemInPlace(std::span<Object* const>, const Object& holder, int32_t place) const override
-    {
-        EXPECT_EQ(place, kInHand);
-        const auto found = held.find(&holder);
-        return found == held.end() ? nullptr : found->second;
-    }
-};
-
 class StanceLog final : public WeaponStance {
 public:
     std::vector<std::string> calls;
@@ -251,29 +241,31 @@ TEST(Party, HeldWeaponStances)
     };
     for (const Row& row : rows) {
         WorldHarness harness;
-        HandsOf hands;
         StanceLog stances;
-        harness.world.services.inventory = &hands;
         harness.world.services.stance = &stances;
         if (!row.level.empty()) harness.world.currentLevel = harness.make("level", HostKind::Level,
                                                                           harness.makeClass(row.level));
         auto actor = [&](std::string_view name, uint8_t hero) {
             return harness.make(name, HostKind::Actor, nullptr, [&](ClassRecord& record) { record.hero = hero; });
         };
-        Class* meshed = harness.makeClass("meshed", {{"mesh", TypeKind::String}});
-        auto held = [&](std::string_view name, HostKind kind, std::string_view mesh = {}) {
-            Object* made = harness.make(name, kind, mesh.empty() ? nullptr : meshed);
+        // Each item lies in its holder's hand: its "owner" names the holder, its "place" is the hand.
+        auto held = [&](Object* holder, std::string_view name, HostKind kind, std::string_view mesh = {}) {
+            Class* cls = harness.makeClass(name, {{"mesh", TypeKind::String}, {"owner", TypeKind::String},
+                                                  {"place", TypeKind::Int}});
+            Object* made = harness.make(name, kind, cls);
             if (!mesh.empty()) objectVars::mesh(*made)->value = Value::ofString(mesh);
+            objectVars::owner(*made)->value = Value::ofString(holder->name);
+            objectVars::setPlace(*made, inventory::kInHand);
             return made;
         };
-        hands.held[actor("hero", 1)] = held("gun", HostKind::Weapon);
-        hands.held[actor("carrier", 1)] = held("lamp", HostKind::Item, "lamp");
+        held(actor("hero", 1), "gun", HostKind::Weapon);
+        held(actor("carrier", 1), "lamp", HostKind::Item, "lamp");
         actor("unarmed", 1);
-        hands.held[actor("hero2", 2)] = held("gun3", HostKind::Weapon);
-        hands.held[actor("guard", 0)] = held("gun2", HostKind::Weapon, "rifle");
-        hands.held[actor("bare", 0)] = held("gun4", HostKind::Weapon);
-        hands.held[actor("porter", 0)] = held("box", HostKind::Item, "box");
-        hands.held[held("rack", HostKind::Item)] = held("gun5", HostKind::Weapon, "rifle");
+        held(actor("hero2", 2), "gun3", HostKind::Weapon);
+        held(actor("guard", 0), "gun2", HostKind::Weapon, "rifle");
+        held(actor("bare", 0), "gun4", HostKind::Weapon);
+        held(actor("porter", 0), "box", HostKind::Item, "box");
+        held(harness.make("rack", HostKind::Item), "gun5", HostKind::Weapon, "rifle");
         world::updateHeldWeaponStances(harness.world);
         EXPECT_EQ(stances.calls, row.calls) << row.level;
     }

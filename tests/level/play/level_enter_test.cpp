@@ -22,7 +22,8 @@ protected:
     std::vector<std::string> entries{"L01/SPRITE.DAT", "L02/sprite.dat", "l01/sprite.dat", "other"};
     uint64_t viewerIndex = 99;
     platform::FPoint scroll{7.0f, 7.0f};
-    level::ViewCamera camera{2.0f, 3.0f, 0.5f, {1, 2, 3, 4, 0.5f, 1.0f, true}};
+    float zoom = 2.0f;
+    level::ViewCamera camera{3.0f, 0.5f, {1, 2, 3, 4, 0.5f, 1.0f, true}, {1, 2, 3, 4, 0.5f, true}};
     uint64_t lastSeenTick = 0;
     uint64_t idleChatter = 55;
     int frameDrawing = 0;
@@ -35,6 +36,7 @@ protected:
         made.viewerEntries = entries;
         made.viewerIndex = &viewerIndex;
         made.scroll = &scroll;
+        made.zoom = &zoom;
         made.camera = &camera;
         made.lastSeenTick = &lastSeenTick;
         made.idleChatter = &idleChatter;
@@ -141,11 +143,12 @@ TEST_F(LevelEnter, ANewPlayStateResetsTheViewAndPlacesTheHero)
     EXPECT_FLOAT_EQ(point.y - scroll.y, 230.0f);
     EXPECT_EQ(viewerIndex, 2u);  // the last entry equal ignoring case
     EXPECT_EQ(world.playMode, 1);
-    EXPECT_EQ(camera.zoom, 1.0f);
+    EXPECT_EQ(zoom, 1.0f);
     EXPECT_EQ(camera.zoomTarget, 1.0f);
     EXPECT_EQ(camera.zoomSpeed, 0.0f);
     EXPECT_FALSE(camera.move.active);
     EXPECT_EQ(camera.move.progress, 0.0f);
+    EXPECT_FALSE(camera.pan.active);
     EXPECT_EQ(idleChatter, 0u);
     EXPECT_EQ(slot.state->frameDrawing, &frameDrawing);
 }

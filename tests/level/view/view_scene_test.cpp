@@ -34,6 +34,7 @@ protected:
     TextureCache arrows{TextureAssetSource{nullptr, nullptr, &testing::hintArrowPicture}};
     level::PlaySlot slot;
     platform::FPoint scroll{};
+    float zoom = 1.0f;
     level::ViewCamera camera;
     uint64_t viewerIndex = 0;
     uint64_t lastSeenTick = 0;
@@ -46,6 +47,7 @@ protected:
         context.slot = &slot;
         context.viewerIndex = &viewerIndex;
         context.scroll = &scroll;
+        context.zoom = &zoom;
         context.camera = &camera;
         context.lastSeenTick = &lastSeenTick;
         context.idleChatter = &idleChatter;
