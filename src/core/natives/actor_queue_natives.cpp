@@ -2,6 +2,7 @@
 
 #include "core/camera/placement.h"
 #include "core/natives/native_args.h"
+#include "core/objects/inventory.h"
 #include "core/objects/object_vars.h"
 #include "core/world/battle_level.h"
 #include "core/world/deferred_calls.h"
@@ -81,7 +82,7 @@ Status stowHandItem(World& world, Runtime& runtime, Args args, bool toBack)
 {
     Object* const actor = foundActor(runtime, args);
     if (!actor) return success();
-    Object* const item = world.services.inventory->itemInPlace(runtime.objects, *actor, Inventory::kInHand);
+    Object* const item = inventory::itemInPlace(runtime.objects, *actor, inventory::kInHand);
     if (!item || varInt<"two_handed">(*item) != 1) return success();
     QM_TRY_ASSIGN(const std::string_view mesh, arena::copyText(world.stringArena, objectVars::meshName(*item)));
     const rules::StyleRecord& style = world.rules.style();

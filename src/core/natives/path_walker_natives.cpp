@@ -29,13 +29,9 @@ bool animationPlays(const ActorState& state)
     return !state.animationName.empty() && !state.animationLooping && !state.held;
 }
 
-// The level's "speed_scale" when above 0, else 1. Read here until the level
-// object answers its speed scale itself.
 float levelSpeedScale(const World& world)
 {
-    if (!world.currentLevel) return 1.0f;
-    const float scale = objectVars::asFloat(getVar<"speed_scale">(*world.currentLevel));
-    return scale > 0.0f ? scale : 1.0f;
+    return world.currentLevel ? objectVars::speedScale(*world.currentLevel) : 1.0f;
 }
 
 // The actor's own speed for a walk animation: its named entry under the

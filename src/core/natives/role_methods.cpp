@@ -3,6 +3,7 @@
 #include "core/battle/battle_queries.h"
 #include "core/battle/fighter_rows.h"
 #include "core/objects/host.h"
+#include "core/objects/inventory.h"
 #include "core/objects/object_vars.h"
 #include "core/world/party.h"
 #include "core/world/world.h"
@@ -47,10 +48,10 @@ Result<Value> equipped(World& world, const Object& holder, const Value* place)
 {
     const std::string_view word = place && place->isString() ? place->asString() : std::string_view();
     int32_t slot = 0;
-    if (word == "hand") slot = Inventory::kInHand;
-    else if (word == "armor") slot = Inventory::kWorn;
+    if (word == "hand") slot = inventory::kInHand;
+    else if (word == "armor") slot = inventory::kWorn;
     else return Error::NoSuchPlace;
-    Object* item = world.services.inventory->itemInPlace(world.runtime.objects, holder, slot);
+    Object* item = inventory::itemInPlace(world.runtime.objects, holder, slot);
     return item ? item->asValue() : Value::nil();
 }
 

@@ -8,14 +8,6 @@ public:
     const rows::WeaponClassRow* attackZoneRow(const Object&) const override { return nullptr; }
 };
 
-class ItemQuery final : public Inventory {
-public:
-    Object* itemInPlace(std::span<Object* const> objects, const Object& holder, int32_t place) const override
-    {
-        return inventory::itemInPlace(objects, holder, place);
-    }
-};
-
 class NoStance final : public WeaponStance {
 public:
     void updateWeaponStance(World&, Object&, Object*) override {}
@@ -42,11 +34,10 @@ public:
 WorldServices WorldServices::none()
 {
     static const NoAttackZones attackZones;
-    static const ItemQuery inventory;
     static NoStance stance;
     static NoAnimation animation;
     static NoCombatTexts combatTexts;
-    return {&attackZones, &inventory, &stance, &animation, &combatTexts};
+    return {&attackZones, &stance, &animation, &combatTexts};
 }
 
 } // namespace qm

@@ -6,7 +6,6 @@
 // changes nothing.
 #pragma once
 
-#include "core/objects/inventory.h"
 #include "platform/result.h"
 #include "rules/rows/row_types.h"
 
@@ -26,17 +25,6 @@ public:
     // The weapon-class row of the object's "attack_zone" (under the engine's
     // own rules, when above 0) or else of its "class"; none when there is none.
     virtual const rows::WeaponClassRow* attackZoneRow(const Object& object) const = 0;
-};
-
-// The item query as the role methods still reach it; the default answers
-// with `inventory::itemInPlace`, which the rest of the world model calls
-// directly. Tests may put their own answer in its place.
-class Inventory {
-public:
-    virtual ~Inventory() = default;
-    static constexpr int32_t kInHand = inventory::kInHand;
-    static constexpr int32_t kWorn = inventory::kWorn;
-    virtual Object* itemInPlace(std::span<Object* const> objects, const Object& holder, int32_t place) const = 0;
 };
 
 // Filled by the battle system.
@@ -85,7 +73,6 @@ public:
 
 struct WorldServices {
     const AttackZoneRows* attackZones;
-    const Inventory* inventory;
     WeaponStance* stance;
     ActorAnimation* animation;
     CombatTexts* combatTexts;

@@ -46,18 +46,6 @@ private:
     }
 };
 
-// The item a holder has in hand, when it asks for place 11.
-class HandInventory final : public Inventory {
-public:
-    Object* itemInPlace(std::span<Object* const>, const Object& holder, int32_t place) const override
-    {
-        asked += std::string(holder.name) + " " + std::to_string(place) + ";";
-        return place == kInHand ? held : nullptr;
-    }
-    Object* held = nullptr;
-    mutable std::string asked;
-};
-
 std::string describeQueue(const HostList<ActorAction>& actions)
 {
     std::string out;
@@ -79,7 +67,6 @@ public:
     QueueWorld()
     {
         world.services.animation = &animation;
-        world.services.inventory = &inventory;
         EXPECT_TRUE(natives::registerAll(world));
         Class* actorClass = harness.makeClass("cw_hero", {{"x", TypeKind::Float},
                                                           {"y", TypeKind::Float},
@@ -87,13 +74,23 @@ public:
                                                           {"angle", TypeKind::Float}});
         hero = harness.make("hero", HostKind::Actor, actorClass);
         lamp = harness.make("lamp", HostKind::Anim);
-        Class* weapon = harness.makeClass("wp_axe", {{"two_handed", TypeKind::Int}, {"mesh", TypeKind::String}});
+        Class* weapon = harness.makeClass("wp_axe", {{"two_handed", TypeKind::Int},
+                                                         {"mesh", TypeKind::String},
+                                                         {"owner", TypeKind::String},
+                                                         {"place", TypeKind::Int}});
         twoHanded = harness.make("axe", HostKind::Weapon, weapon);
         set(*twoHanded, "two_handed", Value::ofInt(1));
         set(*twoHanded, "mesh", Value::ofString("axe.3df"));
         oneHanded = harness.make("knife", HostKind::Weapon, weapon);
         set(*oneHanded, "two_handed", Value::ofInt(0));
         set(*oneHanded, "mesh", Value::ofString("knife.3df"));
+    }
+
+    // The item goes to the owner's place: 11 is the hand, 1 the backpack.
+    static void give(Object& item, std::string_view owner, int32_t place)
+    {
+        set(item, "owner", Value::ofString(owner));
+        set(item, "place", Value::ofInt(place));
     }
 
     static void set(Object& object, std::string_view variable, const Value& value)
@@ -112,7 +109,6 @@ public:
     testing::WorldHarness harness;
     World& world = harness.world;
     QueueAnimationLog animation;
-    HandInventory inventory;
     Object* hero = nullptr;
     Object* lamp = nullptr;
     Object* twoHanded = nullptr;
@@ -173,9 +169,8 @@ TEST(ActorQueueNatives, WhatEachAppendsAndWhetherTheQueueRuns)
     };
     for (const Row& row : rows) {
         QueueWorld level;
-        level.inventory.held = row.hand == Hand::OneHanded   ? level.oneHanded
-                               : row.hand == Hand::TwoHanded ? level.twoHanded
-                                                             : nullptr;
+        if (row.hand == Hand::OneHanded) QueueWorld::give(*level.oneHanded, "hero", 11);
+        if (row.hand == Hand::TwoHanded) QueueWorld::give(*level.twoHanded, "hero", 11);
         const NativeResult result = level.call(row.native, row.args);
         EXPECT_EQ(result.error, Error::None) << row.name;
         ASSERT_TRUE(result.value.isInt()) << row.name;
@@ -186,13 +181,24 @@ TEST(ActorQueueNatives, WhatEachAppendsAndWhetherTheQueueRuns)
     }
 }
 
-TEST(ActorQueueNatives, TheStowingNativesAskForTheItemInHand)
+TEST(ActorQueueNatives, TheStowingNativesTakeOnlyTheActorsItemInHand)
 {
-    QueueWorld level;
-    (void)level.call("ActorPutBackItem", {word("hero")});
-    (void)level.call("ActorPutFrontItem", {word("lamp")});
-    (void)level.call("ActorPutFrontItem", {word("nobody")});
-    EXPECT_EQ(level.inventory.asked, "hero 11;");
+    const struct {
+        std::string_view name;
+        std::string_view owner;
+        int32_t place;
+    } rows[] = {
+        {"in the backpack", "hero", 1},
+        {"in another actor's hand", "lamp", 11},
+        {"worn", "hero", 13},
+    };
+    for (const auto& row : rows) {
+        QueueWorld level;
+        QueueWorld::give(*level.twoHanded, row.owner, row.place);
+        (void)level.call("ActorPutBackItem", {word("hero")});
+        (void)level.call("ActorPutFrontItem", {word("hero")});
+        EXPECT_EQ(level.hero->host->actor.queuedActions(), 0u) << row.name;
+    }
 }
 
 TEST(ActorQueueNatives, NamesNoObjectHasAreCountedByTheAnimationCalls)

@@ -5,6 +5,7 @@
 
 #include "core/battle/classic_marks.h"
 #include "core/natives/host_fields.h"
+#include "core/objects/inventory.h"
 #include "core/objects/object_vars.h"
 #include "rules/rows/game_constant.h"
 #include "script/runtime/hook_families.h"
@@ -20,27 +21,14 @@ namespace {
 
 using testing::BattleScene;
 
-// The first item among the objects whose "owner" and "place" say so.
-class Shelf final : public Inventory {
-public:
-    Object* itemInPlace(std::span<Object* const> objects, const Object& holder, int32_t place) const override
-    {
-        for (Object* object : objects)
-            if (varString<"owner">(*object) == holder.name && objectVars::placeInt(*object) == place) return object;
-        return nullptr;
-    }
-};
-
 // The boss fights on (5, 5) for the enemies; the hero, a party hero, on (3, 5).
 class Scene : public BattleScene {
 public:
     Object* boss = actor("boss", {{"max_hp", Value::ofInt(50)}});
     Object* hero = actor("hero");
-    Shelf shelf;
 
     Scene()
     {
-        world.services.inventory = &shelf;
         hero->host->heroFlags = 1;
         startBattle();
         fighter(*boss, BattleSide::Enemy, 5, 5);
@@ -138,7 +126,7 @@ TEST(HostHooks, RoleMethodsTheEngineAnswers)
          "NoSuchPlace"},
         {[](Scene&, std::vector<Value>& a) { a = {Value::ofInt(11)}; }, &Scene::boss, "equipped", "NoSuchPlace"},
         {[](Scene& s, std::vector<Value>& a) {
-             s.item("club", HostKind::Weapon, Value::ofString("boss"), Inventory::kInHand);
+             s.item("club", HostKind::Weapon, Value::ofString("boss"), inventory::kInHand);
              a = {Value::ofString("hand")};
          },
          &Scene::boss, "equipped", "@club"},

@@ -26,8 +26,6 @@ TEST(WorldRecord, StartsEmptyWithItsOwnBattleBlock)
     EXPECT_EQ(world.flags.fresh, 1);
     EXPECT_EQ(world.flags.experienceWindowOpen, 0);
     EXPECT_TRUE(world.runtime.objects.empty());
-    EXPECT_EQ(world.services.inventory->itemInPlace({}, *harness.make("a", HostKind::Actor), Inventory::kInHand),
-              nullptr);
 }
 
 TEST(WorldRecord, ObjectsKeepTheirAddressesAsTheLevelGrows)
