@@ -33,6 +33,7 @@ public:
     void stopWalk(Object& actor) override { lines.push_back(std::string(actor.name) + " stops"); }
     Status runActions(Object&) override { return success(); }
     Status walkOnTrack(Object&, std::string_view, int32_t, float) override { return success(); }
+    std::optional<ModelLinks> modelLinks(const Object&) override { return std::nullopt; }
     Status show(World&, Object& object, std::string_view text, uint8_t kind) override
     {
         lines.push_back(std::string(object.name) + " shows " + std::string(text) + " as " + std::to_string(kind));

@@ -26,6 +26,7 @@ public:
     void stopWalk(Object&) override {}
     Status runActions(Object&) override { return success(); }
     Status walkOnTrack(Object&, std::string_view, int32_t, float) override { return success(); }
+    std::optional<ModelLinks> modelLinks(const Object&) override { return std::nullopt; }
 };
 
 class NoCombatTexts final : public CombatTexts {

@@ -6,10 +6,13 @@
 // finds nothing and changes nothing.
 #pragma once
 
+#include "loaders/graphics/model.h"
 #include "platform/result.h"
 #include "rules/rows/row_types.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -48,6 +51,15 @@ public:
     virtual void updateWeaponStance(World& world, Object& actor, Object* weapon) = 0;
 };
 
+// What the link natives need of an actor's model: its base offset, its own
+// scale (0 or less: none given) and its link points, borrowed from the model
+// cache. A point carries x, y, z and a value as bits in its first four words.
+struct ModelLinks {
+    std::array<float, 3> baseOffset{};
+    float scale = 0.0f;
+    std::span<const ModelMarker> points;
+};
+
 // Filled by the world simulation.
 class ActorAnimation {
 public:
@@ -67,6 +79,11 @@ public:
     // Puts the actor on point `start` of the named area outline and lets it
     // walk the points after it as a track. Errors: OutOfMemory.
     virtual Status walkOnTrack(Object& actor, std::string_view track, int32_t start, float height) = 0;
+
+    // ---- the actor's model as links and attachments see it
+    // The model of the actor's "mesh"; none without a model cache or when
+    // the model does not load. The points live as long as the cache.
+    virtual std::optional<ModelLinks> modelLinks(const Object& actor) = 0;
 };
 
 // Filled by the visual effects.

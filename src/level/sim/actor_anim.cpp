@@ -431,4 +431,12 @@ Status WorldAnimation::walkOnTrack(Object& actor, std::string_view track, int32_
     return level::actionQueue::walkOnSceneryTrack(world_, actor, track, start, height);
 }
 
+std::optional<ModelLinks> WorldAnimation::modelLinks(const Object& actor)
+{
+    if (!world_.modelCache) return std::nullopt;
+    const CachedModel* model = world_.modelCache->get(objectVars::meshName(actor));
+    if (!model) return std::nullopt;
+    return ModelLinks{model->offset(), model->ownScale(), model->model.markers};
+}
+
 } // namespace qm::actorAnim

@@ -88,6 +88,7 @@ public:
     void stopWalk(Object& actor) override;
     Status runActions(Object& actor) override;
     Status walkOnTrack(Object& actor, std::string_view track, int32_t start, float height) override;
+    std::optional<ModelLinks> modelLinks(const Object& actor) override;
 
 private:
     World& world_;

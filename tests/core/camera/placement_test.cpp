@@ -29,6 +29,7 @@ public:
     void stopWalk(Object& actor) override { calls += "stopWalk " + std::string(actor.name) + ";"; }
     Status runActions(Object&) override { return success(); }
     Status walkOnTrack(Object&, std::string_view, int32_t, float) override { return success(); }
+    std::optional<ModelLinks> modelLinks(const Object&) override { return std::nullopt; }
     std::string calls;
 };
 
