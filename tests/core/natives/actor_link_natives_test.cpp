@@ -110,7 +110,8 @@ TEST_F(ActorLinkNatives, LinkMeshesAreShownAndHidden)
         {"another mesh on the same link", "ActivateLink", {linkText("BACK"), linkText("axe")}, "back: axe"},
         {"an empty mesh", "ActivateLink", {linkText("back"), linkText("")}, "back: axe"},
         {"a mesh given as a number", "ActivateLink", {linkText("hip"), Value::ofInt(3)}, "back: axe"},
-        {"a second link", "ActivateLink", {linkText("hip"), linkText("pouch"), Value::ofInt(1)}, "back: axe, hip: pouch"},
+        {"a second link", "ActivateLink", {linkText("hip"), linkText("pouch"), Value::ofInt(1)},
+         "back: axe, hip: pouch"},
         {"a two-handed item", "Actor_ActivateLink", {linkText("hero"), linkText("rifle")},
          "back: axe, hip: pouch, two_hands: rifle_mesh"},
         {"a one-handed item", "Actor_ActivateLink", {linkText("HERO"), linkText("knife")},
@@ -157,10 +158,12 @@ TEST_F(ActorLinkNatives, AttachOffsetsOnTheTwoPointModel)
     };
     const std::vector<Row> rows = {
         // Scale 1 × the model's 2: the numbers are halved, the fourth kept.
-        {"four floats", [] {}, "AttachActors", {linkFloat(3), linkFloat(4), linkFloat(5), linkFloat(6)}, true, {2.5f, 3, 1.5f, 6}},
-        {"an int among them", [] {}, "AttachActors", {linkFloat(3), Value::ofInt(4), linkFloat(5), linkFloat(6)}, false, {}},
-        {"no model: 24", [&] { model.present = false; }, "AttachActors", {linkFloat(48), linkFloat(0), linkFloat(24), linkFloat(12)},
-         true, {1, 0.5f, 2, 12}},
+        {"four floats", [] {}, "AttachActors", {linkFloat(3), linkFloat(4), linkFloat(5), linkFloat(6)}, true,
+         {2.5f, 3, 1.5f, 6}},
+        {"an int among them", [] {}, "AttachActors", {linkFloat(3), Value::ofInt(4), linkFloat(5), linkFloat(6)},
+         false, {}},
+        {"no model: 24", [&] { model.present = false; }, "AttachActors",
+         {linkFloat(48), linkFloat(0), linkFloat(24), linkFloat(12)}, true, {1, 0.5f, 2, 12}},
         {"a model without a scale: 24", [&] { model.scale = 0.0f; }, "AttachActors",
          {linkFloat(48), linkFloat(0), linkFloat(24), linkFloat(12)}, true, {1, 0.5f, 2, 12}},
         // A size that comes to 0 gives no offset rather than infinities.
@@ -170,8 +173,8 @@ TEST_F(ActorLinkNatives, AttachOffsetsOnTheTwoPointModel)
         {"the left hand in capitals", [] {}, "AttachActorsByLink", {linkText("HAND_L")}, true, {-0.5f, 1.25f, 0, 0}},
         {"a link the model lacks", [] {}, "AttachActorsByLink", {linkText("foot")}, false, {}},
         {"no link name and no unnamed point", [] {}, "AttachActorsByLink", {Value::ofInt(2)}, false, {}},
-        {"a model without link points", [&] { model.points.clear(); }, "AttachActorsByLink", {linkText("hand_r")}, false,
-         {}},
+        {"a model without link points", [&] { model.points.clear(); }, "AttachActorsByLink",
+         {linkText("hand_r")}, false, {}},
         {"a carrier without a model", [&] { model.present = false; }, "AttachActorsByLink", {linkText("hand_r")}, true,
          {0, 0, 0, 0}},
     };
@@ -197,7 +200,8 @@ TEST_F(ActorLinkNatives, AttachOffsetsOnTheTwoPointModel)
     // Not actors: nothing.
     harness.make("crate", HostKind::Item);
     state = ActorState{};
-    call("AttachActors", nullptr, {linkText("crate"), linkText("rider"), linkFloat(3), linkFloat(4), linkFloat(5), linkFloat(6)});
+    call("AttachActors", nullptr,
+         {linkText("crate"), linkText("rider"), linkFloat(3), linkFloat(4), linkFloat(5), linkFloat(6)});
     call("AttachActorsByLink", nullptr, {linkText("mount"), linkText("crate"), linkText("hand_r")});
     EXPECT_EQ(state.holder, nullptr);
 }

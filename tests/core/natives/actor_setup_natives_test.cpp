@@ -54,9 +54,10 @@ TEST_F(ActorSetupNatives, IdlesAndAnimationSlots)
 {
     Object* hero = actor("hero");
     const ActorState& state = hero->host->actor;
-    for (int i = 0; i < 9; ++i)
-        expectZero(call("RegisterIdleAnimation", hero, {Value::ofInt(2), text("idle" + std::to_string(i)), Value::ofInt(i - 1)}),
-                   "idle");
+    for (int i = 0; i < 9; ++i) {
+        const std::string name = "idle" + std::to_string(i);
+        expectZero(call("RegisterIdleAnimation", hero, {Value::ofInt(2), text(name), Value::ofInt(i - 1)}), name);
+    }
     const IdleSet& set = state.look.idles[2];
     ASSERT_EQ(set.count, 8);
     EXPECT_EQ(set.entries[0].weight, 0);  // -1 is stored as 0
@@ -204,7 +205,8 @@ TEST_F(ActorSetupNatives, WalkSpeedsByClassicCodeOrByName)
                    "named");
     expectZero(call("ActorSetWalkSpeed", hero, {text("GAIT3"), Value::ofFloat(9.0f)}), "the same name");
     expectZero(call("ActorSetWalkSpeed", hero, {text(std::string(33, 'w')), Value::ofFloat(9.0f)}), "too long");
-    EXPECT_EQ(std::string_view(state.walkSpeeds[3].animation.data(), state.walkSpeeds[3].animationLength), "GAIT3");  // the name too
+    // The same name, in other letters, takes over the entry.
+    EXPECT_EQ(std::string_view(state.walkSpeeds[3].animation.data(), state.walkSpeeds[3].animationLength), "GAIT3");
     EXPECT_EQ(state.walkSpeeds[3].speed, 9.0f);
     EXPECT_EQ(std::string_view(state.walkSpeeds[15].animation.data(), state.walkSpeeds[15].animationLength), "gait15");
     EXPECT_EQ(state.walkSpeeds[15].speed, 16.0f);  // "gait16" found no free entry
