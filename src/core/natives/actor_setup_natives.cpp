@@ -12,6 +12,7 @@
 #include "script/values/arena.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 namespace qm::natives::actorSetup {
@@ -50,13 +51,8 @@ std::string_view textArg(Args args, size_t index)
     return index < args.size() && args[index].isString() ? args[index].asString() : std::string_view();
 }
 
-// The actor named by the first argument, looked up without counting a miss.
-ActorState* namedActor(Runtime& runtime, Args args, Object** object = nullptr)
-{
-    Object* found = runtime.findObject(textArg(args, 0));
-    if (object) *object = found;
-    return actorOf(found);
-}
+// The object named by the first argument, looked up without counting a miss.
+Object* namedObject(Runtime& runtime, Args args) { return runtime.findObject(textArg(args, 0)); }
 
 // A stance 0..8 from an int argument; a negative one is out of range too.
 std::optional<uint8_t> lookStance(const Value& value)
@@ -121,8 +117,8 @@ std::optional<uint32_t> textId(const Value& value)
 
 Result<int32_t> textEffectBody(World& world, Runtime& runtime, Object*, Args args)
 {
-    Object* object = nullptr;
-    const ActorState* actor = namedActor(runtime, args, &object);
+    Object* object = namedObject(runtime, args);
+    const ActorState* actor = actorOf(object);
     if (!actor || args.size() < 2 || !actor->placed) return 0;
     const std::optional<uint32_t> id = textId(args[1]);
     if (!id) return 0;
@@ -153,8 +149,8 @@ Result<int32_t> setActorStateBody(World& world, Runtime&, Object* caller, Args a
 
 Result<int32_t> actorInAreaBody(World& world, Runtime& runtime, Object*, Args args)
 {
-    Object* object = nullptr;
-    if (!namedActor(runtime, args, &object)) return 0;
+    Object* object = namedObject(runtime, args);
+    if (!actorOf(object)) return 0;
     const LevelArea* area = list::findNamed40(world.geometry.areas, textArg(args, 1));
     if (!area) return 0;
     const PicturePoint at = projection::projectObject(world, *object);
@@ -193,7 +189,7 @@ Result<int32_t> adjustAngleBody(World&, Runtime&, Object* caller, Args args)
 
 Result<int32_t> vibratoBody(World&, Runtime& runtime, Object*, Args args)
 {
-    ActorState* actor = namedActor(runtime, args);
+    ActorState* actor = actorOf(namedObject(runtime, args));
     if (!actor || args.size() < 3 || !args[1].isFloat() || !args[2].isFloat()) return 0;
     actor->bobAmplitude = args[1].asFloat();
     actor->bobStep = args[2].asFloat();
@@ -202,7 +198,7 @@ Result<int32_t> vibratoBody(World&, Runtime& runtime, Object*, Args args)
 
 Result<int32_t> setActorMapBody(World&, Runtime& runtime, Object*, Args args)
 {
-    ActorState* actor = namedActor(runtime, args);
+    ActorState* actor = actorOf(namedObject(runtime, args));
     if (!actor || args.size() < 2) return 0;
     actor->walk.secondGrid = args[1].toInt() == 1 ? 1 : 0;
     return 0;
