@@ -3,7 +3,7 @@
 // whole-number rules cost over the obvious code. The area's outline is
 // made once, as reading the level does.
 #include "core/camera/projection.h"
-#include "level/sim/area_polygons.h"
+#include "core/camera/area_polygons.h"
 
 #include "bench_rounds.h"
 

@@ -34,6 +34,7 @@ public:
     Status runActions(Object&) override { return success(); }
     Status walkOnTrack(Object&, std::string_view, int32_t, float) override { return success(); }
     std::string_view findAnim(const Object&, std::string_view name) override { return name; }
+    std::optional<ModelLinks> modelLinks(const Object&) override { return std::nullopt; }
     Status show(World&, Object& object, std::string_view text, uint8_t kind) override
     {
         lines.push_back(std::string(object.name) + " shows " + std::string(text) + " as " + std::to_string(kind));

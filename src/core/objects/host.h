@@ -111,6 +111,7 @@ struct RootOffset {
 
 // One of the four extra bodies an actor's model may draw beside itself.
 struct ExtraBody {
+    std::string_view model;  // in the World's string arena
     uint32_t start = 0;
     uint32_t current = 0;
     int32_t changeCount = 0;
@@ -136,6 +137,15 @@ struct LinkMesh {
     uint32_t word = 0;
     const Object* reference = nullptr;
     uint8_t flag = 0;
+};
+
+// A rider held at a link point of its carrier's model: the point's name, its
+// four words (x, y, z and a value, as bits) and the carrier.
+struct RiderLink {
+    std::string_view link;
+    std::array<uint32_t, 4> point{};
+    Object* carrier = nullptr;
+    uint8_t on = 0;
 };
 
 struct ActorState {
@@ -174,6 +184,7 @@ struct ActorState {
     float carrySide = 0.0f;
     float carryAngle = 0.0f;  // radians added to the holder's facing
     float modelAngleOffset = 0.0f;  // added to the facing where the model is drawn or carries
+    RiderLink riderLink;
 
     // The animation that plays and how far it is (ticks since it started).
     std::string_view animationName;

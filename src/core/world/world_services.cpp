@@ -22,6 +22,7 @@ public:
     Status runActions(Object&) override { return success(); }
     Status walkOnTrack(Object&, std::string_view, int32_t, float) override { return success(); }
     std::string_view findAnim(const Object&, std::string_view name) override { return name; }
+    std::optional<ModelLinks> modelLinks(const Object&) override { return std::nullopt; }
 };
 
 class NoCombatTexts final : public CombatTexts {

@@ -6,10 +6,13 @@
 // changes nothing.
 #pragma once
 
+#include "loaders/graphics/model.h"
 #include "platform/result.h"
 #include "rules/rows/row_types.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -36,6 +39,15 @@ public:
     virtual void updateWeaponStance(World& world, Object& actor, Object* weapon) = 0;
 };
 
+// What the link natives need of an actor's model: its base offset, its own
+// scale (0 or less: none given) and its link points, borrowed from the model
+// cache. A point carries x, y, z and a value as bits in its first four words.
+struct ModelLinks {
+    std::array<float, 3> baseOffset{};
+    float scale = 0.0f;
+    std::span<const ModelMarker> points;
+};
+
 // Filled by the world simulation.
 class ActorAnimation {
 public:
@@ -59,6 +71,9 @@ public:
     // For the natives that steer a path walker: the animation the actor plays
     // for a requested name (its own slot for the name, else the name itself).
     virtual std::string_view findAnim(const Object& actor, std::string_view name) = 0;
+    // The actor's model as links and attachments see it: the model of the actor's "mesh"; none without a model cache or when
+    // the model does not load. The points live as long as the cache.
+    virtual std::optional<ModelLinks> modelLinks(const Object& actor) = 0;
 };
 
 // Filled by the visual effects.

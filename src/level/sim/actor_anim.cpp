@@ -437,4 +437,12 @@ std::string_view WorldAnimation::findAnim(const Object& actor, std::string_view 
     return actorAnim::findAnim(actor.host->actor, name, world_.rules.projectRules());
 }
 
+std::optional<ModelLinks> WorldAnimation::modelLinks(const Object& actor)
+{
+    if (!world_.modelCache) return std::nullopt;
+    const CachedModel* model = world_.modelCache->get(objectVars::meshName(actor));
+    if (!model) return std::nullopt;
+    return ModelLinks{model->offset(), model->ownScale(), model->model.markers};
+}
+
 } // namespace qm::actorAnim

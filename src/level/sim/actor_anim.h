@@ -89,6 +89,7 @@ public:
     Status runActions(Object& actor) override;
     Status walkOnTrack(Object& actor, std::string_view track, int32_t start, float height) override;
     std::string_view findAnim(const Object& actor, std::string_view name) override;
+    std::optional<ModelLinks> modelLinks(const Object& actor) override;
 
 private:
     World& world_;

@@ -34,6 +34,7 @@ public:
         return success();
     }
     std::string_view findAnim(const Object&, std::string_view name) override { return name; }
+    std::optional<ModelLinks> modelLinks(const Object&) override { return std::nullopt; }
 
     std::string calls;
 

@@ -37,6 +37,7 @@ public:
     {
         return name == "run" ? std::string_view("run_slot") : name;
     }
+    std::optional<ModelLinks> modelLinks(const Object&) override { return std::nullopt; }
     std::string calls;
 };
 

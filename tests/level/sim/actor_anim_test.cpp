@@ -3,6 +3,7 @@
 // actor model, its model points and the sprite frame counts of a World.
 #include "level/sim/actor_anim.h"
 
+#include "core/natives/natives.h"
 #include "core/objects/host.h"
 #include "core/objects/object_vars.h"
 #include "core/world_harness.h"
@@ -497,6 +498,40 @@ TEST_F(ActorAnimTest, TheSeamPlaysThroughTheHost)
             EXPECT_EQ(state.walk.animation, "walk");
         }
     }
+    world.services.animation = before;
+}
+
+TEST_F(ActorAnimTest, ModelLinksOfTheFixtureModelCarryAnAttachedActor)
+{
+    actorAnim::WorldAnimation animation(world);
+    ActorAnimation* const before = world.services.animation;
+    world.services.animation = &animation;
+    Object* carrier = actor();
+    const std::optional<ModelLinks> links = animation.modelLinks(*carrier);
+    ASSERT_TRUE(links.has_value());
+    EXPECT_EQ(links->baseOffset, (std::array<float, 3>{0.0f, 0.25f, 0.0f}));
+    EXPECT_EQ(links->scale, 2.0f);
+    ASSERT_EQ(links->points.size(), 2u);
+    EXPECT_EQ(links->points[0].name, "hand_r");
+    EXPECT_EQ(links->points[1].name, "hand_l");
+
+    // Through the native, as a script attaches a rider at the left hand.
+    ASSERT_TRUE(natives::registerAll(world));
+    Object* rider = harness.make("rider", HostKind::Actor);
+    const Value args[] = {Value::ofString(carrier->name), Value::ofString("rider"), Value::ofString("HAND_L")};
+    NativeResult result;
+    world.runtime.natives.at(*names::find("AttachActorsByLink")).fn(result, &world, world.runtime, nullptr, args, 3);
+    EXPECT_EQ(result.error, Error::None);
+    const ActorState& carried = rider->host->actor;
+    EXPECT_EQ(carried.holder, carrier);
+    EXPECT_EQ(carried.carryForward, -0.5f);
+    EXPECT_EQ(carried.carryUp, 1.25f);
+    EXPECT_EQ(carried.carrySide, 0.0f);
+
+    objectVars::mesh(*carrier)->value = Value::ofString("no such model");
+    EXPECT_FALSE(animation.modelLinks(*carrier).has_value());
+    world.modelCache = nullptr;
+    EXPECT_FALSE(animation.modelLinks(*carrier).has_value());
     world.services.animation = before;
 }
 

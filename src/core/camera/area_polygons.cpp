@@ -1,4 +1,4 @@
-#include "level/sim/area_polygons.h"
+#include "core/camera/area_polygons.h"
 
 #include "platform/checked.h"
 

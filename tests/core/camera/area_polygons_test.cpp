@@ -1,5 +1,5 @@
 // Points inside the level's area polygons, and areas found by name.
-#include "level/sim/area_polygons.h"
+#include "core/camera/area_polygons.h"
 
 #include <gtest/gtest.h>
 
