@@ -114,22 +114,25 @@ void spawnParticle(Emitter& emitter)
     if (emitter.spawned < std::numeric_limits<uint32_t>::max()) ++emitter.spawned;
 }
 
+// No gravity subtracts 0 and no drag multiplies by 1, which leave every
+// value as it was: the loop runs without branches, then drops the particles
+// that aged out only when the oldest has.
 void moveParticles(Emitter& emitter)
 {
+    const float gravity = emitter.gravity;
     const float keep = 1.0f - emitter.drag;
-    stepAndKeep(emitter.particles, [&](EmitterParticle& particle) {
-        particle.position.x += particle.velocity.x;
-        particle.position.y += particle.velocity.y;
-        particle.position.z += particle.velocity.z;
-        if (emitter.gravity != 0.0f) particle.velocity.z -= emitter.gravity;
-        if (emitter.drag != 0.0f) {
-            particle.velocity.x *= keep;
-            particle.velocity.y *= keep;
-            particle.velocity.z *= keep;
-        }
-        ++particle.age;
-        return particle.age < emitter.particleLifetime;
-    });
+    const uint32_t lifetime = emitter.particleLifetime;
+    uint32_t oldest = 0;
+    for (EmitterParticle& particle : emitter.particles) {
+        const EffectPoint velocity = particle.velocity;
+        particle.position.x += velocity.x;
+        particle.position.y += velocity.y;
+        particle.position.z += velocity.z;
+        particle.velocity = {velocity.x * keep, velocity.y * keep, (velocity.z - gravity) * keep};
+        oldest = std::max(oldest, ++particle.age);
+    }
+    if (oldest >= lifetime)
+        std::erase_if(emitter.particles, [&](const EmitterParticle& particle) { return particle.age >= lifetime; });
 }
 
 } // namespace
@@ -166,12 +169,15 @@ void stepParticleBursts(std::pmr::vector<ParticleBurst>& bursts, const EffectTun
     const uint32_t restLimit = static_cast<uint32_t>(std::max(tunables.particleRestTime, 1));
     stepAndKeep(bursts, [&](ParticleBurst& burst) {
         const uint32_t count = std::min(burst.count, kBurstParticles);
-        const std::span<BurstParticle> particles(burst.particles.data(), count);
-        if (std::ranges::all_of(particles, [](const BurstParticle& particle) { return particle.done != 0; }))
-            return false;
-        for (BurstParticle& particle : particles)
-            if (!particle.done) stepBurstParticle(particle, burst.restIncrement, restLimit);
-        return true;
+        // Done particles are left as they are, so one pass both steps the
+        // others and finds whether all were done before this tick.
+        bool anyRunning = false;
+        for (BurstParticle& particle : std::span(burst.particles.data(), count)) {
+            if (particle.done) continue;
+            anyRunning = true;
+            stepBurstParticle(particle, burst.restIncrement, restLimit);
+        }
+        return anyRunning;
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace qm::level::effects {
 namespace {
@@ -131,18 +132,21 @@ void feedTrail(std::pmr::vector<AfterImage>& trails, const Projectile& projectil
     if (projectile.finished) trail->ownerFinished = 1;
 }
 
-// The low byte of a draw, centred, times the noise.
-float noiseDraw(float noise) { return static_cast<float>((crt_rand::global.next() & 0xff) - 128) * noise; }
+// The low byte of a draw, centred.
+float centredByte(int draw) { return static_cast<float>((draw & 0xff) - 128); }
 
 void shakeTrail(AfterImage& trail)
 {
     const float noise = trail.noiseAmplitude * trail.noiseScale;
+    const uint8_t slots = trailCapacity(trail);
+    std::array<int, 3 * kTrailSlots> draws;
+    crt_rand::global.fill(std::span(draws.data(), 3 * size_t{slots}));
     uint8_t slot = trail.head % kTrailSlots;
-    for (uint8_t i = 0; i < trailCapacity(trail); ++i) {
+    for (uint8_t i = 0; i < slots; ++i) {
         EffectPoint& point = trail.ring[slot];
-        point.z += noiseDraw(noise);
-        point.y += noiseDraw(noise);
-        point.x += noiseDraw(noise);
+        point.z += centredByte(draws[3 * i]) * noise;
+        point.y += centredByte(draws[3 * i + 1]) * noise;
+        point.x += centredByte(draws[3 * i + 2]) * noise;
         slot = static_cast<uint8_t>((slot + 1) % kTrailSlots);
     }
 }
