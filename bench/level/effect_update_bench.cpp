@@ -33,7 +33,8 @@ EffectLists fullLists(std::pmr::memory_resource& memory)
             burst.particles[i] = {{float(i), float(b), 500.0f}, {0.5f, -0.25f, 3.0f}, 1.0f, 0, {}, 0};
         lists.particleBursts.push_back(burst);
     }
-    for (int f = 0; f < 64; ++f) lists.flashes.push_back({{float(f), 0.0f, 100.0f}, 1.0f, 0.5f, 0.25f, 300.0f, kLongLife});
+    for (int f = 0; f < 64; ++f)
+        lists.flashes.push_back({{float(f), 0.0f, 100.0f}, 1.0f, 0.5f, 0.25f, 300.0f, kLongLife});
     for (int e = 0; e < 20; ++e) {
         Emitter emitter{.particles = std::pmr::vector<EmitterParticle>(&memory)};
         emitter.life = static_cast<int32_t>(kLongLife);

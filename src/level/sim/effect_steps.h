@@ -18,9 +18,9 @@ namespace qm::level::effects {
 // The tunables the steps read, read once per update.
 struct EffectTunables {
     float morphPulseFloor = 0.6f;   // "morf_gr"
-    int32_t morphIntensityStep = 14;  // "morf_add"
+    int64_t morphIntensityStep = 14;  // "morf_add"
     float gravity = 700.0f;         // "gravity"
-    int32_t particleRestTime = 40;  // "particle_rest_time"
+    int64_t particleRestTime = 40;  // "particle_rest_time"
 };
 
 inline constexpr float kTickSeconds = 0.033333335f;

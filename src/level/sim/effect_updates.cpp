@@ -19,9 +19,9 @@ EffectTunables readTunables(tunables::Lookup& table)
 {
     EffectTunables read;
     read.morphPulseFloor = tunables::readFloat(table, "morf_gr", read.morphPulseFloor);
-    read.morphIntensityStep = tunables::readIntLow32(table, "morf_add", read.morphIntensityStep);
+    read.morphIntensityStep = tunables::readInt(table, "morf_add", read.morphIntensityStep);
     read.gravity = tunables::readFloat(table, "gravity", read.gravity);
-    read.particleRestTime = tunables::readIntLow32(table, "particle_rest_time", read.particleRestTime);
+    read.particleRestTime = tunables::readInt(table, "particle_rest_time", read.particleRestTime);
     return read;
 }
 
@@ -56,7 +56,7 @@ float wrapAngle(float angle)
 
 void stepMorphs(std::pmr::vector<MorphGlow>& glows, const EffectTunables& tunables)
 {
-    const uint32_t intensityStep = static_cast<uint32_t>(std::clamp(tunables.morphIntensityStep, 0, 255));
+    const uint32_t intensityStep = static_cast<uint32_t>(std::clamp<int64_t>(tunables.morphIntensityStep, 0, 255));
     stepAndKeep(glows, [&](MorphGlow& glow) {
         glow.pulse += glow.pulseStep;
         if (glow.pulse > 1.0f) {

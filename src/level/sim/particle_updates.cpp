@@ -166,7 +166,9 @@ void stepClouds(std::pmr::vector<Cloud>& clouds, bool engineRules)
 
 void stepParticleBursts(std::pmr::vector<ParticleBurst>& bursts, const EffectTunables& tunables)
 {
-    const uint32_t restLimit = static_cast<uint32_t>(std::max(tunables.particleRestTime, 1));
+    // Counters are 32-bit: a longer rest than they can count never ends.
+    const uint32_t restLimit = static_cast<uint32_t>(
+        std::clamp<int64_t>(tunables.particleRestTime, 1, std::numeric_limits<uint32_t>::max()));
     stepAndKeep(bursts, [&](ParticleBurst& burst) {
         const uint32_t count = std::min(burst.count, kBurstParticles);
         // Done particles are left as they are, so one pass both steps the

@@ -157,9 +157,10 @@ void placeLaunchingProjectiles(World& world)
 {
     for (Projectile& projectile : world.effects.projectiles) {
         if (projectile.launchCountdown == 0 || projectile.owner == nullptr) continue;
-        const actorAnim::ModelPointAt a = actorAnim::actorModelPoint(world, *projectile.owner, projectile.launchPoints[0]);
+        const Object& owner = *projectile.owner;
+        const actorAnim::ModelPointAt a = actorAnim::actorModelPoint(world, owner, projectile.launchPoints[0]);
         if (!a.found) continue;
-        const actorAnim::ModelPointAt b = actorAnim::actorModelPoint(world, *projectile.owner, projectile.launchPoints[1]);
+        const actorAnim::ModelPointAt b = actorAnim::actorModelPoint(world, owner, projectile.launchPoints[1]);
         if (!b.found) continue;
         projectile.position = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
     }

@@ -76,7 +76,7 @@ TEST_F(EffectUpdatesTest, FlashesAreCappedBySixteenOrSixtyFourUnderTheEngineRule
     };
     for (const Case c : {Case{false, 16}, Case{true, 64}}) {
         lists.flashes.clear();
-        for (int i = 0; i < 70; ++i) effectLists::addFlash(lists.flashes, {{}, 0, 0, 0, 1.0f, static_cast<uint32_t>(i)}, c.engineRules);
+        for (uint32_t i = 0; i < 70; ++i) effectLists::addFlash(lists.flashes, {{}, 0, 0, 0, 1.0f, i}, c.engineRules);
         ASSERT_EQ(lists.flashes.size(), c.kept);
         EXPECT_EQ(lists.flashes.back().life, c.kept - 1);  // the first ones stay, the rest are dropped
     }
@@ -503,7 +503,8 @@ TEST_F(EffectUpdatesTest, AnimatedValuesStepBoundWrapTurnAndEnd)
 {
     AnimatedValue entry;
     entry.countdown = 6;
-    entry.channels[0] = {.value = 0.0f, .step = 0.5f, .minimum = std::numeric_limits<float>::quiet_NaN(), .maximum = 1.0f};
+    constexpr float kUnbounded = std::numeric_limits<float>::quiet_NaN();
+    entry.channels[0] = {.value = 0.0f, .step = 0.5f, .minimum = kUnbounded, .maximum = 1.0f};
     entry.channels[1] = {.value = 0.0f, .step = 3.0f, .minimum = 0.0f, .maximum = 100.0f, .wrapPeriod = 5.0f,
                          .reversalTick = 3};
     lists.animatedValues.push_back(entry);
@@ -526,6 +527,36 @@ TEST_F(EffectUpdatesTest, AnimatedValuesStepBoundWrapTurnAndEnd)
     EXPECT_EQ(lists.animatedValues.size(), 1u);
     update();
     EXPECT_TRUE(lists.animatedValues.empty());
+}
+
+TEST_F(EffectUpdatesTest, TheTunablesAreReadAsTheirKindsSay)
+{
+    struct Case {
+        const char* name;
+        tunables::Value morphStep;
+        uint32_t intensity;  // after one update from 0
+    };
+    const Case cases[] = {
+        {"int", tunables::Value::ofInt(20), 20},
+        {"negative", tunables::Value::ofInt(-5), 0},
+        {"float truncated", tunables::Value::ofFloat(30.9f), 30},
+        {"float past 32 bits", tunables::Value::ofFloat(1e12f), 255},
+        {"float past 2^63 reads 0", tunables::Value::ofFloat(1e30f), 0},
+        {"colour: the default", tunables::Value::ofColour(1, 2, 3), 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(world.rules.tunables().put("morf_add", c.morphStep).ok());
+        lists.morphs.assign(1, {.countdown = 5});
+        update();
+        EXPECT_EQ(lists.morphs[0].intensity, c.intensity);
+    }
+    // The pulse's floor is a float; an int converts.
+    ASSERT_TRUE(world.rules.tunables().put("morf_gr", tunables::Value::ofInt(1)).ok());
+    lists.morphs.assign(1, {.pulse = 0.5f, .pulseStep = -0.4f, .countdown = 5});
+    update();
+    EXPECT_FLOAT_EQ(lists.morphs[0].pulse, 1.0f);
+    EXPECT_FLOAT_EQ(lists.morphs[0].pulseStep, 0.4f);
 }
 
 TEST_F(EffectUpdatesTest, BurstParticlesFallLandRestAndEndTheBurst)
