@@ -42,7 +42,7 @@ void aimEmitter(World& world, Emitter& emitter)
     }
     EffectPoint unit{end.x - origin.x, end.y - origin.y, end.z - origin.z};
     const float span = length(unit);
-    if (span < kShortestAim) return;
+    if (!(span >= kShortestAim)) return;  // too short, or not a number
     unit = {unit.x / span, unit.y / span, unit.z / span};
     if (emitter.turnAngle != 0.0f) {
         const float c = std::cos(emitter.turnAngle);
@@ -194,9 +194,7 @@ void stepEmitters(std::pmr::vector<Emitter>& emitters)
         if (emitter.life > std::numeric_limits<int32_t>::min()) --emitter.life;
         if (lifeBefore > 1 && emitter.spawned < emitter.spawnLimit) spawnParticle(emitter);
         moveParticles(emitter);
-        if (!emitter.particles.empty() || emitter.life > 0) return true;
-        emitter.particles = std::pmr::vector<EmitterParticle>(emitter.particles.get_allocator());
-        return false;
+        return !emitter.particles.empty() || emitter.life > 0;
     });
 }
 

@@ -5,6 +5,7 @@
 #include "level/sim/effect_steps.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
