@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace qm {
 namespace {
 
@@ -17,6 +19,20 @@ TEST(CrtRand, MatchesTheClassicRuntimeSequence)
         const int v = rng.next();
         ASSERT_GE(v, 0);
         ASSERT_LE(v, 0x7fff);
+    }
+}
+
+TEST(CrtRand, FillGivesTheDrawsOfAsManySteps)
+{
+    // Runs shorter than, equal to and longer than one batch of steps.
+    for (const size_t count : {size_t{0}, size_t{1}, size_t{3}, crt_rand::kBatch, crt_rand::kBatch + 5, size_t{500}}) {
+        crt_rand::Lcg stepped;
+        stepped.seed(20261217u);
+        crt_rand::Lcg filled = stepped;
+        std::vector<int> draws(count, -1);
+        filled.fill(draws);
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(draws[i], stepped.next()) << count << " " << i;
+        EXPECT_EQ(filled.state, stepped.state) << count;
     }
 }
 

@@ -3,6 +3,8 @@
 // records their fields; the World owns the lists and empties them on reset.
 #pragma once
 
+#include "core/world/effect_records.h"
+
 #include <array>
 #include <cstdint>
 #include <memory_resource>
@@ -12,13 +14,6 @@
 namespace qm {
 
 struct Object;
-
-struct EffectRecord {
-    Object* subject = nullptr;
-    std::string_view name;  // in the World's string arena
-    int32_t ticksLeft = 0;
-    uint8_t kind = 0;
-};
 
 struct TimedRecord {
     Object* subject = nullptr;
@@ -64,15 +59,52 @@ struct TickEffects {
     std::pmr::vector<TextEffect> texts;
 };
 
-// The twelve content lists of the simulation, the battle and the effects.
-struct ContentLists {
-    explicit ContentLists(std::pmr::memory_resource& allocator)
+// The running visual effects of the level, each in its own list, and the
+// clock they age by. Producers append; the effect update ages them once per
+// tick and compacts each list in place, keeping the survivors' order.
+struct EffectLists {
+    explicit EffectLists(std::pmr::memory_resource& allocator)
+        : emitters(&allocator), projectiles(&allocator), flashes(&allocator), timedSprites(&allocator),
+          clouds(&allocator), morphs(&allocator), animatedValues(&allocator), afterImages(&allocator),
+          sprites(&allocator), attachments(&allocator), particleBursts(&allocator), timers(&allocator)
     {
-        for (auto& list : lists) list = std::pmr::vector<EffectRecord>(&allocator);
     }
 
-    std::array<std::pmr::vector<EffectRecord>, 12> lists;
-    std::array<uint64_t, 2> words{};
+    std::pmr::vector<Emitter> emitters;
+    std::pmr::vector<Projectile> projectiles;
+    std::pmr::vector<Flash> flashes;
+    std::pmr::vector<TimedSprite> timedSprites;
+    std::pmr::vector<Cloud> clouds;
+    std::pmr::vector<MorphGlow> morphs;
+    std::pmr::vector<AnimatedValue> animatedValues;
+    std::pmr::vector<AfterImage> afterImages;  // the trails behind projectiles
+    std::pmr::vector<SpriteEffect> sprites;    // explosion sprites
+    std::pmr::vector<Attachment> attachments;  // timed markers on objects
+    std::pmr::vector<ParticleBurst> particleBursts;
+    std::pmr::vector<Timer> timers;
+    uint64_t effectTick = 0;  // effect updates run so far
+    ShakeOffset shake;        // the view's jitter this tick; its countdown is the camera's
 };
+
+namespace effectLists {
+
+inline constexpr size_t kFlashes = 16;
+inline constexpr size_t kEngineRuleFlashes = 64;
+
+// Appends the flash unless the list holds 16 already (64 under the engine's
+// own rules) or cannot grow; a flash that does not fit is dropped silently.
+void addFlash(std::pmr::vector<Flash>& flashes, const Flash& flash, bool engineRules);
+
+// Whether an object no longer takes part: its host deleted, or an actor
+// that has faded away.
+bool isGone(const Object& object);
+
+// Forgets the objects that are gone: a timed sprite is removed when it asks
+// to go with its object, else let go of it; markers and morph glows of gone
+// objects are removed; emitters and projectiles keep flying without their
+// owner. The survivors keep their order.
+void dropGoneObjects(EffectLists& lists);
+
+} // namespace effectLists
 
 } // namespace qm

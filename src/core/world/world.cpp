@@ -7,8 +7,8 @@ namespace qm {
 World::World(rules::RulesState& rules, std::pmr::memory_resource& hostAllocator,
              std::pmr::memory_resource& worldAllocator)
     : worldAllocator(worldAllocator), hostAllocator(hostAllocator), rules(rules), switchTarget(&worldAllocator),
-      effects(&worldAllocator), stringArena(&worldAllocator), deferredCalls(stringArena), runtime(worldAllocator), loadProblems(&worldAllocator), componentClasses(&worldAllocator), archetypes(worldAllocator), schemaVariables(&worldAllocator), hostPool(&worldAllocator), tickLists(worldAllocator),
-      pathLinkObjects(&worldAllocator), generatedSources(&worldAllocator), content(worldAllocator),
+      effects(worldAllocator), stringArena(&worldAllocator), deferredCalls(stringArena), runtime(worldAllocator), loadProblems(&worldAllocator), componentClasses(&worldAllocator), archetypes(worldAllocator), schemaVariables(&worldAllocator), hostPool(&worldAllocator), tickLists(worldAllocator),
+      pathLinkObjects(&worldAllocator), generatedSources(&worldAllocator),
       scene(worldAllocator), walk(worldAllocator), ai(worldAllocator), sound(worldAllocator),
       battleRecords(&worldAllocator), missingNames(&worldAllocator), selectedHero(&worldAllocator),
       battle(worldAllocator), timedRecords(&worldAllocator), pendingPairs(&worldAllocator), console(worldAllocator),

@@ -130,7 +130,9 @@ struct World {
 
     std::pmr::string switchTarget;  // a pending level switch; the frame runs it when not empty
     SimulationRequests requests;
-    std::pmr::vector<EffectRecord> effects;
+    // The running visual effects (emitters, projectiles, flashes, sprites,
+    // trails, ...) and their clock.
+    EffectLists effects;
     // The level name and every text the World copies; freed whole.
     std::pmr::monotonic_buffer_resource stringArena;
     // Native calls held back while the switch is pending, their arguments
@@ -166,7 +168,6 @@ struct World {
     // Classic sources the engine made or loaded, by class name; served first
     // when a class file is resolved.
     std::pmr::unordered_map<std::string_view, std::string_view> generatedSources;
-    ContentLists content;
     SceneState scene;
     WalkState walk;
     AiScratch ai;

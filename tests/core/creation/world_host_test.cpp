@@ -113,7 +113,10 @@ TEST(WorldTeardown, ResetEmptiesTheWorldAndDestroyReleasesTheProviderOnce)
     Worlds worlds;
     World* const world = worlds.make();
     for (const std::string_view name : {"door", "hero", "sword"}) makeObject(*world, name);
-    world->effects.resize(40);
+    world->effects.sprites.resize(40);
+    world->effects.emitters.resize(2);
+    world->effects.emitters[1].particles.resize(10);
+    world->effects.effectTick = 9;
     world->sound.videos.resize(3);
     world->battle.active = 1;
     world->battle.fighters.resize(5);
@@ -125,7 +128,9 @@ TEST(WorldTeardown, ResetEmptiesTheWorldAndDestroyReleasesTheProviderOnce)
     EXPECT_TRUE(world->runtime.objects.empty());
     EXPECT_EQ(world->runtime.findObject("door"), nullptr);
     EXPECT_EQ(world->battle.active, 0);
-    EXPECT_TRUE(world->effects.empty());
+    EXPECT_TRUE(world->effects.sprites.empty());
+    EXPECT_TRUE(world->effects.emitters.empty());
+    EXPECT_EQ(world->effects.effectTick, 0u);
     EXPECT_EQ(world->provider, provider);
     EXPECT_EQ(worlds.level.released, 0u);
 

@@ -1,0 +1,121 @@
+// One effect update over full lists (a cloud of 400 points, 4 bursts of 160
+// particles, 64 flashes, 20 emitters of 100 particles, 30 trails) beside a
+// plain loop adding the same velocities to the same positions: what the
+// countdowns, removals, trail noise and bookkeeping cost over the motion
+// itself. The lists are laid anew, untimed, before each round, so every
+// round meets the same full lists.
+#include "core/world/world.h"
+#include "level/sim/effect_updates.h"
+#include "rules/lookups/rules_state.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+// A namespace of its own: the benchmark files are compiled in unity batches.
+namespace qm::effectUpdateBench {
+
+constexpr uint32_t kLongLife = 1000000;
+
+EffectLists fullLists(std::pmr::memory_resource& memory)
+{
+    EffectLists lists(memory);
+    Cloud cloud;
+    cloud.life = kLongLife;
+    cloud.pointLimit = kCloudPoints;
+    cloud.pointCount = kCloudPoints;
+    lists.clouds.push_back(cloud);
+    for (int b = 0; b < 4; ++b) {
+        ParticleBurst burst;
+        burst.count = kBurstParticles;
+        for (uint32_t i = 0; i < kBurstParticles; ++i)
+            burst.particles[i] = {{float(i), float(b), 500.0f}, {0.5f, -0.25f, 3.0f}, 1.0f, 0, {}, 0};
+        lists.particleBursts.push_back(burst);
+    }
+    for (int f = 0; f < 64; ++f)
+        lists.flashes.push_back({{float(f), 0.0f, 100.0f}, 1.0f, 0.5f, 0.25f, 300.0f, kLongLife});
+    for (int e = 0; e < 20; ++e) {
+        Emitter emitter{.particles = std::pmr::vector<EmitterParticle>(&memory)};
+        emitter.life = static_cast<int32_t>(kLongLife);
+        emitter.spawnLimit = 100;
+        emitter.spawned = 100;
+        emitter.particleLifetime = kLongLife;
+        emitter.gravity = 0.1f;
+        emitter.drag = 0.02f;
+        for (int p = 0; p < 100; ++p)
+            emitter.particles.push_back({{float(p), float(e), 50.0f}, {1.0f, 0.5f, 2.0f}, 0});
+        lists.emitters.push_back(std::move(emitter));
+    }
+    for (int t = 0; t < 30; ++t) {
+        AfterImage trail;
+        trail.projectileId = t;
+        trail.count = kTrailSlots;
+        trail.noiseAmplitude = 0.01f;
+        trail.noiseScale = 1.0f;
+        lists.afterImages.push_back(trail);
+    }
+    return lists;
+}
+
+void layAnew(EffectLists& lists, const EffectLists& full)
+{
+    lists.clouds = full.clouds;
+    lists.particleBursts = full.particleBursts;
+    lists.flashes = full.flashes;
+    lists.emitters = full.emitters;
+    lists.afterImages = full.afterImages;
+}
+
+// The motion alone: each particle's position plus its velocity.
+void addVelocities(EffectLists& lists)
+{
+    for (Emitter& emitter : lists.emitters)
+        for (EmitterParticle& particle : emitter.particles) {
+            particle.position.x += particle.velocity.x;
+            particle.position.y += particle.velocity.y;
+            particle.position.z += particle.velocity.z;
+        }
+    for (ParticleBurst& burst : lists.particleBursts)
+        for (BurstParticle& particle : burst.particles) {
+            particle.position.x += particle.velocity.x;
+            particle.position.y += particle.velocity.y;
+            particle.position.z += particle.velocity.z;
+        }
+}
+
+uint64_t steadyNs()
+{
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+void BM_EffectUpdate(benchmark::State& state)
+{
+    rules::RulesState rules;
+    rules.setProjectRules(true);
+    World world{rules, *std::pmr::get_default_resource(), *std::pmr::get_default_resource()};
+    const EffectLists full = fullLists(*std::pmr::get_default_resource());
+    double updateNs = 0.0;
+    double loopNs = 0.0;
+    for (auto _ : state) {
+        layAnew(world.effects, full);
+        uint64_t start = steadyNs();
+        level::effects::updateEffects(world);
+        updateNs += static_cast<double>(steadyNs() - start);
+        benchmark::DoNotOptimize(world.effects.emitters.data());
+        layAnew(world.effects, full);
+        start = steadyNs();
+        addVelocities(world.effects);
+        benchmark::ClobberMemory();
+        loopNs += static_cast<double>(steadyNs() - start);
+    }
+    const double rounds = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["update_ns"] = updateNs / rounds;
+    state.counters["loop_ns"] = loopNs / rounds;
+    state.counters["ratio_to_loop"] = loopNs > 0.0 ? updateNs / loopNs : 0.0;
+}
+BENCHMARK(BM_EffectUpdate);
+
+} // namespace qm::effectUpdateBench

@@ -1,0 +1,201 @@
+// Emitters, clouds and particle bursts: the effects made of many points.
+#include "core/world/world.h"
+#include "crt_rand/crt_rand.h"
+#include "level/sim/actor_anim.h"
+#include "level/sim/effect_steps.h"
+#include "platform/result.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+
+namespace qm::level::effects {
+namespace {
+
+constexpr float kShortestAim = 0.0001f;
+constexpr float kBurstFallStep = 0.4f;
+constexpr float kBurstGravity = 0.8f;
+constexpr float kBurstShrink = 0.98f;
+
+EffectPoint at(const actorAnim::ModelPointAt& point) { return {point.x, point.y, point.z}; }
+
+float length(const EffectPoint& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+bool ownerPresent(const Object* owner)
+{
+    if (owner == nullptr || !owner->enabled) return false;
+    return owner->host == nullptr || !(owner->host->deleted & 1);
+}
+
+void aimEmitter(World& world, Emitter& emitter)
+{
+    const actorAnim::ModelPointAt first = actorAnim::actorModelPoint(world, *emitter.owner, emitter.firstPoint);
+    if (!first.found) return;
+    EffectPoint origin = emitter.fixedPoint;
+    EffectPoint end = at(first);
+    if (!emitter.secondPoint.empty()) {
+        const actorAnim::ModelPointAt second = actorAnim::actorModelPoint(world, *emitter.owner, emitter.secondPoint);
+        if (!second.found) return;
+        origin = at(first);
+        end = at(second);
+    }
+    EffectPoint unit{end.x - origin.x, end.y - origin.y, end.z - origin.z};
+    const float span = length(unit);
+    if (!(span >= kShortestAim)) return;  // too short, or not a number
+    unit = {unit.x / span, unit.y / span, unit.z / span};
+    if (emitter.turnAngle != 0.0f) {
+        const float c = std::cos(emitter.turnAngle);
+        const float s = std::sin(emitter.turnAngle);
+        unit = {unit.x * c - unit.y * s, unit.x * s + unit.y * c, unit.z};
+    }
+    emitter.start = {origin.x + emitter.startOffset * unit.x, origin.y + emitter.startOffset * unit.y,
+                     origin.z + emitter.startOffset * unit.z};
+    emitter.velocity = {emitter.speed * unit.x, emitter.speed * unit.y, emitter.speed * unit.z};
+}
+
+// A draw of the shared generator modulo `range`; a range of 0 draws nothing.
+float drawWithin(uint32_t range)
+{
+    if (range == 0) return 0.0f;
+    return static_cast<float>(static_cast<uint32_t>(crt_rand::global.next()) % range);
+}
+
+// The particle's counter moved on by `step`, saturating; true once it reaches `limit`.
+bool countUp(uint32_t& counter, uint32_t step, uint32_t limit)
+{
+    const uint64_t next = uint64_t{counter} + step;
+    counter = next > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                          : static_cast<uint32_t>(next);
+    return counter >= limit;
+}
+
+void stepBurstParticle(BurstParticle& particle, uint32_t restIncrement, uint32_t restLimit)
+{
+    if (particle.rest[0] != 0) {
+        particle.done = countUp(particle.rest[0], 1, restLimit);
+    } else if (particle.rest[1] != 0) {
+        particle.done = countUp(particle.rest[1], restIncrement, restLimit);
+    } else if (particle.landed != 0) {
+        particle.done = countUp(particle.landed, 1, restLimit);
+    } else {
+        particle.position.x += particle.velocity.x;
+        particle.position.y += particle.velocity.y;
+        particle.position.z += particle.velocity.z - kBurstFallStep;
+        particle.velocity.z -= kBurstGravity;
+        particle.size *= kBurstShrink;
+        if (!(particle.position.z > 0.0f)) {
+            particle.position.z = 0.0f;
+            particle.landed = 1;
+            particle.rest[0] = 1;
+        }
+    }
+}
+
+// The spread's offset on one axis: a draw in [-1, 1] in steps of 0.001.
+float spreadDraw()
+{
+    return static_cast<float>(crt_rand::global.next() % 2001) / 1000.0f - 1.0f;
+}
+
+void spawnParticle(Emitter& emitter)
+{
+    EffectPoint velocity = emitter.velocity;
+    if (emitter.spread != 0.0f) {
+        const float scale = emitter.spread * length(velocity);
+        velocity.x += scale * spreadDraw();
+        velocity.y += scale * spreadDraw();
+        velocity.z += scale * spreadDraw();
+    }
+    (void)catchOutOfMemory([&] {
+        emitter.particles.push_back({emitter.start, velocity, 0});
+        return success();
+    });
+    if (emitter.spawned < std::numeric_limits<uint32_t>::max()) ++emitter.spawned;
+}
+
+// No gravity subtracts 0 and no drag multiplies by 1, which leave every
+// value as it was: the loop runs without branches, then drops the particles
+// that aged out only when the oldest has.
+void moveParticles(Emitter& emitter)
+{
+    const float gravity = emitter.gravity;
+    const float keep = 1.0f - emitter.drag;
+    const uint32_t lifetime = emitter.particleLifetime;
+    uint32_t oldest = 0;
+    for (EmitterParticle& particle : emitter.particles) {
+        const EffectPoint velocity = particle.velocity;
+        particle.position.x += velocity.x;
+        particle.position.y += velocity.y;
+        particle.position.z += velocity.z;
+        particle.velocity = {velocity.x * keep, velocity.y * keep, (velocity.z - gravity) * keep};
+        oldest = std::max(oldest, ++particle.age);
+    }
+    if (oldest >= lifetime)
+        std::erase_if(emitter.particles, [&](const EmitterParticle& particle) { return particle.age >= lifetime; });
+}
+
+} // namespace
+
+void aimEmitters(World& world)
+{
+    for (Emitter& emitter : world.effects.emitters)
+        if (ownerPresent(emitter.owner)) aimEmitter(world, emitter);
+}
+
+void stepClouds(std::pmr::vector<Cloud>& clouds, bool engineRules)
+{
+    const uint32_t most = engineRules ? kCloudPoints : kClassicCloudPoints;
+    stepAndKeep(clouds, [&](Cloud& cloud) {
+        if (cloud.delay > 0) {
+            --cloud.delay;
+            return true;
+        }
+        if (cloud.life > 0) --cloud.life;
+        // The point count is the producer's; only the array's own slots are written.
+        if (cloud.pointCount < std::min(cloud.pointLimit, most)) {
+            const float z = drawWithin(cloud.rangeZ);
+            const float x = drawWithin(cloud.rangeX);
+            const float y = drawWithin(cloud.rangeY);
+            cloud.points[cloud.pointCount++] = {cloud.base.x + cloud.scale * x, cloud.base.y + cloud.scale * y,
+                                                cloud.base.z + cloud.scale * z};
+        }
+        return cloud.life != 0;
+    });
+}
+
+void stepParticleBursts(std::pmr::vector<ParticleBurst>& bursts, const EffectTunables& tunables)
+{
+    // Counters are 32-bit: a longer rest than they can count never ends.
+    const uint32_t restLimit = static_cast<uint32_t>(
+        std::clamp<int64_t>(tunables.particleRestTime, 1, std::numeric_limits<uint32_t>::max()));
+    stepAndKeep(bursts, [&](ParticleBurst& burst) {
+        const uint32_t count = std::min(burst.count, kBurstParticles);
+        // Done particles are left as they are, so one pass both steps the
+        // others and finds whether all were done before this tick.
+        bool anyRunning = false;
+        for (BurstParticle& particle : std::span(burst.particles.data(), count)) {
+            if (particle.done) continue;
+            anyRunning = true;
+            stepBurstParticle(particle, burst.restIncrement, restLimit);
+        }
+        return anyRunning;
+    });
+}
+
+void stepEmitters(std::pmr::vector<Emitter>& emitters)
+{
+    stepAndKeep(emitters, [](Emitter& emitter) {
+        if (emitter.delay > 0) {
+            --emitter.delay;
+            return true;
+        }
+        const int32_t lifeBefore = emitter.life;
+        if (emitter.life > std::numeric_limits<int32_t>::min()) --emitter.life;
+        if (lifeBefore > 1 && emitter.spawned < emitter.spawnLimit) spawnParticle(emitter);
+        moveParticles(emitter);
+        return !emitter.particles.empty() || emitter.life > 0;
+    });
+}
+
+} // namespace qm::level::effects

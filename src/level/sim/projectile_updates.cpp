@@ -1,0 +1,215 @@
+// Projectiles in flight and the trails they leave.
+#include "core/world/world.h"
+#include "crt_rand/crt_rand.h"
+#include "level/sim/actor_anim.h"
+#include "level/sim/effect_steps.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+
+namespace qm::level::effects {
+namespace {
+
+constexpr float kTumbleBound = 0.2f;
+constexpr std::array<float, 3> kTumbleLightGrowth{0.02f, 0.025f, 0.033333335f};
+constexpr float kTumbleLightFull = 0.9f;
+constexpr uint32_t kTumbleFrames = 3;
+constexpr uint32_t kTrailIdleTicks = 34;
+
+// The slot before `head` in the ring (0 wraps to the last).
+uint8_t slotBefore(uint8_t head) { return head == 0 ? kTrailSlots - 1 : static_cast<uint8_t>(head - 1); }
+
+uint8_t trailCapacity(const AfterImage& trail) { return std::min(trail.capacity, kTrailSlots); }
+
+bool onInterval(const AfterImage& trail, uint64_t effectTick) { return effectTick % std::max(trail.interval, 1u) == 0; }
+
+// Writes the point at a new head one slot back, the count growing up to the capacity.
+void pushPoint(AfterImage& trail, const EffectPoint& point)
+{
+    trail.head = slotBefore(trail.head % kTrailSlots);
+    trail.ring[trail.head] = point;
+    trail.last = point;
+    trail.count = std::min<uint8_t>(static_cast<uint8_t>(std::min(trail.count, kTrailSlots) + 1), trailCapacity(trail));
+}
+
+// Moves the offset by its step, bouncing off ±0.2; answers the bound it stands at (0 for none).
+int bounceTumble(float& offset, float& step)
+{
+    offset += step;
+    if (offset > kTumbleBound) {
+        offset = kTumbleBound;
+        step = -step;
+    } else if (offset < -kTumbleBound) {
+        offset = -kTumbleBound;
+        step = -step;
+    }
+    if (offset == kTumbleBound) return 1;
+    if (offset == -kTumbleBound) return -1;
+    return 0;
+}
+
+void tumble(Projectile& projectile)
+{
+    const int bound = bounceTumble(projectile.tumble[0], projectile.tumbleStep[0]);
+    if (bound > 0) projectile.tumbleFrames[1] = (projectile.tumbleFrames[1] + 1) % kTumbleFrames;
+    if (bound < 0) projectile.tumbleFrames[0] = (projectile.tumbleFrames[0] + 1) % kTumbleFrames;
+    (void)bounceTumble(projectile.tumble[1], projectile.tumbleStep[1]);
+}
+
+float squaredDistance(const EffectPoint& a, const EffectPoint& b)
+{
+    const float x = b.x - a.x, y = b.y - a.y, z = b.z - a.z;
+    return x * x + y * y + z * z;
+}
+
+void aimAtTarget(Projectile& projectile)
+{
+    projectile.start = projectile.position;
+    const float distance = std::sqrt(squaredDistance(projectile.position, projectile.target));
+    if (!(distance > 0.0f)) return;
+    projectile.direction = {(projectile.target.x - projectile.position.x) / distance,
+                            (projectile.target.y - projectile.position.y) / distance,
+                            (projectile.target.z - projectile.position.z) / distance};
+}
+
+void flyBallistic(Projectile& projectile, float gravity)
+{
+    projectile.flightTime += kTickSeconds;
+    const float t = std::min(projectile.flightTime, projectile.totalFlightTime);
+    const float along = projectile.scale * t * projectile.horizontalSpeed;
+    projectile.position.x = projectile.start.x + along * projectile.direction.x;
+    projectile.position.y = projectile.start.y + along * projectile.direction.y;
+    projectile.position.z =
+        projectile.start.z + (projectile.verticalSpeed * t - 0.5f * gravity * t * t) * projectile.scale;
+    if (projectile.flightTime >= projectile.totalFlightTime) projectile.finished = 1;
+}
+
+void flyStraight(Projectile& projectile, uint32_t ageBefore)
+{
+    const float step = projectile.scale * projectile.speed;
+    projectile.position.x += step * projectile.direction.x;
+    projectile.position.y += step * projectile.direction.y;
+    projectile.position.z += step * projectile.direction.z;
+    if (ageBefore >= projectile.accelerationDelay)
+        projectile.speed =
+            std::min(projectile.speed + projectile.acceleration, std::max(projectile.speed, projectile.speedCap));
+    if (squaredDistance(projectile.start, projectile.position) < squaredDistance(projectile.start, projectile.target))
+        return;
+    projectile.position = projectile.target;
+    if (projectile.lands)
+        projectile.landed = 1;
+    else
+        projectile.finished = 1;
+}
+
+void fly(Projectile& projectile, uint32_t ageBefore, float gravity)
+{
+    if (projectile.landed) return;
+    if (projectile.launchCountdown > 0) {
+        if (--projectile.launchCountdown == 0 && projectile.tumbling) aimAtTarget(projectile);
+        return;
+    }
+    if (projectile.ballistic)
+        flyBallistic(projectile, gravity);
+    else
+        flyStraight(projectile, ageBefore);
+}
+
+void feedTrail(std::pmr::vector<AfterImage>& trails, const Projectile& projectile, uint64_t effectTick)
+{
+    const auto trail = std::ranges::find_if(trails, [&](const AfterImage& candidate) {
+        return candidate.projectileId == projectile.id && !candidate.ownerFinished;
+    });
+    if (trail == trails.end()) return;
+    trail->idleAge = 0;
+    if (onInterval(*trail, effectTick)) {
+        const float back = projectile.trailSpacing * projectile.trailStep;
+        pushPoint(*trail, {projectile.position.x - projectile.direction.x * back,
+                           projectile.position.y - projectile.direction.y * back,
+                           projectile.position.z - projectile.direction.z * back});
+    }
+    if (projectile.finished) trail->ownerFinished = 1;
+}
+
+// The low byte of a draw, centred.
+float centredByte(int draw) { return static_cast<float>((draw & 0xff) - 128); }
+
+void shakeTrail(AfterImage& trail)
+{
+    const float noise = trail.noiseAmplitude * trail.noiseScale;
+    const uint8_t slots = trailCapacity(trail);
+    std::array<int, 3 * kTrailSlots> draws;
+    crt_rand::global.fill(std::span(draws.data(), 3 * size_t{slots}));
+    uint8_t slot = trail.head % kTrailSlots;
+    for (uint8_t i = 0; i < slots; ++i) {
+        EffectPoint& point = trail.ring[slot];
+        point.z += centredByte(draws[3 * i]) * noise;
+        point.y += centredByte(draws[3 * i + 1]) * noise;
+        point.x += centredByte(draws[3 * i + 2]) * noise;
+        slot = static_cast<uint8_t>((slot + 1) % kTrailSlots);
+    }
+}
+
+} // namespace
+
+void placeLaunchingProjectiles(World& world)
+{
+    for (Projectile& projectile : world.effects.projectiles) {
+        if (projectile.launchCountdown == 0 || projectile.owner == nullptr) continue;
+        const Object& owner = *projectile.owner;
+        const actorAnim::ModelPointAt a = actorAnim::actorModelPoint(world, owner, projectile.launchPoints[0]);
+        if (!a.found) continue;
+        const actorAnim::ModelPointAt b = actorAnim::actorModelPoint(world, owner, projectile.launchPoints[1]);
+        if (!b.found) continue;
+        projectile.position = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
+    }
+}
+
+void stepProjectiles(EffectLists& lists, const EffectTunables& tunables, bool engineRules)
+{
+    stepAndKeep(lists.projectiles, [&](Projectile& projectile) {
+        // Finished in an earlier update: shown once where it ended, now gone.
+        if (projectile.finished) return false;
+        if (projectile.tumbling && projectile.light[2] < kTumbleLightFull)
+            for (size_t i = 0; i < projectile.light.size(); ++i) projectile.light[i] += kTumbleLightGrowth[i];
+        const uint32_t ageBefore = projectile.age;
+        ++projectile.age;
+        projectile.rotation += projectile.spin;
+        if (projectile.tumbling) tumble(projectile);
+        if (projectile.alphaStep > 0.0f) projectile.alpha = std::min(projectile.alpha + projectile.alphaStep, 1.0f);
+        const EffectPoint before = projectile.position;
+        fly(projectile, ageBefore, tunables.gravity);
+        if (projectile.trailLink) feedTrail(lists.afterImages, projectile, lists.effectTick);
+        if (projectile.lightRadius > 0.0f) {
+            const EffectPoint lit = projectile.tumbling ? before : projectile.position;
+            effectLists::addFlash(lists.flashes,
+                                  {lit, projectile.light[0], projectile.light[1], projectile.light[2],
+                                   projectile.lightRadius, 1},
+                                  engineRules);
+        }
+        return true;
+    });
+}
+
+void stepTrails(std::pmr::vector<AfterImage>& trails, uint64_t effectTick)
+{
+    stepAndKeep(trails, [&](AfterImage& trail) {
+        if (trail.remove) return false;
+        if (trail.ownerFinished) {
+            trail.idleAge = 0;
+            if (onInterval(trail, effectTick)) {
+                pushPoint(trail, trail.last);
+                ++trail.fadeCount;
+            }
+            if (trail.fadeCount >= trailCapacity(trail)) return false;
+        } else if (trail.idleAge++ > kTrailIdleTicks) {
+            return false;
+        }
+        shakeTrail(trail);
+        return true;
+    });
+}
+
+} // namespace qm::level::effects
