@@ -73,8 +73,9 @@ TEST(DialogLayout, FixtureLinesFillTheirRowsTwoToAPageUpToSixteenPages)
             const uint32_t rows = std::min(2u, c.rows - page * 2);
             ASSERT_EQ(shown.rowCount, rows) << c.rows << " page " << page;
             EXPECT_EQ(std::to_string(shown.row0Start) + "-" + std::to_string(shown.row0End), rowRange(page * 2));
-            if (rows == 2)
+            if (rows == 2) {
                 EXPECT_EQ(std::to_string(shown.row1Start) + "-" + std::to_string(shown.row1End), rowRange(page * 2 + 1));
+            }
             const bool last = page * 2 + rows >= c.rows;
             EXPECT_EQ(shown.end, last ? line.size() : wordStart((page * 2 + rows) * fixtures::kDialogWordsPerRow));
         }
