@@ -141,8 +141,8 @@ struct DialogCameraPoint {
 // its meaning, the executor only asks it to lay out and time a line.
 inline constexpr uint32_t kDialogPages = 16;
 
-// One page of the dialog box: up to two rows, as byte offsets into the text
-// (each row's end excludes the spaces that separate it from the next).
+// One page of the dialog box: up to two rows, as byte offsets into the text;
+// the spaces skipped after a row's end belong to no row.
 struct DialogPage {
     uint32_t row0Start = 0;
     uint32_t row0End = 0;
