@@ -21,6 +21,7 @@ public:
         {"Ann", "...", "", 0, 0, false}, {"Bo", "Who goes there?", "v_0_01.wav", 4, 5, true}, {"Ann", "Me.", "", 0, 0, false}};
     uint32_t ticksLeft = 0;
 
+    qm::Status start(qm::World&, std::string_view, std::string_view) override { return qm::success(); }
     qm::Result<std::span<const qm::DialogLine>> lines(qm::World&, std::string_view) override
     {
         return std::span<const qm::DialogLine>(lines_);

@@ -16,6 +16,7 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     maker.modelCache = app.assets.models;
     maker.models = app.assets.models;
     levels.layerParts.attackZones = &levels.attackZones.emplace(content.rules);
+    levels.layerParts.textLanguage = content.catalogue.texts().language;
     maker.layers = level::worldLayers(&levels.layerParts);
 
     level::EnterContext parts;

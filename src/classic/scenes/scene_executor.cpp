@@ -99,7 +99,7 @@ Status dialogInit(World& world, Scriptlet& scriptlet, const Args& args)
     scriptlet.dialogName = args.text(1);
     Result<std::span<const DialogLine>> lines = world.sceneServices.dialogs->lines(world, scriptlet.dialogName);
     if (!lines.ok()) {
-        log::warn(text::cat("dialog ", scriptlet.dialogName, ": ", errorName(lines.error())));
+        warnDialog(scriptlet.dialogName, lines.error());
         scriptlet.dialogLines = {};
         scriptlet.dialogLoaded = 0;
         return success();

@@ -166,6 +166,9 @@ struct BattleState {
     std::pmr::vector<AttackTile> attackList;    // the selected fighter's
     std::pmr::vector<float> aiWalkField;        // the acting enemy's, columns × rows, -1 unreachable
     std::pmr::vector<AttackTile> aiAttackList;  // the acting enemy's
+    // Set when the battle hands a parked dialog back: from then on dialogs
+    // start during the battle instead of being parked.
+    uint8_t dialogsAllowed = 0;
     uint8_t active = 0;         // last: the rest is meaningful only while it is 1
 };
 

@@ -4,11 +4,13 @@
 // camera and the mixer consume.
 #pragma once
 
+#include "loaders/texts/dialog.h"
 #include "loaders/texts/scriptlet.h"
 #include "platform/result.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory_resource>
 #include <span>
@@ -22,7 +24,6 @@ class Lookup;
 
 namespace qm {
 
-struct DialogLine;  // a spoken line of a dialog file (the asset store's)
 struct Object;
 struct World;
 
@@ -77,6 +78,17 @@ struct CachedScriptlet {
 // Reads a scriptlet of the level by name; a scriptlet the level lacks (or
 // has disabled) comes back marked missing, other failures as errors.
 using ScriptletLoader = std::function<Result<CachedScriptlet>(std::string_view name)>;
+
+// Reads a dialog of the level by id: its lines, or the reader's error.
+using DialogLoader = std::function<Result<std::vector<DialogLine>>(std::string_view id)>;
+
+// A dialog asked for while the battle may not show one; the battle hands
+// it back later. Both names are copies in the World's string arena.
+struct ParkedDialog {
+    std::string_view name;
+    std::string_view id;
+    uint8_t present = 0;
+};
 
 struct ScreenState {
     float fadeLevel = 0.0f;   // 0 clear, 1 black
@@ -138,6 +150,17 @@ struct DialogCameraPoint {
 // its meaning, the executor only asks it to lay out and time a line.
 inline constexpr uint32_t kDialogPages = 16;
 
+// One page of the dialog box: up to two rows, as byte offsets into the text;
+// the spaces skipped after a row's end belong to no row.
+struct DialogPage {
+    uint32_t row0Start = 0;
+    uint32_t row0End = 0;
+    uint32_t row1Start = 0;
+    uint32_t row1End = 0;
+    uint32_t end = 0;  // where the next page's text starts
+    uint8_t rowCount = 0;
+};
+
 struct DialogText {
     std::string_view text;
     uint32_t length = 0;
@@ -147,6 +170,7 @@ struct DialogText {
     uint32_t pageCount = 0;
     uint32_t currentPage = 0;
     std::array<float, kDialogPages> pageSeconds{};
+    std::array<DialogPage, kDialogPages> pages{};
 };
 
 struct DialogState {
@@ -157,7 +181,10 @@ struct DialogState {
 };
 
 struct ScenePlay {
-    explicit ScenePlay(std::pmr::memory_resource& allocator) : voices(&allocator), cache(&allocator) {}
+    explicit ScenePlay(std::pmr::memory_resource& allocator)
+        : voices(&allocator), cache(&allocator), dialogCache(&allocator), dialogScenes(&allocator)
+    {
+    }
 
     Scriptlet scriptlet;
     Scriptlet pendingScriptlet;  // taken over from a level switch
@@ -172,6 +199,13 @@ struct ScenePlay {
     uint8_t levelMusicResume = 0;
     std::pmr::unordered_map<std::string_view, CachedScriptlet> cache;  // keys in the string arena
     ScriptletLoader loader;  // none: every uncached scriptlet is NotFound
+    // Dialogs read so far by id (exact bytes; keys in the string arena).
+    std::pmr::unordered_map<std::string_view, std::vector<DialogLine>> dialogCache;
+    DialogLoader dialogLoader;  // none: every uncached dialog is NotFound
+    ParkedDialog parkedDialog;
+    // The commands of every dialog scene started; kept while the World
+    // lives, since a scene may be handed on after the next one starts.
+    std::pmr::deque<std::vector<ScriptletCommand>> dialogScenes;
 };
 
 namespace core {

@@ -1,12 +1,20 @@
 #include "core/world/scene_services.h"
 
 #include "loaders/texts/dialog.h"
+#include "platform/log.h"
+#include "platform/text.h"
 
 namespace qm {
 namespace {
 
+class NoScriptlets final : public ScriptletService {
+public:
+    Status start(World&, std::string_view) override { return success(); }
+};
+
 class NoDialogs final : public DialogService {
 public:
+    Status start(World&, std::string_view, std::string_view) override { return success(); }
     Result<std::span<const DialogLine>> lines(World&, std::string_view) override { return Error::NotFound; }
     void layout(World&, DialogText&, std::string_view) override {}
     void timeLines(DialogText&, uint32_t, float) override {}
@@ -31,7 +39,14 @@ SceneServices SceneServices::none()
     static NoDialogs dialogs;
     static NoActors actors;
     static NoWalkAreas walkAreas;
-    return {&dialogs, &actors, &walkAreas};
+    static NoScriptlets scriptlets;
+    return {&dialogs, &actors, &walkAreas, &scriptlets};
+}
+
+void warnDialog(std::string_view name, Error error)
+{
+    // The log writes control bytes of the name as \xNN.
+    log::warn(text::cat("dialog ", name, ": ", errorName(error)));
 }
 
 } // namespace qm

@@ -1,7 +1,8 @@
-// What scene commands and the scriptlet step ask of the subsystems that act
-// on actors, dialogs and walk areas. Each of those subsystems fills its
-// interface; until one does, the World uses the stand-in, which changes
-// nothing and answers success (dialog lines: none, NotFound).
+// What scene commands, the scriptlet step and the natives ask of the
+// subsystems that act on scenes, actors, dialogs and walk areas. Each of
+// those subsystems fills its interface; until one does, the World uses the
+// stand-in, which changes nothing and answers success (dialog lines: none,
+// NotFound).
 #pragma once
 
 #include "core/world/scene_play.h"
@@ -24,10 +25,25 @@ struct SceneArg {
     bool isNumber = false;
 };
 
+// Filled by the scriptlets of the world simulation.
+class ScriptletService {
+public:
+    virtual ~ScriptletService() = default;
+    // Starts, queues or ignores the level's scriptlet `name`; the name is
+    // copied where it must be kept. NotFound without a scriptlet reader, the
+    // reader's errors, OutOfMemory.
+    virtual Status start(World& world, std::string_view name) = 0;
+};
+
 // Filled by the dialogs of the world simulation.
 class DialogService {
 public:
     virtual ~DialogService() = default;
+    // Starts the dialog `id` as the "dialog" scene, parks it while the
+    // battle may not show it, or does nothing (a dialog that cannot be read,
+    // another scene running). Both texts are copied where they must be
+    // kept. OutOfMemory.
+    virtual Status start(World& world, std::string_view name, std::string_view id) = 0;
     // The lines of the level's dialog `id`, owned by the World.
     virtual Result<std::span<const DialogLine>> lines(World& world, std::string_view id) = 0;
     // Breaks the text into the box's lines, with the World's dialog widths when it has them.
@@ -61,9 +77,13 @@ struct SceneServices {
     DialogService* dialogs;
     ActorService* actors;
     WalkAreaService* walkAreas;
+    ScriptletService* scriptlets;
 
     // The stand-ins.
     static SceneServices none();
 };
+
+// The warning "dialog <name>: <error name>".
+void warnDialog(std::string_view name, Error error);
 
 } // namespace qm

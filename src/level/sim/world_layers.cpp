@@ -2,6 +2,8 @@
 
 #include "classic/classes/layer.h"
 #include "level/sim/actor_anim.h"
+#include "level/sim/dialogs.h"
+#include "level/sim/level_scene_services.h"
 #include "level/sim/scene_actors.h"
 #include "level/sim/scriptlets.h"
 #include "loaders/levels/game_data.h"
@@ -18,7 +20,12 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
     std::pmr::polymorphic_allocator<> memory(&world.stringArena);
     world.services.animation = memory.new_object<actorAnim::WorldAnimation>(world);
     world.sceneServices.actors = memory.new_object<SceneActors>();
-    if (world.provider) world.play.loader = scene::providerLoader(*world.provider);
+    world.sceneServices.dialogs = &dialogService();
+    world.sceneServices.scriptlets = &scriptletService();
+    if (world.provider) {
+        world.play.loader = scene::providerLoader(*world.provider);
+        world.play.dialogLoader = dialogs::providerLoader(*world.provider, parts.textLanguage);
+    }
     return success();
 }
 
@@ -34,7 +41,7 @@ Status prepareParts(void* parts, World& world)
 
 Status prepareFiles(void* sharedFiles, World& world)
 {
-    return prepareWith(SharedLayerParts{static_cast<classic::SharedFiles*>(sharedFiles), nullptr}, world);
+    return prepareWith(SharedLayerParts{static_cast<classic::SharedFiles*>(sharedFiles), nullptr, 0}, world);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // What the levels above the world model give every new World before its
-// natives: the classic layer of its Runtime and the loader of its scenes
-// over the level's provider, the renderer's attack zones, the simulation's
-// actor animation and the scenes' actor service among its services.
+// natives: the classic layer of its Runtime, the loaders of its scenes and
+// dialogs over the level's provider, the simulation's actor animation and
+// its scene actor, dialog and scriptlet services, and the renderer's attack
+// zones among its services.
 #pragma once
 
 #include "core/creation/world_create.h"
@@ -19,6 +20,8 @@ struct SharedLayerParts {
     classic::SharedFiles* sharedFiles = nullptr;
     // The weapon-class rows of the World's objects.
     const AttackZoneRows* attackZones = nullptr;
+    // The installed game's language, in which dialogs are read.
+    uint8_t textLanguage = 0;
 };
 
 // The seam filled for World creation. `parts` is borrowed; it outlives the

@@ -22,6 +22,12 @@ public:
     std::vector<float> timings;  // every time a line was given, in seconds
     uint32_t ticksLeft = 0;
 
+    std::vector<std::string> started;  // "name id" of every dialog started
+    Status start(World&, std::string_view name, std::string_view id) override
+    {
+        started.push_back(std::string(name) + " " + std::string(id));
+        return success();
+    }
     Result<std::span<const DialogLine>> lines(World&, std::string_view id) override
     {
         const auto found = dialogs.find(id);
@@ -89,7 +95,7 @@ public:
 
     SceneHarness()
     {
-        world.sceneServices = {&dialogs, &actors, &walkAreas};
+        world.sceneServices = {&dialogs, &actors, &walkAreas, SceneServices::none().scriptlets};
         world.play.loader = [this](std::string_view name) -> Result<CachedScriptlet> {
             reads.emplace_back(name);
             const auto found = files.find(name);
