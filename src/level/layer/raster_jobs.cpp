@@ -18,6 +18,16 @@ struct VisibilityEntry {
     shading::Weights weights;
 };
 
+class SystemScratchMapper final : public ScratchMapper {
+public:
+    void* map(size_t bytes) noexcept override
+    {
+        void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return memory == MAP_FAILED ? nullptr : memory;
+    }
+    void unmap(void* memory, size_t bytes) noexcept override { ::munmap(memory, bytes); }
+};
+
 // One thread's visibility buffer for a band: mapped straight from the system,
 // only ever grown, kept for the thread's life, every entry empty between bands.
 class BandScratch {
@@ -27,23 +37,24 @@ public:
     BandScratch& operator=(const BandScratch&) = delete;
     ~BandScratch() { release(); }
 
-    // Room for `pixels` entries; false (and no scratch) when the system refuses.
-    bool reserve(uint64_t pixels)
+    // Room for `pixels` entries from the mapper; false (and no scratch) when it refuses.
+    bool reserve(uint64_t pixels, ScratchMapper& mapper)
     {
-        if (ready_ && capacity_ >= pixels) return true;
+        if (ready_ && mapper_ == &mapper && capacity_ >= pixels) return true;
         release();
         const size_t entryBytes = static_cast<size_t>(pixels) * sizeof(VisibilityEntry);
         const size_t touchedBytes = static_cast<size_t>(pixels) * sizeof(uint32_t);
-        void* entries = ::mmap(nullptr, entryBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (entries == MAP_FAILED) return false;
-        void* touched = ::mmap(nullptr, touchedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (touched == MAP_FAILED) {
-            ::munmap(entries, entryBytes);
+        void* entries = mapper.map(entryBytes);
+        if (entries == nullptr) return false;
+        void* touched = mapper.map(touchedBytes);
+        if (touched == nullptr) {
+            mapper.unmap(entries, entryBytes);
             return false;
         }
         entries_ = static_cast<VisibilityEntry*>(entries);
         touched_ = static_cast<uint32_t*>(touched);
         capacity_ = pixels;
+        mapper_ = &mapper;
         std::fill_n(entries_, static_cast<size_t>(pixels), VisibilityEntry{});
         ready_ = true;
         return true;
@@ -57,16 +68,18 @@ private:
     void release()
     {
         if (!ready_) return;
-        ::munmap(entries_, static_cast<size_t>(capacity_) * sizeof(VisibilityEntry));
-        ::munmap(touched_, static_cast<size_t>(capacity_) * sizeof(uint32_t));
+        mapper_->unmap(entries_, static_cast<size_t>(capacity_) * sizeof(VisibilityEntry));
+        mapper_->unmap(touched_, static_cast<size_t>(capacity_) * sizeof(uint32_t));
         ready_ = false;
         capacity_ = 0;
         touchedCount = 0;
+        mapper_ = nullptr;
     }
 
     VisibilityEntry* entries_ = nullptr;
     uint32_t* touched_ = nullptr;
     uint64_t capacity_ = 0;
+    ScratchMapper* mapper_ = nullptr;
     bool ready_ = false;
 };
 
@@ -145,8 +158,10 @@ void bandJob(void* record)
         if (band >= job.bandCount) return;
         const uint32_t y0 = static_cast<uint32_t>(band * kBandRows);
         const uint32_t y1 = std::min(target.height, y0 + kBandRows);
-        BandScratch* scratch =
-            !job.withoutScratch && bandScratch.reserve(uint64_t{target.width} * kBandRows) ? &bandScratch : nullptr;
+        ScratchMapper& mapper = job.mapper != nullptr ? *job.mapper : systemScratchMapper();
+        BandScratch* scratch = !job.withoutScratch && bandScratch.reserve(uint64_t{target.width} * kBandRows, mapper)
+                                   ? &bandScratch
+                                   : nullptr;
         for (uint64_t i = 0; i < job.itemCount; ++i) {
             const RasterItem& item = job.items[i];
             const auto& v = item.vertices;
@@ -164,7 +179,13 @@ void bandJob(void* record)
     }
 }
 
-void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch)
+ScratchMapper& systemScratchMapper()
+{
+    static SystemScratchMapper mapper;
+    return mapper;
+}
+
+void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch, ScratchMapper* mapper)
 {
     BandJob job;
     job.target = &target;
@@ -172,6 +193,7 @@ void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch)
     job.itemCount = target.itemCount;
     job.bandCount = (uint64_t{target.height} + kBandRows - 1) / kBandRows;
     job.withoutScratch = withoutScratch;
+    job.mapper = mapper;
     if (job.itemCount != 0) pool.runPass(bandJob, &job);
 }
 

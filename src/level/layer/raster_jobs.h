@@ -8,6 +8,7 @@
 #include "level/layer/layer_target.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace qm::layer {
@@ -15,6 +16,18 @@ namespace qm::layer {
 class RasterPool;
 
 inline constexpr uint32_t kBandRows = 32;
+
+// Where a thread's band scratch comes from: straight from the system
+// (anonymous mappings) unless a test hands in one that refuses. A thread
+// keeps its scratch while the jobs it takes name the same mapper.
+class ScratchMapper {
+public:
+    virtual ~ScratchMapper() = default;
+    virtual void* map(size_t bytes) noexcept = 0;  // null when refused
+    virtual void unmap(void* memory, size_t bytes) noexcept = 0;
+};
+
+ScratchMapper& systemScratchMapper();
 
 struct BandJob {
     LayerTarget* target = nullptr;
@@ -25,6 +38,7 @@ struct BandJob {
     // Draw every item directly, as a thread whose scratch could not be mapped
     // does (tests compare the two).
     bool withoutScratch = false;
+    ScratchMapper* mapper = nullptr;  // none: the system's
 };
 
 struct ShadowMaskJob {
@@ -71,6 +85,7 @@ void shadowMaskJob(void* job);
 void shadowJob(void* job);
 
 // Runs the band job over the target's queued items on the pool.
-void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch = false);
+void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch = false,
+              ScratchMapper* mapper = nullptr);
 
 } // namespace qm::layer
