@@ -5,6 +5,7 @@
 #include "level/models/model_frames.h"
 #include "platform/thread_pool.h"
 
+#include "counting_new.h"
 #include "layer_pass_scene.h"
 #include "level/model_fakes.h"
 
@@ -38,7 +39,20 @@ struct PassChecker {
 // The model step's stand-in: a cube turned by the test, then the skinned
 // two-node model at both its frames, projected by the test and submitted
 // with `addTriangle`; a glow in the additive and one in the screen layer.
-Result<bool> submitScene(LayerFrame& frame, const CachedModel& model, const Texels& texture)
+using ModelPoses = std::array<std::vector<modelFrames::Position>, 2>;
+
+ModelPoses posesOf(const CachedModel& model)
+{
+    ModelPoses poses;
+    std::pmr::monotonic_buffer_resource memory;
+    for (uint32_t pose = 0; pose < 2; ++pose) {
+        auto positions = modelFrames::framePositions(memory, model, pose);
+        if (positions) poses[pose].assign((*positions)[0].begin(), (*positions)[0].end());
+    }
+    return poses;
+}
+
+Result<bool> submitScene(LayerFrame& frame, const CachedModel& model, const ModelPoses& poses, const Texels& texture)
 {
     LayerTarget& target = frame.target;
     const float s = static_cast<float>(target.scale);
@@ -67,12 +81,10 @@ Result<bool> submitScene(LayerFrame& frame, const CachedModel& model, const Texe
         QM_TRY(target.addTriangle(texture, style, {v(0), v(2), v(3)}, {{{0, 0}, {1, 1}, {0, 1}}}, lit));
     }
     // Each model draw starts a batch rectangle of its own.
-    std::pmr::monotonic_buffer_resource memory;
     for (uint32_t pose = 0; pose < 2; ++pose) {
         if (target.rectCount != 0 && target.rectCount < kBatchRects) target.rects[++target.rectCount] = PixelRect{};
-        auto positions = modelFrames::framePositions(memory, model, pose);
-        if (!positions) return positions.error();
-        const auto& points = (*positions)[0];
+        const auto& points = poses[pose];
+        if (points.size() < 5) return Error::BadChunk;
         const float left = cx + (10.0f + 25.0f * static_cast<float>(pose)) * s;
         const auto place = [&](uint32_t index) {
             const auto& p = points[index];
@@ -112,8 +124,9 @@ Drawn drawThroughPass(PassScene& scene, uint32_t scale, unsigned workers)
     LayerPass pass(RasterPool(&threads), nullptr);
     pass.setSteps(scene.steps);
     const CachedModel model = qm::testing::preparedModel(fixtures::skinnedModel());
+    const ModelPoses poses = posesOf(model);
     const PassChecker checker;
-    scene.steps.modelStep = [&](LayerFrame& frame) { return submitScene(frame, model, checker.texels()); };
+    scene.steps.modelStep = [&](LayerFrame& frame) { return submitScene(frame, model, poses, checker.texels()); };
     level::PlayState state;
     state.renderer = scene.screen.renderer.get();
     state.world = &scene.harness.world;
@@ -216,6 +229,53 @@ TEST_F(DepthThroughPass, ASecondFrameAtTheSameScrollTakesTheKeysCache)
     ASSERT_TRUE(frame({0.0f, 1.0f}).ok());
     EXPECT_EQ(layer.target.colour.data[10 * layer.target.width + 10], 0u);
     EXPECT_LT(layer.target.depth.data[120 * layer.target.width + 10], -300.0f);
+}
+
+// After the first frame has grown the queue, the scratch, the keys cache and
+// the frame arena, a frame (pool of three, scale 2, background depth, a
+// model, an effect layer, the arena used) allocates nothing on the heap.
+TEST_F(DepthThroughPass, AfterTheFirstFrameThePassAllocatesNothing)
+{
+    ThreadPool threads(3);
+    LayerPass pooled(RasterPool(&threads), &sections);
+    pooled.setSteps(steps);
+    ASSERT_TRUE(pooled.createTextures(state, 2, kWidth, kHeight).ok());
+    const CachedModel model = qm::testing::preparedModel(fixtures::skinnedModel());
+    const ModelPoses poses = posesOf(model);
+    const PassChecker checker;
+    size_t arenaCapacity = 0;
+    steps.modelStep = [&](LayerFrame& frame) -> Result<bool> {
+        bool ok = false;
+        const std::span<LayerLight> lights = frame.arena.make<LayerLight>(900, ok);
+        if (!ok) return Error::OutOfMemory;
+        frame.target.lights = lights;
+        arenaCapacity = frame.arena.capacity();
+        return submitScene(frame, model, poses, checker.texels());
+    };
+    auto made = platform::Texture::create(*screen.renderer, platform::TextureFormat::Rgba,
+                                          platform::TextureAccess::Target, 320, 280);
+    ASSERT_TRUE(made.ok());
+    platform::Texture* created = &shown.emplace(std::move(made).value());
+    ASSERT_TRUE(screen.renderer->setTarget(created).ok());
+    // The first frames also warm the GL driver, which compiles its shaders
+    // with a heap of its own on first use: only later frames are counted.
+    for (int warm = 0; warm < 6; ++warm) {
+        ++harness.world.tickCounter;
+        ASSERT_TRUE(pooled.render(state, *screen.renderer, {0.0f, 0.0f}).ok());
+    }
+    const size_t firstCapacity = arenaCapacity;
+    for (int frameNumber = 0; frameNumber < 3; ++frameNumber) {
+        ++harness.world.tickCounter;
+        countingNew::start();
+        const Status drawn = pooled.render(state, *screen.renderer, {0.0f, 0.0f});
+        const uint64_t allocations = countingNew::stop();
+        ASSERT_TRUE(drawn.ok());
+        EXPECT_EQ(allocations, 0u) << "frame " << frameNumber + 7;
+        EXPECT_TRUE(layerOf(state)->hasContent);
+        EXPECT_EQ(arenaCapacity, firstCapacity);
+    }
+    ASSERT_TRUE(screen.renderer->setTarget(nullptr).ok());
+    state.deinit();
 }
 
 } // namespace
