@@ -162,7 +162,11 @@ void bandJob(void* record)
         BandScratch* scratch = !job.withoutScratch && bandScratch.reserve(uint64_t{target.width} * kBandRows, mapper)
                                    ? &bandScratch
                                    : nullptr;
-        for (uint64_t i = 0; i < job.itemCount; ++i) {
+        const bool sorted = job.bandItems != nullptr;
+        const uint64_t first = sorted ? job.bandStarts[band] : 0;
+        const uint64_t end = sorted ? job.bandStarts[band + 1] : job.itemCount;
+        for (uint64_t at = first; at < end; ++at) {
+            const uint64_t i = sorted ? job.bandItems[at] : at;
             const RasterItem& item = job.items[i];
             const auto& v = item.vertices;
             const float maxY = std::max({v[0].y, v[1].y, v[2].y});
@@ -185,6 +189,72 @@ ScratchMapper& systemScratchMapper()
     return mapper;
 }
 
+namespace {
+
+// The bands an item may reach: a superset of those the band job's own row
+// test keeps, so the sorted and the unsorted job draw the same.
+bool bandRange(const RasterItem& item, uint64_t bandCount, uint64_t& first, uint64_t& last)
+{
+    const auto& v = item.vertices;
+    const float minY = std::min({v[0].y, v[1].y, v[2].y});
+    const float maxY = std::max({v[0].y, v[1].y, v[2].y});
+    if (!(minY <= maxY)) return false;
+    const float bands = static_cast<float>(bandCount);
+    const float low = std::clamp(std::floor((minY - 33.0f) / kBandRows), 0.0f, bands);
+    const float high = std::clamp(std::floor((maxY + 1.0f) / kBandRows), -1.0f, bands - 1.0f);
+    if (high < low) return false;
+    first = static_cast<uint64_t>(low);
+    last = static_cast<uint64_t>(high);
+    return true;
+}
+
+bool growIndex(uint32_t*& data, uint64_t& capacity, uint64_t needed, BufferAllocator& allocator)
+{
+    if (capacity >= needed) return true;
+    const uint64_t grown = std::max(needed, capacity + capacity / 2);
+    if (grown > (uint64_t{1} << 40)) return false;
+    auto* made = static_cast<uint32_t*>(allocator.allocate(static_cast<size_t>(grown * 4)));
+    if (made == nullptr) return false;
+    if (capacity != 0) allocator.release(data, static_cast<size_t>(capacity * 4));
+    data = made;
+    capacity = grown;
+    return true;
+}
+
+} // namespace
+
+bool sortIntoBands(LayerTarget& target, uint64_t bandCount)
+{
+    if (target.itemCount > 0xFFFFFFFFu) return false;
+    if (target.bandAllocator == nullptr) {
+        target.bandAllocator = target.itemsAllocator != nullptr ? target.itemsAllocator : &heapAllocator();
+    }
+    BufferAllocator& allocator = *target.bandAllocator;
+    if (!growIndex(target.bandStarts, target.bandStartsCapacity, bandCount + 1, allocator)) return false;
+    uint32_t* starts = target.bandStarts;
+    std::fill_n(starts, bandCount + 1, 0u);
+    // Count each band's items, then place them in queue order (a counting sort).
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < target.itemCount; ++i) {
+        uint64_t first = 0, last = 0;
+        if (!bandRange(target.items[i], bandCount, first, last)) continue;
+        for (uint64_t b = first; b <= last; ++b) ++starts[b + 1];
+        total += last - first + 1;
+    }
+    if (total > 0xFFFFFFFFu || !growIndex(target.bandItems, target.bandItemsCapacity, std::max<uint64_t>(total, 1), allocator))
+        return false;
+    for (uint64_t b = 0; b < bandCount; ++b) starts[b + 1] += starts[b];
+    // Each band's next free place: its start, moved along while filling, then put back.
+    for (uint64_t i = 0; i < target.itemCount; ++i) {
+        uint64_t first = 0, last = 0;
+        if (!bandRange(target.items[i], bandCount, first, last)) continue;
+        for (uint64_t b = first; b <= last; ++b) target.bandItems[starts[b]++] = static_cast<uint32_t>(i);
+    }
+    for (uint64_t b = bandCount; b > 0; --b) starts[b] = starts[b - 1];
+    starts[0] = 0;
+    return true;
+}
+
 void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch, ScratchMapper* mapper)
 {
     BandJob job;
@@ -194,7 +264,12 @@ void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch, 
     job.bandCount = (uint64_t{target.height} + kBandRows - 1) / kBandRows;
     job.withoutScratch = withoutScratch;
     job.mapper = mapper;
-    if (job.itemCount != 0) pool.runPass(bandJob, &job);
+    if (job.itemCount == 0) return;
+    if (sortIntoBands(target, job.bandCount)) {
+        job.bandItems = target.bandItems;
+        job.bandStarts = target.bandStarts;
+    }
+    pool.runPass(bandJob, &job);
 }
 
 void shadowMaskJob(void* record)

@@ -34,6 +34,9 @@ struct BandJob {
     const RasterItem* items = nullptr;
     uint64_t itemCount = 0;
     uint64_t bandCount = 0;  // ceil(height / 32)
+    // The items by band (see LayerTarget::bandItems); none: every band looks at every item.
+    const uint32_t* bandItems = nullptr;
+    const uint32_t* bandStarts = nullptr;
     std::atomic<uint64_t> nextBand{0};
     // Draw every item directly, as a thread whose scratch could not be mapped
     // does (tests compare the two).
@@ -83,6 +86,10 @@ struct ShadowJob {
 void bandJob(void* job);
 void shadowMaskJob(void* job);
 void shadowJob(void* job);
+
+// Sorts the target's queued items into the bands they may reach (kept in the
+// target); false when the index cannot grow, and then the job goes without.
+bool sortIntoBands(LayerTarget& target, uint64_t bandCount);
 
 // Runs the band job over the target's queued items on the pool.
 void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch = false,
