@@ -20,8 +20,8 @@ namespace {
 using namespace qm;
 using namespace qm::layer;
 
-constexpr uint32_t kWidth = 1280;
-constexpr uint32_t kHeight = 960;
+constexpr uint32_t kUploadWidth = 1280;
+constexpr uint32_t kUploadHeight = 960;
 
 // 8 × 8 rectangles of 88 × 66 pixels: 64 × 5,808 = 30.25 % of the layer.
 std::vector<PixelRect> dirtyRects()
@@ -51,15 +51,15 @@ void BM_UploadDirtyRects(benchmark::State& state)
             return;
         }
         auto texture = platform::Texture::create(*renderer, platform::TextureFormat::Rgba,
-                                                 platform::TextureAccess::Streaming, kWidth, kHeight);
+                                                 platform::TextureAccess::Streaming, kUploadWidth, kUploadHeight);
         if (!texture) {
             state.SkipWithError("no texture");
             return;
         }
-        std::vector<uint32_t> pixels(size_t{kWidth} * kHeight, 0x80402010u);
+        std::vector<uint32_t> pixels(size_t{kUploadWidth} * kUploadHeight, 0x80402010u);
         const std::vector<PixelRect> rects = dirtyRects();
         const auto once = [&] {
-            for (const PixelRect& rect : rects) (void)upload(*texture, pixels.data(), kWidth, rect);
+            for (const PixelRect& rect : rects) (void)upload(*texture, pixels.data(), kUploadWidth, rect);
         };
         for (auto _ : state) once();
         uint64_t bytes = 0;
@@ -70,7 +70,7 @@ void BM_UploadDirtyRects(benchmark::State& state)
             benchmark::DoNotOptimize(to.data());
         });
         state.counters["vs_memcpy"] = bench::secondsPerRound(once, 20) / copy;
-        state.counters["covered"] = static_cast<double>(bytes) / (double{kWidth} * kHeight * 4);
+        state.counters["covered"] = static_cast<double>(bytes) / (double{kUploadWidth} * kUploadHeight * 4);
     }
     platform::quitVideo();
 }
