@@ -395,6 +395,16 @@ TEST_F(LevelOpenWithModels, TheRunsLayerPassFollowsTheRenderDetail)
     ASSERT_TRUE(levels_.layerPass->render(state, *drawing_.renderer, {0.0f, 0.0f}).ok());
     EXPECT_TRUE(layer->key.valid);
     EXPECT_FALSE(layer->hasContent);  // nothing in L01 is drawn in the layer yet
+    // The pillar's depth sprite stands in the background's keys (fixed view, scale 3: the low-resolution keys).
+    const auto pillar = layer->depth.sprites.entries.find("pillar");
+    ASSERT_NE(pillar, layer->depth.sprites.entries.end());
+    EXPECT_TRUE(pillar->second.loaded);
+    const uint32_t logicalWidth = layer->target.width / 3;
+    const auto keyAt = [&](float x, float y) {
+        const uint32_t at = static_cast<uint32_t>(y) * logicalWidth + static_cast<uint32_t>(x);
+        return layer->target.lowDepthStore.data[at];
+    };
+    EXPECT_LT(keyAt(448, 250), keyAt(430, 250) - 100.0f);
     EXPECT_EQ(capture.text().find("actor layer"), std::string::npos) << capture.text();
 }
 
