@@ -1,6 +1,7 @@
 #include "counting_new.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
