@@ -100,10 +100,13 @@ void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scra
     scratch.touchedCount = 0;
 }
 
-void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& item, uint32_t index, BandScratch& scratch,
+void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32_t index, BandScratch& scratch,
                            uint32_t y0, uint32_t y1)
 {
     using namespace shading;
+    // A copy the buffers cannot alias: its vertices stay in registers while
+    // the loop writes depth (the same arithmetic, so the same bytes).
+    const RasterItem item = queued;
     Span span;
     if (!spanOf(target, item, y0, y1, span)) return;
     VisibilityEntry* entries = scratch.entries();
