@@ -7,6 +7,7 @@
 #include "app/startup/game.h"
 #include "app/startup/play_session.h"
 #include "core/creation/world_host.h"
+#include "level/layer/layer_pass.h"
 #include "level/sim/attack_zones.h"
 #include "level/play/level_enter.h"
 #include "level/play/play_state.h"
@@ -21,6 +22,8 @@ namespace qm::app {
 // Owned beside the App; it must outlive the App's shutdown, which unloads
 // the game through the session.
 struct RunLevels {
+    // First, so that it goes last: every play state borrows it.
+    std::optional<layer::LayerPass> layerPass;
     WorldHost host;
     level::PlaySlot slot;
     level::ViewCamera camera;
@@ -32,7 +35,8 @@ struct RunLevels {
 };
 
 // Makes the session over the content's game data and the App's asset
-// caches and sets it as the App's level. The content, the caches, the I/O
+// caches and sets it as the App's level; its levels draw their layer with the
+// App's raster pool and report its time to the App's perf stats. The content, the caches, the I/O
 // and the renderer outlive it. Made after the interface assets: every level
 // entered gets the App's dialog font and learns whether it holds the sprite store.
 void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& renderer, RunLevels& levels);

@@ -4,10 +4,10 @@
 #include "core/world/world.h"
 #include "loaders/store/asset_store.h"
 #include "loaders/store/media_paths.h"
-#include "platform/text.h"
 #include "script/runtime/hook_families.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -40,7 +40,7 @@ bool usableDepthSpriteName(std::string_view name)
 const DepthSprite* depthSprite(DepthSpriteCache& cache, AssetStore* store, std::string_view levelName,
                                std::string_view lowerName)
 {
-    if (const auto found = cache.entries.find(std::string(lowerName)); found != cache.entries.end())
+    if (const auto found = cache.entries.find(lowerName); found != cache.entries.end())
         return &found->second;
     const std::optional<std::string> path = paths::depthSprite(levelName, lowerName, "spz");
     if (!path) return nullptr;
@@ -112,7 +112,11 @@ void placeDepthSprites(const KeysTarget& target, const DepthMode& mode, const Wo
         if (!object || !anchorsDepthSprite(*object)) continue;
         const std::string_view name = varString<"depth_sprite">(*object);
         if (!usableDepthSpriteName(name)) continue;
-        const DepthSprite* sprite = depthSprite(cache, store, world.levelName, text::toLower(name));
+        std::array<char, kDepthSpriteNameCapacity> lower;
+        std::transform(name.begin(), name.end(), lower.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        const DepthSprite* sprite =
+            depthSprite(cache, store, world.levelName, std::string_view(lower.data(), name.size()));
         if (!sprite || !sprite->loaded) continue;
         placeDepthSprite(target, mode, *sprite, varInt<"frame">(*object), varInt<"pos_x">(*object),
                          varInt<"pos_y">(*object), scrollX, scrollY);

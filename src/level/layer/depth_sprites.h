@@ -7,6 +7,7 @@
 #include "loaders/graphics/sprite.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,9 +27,14 @@ struct DepthSprite {
     bool loaded = false;
 };
 
-// By the lower-cased sprite name.
+// By the lower-cased sprite name; looked up by a view of the name, so a
+// frame that finds its sprites allocates nothing.
 struct DepthSpriteCache {
-    std::unordered_map<std::string, DepthSprite> entries;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, DepthSprite, NameHash, std::equal_to<>> entries;
 };
 
 // The depth records that live as long as the play state (a rebuild of the

@@ -41,6 +41,12 @@ void releaseAll(LayerTarget& target, BufferAllocator& allocator)
     releaseBuffer(target.rows, allocator);
     releaseBuffer(target.additive, allocator);
     releaseBuffer(target.screen, allocator);
+    if (target.bandAllocator != nullptr) {
+        if (target.bandItemsCapacity != 0)
+            target.bandAllocator->release(target.bandItems, static_cast<size_t>(target.bandItemsCapacity * 4));
+        if (target.bandStartsCapacity != 0)
+            target.bandAllocator->release(target.bandStarts, static_cast<size_t>(target.bandStartsCapacity * 4));
+    }
     if (target.itemCapacity != 0 && target.itemsAllocator != nullptr)
         target.itemsAllocator->release(target.items, static_cast<size_t>(target.itemCapacity * sizeof(RasterItem)));
     releaseBuffer(target.depth, allocator);

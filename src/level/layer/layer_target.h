@@ -156,6 +156,14 @@ struct LayerTarget {
     uint64_t itemCapacity = 0;
     BufferAllocator* itemsAllocator = nullptr;  // owns `items`; the pass's frame allocator
     bool deferring = false;
+    // The band job's index of the queue: for band b, the items that may reach
+    // it are bandItems[bandStarts[b] .. bandStarts[b + 1] − 1], in queue
+    // order. Grown through `bandAllocator`, kept from frame to frame.
+    uint32_t* bandItems = nullptr;
+    uint64_t bandItemsCapacity = 0;
+    uint32_t* bandStarts = nullptr;
+    uint64_t bandStartsCapacity = 0;
+    BufferAllocator* bandAllocator = nullptr;
 
     uint64_t rectCount = 0;  // batch rectangles in use in rects[1..64]
     uint32_t* overlay = nullptr;  // the additive buffer, which opaque models clear and translucent ones dim

@@ -18,6 +18,16 @@ struct VisibilityEntry {
     shading::Weights weights;
 };
 
+class SystemScratchMapper final : public ScratchMapper {
+public:
+    void* map(size_t bytes) noexcept override
+    {
+        void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return memory == MAP_FAILED ? nullptr : memory;
+    }
+    void unmap(void* memory, size_t bytes) noexcept override { ::munmap(memory, bytes); }
+};
+
 // One thread's visibility buffer for a band: mapped straight from the system,
 // only ever grown, kept for the thread's life, every entry empty between bands.
 class BandScratch {
@@ -27,23 +37,24 @@ public:
     BandScratch& operator=(const BandScratch&) = delete;
     ~BandScratch() { release(); }
 
-    // Room for `pixels` entries; false (and no scratch) when the system refuses.
-    bool reserve(uint64_t pixels)
+    // Room for `pixels` entries from the mapper; false (and no scratch) when it refuses.
+    bool reserve(uint64_t pixels, ScratchMapper& mapper)
     {
-        if (ready_ && capacity_ >= pixels) return true;
+        if (ready_ && mapper_ == &mapper && capacity_ >= pixels) return true;
         release();
         const size_t entryBytes = static_cast<size_t>(pixels) * sizeof(VisibilityEntry);
         const size_t touchedBytes = static_cast<size_t>(pixels) * sizeof(uint32_t);
-        void* entries = ::mmap(nullptr, entryBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (entries == MAP_FAILED) return false;
-        void* touched = ::mmap(nullptr, touchedBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (touched == MAP_FAILED) {
-            ::munmap(entries, entryBytes);
+        void* entries = mapper.map(entryBytes);
+        if (entries == nullptr) return false;
+        void* touched = mapper.map(touchedBytes);
+        if (touched == nullptr) {
+            mapper.unmap(entries, entryBytes);
             return false;
         }
         entries_ = static_cast<VisibilityEntry*>(entries);
         touched_ = static_cast<uint32_t*>(touched);
         capacity_ = pixels;
+        mapper_ = &mapper;
         std::fill_n(entries_, static_cast<size_t>(pixels), VisibilityEntry{});
         ready_ = true;
         return true;
@@ -57,16 +68,18 @@ private:
     void release()
     {
         if (!ready_) return;
-        ::munmap(entries_, static_cast<size_t>(capacity_) * sizeof(VisibilityEntry));
-        ::munmap(touched_, static_cast<size_t>(capacity_) * sizeof(uint32_t));
+        mapper_->unmap(entries_, static_cast<size_t>(capacity_) * sizeof(VisibilityEntry));
+        mapper_->unmap(touched_, static_cast<size_t>(capacity_) * sizeof(uint32_t));
         ready_ = false;
         capacity_ = 0;
         touchedCount = 0;
+        mapper_ = nullptr;
     }
 
     VisibilityEntry* entries_ = nullptr;
     uint32_t* touched_ = nullptr;
     uint64_t capacity_ = 0;
+    ScratchMapper* mapper_ = nullptr;
     bool ready_ = false;
 };
 
@@ -87,10 +100,13 @@ void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scra
     scratch.touchedCount = 0;
 }
 
-void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& item, uint32_t index, BandScratch& scratch,
+void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32_t index, BandScratch& scratch,
                            uint32_t y0, uint32_t y1)
 {
     using namespace shading;
+    // A copy the buffers cannot alias: its vertices stay in registers while
+    // the loop writes depth (the same arithmetic, so the same bytes).
+    const RasterItem item = queued;
     Span span;
     if (!spanOf(target, item, y0, y1, span)) return;
     VisibilityEntry* entries = scratch.entries();
@@ -145,9 +161,15 @@ void bandJob(void* record)
         if (band >= job.bandCount) return;
         const uint32_t y0 = static_cast<uint32_t>(band * kBandRows);
         const uint32_t y1 = std::min(target.height, y0 + kBandRows);
-        BandScratch* scratch =
-            !job.withoutScratch && bandScratch.reserve(uint64_t{target.width} * kBandRows) ? &bandScratch : nullptr;
-        for (uint64_t i = 0; i < job.itemCount; ++i) {
+        ScratchMapper& mapper = job.mapper != nullptr ? *job.mapper : systemScratchMapper();
+        BandScratch* scratch = !job.withoutScratch && bandScratch.reserve(uint64_t{target.width} * kBandRows, mapper)
+                                   ? &bandScratch
+                                   : nullptr;
+        const bool sorted = job.bandItems != nullptr;
+        const uint64_t first = sorted ? job.bandStarts[band] : 0;
+        const uint64_t end = sorted ? job.bandStarts[band + 1] : job.itemCount;
+        for (uint64_t at = first; at < end; ++at) {
+            const uint64_t i = sorted ? job.bandItems[at] : at;
             const RasterItem& item = job.items[i];
             const auto& v = item.vertices;
             const float maxY = std::max({v[0].y, v[1].y, v[2].y});
@@ -164,7 +186,79 @@ void bandJob(void* record)
     }
 }
 
-void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch)
+ScratchMapper& systemScratchMapper()
+{
+    static SystemScratchMapper mapper;
+    return mapper;
+}
+
+namespace {
+
+// The bands an item may reach: a superset of those the band job's own row
+// test keeps, so the sorted and the unsorted job draw the same.
+bool bandRange(const RasterItem& item, uint64_t bandCount, uint64_t& first, uint64_t& last)
+{
+    const auto& v = item.vertices;
+    const float minY = std::min({v[0].y, v[1].y, v[2].y});
+    const float maxY = std::max({v[0].y, v[1].y, v[2].y});
+    if (!(minY <= maxY)) return false;
+    const float bands = static_cast<float>(bandCount);
+    const float low = std::clamp(std::floor((minY - 33.0f) / kBandRows), 0.0f, bands);
+    const float high = std::clamp(std::floor((maxY + 1.0f) / kBandRows), -1.0f, bands - 1.0f);
+    if (high < low) return false;
+    first = static_cast<uint64_t>(low);
+    last = static_cast<uint64_t>(high);
+    return true;
+}
+
+bool growIndex(uint32_t*& data, uint64_t& capacity, uint64_t needed, BufferAllocator& allocator)
+{
+    if (capacity >= needed) return true;
+    const uint64_t grown = std::max(needed, capacity + capacity / 2);
+    if (grown > (uint64_t{1} << 40)) return false;
+    auto* made = static_cast<uint32_t*>(allocator.allocate(static_cast<size_t>(grown * 4)));
+    if (made == nullptr) return false;
+    if (capacity != 0) allocator.release(data, static_cast<size_t>(capacity * 4));
+    data = made;
+    capacity = grown;
+    return true;
+}
+
+} // namespace
+
+bool sortIntoBands(LayerTarget& target, uint64_t bandCount)
+{
+    if (target.itemCount > 0xFFFFFFFFu) return false;
+    if (target.bandAllocator == nullptr) {
+        target.bandAllocator = target.itemsAllocator != nullptr ? target.itemsAllocator : &heapAllocator();
+    }
+    BufferAllocator& allocator = *target.bandAllocator;
+    if (!growIndex(target.bandStarts, target.bandStartsCapacity, bandCount + 1, allocator)) return false;
+    uint32_t* starts = target.bandStarts;
+    std::fill_n(starts, bandCount + 1, 0u);
+    // Count each band's items, then place them in queue order (a counting sort).
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < target.itemCount; ++i) {
+        uint64_t first = 0, last = 0;
+        if (!bandRange(target.items[i], bandCount, first, last)) continue;
+        for (uint64_t b = first; b <= last; ++b) ++starts[b + 1];
+        total += last - first + 1;
+    }
+    if (total > 0xFFFFFFFFu || !growIndex(target.bandItems, target.bandItemsCapacity, std::max<uint64_t>(total, 1), allocator))
+        return false;
+    for (uint64_t b = 0; b < bandCount; ++b) starts[b + 1] += starts[b];
+    // Each band's next free place: its start, moved along while filling, then put back.
+    for (uint64_t i = 0; i < target.itemCount; ++i) {
+        uint64_t first = 0, last = 0;
+        if (!bandRange(target.items[i], bandCount, first, last)) continue;
+        for (uint64_t b = first; b <= last; ++b) target.bandItems[starts[b]++] = static_cast<uint32_t>(i);
+    }
+    for (uint64_t b = bandCount; b > 0; --b) starts[b] = starts[b - 1];
+    starts[0] = 0;
+    return true;
+}
+
+void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch, ScratchMapper* mapper)
 {
     BandJob job;
     job.target = &target;
@@ -172,7 +266,13 @@ void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch)
     job.itemCount = target.itemCount;
     job.bandCount = (uint64_t{target.height} + kBandRows - 1) / kBandRows;
     job.withoutScratch = withoutScratch;
-    if (job.itemCount != 0) pool.runPass(bandJob, &job);
+    job.mapper = mapper;
+    if (job.itemCount == 0) return;
+    if (sortIntoBands(target, job.bandCount)) {
+        job.bandItems = target.bandItems;
+        job.bandStarts = target.bandStarts;
+    }
+    pool.runPass(bandJob, &job);
 }
 
 void shadowMaskJob(void* record)

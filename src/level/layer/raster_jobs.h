@@ -8,6 +8,7 @@
 #include "level/layer/layer_target.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace qm::layer {
@@ -16,15 +17,31 @@ class RasterPool;
 
 inline constexpr uint32_t kBandRows = 32;
 
+// Where a thread's band scratch comes from: straight from the system
+// (anonymous mappings) unless a test hands in one that refuses. A thread
+// keeps its scratch while the jobs it takes name the same mapper.
+class ScratchMapper {
+public:
+    virtual ~ScratchMapper() = default;
+    virtual void* map(size_t bytes) noexcept = 0;  // null when refused
+    virtual void unmap(void* memory, size_t bytes) noexcept = 0;
+};
+
+ScratchMapper& systemScratchMapper();
+
 struct BandJob {
     LayerTarget* target = nullptr;
     const RasterItem* items = nullptr;
     uint64_t itemCount = 0;
     uint64_t bandCount = 0;  // ceil(height / 32)
+    // The items by band (see LayerTarget::bandItems); none: every band looks at every item.
+    const uint32_t* bandItems = nullptr;
+    const uint32_t* bandStarts = nullptr;
     std::atomic<uint64_t> nextBand{0};
     // Draw every item directly, as a thread whose scratch could not be mapped
     // does (tests compare the two).
     bool withoutScratch = false;
+    ScratchMapper* mapper = nullptr;  // none: the system's
 };
 
 struct ShadowMaskJob {
@@ -70,7 +87,12 @@ void bandJob(void* job);
 void shadowMaskJob(void* job);
 void shadowJob(void* job);
 
+// Sorts the target's queued items into the bands they may reach (kept in the
+// target); false when the index cannot grow, and then the job goes without.
+bool sortIntoBands(LayerTarget& target, uint64_t bandCount);
+
 // Runs the band job over the target's queued items on the pool.
-void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch = false);
+void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch = false,
+              ScratchMapper* mapper = nullptr);
 
 } // namespace qm::layer

@@ -12,6 +12,8 @@
 #include "app/content/start_option.h"
 #include "app/startup/startup_sources.h"
 #include "core/world/world.h"
+#include "level/layer/layer_pass.h"
+#include "level/models/model_cache.h"
 #include "ui/viewer/entries.h"
 #include "ui/viewer/input.h"
 #include "level/view/view_settings.h"
@@ -64,6 +66,7 @@ protected:
         ASSERT_TRUE(fixtures::writeArchive(game.file("dat/N04/sprite.dat"), cut).ok());
 
         ASSERT_TRUE(drawing_.open("levels test").ok());
+        if (withModels_) app_.assets.models = &models_;
 
         core::ProjectGameEnvLoader loader(content_.env, content_.rules);
         auto folders = openGameFolder({systemIo(), content_.rules, game.path(), "", std::nullopt, false, &loader});
@@ -100,6 +103,8 @@ protected:
 
     testing::HiddenRenderer drawing_;
     GameContent content_;
+    bool withModels_ = false;  // a model cache, so that levels make their layer
+    ModelCache models_;
     App app_;
     RunLevels levels_;
     std::optional<viewer::Entries> entries_;
@@ -375,6 +380,50 @@ TEST_F(LevelOpen, F1TogglesTheHudLayerTheLevelViewCopies)
     }
 }
 
+// A level opened in the run draws its layer with the run's pass over the
+// App's raster pool; a render detail of 3 rebuilds the layer at scale 3
+// without the fallback's warning, and the next frame runs the pass on it.
+class LevelOpenWithModels : public LevelOpen {
+protected:
+    LevelOpenWithModels() { withModels_ = true; }
+};
+
+TEST_F(LevelOpenWithModels, TheRunsLayerPassFollowsTheRenderDetail)
+{
+    log::Capture capture;
+    ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
+    (void)entries_->openEntryLevel();
+    ASSERT_TRUE(inPlay()) << capture.text();
+    level::PlayState& state = *app_.play.level->playState();
+    ASSERT_TRUE(levels_.layerPass.has_value());
+    EXPECT_EQ(state.layerPass, &*levels_.layerPass);
+    EXPECT_EQ(levels_.layerPass->pool().workers(), app_.rasterPool().workerCount());
+    const layer::LayerState* layer = layer::layerOf(state);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->target.scale, 1u);
+
+    app_.presentation.detail.level = 3;
+    view::syncSettings(viewSettings(app_), state);
+    EXPECT_EQ(state.layerScale, 3u);
+    EXPECT_EQ(layer->target.scale, 3u);
+    EXPECT_EQ(layer->target.width, 3 * state.layerWidth);
+    ASSERT_TRUE(layer->layerTexture.has_value());
+    ASSERT_TRUE(levels_.layerPass->render(state, *drawing_.renderer, {0.0f, 0.0f}).ok());
+    EXPECT_TRUE(layer->key.valid);
+    EXPECT_FALSE(layer->hasContent);  // nothing in L01 is drawn in the layer yet
+    // The pillar's depth sprite stands in the background's keys (fixed view, scale 3: the low-resolution keys).
+    const auto pillar = layer->depth.sprites.entries.find("pillar");
+    ASSERT_NE(pillar, layer->depth.sprites.entries.end());
+    EXPECT_TRUE(pillar->second.loaded);
+    const uint32_t logicalWidth = layer->target.width / 3;
+    const auto keyAt = [&](float x, float y) {
+        const uint32_t at = static_cast<uint32_t>(y) * logicalWidth + static_cast<uint32_t>(x);
+        return layer->target.lowDepthStore.data[at];
+    };
+    EXPECT_LT(keyAt(448, 250), keyAt(430, 250) - 100.0f);
+    EXPECT_EQ(capture.text().find("actor layer"), std::string::npos) << capture.text();
+}
+
 // L01 drawn at start-up and opened from its archive: outside the torch's door
 // frame (pos_x 200, pos_y 150) every pixel is the level's background; the
 // frame's opaque pixels sit at that place.
@@ -400,6 +449,20 @@ TEST_F(SampleRuns, L01ShowsTheBackgroundAndTheAnimAtItsPlace)
         EXPECT_EQ(match.differing, 0u) << run.front();
         EXPECT_GT(match.doorPixels, 0u) << run.front();
     }
+}
+
+// At render detail 3 the layer is made at scale 3 for the whole window, with
+// no fallback warning, and the capture is taken at that size.
+TEST_F(SampleRuns, L01AtDetailThreeRunsTheLayerAtScaleThree)
+{
+    log::Capture capture;
+    const std::string shot = out.file("hires.png");
+    ASSERT_TRUE(runViewer(game.path(), {"--hires", "3", "--start", "location:L01", "--shot", shot}).ok())
+        << capture.text();
+    const qm::testing::Png png = qm::testing::readPng(shot);
+    EXPECT_EQ(png.width, 1920);
+    EXPECT_EQ(png.height, 1440);
+    EXPECT_EQ(capture.text().find("actor layer"), std::string::npos) << capture.text();
 }
 
 // The viewer's keys over an open level: "]" closes it and steps to the next

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace qm::layer {
@@ -87,7 +89,8 @@ struct Frame {
     }
 };
 
-Frame drawCube(uint32_t scale, unsigned workers, bool deferring, bool withoutScratch = false)
+Frame drawCube(uint32_t scale, unsigned workers, bool deferring, bool withoutScratch = false,
+               ScratchMapper* mapper = nullptr)
 {
     Checker checker;
     ThreadPool threads(workers);
@@ -102,7 +105,7 @@ Frame drawCube(uint32_t scale, unsigned workers, bool deferring, bool withoutScr
     for (uint64_t i = 0; i < target.additive.count; ++i) target.additive.data[i] = (i % 3) == 0 ? 0x80402010u : 0u;
     target.deferring = deferring;
     submitCube(target, checker.texels(), 0.6f);
-    runBands(pool, target, withoutScratch);
+    runBands(pool, target, withoutScratch, mapper);
     Frame frame{{target.colour.data, target.colour.data + target.colour.count},
                 {target.additive.data, target.additive.data + target.additive.count},
                 {target.screen.data, target.screen.data + target.screen.count},
@@ -123,6 +126,46 @@ TEST(RasterPool, EveryWorkerCountGivesTheSameBytes)
         for (unsigned workers : {1u, 3u, 7u}) EXPECT_TRUE(drawCube(scale, workers, true) == reference) << scale << "/" << workers;
         EXPECT_TRUE(drawCube(scale, 3, true, true) == reference) << "without scratch, scale " << scale;
         EXPECT_TRUE(drawCube(scale, 0, false) == reference) << "drawn at once, scale " << scale;
+    }
+}
+
+// Refuses every mapping, or only the second of a scratch's two; counts them.
+class RefusingMapper final : public ScratchMapper {
+public:
+    explicit RefusingMapper(bool refuseAll) : refuseAll_(refuseAll) {}
+    std::atomic<int> asked{0};
+    std::atomic<int> live{0};
+    void* map(size_t bytes) noexcept override
+    {
+        asked.fetch_add(1);
+        // Each attempt of a thread asks twice: its entries, then its list of touched pixels.
+        thread_local uint64_t calls = 0;
+        if (refuseAll_ || ++calls % 2 == 0) return nullptr;
+        ++live;
+        return systemScratchMapper().map(bytes);
+    }
+    void unmap(void* memory, size_t bytes) noexcept override
+    {
+        --live;
+        systemScratchMapper().unmap(memory, bytes);
+    }
+
+private:
+    bool refuseAll_;
+};
+
+TEST(RasterPool, AThreadWhoseScratchIsRefusedDrawsDirectly)
+{
+    for (const bool refuseAll : {true, false}) {
+        for (const unsigned workers : {0u, 3u}) {
+            SCOPED_TRACE(std::string(refuseAll ? "every mapping" : "the second mapping") + ", workers " +
+                         std::to_string(workers));
+            const Frame reference = drawCube(2, workers, true);
+            RefusingMapper mapper(refuseAll);
+            EXPECT_TRUE(drawCube(2, workers, true, false, &mapper) == reference);
+            EXPECT_GT(mapper.asked.load(), 0);
+            EXPECT_EQ(mapper.live.load(), 0);  // a half-made scratch is given back
+        }
     }
 }
 
