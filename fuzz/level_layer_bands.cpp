@@ -3,6 +3,7 @@
 // drawn directly, over arbitrary stored depth: nothing may read or write
 // outside the buffers, every dirty rectangle lies inside the target, and the
 // two paths give the same bytes.
+#include "byte_reader.h"
 #include "level/layer/layer_target.h"
 #include "level/layer/raster_jobs.h"
 #include "level/layer/raster_pool.h"
@@ -14,19 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct Reader {
-    std::span<const uint8_t> bytes;
-    template <class T>
-    T take()
-    {
-        T value{};
-        const size_t n = std::min(sizeof(T), bytes.size());
-        std::memcpy(&value, bytes.data(), n);
-        bytes = bytes.subspan(n);
-        return value;
-    }
-};
 
 struct Submitted {
     qm::layer::TriangleStyle style;
@@ -68,7 +56,7 @@ bool drawAll(qm::layer::LayerTarget& target, const std::vector<Submitted>& trian
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace qm::layer;
-    Reader in{std::span(data, size)};
+    ByteReader in{std::span(data, size)};
     const uint32_t scale = 1 + in.take<uint8_t>() % 4;
     const uint32_t width = 1 + in.take<uint8_t>() % 40;
     const uint32_t height = 1 + in.take<uint8_t>() % 40;

@@ -2,6 +2,7 @@
 // arbitrary bytes through the calibration, the background keys and the depth
 // sprites: nothing may read or write outside its buffers, and the keys of
 // pixels on no picture follow their mode.
+#include "byte_reader.h"
 #include "level/layer/depth_fit.h"
 #include "level/layer/depth_keys.h"
 #include "level/layer/depth_sprites.h"
@@ -13,27 +14,10 @@
 #include <span>
 #include <vector>
 
-namespace {
-
-struct Reader {
-    std::span<const uint8_t> bytes;
-    template <class T>
-    T take()
-    {
-        T value{};
-        const size_t n = std::min(sizeof(T), bytes.size());
-        std::memcpy(&value, bytes.data(), n);
-        bytes = bytes.subspan(n);
-        return value;
-    }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace qm;
-    Reader in{std::span(data, size)};
+    ByteReader in{std::span(data, size)};
     Camera camera;
     for (float& f : camera.eye) f = in.take<float>();
     for (float& f : camera.forward) f = in.take<float>();
