@@ -100,6 +100,13 @@ struct ArchetypeMemo {
     std::pmr::unordered_map<const BlockField*, FieldInfo> fields;
 };
 
+// A box that plays its opening animation before its contents window opens.
+struct ContainerOpening {
+    Object* box = nullptr;
+    Object* hero = nullptr;
+    uint32_t countdown = 0;  // ticks before the animation is looked at
+};
+
 struct WorldFlags {
     uint8_t experienceWindowOpen = 0;  // the panel shows an amount: the battle step holds
     uint8_t fresh = 1;                 // 1 at creation
@@ -209,6 +216,7 @@ struct World {
     Object* openSafe = nullptr;      // the safe box on screen
     uint8_t containerWindowOpen = 0;
     uint8_t containerOpeningPending = 0;
+    ContainerOpening containerOpening;
     uint8_t playMode = 0;  // opened for play: world clicks act
     // The application's dialog font widths, which the dialog lines are laid
     // out with; none while it has no dialog font. Set at every entry.
