@@ -4,6 +4,9 @@
 // sounds) and the order of the update's parts.
 #include "level/sim/object_updates.h"
 
+#include "classic/classes/layer.h"
+#include "core/block_world.h"
+#include "core/classes/component_attach.h"
 #include "core/camera/projection.h"
 #include "core/objects/host.h"
 #include "core/objects/object_vars.h"
@@ -15,6 +18,7 @@
 #include "loaders/levels/game_data.h"
 #include "platform/log.h"
 #include "script/runtime/hook_families.h"
+#include "script/values/arena.h"
 #include "script/values/text_writer.h"
 
 #include <gtest/gtest.h>
@@ -398,6 +402,227 @@ TEST_F(ObjectUpdatesTest, TheWalkStepRunsInTheActorUpdate)
     state.walk.noTurn = 1;
     tick(3);
     EXPECT_GT(objectVars::position(*strider).x, 0.0f);
+}
+
+
+// A project whose level counts its "update" calls and OnUpdate events, an
+// anim and an actor that count theirs, an area that counts who enters and
+// leaves, and three heroes.
+constexpr std::string_view kCountingProject = R"(use foundation;
+level hall {
+    var int updates = 0;
+    var int events = 0;
+    fn update() { updates = updates + 1; }
+    fn OnUpdate() { events = events + 1; }
+}
+anim torch {
+    var int events = 0;
+    fn OnUpdate() { events = events + 1; }
+}
+actor guard {
+    var int updates = 0;
+    fn update() { updates = updates + 1; }
+}
+area gate {
+    var string log = "";
+    fn OnEnter(hero) { log = log + "+" + hero.name; }
+    fn OnLeave(hero) { log = log + "-" + hero.name; }
+}
+module heroes { hero anna { } hero boris { } hero clara { } }
+)";
+
+class ScriptedUpdatesTest : public ::testing::Test {
+public:
+    testing::BlockWorld blocks{{{"hall.qms", std::string(kCountingProject)}}, {true, "hall"}};
+    World& world = blocks.world;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(blocks.checkLog, "");
+        world.currentLevel = blocks.made("level hall");
+        ASSERT_NE(world.currentLevel, nullptr);
+    }
+
+    Object* hero(std::string_view key)
+    {
+        Object* made = blocks.made(key);
+        if (made) made->host->heroFlags = 1;
+        return made;
+    }
+
+    // Stands the actor on the floor under a point of the level picture.
+    void standAt(Object& actor, float x, float y)
+    {
+        const WorldPoint p = projection::unproject(world.camera, x, y, 0.0f);
+        objectVars::setPosition(actor, p.x, p.y, p.z);
+        actor.host->actor.placed = 1;
+    }
+
+    void tick(int ticks = 1)
+    {
+        for (int i = 0; i < ticks; ++i) ASSERT_TRUE(level::updateObjects(world).ok());
+    }
+};
+
+TEST_F(ScriptedUpdatesTest, UpdateAndOnUpdateOncePerObjectAndTick)
+{
+    Object* torch = blocks.made("anim torch");
+    Object* guard = blocks.made("actor guard");
+    Object* gate = blocks.made("area gate");
+    ASSERT_TRUE(torch && guard && gate);
+    tick(3);
+    EXPECT_EQ(testing::BlockWorld::var(*world.currentLevel, "updates"), "3");
+    EXPECT_EQ(testing::BlockWorld::var(*world.currentLevel, "events"), "3");
+    EXPECT_EQ(testing::BlockWorld::var(*torch, "events"), "3");
+    EXPECT_EQ(testing::BlockWorld::var(*guard, "updates"), "3");
+    guard->enabled = 0;
+    tick();
+    EXPECT_EQ(testing::BlockWorld::var(*guard, "updates"), "3") << "a disabled object is passed over";
+    EXPECT_EQ(testing::BlockWorld::var(*world.currentLevel, "updates"), "4");
+}
+
+TEST_F(ScriptedUpdatesTest, AreaEnterAndLeaveOnceEach)
+{
+    // The gate's polygon on the level picture: (100, 100) to (300, 300).
+    LevelArea polygon;
+    polygon.points = {{100, 100, 0}, {300, 100, 0}, {300, 300, 0}, {100, 300, 0}};
+    polygon.outline = levelFiles::areaOutline(polygon.points);
+    world.geometry.areas.push_back(polygon);
+    Object* gate = blocks.made("area gate");
+    Object* anna = hero("hero heroes::anna");
+    Object* boris = hero("hero heroes::boris");
+    Object* clara = hero("hero heroes::clara");
+    ASSERT_TRUE(gate && anna && boris && clara);
+    standAt(*anna, 50, 50);
+    standAt(*boris, 200, 200);
+    clara->host->actor.placed = 0;
+    standAt(*clara, 210, 210);
+    clara->host->actor.placed = 0;
+
+    struct Step {
+        std::string_view what;
+        std::function<void()> change;
+        std::string_view log;
+    };
+    const Step steps[] = {
+        {"boris stands inside; clara is not placed", [] {}, "+boris"},
+        {"standing inside raises nothing", [] {}, "+boris"},
+        {"anna walks in", [&] { standAt(*anna, 150, 150); }, "+boris+anna"},
+        {"boris leaves", [&] { standAt(*boris, 400, 200); }, "+boris+anna-boris"},
+        {"a disabled member counts as outside", [&] { anna->enabled = 0; }, "+boris+anna-boris-anna"},
+        {"clara is placed inside", [&] { clara->host->actor.placed = 1; }, "+boris+anna-boris-anna+clara"},
+        {"and stays", [] {}, "+boris+anna-boris-anna+clara"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        tick();
+        EXPECT_EQ(testing::BlockWorld::var(*gate, "log"), "\"" + std::string(step.log) + "\"");
+    }
+}
+
+// Reports the World's current node event while a hook runs,
+// "actor@link:point/forward", and how often the path object's NodeResponse
+// has answered by then.
+void reportNodeEvent(NativeResult& result, void* context, Runtime& runtime, Object*, const Value*, uint32_t)
+{
+    World& world = *static_cast<World*>(context);
+    const NodeEventRecord& event = world.walk.currentNodeEvent;
+    std::string text = event.active ? std::string(event.actor->name) + "@" + std::to_string(event.link) + ":" +
+                                          std::to_string(event.trackPoint) + "/" + std::to_string(event.forward)
+                                    : "none";
+    const Object* path = world.pathLinkObjects.size() > 1 ? world.pathLinkObjects[1] : nullptr;
+    text += " after " + (path ? testing::BlockWorld::var(*path, "responses") : std::string("-"));
+    result.value = Value::ofString(*arena::copyText(runtime.worldArena(), text));
+}
+
+constexpr std::string_view kPathClass = "int responses;\r\nint lastNo;\r\nint lastDir;\r\n"
+                                        "function NodeResponse(int no, int dir) {\r\n"
+                                        "  responses = responses + 1;\r\n  lastNo = no;\r\n  lastDir = dir;\r\n}\r\n";
+
+TEST(NodeEvents, NodeResponseThenPathOnNodeOncePerNode)
+{
+    testing::BlockWorld blocks({{"walk.qms", "use foundation;\n"
+                                             "component Watcher for path {\n"
+                                             "    var int calls = 0;\n"
+                                             "    var int no = -1;\n"
+                                             "    var int dir = -1;\n"
+                                             "    var string walker = \"\";\n"
+                                             "    var string seen = \"\";\n"
+                                             "    fn OnNode(no, dir, walker) {\n"
+                                             "        calls = calls + 1;\n"
+                                             "        self.no = no;\n"
+                                             "        self.dir = dir;\n"
+                                             "        self.walker = walker.name;\n"
+                                             "        seen = test::NodeEvent();\n"
+                                             "    }\n"
+                                             "}\n"
+                                             "actor walker { }\n"}},
+                               {true, "hall", [](World& world) {
+                                    ASSERT_TRUE(classic::install(world.runtime));
+                                    const NativeDescriptor descriptor{"string()", "test::NodeEvent"};
+                                    EXPECT_TRUE(world.runtime.registerNative("NodeEvent", &world, &reportNodeEvent,
+                                                                             descriptor));
+                                }});
+    ASSERT_EQ(blocks.checkLog, "");
+    World& world = blocks.world;
+    world.generatedSources.emplace("patrol.pth", kPathClass);
+    world.geometry.paths = {LevelPath{"gone", {}, {}}, LevelPath{"patrol", {}, {}}};
+    Object* walker = blocks.made("actor walker");
+    ASSERT_NE(walker, nullptr);
+    ActorWalk& walk = walker->host->actor.walk;
+
+    // The first event makes the path object from "patrol.pth"; its NodeResponse answers.
+    walk.nodeEvent = PathMarker{1, 4, 1, 0, 1, 0};
+    walk.nodePending = 1;
+    ASSERT_TRUE(level::updateObjects(world).ok());
+    ASSERT_EQ(world.pathLinkObjects.size(), 2u);
+    Object* path = world.pathLinkObjects[1];
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->name, "patrol");
+    EXPECT_EQ(testing::BlockWorld::var(*path, "responses"), "1");
+    EXPECT_EQ(testing::BlockWorld::var(*path, "lastno"), "4");
+    EXPECT_EQ(testing::BlockWorld::var(*path, "lastdir"), "1");
+    EXPECT_EQ(walk.nodePending, 0);
+
+    // With a component listening, each node gives NodeResponse and then
+    // Path.OnNode, once, the current node event set only meanwhile.
+    const ComponentDecl* watcherDecl = nullptr;
+    for (Module* module : blocks.modules())
+        for (const Decl& decl : module->decls)
+            for (const ComponentDecl* component : decl.components)
+                if (component->name == "Watcher") watcherDecl = component;
+    ASSERT_NE(watcherDecl, nullptr);
+    Object& watcher = **world::attachComponent(world, *path, *watcherDecl, {});
+    struct Row {
+        PathMarker marker;
+        std::string_view calls, no, dir, seen;
+    };
+    const Row rows[] = {
+        {PathMarker{1, 5, 0, 0, 1, 0}, "1", "5", "0", "\"walker@1:5/0 after 2\""},
+        {PathMarker{1, 6, 1, 0, 1, 0}, "2", "6", "1", "\"walker@1:6/1 after 3\""},
+    };
+    for (const Row& row : rows) {
+        walk.nodeEvent = row.marker;
+        walk.nodePending = 1;
+        ASSERT_TRUE(level::updateObjects(world).ok());
+        ASSERT_TRUE(level::updateObjects(world).ok());  // nothing pending: nothing raised
+        EXPECT_EQ(testing::BlockWorld::var(watcher, "calls"), row.calls);
+        EXPECT_EQ(testing::BlockWorld::var(watcher, "no"), row.no);
+        EXPECT_EQ(testing::BlockWorld::var(watcher, "dir"), row.dir);
+        EXPECT_EQ(testing::BlockWorld::var(watcher, "walker"), "\"walker\"");
+        EXPECT_EQ(testing::BlockWorld::var(watcher, "seen"), row.seen);
+    }
+    EXPECT_EQ(testing::BlockWorld::var(*path, "responses"), "3");
+    EXPECT_EQ(world.walk.currentNodeEvent.active, 0);
+
+    // A link without a class file drops its event without a word.
+    walk.nodeEvent = PathMarker{0, 1, 1, 0, 1, 0};
+    walk.nodePending = 1;
+    log::Capture capture;
+    ASSERT_TRUE(level::updateObjects(world).ok());
+    EXPECT_EQ(world.pathLinkObjects[0], nullptr);
+    EXPECT_EQ(capture.text(), "");
 }
 
 } // namespace
