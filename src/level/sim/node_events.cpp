@@ -1,25 +1,70 @@
 #include "level/sim/node_events.h"
 
+#include "core/classes/block_values.h"
 #include "core/classes/class_loading.h"
 #include "core/classes/world_objects.h"
 #include "core/objects/call_by_name.h"
 #include "core/objects/host.h"
+#include "core/schema/block_lookup.h"
 #include "level/sim/walking.h"
+#include "loaders/levels/game_data.h"
+#include "platform/text.h"
 #include "script/runtime/hook_families.h"
+#include "script/values/arena.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 
 namespace qm::level::nodeEvents {
 namespace {
 
-bool missingFile(Error error)
+// The path block of the data level: its child block of kind "path" named
+// like the link (ASCII case ignored), made into an object of class
+// "qm:path"; a script fault while filling it is a warning.
+Result<Object*> blockPathObject(World& world, std::string_view levelKey, std::string_view linkName)
 {
-    return error == Error::FileNotFound || error == Error::NotFound || error == Error::ScriptNotFound;
+    const Checker* checker = blocks::checkerOf(world.runtime);
+    const std::optional<core::BlockRef> level = checker ? blocks::findExactKey(*checker, levelKey) : std::nullopt;
+    if (!level) return nullptr;
+    for (const Block& child : level->block->children) {
+        if (child.kind != "path" || !text::equalsIgnoreCase(child.name, linkName)) continue;
+        Runtime& runtime = world.runtime;
+        QM_TRY_ASSIGN(Class* const cls, runtime.makeClass("qm:path", nullptr));
+        QM_TRY_ASSIGN(const std::string_view name, arena::concat(runtime.worldArena(), {world.levelName, "::", child.name}));
+        ClassRecord record;
+        record.initForExtension("");
+        QM_TRY_ASSIGN(Object* const object, world::createObject(world, name, cls, record));
+        const Error filled = world::applyBlockValues(world, *object, *level->decl, child, world::BlockSource::Modules);
+        QM_TRY(world::warnScriptFault(runtime, *object, filled));
+        return object;
+    }
+    return nullptr;
 }
 
-// The link's path object, made from "<link>.pth" on first use; none when
-// the class file is missing or does not build.
+// The class file of a classic level: made when the level lists it; one that
+// does not build is warned about once and gives none.
+Result<Object*> classicPathObject(World& world, std::string_view classFile)
+{
+    const std::span<const std::string_view> entries =
+        world.provider ? world.provider->levelEntryNames() : std::span<const std::string_view>();
+    const auto listed = std::find_if(entries.begin(), entries.end(), [&](std::string_view entry) {
+        return text::equalsIgnoreCase(entry, classFile);
+    });
+    if (listed == entries.end()) return nullptr;
+    Result<Class*> cls = world.runtime.classicClass(*listed);
+    if (!cls) {
+        if (cls.error() == Error::OutOfMemory) return Error::OutOfMemory;
+        QM_TRY(world::warnClass(world, classFile, cls.error()));
+        return nullptr;
+    }
+    const std::string_view name = classFile.substr(0, classFile.size() - 4);  // less ".pth"
+    return world::createObjectOfKind(world, name, *cls, ".pth");
+}
+
+// The link's path object, made on first use; none when the level has no
+// block or class file for it.
 Result<Object*> pathObject(World& world, uint16_t link, std::string_view classFile)
 {
     std::pmr::vector<Object*>& objects = world.pathLinkObjects;
@@ -30,14 +75,10 @@ Result<Object*> pathObject(World& world, uint16_t link, std::string_view classFi
         }));
     }
     if (objects[link]) return objects[link];
-    Result<Class*> cls = world.runtime.classicClass(classFile);
-    if (!cls) {
-        if (cls.error() == Error::OutOfMemory) return Error::OutOfMemory;
-        if (!missingFile(cls.error())) QM_TRY(world::warnClass(world, classFile, cls.error()));
-        return nullptr;
-    }
-    const std::string_view name = classFile.substr(0, classFile.size() - 4);  // less ".pth"
-    QM_TRY_ASSIGN(objects[link], world::createObjectOfKind(world, name, *cls, ".pth"));
+    const std::string_view levelKey = world.provider ? world.provider->levelBlockKey() : std::string_view();
+    QM_TRY_ASSIGN(objects[link], levelKey.empty()
+                                     ? classicPathObject(world, classFile)
+                                     : blockPathObject(world, levelKey, world.geometry.paths[link].name));
     return objects[link];
 }
 

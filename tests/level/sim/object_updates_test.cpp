@@ -566,7 +566,11 @@ TEST(NodeEvents, NodeResponseThenPathOnNodeOncePerNode)
                                 }});
     ASSERT_EQ(blocks.checkLog, "");
     World& world = blocks.world;
-    world.generatedSources.emplace("patrol.pth", kPathClass);
+    fixtures::MemoryLevel level;
+    level.entries = {"L01.ap", "Patrol.pth"};
+    fixtures::MemoryGameData provider{level};
+    world.provider = &provider;
+    world.generatedSources.emplace("Patrol.pth", kPathClass);
     world.geometry.paths = {LevelPath{"gone", {}, {}}, LevelPath{"patrol", {}, {}}};
     Object* walker = blocks.made("actor walker");
     ASSERT_NE(walker, nullptr);
@@ -616,13 +620,54 @@ TEST(NodeEvents, NodeResponseThenPathOnNodeOncePerNode)
     EXPECT_EQ(testing::BlockWorld::var(*path, "responses"), "3");
     EXPECT_EQ(world.walk.currentNodeEvent.active, 0);
 
-    // A link without a class file drops its event without a word.
+    // A link whose class file the level does not list drops its event without a word.
     walk.nodeEvent = PathMarker{0, 1, 1, 0, 1, 0};
     walk.nodePending = 1;
     log::Capture capture;
     ASSERT_TRUE(level::updateObjects(world).ok());
     EXPECT_EQ(world.pathLinkObjects[0], nullptr);
     EXPECT_EQ(capture.text(), "");
+    world.provider = nullptr;
+}
+
+// A data level makes the path object from its "path" block of the link's
+// name, whose own OnNode answers.
+TEST(NodeEvents, ADataLevelsPathBlockAnswers)
+{
+    testing::BlockWorld blocks({{"hall.qms", "use foundation;\n"
+                                             "level hall {\n"
+                                             "    path Patrol {\n"
+                                             "        var int nodes = 0;\n"
+                                             "        var int last = -1;\n"
+                                             "        fn OnNode(no, dir, walker) { nodes = nodes + 1; last = no; }\n"
+                                             "    }\n"
+                                             "}\n"
+                                             "actor walker { }\n"}},
+                               {true, "hall"});
+    ASSERT_EQ(blocks.checkLog, "");
+    World& world = blocks.world;
+    fixtures::MemoryLevel level;
+    level.levelBlockKey = "level hall";
+    fixtures::MemoryGameData provider{level};
+    world.provider = &provider;
+    world.geometry.paths = {LevelPath{"patrol", {}, {}}};
+    Object* walker = blocks.made("actor walker");
+    ASSERT_NE(walker, nullptr);
+    ActorWalk& walk = walker->host->actor.walk;
+    for (const uint16_t point : {2, 3}) {
+        walk.nodeEvent = PathMarker{0, point, 1, 0, 1, 0};
+        walk.nodePending = 1;
+        ASSERT_TRUE(level::updateObjects(world).ok());
+    }
+    ASSERT_EQ(world.pathLinkObjects.size(), 1u);
+    Object* path = world.pathLinkObjects[0];
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->name, "hall::Patrol");
+    EXPECT_EQ(path->cls->name, "qm:path");
+    EXPECT_EQ(path->components.size(), 1u) << "the block's own code";
+    EXPECT_EQ(testing::BlockWorld::var(*path, "nodes"), "2");
+    EXPECT_EQ(testing::BlockWorld::var(*path, "last"), "3");
+    world.provider = nullptr;
 }
 
 } // namespace
