@@ -86,7 +86,10 @@ struct TickWorld {
         idles.entries[1] = IdleEntry{"idle", 1, 0};
         idles.count = 2;
         actorAnim::pickIdle(state);
-        (void)state.actions.push(arena, ActorAction{ActionKind::Wait, {}, {}, 5});
+        ActorAction wait;
+        wait.kind = ActionKind::Wait;
+        wait.count = 5;
+        (void)state.actions.push(arena, wait);
         if (dressed++ % 2 == 0) {
             (void)state.walk.points.push(arena, PathPoint{kWalkLength, 0.0f});
             (void)state.walk.heights.push(arena, 0.0f);

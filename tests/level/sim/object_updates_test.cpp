@@ -373,6 +373,73 @@ TEST_F(ObjectUpdatesTest, AMorphTakesTheClassicClassAndKeepsHp)
     EXPECT_EQ(state.morph.present, 0);
 }
 
+TEST_F(ObjectUpdatesTest, AHeroLeftOnItsWalkAnimationReturnsToItsIdles)
+{
+    actorAnim::WorldAnimation animation(world);
+    world.services.animation = &animation;
+    // "roll" stands for the walk animation: the model has it.
+    struct Row {
+        std::string_view what;
+        std::function<void(World&, Object&, ActorState&)> set;
+        std::string_view after;
+    };
+    const Row rows[] = {
+        {"a hero with nothing to do", [](World&, Object&, ActorState&) {}, "idle"},
+        {"not a hero", [](World&, Object& actor, ActorState&) { actor.host->hero = 0; }, "roll"},
+        {"in a cutscene", [](World& world, Object&, ActorState&) { world.play.screen.cutscene = 1; }, "roll"},
+        {"while a battle runs", [](World& world, Object&, ActorState&) { world.battle.active = 1; }, "roll"},
+        {"with a queued action",
+         [](World& world, Object&, ActorState& state) {
+             ActorAction wait;
+             wait.kind = ActionKind::Wait;
+             ASSERT_TRUE(state.actions.push(world.runtime.worldArena(), wait).ok());
+         },
+         "roll"},
+        {"waiting ticks", [](World&, Object&, ActorState& state) { state.waitTicks = 3; }, "roll"},
+        {"the walk animation once", [](World&, Object&, ActorState& state) { state.animationLooping = 0; }, "roll"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Object* hero = actor();
+        hero->host->hero = 1;
+        ActorState& state = hero->host->actor;
+        IdleSet& idles = state.look.idles[0];
+        idles.entries[0] = IdleEntry{"idle", 1, 0};
+        idles.count = 1;
+        state.walk.animation = "roll";
+        actorAnim::playAnim(state, "roll", true, false);
+        row.set(world, *hero, state);
+        tick();
+        EXPECT_EQ(state.animationName, row.after);
+        hero->enabled = 0;
+        world.play.screen.cutscene = 0;
+        world.battle.active = 0;
+    }
+    world.services.animation = WorldServices::none().animation;
+}
+
+TEST_F(ObjectUpdatesTest, ABoxOpensOnceItsCountdownAndAnimationAreOver)
+{
+    Object* box = actor("box");
+    ActorState& state = box->host->actor;
+    actorAnim::playAnim(state, "roll", false, false);  // frames 8 to 11 of the model
+    state.blendCounter = 0;
+    state.animationTime = 0.0f;
+    state.holdAtEnd = 1;
+    world.containerOpening = {box, nullptr, 2};
+    world.containerOpeningPending = 1;
+    int ticks = 0;
+    while (world.containerOpeningPending && ticks < 20) {
+        tick();
+        ++ticks;
+    }
+    // Two ticks of countdown; the box's step comes before the actor steps
+    // that advance its time, so the fifth tick finds the four frames played
+    // (time 4) and opens the box.
+    EXPECT_EQ(ticks, 5);
+    EXPECT_EQ(world.containerOpening.box, nullptr);
+}
+
 TEST_F(ObjectUpdatesTest, DisabledAndDeletedObjectsAreSkipped)
 {
     Object* disabled = anim(HostKind::Anim, "ten", 30);
