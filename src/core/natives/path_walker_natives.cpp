@@ -59,7 +59,7 @@ void steer(NativeResult& result, void* context, Body body)
     result.error = Error::None;
     if (!context) return;
     World& world = *static_cast<World*>(context);
-    Object* const walker = world.currentNodeEvent.walker;
+    Object* const walker = world.walk.currentNodeEvent.actor;
     if (!walker || !walker->host) return;
     const Status status = body(world, *walker, walker->host->actor);
     if (!status) result.error = status.error();
@@ -147,7 +147,7 @@ void asyncWalkAnimation(NativeResult& result, void* context, Runtime&, Object*, 
 void adjustWalkerAngle(NativeResult& result, void* context, Runtime&, Object*, const Value*, uint32_t)
 {
     steer(result, context, [&](World& world, Object& walker, ActorState&) -> Status {
-        const NodeEvent& node = world.currentNodeEvent;
+        const NodeEventRecord& node = world.walk.currentNodeEvent;
         if (!node.active || node.link >= world.geometry.paths.size()) return success();
         const auto& points = world.geometry.paths[node.link].points;
         if (points.empty()) return success();

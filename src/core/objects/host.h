@@ -148,6 +148,30 @@ struct RiderLink {
     uint8_t on = 0;
 };
 
+// A pull of another object's drawing toward a named point of this actor's
+// model, faded in and out by `alpha`.
+struct FollowPointLink {
+    Object* linked = nullptr;
+    std::string_view point;
+    float heightOffset = 0.0f;
+    float alpha = 0.0f;  // 0..1
+    uint32_t delay = 0;  // ticks before the fade-out starts, while delayActive
+    uint8_t delayActive = 0;
+    uint8_t fadingOut = 0;
+    uint8_t active = 0;
+};
+
+// What an actor turns into when its morph fade has run out: the archetype,
+// the mesh and the animation it then plays (each may be empty), and whether
+// it keeps its "hp".
+struct MorphRecord {
+    std::string_view archetype;
+    std::string_view mesh;
+    std::string_view animation;
+    uint8_t keepHp = 0;
+    uint8_t present = 0;
+};
+
 struct ActorState {
     std::array<float, kClassicAnimCodes> classicWalkSpeeds = [] {
         std::array<float, kClassicAnimCodes> speeds{};
@@ -237,6 +261,11 @@ struct ActorState {
     uint8_t fadedAway = 0;
     uint8_t morphDone = 0;
     uint8_t soundsMuted = 0;  // the running animation plays no sound events; cleared by the next
+    // The animation and frame whose sound events were served last.
+    std::string_view soundedAnimation;
+    uint32_t soundedFrame = 0;
+    FollowPointLink followLink;
+    MorphRecord morph;  // taken when morphDone is set
 
     ActorLook look;
     ActorWalk walk;
@@ -293,6 +322,10 @@ struct Host {
     // The object an enemy is locked on by name (a text in the Runtime's memory); empty: none.
     std::string_view forcedTargetName;
     ScriptedMove scriptedMove;
+    // The thirtieths of a frame an anim's frame rate has gathered.
+    uint32_t spriteAccumulator = 0;
+    // An area's party members that stood inside at the last test (none: an empty slot).
+    std::array<Object*, 12> areaInside{};
 
     // Fills the record for a classic class file extension (ASCII
     // case-insensitive, with its dot): the default body, the kind of the

@@ -10,6 +10,7 @@ public:
     {
         return success();
     }
+    Status selectAiComponents(World&, Object&) override { return success(); }
 };
 
 class NoTextMotion final : public TextMotion {

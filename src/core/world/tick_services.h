@@ -33,6 +33,8 @@ public:
     // An attack with no victim list.
     virtual Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weapon,
                           const StrikeTarget& target, uint8_t flag) = 0;
+    // Orders a fighter's AI components again after it changed its archetype.
+    virtual Status selectAiComponents(World& world, Object& fighter) = 0;
 };
 
 // Filled by the interface.

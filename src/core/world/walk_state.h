@@ -25,6 +25,17 @@ struct WalkLine {
     std::pmr::vector<std::array<int32_t, 2>> points;
 };
 
+// The path node event whose hooks run: set only while they run, so the
+// path-walker natives know their actor.
+struct NodeEventRecord {
+    Object* actor = nullptr;
+    uint16_t link = 0;
+    uint16_t trackPoint = 0;
+    uint8_t forward = 0;
+    uint8_t further = 0;
+    uint8_t active = 0;
+};
+
 struct WalkState {
     explicit WalkState(std::pmr::memory_resource& allocator) : lines(&allocator), searchCells(&allocator) {}
 
@@ -32,6 +43,7 @@ struct WalkState {
     // The path search's open and closed cell maps, one node index a cell
     // each (all bits set: none), kept between searches.
     std::pmr::vector<uint32_t> searchCells;
+    NodeEventRecord currentNodeEvent;
 };
 
 } // namespace qm

@@ -15,7 +15,6 @@
 #include "core/world/effect_list.h"
 #include "core/objects/host.h"
 #include "core/world/level_sound.h"
-#include "core/world/node_event.h"
 #include "core/catalogue/module_list.h"
 #include "core/world/resist_entries.h"
 #include "core/world/scene_play.h"
@@ -99,6 +98,13 @@ struct ArchetypeMemo {
     size_t blockKeys = 0;
     std::pmr::unordered_map<const Block*, std::optional<core::BlockRef>> found;
     std::pmr::unordered_map<const BlockField*, FieldInfo> fields;
+};
+
+// A box that plays its opening animation before its contents window opens.
+struct ContainerOpening {
+    Object* box = nullptr;
+    Object* hero = nullptr;
+    uint32_t countdown = 0;  // ticks before the animation is looked at
 };
 
 struct WorldFlags {
@@ -211,6 +217,7 @@ struct World {
     Object* openSafe = nullptr;      // the safe box on screen
     uint8_t containerWindowOpen = 0;
     uint8_t containerOpeningPending = 0;
+    ContainerOpening containerOpening;
     uint8_t playMode = 0;  // opened for play: world clicks act
     // The application's dialog font widths, which the dialog lines are laid
     // out with; none while it has no dialog font. Set at every entry.
@@ -220,8 +227,6 @@ struct World {
     TickServices tickServices = TickServices::none();
     // The frame count of each sprite asked for, by lower-cased name (keys in stringArena).
     std::pmr::unordered_map<std::string_view, uint32_t> spriteFrameCounts;
-    // The walker of the path node call that runs now, if any.
-    NodeEvent currentNodeEvent;
 };
 
 } // namespace qm

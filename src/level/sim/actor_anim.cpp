@@ -257,9 +257,9 @@ void endWalkAnim(ActorState& state, bool engineRules)
     if (playsWalkAnim(state, engineRules)) idleUnlessHeld(state);
 }
 
-void update(World& world, Object& actor, const CachedModel* model, float scale)
+Status update(World& world, Object& actor, const CachedModel* model, float scale)
 {
-    if (!actor.host) return;
+    if (!actor.host) return success();
     ActorState& state = actor.host->actor;
     tunables::Lookup& tunables = world.rules.tunables();
     const bool engineRules = world.rules.projectRules();
@@ -323,7 +323,8 @@ void update(World& world, Object& actor, const CachedModel* model, float scale)
         }
     }
 
-    // 7. The walk step belongs to the walker.
+    // 7. The walk along the path.
+    if (walking(state)) QM_TRY(level::walking::step(world, actor));
 
     // 8. The frames shown.
     if (model) {
@@ -336,13 +337,14 @@ void update(World& world, Object& actor, const CachedModel* model, float scale)
 
     // 9. The end of the animation.
     handleEnd(state, actor, model, scale, engineRules);
+    return success();
 }
 
-void tickActor(World& world, Object& actor)
+Status tickActor(World& world, Object& actor)
 {
     const CachedModel* model = world.modelCache ? world.modelCache->get(objectVars::meshName(actor)) : nullptr;
     const float scale = projection::actorScale(world.currentLevel) * (model ? model->scaleOr24() : 24.0f);
-    update(world, actor, model, scale);
+    return update(world, actor, model, scale);
 }
 
 float turnStep(Object& actor, float target)

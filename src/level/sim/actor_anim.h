@@ -45,14 +45,15 @@ void pickIdle(ActorState& state);
 void endWalkAnim(ActorState& state, bool engineRules);
 
 // One tick of the actor: time or blend, fades, the morph fade, the turning
-// request, the frames shown and the end of the animation. `model` may be
-// none; `scale` sizes the root motion (the level's actor scale × the model's).
-void update(World& world, Object& actor, const CachedModel* model, float scale);
+// request, the walk along its path, the frames shown and the end of the
+// animation. `model` may be none; `scale` sizes the root motion (the level's
+// actor scale × the model's). Errors: OutOfMemory, from the walk.
+Status update(World& world, Object& actor, const CachedModel* model, float scale);
 
 // The update as the object update runs it: with the model of the actor's
 // "mesh" from the World's cache (none without a cache) and the level's actor
 // scale × the model's scale (24 when it gives none).
-void tickActor(World& world, Object& actor);
+Status tickActor(World& world, Object& actor);
 
 // One turning step toward `target` (radians) at the actor's "turn_speed"
 // (0.1 when missing or not above 0); the remaining difference, 0 once there.

@@ -1,6 +1,8 @@
-// The per-tick updates of the level's objects and the hero's walk-to
-// interaction. Stand-ins until the object updates and the items and areas
-// are in: they change nothing and succeed.
+// The per-tick update of the level's objects: a box that opens, the effect
+// lists, every enabled object by its kind (sprite animations, scripted moves,
+// the actor steps), the objects' "update" methods and OnUpdate handlers,
+// whether each anim is drawn, and the areas' enter and leave events for the
+// party. The hero's walk-to interaction is resolved beside it.
 #pragma once
 
 #include "core/world/world.h"
@@ -8,8 +10,14 @@
 
 namespace qm::level {
 
+// One tick of every object, in the Runtime's object order; objects created
+// meanwhile are visited in the same tick, objects disabled or deleted
+// meanwhile are skipped from then on. The first error of a script call,
+// hook, object creation or action ends the update and is returned.
 Status updateObjects(World& world);
-// Resolves the World's pending walk-to interaction.
+
+// Resolves the World's pending walk-to interaction. Still a stand-in: it
+// changes nothing and succeeds.
 Status resolveInteraction(World& world);
 
 } // namespace qm::level

@@ -431,6 +431,52 @@ TEST(Executable, TheCourtyardShotShowsTheSkyTheBricksAndTheDoor)
     EXPECT_EQ(differing, 0u);
 }
 
+// The lamp beside the door blinks at 15 frames per second: red on its first
+// frame, blue after 30 ticks (a second of --time), and a frame a tick with
+// --frames, the first drawn before any tick: red, red, blue, blue. The
+// door's frame stays where it was in every capture.
+TEST(Executable, TheLampBlinksWithTheWorldsTicks)
+{
+    namespace yard = fixtures::courtyard;
+    const testing::TempDir home;
+    const testing::TempDir game;
+    const testing::TempDir out;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    const RgbaImage background = levelPicture(game.path(), "background\\L01.bkg");
+    const RgbaImage door = levelPicture(game.path(), "door.spr");
+    ASSERT_EQ(door.width, yard::kDoorWidth);
+
+    struct Row {
+        std::string time;
+        char lamp;
+    };
+    const Row rows[] = {{"1000", 'b'}, {"34", 'r'}};
+    for (const Row& row : rows) {
+        const std::string path = out.file("t" + row.time + ".png");
+        const ProcessResult r =
+            runProgram(home.path(), {game.path(), "--start", "location:L01", "--time", row.time, "--shot", path});
+        ASSERT_EQ(r.exitStatus, 0) << row.time << "\n" << r.errorStream;
+        const testing::Png png = testing::readPng(path);
+        EXPECT_EQ(lampSquare(png), row.lamp) << row.time;
+        const L01Match match = matchL01(png, background, door, identityTable());
+        EXPECT_EQ(match.differing, 0u) << row.time;
+        EXPECT_GT(match.doorPixels, size_t{door.width} * door.height / 2) << row.time;
+        EXPECT_EQ(match.lampRed + match.lampBlue, size_t{yard::kLampSide} * yard::kLampSide) << row.time;
+    }
+
+    ASSERT_TRUE(files::makePath(out.file("frames")).ok());
+    const ProcessResult frames = runProgram(
+        home.path(), {game.path(), "--start", "location:L01", "--frames", "4", "--frames-dir", out.file("frames")});
+    ASSERT_EQ(frames.exitStatus, 0) << frames.errorStream;
+    std::string lamps;
+    for (const char* name : {"000.png", "001.png", "002.png", "003.png"}) {
+        const testing::Png png = testing::readPng(out.file("frames/") + name);
+        lamps += lampSquare(png);
+        EXPECT_EQ(matchL01(png, background, door, identityTable()).differing, 0u) << name;
+    }
+    EXPECT_EQ(lamps, "rrbb");
+}
+
 } // namespace
 } // namespace qm::app
 

@@ -425,8 +425,9 @@ TEST_F(LevelOpenWithModels, TheRunsLayerPassFollowsTheRenderDetail)
 }
 
 // L01 drawn at start-up and opened from its archive: outside the torch's door
-// frame (pos_x 200, pos_y 150) every pixel is the level's background; the
-// frame's opaque pixels sit at that place.
+// frame (pos_x 200, pos_y 150) and the lamp's square every pixel is the
+// level's background; the frame's opaque pixels sit at that place, and the
+// lamp shows one of its two colours whole.
 TEST_F(SampleRuns, L01ShowsTheBackgroundAndTheAnimAtItsPlace)
 {
     const RgbaImage background = levelPicture(game.path(), "background\\L01.bkg");
@@ -448,6 +449,7 @@ TEST_F(SampleRuns, L01ShowsTheBackgroundAndTheAnimAtItsPlace)
         const L01Match match = matchL01(png, background, door, identityTable());
         EXPECT_EQ(match.differing, 0u) << run.front();
         EXPECT_GT(match.doorPixels, 0u) << run.front();
+        EXPECT_NE(lampSquare(png), '?') << run.front() << ": the lamp's square, red or blue";
     }
 }
 

@@ -12,6 +12,7 @@
 #include "loaders/graphics/rgba_image_decode.h"
 
 #include "fixtures/archive_writer.h"
+#include "fixtures/courtyard.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sprite_writer.h"
 #include "platform/files.h"
@@ -105,20 +106,52 @@ inline GammaTable identityTable()
 
 // A 640 x 480 capture of L01 against its background and the torch's door
 // frame at pos_x 200, pos_y 150, each expected colour byte first mapped
-// through `map`: the pixels that differ and the door's opaque pixels.
+// through `map`: the pixels that differ and the door's opaque pixels. The
+// lamp's square at 400, 150 blinks red and blue with the world's ticks: its
+// pixels are counted by colour instead.
 struct L01Match {
     size_t differing = 0;
     size_t doorPixels = 0;
+    size_t lampRed = 0;
+    size_t lampBlue = 0;
 };
+
+// The colour the lamp's square shows at a pixel: 'r', 'b', or '?' for neither.
+inline char lampColour(const uint8_t* pixel)
+{
+    if (pixel[0] > 200 && pixel[1] < 40 && pixel[2] < 40) return 'r';
+    if (pixel[2] > 200 && pixel[0] < 40 && pixel[1] < 40) return 'b';
+    return '?';
+}
+
+// 'r' or 'b' when the whole lamp square shows that colour, else '?'.
+inline char lampSquare(const qm::testing::Png& png)
+{
+    namespace yard = fixtures::courtyard;
+    const char first = lampColour(png.at(yard::kLampX, yard::kLampY));
+    for (int y = 0; y < yard::kLampSide; ++y)
+        for (int x = 0; x < yard::kLampSide; ++x)
+            if (lampColour(png.at(yard::kLampX + x, yard::kLampY + y)) != first) return '?';
+    return first;
+}
 
 inline L01Match matchL01(const qm::testing::Png& png, const RgbaImage& background, const RgbaImage& door,
                          const GammaTable& map)
 {
+    namespace yard = fixtures::courtyard;
     constexpr uint32_t kX = 200, kY = 150;
     L01Match match;
     for (uint32_t y = 0; y < 480; ++y)
         for (uint32_t x = 0; x < 640; ++x) {
             const uint8_t* got = png.at(static_cast<int>(x), static_cast<int>(y));
+            const bool inLamp = x >= static_cast<uint32_t>(yard::kLampX) && x < yard::kLampX + yard::kLampSide &&
+                                y >= static_cast<uint32_t>(yard::kLampY) && y < yard::kLampY + yard::kLampSide;
+            if (inLamp) {
+                const char colour = lampColour(got);
+                match.lampRed += colour == 'r';
+                match.lampBlue += colour == 'b';
+                continue;
+            }
             const bool inDoor = x >= kX && x < kX + door.width && y >= kY && y < kY + door.height;
             const uint8_t* want = background.pixels.data() + (static_cast<size_t>(y) * 640 + x) * 4;
             if (inDoor) {

@@ -92,7 +92,8 @@ TEST_F(SampleWorlds, TheClassicLevelMakesItsClassFilesInArchiveOrderAndReadsThei
     // The level's files make no object; the start scripts come after the
     // level's own classes, the actor among them as the classic Campaign row
     // names no party.
-    EXPECT_EQ(objects, (std::vector<std::string>{"L01", "torch", "warden", "lantern", "pillar", "ration", "scout"}));
+    EXPECT_EQ(objects,
+              (std::vector<std::string>{"L01", "torch", "lamp", "warden", "lantern", "pillar", "ration", "scout"}));
     ASSERT_NE(world->currentLevel, nullptr);
     EXPECT_EQ(world->currentLevel->name, "L01");
 

@@ -65,7 +65,7 @@ public:
         path.name = "patrol";
         for (float angle : {0.1f, 0.2f, 0.3f, 0.4f}) path.points.push_back({1.0f, 2.0f, angle, 0.0f});
         world.geometry.paths = {path};
-        if (inNode) world.currentNodeEvent = {walker, 0, trackPoint, 1, 1};
+        if (inNode) world.walk.currentNodeEvent = {walker, 0, trackPoint, 1, 0, 1};
     }
 
     void call(std::string_view native, const std::vector<Value>& args)
@@ -203,12 +203,12 @@ TEST(PathWalkerNatives, AsyncWalkAnimationWithoutAQueuedOnePlaysTheWalk)
 TEST(PathWalkerNatives, TheAngleNeedsAValidNodeAndAPathWithPoints)
 {
     WalkerWorld level(true, false, 2);
-    level.world.currentNodeEvent.active = 0;
+    level.world.walk.currentNodeEvent.active = 0;
     level.call("ActorAdjustAngle", {});
-    level.world.currentNodeEvent.active = 1;
+    level.world.walk.currentNodeEvent.active = 1;
     level.world.geometry.paths[0].points.clear();
     level.call("ActorAdjustAngle", {});
-    level.world.currentNodeEvent.link = 7;
+    level.world.walk.currentNodeEvent.link = 7;
     level.call("ActorAdjustAngle", {});
     EXPECT_EQ(level.describe(), kUnchanged);
 }

@@ -164,7 +164,8 @@ TEST_F(ActionQueueTest, EdgeCases)
          [](ActionQueueTest& t, ActorState& s) {
              t.queue({action(ActionKind::Play, "roll"), turn(1.0f)});
              ASSERT_TRUE(t.run());
-             for (int tick = 0; tick < 40 && s.waitForAnimation; ++tick) actorAnim::tickActor(t.world, *t.actor);
+             for (int tick = 0; tick < 40 && s.waitForAnimation; ++tick)
+                 EXPECT_TRUE(actorAnim::tickActor(t.world, *t.actor).ok());
              EXPECT_EQ(t.angle(), 0.0f);
              ASSERT_TRUE(t.run());
              EXPECT_EQ(t.angle(), 1.0f);

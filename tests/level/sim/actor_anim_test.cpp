@@ -114,13 +114,13 @@ TEST_F(ActorAnimTest, EdgeCases)
              actorAnim::playAnim(s, "idle", true, false);
              EXPECT_EQ(s.blendCounter, 0u);
              EXPECT_EQ(s.noBlend, 0);
-             actorAnim::update(t.world, o, t.model(), 1.0f);
+             EXPECT_TRUE(actorAnim::update(t.world, o, t.model(), 1.0f));
              EXPECT_EQ(s.animationTime, 1.0f);
          }},
         {"a blend holds the time still",
          [](ActorAnimTest& t, Object& o, ActorState& s) {
              actorAnim::playAnim(s, "idle", true, false);
-             actorAnim::update(t.world, o, t.model(), 1.0f);
+             EXPECT_TRUE(actorAnim::update(t.world, o, t.model(), 1.0f));
              EXPECT_EQ(s.blendCounter, 9u);
              EXPECT_EQ(s.animationTime, 0.0f);
          }},
@@ -196,7 +196,7 @@ TEST_F(ActorAnimTest, EdgeCases)
              int restarts = 0;
              for (int tick = 0; tick < 12 && s.animationName == "roll"; ++tick) {
                  s.restarted = 0;
-                 actorAnim::update(t.world, o, t.model(), 1.0f);
+                 EXPECT_TRUE(actorAnim::update(t.world, o, t.model(), 1.0f));
                  if (s.restarted && s.animationName == "roll") ++restarts;
              }
              EXPECT_EQ(restarts, 2);
@@ -208,7 +208,7 @@ TEST_F(ActorAnimTest, EdgeCases)
              actorAnim::playAnim(s, "roll", false, true);
              s.blendCounter = 0;
              s.asynchronous = 1;
-             for (int tick = 0; tick < 8; ++tick) actorAnim::update(t.world, o, t.model(), 1.0f);
+             for (int tick = 0; tick < 8; ++tick) EXPECT_TRUE(actorAnim::update(t.world, o, t.model(), 1.0f));
              EXPECT_EQ(s.held, 1);
              EXPECT_EQ(s.waitForAnimation, 0);
              EXPECT_EQ(s.animationName, "roll");
@@ -218,7 +218,7 @@ TEST_F(ActorAnimTest, EdgeCases)
          [](ActorAnimTest& t, Object& o, ActorState& s) {
              t.idle(s, 0, "idle", 1);
              actorAnim::playAnim(s, "fly", false, true);
-             actorAnim::update(t.world, o, t.model(), 1.0f);
+             EXPECT_TRUE(actorAnim::update(t.world, o, t.model(), 1.0f));
              EXPECT_EQ(s.waitForAnimation, 0);
              EXPECT_EQ(s.animationName, "idle");
          }},
@@ -240,9 +240,9 @@ TEST_F(ActorAnimTest, EdgeCases)
              s.turning = 1;
              s.turnTarget = 0.15f;
              s.idleAfterTurn = 1;
-             actorAnim::update(t.world, o, t.model(), 1.0f);
+             EXPECT_TRUE(actorAnim::update(t.world, o, t.model(), 1.0f));
              EXPECT_EQ(s.turning, 1);
-             actorAnim::update(t.world, o, t.model(), 1.0f);
+             EXPECT_TRUE(actorAnim::update(t.world, o, t.model(), 1.0f));
              EXPECT_EQ(s.turning, 0);
              EXPECT_EQ(s.idleAfterTurn, 0);
              EXPECT_EQ(s.animationName, "idle");
@@ -268,9 +268,9 @@ TEST_F(ActorAnimTest, EdgeCases)
         {"a fade ends after 17 ticks, a fade-out at alpha 0",
          [](ActorAnimTest& t, Object& o, ActorState& s) {
              s.fadeMode = 3;
-             for (int tick = 0; tick < 16; ++tick) actorAnim::update(t.world, o, nullptr, 1.0f);
+             for (int tick = 0; tick < 16; ++tick) EXPECT_TRUE(actorAnim::update(t.world, o, nullptr, 1.0f));
              EXPECT_EQ(s.fadeMode, 3);
-             actorAnim::update(t.world, o, nullptr, 1.0f);
+             EXPECT_TRUE(actorAnim::update(t.world, o, nullptr, 1.0f));
              EXPECT_EQ(s.fadeMode, 0);
              EXPECT_EQ(s.fadeAlpha, 0);
          }},
@@ -278,20 +278,20 @@ TEST_F(ActorAnimTest, EdgeCases)
          [](ActorAnimTest& t, Object& o, ActorState& s) {
              s.fadeOut = 1;
              s.fadeAlpha = 5;
-             for (int tick = 0; tick < 30; ++tick) actorAnim::update(t.world, o, nullptr, 1.0f);
+             for (int tick = 0; tick < 30; ++tick) EXPECT_TRUE(actorAnim::update(t.world, o, nullptr, 1.0f));
              EXPECT_EQ(s.fadeAlpha, 5);
-             actorAnim::update(t.world, o, nullptr, 1.0f);
+             EXPECT_TRUE(actorAnim::update(t.world, o, nullptr, 1.0f));
              EXPECT_EQ(s.fadeAlpha, 2);
-             actorAnim::update(t.world, o, nullptr, 1.0f);
+             EXPECT_TRUE(actorAnim::update(t.world, o, nullptr, 1.0f));
              EXPECT_EQ(s.fadeAlpha, 0);
              EXPECT_EQ(s.fadedAway, 1);
          }},
         {"the morph fade ends opaque",
          [](ActorAnimTest& t, Object& o, ActorState& s) {
              s.morphCountdown = 2;
-             actorAnim::update(t.world, o, nullptr, 1.0f);
+             EXPECT_TRUE(actorAnim::update(t.world, o, nullptr, 1.0f));
              EXPECT_EQ(s.fadeAlpha, 241);
-             actorAnim::update(t.world, o, nullptr, 1.0f);
+             EXPECT_TRUE(actorAnim::update(t.world, o, nullptr, 1.0f));
              EXPECT_EQ(s.fadeAlpha, 255);
              EXPECT_EQ(s.morphDone, 1);
          }},
@@ -300,7 +300,7 @@ TEST_F(ActorAnimTest, EdgeCases)
              actorAnim::playAnim(s, "roll", false, true);
              s.blendCounter = 0;
              ASSERT_TRUE(s.actions.push(t.world.runtime.worldArena(), ActorAction{}).ok());
-             for (int tick = 0; tick < 4; ++tick) actorAnim::update(t.world, o, t.model(), 1.0f);
+             for (int tick = 0; tick < 4; ++tick) EXPECT_TRUE(actorAnim::update(t.world, o, t.model(), 1.0f));
              EXPECT_EQ(s.waitForAnimation, 0);
              EXPECT_EQ(s.idleWhenDone, 1);
              EXPECT_EQ(s.animationName, "roll");
@@ -310,7 +310,7 @@ TEST_F(ActorAnimTest, EdgeCases)
              actorAnim::playAnim(s, "roll", false, true);
              s.blendCounter = 0;
              s.holdAtEnd = 1;
-             for (int tick = 0; tick < 4; ++tick) actorAnim::update(t.world, o, t.model(), 1.0f);
+             for (int tick = 0; tick < 4; ++tick) EXPECT_TRUE(actorAnim::update(t.world, o, t.model(), 1.0f));
              EXPECT_EQ(s.held, 1);
          }},
     };
@@ -390,9 +390,9 @@ TEST_F(ActorAnimTest, RootMotionOnTheFixtureModel)
         actorAnim::playAnim(state, "roll", false, true);
         state.blendCounter = 0;
         state.animationBackwards = row.backwards ? 1 : 0;
-        for (int tick = 0; tick < 3; ++tick) actorAnim::update(world, *object, model(), 3.0f);
+        for (int tick = 0; tick < 3; ++tick) EXPECT_TRUE(actorAnim::update(world, *object, model(), 3.0f));
         EXPECT_EQ(state.waitForAnimation, 1) << "still playing";
-        actorAnim::update(world, *object, model(), 3.0f);
+        EXPECT_TRUE(actorAnim::update(world, *object, model(), 3.0f));
         EXPECT_EQ(state.animationName, "idle");
         const objectVars::Position at = objectVars::position(*object);
         if (row.angleKind == TypeKind::Int) {
@@ -420,7 +420,7 @@ TEST_F(ActorAnimTest, TickActorTakesTheModelOfItsMesh)
     ASSERT_TRUE(state.look.notInPlace.push(arena, "roll").ok());
     actorAnim::playAnim(state, "roll", false, true);
     state.blendCounter = 0;
-    for (int tick = 0; tick < 4; ++tick) actorAnim::tickActor(world, *object);
+    for (int tick = 0; tick < 4; ++tick) EXPECT_TRUE(actorAnim::tickActor(world, *object));
     EXPECT_EQ(state.waitForAnimation, 0);
     // Scale 0.15 (no level) × the model's 2 carries the roll's (2, 1) by (0.6, 0.3).
     const objectVars::Position at = objectVars::position(*object);

@@ -40,6 +40,7 @@ public:
         EXPECT_EQ(target.chance, 100);
         return onAttack ? onAttack(battle) : success();
     }
+    Status selectAiComponents(World&, Object&) override { return success(); }
 };
 
 // A text lives as many steps as its tick count says.
@@ -431,6 +432,7 @@ TEST_F(WorldTickTest, ItemClocksRunWhileAnAnimationIsSet)
     Object* actor = harness.make("Man", HostKind::Actor);
     playing->host->actor.animationName = "glow";
     actor->host->actor.animationName = "walk";
+    actor->enabled = 0;  // the object update runs an enabled actor's own clock
     ASSERT_TRUE(level::tick(world).ok());
     ASSERT_TRUE(level::tick(world).ok());
     EXPECT_EQ(playing->host->actor.animationTime, 2.0f);
