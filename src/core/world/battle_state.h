@@ -100,6 +100,17 @@ struct EnemyTurn {
     AttackTile target = {};  // column, row and direction of the attack
 };
 
+// What the level camera follows in battle: the tile the heroes' turn looks
+// at, and in the enemies' turn the acting fighter with the tile it aims at.
+struct BattleCameraTiles {
+    std::array<int32_t, 2> tile{};  // column, row
+    uint8_t tilePresent = 0;
+    uint8_t side = 0;  // 2: the enemies' turn
+    uint16_t actingFighter = 0;
+    std::array<int32_t, 2> target{};
+    uint8_t targetPresent = 0;
+};
+
 inline constexpr uint32_t kFirePhaseSide = 32;
 
 // An object that stands on the battle grid.
@@ -139,6 +150,7 @@ struct BattleState {
     std::array<int32_t, 2> selection{-10, -10};
     BattlePhase phase = BattlePhase::None;
     uint32_t turn = 0;
+    BattleCameraTiles camera;
     uint8_t actionRunning = 0;
     uint8_t endHeroTurnRequested = 0;
     struct {

@@ -202,12 +202,34 @@ void advancePan(CameraPan& pan, platform::FPoint& scroll)
     }
 }
 
-// The battle keeps nothing yet of the heroes' camera tile nor of the
-// enemies' target tile with its present flag: the camera follows the
-// fighter the battle shows.
+// The centre of a battle tile at the grid's own floor height, raised.
+PicturePoint raisedTileCentre(const World& world, const LevelGrid& grid, const std::array<int32_t, 2>& tile)
+{
+    const WorldPoint centre = projection::gridPoint(grid, static_cast<float>(tile[0]) + 0.5f,
+                                                static_cast<float>(tile[1]) + 0.5f);
+    return projection::projectRaisedPoint(world, centre);
+}
+
+// What the camera heads for in battle: the heroes' camera tile, the middle
+// of the acting enemy and its target, or the fighter the battle shows.
 std::optional<camera::Scroll> battleAim(const World& world)
 {
-    const Object* fighter = camera::cameraFighter(world.battle);
+    const BattleState& battle = world.battle;
+    const std::optional<LevelGrid>& grid = world.geometry.grid;
+    const BattleCameraTiles& tiles = battle.camera;
+    if (battle.phase == BattlePhase::HeroTurn && tiles.tilePresent != 0) {
+        if (!grid) return std::nullopt;
+        const PicturePoint p = raisedTileCentre(world, *grid, tiles.tile);
+        return camera::Scroll{p.x - kHalfWidth, p.y - kHalfHeight};
+    }
+    if (tiles.side == 2 && tiles.targetPresent != 0 && tiles.actingFighter < battle.fighters.size()) {
+        const Object* acting = battle.fighters[tiles.actingFighter].object;
+        const std::optional<camera::Scroll> s = acting ? camera::objectScroll(world, *acting) : std::nullopt;
+        if (!s || !grid) return std::nullopt;
+        const PicturePoint p = raisedTileCentre(world, *grid, tiles.target);
+        return camera::Scroll{((*s)[0] + p.x - kHalfWidth) / 2.0f, ((*s)[1] + p.y - kHeroFromTop) / 2.0f};
+    }
+    const Object* fighter = camera::cameraFighter(battle);
     if (fighter == nullptr) return std::nullopt;
     return camera::objectScroll(world, *fighter);
 }

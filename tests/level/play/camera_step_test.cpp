@@ -298,6 +298,60 @@ TEST_F(CameraStep, TheBattleFollowsTheWalkingFighter)
     EXPECT_EQ(scroll.y, 100.0f + std::trunc((at.y - 230.0f - 100.0f) / 6.0f));
 }
 
+TEST_F(CameraStep, TheBattleAimsAtTheHeroesCameraTileOrBetweenTheActingEnemyAndItsTarget)
+{
+    world.battle.active = 1;
+    world.play.camera.follow = 1;
+    LevelGrid grid;
+    grid.width = grid.height = 20;
+    grid.xSize = grid.ySize = 40.0f;
+    grid.centerX = 400.0f;
+    grid.centerY = 400.0f;
+    Object* enemy = actor("brute", 900.0f, 700.0f, false);
+    world.battle.fighters.push_back(BattleFighter{.object = enemy});
+    const auto tileAt = [&](const std::array<int32_t, 2>& tile) {
+        return projection::projectRaisedPoint(
+            world, projection::gridPoint(grid, static_cast<float>(tile[0]) + 0.5f, static_cast<float>(tile[1]) + 0.5f));
+    };
+    const PicturePoint enemyAt = projection::projectRaisedPoint(world, objectVars::position(*enemy));
+    struct Row {
+        std::string_view name;
+        BattlePhase phase;
+        BattleCameraTiles tiles;
+        bool withGrid;
+        std::optional<std::array<float, 2>> aim;  // none: the scroll stays
+    };
+    const PicturePoint tile = tileAt({3, 4});
+    const PicturePoint target = tileAt({6, 2});
+    const Row rows[] = {
+        {"the heroes' camera tile", BattlePhase::HeroTurn, {.tile = {3, 4}, .tilePresent = 1}, true,
+         std::array{tile.x - 320.0f, tile.y - 240.0f}},
+        {"no grid, no aim", BattlePhase::HeroTurn, {.tile = {3, 4}, .tilePresent = 1}, false, std::nullopt},
+        {"between the acting enemy and its target", BattlePhase::EnemyTurn,
+         {.side = 2, .actingFighter = 0, .target = {6, 2}, .targetPresent = 1}, true,
+         std::array{((enemyAt.x - 320.0f) + target.x - 320.0f) / 2.0f,
+                    ((enemyAt.y - 230.0f) + target.y - 230.0f) / 2.0f}},
+        {"an acting fighter out of range falls through to none", BattlePhase::EnemyTurn,
+         {.side = 2, .actingFighter = 5, .target = {6, 2}, .targetPresent = 1}, true, std::nullopt},
+        {"a tile not set in the heroes' turn", BattlePhase::HeroTurn, {.tile = {3, 4}}, true, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        world.battle.phase = row.phase;
+        world.battle.camera = row.tiles;
+        world.geometry.grid.reset();
+        if (row.withGrid) world.geometry.grid = grid;
+        scroll = {100.0f, 100.0f};
+        step();
+        if (!row.aim) {
+            EXPECT_EQ(scroll.x, 100.0f) << row.name;
+            EXPECT_EQ(scroll.y, 100.0f) << row.name;
+            continue;
+        }
+        EXPECT_EQ(scroll.x, 100.0f + std::trunc(((*row.aim)[0] - 100.0f) / 6.0f)) << row.name;
+        EXPECT_EQ(scroll.y, 100.0f + std::trunc(((*row.aim)[1] - 100.0f) / 6.0f)) << row.name;
+    }
+}
+
 TEST_F(CameraStep, ThePointerAtTheFrameEdgeScrollsAFollowingView)
 {
     struct Row {
