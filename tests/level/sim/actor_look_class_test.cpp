@@ -151,7 +151,7 @@ TEST_F(ActorLookClass, ASeededIdleThenAQueuedAnimationToItsEndThenAWalk)
     ASSERT_TRUE(state.actions.push(world.runtime.worldArena(),
                                    ActorAction{.kind = ActionKind::WalkTo, .x = 12 * 8 + 4, .y = 20 * 8 + 4}));
 
-    // What the actor plays, one entry per change, with the tick it changed on.
+    // What the actor plays, one entry per change: the tick and the name.
     std::vector<std::string> plays;
     std::string last(state.animationName);
     uint32_t ticks = 0, walkStart = 0, arrival = 0;
@@ -167,7 +167,7 @@ TEST_F(ActorLookClass, ASeededIdleThenAQueuedAnimationToItsEndThenAWalk)
         if (wasWalking && !walks) arrival = t;
         if (state.animationName != last) {
             last = state.animationName;
-            plays.push_back(last);
+            plays.push_back(std::to_string(t) + " " + last);
         }
         ticks = t;
     }
@@ -175,11 +175,11 @@ TEST_F(ActorLookClass, ASeededIdleThenAQueuedAnimationToItsEndThenAWalk)
     // (the class's "walk" slot) starts in the tick the roll ends.
     EXPECT_EQ(walkStart, 14u);
     ASSERT_NE(arrival, 0u) << ticks;
-    ASSERT_GE(plays.size(), 2u);
-    EXPECT_EQ(plays.front(), "stride");
-    const std::string rest = plays.back();
-    EXPECT_TRUE(rest == "breathe" || rest == "scratch") << rest;
-    EXPECT_EQ(plays.size(), 2u);
+    // Then nothing else until the walk's end picks an idle.
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[0], "14 stride");
+    const std::string arrived = std::to_string(arrival);
+    EXPECT_TRUE(plays[1] == arrived + " breathe" || plays[1] == arrived + " scratch") << plays[1];
 
     // The roll is not in place: scale 0.15 (no level) × the model's 2 carries
     // its (2, 1) turned by the facing 0 (the class has no "angle") - pi/2.

@@ -53,8 +53,10 @@ protected:
         // The level's own actors declare no position; the hero's class does.
         Result<Class*> cls = world_->runtime.makeClass("hero", nullptr);
         ASSERT_TRUE(cls);
-        for (const std::string_view name : {"x", "y", "z", "angle"})
-            ASSERT_TRUE((*cls)->declarations.push(world_->runtime.worldArena(), ClassDeclaration{name, TypeKind::Float}));
+        for (const std::string_view name : {"x", "y", "z", "angle"}) {
+            const ClassDeclaration declared{name, TypeKind::Float};
+            ASSERT_TRUE((*cls)->declarations.push(world_->runtime.worldArena(), declared));
+        }
         const Result<Object*> hero = world::createObjectOfKind(*world_, "hero", *cls, ".hro");
         ASSERT_TRUE(hero);
         hero_ = *hero;
