@@ -38,6 +38,21 @@ TEST(LevelGeometry, TheSampleLevelReadsWhole)
     EXPECT_EQ(geometry.areas[0].controlPoint, (std::array<float, 2>{200, 300}));
     ASSERT_EQ(geometry.paths.size(), 2u);
     EXPECT_EQ(geometry.paths[0].points.size(), 3u);
+
+    // A wall down column 45 that the link "patrol" crosses from its first
+    // end (43, 30, flag bit 1) to its second end (47, 30, flag bit 2).
+    const WalkMap& walk = *geometry.walk;
+    const auto flags = [&](uint32_t x, uint32_t y) { return walk.cells[size_t{y} * walk.width + x].flags; };
+    for (uint32_t y = 0; y < walk.height; ++y) EXPECT_EQ(flags(45, y), 0) << y;
+    EXPECT_EQ(flags(43, 30), 1 | 2);
+    EXPECT_EQ(flags(47, 30), 1 | 4);
+    EXPECT_EQ(flags(44, 30), 1);
+    EXPECT_EQ(flags(46, 30), 1);
+    EXPECT_EQ(walk.cells[size_t{30} * walk.width + 43].height, -30);
+    EXPECT_EQ(geometry.paths[0].name, "patrol");
+    EXPECT_EQ(geometry.paths[0].link, (levelText::Vec4{43, 30, 47, 30}));
+    EXPECT_EQ(geometry.paths[0].points[1], (levelText::Vec4{364, 236, 0, -24}));
+    EXPECT_EQ(geometry.paths[1].name, "birds");
 }
 
 TEST(LevelGeometry, ALevelWithNoFiles)
