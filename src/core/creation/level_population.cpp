@@ -16,7 +16,6 @@
 #include "script/values/arena.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
