@@ -35,6 +35,7 @@ public:
     Status walkOnTrack(Object&, std::string_view, int32_t, float) override { return success(); }
     std::string_view findAnim(const Object&, std::string_view name) override { return name; }
     std::optional<ModelLinks> modelLinks(const Object&) override { return std::nullopt; }
+    void placePartyAtPath(std::string_view, int32_t) override {}
     Status show(World&, Object& object, std::string_view text, uint8_t kind) override
     {
         lines.push_back(std::string(object.name) + " shows " + std::string(text) + " as " + std::to_string(kind));

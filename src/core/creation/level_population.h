@@ -4,6 +4,7 @@
 
 #include "core/objects/host.h"
 #include "core/objects/party_carry.h"
+#include "core/world/role_sync.h"
 #include "platform/result.h"
 
 #include <span>
@@ -30,10 +31,6 @@ Status populateLevel(const PartyCarry& carry, World& world);
 // the class cannot be had, after a warning or a counted load problem.
 // Errors: OutOfMemory and those of making the object.
 Result<Object*> makeCarriedObject(World& world, const CarriedObject& carried);
-
-// Hero and Enemy of every object from the party and the battle's sides; a
-// battle won or lost counts as none. Errors: the first of setRole.
-Status syncRoles(World& world, BattleState* battle);
 
 // An enabled actor of that name; none otherwise, and a name no object has is
 // counted in the World's missing names. Errors: OutOfMemory.

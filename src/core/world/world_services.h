@@ -74,6 +74,12 @@ public:
     // The actor's model as links and attachments see it: the model of the actor's "mesh"; none without a model cache or when
     // the model does not load. The points live as long as the cache.
     virtual std::optional<ModelLinks> modelLinks(const Object& actor) = 0;
+
+    // For the hero natives: puts the party on the points of the named area
+    // (ASCII case ignored; an empty name takes the first unnamed area), one
+    // member a point and the rest on its control point; mode 1 stands them
+    // on the battle walk map. Nothing without such an area.
+    virtual void placePartyAtPath(std::string_view area, int32_t mode) = 0;
 };
 
 // Filled by the visual effects.

@@ -8,6 +8,7 @@
 #include "level/models/model_cache.h"
 #include "level/models/model_frames.h"
 #include "level/sim/action_queue.h"
+#include "level/sim/party_placement.h"
 #include "level/sim/walking.h"
 #include "loaders/levels/game_data.h"
 #include "platform/text.h"
@@ -445,6 +446,11 @@ std::optional<ModelLinks> WorldAnimation::modelLinks(const Object& actor)
     const CachedModel* model = world_.modelCache->get(objectVars::meshName(actor));
     if (!model) return std::nullopt;
     return ModelLinks{model->offset(), model->ownScale(), model->model.markers};
+}
+
+void WorldAnimation::placePartyAtPath(std::string_view area, int32_t mode)
+{
+    level::placePartyAtPath(world_, area, mode);
 }
 
 } // namespace qm::actorAnim

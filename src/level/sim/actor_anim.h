@@ -91,6 +91,7 @@ public:
     Status walkOnTrack(Object& actor, std::string_view track, int32_t start, float height) override;
     std::string_view findAnim(const Object& actor, std::string_view name) override;
     std::optional<ModelLinks> modelLinks(const Object& actor) override;
+    void placePartyAtPath(std::string_view area, int32_t mode) override;
 
 private:
     World& world_;

@@ -41,6 +41,7 @@ public:
         if (!present) return std::nullopt;
         return ModelLinks{{0.0f, 0.25f, 0.0f}, scale, points};
     }
+    void placePartyAtPath(std::string_view, int32_t) override {}
 };
 
 class ActorLinkNatives : public ::testing::Test {

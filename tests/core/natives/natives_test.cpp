@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -85,13 +86,27 @@ TEST_F(NativeTable, EveryRegistrationIsEnteredWithTheWorldAsContext)
 
 TEST_F(NativeTable, NativesOfLaterFamiliesAnswerIntZero)
 {
+    // The natives whose answer to a name no object has is not int 0.
+    const std::map<std::string_view, std::string_view> otherAnswers = {
+        {"GUI_GetSelectedHero", "string "},  // no hero selected
+        {"Item_GetNameID", "int -1"},        // no such item
+        {"Item_GetPlace", "int -1"},
+        {"PlaceHeroes", "int 1"},            // placed along "door", which the level lacks
+    };
     const Value args[] = {Value::ofString("door"), Value::ofInt(3)};
     for (const natives::Registration& registration : natives::registrations()) {
         NativeResult result;
         result.error = Error::ScriptFault;
         registration.fn(result, &world, runtime, nullptr, args, 2);
-        EXPECT_TRUE(result.value.isInt() && result.value.asInt() == 0) << registration.classicName;
         EXPECT_EQ(result.error, Error::None) << registration.classicName;
+        if (const auto other = otherAnswers.find(registration.classicName); other != otherAnswers.end()) {
+            const std::string answer = result.value.isInt()      ? "int " + std::to_string(result.value.asInt())
+                                       : result.value.isString() ? "string " + std::string(result.value.asString())
+                                                                 : "other";
+            EXPECT_EQ(answer, other->second) << registration.classicName;
+            continue;
+        }
+        EXPECT_TRUE(result.value.isInt() && result.value.asInt() == 0) << registration.classicName;
     }
 }
 

@@ -38,6 +38,7 @@ public:
         return name == "run" ? std::string_view("run_slot") : name;
     }
     std::optional<ModelLinks> modelLinks(const Object&) override { return std::nullopt; }
+    void placePartyAtPath(std::string_view, int32_t) override {}
     std::string calls;
 };
 

@@ -5,6 +5,8 @@
 #include "core/objects/inventory.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
+#include "core/natives/natives.h"
+#include "level/sim/actor_anim.h"
 #include "level/sim/party_placement.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,24 @@ TEST_F(PartyPlacement, ADisabledMemberStaysAndKeepsItsNumber)
     expectAt(*members[2], 400.0f, 260.0f, 0.5f, "member 3");
     EXPECT_EQ(members[0]->host->actor.walk.secondGrid, 1);
     EXPECT_EQ(members[0]->host->actor.onBattleFloor, 1);
+}
+
+// The hero native places the party through the World's animation service.
+TEST_F(PartyPlacement, ThePlaceHeroesNativeReachesThePlacement)
+{
+    actorAnim::WorldAnimation animation(world);
+    world.services.animation = &animation;
+    NativeResult result;
+    const Value args[] = {Value::ofString("GATE"), Value::ofInt(1)};
+    for (const natives::Registration& registration : natives::registrations())
+        if (registration.classicName == "PlaceHeroes") registration.fn(result, &world, world.runtime, nullptr, args, 2);
+    EXPECT_EQ(result.error, Error::None);
+    ASSERT_TRUE(result.value.isInt());
+    EXPECT_EQ(result.value.asInt(), 1);
+    expectAt(*members[1], 300.0f, 220.0f, 1.5f, "member 2");
+    EXPECT_EQ(members[1]->host->actor.walk.secondGrid, 1);
+    EXPECT_EQ(world.play.camera.centreOnHero, 1);
+    world.services = WorldServices::none();
 }
 
 TEST_F(PartyPlacement, NoSuchAreaLeavesThePartyAlone)

@@ -34,6 +34,7 @@ public:
     Status walkOnTrack(Object&, std::string_view, int32_t, float) override { return success(); }
     std::string_view findAnim(const Object&, std::string_view name) override { return name; }
     std::optional<ModelLinks> modelLinks(const Object&) override { return std::nullopt; }
+    void placePartyAtPath(std::string_view, int32_t) override {}
 };
 
 // Fails once its budget is spent.
