@@ -3,6 +3,5 @@
 namespace qm::level {
 
 Status updateObjects(World&) { return success(); }
-Status resolveInteraction(World&) { return success(); }
 
 } // namespace qm::level

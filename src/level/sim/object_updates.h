@@ -9,7 +9,5 @@
 namespace qm::level {
 
 Status updateObjects(World& world);
-// Resolves the World's pending walk-to interaction.
-Status resolveInteraction(World& world);
 
 } // namespace qm::level
