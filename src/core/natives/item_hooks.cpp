@@ -23,7 +23,8 @@ Result<bool> itemOnUse(World& world, Object& user, Object& item, Object* target)
     if (own.answered && own.value.truthy()) return true;
     if (!world.gameObject) return false;
     std::array<Value, 3> gameArgs = {user.asValue(), item.asValue(), objectOrNil(target)};
-    const CallResult game = world.runtime.callEvent(*world.gameObject, traits::hookMethod<"Game.OnItemUse">(), gameArgs);
+    const CallResult game =
+        world.runtime.callEvent(*world.gameObject, traits::hookMethod<"Game.OnItemUse">(), gameArgs);
     QM_TRY(game.error);
     return game.answered && game.value.truthy();
 }

@@ -25,7 +25,8 @@ public:
     ItemWorld()
     {
         harness.sources({{"items.qms", fixtures::itemAreaComponents()}});
-        for (const fixtures::ClassScript& base : fixtures::baseClassScripts()) harness.level.scripts[base.name] = base.text;
+        for (const fixtures::ClassScript& base : fixtures::baseClassScripts())
+            harness.level.scripts[base.name] = base.text;
         for (const fixtures::ClassScript& script : fixtures::itemAreaClasses("spawn"))
             harness.level.scripts[script.name] = script.text;
         harness.level.entries = fixtures::itemAreaEntries();

@@ -36,7 +36,9 @@ TEST(ItemOnUse, TheItemThenTheGameMayTakeOverTheUse)
         ASSERT_EQ(game->components.size(), 1u);
         Object& judge = *game->components[0];
         judge.varById(*names::find("takes"))->value = Value::ofBool(c.gameTakes);
-        if (c.keeper) ASSERT_NE(items.attach("lamp", "Keeper"), nullptr);
+        if (c.keeper) {
+            ASSERT_NE(items.attach("lamp", "Keeper"), nullptr);
+        }
         if (!c.gameObject) world.gameObject = nullptr;
         const Result<bool> handled = natives::itemOnUse(world, items.object("hero"), items.object("lamp"),
                                                         c.target ? &items.object("altar") : nullptr);

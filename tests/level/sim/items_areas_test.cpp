@@ -56,7 +56,9 @@ TEST(ItemsAndAreas, TheFixtureLevelIsMade)
 
 void attachAll(ItemWorld& items, std::initializer_list<Attached> attached)
 {
-    for (const Attached& a : attached) ASSERT_NE(items.attach(a.host, a.component), nullptr) << a.component;
+    for (const Attached& a : attached) {
+        ASSERT_NE(items.attach(a.host, a.component), nullptr) << a.component;
+    }
 }
 
 TEST(ItemsAndAreas, ItemActionsByTheirRowsKind)
