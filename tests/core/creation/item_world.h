@@ -1,6 +1,6 @@
 // A World of the items-and-areas fixture level: the classic objects made
 // from their class files, the fixture's components ready to attach by name,
-// and the test native spawn() making a box's contents.
+// and the test native spawn() making a box's contents (or failing).
 #pragma once
 
 #include "core/classes/component_attach.h"
@@ -22,8 +22,10 @@ public:
     CreationWorld harness{true};
     World* world = nullptr;
 
-    ItemWorld()
+    // With `starving`, spawn() fails as running out of memory does.
+    explicit ItemWorld(bool starving = false)
     {
+        if (starving) harness.onPrepared = [](World& world) { starve(world); };
         harness.sources({{"items.qms", fixtures::itemAreaComponents()}});
         for (const fixtures::ClassScript& base : fixtures::baseClassScripts())
             harness.level.scripts[base.name] = base.text;
@@ -33,6 +35,15 @@ public:
         const Result<World*> made = harness.create("hall");
         EXPECT_TRUE(made) << errorName(made.error()) << "\n" << harness.log;
         world = made.valueOr(nullptr);
+    }
+
+    static void starve(World& world)
+    {
+        static const NativeDescriptor kOneText{"int(string)", "", {0, 0, 0, 0}};
+        const auto failing = [](NativeResult& result, void*, Runtime&, Object*, const Value*, uint32_t) {
+            result.error = Error::OutOfMemory;
+        };
+        EXPECT_TRUE(world.runtime.registerNative("spawn", nullptr, failing, kOneText));
     }
 
     Object& object(std::string_view name)

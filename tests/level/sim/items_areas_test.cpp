@@ -134,6 +134,24 @@ TEST(ItemsAndAreas, BoxesOpenWithTheirFirstEntry)
     }
 }
 
+TEST(ItemsAndAreas, AFailingContentsScriptKeepsTheBoxClosed)
+{
+    ItemWorld items(true);
+    attachAll(items, {{"chest", "AreaTally"}});
+    World& world = *items.world;
+    // Making the contents runs out of memory: "post_init_box" fails.
+    EXPECT_EQ(level::openContainer(world, items.object("chest"), items.object("hero")).error(), Error::OutOfMemory);
+    EXPECT_EQ(world.containerWindowOpen, 0);
+    EXPECT_EQ(world.containerWindow.box, nullptr);
+    expectVars(items, "chest", {{"chest", "c.first", "0"}});
+    // The same error ends the tick that resolves a walk to it.
+    world.interaction = {&items.object("hero"), &items.object("chest"), nullptr, 0, InteractionKind::Act};
+    world.interactionPending = 1;
+    EXPECT_EQ(level::tick(world).error(), Error::OutOfMemory);
+    EXPECT_EQ(world.interactionPending, 0);
+    EXPECT_EQ(world.containerWindowOpen, 0);
+}
+
 TEST(ItemsAndAreas, AreaActionsAndExits)
 {
     struct Case {
