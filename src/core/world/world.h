@@ -13,6 +13,7 @@
 #include "core/world/console_state.h"
 #include "core/world/deferred_calls.h"
 #include "core/world/effect_list.h"
+#include "core/world/interaction_state.h"
 #include "core/objects/host.h"
 #include "core/world/level_sound.h"
 #include "core/catalogue/module_list.h"
@@ -224,6 +225,9 @@ struct World {
     const GlyphWidths* dialogWidths = nullptr;
     uint8_t spriteStore = 0;  // the application holds the inventory and examine pictures
     uint8_t interactionPending = 0;  // the hero's walk-to interaction waits to be resolved
+    PendingInteraction interaction;
+    ExamineMenu examineMenu;
+    ContainerWindow containerWindow;  // shown while containerWindowOpen is set
     TickServices tickServices = TickServices::none();
     // The frame count of each sprite asked for, by lower-cased name (keys in stringArena).
     std::pmr::unordered_map<std::string_view, uint32_t> spriteFrameCounts;

@@ -9,6 +9,7 @@
 #include "level/sim/anim_updates.h"
 #include "level/sim/area_events.h"
 #include "level/sim/effect_updates.h"
+#include "level/sim/interactions.h"
 #include "script/runtime/hook_families.h"
 #include "script/values/names.h"
 
@@ -17,9 +18,6 @@
 
 namespace qm::level {
 namespace {
-
-// The contents window of a box; it comes with the items and areas.
-Status openContainer(World&, Object& /*box*/, Object* /*hero*/) { return success(); }
 
 // Whether the box's model still plays the box's current animation.
 bool stillOpening(const World& world, const Object& box)
@@ -48,9 +46,9 @@ Status openPendingContainer(World& world)
     Object* const hero = opening.hero;
     opening = {};
     world.containerOpeningPending = 0;
-    if (!box || !box->enabled || !box->host || (box->host->deleted & 1) || world.containerWindowOpen)
+    if (!box || !hero || !box->enabled || !box->host || (box->host->deleted & 1) || world.containerWindowOpen)
         return success();
-    return openContainer(world, *box, hero);
+    return openContainer(world, *box, *hero);
 }
 
 // "update" is asked of every object every tick: its name's id is kept once
@@ -117,7 +115,5 @@ Status updateObjects(World& world)
     if (someAreaListens) QM_TRY(areaEvents::raise(world));
     return success();
 }
-
-Status resolveInteraction(World&) { return success(); }
 
 } // namespace qm::level

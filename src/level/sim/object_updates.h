@@ -2,7 +2,7 @@
 // lists, every enabled object by its kind (sprite animations, scripted moves,
 // the actor steps), the objects' "update" methods and OnUpdate handlers,
 // whether each anim is drawn, and the areas' enter and leave events for the
-// party. The hero's walk-to interaction is resolved beside it.
+// party.
 #pragma once
 
 #include "core/world/world.h"
@@ -15,9 +15,5 @@ namespace qm::level {
 // meanwhile are skipped from then on. The first error of a script call,
 // hook, object creation or action ends the update and is returned.
 Status updateObjects(World& world);
-
-// Resolves the World's pending walk-to interaction. Still a stand-in: it
-// changes nothing and succeeds.
-Status resolveInteraction(World& world);
 
 } // namespace qm::level

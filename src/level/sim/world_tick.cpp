@@ -7,6 +7,7 @@
 #include "crt_rand/crt_rand.h"
 #include "platform/text.h"
 #include "level/models/model_cache.h"
+#include "level/sim/interactions.h"
 #include "level/sim/object_updates.h"
 #include "level/sim/scriptlets.h"
 #include "rules/lookups/rules_state.h"

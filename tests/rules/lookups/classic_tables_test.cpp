@@ -6,6 +6,7 @@
 #include "rules/lookups/classic_tables.h"
 #include "rules/lookups/exp_levels.h"
 #include "rules/rows/row_kinds.h"
+#include "rules/rows/row_types.h"
 #include "rules/tunables/tunable_table.h"
 
 #include <gtest/gtest.h>
@@ -364,6 +365,44 @@ TEST(ClassicTables, NameEveryWeaponClassAsTheZoneOfItsNumber)
         const auto zone = std::ranges::find(zones, row.classicId, &rows::PatternRow::classicId);
         ASSERT_NE(zone, zones.end()) << row.classicId;
         EXPECT_EQ(zone->name, row.name);
+    }
+}
+
+// The Action rows that item and area classes name, row by row.
+TEST(ClassicActionRows, MatchTheBuiltInTable)
+{
+    struct Row {
+        std::string_view name;
+        int32_t classicId;
+        uint8_t kind;  // 0 call, 1 take, 2 explore
+        bool autoOpen;
+        bool onExit;  // on a level switch, an ordinary action and not the exit
+        bool walkClick;
+    };
+    constexpr std::array<Row, 18> expected = {{
+        {"Open", 1, 0, false, true, false},      {"Close", 2, 0, false, false, true},
+        {"Take", 3, 1, false, false, false},     {"Use", 4, 0, false, false, false},
+        {"Cancel", 5, 0, false, false, false},   {"Ok", 6, 0, false, false, false},
+        {"Explore", 7, 2, true, false, false},   {"TakeAll", 8, 0, false, false, false},
+        {"TakeSelected", 9, 0, false, false, false}, {"TurnOn", 10, 0, false, false, false},
+        {"TurnOff", 11, 0, false, false, false}, {"SwitchOn", 12, 0, false, false, false},
+        {"SwitchOff", 13, 0, false, false, false}, {"PullOn", 14, 0, false, false, false},
+        {"PullOff", 15, 0, false, false, false}, {"Up", 16, 0, false, false, false},
+        {"Down", 17, 0, false, false, false},    {"Heal", 18, 0, false, false, false},
+    }};
+    const auto rows = rules::builtInClassicTables().rows<rows::ActionRow>();
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Row& want = expected[i];
+        const rows::ActionRow& row = rows[i];
+        EXPECT_EQ(row.name, want.name) << i;
+        EXPECT_EQ(row.classicId, want.classicId) << want.name;
+        EXPECT_EQ(row.kind, want.kind) << want.name;
+        EXPECT_EQ(row.autoOpen, want.autoOpen) << want.name;
+        EXPECT_EQ(row.onExit, want.onExit) << want.name;
+        EXPECT_EQ(row.walkClick, want.walkClick) << want.name;
+        EXPECT_EQ(row.text, 0) << want.name;
+        EXPECT_EQ(row.label, "") << want.name;
     }
 }
 
