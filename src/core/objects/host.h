@@ -273,6 +273,13 @@ struct ScriptedMove {
     uint8_t active = 0;  // a scene waiting on the object waits while set
 };
 
+// The weapon a scene puts in an actor's hands for show (not an item it holds).
+struct HeldWeapon {
+    std::string_view mesh;  // in the World's string arena
+    uint8_t twoHanded = 0;
+    uint8_t shown = 0;
+};
+
 struct Host {
     ActorState actor;  // the body of its kind, the built-in default block for every kind
     HostKind kind = HostKind::Other;
@@ -293,6 +300,7 @@ struct Host {
     // The object an enemy is locked on by name (a text in the Runtime's memory); empty: none.
     std::string_view forcedTargetName;
     ScriptedMove scriptedMove;
+    HeldWeapon heldWeapon;
 
     // Fills the record for a classic class file extension (ASCII
     // case-insensitive, with its dot): the default body, the kind of the
