@@ -8,6 +8,7 @@
 #include "level/sim/action_queue.h"
 #include "level/sim/actor_anim.h"
 #include "level/sim/object_placement.h"
+#include "script/runtime/hook_families.h"
 
 #include <algorithm>
 #include <cmath>

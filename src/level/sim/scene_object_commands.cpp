@@ -10,6 +10,7 @@
 #include "core/objects/item_lookup.h"
 #include "core/objects/object_vars.h"
 #include "script/values/arena.h"
+#include "script/runtime/hook_families.h"
 
 #include <cmath>
 

@@ -8,6 +8,7 @@
 #include "level/sim/party_placement.h"
 #include "level/sim/walking.h"
 #include "rules/lookups/rules_state.h"
+#include "script/runtime/hook_families.h"
 
 namespace qm::level::sceneCommands {
 namespace {

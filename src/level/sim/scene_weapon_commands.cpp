@@ -10,6 +10,7 @@
 #include "level/sim/actor_anim.h"
 #include "level/sim/rocket_launch.h"
 #include "rules/lookups/rules_state.h"
+#include "script/runtime/hook_families.h"
 
 #include <cmath>
 #include <limits>
