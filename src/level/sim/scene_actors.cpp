@@ -12,7 +12,7 @@ Status SceneActors::runCommand(World& world, Scriptlet& scriptlet, std::string_v
 {
     const sceneCommands::Handler handler = sceneCommands::find(name);
     if (!handler) return success();
-    return catchOutOfMemory([&] { return handler(world, scriptlet, SceneArgs(args)); });
+    return catchOutOfMemory([&] { return handler(world, scriptlet, classic::SceneArgs(args)); });
 }
 
 void SceneActors::endRepeats(World& world, Object& actor, std::string_view animation)

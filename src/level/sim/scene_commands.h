@@ -6,12 +6,14 @@
 #pragma once
 
 #include "core/world/world.h"
-#include "level/sim/scene_args.h"
+#include "classic/scenes/scene_args.h"
 #include "platform/result.h"
 
 #include <string_view>
 
 namespace qm::level::sceneCommands {
+
+using classic::SceneArgs;
 
 using Handler = Status (*)(World& world, Scriptlet& scriptlet, const SceneArgs& args);
 

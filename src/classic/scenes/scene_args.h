@@ -1,6 +1,6 @@
-// A scene command's arguments as the actor and object commands read them:
-// missing ones give the empty text and 0, texts read as their leading
-// number, and the integer, count and flag forms every command shares.
+// A scene command's arguments as every command handler reads them: missing
+// ones give the empty text and 0, texts read as their leading number, and
+// the integer, count and flag forms the commands share.
 #pragma once
 
 #include "core/classes/leading_float.h"
@@ -12,11 +12,11 @@
 #include <span>
 #include <string_view>
 
-namespace qm::level {
+namespace qm::classic {
 
 class SceneArgs {
 public:
-    explicit SceneArgs(std::span<const SceneArg> args) : args_(args) {}
+    explicit SceneArgs(std::span<const qm::SceneArg> args) : args_(args) {}
 
     size_t size() const { return args_.size(); }
     bool has(size_t i) const { return i < args_.size(); }
@@ -35,7 +35,7 @@ public:
     bool flag(size_t i) const { return number(i) != 0.0f; }  // NaN counts as set
 
 private:
-    std::span<const SceneArg> args_;
+    std::span<const qm::SceneArg> args_;
 };
 
-} // namespace qm::level
+} // namespace qm::classic
