@@ -1,5 +1,6 @@
 #include "classic/scenes/scene_executor.h"
 
+#include "classic/scenes/scene_args.h"
 #include "classic/scenes/scene_commands.h"
 #include "core/classes/leading_float.h"
 #include "core/classes/load_problems.h"
@@ -24,26 +25,7 @@ namespace {
 inline constexpr size_t kPlaceholderArgs = 8;
 inline constexpr uint32_t kFadeTicks = 10;
 
-// The arguments as the handlers read them: missing ones give the empty text and 0.
-class Args {
-public:
-    explicit Args(std::span<const qm::SceneArg> args) : args_(args) {}
-
-    bool has(size_t i) const { return i < args_.size(); }
-    bool isNumber(size_t i) const { return has(i) && args_[i].isNumber; }
-    bool isText(size_t i) const { return has(i) && !args_[i].isNumber; }
-    std::string_view text(size_t i) const { return isText(i) ? args_[i].text : std::string_view{}; }
-    float number(size_t i) const
-    {
-        if (!has(i)) return text::parseLeadingFloat({});
-        return args_[i].isNumber ? args_[i].number : text::parseLeadingFloat(args_[i].text);
-    }
-    int32_t integer(size_t i) const { return checked::truncateLow32(number(i)); }
-    bool flag(size_t i) const { return number(i) != 0.0f; }  // NaN counts as set
-
-private:
-    std::span<const qm::SceneArg> args_;
-};
+using Args = SceneArgs;
 
 // The command's arguments with the hero placeholders filled in (only for
 // commands of at most eight arguments, as the classic engine does).

@@ -302,6 +302,13 @@ struct ScriptedMove {
     uint8_t active = 0;  // a scene waiting on the object waits while set
 };
 
+// The weapon a scene puts in an actor's hands for show (not an item it holds).
+struct HeldWeapon {
+    std::string_view mesh;  // in the World's string arena
+    uint8_t twoHanded = 0;
+    uint8_t shown = 0;
+};
+
 struct Host {
     ActorState actor;  // the body of its kind, the built-in default block for every kind
     HostKind kind = HostKind::Other;
@@ -326,6 +333,7 @@ struct Host {
     uint32_t spriteAccumulator = 0;
     // An area's party members that stood inside at the last test (none: an empty slot).
     std::array<Object*, 12> areaInside{};
+    HeldWeapon heldWeapon;
 
     // Fills the record for a classic class file extension (ASCII
     // case-insensitive, with its dot): the default body, the kind of the

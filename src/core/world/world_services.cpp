@@ -31,6 +31,18 @@ public:
     Status show(World&, Object&, std::string_view, uint8_t) override { return success(); }
 };
 
+class NoEffectSpawns final : public EffectSpawns {
+public:
+    Status startForKind(World&, Object&, int32_t, std::array<float, 3>) override { return success(); }
+    Status startFixed(World&, Object&) override { return success(); }
+    Result<int32_t> spawnRocket(World&, Object&, const RocketLaunch&) override { return 0; }
+};
+
+class NoMorphs final : public ActorMorphs {
+public:
+    Status start(World&, Object&, std::string_view, std::string_view, std::string_view) override { return success(); }
+};
+
 } // namespace
 
 WorldServices WorldServices::none()
@@ -39,7 +51,9 @@ WorldServices WorldServices::none()
     static NoStance stance;
     static NoAnimation animation;
     static NoCombatTexts combatTexts;
-    return {&attackZones, &stance, &animation, &combatTexts};
+    static NoEffectSpawns effectSpawns;
+    static NoMorphs morphs;
+    return {&attackZones, &stance, &animation, &combatTexts, &effectSpawns, &morphs};
 }
 
 } // namespace qm

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -92,11 +93,67 @@ public:
     virtual Status show(World& world, Object& object, std::string_view text, uint8_t kind) = 0;
 };
 
+// Filled by the visual effects' spawning: the effects a scene starts on an
+// actor and the rocket it launches. The stand-in starts nothing.
+//
+// The rocket template: the fixed values every scene rocket's projectile is
+// built with, in the order of the template's fields; the spawning maps them
+// onto the projectile record. Every field not named here is 0 or empty.
+struct RocketTemplate {
+    // After the start point.
+    std::array<float, 3> afterStart{1.0f, 1.0f, 1.0f};
+    // After the speed factor.
+    float afterSpeed = 1.0f;
+    float speedLimit = std::numeric_limits<float>::max();
+    // After the target point, in order: four floats, an integer, six floats.
+    std::array<float, 4> afterTarget{0.0f, -0.3f, 0.8f, -0.004f};
+    int32_t afterTargetInteger = 2;
+    std::array<float, 6> afterTargetTail{1.0f, 1.0f, 1.0f, 140.0f, 0.15f, 1.0f};
+};
+inline constexpr RocketTemplate kRocketTemplate{};
+
+// What a scene rocket is launched with. The launch point is the actor's
+// effect launch point at `scale` with the offsets (forward, side, up).
+struct RocketLaunch {
+    int32_t attackKind = 1024;
+    float scale = 0.15f;
+    std::array<float, 3> launchOffsets{100.0f, 0.0f, 400.0f};
+    std::array<float, 3> target{};
+    float speedFactor = 1.0f;
+    std::array<std::string_view, 2> sprites{"kula1", "kula2"};
+    const RocketTemplate* shape = &kRocketTemplate;
+};
+
+class EffectSpawns {
+public:
+    virtual ~EffectSpawns() = default;
+    // The effects of the attack kind on the actor, at its position.
+    virtual Status startForKind(World& world, Object& actor, int32_t attackKind, std::array<float, 3> at) = 0;
+    // The fixed effect (the voltage arcs) on the actor.
+    virtual Status startFixed(World& world, Object& actor) = 0;
+    // Builds the rocket from the effect row of its attack kind (weapon class
+    // key 0) and spawns it into the World's effect lists: its projectile id,
+    // 0 when nothing was spawned (no row, or the row is not valid).
+    // Errors: OutOfMemory.
+    virtual Result<int32_t> spawnRocket(World& world, Object& actor, const RocketLaunch& launch) = 0;
+};
+
+// Filled by the model morph: the actor turns into the archetype's mesh
+// while playing the animation. The stand-in changes nothing.
+class ActorMorphs {
+public:
+    virtual ~ActorMorphs() = default;
+    virtual Status start(World& world, Object& actor, std::string_view archetype, std::string_view mesh,
+                         std::string_view animation) = 0;
+};
+
 struct WorldServices {
     const AttackZoneRows* attackZones;
     WeaponStance* stance;
     ActorAnimation* animation;
     CombatTexts* combatTexts;
+    EffectSpawns* effectSpawns;
+    ActorMorphs* morphs;
 
     // The stand-ins, and the real item query.
     static WorldServices none();

@@ -2,13 +2,17 @@
 
 #include "core/objects/host.h"
 #include "core/world/world.h"
+#include "level/sim/scene_commands.h"
 #include "platform/text.h"
 
 namespace qm::level {
 
-Status SceneActors::runCommand(World&, Scriptlet&, std::string_view, std::span<const SceneArg>)
+Status SceneActors::runCommand(World& world, Scriptlet& scriptlet, std::string_view name,
+                               std::span<const SceneArg> args)
 {
-    return success();
+    const sceneCommands::Handler handler = sceneCommands::find(name);
+    if (!handler) return success();
+    return catchOutOfMemory([&] { return handler(world, scriptlet, classic::SceneArgs(args)); });
 }
 
 void SceneActors::endRepeats(World& world, Object& actor, std::string_view animation)

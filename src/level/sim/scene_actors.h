@@ -6,8 +6,8 @@
 
 namespace qm::level {
 
-// The actor service of a World. The actor and object scene commands are
-// not run here yet: a command answers success and changes nothing.
+// The actor service of a World: runs the scene commands that act on one
+// actor or object (a name that is none of them does nothing).
 class SceneActors final : public ActorService {
 public:
     Status runCommand(World& world, Scriptlet& scriptlet, std::string_view name,
