@@ -30,6 +30,11 @@ public:
     Status show(World&, Object&, std::string_view, uint8_t) override { return success(); }
 };
 
+class NoImpulses final : public ObjectImpulses {
+public:
+    void impulse(World&, Object&, int32_t) override {}
+};
+
 } // namespace
 
 WorldServices WorldServices::none()
@@ -38,7 +43,8 @@ WorldServices WorldServices::none()
     static NoStance stance;
     static NoAnimation animation;
     static NoCombatTexts combatTexts;
-    return {&attackZones, &stance, &animation, &combatTexts};
+    static NoImpulses impulses;
+    return {&attackZones, &stance, &animation, &combatTexts, &impulses};
 }
 
 } // namespace qm

@@ -1,7 +1,8 @@
 // What the world model asks of subsystems that stand above it: the level
 // renderer's weapon-class row of an object, the battle system's hand stance
 // of an actor, the simulation's animation start and the floating combat
-// texts of the visual effects. Each of those subsystems fills its interface;
+// texts of the visual effects, and the scene commands' push of an active
+// animation. Each of those subsystems fills its interface;
 // until one does, the World uses the stand-in, which finds nothing and
 // changes nothing.
 #pragma once
@@ -86,11 +87,22 @@ public:
     virtual Status show(World& world, Object& object, std::string_view text, uint8_t kind) = 0;
 };
 
+// Filled by the object scene commands of the world simulation.
+class ObjectImpulses {
+public:
+    virtual ~ObjectImpulses() = default;
+    // Pushes an active animation (closed 0, opening 1, open 2, closing 3)
+    // on: mode 0 toggles, 1 only closes, 2 only opens. Its "state" variable
+    // keeps its kind; other states and a missing variable stay as they are.
+    virtual void impulse(World& world, Object& object, int32_t mode) = 0;
+};
+
 struct WorldServices {
     const AttackZoneRows* attackZones;
     WeaponStance* stance;
     ActorAnimation* animation;
     CombatTexts* combatTexts;
+    ObjectImpulses* impulses;
 
     // The stand-ins, and the real item query.
     static WorldServices none();

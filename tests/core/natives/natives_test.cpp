@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -85,11 +86,24 @@ TEST_F(NativeTable, EveryRegistrationIsEnteredWithTheWorldAsContext)
 
 TEST_F(NativeTable, NativesOfLaterFamiliesAnswerIntZero)
 {
+    // The natives that answer otherwise for an unknown name and a number,
+    // outside a script: their answer printed, or the error they fail with.
+    const std::map<std::string_view, std::string> otherAnswers = {
+        {"s_stricmp", "4"},          {"GetName", "\"\""},    {"GetNameID", "-1"},
+        {"GetClass", "\"\""},         {"str", "\"door\""},     {"Item_GetType", "-1"},
+        {"Subscribe", "NotInComponent"}, {"Unsubscribe", "NotInComponent"},
+    };
     const Value args[] = {Value::ofString("door"), Value::ofInt(3)};
     for (const natives::Registration& registration : natives::registrations()) {
         NativeResult result;
         result.error = Error::ScriptFault;
         registration.fn(result, &world, runtime, nullptr, args, 2);
+        if (const auto other = otherAnswers.find(registration.classicName); other != otherAnswers.end()) {
+            const std::string answer = result.error == Error::None ? testing::ScriptHarness::printed(result.value)
+                                                                   : std::string(errorName(result.error));
+            EXPECT_EQ(answer, other->second) << registration.classicName;
+            continue;
+        }
         EXPECT_TRUE(result.value.isInt() && result.value.asInt() == 0) << registration.classicName;
         EXPECT_EQ(result.error, Error::None) << registration.classicName;
     }
