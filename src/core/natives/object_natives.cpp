@@ -97,11 +97,8 @@ void print(NativeResult& result, void*, Runtime&, Object* caller, const Value* a
                 result.error = Error::OutOfMemory;
                 return;
             }
-            std::string line;
-            text::appendEscaped(line, name);
-            line += ": print ";
-            text::appendEscaped(line, printed);
-            log::info(line);
+            // The log writes control bytes and ESC as \xNN.
+            log::info(text::cat(name, ": print ", printed));
         }
     } catch (const std::bad_alloc&) {
         result.error = Error::OutOfMemory;
