@@ -32,6 +32,22 @@ bool sameSubscription(const Subscription& a, const Subscription& b)
     return a.component == b.component && a.methodId == b.methodId && a.event == b.event;
 }
 
+// A subscription an emit collected, with where it stood in the list then.
+struct Collected {
+    Subscription subscription;
+    uint32_t index = 0;
+};
+
+// Whether an identical subscription is still in the list: where it stood
+// first (nothing changed, the usual case), else anywhere.
+bool stillSubscribed(const Runtime& runtime, const Collected& wanted)
+{
+    const ArenaVector<Subscription>& list = runtime.subscriptions;
+    if (wanted.index < list.size() && sameSubscription(list[wanted.index], wanted.subscription)) return true;
+    return std::any_of(list.begin(), list.end(),
+                       [&](const Subscription& present) { return sameSubscription(present, wanted.subscription); });
+}
+
 // A subscription stays while its component is still among its owner's components.
 bool attached(const Subscription& subscription)
 {
@@ -69,16 +85,14 @@ void logEmit(void* context, std::string_view event, uint32_t count)
 }
 
 // Runs the handlers collected for one emit; answers how many ran.
-Result<uint32_t> runHandlers(Runtime& runtime, std::span<const Subscription> collected, Args handlerArgs)
+Result<uint32_t> runHandlers(Runtime& runtime, std::span<const Collected> collected, Args handlerArgs)
 {
     uint32_t called = 0;
-    for (const Subscription& wanted : collected) {
-        const bool subscribed = std::any_of(runtime.subscriptions.begin(), runtime.subscriptions.end(),
-                                            [&](const Subscription& present) { return sameSubscription(present, wanted); });
-        if (!subscribed) continue;
-        Object& component = *wanted.component;
+    for (const Collected& wanted : collected) {
+        if (!stillSubscribed(runtime, wanted)) continue;
+        Object& component = *wanted.subscription.component;
         if (!component.owner || !component.owner->enabled) continue;
-        ClassMethod* const method = component.cls ? component.cls->findMethod(wanted.methodId) : nullptr;
+        ClassMethod* const method = component.cls ? component.cls->findMethod(wanted.subscription.methodId) : nullptr;
         if (!method) continue;
         ++called;
         Value out;
@@ -140,18 +154,24 @@ void emit(NativeResult& result, void* context, Runtime& runtime, Object*, const 
         return;
     }
     const EmitDepth depth(runtime);
-    runtime.subscriptions.retainIf(attached);
-
-    std::vector<Subscription> collected;
-    const Status copied = catchOutOfMemory([&]() -> Status {
-        for (const Subscription& subscription : runtime.subscriptions)
-            if (subscription.event == event) collected.push_back(subscription);
+    // One pass prunes the subscriptions of detached components and collects
+    // those of the event; the room is made first, so the pass cannot fail.
+    std::vector<Collected> collected;
+    const Status reserved = catchOutOfMemory([&]() -> Status {
+        collected.reserve(runtime.subscriptions.size());
         return success();
     });
-    if (!copied) {
-        result.error = copied.error();
+    if (!reserved) {
+        result.error = reserved.error();
         return;
     }
+    uint32_t kept = 0;
+    runtime.subscriptions.retainIf([&](const Subscription& subscription) {
+        if (!attached(subscription)) return false;
+        if (subscription.event == event) collected.push_back(Collected{subscription, kept});
+        ++kept;
+        return true;
+    });
     const Result<uint32_t> called = runHandlers(runtime, collected, given.empty() ? given : given.subspan(1));
     if (!called) {
         result.error = called.error();
