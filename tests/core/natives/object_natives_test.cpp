@@ -94,6 +94,20 @@ TEST(ObjectNatives, TextComparisonsFoldAsciiCase)
         EXPECT_EQ(world.answer(row.native, row.args), row.answer) << row.native << " " << row.answer;
 }
 
+TEST(ObjectNatives, TruthAnswersAreBoolsInScriptsAndIntsInClassicCode)
+{
+    testing::WorldHarness harness;
+    testing::ScriptHarness script;
+    ASSERT_TRUE(natives::registerAll(script.runtime, &harness.world));
+    ASSERT_TRUE(script.load(testing::probeModule("return EqualsIgnoreCase(\"\", \"\");",
+                                                 "    fn exists() { return object::Exists(\"hero\"); }\n")))
+        << script.loadError;
+    EXPECT_EQ(script.run("run"), "true");
+    EXPECT_EQ(script.run("run", true), "1");
+    EXPECT_EQ(script.run("exists"), "true");
+    EXPECT_EQ(script.run("exists", true), "1");
+}
+
 TEST(ObjectNatives, PrintWritesOneEscapedInfoLineAnArgumentAtLevelInfoOnly)
 {
     ObjectWorld world;
