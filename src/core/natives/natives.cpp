@@ -3,10 +3,13 @@
 #include "core/natives/actor_link_natives.h"
 #include "core/natives/actor_queue_natives.h"
 #include "core/natives/actor_setup_natives.h"
+#include "core/natives/event_natives.h"
 #include "core/natives/hero_natives.h"
 #include "core/natives/item_natives.h"
+#include "core/natives/object_natives.h"
 #include "core/natives/path_walker_natives.h"
 #include "core/natives/scene_natives.h"
+#include "core/natives/script_call_natives.h"
 #include "core/world/deferred_calls.h"
 #include "core/world/world.h"
 
@@ -187,14 +190,14 @@ constexpr NativeDescriptor kDescriptors[] = {
 };
 
 constexpr Registration kRegistrations[] = {
-    {"s_stricmp", 0, answerZero},
-    {"EqualsIgnoreCase", 1, answerZero},
-    {"print", 2, answerZero},
-    {"GetName", 3, answerZero},
-    {"EnableObject", 4, answerZero},
-    {"DisableObject", 5, answerZero},
-    {"DeleteObject", 6, answerZero},
-    {"ABA_Impulse", 7, answerZero},
+    {"s_stricmp", 0, objectNatives::stricmp},
+    {"EqualsIgnoreCase", 1, objectNatives::equalsIgnoreCase},
+    {"print", 2, objectNatives::print},
+    {"GetName", 3, objectNatives::getName},
+    {"EnableObject", 4, objectNatives::enableObject},
+    {"DisableObject", 5, objectNatives::disableObject},
+    {"DeleteObject", 6, objectNatives::deleteObject},
+    {"ABA_Impulse", 7, objectNatives::impulse},
     {"PlaySound", 8, answerZero},
     {"PlayRandomSound2D", 9, answerZero},
     {"Ambient_New", 10, answerZero},
@@ -205,9 +208,9 @@ constexpr Registration kRegistrations[] = {
     {"ReferenceAnimation", 15, actorSetup::referenceAnimation},
     {"Actor_SetAsyncAnimation", 16, setAsyncAnimation},
     {"Actor_TextEffect", 17, actorSetup::textEffect},
-    {"IsObject", 18, answerZero},
-    {"IsHere", 19, answerZero},
-    {"Disable", 20, answerZero},
+    {"IsObject", 18, objectNatives::isObject},
+    {"IsHere", 19, objectNatives::isHere},
+    {"Disable", 20, objectNatives::disableSelf},
     {"SetActorState", 21, actorSetup::setActorState},
     {"ActorInArea", 22, actorSetup::actorInArea},
     {"Actor_HaveAmmoForWeapon", 23, items::actorHasAmmo},
@@ -260,9 +263,9 @@ constexpr Registration kRegistrations[] = {
     {"LEVEL_DecAdvVar", 70, answerZero},
     {"LEVEL_GetAdvVar", 71, answerZero},
     {"LEVEL_SetAdvVar", 72, answerZero},
-    {"GetNameID", 73, answerZero},
-    {"GetClass", 74, answerZero},
-    {"str", 75, answerZero},
+    {"GetNameID", 73, objectNatives::getNameId},
+    {"GetClass", 74, objectNatives::getClass},
+    {"str", 75, objectNatives::str},
     {"GetLevel", 76, answerZero},
     {"Item_GetNameID", 77, items::getNameId},
     {"SetAddonScriptlet", 78, scenes::setAddonScriptlet},
@@ -303,14 +306,14 @@ constexpr Registration kRegistrations[] = {
     {"Item_GetPlace", 112, items::getPlace},
     {"Item_SetVisible", 113, items::setVisible},
     {"Item_SetFuncID", 114, items::setFuncId},
-    {"ActionId", 115, answerZero},
-    {"Item_GetType", 116, answerZero},
-    {"Item_EnableWalkCircle", 117, answerZero},
-    {"Item_DisableWalkCircle", 118, answerZero},
-    {"Actor_QueueGOScriptFunc", 119, answerZero},
-    {"Actor_GORunFun", 120, answerZero},
-    {"GO_RunFun", 121, answerZero},
-    {"AnyHero_HaveItem", 122, answerZero},
+    {"ActionId", 115, objectNatives::actionId},
+    {"Item_GetType", 116, scriptCalls::itemGetType},
+    {"Item_EnableWalkCircle", 117, scriptCalls::enableWalkCircle},
+    {"Item_DisableWalkCircle", 118, scriptCalls::disableWalkCircle},
+    {"Actor_QueueGOScriptFunc", 119, scriptCalls::queueCall},
+    {"Actor_GORunFun", 120, scriptCalls::actorCall},
+    {"GO_RunFun", 121, scriptCalls::objectCall},
+    {"AnyHero_HaveItem", 122, scriptCalls::anyHeroHasItem},
     {"AIGuardPoint", 123, answerZero},
     {"FighterDamage", 124, answerZero},
     {"FighterSetTarget", 125, answerZero},
@@ -329,9 +332,9 @@ constexpr Registration kRegistrations[] = {
     {"BattleGetVar", 138, answerZero},
     {"BattleSetVar", 139, answerZero},
     {"BattleAddVar", 140, answerZero},
-    {"Subscribe", 141, answerZero},
-    {"Unsubscribe", 142, answerZero},
-    {"Emit", 143, answerZero},
+    {"Subscribe", 141, eventNatives::subscribe},
+    {"Unsubscribe", 142, eventNatives::unsubscribe},
+    {"Emit", 143, eventNatives::emit},
 };
 
 static_assert(std::size(kDescriptors) == kDescriptorCount);

@@ -1,7 +1,8 @@
 // What the world model asks of subsystems that stand above it: the level
 // renderer's weapon-class row of an object, the battle system's hand stance
 // of an actor, the simulation's animation start and the floating combat
-// texts of the visual effects. Each of those subsystems fills its interface;
+// texts of the visual effects, and the scene commands' push of an active
+// animation. Each of those subsystems fills its interface;
 // until one does, the World uses the stand-in, which finds nothing and
 // changes nothing.
 #pragma once

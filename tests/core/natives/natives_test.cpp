@@ -86,26 +86,29 @@ TEST_F(NativeTable, EveryRegistrationIsEnteredWithTheWorldAsContext)
 
 TEST_F(NativeTable, NativesOfLaterFamiliesAnswerIntZero)
 {
-    // The natives whose answer to a name no object has is not int 0.
-    const std::map<std::string_view, std::string_view> otherAnswers = {
-        {"GUI_GetSelectedHero", "string "},  // no hero selected
-        {"Item_GetNameID", "int -1"},        // no such item
-        {"Item_GetPlace", "int -1"},
-        {"PlaceHeroes", "int 1"},            // placed along "door", which the level lacks
+    // The natives that answer otherwise for an unknown name and a number,
+    // outside a script: their answer printed, or the error they fail with.
+    const std::map<std::string_view, std::string> otherAnswers = {
+        {"s_stricmp", "4"},          {"GetName", "\"\""},    {"GetNameID", "-1"},
+        {"GetClass", "\"\""},         {"str", "\"door\""},     {"Item_GetType", "-1"},
+        {"Subscribe", "NotInComponent"}, {"Unsubscribe", "NotInComponent"},
+        {"GUI_GetSelectedHero", "\"\""},  // no hero selected
+        {"Item_GetNameID", "-1"},           // no such item
+        {"Item_GetPlace", "-1"},
+        {"PlaceHeroes", "1"},               // placed along "door", which the level lacks
     };
     const Value args[] = {Value::ofString("door"), Value::ofInt(3)};
     for (const natives::Registration& registration : natives::registrations()) {
         NativeResult result;
         result.error = Error::ScriptFault;
         registration.fn(result, &world, runtime, nullptr, args, 2);
-        EXPECT_EQ(result.error, Error::None) << registration.classicName;
         if (const auto other = otherAnswers.find(registration.classicName); other != otherAnswers.end()) {
-            const std::string answer = result.value.isInt()      ? "int " + std::to_string(result.value.asInt())
-                                       : result.value.isString() ? "string " + std::string(result.value.asString())
-                                                                 : "other";
+            const std::string answer = result.error == Error::None ? testing::ScriptHarness::printed(result.value)
+                                                                   : std::string(errorName(result.error));
             EXPECT_EQ(answer, other->second) << registration.classicName;
             continue;
         }
+        EXPECT_EQ(result.error, Error::None) << registration.classicName;
         EXPECT_TRUE(result.value.isInt() && result.value.asInt() == 0) << registration.classicName;
     }
 }

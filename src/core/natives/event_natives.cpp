@@ -1,0 +1,184 @@
+#include "core/natives/event_natives.h"
+
+#include "core/world/world.h"
+#include "platform/text.h"
+#include "script/runtime/events.h"
+#include "script/runtime/runtime.h"
+#include "script/values/text_writer.h"
+
+#include <algorithm>
+#include <new>
+#include <span>
+#include <vector>
+
+namespace qm::natives::eventNatives {
+namespace {
+
+using Args = std::span<const Value>;
+
+std::string_view textArg(Args args, size_t index)
+{
+    return index < args.size() && args[index].isString() ? args[index].asString() : std::string_view();
+}
+
+void answer(NativeResult& result, int32_t value, Error error = Error::None)
+{
+    result.value = Value::ofInt(value);
+    result.error = error;
+}
+
+bool sameSubscription(const Subscription& a, const Subscription& b)
+{
+    return a.component == b.component && a.methodId == b.methodId && a.event == b.event;
+}
+
+// A subscription an emit collected, with where it stood in the list then.
+struct Collected {
+    Subscription subscription;
+    uint32_t index = 0;
+};
+
+// Whether an identical subscription is still in the list: where it stood
+// first (nothing changed, the usual case), else anywhere.
+bool stillSubscribed(const Runtime& runtime, const Collected& wanted)
+{
+    const ArenaVector<Subscription>& list = runtime.subscriptions;
+    if (wanted.index < list.size() && sameSubscription(list[wanted.index], wanted.subscription)) return true;
+    return std::any_of(list.begin(), list.end(),
+                       [&](const Subscription& present) { return sameSubscription(present, wanted.subscription); });
+}
+
+// A subscription stays while its component is still among its owner's components.
+bool attached(const Subscription& subscription)
+{
+    const Object* const owner = subscription.component ? subscription.component->owner : nullptr;
+    if (!owner) return false;
+    return std::find(owner->components.begin(), owner->components.end(), subscription.component) !=
+           owner->components.end();
+}
+
+// Raises the runtime's emit depth for as long as one emit runs.
+class EmitDepth {
+public:
+    explicit EmitDepth(Runtime& runtime) : runtime_(runtime) { ++runtime_.emitDepth; }
+    ~EmitDepth() { --runtime_.emitDepth; }
+    EmitDepth(const EmitDepth&) = delete;
+    EmitDepth& operator=(const EmitDepth&) = delete;
+
+private:
+    Runtime& runtime_;
+};
+
+void logEmit(void* context, std::string_view event, uint32_t count)
+{
+    if (!context) return;
+    BattleState& battle = static_cast<World*>(context)->battle;
+    if (!battle.active || !battle.log) return;
+    try {
+        std::string line = "  emit ";
+        text::appendEscaped(line, event);
+        line += text::cat(" n=", count, "\n");
+        (void)battle.log->write(line);
+    } catch (const std::bad_alloc&) {
+        // The log loses the line.
+    }
+}
+
+// Runs the handlers collected for one emit; answers how many ran.
+Result<uint32_t> runHandlers(Runtime& runtime, std::span<const Collected> collected, Args handlerArgs)
+{
+    uint32_t called = 0;
+    for (const Collected& wanted : collected) {
+        if (!stillSubscribed(runtime, wanted)) continue;
+        Object& component = *wanted.subscription.component;
+        if (!component.owner || !component.owner->enabled) continue;
+        ClassMethod* const method = component.cls ? component.cls->findMethod(wanted.subscription.methodId) : nullptr;
+        if (!method) continue;
+        ++called;
+        Value out;
+        const Error error = runtime.invoke(component, *method, handlerArgs, out);
+        if (error == Error::None) continue;
+        if (error == Error::OutOfMemory) return error;
+        const std::string_view methodName = method->body ? method->body->name : method->name;
+        if (error == Error::ScriptFault) events::warnScriptError(runtime.lastError, component.name, methodName);
+        else events::warnCallFailed(component.name, methodName, error);
+    }
+    return called;
+}
+
+} // namespace
+
+void subscribe(NativeResult& result, void*, Runtime& runtime, Object*, const Value* args, uint32_t count)
+{
+    answer(result, 0);
+    if (!runtime.currentObject) {
+        result.error = Error::NotInComponent;
+        return;
+    }
+    const Args given(args, count);
+    const Result<bool> added = runtime.subscribe(*runtime.currentObject, textArg(given, 0), textArg(given, 1));
+    if (!added) result.error = added.error();
+    else result.value = Value::ofInt(*added ? 1 : 0);
+}
+
+void unsubscribe(NativeResult& result, void*, Runtime& runtime, Object*, const Value* args, uint32_t count)
+{
+    answer(result, 0);
+    const Object* const current = runtime.currentObject;
+    if (!current) {
+        result.error = Error::NotInComponent;
+        return;
+    }
+    const Args given(args, count);
+    const std::string_view event = textArg(given, 0);
+    std::optional<names::NameId> handler;
+    if (given.size() > 1) {
+        handler = names::find(textArg(given, 1));
+        if (!handler) return;
+    }
+    const uint32_t before = runtime.subscriptions.size();
+    runtime.subscriptions.retainIf([&](const Subscription& subscription) {
+        return subscription.component != current || subscription.event != event ||
+               (handler && subscription.methodId != *handler);
+    });
+    answer(result, static_cast<int32_t>(before - runtime.subscriptions.size()));
+}
+
+void emit(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* args, uint32_t count)
+{
+    answer(result, 0);
+    const Args given(args, count);
+    const std::string_view event = textArg(given, 0);
+    if (runtime.emitDepth >= kMaxEmitDepth) {
+        result.error = Error::EmitTooDeep;
+        return;
+    }
+    const EmitDepth depth(runtime);
+    // One pass prunes the subscriptions of detached components and collects
+    // those of the event; the room is made first, so the pass cannot fail.
+    std::vector<Collected> collected;
+    const Status reserved = catchOutOfMemory([&]() -> Status {
+        collected.reserve(runtime.subscriptions.size());
+        return success();
+    });
+    if (!reserved) {
+        result.error = reserved.error();
+        return;
+    }
+    uint32_t kept = 0;
+    runtime.subscriptions.retainIf([&](const Subscription& subscription) {
+        if (!attached(subscription)) return false;
+        if (subscription.event == event) collected.push_back(Collected{subscription, kept});
+        ++kept;
+        return true;
+    });
+    const Result<uint32_t> called = runHandlers(runtime, collected, given.empty() ? given : given.subspan(1));
+    if (!called) {
+        result.error = called.error();
+        return;
+    }
+    logEmit(context, event, *called);
+    answer(result, static_cast<int32_t>(*called));
+}
+
+} // namespace qm::natives::eventNatives
