@@ -5,6 +5,7 @@
 // itself. The lists are laid anew, untimed, before each round, so every
 // round meets the same full lists.
 #include "core/world/world.h"
+#include "level/full_effect_lists.h"
 #include "level/sim/effect_updates.h"
 #include "rules/lookups/rules_state.h"
 
@@ -16,56 +17,8 @@
 // A namespace of its own: the benchmark files are compiled in unity batches.
 namespace qm::effectUpdateBench {
 
-constexpr uint32_t kLongLife = 1000000;
-
-EffectLists fullLists(std::pmr::memory_resource& memory)
-{
-    EffectLists lists(memory);
-    Cloud cloud;
-    cloud.life = kLongLife;
-    cloud.pointLimit = kCloudPoints;
-    cloud.pointCount = kCloudPoints;
-    lists.clouds.push_back(cloud);
-    for (int b = 0; b < 4; ++b) {
-        ParticleBurst burst;
-        burst.count = kBurstParticles;
-        for (uint32_t i = 0; i < kBurstParticles; ++i)
-            burst.particles[i] = {{float(i), float(b), 500.0f}, {0.5f, -0.25f, 3.0f}, 1.0f, 0, {}, 0};
-        lists.particleBursts.push_back(burst);
-    }
-    for (int f = 0; f < 64; ++f)
-        lists.flashes.push_back({{float(f), 0.0f, 100.0f}, 1.0f, 0.5f, 0.25f, 300.0f, kLongLife});
-    for (int e = 0; e < 20; ++e) {
-        Emitter emitter{.particles = std::pmr::vector<EmitterParticle>(&memory)};
-        emitter.life = static_cast<int32_t>(kLongLife);
-        emitter.spawnLimit = 100;
-        emitter.spawned = 100;
-        emitter.particleLifetime = kLongLife;
-        emitter.gravity = 0.1f;
-        emitter.drag = 0.02f;
-        for (int p = 0; p < 100; ++p)
-            emitter.particles.push_back({{float(p), float(e), 50.0f}, {1.0f, 0.5f, 2.0f}, 0});
-        lists.emitters.push_back(std::move(emitter));
-    }
-    for (int t = 0; t < 30; ++t) {
-        AfterImage trail;
-        trail.projectileId = t;
-        trail.count = kTrailSlots;
-        trail.noiseAmplitude = 0.01f;
-        trail.noiseScale = 1.0f;
-        lists.afterImages.push_back(trail);
-    }
-    return lists;
-}
-
-void layAnew(EffectLists& lists, const EffectLists& full)
-{
-    lists.clouds = full.clouds;
-    lists.particleBursts = full.particleBursts;
-    lists.flashes = full.flashes;
-    lists.emitters = full.emitters;
-    lists.afterImages = full.afterImages;
-}
+using fullEffects::fullLists;
+using fullEffects::layAnew;
 
 // The motion alone: each particle's position plus its velocity.
 void addVelocities(EffectLists& lists)

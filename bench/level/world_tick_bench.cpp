@@ -3,12 +3,15 @@
 // beside the 120 hook calls (Fighter.CanPush and Hero.CanSelect per actor)
 // that it makes, timed alone, and beside the same tick without the object
 // update (the tick less the object update, timed in turns), so that a reader
-// sees what the rest of the tick costs and what the object update adds.
+// sees what the rest of the tick costs and what the object update adds. The
+// same tick once more with full effect lists, laid anew untimed before each
+// round, for the ticks per second of a level with its effects at their peak.
 #include "core/classes/world_objects.h"
 #include "core/objects/host.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "fixtures/model_writer.h"
+#include "level/full_effect_lists.h"
 #include "level/models/model_cache.h"
 #include "level/sim/actor_anim.h"
 #include "level/sim/object_updates.h"
@@ -168,5 +171,37 @@ void BM_WorldTick(benchmark::State& state)
     state.counters["walkers"] = static_cast<double>(level.walkers.size());
 }
 BENCHMARK(BM_WorldTick);
+
+// The tick of the level above with full effect lists, beside the same tick
+// with none, timed in turns.
+void BM_WorldTickWithEffects(benchmark::State& state)
+{
+    TickWorld level;
+    World& world = level.world;
+    (void)level::tick(world);
+    const EffectLists full = fullEffects::fullLists(*std::pmr::get_default_resource());
+    const EffectLists none(*std::pmr::get_default_resource());
+    double effectsNs = 0.0;
+    double plainNs = 0.0;
+    for (auto _ : state) {
+        fullEffects::layAnew(world.effects, full);
+        level.keepWalking();
+        uint64_t start = steadyNs();
+        benchmark::DoNotOptimize(level::tick(world));
+        effectsNs += static_cast<double>(steadyNs() - start);
+        fullEffects::layAnew(world.effects, none);
+        level.keepWalking();
+        start = steadyNs();
+        benchmark::DoNotOptimize(level::tick(world));
+        plainNs += static_cast<double>(steadyNs() - start);
+        world.sound.sounds.clear();
+    }
+    const double rounds = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["tick_ns"] = effectsNs / rounds;
+    state.counters["ticks_per_second"] = effectsNs > 0.0 ? 1e9 * rounds / effectsNs : 0.0;
+    state.counters["tick_without_effects_ns"] = plainNs / rounds;
+    state.counters["ratio_to_without_effects"] = plainNs > 0.0 ? effectsNs / plainNs : 0.0;
+}
+BENCHMARK(BM_WorldTickWithEffects);
 
 } // namespace

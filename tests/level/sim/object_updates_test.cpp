@@ -19,10 +19,13 @@
 #include "platform/log.h"
 #include "script/runtime/hook_families.h"
 #include "script/values/arena.h"
+#include "script/values/names.h"
 #include "script/values/text_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -586,6 +589,88 @@ TEST_F(ScriptedUpdatesTest, AreaEnterAndLeaveOnceEach)
         tick();
         EXPECT_EQ(testing::BlockWorld::var(*gate, "log"), "\"" + std::string(step.log) + "\"");
     }
+}
+
+// A project whose classes answer OnUpdate but have no "update" method.
+constexpr std::string_view kQuietProject = R"(use foundation;
+level still {
+    var int events = 0;
+    fn OnUpdate() { events = events + 1; }
+}
+anim candle {
+    var int events = 0;
+    fn OnUpdate() { events = events + 1; }
+}
+actor sentry {
+    var int rounds = 0;
+    fn patrol() { rounds = rounds + 1; }
+}
+)";
+
+// Runs in a process of its own, where "update" was never interned: ticks a
+// World whose classes have no "update" method, then one whose classes have
+// it. Each unmet expectation is a line on the error stream; the process
+// exits 0 only when all are met.
+void tickBeforeAndAfterUpdateIsInterned()
+{
+    std::string failures;
+    const auto expect = [&](bool met, std::string_view what) {
+        if (!met) failures += std::string(what) + "\n";
+    };
+    if (names::find("update")) {
+        std::fputs("\"update\" was interned before the test\n", stderr);
+        std::exit(2);
+    }
+    {
+        testing::BlockWorld quiet{{{"still.qms", std::string(kQuietProject)}}, {true, "still"}};
+        World& world = quiet.world;
+        world.currentLevel = quiet.made("level still");
+        Object* candle = quiet.made("anim candle");
+        Object* sentry = quiet.made("actor sentry");
+        expect(quiet.checkLog.empty() && world.currentLevel && candle && sentry, "the quiet project loads");
+        if (!failures.empty()) {
+            std::fputs(failures.c_str(), stderr);
+            std::exit(1);
+        }
+        for (int i = 0; i < 3; ++i) expect(level::updateObjects(world).ok(), "a quiet tick succeeds");
+        expect(!names::find("update"), "ticks without update methods leave \"update\" uninterned");
+        expect(testing::BlockWorld::var(*world.currentLevel, "events") == "3", "the level's OnUpdate runs each tick");
+        expect(testing::BlockWorld::var(*candle, "events") == "3", "the anim's OnUpdate runs each tick");
+        expect(testing::BlockWorld::var(*sentry, "rounds") == "0", "the actor's other method is not called");
+        const uint32_t countBefore = names::table().count();
+
+        // Loading classes with "update" interns the name and grows the table:
+        // the miss remembered above must not hide their methods.
+        testing::BlockWorld counting{{{"hall.qms", std::string(kCountingProject)}}, {true, "hall"}};
+        World& hall = counting.world;
+        hall.currentLevel = counting.made("level hall");
+        Object* guard = counting.made("actor guard");
+        expect(counting.checkLog.empty() && hall.currentLevel && guard, "the counting project loads");
+        expect(names::find("update").has_value() && names::table().count() > countBefore,
+               "loading fn update() interns the name");
+        if (failures.empty()) {
+            for (int i = 0; i < 3; ++i) expect(level::updateObjects(hall).ok(), "a counting tick succeeds");
+            expect(testing::BlockWorld::var(*hall.currentLevel, "updates") == "3",
+                   "the level's update runs once per tick after the name is interned");
+            expect(testing::BlockWorld::var(*guard, "updates") == "3",
+                   "the actor's update runs once per tick after the name is interned");
+            expect(testing::BlockWorld::var(*hall.currentLevel, "events") == "3", "OnUpdate still once per tick");
+            expect(level::updateObjects(world).ok(), "the quiet World still ticks");
+            expect(testing::BlockWorld::var(*world.currentLevel, "events") == "4", "and its OnUpdate runs");
+        }
+    }
+    if (!failures.empty()) {
+        std::fputs(failures.c_str(), stderr);
+        std::exit(1);
+    }
+    std::exit(0);
+}
+
+TEST(ObjectUpdatesDeathTest, UpdateIsNotLookedUpUntilInternedThenCalledOncePerTick)
+{
+    // A process of its own: in this one, other tests may have interned "update".
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(tickBeforeAndAfterUpdateIsInterned(), ::testing::ExitedWithCode(0), "");
 }
 
 // Reports the World's current node event while a hook runs,
