@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace qm {
@@ -67,11 +68,33 @@ ModelCache::~ModelCache()
     if (source_.destroy) source_.destroy(source_.context);
 }
 
+ModelCache::RecentName& ModelCache::recentSlot(std::string_view name)
+{
+    const auto at = reinterpret_cast<uintptr_t>(name.data());
+    return recent_[((at >> 3) ^ (at >> 9) ^ name.size()) % kRecentNames];
+}
+
 const CachedModel* ModelCache::get(std::string_view name)
 {
+    const bool memo = name.size() <= RecentName{}.bytes.size();
+    if (memo) {
+        const RecentName& recent = recentSlot(name);
+        if (recent.data == name.data() && recent.size == name.size() && recent.size != 0 &&
+            std::memcmp(recent.bytes.data(), name.data(), name.size()) == 0)
+            return recent.model;
+    }
     if (!usableName(name, modelCache::kModelNameLimit)) return nullptr;
     const LoweredName<modelCache::kModelNameLimit> lowered(name);
-    if (const auto hit = modelMap_.find(lowered.view()); hit != modelMap_.end()) return hit->second;
+    const auto remember = [&](const CachedModel* model) {
+        if (!memo) return model;
+        RecentName& recent = recentSlot(name);
+        recent.data = name.data();
+        recent.size = static_cast<uint32_t>(name.size());
+        std::memcpy(recent.bytes.data(), name.data(), name.size());
+        recent.model = model;
+        return model;
+    };
+    if (const auto hit = modelMap_.find(lowered.view()); hit != modelMap_.end()) return remember(hit->second);
     const Result<const CachedModel*> loaded = load(name);
     if (!loaded) {
         (void)catchOutOfMemory([&] {
@@ -83,7 +106,8 @@ const CachedModel* ModelCache::get(std::string_view name)
     }
     const CachedModel* model = loaded.valueOr(nullptr);
     put(lowered.view(), model);
-    return model;
+    // A name that could not be entered is asked again next time.
+    return modelMap_.contains(lowered.view()) ? remember(model) : model;
 }
 
 Result<const CachedModel*> ModelCache::load(std::string_view name)
@@ -99,6 +123,7 @@ Result<const CachedModel*> ModelCache::load(std::string_view name)
 
 void ModelCache::put(std::string_view loweredName, const CachedModel* model)
 {
+    forgetRecent();
     // A name that cannot be entered for want of memory is asked again next time.
     (void)catchOutOfMemory([&] {
         const LoweredName<modelCache::kModelNameLimit> lowered(loweredName.substr(0, modelCache::kModelNameLimit));
@@ -114,6 +139,7 @@ Status ModelCache::preload(std::string_view loweredName)
     if (modelMap_.contains(lowered.view())) return success();
     const Result<const CachedModel*> loaded = load(loweredName);
     if (!loaded) return success();
+    forgetRecent();
     return catchOutOfMemory([&] {
         modelMap_.insert_or_assign(std::string(lowered.view()), *loaded);
         return success();

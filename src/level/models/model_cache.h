@@ -85,7 +85,22 @@ private:
     template <class T>
     using NameMap = std::unordered_map<std::string, const T*, NameHash, std::equal_to<>>;
 
+    // The names asked lately, by where their text lives: each tick asks the
+    // same few "mesh" texts again, and a hit only compares bytes, without
+    // lowering and hashing the name. A slot's copy of the bytes is checked,
+    // so a text that moved or changed is never taken for another.
+    struct RecentName {
+        const char* data = nullptr;
+        uint32_t size = 0;
+        std::array<char, 32> bytes{};
+        const CachedModel* model = nullptr;
+    };
+    static constexpr size_t kRecentNames = 64;
+    RecentName& recentSlot(std::string_view name);
+    void forgetRecent() { recent_.fill({}); }
+
     ModelAssetSource source_;
+    std::array<RecentName, kRecentNames> recent_{};
     std::vector<std::unique_ptr<CachedModel>> models_;
     std::vector<std::unique_ptr<Sprite>> sprites_;
     NameMap<CachedModel> modelMap_;

@@ -118,6 +118,27 @@ TEST_F(ModelCacheTest, PutEntersAndReplacesUnderTheLoweredName)
     EXPECT_EQ(memory.asked, std::vector<std::string>{"kwadrat"});
 }
 
+TEST_F(ModelCacheTest, ATextAskedAgainInPlaceIsReadAgainWhenItChanged)
+{
+    memory.models["knigh2"] = fixtures::ringModel();
+    ModelCache cache(memory.source());
+    // One buffer holds the mesh name, as an object's variable does, and is
+    // written over between the asks.
+    std::string mesh = "Knight";
+    const CachedModel* knight = cache.get(mesh);
+    ASSERT_NE(knight, nullptr);
+    EXPECT_EQ(cache.get(mesh), knight);
+    mesh[5] = '2';
+    const CachedModel* other = cache.get(mesh);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, knight);
+    mesh = "Knight";
+    EXPECT_EQ(cache.get(mesh), knight);
+    // A replaced entry is seen at once, even for a name asked just before.
+    cache.put("knight", other);
+    EXPECT_EQ(cache.get(mesh), other);
+}
+
 TEST_F(ModelCacheTest, PreloadKeepsModelsAndLetsFailuresBeAskedAgain)
 {
     log::Capture capture;
