@@ -17,28 +17,13 @@ namespace qm::natives::actorLinks {
 namespace {
 
 using Args = std::span<const Value>;
-using Body = Status (*)(World& world, Runtime& runtime, Object* caller, Args args);
+using Body = StatusBody;
 
 constexpr float kDefaultModelScale = 24.0f;
-
-void run(Body body, NativeResult& result, void* context, Runtime& runtime, Object* caller, const Value* args,
-         uint32_t count)
-{
-    result.value = Value::ofInt(0);
-    result.error = Error::None;
-    if (!context) return;
-    const Status status = body(*static_cast<World*>(context), runtime, caller, Args(args, count));
-    if (!status) result.error = status.error();
-}
 
 ActorState* actorOf(Object* object)
 {
     return object && object->host && object->host->kind == HostKind::Actor ? &object->host->actor : nullptr;
-}
-
-std::string_view textArg(Args args, size_t index)
-{
-    return index < args.size() && args[index].isString() ? args[index].asString() : std::string_view();
 }
 
 // Gives the link its mesh: the first entry of the link (ASCII case ignored)
@@ -206,22 +191,14 @@ Status linkActorBody(World& world, Runtime& runtime, Object* caller, Args args)
 
 } // namespace
 
-#define QM_RUN_AS(name, body)                                                                                  \
-    void name(NativeResult& result, void* context, Runtime& runtime, Object* caller, const Value* args,        \
-              uint32_t count)                                                                                  \
-    {                                                                                                          \
-        run(body, result, context, runtime, caller, args, count);                                              \
-    }
+QM_NATIVE_IN_WORLD(activateLink, activateLinkBody)
+QM_NATIVE_IN_WORLD(deactivateLink, deactivateLinkBody)
+QM_NATIVE_IN_WORLD(actorActivateLink, actorActivateLinkBody)
+QM_NATIVE_IN_WORLD(deactivateAllLinks, deactivateAllLinksBody)
+QM_NATIVE_IN_WORLD(attachActors, attachActorsBody)
+QM_NATIVE_IN_WORLD(attachActorsByLink, attachActorsByLinkBody)
+QM_NATIVE_IN_WORLD(detachActorsFrom, detachActorsFromBody)
+QM_NATIVE_IN_WORLD(linkActor, linkActorBody)
 
-QM_RUN_AS(activateLink, activateLinkBody)
-QM_RUN_AS(deactivateLink, deactivateLinkBody)
-QM_RUN_AS(actorActivateLink, actorActivateLinkBody)
-QM_RUN_AS(deactivateAllLinks, deactivateAllLinksBody)
-QM_RUN_AS(attachActors, attachActorsBody)
-QM_RUN_AS(attachActorsByLink, attachActorsByLinkBody)
-QM_RUN_AS(detachActorsFrom, detachActorsFromBody)
-QM_RUN_AS(linkActor, linkActorBody)
-
-#undef QM_RUN_AS
 
 } // namespace qm::natives::actorLinks

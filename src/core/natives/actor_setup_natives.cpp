@@ -19,8 +19,7 @@ namespace qm::natives::actorSetup {
 namespace {
 
 using Args = std::span<const Value>;
-// A native's work: its answer, or the error it fails with.
-using Body = Result<int32_t> (*)(World& world, Runtime& runtime, Object* caller, Args args);
+using Body = AnswerBody;
 
 constexpr uint32_t kLongIdleName = 15;       // a longer idle name is never picked
 constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
@@ -30,25 +29,9 @@ constexpr uint32_t kExtraBodySlots = 4;
 constexpr std::string_view kNoAmmoText = "No ammo";
 constexpr std::string_view kNoAmmoSound = "battle_noammo";
 
-void run(Body body, NativeResult& result, void* context, Runtime& runtime, Object* caller, const Value* args,
-         uint32_t count)
-{
-    result.value = Value::ofInt(0);
-    result.error = Error::None;
-    if (!context) return;
-    const Result<int32_t> answer = body(*static_cast<World*>(context), runtime, caller, Args(args, count));
-    if (!answer) result.error = answer.error();
-    else result.value = Value::ofInt(*answer);
-}
-
 ActorState* actorOf(Object* object)
 {
     return object && object->host && object->host->kind == HostKind::Actor ? &object->host->actor : nullptr;
-}
-
-std::string_view textArg(Args args, size_t index)
-{
-    return index < args.size() && args[index].isString() ? args[index].asString() : std::string_view();
 }
 
 // The object named by the first argument, looked up without counting a miss.
@@ -238,28 +221,20 @@ Result<int32_t> registerExtraBodyBody(World& world, Runtime&, Object* caller, Ar
 
 } // namespace
 
-#define QM_RUN_AS(name, body)                                                                                  \
-    void name(NativeResult& result, void* context, Runtime& runtime, Object* caller, const Value* args,        \
-              uint32_t count)                                                                                  \
-    {                                                                                                          \
-        run(body, result, context, runtime, caller, args, count);                                              \
-    }
+QM_NATIVE_IN_WORLD(registerIdleAnimation, registerIdleAnimationBody)
+QM_NATIVE_IN_WORLD(registerAnimation, registerAnimationBody)
+QM_NATIVE_IN_WORLD(notInPlaceAnimation, notInPlaceAnimationBody)
+QM_NATIVE_IN_WORLD(referenceAnimation, referenceAnimationBody)
+QM_NATIVE_IN_WORLD(textEffect, textEffectBody)
+QM_NATIVE_IN_WORLD(setActorState, setActorStateBody)
+QM_NATIVE_IN_WORLD(actorInArea, actorInAreaBody)
+QM_NATIVE_IN_WORLD(setWalkSpeed, setWalkSpeedBody)
+QM_NATIVE_IN_WORLD(adjustAngle, adjustAngleBody)
+QM_NATIVE_IN_WORLD(vibrato, vibratoBody)
+QM_NATIVE_IN_WORLD(setActorMap, setActorMapBody)
+QM_NATIVE_IN_WORLD(setAddVariables, setAddVariablesBody)
+QM_NATIVE_IN_WORLD(modifyScale, modifyScaleBody)
+QM_NATIVE_IN_WORLD(registerExtraBody, registerExtraBodyBody)
 
-QM_RUN_AS(registerIdleAnimation, registerIdleAnimationBody)
-QM_RUN_AS(registerAnimation, registerAnimationBody)
-QM_RUN_AS(notInPlaceAnimation, notInPlaceAnimationBody)
-QM_RUN_AS(referenceAnimation, referenceAnimationBody)
-QM_RUN_AS(textEffect, textEffectBody)
-QM_RUN_AS(setActorState, setActorStateBody)
-QM_RUN_AS(actorInArea, actorInAreaBody)
-QM_RUN_AS(setWalkSpeed, setWalkSpeedBody)
-QM_RUN_AS(adjustAngle, adjustAngleBody)
-QM_RUN_AS(vibrato, vibratoBody)
-QM_RUN_AS(setActorMap, setActorMapBody)
-QM_RUN_AS(setAddVariables, setAddVariablesBody)
-QM_RUN_AS(modifyScale, modifyScaleBody)
-QM_RUN_AS(registerExtraBody, registerExtraBodyBody)
-
-#undef QM_RUN_AS
 
 } // namespace qm::natives::actorSetup

@@ -1,5 +1,6 @@
 #include "core/natives/event_natives.h"
 
+#include "core/natives/native_args.h"
 #include "core/world/world.h"
 #include "platform/text.h"
 #include "script/runtime/events.h"
@@ -15,11 +16,6 @@ namespace qm::natives::eventNatives {
 namespace {
 
 using Args = std::span<const Value>;
-
-std::string_view textArg(Args args, size_t index)
-{
-    return index < args.size() && args[index].isString() ? args[index].asString() : std::string_view();
-}
 
 void answer(NativeResult& result, int32_t value, Error error = Error::None)
 {

@@ -2,6 +2,7 @@
 
 #include "core/camera/area_polygons.h"
 #include "core/camera/projection.h"
+#include "core/natives/native_args.h"
 #include "core/objects/object_vars.h"
 #include "core/world/deferred_calls.h"
 #include "core/world/role_sync.h"
@@ -26,11 +27,6 @@ void answer(NativeResult& result, void* context, Body body)
     if (!context) return;
     const Status status = body(*static_cast<World*>(context));
     if (!status) result.error = status.error();
-}
-
-std::string_view textArg(Args args, size_t index)
-{
-    return index < args.size() && args[index].isString() ? args[index].asString() : std::string_view();
 }
 
 bool hasHeroFlag(const Object& object) { return object.host && (object.host->heroFlags & 1) != 0; }

@@ -21,28 +21,11 @@ namespace qm::natives::items {
 namespace {
 
 using Args = std::span<const Value>;
-// A native's work: its answer, or the error it fails with.
-using Body = Result<int32_t> (*)(World& world, Runtime& runtime, Object* caller, Args args);
+using Body = AnswerBody;
 
 constexpr int32_t kNoItem = -1;
 constexpr int32_t kAnchorPoint = -1;      // the area's control point in place of one of its points
 constexpr int64_t kApproachBelow = 20;    // the approach point lies this far below the item on screen
-
-void run(Body body, NativeResult& result, void* context, Runtime& runtime, Object* caller, const Value* args,
-         uint32_t count)
-{
-    result.value = Value::ofInt(0);
-    result.error = Error::None;
-    if (!context) return;
-    const Result<int32_t> answer = body(*static_cast<World*>(context), runtime, caller, Args(args, count));
-    if (!answer) result.error = answer.error();
-    else result.value = Value::ofInt(*answer);
-}
-
-std::string_view textArg(Args args, size_t index)
-{
-    return index < args.size() && args[index].isString() ? args[index].asString() : std::string_view();
-}
 
 bool isLiveItem(const Object* object)
 {
@@ -259,27 +242,19 @@ Result<int32_t> anyHeroHasAmmoBody(World& world, Runtime& runtime, Object*, Args
 
 } // namespace
 
-#define QM_RUN_AS(name, body)                                                                                  \
-    void name(NativeResult& result, void* context, Runtime& runtime, Object* caller, const Value* args,        \
-              uint32_t count)                                                                                  \
-    {                                                                                                          \
-        run(body, result, context, runtime, caller, args, count);                                              \
-    }
+QM_NATIVE_IN_WORLD(itemNew, itemNewBody)
+QM_NATIVE_IN_WORLD(weaponNew, weaponNewBody)
+QM_NATIVE_IN_WORLD(animation, animationBody)
+QM_NATIVE_IN_WORLD(setPos, setPosBody)
+QM_NATIVE_IN_WORLD(setAngle, setAngleBody)
+QM_NATIVE_IN_WORLD(setNameId, setNameIdBody)
+QM_NATIVE_IN_WORLD(getNameId, getNameIdBody)
+QM_NATIVE_IN_WORLD(setPlace, setPlaceBody)
+QM_NATIVE_IN_WORLD(getPlace, getPlaceBody)
+QM_NATIVE_IN_WORLD(setVisible, setVisibleBody)
+QM_NATIVE_IN_WORLD(setFuncId, setFuncIdBody)
+QM_NATIVE_IN_WORLD(actorHasAmmo, actorHasAmmoBody)
+QM_NATIVE_IN_WORLD(anyHeroHasAmmo, anyHeroHasAmmoBody)
 
-QM_RUN_AS(itemNew, itemNewBody)
-QM_RUN_AS(weaponNew, weaponNewBody)
-QM_RUN_AS(animation, animationBody)
-QM_RUN_AS(setPos, setPosBody)
-QM_RUN_AS(setAngle, setAngleBody)
-QM_RUN_AS(setNameId, setNameIdBody)
-QM_RUN_AS(getNameId, getNameIdBody)
-QM_RUN_AS(setPlace, setPlaceBody)
-QM_RUN_AS(getPlace, getPlaceBody)
-QM_RUN_AS(setVisible, setVisibleBody)
-QM_RUN_AS(setFuncId, setFuncIdBody)
-QM_RUN_AS(actorHasAmmo, actorHasAmmoBody)
-QM_RUN_AS(anyHeroHasAmmo, anyHeroHasAmmoBody)
-
-#undef QM_RUN_AS
 
 } // namespace qm::natives::items

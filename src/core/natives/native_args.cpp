@@ -12,6 +12,11 @@ Result<Object*> objectArg(Runtime& runtime, Runtime::NameCounts& missing, std::s
     return static_cast<Object*>(nullptr);
 }
 
+std::string_view textArg(std::span<const Value> args, size_t index)
+{
+    return index < args.size() && args[index].isString() ? args[index].asString() : std::string_view();
+}
+
 bool isThis(const Value& value)
 {
     return value.isString() && value.asString().size() == 4 && text::equalsIgnoreCase(value.asString(), "this");

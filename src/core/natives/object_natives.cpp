@@ -22,11 +22,6 @@ using Args = std::span<const Value>;
 
 constexpr std::string_view kNoValue = "nil";
 
-std::string_view textArg(Args args, size_t index)
-{
-    return index < args.size() && args[index].isString() ? args[index].asString() : std::string_view();
-}
-
 void answer(NativeResult& result, const Value& value)
 {
     result.value = value;

@@ -1,5 +1,6 @@
 #include "core/natives/scene_natives.h"
 
+#include "core/natives/native_args.h"
 #include "core/world/deferred_calls.h"
 #include "core/world/world.h"
 #include "loaders/store/safe_path.h"
@@ -32,11 +33,6 @@ void answer(NativeResult& result, void* context, Body body)
     if (!context) return;
     const Status status = body(*static_cast<World*>(context));
     if (!status) result.error = status.error();
-}
-
-std::string_view textArg(Args args, size_t index)
-{
-    return index < args.size() && args[index].isString() ? args[index].asString() : std::string_view();
 }
 
 // A scriptlet that does not start is the script's concern only as a

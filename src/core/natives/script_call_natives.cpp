@@ -28,11 +28,6 @@ constexpr uint8_t kWalkBits = 0x3;  // bit 0 walkable, bit 1 kept beside it
 constexpr int64_t kFarthestCentre = int64_t{1} << 40;
 constexpr float kTruncationLimit = 9.2233720e18f;  // 2^63
 
-std::string_view textArg(Args args, size_t index)
-{
-    return index < args.size() && args[index].isString() ? args[index].asString() : std::string_view();
-}
-
 void answer(NativeResult& result, int32_t value)
 {
     result.value = Value::ofInt(value);
