@@ -10,6 +10,7 @@
 #include "core/objects/inventory.h"
 #include "core/objects/object_vars.h"
 #include "core/world/party.h"
+#include "fixtures/courtyard.h"
 #include "fixtures/sample_game.h"
 #include "level/sim/world_layers.h"
 #include "level/sim/world_tick.h"
@@ -20,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,21 +92,31 @@ TEST_F(SampleIntro, TheTravellerCrossesTheWallHearsTheWardenAndTakesTheLantern)
     EXPECT_NEAR(start.x, 200.0f, 8.0f);
     EXPECT_NEAR(start.y, 300.0f, 8.0f);
 
-    // Clear of the door's and the lamp's squares all the way, and still
-    // walking after a second of ticks.
-    const auto inside = [](const ProjectedPoint& p, float x, float y, float width, float height) {
-        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    // Clear of the door's, the lamp's and the pillar's squares all the way,
+    // and still walking after a second of ticks.
+    namespace yard = fixtures::courtyard;
+    constexpr int32_t kPillarX = 440, kPillarY = 200, kPillarWidth = 16, kPillarHeight = 160;
+    const auto inside = [](const ProjectedPoint& p, int32_t x, int32_t y, int32_t width, int32_t height) {
+        return p.x >= static_cast<float>(x) && p.x < static_cast<float>(x + width) && p.y >= static_cast<float>(y) &&
+               p.y < static_cast<float>(y + height);
     };
     uint32_t arrival = 0;
     uint32_t ticks = 1;
+    std::vector<std::string> said;
     const Object* const lantern = world.runtime.findObject("lantern");
     ASSERT_NE(lantern, nullptr);
     for (; ticks < 3000 && world.play.scriptlet.active != 0; ++ticks) {
         ASSERT_TRUE(level::tick(world).ok()) << ticks;
         const ProjectedPoint at = onPicture(*traveller);
-        EXPECT_FALSE(inside(at, 200, 150, 48, 96)) << ticks;
-        EXPECT_FALSE(inside(at, 400, 150, 16, 16)) << ticks;
+        EXPECT_FALSE(inside(at, yard::kDoorX, yard::kDoorY, yard::kDoorWidth, yard::kDoorHeight)) << ticks;
+        EXPECT_FALSE(inside(at, yard::kLampX, yard::kLampY, yard::kLampSide, yard::kLampSide)) << ticks;
+        EXPECT_FALSE(inside(at, kPillarX, kPillarY, kPillarWidth, kPillarHeight)) << ticks;
         if (arrival == 0 && isIdle(traveller->host->actor)) arrival = ticks;
+        const ShownLine& line = world.play.dialog.line;
+        if (line.showing != 0 && (said.empty() || said.back() != line.text)) {
+            EXPECT_NE(arrival, 0u) << "the lines wait for the traveller";
+            said.emplace_back(line.text);
+        }
     }
     ASSERT_EQ(world.play.scriptlet.active, 0) << "the scene ends";
     EXPECT_GT(arrival, 30u) << "the walk takes longer than a second";
@@ -114,6 +124,8 @@ TEST_F(SampleIntro, TheTravellerCrossesTheWallHearsTheWardenAndTakesTheLantern)
     EXPECT_NEAR(gate.x, 520.0f, 8.0f);
     EXPECT_NEAR(gate.y, 180.0f, 8.0f);
     EXPECT_EQ(world.play.screen.cutscene, 0);
+    EXPECT_EQ(said, (std::vector<std::string>{"The gate is shut until dawn. Turn back, traveller.",
+                                              "Unless you carry the seal.", "I do."}));
 
     EXPECT_EQ(varString<"owner">(*lantern), "Traveller");
     EXPECT_EQ(varInt<"place">(*lantern), inventory::kBackpack);
