@@ -431,6 +431,32 @@ TEST(Executable, TheCourtyardShotShowsTheSkyTheBricksAndTheDoor)
     EXPECT_EQ(differing, 0u);
 }
 
+// L01 opens with its intro scene; "W" waits for it to end and "q" quits: the
+// run ends well, warns of nothing, and the scripts' print lines come in the
+// scene's order: the patrol link's nodes as the traveller crosses the wall,
+// the warden's greeting (the lantern in the traveller's backpack, place 1)
+// and the level's "Visited" called back from it.
+TEST(Executable, TheIntroSceneOfL01RunsToItsEnd)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    const ProcessResult r = runProgram(home.path(), {game.path(), "--start", "location:L01", "--input", "W;q"});
+    ASSERT_EQ(r.exitStatus, 0) << r.errorStream;
+    EXPECT_EQ(r.errorStream.find("warning"), std::string::npos) << r.errorStream;
+    std::vector<std::string> prints;
+    for (size_t at = 0; at < r.errorStream.size();) {
+        const size_t end = r.errorStream.find('\n', at);
+        const std::string line = r.errorStream.substr(at, end - at);
+        if (line.find(": print ") != std::string::npos) prints.push_back(line);
+        at = end == std::string::npos ? r.errorStream.size() : end + 1;
+    }
+    EXPECT_EQ(prints, (std::vector<std::string>{"info: patrol: print 0", "info: patrol: print 1",
+                                                "info: patrol: print 2", "info: patrol: print 3",
+                                                "info: warden: print 1", "info: L01: print 1"}))
+        << r.errorStream;
+}
+
 // The lamp beside the door blinks at 15 frames per second: red on its first
 // frame, blue after 30 ticks (a second of --time), and a frame a tick with
 // --frames, the first drawn before any tick: red, red, blue, blue. The

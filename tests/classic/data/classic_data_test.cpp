@@ -77,7 +77,7 @@ TEST_F(SampleClassicData, EveryOperationAnswersWithTheLevelsContents)
     const std::vector<std::string_view> entries(data.levelEntryNames().begin(), data.levelEntryNames().end());
     EXPECT_EQ(entries, (std::vector<std::string_view>{"L01.lts", "L01.wm", "L01.wm2", "L01.cm", "L01.ar", "L01.ap",
                                                       "L01.lev", "torch.ba", "lamp.ba", "warden.act", "lantern.itm",
-                                                      "pillar.ba", "patrol.pth"}));
+                                                      "pillar.ba", "traveller.hro", "patrol.pth"}));
     EXPECT_TRUE(data.levelBlockKey().empty());
     // ft_warden.ss in both mods folders' L01, moth.ba in the game's.
     std::vector<std::string> mods(data.modFiles().begin(), data.modFiles().end());
@@ -102,7 +102,7 @@ TEST_F(SampleClassicData, EveryOperationAnswersWithTheLevelsContents)
 
     const Result<ScriptletFile> scene = data.readScriptlets("intro");
     ASSERT_TRUE(scene.ok()) << errorName(scene.error());
-    EXPECT_EQ(scene->commands.size(), 6u);
+    EXPECT_EQ(scene->commands.size(), 11u);
     EXPECT_EQ(scene->points.size(), 2u);
 
     const Result<std::optional<vars::VarsFile>> door = data.readVars("door");

@@ -70,9 +70,11 @@ TEST_F(LevelSampleGame, TheOpeningDialogAndScriptletRead)
     ASSERT_TRUE(other.ok());
     const Result<ScriptletFile> scriptlet = scriptlets::readClassic(*other, "intro");
     ASSERT_TRUE(scriptlet.ok()) << errorName(scriptlet.error());
-    ASSERT_EQ(scriptlet->commands.size(), 6u);
+    ASSERT_EQ(scriptlet->commands.size(), 11u);
     EXPECT_EQ(scriptlet->commands[0].line, 2u);
     EXPECT_EQ(scriptlet->commands[2].name, "WALKTO");
+    EXPECT_EQ(scriptlet->commands[3].name, "WAITFORACTOR");
+    EXPECT_EQ(scriptlet->commands[10].name, "GUI_NORMAL");
     EXPECT_EQ(scriptlet->points.size(), 2u);
 }
 
