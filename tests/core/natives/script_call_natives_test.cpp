@@ -225,6 +225,22 @@ TEST(ScriptCallNatives, ObjectCallOfAnotherLevelRunsThereWithTheCallerAsCallingW
     }
 }
 
+TEST(ScriptCallNatives, TheNextSceneAFunctionOfAnotherLevelAsksForIsTheCallingLevels)
+{
+    CallWorld here;
+    CallWorld there;
+    there.scripted("L02", HostKind::Level, "fn Leave() { SetAddonScriptlet(\"outro\"); return 1; }\n");
+    Resolver resolver{&there.world, {}};
+    here.world.resolver = WorldResolver{&resolver, &Resolver::resolve, true};
+    // A scene plays in the calling level: the next one waits for its end.
+    here.world.play.scriptlet.active = 1;
+    EXPECT_EQ(here.call("GO_RunFun", {word("L02"), word("Leave")}), "1");
+    EXPECT_EQ(here.world.play.pendingName, "outro");
+    EXPECT_EQ(there.world.play.pendingName, "");
+    EXPECT_EQ(here.world.callingWorld, nullptr);
+    EXPECT_EQ(there.world.callingWorld, nullptr);
+}
+
 TEST(ScriptCallNatives, ActorCallHandsTheCallerAndDropsTheAnswer)
 {
     CallWorld world;
