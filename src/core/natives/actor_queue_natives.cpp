@@ -61,18 +61,6 @@ Status appendAll(World& world, Object& actor, std::span<const ActorAction> actio
     return success();
 }
 
-// Runs a native's body in its World: int 0 unless the body answers
-// otherwise, and the body's error.
-template <class Body>
-void answer(NativeResult& result, void* context, Body body)
-{
-    result.value = Value::ofInt(0);
-    result.error = Error::None;
-    if (!context) return;
-    const Status status = body(*static_cast<World*>(context));
-    if (!status) result.error = status.error();
-}
-
 uint8_t clampedState(int32_t state) { return static_cast<uint8_t>(std::clamp(state, 0, kLastState)); }
 
 // The weapon in hand goes onto the back (the stow animation, then the mesh
@@ -112,7 +100,7 @@ Status stowHandItem(World& world, Runtime& runtime, Args args, bool toBack)
 void setAnimation(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         Object* const actor = namedActor(world, runtime, args);
         if (!actor || args.size() < 2 || !args[1].isString()) return success();
         const std::string_view name = args[1].asString();
@@ -131,7 +119,7 @@ void setAsyncAnimation(NativeResult& result, void* context, Runtime& runtime, Ob
                        uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         Object* const actor = namedActor(world, runtime, args);
         if (!actor || args.size() < 2 || !args[1].isString()) return success();
         QM_TRY_ASSIGN(const std::string_view kept, arena::copyText(world.stringArena, args[1].asString()));
@@ -145,7 +133,7 @@ void setAsyncAnimation(NativeResult& result, void* context, Runtime& runtime, Ob
 void setState(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         Object* const actor = namedActor(world, runtime, args);
         if (!actor || args.size() < 2) return success();
         ActorState& state = actor->host->actor;
@@ -163,7 +151,7 @@ void setState(NativeResult& result, void* context, Runtime& runtime, Object*, co
 void stopActor(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         Object* const actor = foundActor(runtime, args);
         if (!actor) return success();
         ActorState& state = actor->host->actor;
@@ -181,7 +169,7 @@ void stopActor(NativeResult& result, void* context, Runtime& runtime, Object*, c
 void queueDelay(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         Object* const actor = foundActor(runtime, args);
         if (!actor || args.size() < 2 || !args[1].isInt()) return success();
         const auto ticks = static_cast<uint32_t>(std::max(args[1].asInt(), 0));
@@ -193,7 +181,7 @@ void queueJustifyPosition(NativeResult& result, void* context, Runtime& runtime,
                           uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         Object* const actor = foundActor(runtime, args);
         if (!actor) return success();
         return append(world, *actor, ActorAction{.kind = ActionKind::Justify});
@@ -203,7 +191,7 @@ void queueJustifyPosition(NativeResult& result, void* context, Runtime& runtime,
 void queuePlace(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         Object* const actor = foundActor(runtime, args);
         if (!actor || args.size() < 3 || !args[1].isString() || !args[2].isInt()) return success();
         const std::string_view path = args[1].asString().substr(0, kQueuedPathNameLimit);
@@ -216,7 +204,7 @@ void queuePlace(NativeResult& result, void* context, Runtime& runtime, Object*, 
 void queueState(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         Object* const actor = foundActor(runtime, args);
         if (!actor || args.size() < 2 || !args[1].isInt()) return success();
         return append(world, *actor, ActorAction{.kind = ActionKind::State, .state = clampedState(args[1].asInt())});
@@ -226,19 +214,19 @@ void queueState(NativeResult& result, void* context, Runtime& runtime, Object*, 
 void putBackItem(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) { return stowHandItem(world, runtime, args, true); });
+    answerInWorld(result, context, [&](World& world) { return stowHandItem(world, runtime, args, true); });
 }
 
 void putFrontItem(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) { return stowHandItem(world, runtime, args, false); });
+    answerInWorld(result, context, [&](World& world) { return stowHandItem(world, runtime, args, false); });
 }
 
 void placeActor(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         QM_TRY_ASSIGN(const Deferral deferral, deferIfSwitching(world.deferredCalls, world.switchTarget, runtime,
                                                                 DeferredKind::PlaceActor, args));
         if (deferral == Deferral::Deferred) {
@@ -267,7 +255,7 @@ void walkOnSceneryTrack(NativeResult& result, void* context, Runtime& runtime, O
                         uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         Object* const actor = foundActor(runtime, args);
         if (!actor || args.size() < 2) return success();
         const std::string_view track = args[1].isString() ? args[1].asString() : std::string_view();

@@ -17,18 +17,6 @@ namespace {
 
 using Args = std::span<const Value>;
 
-// Runs a native's body in its World: int 0 unless the body answers
-// otherwise, and the body's error.
-template <class Body>
-void answer(NativeResult& result, void* context, Body body)
-{
-    result.value = Value::ofInt(0);
-    result.error = Error::None;
-    if (!context) return;
-    const Status status = body(*static_cast<World*>(context));
-    if (!status) result.error = status.error();
-}
-
 bool hasHeroFlag(const Object& object) { return object.host && (object.host->heroFlags & 1) != 0; }
 
 bool isActor(const Object& object) { return object.host && object.host->kind == HostKind::Actor; }
@@ -41,7 +29,7 @@ bool inParty(const Object& object) { return hasHeroFlag(object) && objectVars::o
 
 void selectedHero(NativeResult& result, void* context, Runtime& runtime, Object*, const Value*, uint32_t)
 {
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         // The World's name may change before the script is done with it.
         QM_TRY_ASSIGN(const std::string_view name, arena::copyText(runtime.stringArena, world.selectedHero));
         result.value = Value::ofString(name);
@@ -52,7 +40,7 @@ void selectedHero(NativeResult& result, void* context, Runtime& runtime, Object*
 void isHero(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World&) -> Status {
+    answerInWorld(result, context, [&](World&) -> Status {
         const Object* const object = runtime.findObject(textArg(args, 0));
         const bool hero = object && isActor(*object) && hasHeroFlag(*object) && object->enabled != 0;
         result.value = Value::ofInt(hero ? 1 : 0);
@@ -63,7 +51,7 @@ void isHero(NativeResult& result, void* context, Runtime& runtime, Object*, cons
 void heroInArea(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         const LevelArea* const area = list::findNamed40(world.geometry.areas, textArg(args, 0));
         if (!area) return success();
         for (const Object* object : runtime.objects) {
@@ -81,7 +69,7 @@ void heroInArea(NativeResult& result, void* context, Runtime& runtime, Object*, 
 
 void enableHeroes(NativeResult& result, void* context, Runtime& runtime, Object*, const Value*, uint32_t)
 {
-    answer(result, context, [&](World&) -> Status {
+    answerInWorld(result, context, [&](World&) -> Status {
         for (Object* object : runtime.objects)
             if (inParty(*object)) object->enabled = 1;
         return success();
@@ -91,7 +79,7 @@ void enableHeroes(NativeResult& result, void* context, Runtime& runtime, Object*
 void disableHeroes(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         QM_TRY_ASSIGN(const Deferral deferral, deferIfSwitching(world.deferredCalls, world.switchTarget, runtime,
                                                                 DeferredKind::DisableHeroes, args));
         if (deferral != Deferral::ActNow) return success();
@@ -105,7 +93,7 @@ void enableEnumerate(NativeResult& result, void* context, Runtime& runtime, Obje
                      uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         if (args.size() < 2) return success();
         Object* const hero = runtime.findObject(textArg(args, 0));
         if (!hero || !hero->host || hero->host->hero == 0) return success();
@@ -119,7 +107,7 @@ void enableEnumerate(NativeResult& result, void* context, Runtime& runtime, Obje
 void placeHeroes(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         QM_TRY_ASSIGN(const Deferral deferral, deferIfSwitching(world.deferredCalls, world.switchTarget, runtime,
                                                                 DeferredKind::PlaceHeroes, args));
         if (deferral != Deferral::ActNow || args.empty() || !args[0].isString()) return success();

@@ -43,6 +43,18 @@ void runInWorld(Body body, NativeResult& result, void* context, Runtime& runtime
     }
 }
 
+// Runs `body(World&)` for a native that answers int 0 and the body's error;
+// without a World it answers int 0.
+template <class Body>
+void answerInWorld(NativeResult& result, void* context, Body body)
+{
+    result.value = Value::ofInt(0);
+    result.error = Error::None;
+    if (!context) return;
+    const Status status = body(*static_cast<World*>(context));
+    if (!status) result.error = status.error();
+}
+
 // Defines the native `name` running `body` in its World.
 #define QM_NATIVE_IN_WORLD(name, body)                                                                          \
     void name(NativeResult& result, void* context, Runtime& runtime, Object* caller, const Value* args,        \

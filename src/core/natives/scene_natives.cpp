@@ -24,17 +24,6 @@ constexpr int32_t kInterfaceOn = 0;
 constexpr std::string_view kSafeBoxMode = "gui_safebox";
 constexpr std::string_view kStagingMode = "gui_staging";
 
-// Runs a native's body in its World: int 0 and the body's error.
-template <class Body>
-void answer(NativeResult& result, void* context, Body body)
-{
-    result.value = Value::ofInt(0);
-    result.error = Error::None;
-    if (!context) return;
-    const Status status = body(*static_cast<World*>(context));
-    if (!status) result.error = status.error();
-}
-
 // A scriptlet that does not start is the script's concern only as a
 // warning; running out of memory still ends the call.
 Status startOrWarn(World& world, std::string_view name)
@@ -60,13 +49,13 @@ World& callingEnd(World& world)
 void startScriptlet(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) { return startOrWarn(world, textArg(args, 0)); });
+    answerInWorld(result, context, [&](World& world) { return startOrWarn(world, textArg(args, 0)); });
 }
 
 void setAddonScriptlet(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         return catchOutOfMemory([&]() -> Status {
             World& target = callingEnd(world);
             const std::string_view name = textArg(args, 0);
@@ -84,7 +73,7 @@ void setAddonScriptlet(NativeResult& result, void* context, Runtime&, Object*, c
 void dialog(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) {
+    answerInWorld(result, context, [&](World& world) {
         const std::string_view name = textArg(args, 0);
         return world.sceneServices.dialogs->start(world, name, name);
     });
@@ -93,7 +82,7 @@ void dialog(NativeResult& result, void* context, Runtime&, Object*, const Value*
 void dialogInit(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) {
+    answerInWorld(result, context, [&](World& world) {
         return world.sceneServices.dialogs->start(world, textArg(args, 0), textArg(args, 1));
     });
 }
@@ -101,7 +90,7 @@ void dialogInit(NativeResult& result, void* context, Runtime&, Object*, const Va
 void fadeIn(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         QM_TRY_ASSIGN(const Deferral deferral, deferIfSwitching(world.deferredCalls, world.switchTarget, runtime,
                                                                 DeferredKind::FadeIn, args));
         if (deferral != Deferral::ActNow) return success();
@@ -114,7 +103,7 @@ void fadeIn(NativeResult& result, void* context, Runtime& runtime, Object*, cons
 void playVideo(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         const std::string_view name = textArg(args, 0);
         // The player opens the name as a file: one that could leave the data
         // folder plays nothing.
@@ -135,7 +124,7 @@ void playVideo(NativeResult& result, void* context, Runtime&, Object*, const Val
 void signature(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         ScreenState& screen = world.play.screen;
         const int32_t picture = args.empty() ? -1 : args[0].toInt();
         if (picture < 0) {
@@ -154,7 +143,7 @@ void signature(NativeResult& result, void* context, Runtime&, Object*, const Val
 void panorama(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         if (args.empty()) return success();
         ScreenState& screen = world.play.screen;
         screen.panorama = args[0].toInt() != 0 ? 1 : 0;
@@ -167,7 +156,7 @@ void panorama(NativeResult& result, void* context, Runtime&, Object*, const Valu
 void setMode(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         if (args.empty() || !args[0].isInt()) return success();
         ScreenState& screen = world.play.screen;
         switch (args[0].asInt()) {
@@ -186,7 +175,7 @@ void setMode(NativeResult& result, void* context, Runtime&, Object*, const Value
 void selectMode(NativeResult& result, void* context, Runtime&, Object* caller, const Value* argv, uint32_t count)
 {
     const Args args(argv, count);
-    answer(result, context, [&](World& world) -> Status {
+    answerInWorld(result, context, [&](World& world) -> Status {
         const std::string_view mode = textArg(args, 0);
         if (mode.size() != kSafeBoxMode.size()) return success();
         if (text::equalsIgnoreCase(mode, kSafeBoxMode)) {
