@@ -62,6 +62,16 @@ struct Lcg {
         }
     }
 
+    // Moves the state on as `count` calls of next() would, drawing nothing;
+    // for a caller that computes the draws itself from kJumps.
+    void skip(size_t count)
+    {
+        for (; count > 0; count -= std::min(count, kBatch)) {
+            const size_t steps = std::min(count, kBatch);
+            state = state * kJumps.multipliers[steps - 1] + kJumps.increments[steps - 1];
+        }
+    }
+
 private:
     static int draw(uint32_t stepped) { return static_cast<int>((stepped >> 16) & 0x7fffu); }
 };

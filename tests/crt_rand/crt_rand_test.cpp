@@ -36,5 +36,18 @@ TEST(CrtRand, FillGivesTheDrawsOfAsManySteps)
     }
 }
 
+TEST(CrtRand, SkipLeavesTheStateOfAsManySteps)
+{
+    for (const size_t count : {size_t{0}, size_t{1}, size_t{3}, crt_rand::kBatch - 1, crt_rand::kBatch,
+                               crt_rand::kBatch + 1, 2 * crt_rand::kBatch, size_t{500}}) {
+        crt_rand::Lcg stepped;
+        stepped.seed(0x9e3779b9u);
+        crt_rand::Lcg skipped = stepped;
+        for (size_t i = 0; i < count; ++i) (void)stepped.next();
+        skipped.skip(count);
+        EXPECT_EQ(skipped.state, stepped.state) << count;
+    }
+}
+
 } // namespace
 } // namespace qm

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <type_traits>
 
 namespace qm::level::effects {
 namespace {
@@ -133,23 +134,56 @@ void feedTrail(std::pmr::vector<AfterImage>& trails, const Projectile& projectil
     if (projectile.finished) trail->ownerFinished = 1;
 }
 
-// The low byte of a draw, centred.
-float centredByte(int draw) { return static_cast<float>((draw & 0xff) - 128); }
+// A point of the trail takes three draws, for z, y and x, so word 3i + c of
+// the ring read from the head (c: 0 for x, 1 for y, 2 for z) takes draw
+// 3i + 2 - c: the generator's jumps in that order let each word step its
+// own draw straight from the state before the trail, one plain pass over
+// contiguous words.
+struct TrailJumps {
+    std::array<uint32_t, 3 * kTrailSlots> multipliers{};
+    std::array<uint32_t, 3 * kTrailSlots> increments{};
+};
+static_assert(3 * kTrailSlots <= crt_rand::kBatch);
+static_assert(sizeof(EffectPoint) == 3 * sizeof(float) && std::is_standard_layout_v<EffectPoint>);
+
+constexpr TrailJumps makeTrailJumps()
+{
+    TrailJumps jumps;
+    for (size_t word = 0; word < 3 * kTrailSlots; ++word) {
+        const size_t draw = word - word % 3 + 2 - word % 3;
+        jumps.multipliers[word] = crt_rand::kJumps.multipliers[draw];
+        jumps.increments[word] = crt_rand::kJumps.increments[draw];
+    }
+    return jumps;
+}
+
+constexpr TrailJumps kTrailJumps = makeTrailJumps();
+
+// Adds to each word its draw's low byte, centred, times the noise; the
+// draws run from `firstJump` in kTrailJumps.
+void shakeWords(std::span<float> words, size_t firstJump, uint32_t from, float noise)
+{
+    const uint32_t* const multipliers = kTrailJumps.multipliers.data() + firstJump;
+    const uint32_t* const increments = kTrailJumps.increments.data() + firstJump;
+    for (size_t k = 0; k < words.size(); ++k) {
+        const uint32_t stepped = from * multipliers[k] + increments[k];
+        words[k] += static_cast<float>(static_cast<int>((stepped >> 16) & 0xffu) - 128) * noise;
+    }
+}
 
 void shakeTrail(AfterImage& trail)
 {
     const float noise = trail.noiseAmplitude * trail.noiseScale;
-    const uint8_t slots = trailCapacity(trail);
-    std::array<int, 3 * kTrailSlots> draws;
-    crt_rand::global.fill(std::span(draws.data(), 3 * size_t{slots}));
-    uint8_t slot = trail.head % kTrailSlots;
-    for (uint8_t i = 0; i < slots; ++i) {
-        EffectPoint& point = trail.ring[slot];
-        point.z += centredByte(draws[3 * i]) * noise;
-        point.y += centredByte(draws[3 * i + 1]) * noise;
-        point.x += centredByte(draws[3 * i + 2]) * noise;
-        slot = static_cast<uint8_t>((slot + 1) % kTrailSlots);
-    }
+    const size_t slots = trailCapacity(trail);
+    const size_t head = trail.head % kTrailSlots;
+    const uint32_t from = crt_rand::global.state;
+    crt_rand::global.skip(3 * slots);
+    // The ring's points are packed floats, read here as one run of words.
+    const std::span<float> words(&trail.ring.front().x, 3 * kTrailSlots);
+    // From the head to the ring's end, then on from its start.
+    const size_t toEnd = std::min(slots, kTrailSlots - head);
+    shakeWords(words.subspan(3 * head, 3 * toEnd), 0, from, noise);
+    shakeWords(words.first(3 * (slots - toEnd)), 3 * toEnd, from, noise);
 }
 
 } // namespace
