@@ -87,6 +87,10 @@ void logEmit(void* context, std::string_view event, uint32_t count)
 Result<uint32_t> runHandlers(Runtime& runtime, std::span<const Collected> collected, Args handlerArgs)
 {
     const uint64_t changesWhenCollected = runtime.subscriptions.changes();
+    // The owners are looked at one handler after another, between calls;
+    // asking for them all first lets their memory arrive together.
+    for (const Collected& wanted : collected)
+        if (const Object* const owner = wanted.subscription.component->owner) __builtin_prefetch(owner);
     uint32_t called = 0;
     for (const Collected& wanted : collected) {
         if (!stillSubscribed(runtime, wanted, changesWhenCollected)) continue;
