@@ -8,6 +8,9 @@
 #include "script/values/text_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <memory_resource>
 #include <new>
 #include <span>
 #include <vector>
@@ -34,23 +37,19 @@ struct Collected {
     uint32_t index = 0;
 };
 
-// Whether an identical subscription is still in the list: where it stood
-// first (nothing changed, the usual case), else anywhere.
-bool stillSubscribed(const Runtime& runtime, const Collected& wanted)
+// How many collected subscriptions an emit keeps on the stack.
+constexpr size_t kCollectedInPlace = 32;
+
+// Whether an identical subscription is still in the list: surely when the
+// list has not changed since the emit collected it, else where it stood
+// then, else anywhere.
+bool stillSubscribed(const Runtime& runtime, const Collected& wanted, uint64_t changesWhenCollected)
 {
-    const ArenaVector<Subscription>& list = runtime.subscriptions;
+    const SubscriptionList& list = runtime.subscriptions;
+    if (list.changes() == changesWhenCollected) return true;
     if (wanted.index < list.size() && sameSubscription(list[wanted.index], wanted.subscription)) return true;
     return std::any_of(list.begin(), list.end(),
                        [&](const Subscription& present) { return sameSubscription(present, wanted.subscription); });
-}
-
-// A subscription stays while its component is still among its owner's components.
-bool attached(const Subscription& subscription)
-{
-    const Object* const owner = subscription.component ? subscription.component->owner : nullptr;
-    if (!owner) return false;
-    return std::find(owner->components.begin(), owner->components.end(), subscription.component) !=
-           owner->components.end();
 }
 
 // Raises the runtime's emit depth for as long as one emit runs.
@@ -83,9 +82,14 @@ void logEmit(void* context, std::string_view event, uint32_t count)
 // Runs the handlers collected for one emit; answers how many ran.
 Result<uint32_t> runHandlers(Runtime& runtime, std::span<const Collected> collected, Args handlerArgs)
 {
+    const uint64_t changesWhenCollected = runtime.subscriptions.changes();
+    // The owners are looked at one handler after another, between calls;
+    // asking for them all first lets their memory arrive together.
+    for (const Collected& wanted : collected)
+        if (const Object* const owner = wanted.subscription.component->owner) __builtin_prefetch(owner);
     uint32_t called = 0;
     for (const Collected& wanted : collected) {
-        if (!stillSubscribed(runtime, wanted)) continue;
+        if (!stillSubscribed(runtime, wanted, changesWhenCollected)) continue;
         Object& component = *wanted.subscription.component;
         if (!component.owner || !component.owner->enabled) continue;
         ClassMethod* const method = component.cls ? component.cls->findMethod(wanted.subscription.methodId) : nullptr;
@@ -150,24 +154,27 @@ void emit(NativeResult& result, void* context, Runtime& runtime, Object*, const 
         return;
     }
     const EmitDepth depth(runtime);
-    // One pass prunes the subscriptions of detached components and collects
-    // those of the event; the room is made first, so the pass cannot fail.
-    std::vector<Collected> collected;
-    const Status reserved = catchOutOfMemory([&]() -> Status {
-        collected.reserve(runtime.subscriptions.size());
-        return success();
-    });
-    if (!reserved) {
-        result.error = reserved.error();
+    // Subscriptions of detached components go first; then the event's own
+    // are copied, so that handlers may change the list while they run.
+    runtime.subscriptions.dropDetached();
+    const Result<std::span<const uint32_t>> positions = runtime.subscriptions.positionsOf(event);
+    if (!positions) {
+        result.error = positions.error();
         return;
     }
-    uint32_t kept = 0;
-    runtime.subscriptions.retainIf([&](const Subscription& subscription) {
-        if (!attached(subscription)) return false;
-        if (subscription.event == event) collected.push_back(Collected{subscription, kept});
-        ++kept;
-        return true;
+    // Most emits collect few enough to need no heap memory.
+    alignas(Collected) std::array<std::byte, kCollectedInPlace * sizeof(Collected)> room;
+    std::pmr::monotonic_buffer_resource roomResource(room.data(), room.size());
+    std::pmr::vector<Collected> collected(&roomResource);
+    const Status made = catchOutOfMemory([&]() -> Status {
+        collected.reserve(positions->size());
+        return success();
     });
+    if (!made) {
+        result.error = made.error();
+        return;
+    }
+    for (const uint32_t position : *positions) collected.push_back(Collected{runtime.subscriptions[position], position});
     const Result<uint32_t> called = runHandlers(runtime, collected, given.empty() ? given : given.subspan(1));
     if (!called) {
         result.error = called.error();

@@ -5,7 +5,26 @@
 #include "script/traits/trait_lookup.h"
 #include "script/traits/traits.h"
 
+#include <atomic>
+
 namespace qm {
+
+namespace {
+
+// One count for every world; it only has to move, so relaxed order is enough.
+std::atomic<uint64_t> attachmentChanges{0};
+
+} // namespace
+
+uint64_t attachmentEpoch()
+{
+    return attachmentChanges.load(std::memory_order_relaxed);
+}
+
+void noteAttachmentChange()
+{
+    attachmentChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 Result<Object*> Object::make(std::pmr::memory_resource& arena, std::string_view name, Class* cls)
 {

@@ -35,14 +35,78 @@ inline constexpr uint8_t kRoleEnemy = 2;
 // An object's variables by interned lower-cased name, in declaration order.
 using VarMap = IdMap<VarSlot, 32>;
 
+// Counts, for the whole process, every change that can leave a component
+// outside its owner's components: an owner set, components removed. What was
+// learnt about attachments holds while the count stays the same (appending a
+// component detaches nothing and is not counted).
+uint64_t attachmentEpoch();
+void noteAttachmentChange();
+
+// A component's owner: a plain pointer whose every assignment is counted.
+class OwnerLink {
+public:
+    OwnerLink() = default;
+    OwnerLink(const OwnerLink&) = default;
+    OwnerLink& operator=(const OwnerLink& other)
+    {
+        owner_ = other.owner_;
+        noteAttachmentChange();
+        return *this;
+    }
+    OwnerLink& operator=(Object* owner)
+    {
+        owner_ = owner;
+        noteAttachmentChange();
+        return *this;
+    }
+    operator Object*() const { return owner_; }
+    Object* operator->() const { return owner_; }
+
+private:
+    Object* owner_ = nullptr;
+};
+
+// An object's components in attach order. Read-only but for appending and
+// removing, so that every removal is counted.
+class ComponentList {
+public:
+    Object* const* begin() const { return items_.begin(); }
+    Object* const* end() const { return items_.end(); }
+    Object* operator[](uint32_t index) const { return items_[index]; }
+    uint32_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+
+    Status push(std::pmr::memory_resource& arena, Object* component) { return items_.push(arena, component); }
+
+    // Keeps the components `keep` accepts, in their order.
+    template <class Keep>
+    void retainIf(Keep&& keep)
+    {
+        const uint32_t before = items_.size();
+        items_.retainIf(keep);
+        if (items_.size() != before) noteAttachmentChange();
+    }
+
+    // Whether the component is among these.
+    bool contains(const Object* component) const
+    {
+        for (const Object* present : items_)
+            if (present == component) return true;
+        return false;
+    }
+
+private:
+    ArenaVector<Object*> items_;
+};
+
 struct Object {
     std::string_view name;  // its own copy, case kept
     Class* cls = nullptr;
     VarMap variables;
     Host* host = nullptr;   // none for components and far placeholders
     ObjectCell reference;   // the name an object value shows, and the namespace of a far placeholder
-    Object* owner = nullptr;  // for a component: the object it is attached to
-    ArenaVector<Object*> components;  // in attach order
+    OwnerLink owner;           // for a component: the object it is attached to
+    ComponentList components;  // in attach order
     TraitMask traitMask;
     const Trait* hostTrait = nullptr;
     uint8_t enabled = 1;
@@ -76,6 +140,9 @@ struct Object {
     {
         return component.roleFilter == 0 || (component.roleFilter & roleBits) != 0;
     }
+
+    // A component still among its owner's components.
+    bool attached() const { return owner && owner->components.contains(this); }
 
     // The first component in attach order, other than `excluded`, of a script
     // component class whose class chain has the method.

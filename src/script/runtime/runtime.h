@@ -23,6 +23,7 @@
 #include "script/runtime/register_code.h"
 #include "script/runtime/runtime_checker.h"
 #include "script/runtime/runtime_class.h"
+#include "script/runtime/subscription_list.h"
 #include "script/values/script_error.h"
 #include "script/values/value.h"
 
@@ -59,13 +60,6 @@ struct NamedValue {
 };
 
 struct TraitMethod;
-
-// A component method that wants to hear an event raised by name.
-struct Subscription {
-    std::string_view event;  // a copy in classArena
-    Object* component = nullptr;
-    names::NameId methodId = 0;
-};
 
 struct Runtime {
     // Calls nested deeper than this fail with StackOverflow.
@@ -130,7 +124,7 @@ struct Runtime {
     // "far", which is made with the first of them.
     Class* farClass = nullptr;
     std::unordered_map<std::string_view, Object*> farPlaceholders;
-    ArenaVector<Subscription> subscriptions;                          // in the order they were added
+    SubscriptionList subscriptions;                                   // in the order they were added
     uint32_t depth = 0;
     uint32_t generation = 0;
     uint32_t emitDepth = 0;
