@@ -5,7 +5,7 @@
 // and equal those of the box's rule measured the slow way (for texts short
 // enough to measure so); the last page keeps at least its half second.
 #include "fixtures/dialog_pages.h"
-#include "level/sim/dialog_text.h"
+#include "level/scenes/dialog_text.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // beside one pass that sums the glyph widths of the whole line: the layout
 // measures each row once, so it should stay within a few such passes.
 #include "fixtures/dialog_samples.h"
-#include "level/sim/dialog_text.h"
+#include "level/scenes/dialog_text.h"
 
 #include "bench_rounds.h"
 

@@ -8,7 +8,7 @@
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "fixtures/walk_fixtures.h"
-#include "level/sim/walking.h"
+#include "level/actors/walking.h"
 #include "loaders/levels/walk_map.h"
 #include "rules/lookups/rules_state.h"
 

@@ -1,7 +1,7 @@
 #include "level/sim/anim_updates.h"
 
 #include "core/objects/host.h"
-#include "level/sim/actor_anim.h"
+#include "level/actors/actor_anim.h"
 #include "platform/checked.h"
 #include "script/runtime/hook_families.h"
 

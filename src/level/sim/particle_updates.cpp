@@ -1,7 +1,7 @@
 // Emitters, clouds and particle bursts: the effects made of many points.
 #include "core/world/world.h"
 #include "crt_rand/crt_rand.h"
-#include "level/sim/actor_anim.h"
+#include "level/actors/actor_anim.h"
 #include "level/sim/effect_steps.h"
 #include "platform/result.h"
 

@@ -1,7 +1,7 @@
 // Projectiles in flight and the trails they leave.
 #include "core/world/world.h"
 #include "crt_rand/crt_rand.h"
-#include "level/sim/actor_anim.h"
+#include "level/actors/actor_anim.h"
 #include "level/sim/effect_steps.h"
 
 #include <algorithm>

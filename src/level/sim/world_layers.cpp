@@ -1,11 +1,11 @@
 #include "level/sim/world_layers.h"
 
 #include "classic/classes/layer.h"
-#include "level/sim/actor_anim.h"
-#include "level/sim/dialogs.h"
-#include "level/sim/level_scene_services.h"
-#include "level/sim/scene_actors.h"
-#include "level/sim/scriptlets.h"
+#include "level/actors/actor_anim.h"
+#include "level/scenes/dialogs.h"
+#include "level/scenes/level_scene_services.h"
+#include "level/scenes/scene_actors.h"
+#include "level/scenes/scriptlets.h"
 #include "loaders/levels/game_data.h"
 
 namespace qm::level {

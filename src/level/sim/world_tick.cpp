@@ -1,19 +1,19 @@
 #include "level/sim/world_tick.h"
 
+#include "core/camera/projection.h"
 #include "core/objects/host.h"
 #include "core/objects/object_vars.h"
 #include "core/world/party.h"
-#include "core/camera/projection.h"
 #include "crt_rand/crt_rand.h"
-#include "platform/text.h"
 #include "level/models/model_cache.h"
+#include "level/scenes/scriptlets.h"
 #include "level/sim/interactions.h"
 #include "level/sim/object_updates.h"
-#include "level/sim/scriptlets.h"
+#include "platform/text.h"
 #include "rules/lookups/rules_state.h"
-#include "script/values/arena.h"
 #include "script/runtime/hook_families.h"
 #include "script/runtime/runtime.h"
+#include "script/values/arena.h"
 #include "script/values/text_writer.h"
 
 #include <algorithm>
