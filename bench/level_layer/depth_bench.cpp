@@ -1,6 +1,7 @@
 // The background's depth keys beside a memcpy of the same keys (a cache hit,
 // and a miss in the fixed view and under a camera at 852 × 480), and the depth
 // fit of 4,096 points beside one std::sort of 4,096 floats.
+#include "fixtures/depth_fixtures.h"
 #include "level/layer/depth_fit.h"
 #include "level/layer/depth_keys.h"
 
@@ -66,20 +67,7 @@ void BM_KeysMissFixedView(benchmark::State& state)
 }
 void BM_KeysMissCamera(benchmark::State& state) { keysBench(state, layer::DepthMode::camera(900.0f, 600.0f, 1.0f), false); }
 
-Camera fitCamera()
-{
-    Camera c;
-    c.eye = {0.0f, 3.0f, -6.0f};
-    c.forward = {0.0f, -0.4472136f, 0.8944272f};
-    c.right = {-1.0f, 0.0f, 0.0f};
-    c.up = {0.0f, 0.8944272f, 0.4472136f};
-    c.focalX = 320.0f;
-    c.focalY = 320.0f;
-    c.centre = {320.0f, 240.0f};
-    c.scale = 0.01f;
-    c.on = 1;
-    return c;
-}
+Camera fitCamera() { return fixtures::depthFitCamera(); }
 
 void BM_DepthFitSolve(benchmark::State& state)
 {

@@ -3,20 +3,15 @@
 // "patrol", raising the link's node events in track order (in reverse on the
 // way back), and arrives; each event names "patrol.pth", a class of the
 // level whose "NodeResponse" takes the node.
-#include "classic/data/classic_data.h"
 #include "core/camera/projection.h"
 #include "core/classes/world_objects.h"
 #include "core/creation/world_create.h"
 #include "core/creation/world_host.h"
 #include "core/objects/host.h"
 #include "core/objects/object_vars.h"
-#include "fixtures/sample_game.h"
 #include "fixtures/walk_fixtures.h"
 #include "level/actors/walking.h"
-#include "level/sim/world_layers.h"
-#include "loaders/store/io.h"
-#include "platform/files.h"
-#include "support/temp_dir.h"
+#include "level/sample_level.h"
 
 #include <gtest/gtest.h>
 
@@ -28,27 +23,13 @@
 namespace qm {
 namespace {
 
-struct SampleWorldDeleter {
-    void operator()(World* made) const { world::destroy(made); }
-};
-
 class SampleLevelWalk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fixtures::writeSampleGame(root_.path()).ok());
-        Result<files::Dir> dat = files::Dir::open(nullptr, root_.file("dat"));
-        ASSERT_TRUE(dat.ok());
-        dat_ = std::move(dat).value();
-        builder_ = std::make_unique<classic::ClassicDataBuilder>(
-            classic::ClassicDataSources{systemIo(), dirHandleOf(dat_), quirks_, {}, &rules_}, nullptr);
-        WorldMaker maker;
-        maker.rules = &rules_;
-        maker.builder = builder_.get();
-        maker.layers = level::worldLayers();
-        Result<World*> made = world::create(maker, "L01", {});
-        ASSERT_TRUE(made.ok()) << errorName(made.error());
-        world_.reset(*made);
+        sample_.open();
+        ASSERT_FALSE(HasFatalFailure());
+        world_ = sample_.world();
         ASSERT_EQ(world_->currentLevel->name, "L01");
         // The level's own actors declare no position; the hero's class does.
         Result<Class*> cls = world_->runtime.makeClass("hero", nullptr);
@@ -162,12 +143,8 @@ protected:
         EXPECT_NEAR(at.z, height, 1.0f);
     }
 
-    testing::TempDir root_;
-    files::Dir dat_;
-    DialogQuirks quirks_ = DialogQuirks::builtIn();
-    rules::RulesState rules_;
-    std::unique_ptr<classic::ClassicDataBuilder> builder_;
-    std::unique_ptr<World, SampleWorldDeleter> world_;
+    testing::SampleLevel sample_;
+    World* world_ = nullptr;
     Object* hero_ = nullptr;
     Object* path_ = nullptr;
 };

@@ -12,20 +12,7 @@ namespace qm::depthScene {
 inline constexpr uint32_t kWidth = 640;
 inline constexpr uint32_t kHeight = 480;
 
-inline Camera camera()
-{
-    Camera c;
-    c.eye = {0.0f, 3.0f, -6.0f};
-    c.forward = {0.0f, -0.4472136f, 0.8944272f};
-    c.right = {-1.0f, 0.0f, 0.0f};
-    c.up = {0.0f, 0.8944272f, 0.4472136f};
-    c.focalX = 320.0f;
-    c.focalY = 320.0f;
-    c.centre = {320.0f, 240.0f};
-    c.scale = 0.01f;
-    c.on = 1;
-    return c;
-}
+inline Camera camera() { return fixtures::depthFitCamera(); }
 
 inline float floorDepth(const Camera& c, uint32_t x, uint32_t y)
 {

@@ -3,7 +3,6 @@
 // wall through the link "patrol" to the gate (longer than a second), the
 // three dialog lines are shown, the lantern goes to his backpack and the
 // warden's greeting calls the level back; then the scene ends.
-#include "classic/data/classic_data.h"
 #include "core/camera/projection.h"
 #include "core/creation/world_create.h"
 #include "core/objects/host.h"
@@ -11,13 +10,9 @@
 #include "core/objects/object_vars.h"
 #include "core/world/party.h"
 #include "fixtures/courtyard.h"
-#include "fixtures/sample_game.h"
-#include "level/sim/world_layers.h"
+#include "level/sample_level.h"
 #include "level/sim/world_tick.h"
-#include "loaders/store/io.h"
-#include "platform/files.h"
 #include "platform/log.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -28,27 +23,13 @@
 namespace qm {
 namespace {
 
-struct IntroWorldDeleter {
-    void operator()(World* made) const { world::destroy(made); }
-};
-
 class SampleIntro : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fixtures::writeSampleGame(root_.path()).ok());
-        Result<files::Dir> dat = files::Dir::open(nullptr, root_.file("dat"));
-        ASSERT_TRUE(dat.ok());
-        dat_ = std::move(dat).value();
-        builder_ = std::make_unique<classic::ClassicDataBuilder>(
-            classic::ClassicDataSources{systemIo(), dirHandleOf(dat_), quirks_, {}, &rules_}, nullptr);
-        WorldMaker maker;
-        maker.rules = &rules_;
-        maker.builder = builder_.get();
-        maker.layers = level::worldLayers();
-        Result<World*> made = world::create(maker, "L01", {});
-        ASSERT_TRUE(made.ok()) << errorName(made.error());
-        world_.reset(*made);
+        sample_.open();
+        ASSERT_FALSE(HasFatalFailure());
+        world_ = sample_.world();
     }
 
     // The background picture's point under an object's position.
@@ -58,12 +39,8 @@ protected:
         return projection::project(world_->camera, {at.x, at.y, at.z});
     }
 
-    testing::TempDir root_;
-    files::Dir dat_;
-    DialogQuirks quirks_ = DialogQuirks::builtIn();
-    rules::RulesState rules_;
-    std::unique_ptr<classic::ClassicDataBuilder> builder_;
-    std::unique_ptr<World, IntroWorldDeleter> world_;
+    testing::SampleLevel sample_;
+    World* world_ = nullptr;
 };
 
 TEST_F(SampleIntro, TheTravellerCrossesTheWallHearsTheWardenAndTakesTheLantern)
