@@ -104,6 +104,9 @@ endfunction()
 # tools/syntax_only.sh leaves an empty object file in place of the one the
 # compiler no longer writes, so that a second build skips unchanged files.
 function(qm_syntax_only target)
+  if(QM_SYNTAX_ONLY)
+    return()
+  endif()
   target_compile_options(${target} PRIVATE -fsyntax-only)
   set_target_properties(${target} PROPERTIES
     CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/tools/syntax_only.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")

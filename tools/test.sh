@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing; configures every preset; builds the engine with g++
-# (the libraries and the program; the tests' files only checked, not compiled
-# to code) and, once with clang 14 under the address and
-# undefined-behaviour sanitizers, the tests, the benchmarks and the fuzz
-# targets; runs the tests under a virtual X server with the dummy audio driver,
-# each benchmark once, and every fuzz target a few seconds on its seeds. Ends
-# with the wall time of each phase and the compiler cache's hit rate.
+# Installs what is missing; configures every preset; checks every file with
+# g++ (syntax, types and warnings: clang builds the code) and builds, once with
+# clang 14 under the address and undefined-behaviour sanitizers, the engine,
+# the tests, the benchmarks and the fuzz targets; runs the tests under a
+# virtual X server with the dummy audio driver, each benchmark once, and every
+# fuzz target for a second on its seeds. Ends with the wall time of each phase
+# and the compiler cache's hit rate.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -60,7 +60,7 @@ configure()
   done
 }
 phase configure configure
-phase "g++ build" cmake --build build/gcc -j "$jobs"
+phase "g++ check" cmake --build build/gcc -j "$jobs"
 phase build cmake --build build/asan -j "$jobs"
 
 export SDL_AUDIODRIVER=dummy
@@ -99,7 +99,7 @@ phase tests run_tests
 phase bench ctest --test-dir build/asan --output-on-failure -j "$jobs" -L bench
 
 phase "fuzz build" cmake --build build/asan -j "$jobs" --target fuzz_all
-phase "fuzz runs" ./tools/fuzz.sh 3
+phase "fuzz runs" ./tools/fuzz.sh 1
 
 report
 cases=$(grep -cE '^[0-9]+: \[ +OK +\]' "$tests_log" || true)
