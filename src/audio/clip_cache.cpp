@@ -62,7 +62,8 @@ std::unique_ptr<Sound> ClipCache::load(SoundCollection collection, std::string_v
         return nullptr;
     }
     std::string_view chosen;
-    if (source_ != nullptr && source_->size(voices(collection), name)) chosen = name;
+    // An empty name names no file of its own: only the extension is looked for.
+    if (source_ != nullptr && !name.empty() && source_->size(voices(collection), name)) chosen = name;
     else if (source_ != nullptr && source_->size(voices(collection), joined)) chosen = joined;
     else {
         warnSound(name, "not found");
