@@ -6,6 +6,9 @@
 #include "app/loop/app.h"
 #include "app/startup/game.h"
 #include "app/startup/play_session.h"
+#include "battle/rules/battle_log.h"
+#include "battle/rules/battle_steps.h"
+#include "battle/rules/turn_parts.h"
 #include "core/creation/world_host.h"
 #include "level/layer/layer_pass.h"
 #include "level/sim/attack_zones.h"
@@ -15,6 +18,7 @@
 #include "platform/sdl/renderer.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace qm::app {
@@ -30,6 +34,11 @@ struct RunLevels {
     uint64_t viewerIndex = 0;
     uint64_t idleChatter = 0;
     std::optional<level::AttackZones> attackZones;
+    // The run's battle log (QUILLMOOR_BATTLE_LOG) and the battle's steps,
+    // shared by every World of the run.
+    std::unique_ptr<battleLog::BufferedLog> battleLog;
+    battle::StandInParts battleParts;
+    std::optional<battle::Steps> battleSteps;
     level::SharedLayerParts layerParts;
     std::optional<PlaySession> session;
 };

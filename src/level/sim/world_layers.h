@@ -22,6 +22,10 @@ struct SharedLayerParts {
     const AttackZoneRows* attackZones = nullptr;
     // The installed game's language, in which dialogs are read.
     uint8_t textLanguage = 0;
+    // The battle system's steps; none: the stand-in that changes nothing.
+    BattleSteps* battle = nullptr;
+    // The run's battle log; none: no log.
+    TextWriter* battleLog = nullptr;
 };
 
 // The seam filled for World creation. `parts` is borrowed; it outlives the
