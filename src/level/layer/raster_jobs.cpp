@@ -111,27 +111,20 @@ void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32
     if (!spanOf(target, item, y0, y1, span)) return;
     VisibilityEntry* entries = scratch.entries();
     uint32_t* touched = scratch.touched();
-    for (uint32_t y = span.rowFirst; y < span.rowEnd; ++y) {
-        bool inside = false;
-        for (uint32_t x = span.colFirst; x < span.colEnd; ++x) {
-            Weights w;
-            if (!weightsAt(item, span.area, x, y, w)) {
-                if (inside) break;
-                continue;
-            }
-            inside = true;
-            const float z = depthAt(item, w);
-            if (!passesMain(z, item.style.depthBias, storedDepth(target, x, y))) continue;
-            const uint64_t at = uint64_t{y} * target.width + x;
-            if (item.style.writeDepth) target.depth.data[at] = z;
-            if (target.overlay != nullptr && (target.overlay[at] >> 24) != 0) target.overlay[at] = 0;
-            const uint32_t local = (y - y0) * target.width + x;
-            VisibilityEntry& entry = entries[local];
-            if (entry.item == 0xFFFFFFFFu) touched[scratch.touchedCount++] = local;
-            entry.item = index;
-            entry.weights = w;
-        }
-    }
+    const float bias = item.style.depthBias;
+    const bool writeDepth = item.style.writeDepth;
+    forEachCovered(item, span, [&](uint32_t x, uint32_t y, const Weights& w) {
+        const float z = depthAt(item, w);
+        if (!passesMain(z, bias, storedDepth(target, x, y))) return;
+        const uint64_t at = uint64_t{y} * target.width + x;
+        if (writeDepth) target.depth.data[at] = z;
+        if (target.overlay != nullptr && (target.overlay[at] >> 24) != 0) target.overlay[at] = 0;
+        const uint32_t local = (y - y0) * target.width + x;
+        VisibilityEntry& entry = entries[local];
+        if (entry.item == 0xFFFFFFFFu) touched[scratch.touchedCount++] = local;
+        entry.item = index;
+        entry.weights = w;
+    });
 }
 
 template <class T>
@@ -352,62 +345,69 @@ void shadowJob(void* record)
             groupRow = std::min(r / groupHeight, 7u);
             const ShadowGroup* groups = &target.shadowGroups[groupRow * 8];
             if (std::none_of(groups, groups + 8, [](const ShadowGroup& g) { return g.active != 0; })) continue;
-            for (uint32_t j = 0; j < 8; ++j) {
-                if (groups[j].active == 0) continue;
-                const uint32_t cellFirst = j * groupWidth;
-                const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
-                const float height = groups[j].floorHeight;
-                for (uint32_t c = cellFirst; c < cellEnd; ++c) {
-                    bool touched = false;
-                    for (uint32_t y = r * cell; y < (r + 1) * cell; ++y) {
-                        const GridEntry& row = target.rows.data[y];
-                        for (uint32_t x = c * cell; x < (c + 1) * cell; ++x) {
-                            const GridEntry& col = target.columns.data[x];
-                            const uint8_t* map = job.countMap;
-                            const float coverage =
-                                (1.0f - row.frac) * ((1.0f - col.frac) * map[row.c0 * 256 + col.c0] +
-                                                     col.frac * map[row.c0 * 256 + col.c1]) +
-                                row.frac * ((1.0f - col.frac) * map[row.c1 * 256 + col.c0] +
-                                            col.frac * map[row.c1 * 256 + col.c1]);
-                            if (!(coverage > 0.0f)) continue;
-                            const float worldY = target.scrollY + row.base;
-                            float plane = 0.0f;
-                            if (!cam.on) {
-                                plane = -(worldY + 2.0f * height / 1.4121f);
-                            } else {
-                                const float worldX = target.scrollX + col.base;
-                                const float rate = cam.forwardHeight +
-                                                   cam.rightHeight * (worldX - cam.centreX) / cam.focalX +
-                                                   cam.upHeight * (cam.centreY - worldY) / cam.focalY;
-                                plane = std::fabs(rate) < 1e-6f ? INFINITY
-                                                                : (height * cam.worldScale - cam.eyeHeight) / rate;
-                            }
-                            const uint64_t at = uint64_t{y} * target.width + x;
-                            const float stored = shading::storedDepth(target, x, y);
-                            ++tested;
-                            touched = true;
-                            if (plane - job.bias > stored) {
-                                if (std::isnan(target.depth.data[at]) && cell >= 2) ++hiddenLow;
-                                if (target.debugShadow) target.colour.data[at] = 0xFF0000FFu;
-                                continue;
-                            }
-                            const float s = std::clamp(coverage * job.strength * 0.25f, 0.0f, 1.0f);
-                            const uint32_t pixel = target.colour.data[at];
-                            if ((pixel >> 24) != 0) {
-                                uint32_t out = pixel & 0xFF000000u;
-                                for (int k = 0; k < 3; ++k)
-                                    out |= shading::clampByte(static_cast<float>(shading::channel(pixel, k)) *
-                                                              (1.0f - s))
-                                           << (8 * k);
-                                target.colour.data[at] = out;
-                            } else {
-                                target.colour.data[at] = shading::clampByte(s * 255.0f) << 24;
-                            }
+            // Row by row across the active groups, so that what depends on the
+            // row or the group alone is worked out once; the touched cells of
+            // each group on this cell row are the span between the first and
+            // the last pixel with shadow.
+            uint32_t touchedFirst[8], touchedLast[8];
+            std::fill_n(touchedFirst, 8, 0xFFFFFFFFu);
+            std::fill_n(touchedLast, 8, 0u);
+            for (uint32_t y = r * cell; y < (r + 1) * cell; ++y) {
+                const GridEntry row = target.rows.data[y];
+                const float rowLeft = 1.0f - row.frac;
+                const uint8_t* map0 = job.countMap + row.c0 * 256;
+                const uint8_t* map1 = job.countMap + row.c1 * 256;
+                const float worldY = target.scrollY + row.base;
+                const float upTerm = cam.upHeight * (cam.centreY - worldY) / cam.focalY;
+                uint32_t* colourRow = target.colour.data + uint64_t{y} * target.width;
+                const float* depthRow = target.depth.data + uint64_t{y} * target.width;
+                for (uint32_t j = 0; j < 8; ++j) {
+                    if (groups[j].active == 0) continue;
+                    const uint32_t cellFirst = j * groupWidth;
+                    const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
+                    const float height = groups[j].floorHeight;
+                    const float flatPlane = -(worldY + 2.0f * height / 1.4121f);
+                    const float planeAbove = height * cam.worldScale - cam.eyeHeight;
+                    for (uint32_t x = cellFirst * cell; x < cellEnd * cell; ++x) {
+                        const GridEntry& col = target.columns.data[x];
+                        const float colLeft = 1.0f - col.frac;
+                        const float coverage = rowLeft * (colLeft * map0[col.c0] + col.frac * map0[col.c1]) +
+                                               row.frac * (colLeft * map1[col.c0] + col.frac * map1[col.c1]);
+                        if (!(coverage > 0.0f)) continue;
+                        touchedFirst[j] = std::min(touchedFirst[j], x);
+                        touchedLast[j] = std::max(touchedLast[j], x);
+                        float plane = flatPlane;
+                        if (cam.on) {
+                            const float worldX = target.scrollX + col.base;
+                            const float rate =
+                                cam.forwardHeight + cam.rightHeight * (worldX - cam.centreX) / cam.focalX + upTerm;
+                            plane = std::fabs(rate) < 1e-6f ? INFINITY : planeAbove / rate;
+                        }
+                        float stored = depthRow[x];
+                        const bool lowKey = std::isnan(stored);
+                        if (lowKey) stored = shading::storedDepth(target, x, y);
+                        ++tested;
+                        if (plane - job.bias > stored) {
+                            if (lowKey && cell >= 2) ++hiddenLow;
+                            if (target.debugShadow) colourRow[x] = 0xFF0000FFu;
+                            continue;
+                        }
+                        const float s = std::clamp(coverage * job.strength * 0.25f, 0.0f, 1.0f);
+                        const uint32_t pixel = colourRow[x];
+                        if ((pixel >> 24) != 0) {
+                            const float keep = 1.0f - s;
+                            colourRow[x] = shading::clampByte(static_cast<float>(pixel & 0xFFu) * keep) |
+                                           shading::clampByte(static_cast<float>((pixel >> 8) & 0xFFu) * keep) << 8 |
+                                           shading::clampByte(static_cast<float>((pixel >> 16) & 0xFFu) * keep) << 16 |
+                                           (pixel & 0xFF000000u);
+                        } else {
+                            colourRow[x] = shading::clampByte(s * 255.0f) << 24;
                         }
                     }
-                    if (touched) local[j].widen(c, r, c + 1, r + 1);
                 }
             }
+            for (uint32_t j = 0; j < 8; ++j)
+                if (touchedFirst[j] <= touchedLast[j]) local[j].widen(touchedFirst[j] / cell, r, touchedLast[j] / cell + 1, r + 1);
             // A strip may span two group rows: flush at each change.
             const bool lastOfGroupRow = r + 1 == rowEnd || std::min((r + 1) / groupHeight, 7u) != groupRow;
             if (lastOfGroupRow) {

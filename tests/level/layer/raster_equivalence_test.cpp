@@ -2,6 +2,7 @@
 // scenes: every byte of every buffer, the counts and the group corners equal.
 #include "level/layer/layer_target.h"
 #include "level/layer/raster_jobs.h"
+#include "level/layer/raster_lanes.h"
 #include "level/layer/raster_pool.h"
 #include "platform/thread_pool.h"
 
@@ -320,6 +321,24 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
             EXPECT_TRUE(outcomeOf(target, job) == want);
         }
         target.deinit(heapAllocator());
+    }
+}
+
+TEST(RasterEquivalence, FloorWithoutTheLibraryIsStdFloorBitForBit)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.5f, 1.0f, -1.0f, 0.999999f, -0.999999f, 8388607.5f, -8388607.5f,
+                                 8388608.0f, -8388608.0f, 8388609.0f, 1e30f, -1e30f, inf, -inf, nan,
+                                 std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::min(), -std::numeric_limits<float>::max(), 2147483648.0f,
+                                 -2147483904.0f};
+    Random random(77);
+    for (int i = 0; i < 200000; ++i) values.push_back(std::bit_cast<float>(static_cast<uint32_t>(random())));
+    for (int i = 0; i < 200000; ++i) values.push_back(uniform(random, -1e4f, 1e4f));
+    for (const float value : values) {
+        const float got = lanes::floorOf(value), want = std::floor(value);
+        if (std::isnan(want)) EXPECT_TRUE(std::isnan(got));
+        else EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want)) << value;
     }
 }
 

@@ -1,0 +1,42 @@
+// Four pixels at a time: the lane types of the layer's raster loops (the
+// compilers' portable vector extension, one IEEE operation per lane, so a
+// lane rounds exactly as the one-pixel formula does) and a library-free floor.
+// Inside this module only.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace qm::layer::lanes {
+
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+inline Float4 splat(float value) { return Float4{value, value, value, value}; }
+
+// Bit i set where lane i of a comparison result is true.
+inline uint32_t laneBits(Int4 mask)
+{
+#if defined(__SSE__)
+    return static_cast<uint32_t>(__builtin_ia32_movmskps(std::bit_cast<Float4>(mask)));
+#else
+    return static_cast<uint32_t>((mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8));
+#endif
+}
+
+// The first `count` lanes (0 to 4) as bits.
+inline uint32_t firstLanes(uint32_t count) { return count >= 4 ? 0xFu : (1u << count) - 1u; }
+
+// std::floor without the library call the baseline instruction set needs:
+// the same value for every float, NaN, infinities, −0 and whole numbers past
+// 2^23 included (a floor keeps the sign of its argument, hence copysign).
+inline float floorOf(float value)
+{
+    if (!(std::fabs(value) < 8388608.0f)) return value;
+    float whole = static_cast<float>(static_cast<int32_t>(value));
+    if (whole > value) whole -= 1.0f;
+    return std::copysign(whole, value);
+}
+
+} // namespace qm::layer::lanes
