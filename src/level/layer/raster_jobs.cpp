@@ -1,6 +1,7 @@
 #include "level/layer/raster_jobs.h"
 
 #include "level/layer/raster_pool.h"
+#include "level/layer/raster_lanes.h"
 #include "level/layer/raster_shading.h"
 
 #include <sys/mman.h>
@@ -290,13 +291,32 @@ void shadowMaskJob(void* record)
             const int32_t rowLast = std::min(static_cast<int32_t>(std::clamp(std::ceil(maxY), -1.0f, 511.0f)), start + 31);
             const float d = (p[2] - p[0]) * (p[5] - p[1]) - (p[4] - p[0]) * (p[3] - p[1]);
             if (!(std::fabs(d) >= 1e-6f)) continue;
+            // Four texels at a time, each lane with the one-texel formula's
+            // operations; a lane whose s or t numerator is below zero by more
+            // than the quotient could round away is uncovered without a division.
+            using lanes::Float4;
+            using lanes::splat;
+            const Float4 divisor = splat(d);
+            const Float4 sign = splat(d > 0.0f ? 1.0f : -1.0f);
+            const Float4 margin = splat(-std::fabs(d) * 0x1p-100f);
+            const Float4 x0 = splat(p[0]), sAlong = splat(p[5] - p[1]), tAlong = splat(p[3] - p[1]);
+            const Float4 zero = splat(0.0f), one = splat(1.0f);
+            const Float4 centres{0.5f, 1.5f, 2.5f, 3.5f};
             for (int32_t y = rowFirst; y <= rowLast; ++y) {
                 const float py = static_cast<float>(y) + 0.5f;
-                for (int32_t x = colFirst; x <= colLast; ++x) {
-                    const float px = static_cast<float>(x) + 0.5f;
-                    const float s = ((px - p[0]) * (p[5] - p[1]) - (py - p[1]) * (p[4] - p[0])) / d;
-                    const float t = ((py - p[1]) * (p[2] - p[0]) - (px - p[0]) * (p[3] - p[1])) / d;
-                    if (s >= 0.0f && t >= 0.0f && s + t <= 1.0f) target.mask.data[y * kMaskSide + x] = 1;
+                const Float4 sRow = splat((py - p[1]) * (p[4] - p[0]));
+                const Float4 tRow = splat((py - p[1]) * (p[2] - p[0]));
+                uint8_t* maskRow = target.mask.data + y * kMaskSide;
+                for (int32_t x = colFirst; x <= colLast; x += 4) {
+                    const uint32_t valid = lanes::firstLanes(static_cast<uint32_t>(colLast - x + 1));
+                    const Float4 fromFirst = (splat(static_cast<float>(x)) + centres) - x0;
+                    const Float4 sNumerator = fromFirst * sAlong - sRow;
+                    const Float4 tNumerator = tRow - fromFirst * tAlong;
+                    if ((lanes::laneBits((sNumerator * sign >= margin) & (tNumerator * sign >= margin)) & valid) == 0) continue;
+                    const Float4 s = sNumerator / divisor;
+                    const Float4 t = tNumerator / divisor;
+                    uint32_t covered = lanes::laneBits((s >= zero) & (t >= zero) & (s + t <= one)) & valid;
+                    for (; covered != 0; covered &= covered - 1) maskRow[x + __builtin_ctz(covered)] = 1;
                 }
             }
         }
