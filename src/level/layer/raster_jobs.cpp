@@ -352,6 +352,11 @@ void shadowJob(void* record)
     const uint32_t groupHeight = std::max(1u, cellsHigh / 8);
     const uint32_t groupWidth = std::max(1u, cellsWide / 8);
     const ShadowCamera& cam = job.camera;
+    using lanes::Float4;
+    using lanes::Int4;
+    using lanes::splat;
+    using lanes::UInt4;
+    const Float4 zero = splat(0.0f), one = splat(1.0f);
     for (;;) {
         const uint64_t strip = job.nextStrip.fetch_add(1, std::memory_order_relaxed);
         if (strip >= job.stripCount) return;
@@ -388,7 +393,61 @@ void shadowJob(void* record)
                     const float height = groups[j].floorHeight;
                     const float flatPlane = -(worldY + 2.0f * height / 1.4121f);
                     const float planeAbove = height * cam.worldScale - cam.eyeHeight;
-                    for (uint32_t x = cellFirst * cell; x < cellEnd * cell; ++x) {
+                    const uint32_t xEnd = cellEnd * cell;
+                    uint32_t x = cellFirst * cell;
+                    for (; x + 4 <= xEnd; x += 4) {
+                        const GridEntry* cols = target.columns.data + x;
+                        const Float4 colFrac{cols[0].frac, cols[1].frac, cols[2].frac, cols[3].frac};
+                        const Float4 colLeft = one - colFrac;
+                        const auto counts = [&](const uint8_t* map, uint32_t GridEntry::*cellOf) {
+                            return __builtin_convertvector((Int4{map[cols[0].*cellOf], map[cols[1].*cellOf],
+                                                                 map[cols[2].*cellOf], map[cols[3].*cellOf]}),
+                                                           Float4);
+                        };
+                        const Float4 coverage =
+                            splat(rowLeft) * (colLeft * counts(map0, &GridEntry::c0) + colFrac * counts(map0, &GridEntry::c1)) +
+                            splat(row.frac) * (colLeft * counts(map1, &GridEntry::c0) + colFrac * counts(map1, &GridEntry::c1));
+                        const Int4 shadowed = coverage > zero;
+                        const uint32_t shadowedBits = lanes::laneBits(shadowed);
+                        if (shadowedBits == 0) continue;
+                        touchedFirst[j] = std::min(touchedFirst[j], x + static_cast<uint32_t>(__builtin_ctz(shadowedBits)));
+                        touchedLast[j] = std::max(touchedLast[j], x + 31 - static_cast<uint32_t>(__builtin_clz(shadowedBits)));
+                        Float4 plane = splat(flatPlane);
+                        if (cam.on) {
+                            const Float4 worldX = splat(target.scrollX) + Float4{cols[0].base, cols[1].base, cols[2].base, cols[3].base};
+                            const Float4 rate = splat(cam.forwardHeight) + splat(cam.rightHeight) * (worldX - splat(cam.centreX)) / splat(cam.focalX) + splat(upTerm);
+                            const Int4 level = std::bit_cast<Float4>(std::bit_cast<Int4>(rate) & 0x7FFFFFFF) < splat(1e-6f);
+                            plane = lanes::select(level, splat(INFINITY), splat(planeAbove) / rate);
+                        }
+                        Float4 stored;
+                        std::memcpy(&stored, depthRow + x, sizeof stored);
+                        const Int4 lowKey = stored != stored;
+                        for (uint32_t low = lanes::laneBits(lowKey & shadowed); low != 0; low &= low - 1) {
+                            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+                            stored[lane] = shading::storedDepth(target, x + lane, y);
+                        }
+                        tested += lanes::laneCount(shadowedBits);
+                        const Int4 hidden = (plane - splat(job.bias) > stored) & shadowed;
+                        if (cell >= 2) hiddenLow += lanes::laneCount(lanes::laneBits(hidden & lowKey));
+                        Float4 strength = coverage * splat(job.strength) * splat(0.25f);
+                        strength = lanes::select(strength < zero, zero, strength);
+                        strength = lanes::select(one < strength, one, strength);
+                        UInt4 pixels;
+                        std::memcpy(&pixels, colourRow + x, sizeof pixels);
+                        const Float4 keep = one - strength;
+                        const auto darken = [&](int shift) {
+                            return std::bit_cast<UInt4>(shading::clampBytes(
+                                       __builtin_convertvector((pixels >> shift) & 0xFFu, Float4) * keep))
+                                   << shift;
+                        };
+                        const UInt4 darkened = darken(0) | darken(8) | darken(16) | (pixels & 0xFF000000u);
+                        const UInt4 onEmpty = std::bit_cast<UInt4>(shading::clampBytes(strength * splat(255.0f))) << 24;
+                        const Int4 opaque = std::bit_cast<Int4>(pixels >> 24) != 0;
+                        UInt4 out = lanes::select(shadowed & ~hidden, lanes::select(opaque, darkened, onEmpty), pixels);
+                        if (target.debugShadow) out = lanes::select(hidden, UInt4{} + 0xFF0000FFu, out);
+                        std::memcpy(colourRow + x, &out, sizeof out);
+                    }
+                    for (; x < xEnd; ++x) {
                         const GridEntry& col = target.columns.data[x];
                         const float colLeft = 1.0f - col.frac;
                         const float coverage = rowLeft * (colLeft * map0[col.c0] + col.frac * map0[col.c1]) +

@@ -12,6 +12,7 @@ namespace qm::layer::lanes {
 
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
+using UInt4 = uint32_t __attribute__((vector_size(16)));
 
 inline Float4 splat(float value) { return Float4{value, value, value, value}; }
 
@@ -24,6 +25,21 @@ inline uint32_t laneBits(Int4 mask)
     return static_cast<uint32_t>((mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8));
 #endif
 }
+
+// Lanes of `whenTrue` where the mask is set, of `whenFalse` elsewhere.
+inline Float4 select(Int4 mask, Float4 whenTrue, Float4 whenFalse)
+{
+    return std::bit_cast<Float4>((std::bit_cast<Int4>(whenTrue) & mask) | (std::bit_cast<Int4>(whenFalse) & ~mask));
+}
+
+inline UInt4 select(Int4 mask, UInt4 whenTrue, UInt4 whenFalse)
+{
+    const UInt4 bits = std::bit_cast<UInt4>(mask);
+    return (whenTrue & bits) | (whenFalse & ~bits);
+}
+
+// How many of the four lanes a bit set holds.
+inline uint32_t laneCount(uint32_t bits) { return (0x4332322132212110ull >> (4 * (bits & 0xFu))) & 0xFu; }
 
 // The first `count` lanes (0 to 4) as bits.
 inline uint32_t firstLanes(uint32_t count) { return count >= 4 ? 0xFu : (1u << count) - 1u; }
