@@ -112,19 +112,36 @@ void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32
     if (!spanOf(target, item, y0, y1, span)) return;
     VisibilityEntry* entries = scratch.entries();
     uint32_t* touched = scratch.touched();
-    const float bias = item.style.depthBias;
+    using lanes::Float4;
+    using lanes::splat;
+    const Float4 bias = splat(item.style.depthBias);
     const bool writeDepth = item.style.writeDepth;
-    forEachCovered(item, span, [&](uint32_t x, uint32_t y, const Weights& w) {
-        const float z = depthAt(item, w);
-        if (!passesMain(z, bias, storedDepth(target, x, y))) return;
-        const uint64_t at = uint64_t{y} * target.width + x;
-        if (writeDepth) target.depth.data[at] = z;
-        if (target.overlay != nullptr && (target.overlay[at] >> 24) != 0) target.overlay[at] = 0;
-        const uint32_t local = (y - y0) * target.width + x;
-        VisibilityEntry& entry = entries[local];
-        if (entry.item == 0xFFFFFFFFu) touched[scratch.touchedCount++] = local;
-        entry.item = index;
-        entry.weights = w;
+    const Float4 z0 = splat(item.vertices[0].z), z1 = splat(item.vertices[1].z), z2 = splat(item.vertices[2].z);
+    forEachCoveredRun(item, span, [&](uint32_t x, uint32_t y, uint32_t first, uint32_t end, Float4 w0, Float4 w1, Float4 w2) {
+        // The depth test of the run's pixels at once, as depthAt and passesMain weigh one.
+        const Float4 z = w0 * z0 + w1 * z1 + w2 * z2;
+        const Float4 biased = z - std::bit_cast<Float4>(std::bit_cast<lanes::Int4>(z) & 0x7FFFFFFF) * bias;
+        const uint64_t rowStart = uint64_t{y} * target.width;
+        Float4 stored = splat(0.0f);
+        if (x + 4 <= target.width) std::memcpy(&stored, target.depth.data + rowStart + x, sizeof stored);
+        else
+            for (uint32_t lane = first; lane < end; ++lane) stored[lane] = target.depth.data[rowStart + x + lane];
+        const uint32_t run = lanes::firstLanes(end) & ~lanes::firstLanes(first);
+        for (uint32_t low = lanes::laneBits(stored != stored) & run; low != 0; low &= low - 1) {
+            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+            stored[lane] = storedDepth(target, x + lane, y);
+        }
+        for (uint32_t passing = ~lanes::laneBits(biased >= stored) & run; passing != 0; passing &= passing - 1) {
+            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(passing));
+            const uint64_t at = rowStart + x + lane;
+            if (writeDepth) target.depth.data[at] = z[lane];
+            if (target.overlay != nullptr && (target.overlay[at] >> 24) != 0) target.overlay[at] = 0;
+            const uint32_t local = (y - y0) * target.width + x + lane;
+            VisibilityEntry& entry = entries[local];
+            if (entry.item == 0xFFFFFFFFu) touched[scratch.touchedCount++] = local;
+            entry.item = index;
+            entry.weights = Weights{w0[lane], w1[lane], w2[lane]};
+        }
     });
 }
 
@@ -188,8 +205,11 @@ ScratchMapper& systemScratchMapper()
 
 namespace {
 
-// The bands an item may reach: a superset of those the band job's own row
-// test keeps, so the sorted and the unsorted job draw the same.
+// The bands an item may draw in: its rows run from the floor of its smallest
+// y to the ceiling of its largest, and a row more each way keeps the choice
+// safe from rounding. The job's own row test keeps a row more still; those
+// extra items draw nothing there (they only resolve the band earlier, which
+// gives the same bytes), so the sorted and the unsorted job draw the same.
 bool bandRange(const RasterItem& item, uint64_t bandCount, uint64_t& first, uint64_t& last)
 {
     const auto& v = item.vertices;
@@ -197,7 +217,7 @@ bool bandRange(const RasterItem& item, uint64_t bandCount, uint64_t& first, uint
     const float maxY = std::max({v[0].y, v[1].y, v[2].y});
     if (!(minY <= maxY)) return false;
     const float bands = static_cast<float>(bandCount);
-    const float low = std::clamp(std::floor((minY - 33.0f) / kBandRows), 0.0f, bands);
+    const float low = std::clamp(std::floor((minY - 1.0f) / kBandRows), 0.0f, bands);
     const float high = std::clamp(std::floor((maxY + 1.0f) / kBandRows), -1.0f, bands - 1.0f);
     if (high < low) return false;
     first = static_cast<uint64_t>(low);

@@ -13,6 +13,7 @@ namespace qm::layer::lanes {
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
 using UInt4 = uint32_t __attribute__((vector_size(16)));
+using Byte4 = uint8_t __attribute__((vector_size(4)));
 
 inline Float4 splat(float value) { return Float4{value, value, value, value}; }
 

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace qm::layer::shading {
 
@@ -93,8 +94,10 @@ inline bool spanOf(const LayerTarget& target, const RasterItem& item, uint32_t r
 // each lane with the one-pixel formula's operations in its order, so every
 // weight keeps its bits. A lane whose edge value is below zero by more than
 // the quotient could round away is outside without a division (NaN too).
-template <class Visit>
-inline void forEachCovered(const RasterItem& item, const Span& span, Visit&& visit)
+// The runs are handed over four lanes at a time: visitRun(x, y, first lane,
+// end lane, w0, w1, w2) for the pixels x + first .. x + end − 1 of row y.
+template <class VisitRun>
+inline void forEachCoveredRun(const RasterItem& item, const Span& span, VisitRun&& visitRun)
 {
     using lanes::Float4;
     using lanes::Int4;
@@ -137,11 +140,21 @@ inline void forEachCovered(const RasterItem& item, const Span& span, Visit&& vis
                 first = static_cast<uint32_t>(__builtin_ctz(covered));
             }
             const uint32_t run = static_cast<uint32_t>(__builtin_ctz(~(covered >> first)));
-            for (uint32_t lane = first; lane < first + run; ++lane) visit(x + lane, y, Weights{w0[lane], w1[lane], w2[lane]});
+            if (run != 0) visitRun(x, y, first, first + run, w0, w1, w2);
             inside = true;
             if (first + run < std::min(span.colEnd - x, 4u)) break;
         }
     }
+}
+
+// One pixel at a time: visit(x, y, weights).
+template <class Visit>
+inline void forEachCovered(const RasterItem& item, const Span& span, Visit&& visit)
+{
+    forEachCoveredRun(item, span, [&](uint32_t x, uint32_t y, uint32_t first, uint32_t end, lanes::Float4 w0,
+                                      lanes::Float4 w1, lanes::Float4 w2) {
+        for (uint32_t lane = first; lane < end; ++lane) visit(x + lane, y, Weights{w0[lane], w1[lane], w2[lane]});
+    });
 }
 
 inline float depthAt(const RasterItem& item, const Weights& w)
@@ -171,8 +184,9 @@ inline float finiteOrZero(float value) { return std::isfinite(value) ? value : 0
 // The four channels of a texel as floats.
 inline lanes::Float4 texelChannels(const uint8_t* p)
 {
-    return lanes::Float4{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]),
-                         static_cast<float>(p[3])};
+    lanes::Byte4 bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return __builtin_convertvector(bytes, lanes::Float4);
 }
 
 // Bytes from float channels: clamped to 0..255 and truncated, NaN is 255 (clampByte, four at once).
