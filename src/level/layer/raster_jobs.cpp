@@ -457,7 +457,7 @@ void shadowJob(void* record)
                         const Float4 keep = one - strength;
                         const auto darken = [&](int shift) {
                             return std::bit_cast<UInt4>(shading::clampBytes(
-                                       __builtin_convertvector((pixels >> shift) & 0xFFu, Float4) * keep))
+                                       lanes::toFloats(std::bit_cast<Int4>((pixels >> shift) & 0xFFu)) * keep))
                                    << shift;
                         };
                         const UInt4 darkened = darken(0) | darken(8) | darken(16) | (pixels & 0xFF000000u);

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qm::layer::lanes {
 
 using Float4 = float __attribute__((vector_size(16)));
@@ -26,6 +30,33 @@ inline uint32_t laneBits(Int4 mask)
     return static_cast<uint32_t>((mask[0] & 1) | (mask[1] & 2) | (mask[2] & 4) | (mask[3] & 8));
 #endif
 }
+
+// The four bytes of a pixel (R, G, B, A in memory), one a lane.
+inline Int4 unpackBytes(uint32_t pixel)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(pixel));
+    return std::bit_cast<Int4>(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+#else
+    return Int4{static_cast<int32_t>(pixel & 0xFFu), static_cast<int32_t>((pixel >> 8) & 0xFFu),
+                static_cast<int32_t>((pixel >> 16) & 0xFFu), static_cast<int32_t>(pixel >> 24)};
+#endif
+}
+
+// The pixel of four lanes that each hold 0 to 255.
+inline uint32_t packBytes(Int4 bytes)
+{
+#if defined(__SSE2__)
+    const __m128i words = _mm_packs_epi32(std::bit_cast<__m128i>(bytes), std::bit_cast<__m128i>(bytes));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 | static_cast<uint32_t>(bytes[2]) << 16 |
+           static_cast<uint32_t>(bytes[3]) << 24;
+#endif
+}
+
+inline Float4 toFloats(Int4 values) { return __builtin_convertvector(values, Float4); }
 
 // Lanes of `whenTrue` where the mask is set, of `whenFalse` elsewhere.
 inline Float4 select(Int4 mask, Float4 whenTrue, Float4 whenFalse)

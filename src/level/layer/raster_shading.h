@@ -181,14 +181,6 @@ inline uint32_t channel(uint32_t pixel, int index) { return (pixel >> (8 * index
 
 inline float finiteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
 
-// The four channels of a texel as floats.
-inline lanes::Float4 texelChannels(const uint8_t* p)
-{
-    lanes::Byte4 bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    return __builtin_convertvector(bytes, lanes::Float4);
-}
-
 // Bytes from float channels: clamped to 0..255 and truncated, NaN is 255 (clampByte, four at once).
 inline lanes::Int4 clampBytes(lanes::Float4 value)
 {
@@ -200,19 +192,13 @@ inline lanes::Int4 clampBytes(lanes::Float4 value)
     return truncated | ((nan | high) & 255);
 }
 
-inline uint32_t packBytes(lanes::Int4 bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 | static_cast<uint32_t>(bytes[2]) << 16 |
-           static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-// The filtered texel at the weights (R, G, B, A in memory order).
-inline uint32_t texel(const RasterItem& item, const Weights& w)
+// The filtered texel at the weights, a channel a lane (R, G, B, A).
+inline lanes::Int4 texelBytes(const RasterItem& item, const Weights& w)
 {
     using lanes::floorOf;
     using lanes::splat;
     const Texels& t = item.texture;
-    if (!t.present()) return item.style.layer == LayerBuffer::Main ? kGrey200 : kOpaqueWhite;
+    if (!t.present()) return lanes::unpackBytes(item.style.layer == LayerBuffer::Main ? kGrey200 : kOpaqueWhite);
     const TriangleStyle& style = item.style;
     const auto& uv = item.uv;
     float u = (w.w0 * uv[0].u + w.w1 * uv[1].u + w.w2 * uv[2].u) * style.uvScale + style.uOffset;
@@ -236,30 +222,38 @@ inline uint32_t texel(const RasterItem& item, const Weights& w)
     const float ay = fy - floorY;
     const uint8_t* row0 = t.pixels + uint64_t{y0} * t.width * 4;
     const uint8_t* row1 = t.pixels + uint64_t{y1} * t.width * 4;
+    const auto channels = [](const uint8_t* row, uint32_t x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, row + uint64_t{x} * 4, 4);
+        return lanes::toFloats(lanes::unpackBytes(pixel));
+    };
     const lanes::Float4 left = splat(1.0f - ax), right = splat(ax);
-    const lanes::Float4 top = texelChannels(row0 + x0 * 4) * left + texelChannels(row0 + x1 * 4) * right;
-    const lanes::Float4 bottom = texelChannels(row1 + x0 * 4) * left + texelChannels(row1 + x1 * 4) * right;
+    const lanes::Float4 top = channels(row0, x0) * left + channels(row0, x1) * right;
+    const lanes::Float4 bottom = channels(row1, x0) * left + channels(row1, x1) * right;
     const lanes::Float4 mixed = top * splat(1.0f - ay) + bottom * splat(ay);
     // The fractions lie in 0..1, so the mix is finite and not negative: the
     // nearest integer is mixed + 0.5 truncated, at most 255.
     lanes::Int4 nearest = __builtin_convertvector(mixed + splat(0.5f), lanes::Int4);
     const lanes::Int4 over = nearest > 255;
     nearest = (nearest & ~over) | (over & 255);
-    uint32_t out = packBytes(nearest);
     if (style.mode == TextureMode::Desaturate) {
-        const float r = static_cast<float>(channel(out, 0));
-        const float g = static_cast<float>(channel(out, 1));
-        const float b = static_cast<float>(channel(out, 2));
+        const float r = static_cast<float>(nearest[0]);
+        const float g = static_cast<float>(nearest[1]);
+        const float b = static_cast<float>(nearest[2]);
         const float grey = 0.299f * r + 0.587f * g + 0.114f * b;
         const float amount = style.modeParameter;
-        out = clampByte(r + (grey - r) * amount) | clampByte(g + (grey - g) * amount) << 8 |
-              clampByte(b + (grey - b) * amount) << 16 | (out & 0xFF000000u);
+        nearest = lanes::Int4{static_cast<int32_t>(clampByte(r + (grey - r) * amount)),
+                              static_cast<int32_t>(clampByte(g + (grey - g) * amount)),
+                              static_cast<int32_t>(clampByte(b + (grey - b) * amount)), nearest[3]};
     }
-    return out;
+    return nearest;
 }
 
+// The filtered texel at the weights (R, G, B, A in memory order).
+inline uint32_t texel(const RasterItem& item, const Weights& w) { return lanes::packBytes(texelBytes(item, w)); }
+
 // The texel lit by the vertex colours at the weights; its alpha kept.
-inline uint32_t lit(const RasterItem& item, const Weights& w, uint32_t texelColour)
+inline uint32_t lit(const RasterItem& item, const Weights& w, lanes::Int4 texelChannels)
 {
     using lanes::Float4;
     using lanes::splat;
@@ -267,12 +261,12 @@ inline uint32_t lit(const RasterItem& item, const Weights& w, uint32_t texelColo
     const Float4 light = splat(w.w0) * Float4{c[0].r, c[0].g, c[0].b, 0.0f} +
                          splat(w.w1) * Float4{c[1].r, c[1].g, c[1].b, 0.0f} +
                          splat(w.w2) * Float4{c[2].r, c[2].g, c[2].b, 0.0f};
-    const Float4 channels{static_cast<float>(channel(texelColour, 0)), static_cast<float>(channel(texelColour, 1)),
-                          static_cast<float>(channel(texelColour, 2)), 0.0f};
-    return (packBytes(clampBytes(channels * light)) & 0x00FFFFFFu) | (texelColour & 0xFF000000u);
+    lanes::Int4 litChannels = clampBytes(lanes::toFloats(texelChannels) * light);
+    litChannels[3] = texelChannels[3];
+    return lanes::packBytes(litChannels);
 }
 
-inline uint32_t shade(const RasterItem& item, const Weights& w) { return lit(item, w, texel(item, w)); }
+inline uint32_t shade(const RasterItem& item, const Weights& w) { return lit(item, w, texelBytes(item, w)); }
 
 // Whether a dissolving triangle draws the pixel.
 inline bool dissolveKeeps(uint32_t x, uint32_t y, float threshold)
