@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -377,6 +378,11 @@ void shadowJob(void* record)
     using lanes::splat;
     using lanes::UInt4;
     const Float4 zero = splat(0.0f), one = splat(1.0f);
+    // The column table's usual shape: each column's second cell follows its
+    // first within the map row, so both counts come in one read.
+    bool adjacentCells = std::endian::native == std::endian::little;
+    for (uint64_t i = 0; i < target.columns.count && adjacentCells; ++i)
+        adjacentCells = target.columns.data[i].c0 < kShadowCells - 1 && target.columns.data[i].c1 == target.columns.data[i].c0 + 1;
     for (;;) {
         const uint64_t strip = job.nextStrip.fetch_add(1, std::memory_order_relaxed);
         if (strip >= job.stripCount) return;
@@ -424,9 +430,27 @@ void shadowJob(void* record)
                                                                  map[cols[2].*cellOf], map[cols[3].*cellOf]}),
                                                            Float4);
                         };
-                        const Float4 coverage =
-                            splat(rowLeft) * (colLeft * counts(map0, &GridEntry::c0) + colFrac * counts(map0, &GridEntry::c1)) +
-                            splat(row.frac) * (colLeft * counts(map1, &GridEntry::c0) + colFrac * counts(map1, &GridEntry::c1));
+                        Float4 counts00, counts01, counts10, counts11;
+                        if (adjacentCells) {
+                            // Both counts of a map row in one little-endian word.
+                            const auto pairs = [&](const uint8_t* map) {
+                                uint16_t words[4];
+                                for (int lane = 0; lane < 4; ++lane) std::memcpy(&words[lane], map + cols[lane].c0, 2);
+                                return Int4{words[0], words[1], words[2], words[3]};
+                            };
+                            const Int4 top = pairs(map0), bottom = pairs(map1);
+                            counts00 = lanes::toFloats(top & 0xFF);
+                            counts01 = lanes::toFloats(top >> 8);
+                            counts10 = lanes::toFloats(bottom & 0xFF);
+                            counts11 = lanes::toFloats(bottom >> 8);
+                        } else {
+                            counts00 = counts(map0, &GridEntry::c0);
+                            counts01 = counts(map0, &GridEntry::c1);
+                            counts10 = counts(map1, &GridEntry::c0);
+                            counts11 = counts(map1, &GridEntry::c1);
+                        }
+                        const Float4 coverage = splat(rowLeft) * (colLeft * counts00 + colFrac * counts01) +
+                                                splat(row.frac) * (colLeft * counts10 + colFrac * counts11);
                         const Int4 shadowed = coverage > zero;
                         const uint32_t shadowedBits = lanes::laneBits(shadowed);
                         if (shadowedBits == 0) continue;
@@ -455,13 +479,19 @@ void shadowJob(void* record)
                         UInt4 pixels;
                         std::memcpy(&pixels, colourRow + x, sizeof pixels);
                         const Float4 keep = one - strength;
+                        // With the strength in 0..1 (no NaN) every product below
+                        // lies in 0..255, where clamping to a byte is truncating.
+                        const bool plainBytes =
+                            lanes::laneBits((strength >= zero) & (strength <= one)) == 0xFu;
+                        const auto toBytes = [&](Float4 value) {
+                            return std::bit_cast<UInt4>(plainBytes ? __builtin_convertvector(value, Int4)
+                                                                   : shading::clampBytes(value));
+                        };
                         const auto darken = [&](int shift) {
-                            return std::bit_cast<UInt4>(shading::clampBytes(
-                                       lanes::toFloats(std::bit_cast<Int4>((pixels >> shift) & 0xFFu)) * keep))
-                                   << shift;
+                            return toBytes(lanes::toFloats(std::bit_cast<Int4>((pixels >> shift) & 0xFFu)) * keep) << shift;
                         };
                         const UInt4 darkened = darken(0) | darken(8) | darken(16) | (pixels & 0xFF000000u);
-                        const UInt4 onEmpty = std::bit_cast<UInt4>(shading::clampBytes(strength * splat(255.0f))) << 24;
+                        const UInt4 onEmpty = toBytes(strength * splat(255.0f)) << 24;
                         const Int4 opaque = std::bit_cast<Int4>(pixels >> 24) != 0;
                         UInt4 out = lanes::select(shadowed & ~hidden, lanes::select(opaque, darkened, onEmpty), pixels);
                         if (target.debugShadow) out = lanes::select(hidden, UInt4{} + 0xFF0000FFu, out);

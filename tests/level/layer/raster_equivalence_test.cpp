@@ -283,6 +283,10 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
         target.scrollX = uniform(random, -50.0f, 300.0f);
         target.scrollY = uniform(random, -50.0f, 300.0f);
         target.debugShadow = chance(random, 0.3);
+        // Now and then a table whose last cells are clamped together, as at the map's edge.
+        if (chance(random, 0.2))
+            for (uint64_t i = target.columns.count * 3 / 4; i < target.columns.count; ++i)
+                target.columns.data[i].c1 = target.columns.data[i].c0;
         for (ShadowGroup& g : target.shadowGroups) g = {oddOr(random, uniform(random, -20.0f, 20.0f)), static_cast<uint8_t>(chance(random, 0.6))};
         std::vector<uint8_t> counts(256 * 256);
         // Patches of shadow over an empty map, or counts everywhere.
