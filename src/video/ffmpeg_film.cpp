@@ -154,6 +154,16 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
         swr_init(decode.resampler) < 0)
         return track;
 
+    // The track's length as the file states it, room made once: growing by
+    // steps would copy a long track several times over. A false length only
+    // costs the reservation (address space, never touched) or a regrowth.
+    const AVStream& soundStream = *open.format->streams[open.streamIndex];
+    double seconds = 0.0;
+    if (soundStream.duration > 0) seconds = double(soundStream.duration) * av_q2d(soundStream.time_base);
+    else if (open.format->duration > 0) seconds = double(open.format->duration) / AV_TIME_BASE;
+    if (seconds > 0.0 && seconds < double(sound::kMaxSamples) / (2 * 44'100))
+        track.samples.reserve(static_cast<size_t>(seconds * 44'100) * 2 + 8192);
+
     AVPacket* const packet = decode.packet;
     AVFrame* const frame = decode.frame;
     bool good = true;
@@ -181,7 +191,6 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
     // What the resampler still holds.
     if (good) good = appendSound(decode.resampler, nullptr, track.samples);
     if (!good) track.samples = {};
-    track.samples.shrink_to_fit();
     return track;
 }
 

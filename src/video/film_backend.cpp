@@ -13,7 +13,7 @@ std::optional<std::string> FilmBackend::resolvePath(std::string_view name)
 
 std::unique_ptr<VideoPlayer> FilmBackend::open(std::string_view path, int32_t x, int32_t y, bool doubleHeight)
 {
-    return FilmPlayer::open(renderer_, path, {x, y, doubleHeight}, captionNames);
+    return FilmPlayer::open(&renderer_, path, {x, y, doubleHeight}, captionNames);
 }
 
 } // namespace qm::video

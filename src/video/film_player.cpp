@@ -37,7 +37,7 @@ bool pathNamesOneOf(std::string_view path, std::span<const std::string> names)
     return false;
 }
 
-std::unique_ptr<FilmPlayer> FilmPlayer::open(platform::Renderer& renderer, std::string_view path,
+std::unique_ptr<FilmPlayer> FilmPlayer::open(platform::Renderer* renderer, std::string_view path,
                                              FilmPlacement placement, std::span<const std::string> captionNames)
 {
     Result<std::unique_ptr<FilmPlayer>> player =
@@ -45,7 +45,7 @@ std::unique_ptr<FilmPlayer> FilmPlayer::open(platform::Renderer& renderer, std::
     return player ? std::move(*player) : nullptr;
 }
 
-Result<std::unique_ptr<FilmPlayer>> FilmPlayer::openFilm(platform::Renderer& renderer, std::string_view path,
+Result<std::unique_ptr<FilmPlayer>> FilmPlayer::openFilm(platform::Renderer* renderer, std::string_view path,
                                                          FilmPlacement placement,
                                                          std::span<const std::string> captionNames)
 {
@@ -53,17 +53,19 @@ Result<std::unique_ptr<FilmPlayer>> FilmPlayer::openFilm(platform::Renderer& ren
     QM_TRY_ASSIGN(std::unique_ptr<VideoStream> stream, openVideoStream(path));
     const auto width = static_cast<uint32_t>(stream->width);
     const auto height = static_cast<uint32_t>(stream->height);
-    const int side = renderer.maxTextureSide();
+    const int side = renderer != nullptr ? renderer->maxTextureSide() : int(kHeadlessSide);
     if (side <= 0 || width > uint32_t(side) || height > uint32_t(side)) return Error::Texture;
     const std::optional<uint64_t> bytes = checked::mul<uint64_t>(uint64_t{width} * height, 4);
     if (!bytes || *bytes > SIZE_MAX) return Error::Overflow;
 
     std::unique_ptr<FilmPlayer> player(new FilmPlayer);
     player->pixels_.assign(static_cast<size_t>(*bytes), 0);
-    QM_TRY_ASSIGN(platform::Texture texture,
-                  platform::Texture::create(renderer, platform::TextureFormat::Rgba,
-                                            platform::TextureAccess::Streaming, int(width), int(height)));
-    player->texture_.emplace(std::move(texture));
+    if (renderer != nullptr) {
+        QM_TRY_ASSIGN(platform::Texture texture,
+                      platform::Texture::create(*renderer, platform::TextureFormat::Rgba,
+                                                platform::TextureAccess::Streaming, int(width), int(height)));
+        player->texture_.emplace(std::move(texture));
+    }
     player->track_ = decodeSoundTrack(path);
     player->stream_ = std::move(stream);
     player->width_ = width;
@@ -126,6 +128,9 @@ void FilmPlayer::advance(double seconds)
     if (decoded) upload();
 }
 
-void FilmPlayer::upload() { (void)texture_->update(nullptr, pixels_.data(), int(width_) * 4); }
+void FilmPlayer::upload()
+{
+    if (texture_) (void)texture_->update(nullptr, pixels_.data(), int(width_) * 4);
+}
 
 } // namespace qm::video

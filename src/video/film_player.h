@@ -23,6 +23,8 @@ struct VideoStream;
 // Given as x, the picture is centred across the 640-pixel frame.
 inline constexpr int32_t kCentreX = -1000;
 
+inline constexpr uint32_t kHeadlessSide = 4096;
+
 struct FilmPlacement {
     int32_t x = 0;
     int32_t y = 0;
@@ -36,8 +38,10 @@ public:
     // renderer's largest texture side, out of memory, or no texture. A film
     // without sound opens with an empty track. `captionNames` are the table
     // names marked for a caption; the film is listed when the path holds one
-    // of them without its folder and extension.
-    static std::unique_ptr<FilmPlayer> open(platform::Renderer& renderer, std::string_view path,
+    // of them without its folder and extension. Without a renderer the
+    // frames are decoded into the pixels only (benchmarks, fuzzing), films
+    // up to kHeadlessSide a side.
+    static std::unique_ptr<FilmPlayer> open(platform::Renderer* renderer, std::string_view path,
                                             FilmPlacement placement, std::span<const std::string> captionNames);
     ~FilmPlayer() override;
 
@@ -46,7 +50,10 @@ public:
     bool finished() const override { return finished_; }
     const audio::Sound* soundTrack() const override { return nullptr; }
 
-    const platform::Texture* picture() const override { return framesShown_ > 0 ? &*texture_ : nullptr; }
+    const platform::Texture* picture() const override
+    {
+        return framesShown_ > 0 && texture_ ? &*texture_ : nullptr;
+    }
     uint32_t width() const override { return width_; }
     uint32_t height() const override { return height_; }
     int32_t x() const override { return x_; }
@@ -64,7 +71,7 @@ public:
 
 private:
     FilmPlayer() = default;
-    static Result<std::unique_ptr<FilmPlayer>> openFilm(platform::Renderer& renderer, std::string_view path,
+    static Result<std::unique_ptr<FilmPlayer>> openFilm(platform::Renderer* renderer, std::string_view path,
                                                         FilmPlacement placement,
                                                         std::span<const std::string> captionNames);
     bool decodeOne();
