@@ -26,7 +26,7 @@ protected:
 
     std::unique_ptr<FilmPlayer> open(const std::string& path, FilmPlacement placement = {})
     {
-        return FilmPlayer::open(renderer(), path, placement, captionNames);
+        return FilmPlayer::open(&renderer(), path, placement, captionNames);
     }
 
     testing::TempDir folder;
