@@ -47,10 +47,17 @@ std::optional<std::string> filmBase(Io& io, const FilmBaseSources& sources)
     if (sources.manifestGame.starts_with('/')) {
         candidate = std::string(sources.manifestGame);
     } else {
+        // Taken relative to the project's folder (or the package's) as one
+        // look-up from it, so that no path with ".." in it is ever built.
         const std::string_view folder = manifest::isPackagePath(sources.projectPath)
                                             ? manifest::splitPackagePath(sources.projectPath).folder
                                             : sources.projectPath;
-        candidate = joinPath(folder, sources.manifestGame);
+        const Result<OwnedDir> project = openOwnedDir(io, workingFolder(), folder);
+        if (!project) return std::nullopt;
+        std::array<char, 4096> real;
+        const Result<size_t> length = io.realPath(project->handle(), sources.manifestGame, real);
+        if (!length || *length > real.size()) return std::nullopt;
+        candidate.assign(real.data(), *length);
     }
     // A manifest is outside input: its folder counts only when it holds a game.
     if (!gamePath::isUsable(io, candidate)) return std::nullopt;

@@ -28,8 +28,9 @@ struct FilmBaseSources {
 
 // The folder that holds "avi": the game folder; for a project the classic
 // game start-up resolved, else the manifest's "game" value (absolute as it
-// is, else beside the project folder or the package file) when that passes
-// the game-folder test. None when a project has no usable one.
+// is, else the real path it names from the project folder or the folder that
+// holds the package) when that passes the game-folder test. None when a
+// project has no usable one.
 std::optional<std::string> filmBase(Io& io, const FilmBaseSources& sources);
 
 // The existing file "avi/video/<name>" under base, the folder and file names

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace qm::video {
@@ -87,7 +88,7 @@ TEST_F(FilmPaths, AProjectFindsItsFilmsUnderAUsableGameFolderOnly)
     testing::TempDir projects;
     ASSERT_TRUE(files::makePath(projects.path() + "/classic/dat").ok());
     const std::string packagePath = projects.path() + "/pack.qmp";
-    const std::string classic = projects.path() + "/classic";
+    const std::string classic = std::filesystem::canonical(projects.path() + "/classic").string();
     const struct {
         FilmBaseSources sources;
         std::optional<std::string> base;
@@ -101,6 +102,7 @@ TEST_F(FilmPaths, AProjectFindsItsFilmsUnderAUsableGameFolderOnly)
         {{.gameFolder = "game", .project = true, .manifestGame = classic}, classic},
         {{.gameFolder = "game", .project = true, .manifestGame = "nowhere", .projectPath = projects.path()},
          std::nullopt},
+        {{.gameFolder = "game", .project = true, .manifestGame = "..", .projectPath = projects.path()}, std::nullopt},
         {{.gameFolder = "game", .project = true}, std::nullopt},
     };
     for (const auto& row : cases) EXPECT_EQ(filmBase(io, row.sources), row.base) << row.sources.manifestGame;
