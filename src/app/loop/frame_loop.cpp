@@ -200,7 +200,7 @@ void FrameLoop::menuMusicAndCredits()
         const std::string_view film = ui::creditsVideoWanted(*menu, sound.media, app_.video.creditsVideoStarted);
         if (!film.empty()) {
             app_.video.creditsVideoStarted = true;
-            queueVideos(app_.video, film);
+            queueVideos(app_.video, videoTable(app_.rules), film);
             playNextVideo(cutscenes(app_));
         }
     } else {

@@ -52,7 +52,7 @@ void startPlay(App& app, Io& io, const PlayStartRequest& request)
     menu.open = true;
     app.ui.menu = &menu;
     if (!request.capture) {
-        queueVideos(app.video, request.startupVideos);
+        queueVideos(app.video, videoTable(app.rules), request.startupVideos);
         playNextVideo(CutsceneParts{app.video, app.sound, app.play, app.platform});
     }
 }
