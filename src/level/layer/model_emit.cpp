@@ -190,12 +190,14 @@ Result<FrameVertices> placeAttachment(FrameArena& arena, const CachedModel& pare
 }
 
 Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, const CachedModel& cached,
-                 FrameVertices vertices, const ModelDraw& draw, float k, const CachedModel* parent)
+                 FrameVertices vertices, const ModelDraw& draw, float k, const CachedModel* parent,
+                 const Position& shift)
 {
     const Model& model = cached.model;
     const CachedModel& space = parent != nullptr ? *parent : cached;
     const Matrix3& rotation = space.rotation;
-    const Vector3 offset = space.offset();
+    const Vector3 ownOffset = space.offset();
+    const Vector3 offset{ownOffset[0] + shift[0], ownOffset[1] + shift[1], ownOffset[2] + shift[2]};
     const float cosYaw = std::cos(draw.yaw), sinYaw = std::sin(draw.yaw);
     const float lift = heightFactor(camera);
     const LightSet lights = LightSet::of(target);
@@ -322,7 +324,7 @@ Status drawModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
     target.boundsMin[0] = target.boundsMin[1] = kInfinity;
     target.boundsMax[0] = target.boundsMax[1] = -kInfinity;
     const float k = draw.scale * model.scaleOr24();
-    QM_TRY(emitModel(target, arena, camera, model, vertices, draw, k, nullptr));
+    QM_TRY(emitModel(target, arena, camera, model, vertices, draw, k, nullptr, posed.shift));
 
     const ModelDraw record = partRecord(draw);
     QM_TRY(emitPart(target, arena, camera, model, nodes, draw.held, record, k));

@@ -29,6 +29,7 @@ struct PosedModel {
     const CachedModel* model = nullptr;
     std::span<const NodeMatrix> nodes;
     bool blended = false;
+    Position shift{};  // added to the model's own offset: an extra body drawn where its actor's model is
 };
 
 // The node matrices of the frame (clamped; none for a model without nodes).
@@ -50,9 +51,11 @@ Result<FrameVertices> placeAttachment(FrameArena& arena, const CachedModel& pare
 // The meshes of `model` with the given vertices under the record, at scale
 // `scale` (the record's × the drawn model's own). With a parent the vertices
 // are in the parent's space: its rotation and offset apply, the bounds stay
-// and no overlay or glow is drawn. Errors: OutOfMemory.
+// and no overlay or glow is drawn. `shift` adds to the model's own offset.
+// Errors: OutOfMemory.
 Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, const CachedModel& model,
-                 FrameVertices vertices, const ModelDraw& draw, float scale, const CachedModel* parent);
+                 FrameVertices vertices, const ModelDraw& draw, float scale, const CachedModel* parent,
+                 const Position& shift = {});
 
 // The model with its held part and parts, in a per-draw dirty rectangle of
 // its own; the target's model bounds become the main model's, in logical

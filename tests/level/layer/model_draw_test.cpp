@@ -4,6 +4,7 @@
 #include "platform/thread_pool.h"
 
 #include "model_shapes.h"
+#include "screen_hull.h"
 
 #include <gtest/gtest.h>
 
@@ -58,47 +59,7 @@ ModelDraw recordAt(float x, float y, float z, float yaw = 0.0f, float scale = 1.
     return draw;
 }
 
-struct Point2 {
-    double x = 0, y = 0;
-};
-
-std::vector<Point2> convexHull(std::vector<Point2> points)
-{
-    std::sort(points.begin(), points.end(), [](Point2 a, Point2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    auto cross = [](Point2 o, Point2 a, Point2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
-    std::vector<Point2> hull(points.size() * 2);
-    size_t k = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
-        hull[k++] = points[i];
-    }
-    for (size_t i = points.size() - 1, t = k + 1; i-- > 0;) {
-        while (k >= t && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) --k;
-        hull[k++] = points[i];
-    }
-    hull.resize(k - 1);
-    return hull;
-}
-
-// Signed distance from a convex hull (counter-clockwise in x right, y up
-// terms of the sort above): positive inside.
-double insideDistance(const std::vector<Point2>& hull, Point2 p)
-{
-    double inside = std::numeric_limits<double>::infinity();
-    double outside = 0.0;
-    for (size_t i = 0; i < hull.size(); ++i) {
-        const Point2 a = hull[i], b = hull[(i + 1) % hull.size()];
-        const double ex = b.x - a.x, ey = b.y - a.y;
-        const double length = std::hypot(ex, ey);
-        const double d = (ex * (p.y - a.y) - ey * (p.x - a.x)) / length;
-        inside = std::min(inside, d);
-        if (d < 0) {
-            const double t = std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / (length * length), 0.0, 1.0);
-            outside = std::max(outside, std::hypot(p.x - (a.x + t * ex), p.y - (a.y + t * ey)));
-        }
-    }
-    return outside > 0 ? -outside : inside;
-}
+using hull::Point;
 
 TEST(ModelDraw, ABoxCoversItsProjectedHullInItsLitColour)
 {
@@ -112,7 +73,7 @@ TEST(ModelDraw, ABoxCoversItsProjectedHullInItsLitColour)
         const ModelDraw draw = recordAt(90, 40, 5, 0.4f);
         ASSERT_TRUE(drawModel(scene.target, scene.arena, Camera{}, {&box, {}, false}, draw).ok());
 
-        std::vector<Point2> corners;
+        std::vector<Point> corners;
         const float c = std::cos(0.4f), s = std::sin(0.4f);
         for (int i = 0; i < 8; ++i) {
             const float qx = (i & 1) ? 10.0f : -10.0f, qy = (i & 2) ? 30.0f : 0.0f, qz = (i & 4) ? 7.0f : -7.0f;
@@ -121,11 +82,11 @@ TEST(ModelDraw, ABoxCoversItsProjectedHullInItsLitColour)
             const double py = (0.8660254 * Y + 0.5 * X - Z) / 1.4121 + 20.0;
             corners.push_back({px * scale, py * scale});
         }
-        const std::vector<Point2> hull = convexHull(corners);
+        const std::vector<Point> outline = hull::convexHull(corners);
         int inside = 0;
         for (uint32_t y = 0; y < scene.target.height; ++y) {
             for (uint32_t x = 0; x < scene.target.width; ++x) {
-                const double d = insideDistance(hull, {x + 0.5, y + 0.5});
+                const double d = hull::insideDistance(outline, {x + 0.5, y + 0.5});
                 const uint32_t p = scene.pixel(x, y);
                 if (d >= 1.0) {
                     ++inside;
@@ -141,7 +102,7 @@ TEST(ModelDraw, ABoxCoversItsProjectedHullInItsLitColour)
         EXPECT_GT(inside, int(300 * scale * scale));
         // The bounds are the corners' in logical pixels without the scroll.
         double minX = kInf, maxY = -kInf;
-        for (const Point2& p : corners) {
+        for (const Point& p : corners) {
             minX = std::min(minX, p.x / scale);
             maxY = std::max(maxY, p.y / scale);
         }
