@@ -137,6 +137,22 @@ TEST(ModelDraw, AnUpwardFaceIsLitByTheSunsHeight)
     }
 }
 
+TEST(ModelDraw, AModelWithoutFramesDrawsItsRestPoseAtAnyFrame)
+{
+    const CachedModel box = shapes::prepared(shapes::boxModel(20, 30, 14, "white"));
+    ASSERT_EQ(box.model.frameCount32, 0u);
+    std::vector<uint32_t> first;
+    for (const uint32_t frame : {0u, 7u, 0xFFFFFFFFu}) {
+        DrawScene scene(1);
+        ModelDraw draw = recordAt(90, 40, 5);
+        draw.frame = frame;
+        ASSERT_TRUE(drawModel(scene.target, scene.arena, Camera{}, {&box, {}, false}, draw).ok());
+        std::vector<uint32_t> pixels(scene.target.colour.data, scene.target.colour.data + scene.target.colour.count);
+        if (first.empty()) first = pixels;
+        EXPECT_EQ(pixels, first) << frame;
+    }
+}
+
 TEST(ModelDraw, TwoSidedModelsKeepBackFaces)
 {
     for (const bool twoSided : {false, true}) {
