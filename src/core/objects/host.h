@@ -318,6 +318,17 @@ struct AmbientSound {
     uint8_t active = 0;
 };
 
+// Where the object's model landed on screen at its last drawing, in
+// level-picture pixels (the scroll added back); rewritten each frame the
+// layer draws the object.
+struct ScreenBox {
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    uint8_t valid = 0;
+};
+
 struct Host {
     ActorState actor;  // the body of its kind, the built-in default block for every kind
     HostKind kind = HostKind::Other;
@@ -344,6 +355,7 @@ struct Host {
     std::array<Object*, 12> areaInside{};
     HeldWeapon heldWeapon;
     AmbientSound ambient;
+    ScreenBox screenBox;
 
     // Fills the record for a classic class file extension (ASCII
     // case-insensitive, with its dot): the default body, the kind of the
