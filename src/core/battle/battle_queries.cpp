@@ -41,13 +41,6 @@ std::optional<float> fighterStandAngle(World& world, Object& object, bool afterM
     return result.value.toFloat();
 }
 
-const rows::WeaponClassRow* weaponClassRow(const rules::RulesState& rules, int32_t number)
-{
-    for (const rows::WeaponClassRow& row : rules.lookupTables().rows<rows::WeaponClassRow>())
-        if (row.classicId == number) return &row;
-    return nullptr;
-}
-
 Tile tileRelative(World& world, const BattleFighter& fighter, int32_t right, int32_t ahead)
 {
     float facing = 0.0f;
