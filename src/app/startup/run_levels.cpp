@@ -17,6 +17,8 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     maker.models = app.assets.models;
     levels.layerParts.attackZones = &levels.attackZones.emplace(content.rules);
     levels.layerParts.textLanguage = content.catalogue.texts().language;
+    levels.layerParts.textMotion = &levels.textSteps.emplace(content.rules.tunables());
+    levels.layerParts.stance = &levels.stance;
     maker.layers = level::worldLayers(&levels.layerParts);
 
     level::EnterContext parts;

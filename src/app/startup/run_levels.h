@@ -6,6 +6,8 @@
 #include "app/loop/app.h"
 #include "app/startup/game.h"
 #include "app/startup/play_session.h"
+#include "battle/rules/text_motion.h"
+#include "battle/rules/weapon_stance.h"
 #include "core/creation/world_host.h"
 #include "level/layer/layer_pass.h"
 #include "level/sim/attack_zones.h"
@@ -30,6 +32,8 @@ struct RunLevels {
     uint64_t viewerIndex = 0;
     uint64_t idleChatter = 0;
     std::optional<level::AttackZones> attackZones;
+    std::optional<battle::TextSteps> textSteps;
+    battle::Stance stance;
     level::SharedLayerParts layerParts;
     std::optional<PlaySession> session;
 };
