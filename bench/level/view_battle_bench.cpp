@@ -76,15 +76,15 @@ struct BattleLevel : bench::ViewLevel {
         BattleState& battle = world.battle;
         battle.columns = kColumns;
         battle.rows = kRows;
-        battle.cells = std::pmr::vector<uint8_t>(grid->cells.begin(), grid->cells.end());
+        battle.walkBlocks = std::pmr::vector<uint8_t>(grid->cells.begin(), grid->cells.end());
         battle.occupancy.assign(size_t{kColumns} * kRows, 0xFFFF);
         battle.walkField.assign(size_t{kColumns} * kRows, -1.0f);
         battle.fighters.resize(2);
         battle.fighters[0].tile = {8, 6};
         battle.fighters[1].tile = {14, 7};
         battle.fighters[1].side = BattleSide::Enemy;
-        battle.selectedFighter = 0;
-        battle.fighterSelected = 1;
+        battle.selected = 0;
+        battle.hasSelected = 1;
         for (int row = 0; row < int(kRows); ++row)
             for (int column = 0; column < int(kColumns); ++column)
                 if (std::abs(column - 8) + std::abs(row - 6) <= kRange) {
@@ -143,7 +143,7 @@ double battleVertices(const BattleLevel& level, BattlePhase phase)
 {
     const double grid = 6.0 * static_cast<double>(level.state->view.gridEdges.edges.size());
     const double walk = 4.0 * level.walkTiles;
-    if (phase == BattlePhase::HeroTurn) return grid + walk + 48 * 6.0 + 24.0;
+    if (phase == BattlePhase::Player) return grid + walk + 48 * 6.0 + 24.0;
     return grid + walk + 4.0 * (level.world.battle.aiAttackList.size() + 1 + level.zone.size()) + 24.0;
 }
 

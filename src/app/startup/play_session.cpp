@@ -59,6 +59,9 @@ level::BattleView PlaySession::battle() const
 {
     level::BattleView view;
     view.on = host_.current != nullptr && host_.current->battle.active != 0;
+    if (!view.on) return view;
+    view.phase = static_cast<uint8_t>(host_.current->battle.phase);
+    view.ticksInPhase = host_.current->battle.endTicks;
     return view;
 }
 

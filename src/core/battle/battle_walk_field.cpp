@@ -13,7 +13,7 @@ namespace qm::core {
 
 bool canWalk(const BattleFighter& fighter)
 {
-    if (fighter.acted || fighter.stun[0] > 0 || fighter.stun[1] > 0) return false;
+    if (fighter.acted || fighter.sleepTurns > 0 || fighter.freezeTurns > 0) return false;
     if (const Object* object = fighter.object) {
         if (varInt<"move_locked">(*object) != 0) return false;
         if (traits::bit<"Immobile">(*object)) return false;
@@ -27,7 +27,7 @@ bool open(const BattleState& battle, int64_t column, int64_t row, uint16_t fight
 {
     if (column < 0 || row < 0 || column >= battle.columns || row >= battle.rows) return false;
     const size_t cell = static_cast<size_t>(row) * battle.columns + static_cast<size_t>(column);
-    if (cell < battle.cells.size() && (battle.cells[cell] & 1) != 0) return false;
+    if (cell < battle.walkBlocks.size() && (battle.walkBlocks[cell] & 1) != 0) return false;
     if (cell < battle.occupancy.size() && battle.occupancy[cell] != 0xFFFF && battle.occupancy[cell] != fighter)
         return false;
     return true;

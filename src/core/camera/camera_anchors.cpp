@@ -20,13 +20,13 @@ Object* fighterObject(const BattleState& battle, uint32_t index)
 
 Object* cameraFighter(const BattleState& battle)
 {
-    if (battle.phase == BattlePhase::EnemyTurn) {
+    if (battle.phase == BattlePhase::Enemy) {
         const EnemyTurn& turn = battle.enemyTurn;
         if (turn.position < battle.fighters.size() && !turn.finished && turn.actingRecorded)
             return fighterObject(battle, turn.actingFighter);
         return nullptr;
     }
-    if (battle.phase == BattlePhase::None && battle.walkingRecorded) return fighterObject(battle, battle.walkingFighter);
+    if (battle.phase == BattlePhase::Appear && battle.walkingRecorded) return fighterObject(battle, battle.walkingFighter);
     return nullptr;
 }
 

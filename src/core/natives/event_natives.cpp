@@ -68,12 +68,12 @@ void logEmit(void* context, std::string_view event, uint32_t count)
 {
     if (!context) return;
     BattleState& battle = static_cast<World*>(context)->battle;
-    if (!battle.active || !battle.log) return;
+    if (!battle.active || !battle.battleLog) return;
     try {
         std::string line = "  emit ";
         text::appendEscaped(line, event);
         line += text::cat(" n=", count, "\n");
-        (void)battle.log->write(line);
+        (void)battle.battleLog->write(line);
     } catch (const std::bad_alloc&) {
         // The log loses the line.
     }

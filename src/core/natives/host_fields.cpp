@@ -38,9 +38,9 @@ std::optional<Value> fighterField(World& world, Object& object, std::string_view
         if (!tile) return std::nullopt;
         return *tile;
     }
-    if (name == "asleep") return Value::ofBool(fighter->sleep > 0);
+    if (name == "asleep") return Value::ofBool(fighter->sleepTurns > 0);
     if (name == "second_turn") return Value::ofBool(fighter->secondTurn != 0);
-    if (name == "avenging") return fighterObject(world, fighter->forcedTarget);
+    if (name == "avenging") return fighterObject(world, fighter->avenging ? std::optional<uint16_t>(fighter->avengeTarget) : std::nullopt);
     return std::nullopt;
 }
 

@@ -143,26 +143,29 @@ void avenger(World& world, Object& component, Object& host)
 {
     const BattleFighter* dead = core::fighterOf(world, host);
     if (!dead) return;
-    const std::optional<uint16_t> killer = dead->lastAttacker;
+    const std::optional<uint16_t> killer =
+        dead->hasLastAttacker && dead->lastAttacker >= 0 ? std::optional<uint16_t>(static_cast<uint16_t>(dead->lastAttacker))
+                                                         : std::nullopt;
     const std::string_view name = varString<"avenger">(component);
     BattleState& battle = world.battle;
     const bool classic = !world.rules.projectRules();
     bool changed = false;
     for (BattleFighter& fighter : battle.fighters) {
         if (!fighter.object || !text::equalsIgnoreCase(fighter.object->name, name)) continue;
-        fighter.forcedTarget = killer;
+        fighter.avengeTarget = killer.value_or(0);
+        fighter.avenging = killer.has_value() ? 1 : 0;
         changed = true;
-        if (!classic || !battle.log) continue;
+        if (!classic || !battle.battleLog) continue;
         const Object* target =
             killer && *killer < battle.fighters.size() ? battle.fighters[*killer].object : nullptr;
         try {
-            (void)battle.log->write(
+            (void)battle.battleLog->write(
                 text::cat("  ", fighter.object->name, ": target ", target ? target->name : "-", "\n"));
         } catch (const std::bad_alloc&) {
             // The log loses the line.
         }
     }
-    if (changed && classic && battle.phase == BattlePhase::HeroTurn) battle.endHeroTurnRequested = 1;
+    if (changed && classic && battle.phase == BattlePhase::Player) battle.endTurnRequested = 1;
 }
 
 } // namespace

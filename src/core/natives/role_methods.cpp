@@ -91,7 +91,7 @@ Value forcedTarget(World& world, const Object& object)
         Object* target = world.runtime.findObject(object.host->forcedTargetName);
         return target ? target->asValue() : Value::nil();
     }
-    const std::optional<uint16_t> index = fighter->forcedTarget;
+    const std::optional<uint16_t> index = fighter->avenging ? std::optional<uint16_t>(fighter->avengeTarget) : std::nullopt;
     if (!index || *index >= world.battle.fighters.size() || !world.battle.fighters[*index].object)
         return Value::nil();
     return world.battle.fighters[*index].object->asValue();

@@ -79,7 +79,7 @@ bool frozenInBattle(const World& world, const Object& actor)
 {
     if (!world.battle.active) return false;
     for (const BattleFighter& fighter : world.battle.fighters)
-        if (fighter.object == &actor) return fighter.freeze >= 1 && !fighter.removed;
+        if (fighter.object == &actor) return fighter.freezeTurns >= 1 && !fighter.removed;
     return false;
 }
 

@@ -217,7 +217,7 @@ std::optional<camera::Scroll> battleAim(const World& world)
     const BattleState& battle = world.battle;
     const std::optional<LevelGrid>& grid = world.geometry.grid;
     const BattleCameraTiles& tiles = battle.camera;
-    if (battle.phase == BattlePhase::HeroTurn && tiles.tilePresent != 0) {
+    if (battle.phase == BattlePhase::Player && tiles.tilePresent != 0) {
         if (!grid) return std::nullopt;
         const PicturePoint p = raisedTileCentre(world, *grid, tiles.tile);
         return camera::Scroll{p.x - kHalfWidth, p.y - kHalfHeight};

@@ -29,7 +29,7 @@ struct VideoRequest {
 struct BattleView {
     bool on = false;
     uint8_t phase = 0; // 4 won, 5 lost
-    uint64_t ticksInPhase = 0;
+    uint64_t ticksInPhase = 0;  // since the battle was won or lost
     bool gameOver = false;
     uint64_t gameOverTicks = 0;
 };

@@ -11,7 +11,7 @@ namespace {
 
 bool battleHoldsDialogs(const BattleState& battle)
 {
-    return battle.active != 0 && battle.phase == BattlePhase::None && battle.dialogsAllowed == 0;
+    return battle.active != 0 && battle.phase == BattlePhase::Appear && battle.dialogsAllowed == 0;
 }
 
 Status park(World& world, std::string_view name, std::string_view id)

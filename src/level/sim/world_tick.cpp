@@ -83,10 +83,10 @@ void updateFirePhases(BattleState& battle)
 {
     for (uint32_t row = 0; row < kFirePhaseSide; ++row) {
         for (uint32_t column = 0; column < kFirePhaseSide; ++column) {
-            uint8_t& phase = battle.firePhases[row * kFirePhaseSide + column];
+            uint8_t& phase = battle.fireFlicker[row * kFirePhaseSide + column];
             const size_t cell = size_t{row} * battle.columns + column;
             const bool burning =
-                column < battle.columns && row < battle.rows && cell < battle.fire.size() && battle.fire[cell] != 0;
+                column < battle.columns && row < battle.rows && cell < battle.fireMap.size() && battle.fireMap[cell] != 0;
             if (!burning) phase = 0;
             else if (phase == 0) phase = static_cast<uint8_t>(crt_rand::global.next() % 31 + 1);
         }
@@ -108,28 +108,32 @@ Status fireDelayedStrikes(World& world)
 {
     BattleState& battle = world.battle;
     size_t index = 0;
-    while (index < battle.strikes.size()) {
-        DelayedStrike& entry = battle.strikes[index];
+    while (index < battle.delayedStrikes.size()) {
+        DelayedStrike& entry = battle.delayedStrikes[index];
         if (--entry.countdown > 0) {
             ++index;
             continue;
         }
         const DelayedStrike strike = entry;
-        battle.strikes.erase(battle.strikes.begin() + static_cast<ptrdiff_t>(index));
-        writeStrikeLog(battle.log, world.tickCounter, strike.weapon);
+        battle.delayedStrikes.erase(battle.delayedStrikes.begin() + static_cast<ptrdiff_t>(index));
+        writeStrikeLog(battle.battleLog, world.tickCounter, strike.weapon);
         if (strike.credit && strike.creditedFighter < battle.fighters.size()) {
             BattleFighter& credited = battle.fighters[strike.creditedFighter];
-            if (credited.side == BattleSide::Hero) credited.pendingStrikeExperience += kStrikeExperience;
+            if (credited.side == BattleSide::Hero) credited.strikeExperience += kStrikeExperience;
         }
-        battle.currentStrike = {strike.creditedFighter, strike.credit, strike.extra};
+        battle.creditedAttacker = strike.creditedFighter;
+        battle.hasCreditedAttacker = strike.credit;
+        battle.creditedExtra = strike.extra;
         const Status attacked = world.tickServices.battle->attack(battle, world, strike.attacker, strike.weapon,
                                                                   StrikeTarget{strike.target, 0, 100}, 0);
-        battle.currentStrike = {};
+        battle.creditedAttacker = 0;
+        battle.hasCreditedAttacker = 0;
+        battle.creditedExtra = 0;
         QM_TRY(attacked);
-        const auto next = std::find_if(battle.strikes.begin(), battle.strikes.end(), [&](const DelayedStrike& other) {
+        const auto next = std::find_if(battle.delayedStrikes.begin(), battle.delayedStrikes.end(), [&](const DelayedStrike& other) {
             return other.orderKey > strike.orderKey;
         });
-        index = static_cast<size_t>(next - battle.strikes.begin());
+        index = static_cast<size_t>(next - battle.delayedStrikes.begin());
     }
     return success();
 }
@@ -137,7 +141,7 @@ Status fireDelayedStrikes(World& world)
 [[gnu::noinline]] Status battleStep(World& world)
 {
     if (world.flags.experienceWindowOpen == 1) {
-        stepTexts(*world.tickServices.texts, world.battle.texts);
+        stepTexts(*world.tickServices.texts, world.battle.textEffects);
         return success();
     }
     stepDelayedBattleSound(world);

@@ -26,13 +26,13 @@ bool onGrid(const BattleState& battle, int64_t column, int64_t row)
 bool walkBlocked(const BattleState& battle, int64_t column, int64_t row)
 {
     const size_t cell = cellOf(battle, column, row);
-    return cell < battle.cells.size() && (battle.cells[cell] & 1) != 0;
+    return cell < battle.walkBlocks.size() && (battle.walkBlocks[cell] & 1) != 0;
 }
 
 const BattleFighter* selectedFighter(const BattleState& battle)
 {
-    if (!battle.fighterSelected || battle.selectedFighter >= battle.fighters.size()) return nullptr;
-    return &battle.fighters[battle.selectedFighter];
+    if (!battle.hasSelected || battle.selected >= battle.fighters.size()) return nullptr;
+    return &battle.fighters[battle.selected];
 }
 
 std::optional<uint16_t> hoverableFighter(const BattleState& battle, GridTile tile)
@@ -62,16 +62,16 @@ void updateHover(level::HoverState& hover, level::HoverWalkField& field, std::op
 
 bool heroesMayAct(const BattleState& battle, bool pointerCaptured)
 {
-    const bool heroPhase = battle.phase == BattlePhase::HeroTurn || battle.phase == BattlePhase::HeroAttack;
-    return heroPhase && battle.busy == 0 && !pointerCaptured;
+    const bool heroPhase = battle.phase == BattlePhase::Player || battle.phase == BattlePhase::Counter;
+    return heroPhase && battle.action.kind == BattleActionKind::None && !pointerCaptured;
 }
 
 uint8_t nextAttackMode(const BattleState& battle, bool heroesAct, uint8_t attackMode)
 {
     const BattleFighter* selected = selectedFighter(battle);
     if (!selected || !heroesAct || selected->removed) return 0;
-    if (battle.phase == BattlePhase::HeroAttack) return 1;
-    if (selected->acted || selected->stun[0] > 0 || selected->stun[1] > 0) return 0;
+    if (battle.phase == BattlePhase::Counter) return 1;
+    if (selected->acted || selected->sleepTurns > 0 || selected->freezeTurns > 0) return 0;
     return attackMode;
 }
 
@@ -88,7 +88,7 @@ std::optional<std::span<const float>> hoverWalkField(level::HoverWalkField& reco
         const BattleFighter& walker = battle.fighters[fighter];
         float budget = 0.0f;
         if (core::canWalk(walker))
-            budget = static_cast<float>(walker.walkRangeOverridden ? walker.walkRangeOverride
+            budget = static_cast<float>(walker.hasWalkRangeOverride ? walker.walkRangeOverride
                                         : walker.object         ? varInt<"walk_range">(*walker.object)
                                                                 : 0);
         core::walkField(battle, record.values, walker.tile, fighter, budget, kDiagonalStep);

@@ -39,7 +39,7 @@ CellMap cellMap(const World& world, const LevelGrid& grid)
 {
     const BattleState& battle = world.battle;
     const size_t count = size_t{battle.columns} * battle.rows;
-    if (count != 0 && battle.cells.size() >= count) return {std::span(battle.cells).first(count), battle.columns, battle.rows};
+    if (count != 0 && battle.walkBlocks.size() >= count) return {std::span(battle.walkBlocks).first(count), battle.columns, battle.rows};
     const size_t own = size_t{grid.width} * grid.height;
     if (grid.cells.size() < own) return {};
     return {std::span(grid.cells).first(own), grid.width, grid.height};
@@ -175,12 +175,12 @@ const AttackTile* attackEntry(std::span<const AttackTile> list, GridTile tile)
 
 Status drawAttackRange(Marks& marks)
 {
-    for (const AttackTile& entry : marks.battle.attackList)
+    for (const AttackTile& entry : marks.battle.aimTiles)
         QM_TRY(marks.fill(entry.column, entry.row,
                           marks.colour("cftAttackRange", colours::kAttackRange,
                                        static_cast<float>(entry.percentage) * 0.01f * marks.pulse)));
     if (!marks.hoveredTile || !marks.selected || !marks.selected->weapon) return success();
-    const AttackTile* entry = attackEntry(marks.battle.attackList, *marks.hoveredTile);
+    const AttackTile* entry = attackEntry(marks.battle.aimTiles, *marks.hoveredTile);
     if (!entry) return success();
     return drawEffectZone(marks.state, marks.renderer, marks.grid, marks.scroll, marks.battle, *marks.selected->weapon,
                           *entry, marks.pulse);
@@ -343,11 +343,11 @@ Status drawBattleMarks(level::PlayState& state, platform::Renderer& renderer, pl
     view.attackMode = nextAttackMode(marks.battle, marks.heroesAct, view.attackMode);
     marks.pulse = tilePulse(marks.tunables, world.tickCounter);
 
-    if (marks.heroesAct && marks.battle.turnMode && state.spriteTextures) QM_TRY(drawTurnArrows(marks));
+    if (marks.heroesAct && marks.battle.facingPick && state.spriteTextures) QM_TRY(drawTurnArrows(marks));
     if (view.itemTargetMode && marks.selected) QM_TRY(drawItemCross(marks));
-    if (!view.attackMode && !marks.battle.turnMode && !view.itemTargetMode) QM_TRY(drawWalkRanges(marks));
+    if (!view.attackMode && !marks.battle.facingPick && !view.itemTargetMode) QM_TRY(drawWalkRanges(marks));
     if (view.attackMode == 1) QM_TRY(drawAttackRange(marks));
-    if (marks.battle.phase == BattlePhase::EnemyTurn && marks.battle.enemyTurn.actingRecorded)
+    if (marks.battle.phase == BattlePhase::Enemy && marks.battle.enemyTurn.actingRecorded)
         QM_TRY(drawEnemyTurn(marks));
     if (view.hover.active && view.hover.fighter < marks.battle.fighters.size())
         QM_TRY(drawFighterArea(state, renderer, marks.grid, scroll, marks.battle.fighters[view.hover.fighter],

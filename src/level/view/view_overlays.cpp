@@ -88,8 +88,9 @@ Status drawEffectZone(level::PlayState& state, platform::Renderer& renderer, con
 Status drawFighterArea(level::PlayState& state, platform::Renderer& renderer, const LevelGrid& grid,
                        platform::FPoint scroll, const BattleFighter& fighter, float alpha)
 {
-    for (int32_t j = 0; j < fighter.footprint; ++j)
-        for (int32_t i = 0; i < fighter.footprint; ++i) {
+    const auto side = static_cast<int32_t>(fighter.footprint);
+    for (int32_t j = 0; j < side; ++j)
+        for (int32_t i = 0; i < side; ++i) {
             const platform::FColour colour =
                 colourTunable(state.world->rules.tunables(), "cftFighterArea", colours::kFighterArea, alpha);
             QM_TRY(fillTile(state, renderer, grid, fighter.tile[0] + i, fighter.tile[1] + j, colour, scroll));

@@ -31,14 +31,14 @@ TEST(CameraAnchors, CameraFighterByPhase)
         Object* expected;
     };
     const Row rows[] = {
-        {"acting enemy", BattlePhase::EnemyTurn, {0, 0, 2, 1}, 1, 1, &enemy},
-        {"turn over", BattlePhase::EnemyTurn, {0, 1, 2, 1}, 1, 1, nullptr},
-        {"none recorded", BattlePhase::EnemyTurn, {0, 0, 2, 0}, 1, 1, nullptr},
-        {"turn order passed", BattlePhase::EnemyTurn, {3, 0, 2, 1}, 1, 1, nullptr},
-        {"acting index outside", BattlePhase::EnemyTurn, {0, 0, 9, 1}, 1, 1, nullptr},
-        {"walking fighter", BattlePhase::None, {0, 0, 2, 1}, 1, 1, &walker},
-        {"no walker recorded", BattlePhase::None, {0, 0, 2, 1}, 1, 0, nullptr},
-        {"heroes' turn", BattlePhase::HeroTurn, {0, 0, 2, 1}, 1, 1, nullptr},
+        {"acting enemy", BattlePhase::Enemy, {0, 0, 2, 1}, 1, 1, &enemy},
+        {"turn over", BattlePhase::Enemy, {0, 1, 2, 1}, 1, 1, nullptr},
+        {"none recorded", BattlePhase::Enemy, {0, 0, 2, 0}, 1, 1, nullptr},
+        {"turn order passed", BattlePhase::Enemy, {3, 0, 2, 1}, 1, 1, nullptr},
+        {"acting index outside", BattlePhase::Enemy, {0, 0, 9, 1}, 1, 1, nullptr},
+        {"walking fighter", BattlePhase::Appear, {0, 0, 2, 1}, 1, 1, &walker},
+        {"no walker recorded", BattlePhase::Appear, {0, 0, 2, 1}, 1, 0, nullptr},
+        {"heroes' turn", BattlePhase::Player, {0, 0, 2, 1}, 1, 1, nullptr},
     };
     for (const Row& row : rows) {
         battle.phase = row.phase;

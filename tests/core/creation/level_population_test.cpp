@@ -92,7 +92,7 @@ TEST(SyncRoles, FromThePartyAndTheBattleSides)
          {{"hero", true, std::nullopt, kRoleEnemy, kRoleHero},
           {"guard", false, std::nullopt, both, 0}}},
         {"HeroTurn",
-         BattlePhase::HeroTurn,
+         BattlePhase::Player,
          {{"hero", true, BattleSide::Hero, kRoleEnemy, kRoleHero},
           {"traitor", true, BattleSide::Enemy, 0, both},
           {"ally", false, BattleSide::Hero, kRoleEnemy, kRoleHero},
@@ -153,13 +153,13 @@ TEST(SyncRoles, RolesChangeInOrderAndTellTheComponents)
     };
     constexpr uint8_t both = kRoleHero | kRoleEnemy;
     const Case cases[] = {
-        {"PartyOnTheEnemySide", true, BattleSide::Enemy, BattlePhase::EnemyTurn, 0, "\"Hero Enemy \""},
-        {"Party", true, BattleSide::Hero, BattlePhase::HeroTurn, both, "\"-Enemy \""},
+        {"PartyOnTheEnemySide", true, BattleSide::Enemy, BattlePhase::Enemy, 0, "\"Hero Enemy \""},
+        {"Party", true, BattleSide::Hero, BattlePhase::Player, both, "\"-Enemy \""},
         {"PartyAfterAWonBattle", true, BattleSide::Enemy, BattlePhase::Won, kRoleEnemy, "\"-Enemy Hero \""},
-        {"AllyOfTheParty", false, BattleSide::Hero, BattlePhase::HeroTurn, kRoleEnemy, "\"-Enemy Hero \""},
-        {"Enemy", false, BattleSide::Enemy, BattlePhase::HeroTurn, kRoleHero, "\"-Hero Enemy \""},
+        {"AllyOfTheParty", false, BattleSide::Hero, BattlePhase::Player, kRoleEnemy, "\"-Enemy Hero \""},
+        {"Enemy", false, BattleSide::Enemy, BattlePhase::Player, kRoleHero, "\"-Hero Enemy \""},
         {"EnemyAfterAWonBattle", false, BattleSide::Enemy, BattlePhase::Won, both, "\"-Hero -Enemy \""},
-        {"Bystander", false, std::nullopt, BattlePhase::HeroTurn, both, "\"-Hero -Enemy \""},
+        {"Bystander", false, std::nullopt, BattlePhase::Player, both, "\"-Hero -Enemy \""},
     };
     for (const Case& c : cases) {
         BlockWorld project({{"n.qms", std::string(kRoleNotes)}});
@@ -697,7 +697,7 @@ TEST(PopulateLevel, RolesFollowTheArrival)
     Object* guard = arrival.actor("guard", 0);
     guard->roleBits = kRoleHero;
     arrival.scene.startBattle();
-    arrival.world.battle.phase = BattlePhase::HeroTurn;
+    arrival.world.battle.phase = BattlePhase::Player;
     ASSERT_EQ(arrival.arrive({carried("bob", 1), carried("orc", 0)}).error(), Error::None);
     arrival.scene.fighter(*arrival.find("orc"), BattleSide::Enemy, 1, 1);
     ASSERT_EQ(arrival.arrive({}).error(), Error::None);

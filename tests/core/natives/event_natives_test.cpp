@@ -227,14 +227,14 @@ TEST(EventNatives, AnEmitWritesItsCountIntoAnOpenBattleLog)
         EventWorld world;
         std::string written;
         StringWriter log(written);
-        world.harness.world.battle.log = &log;
+        world.harness.world.battle.battleLog = &log;
         world.harness.world.battle.active = row.active ? 1 : 0;
         if (row.subscribed) {
             ASSERT_EQ(world.subscribe(world.script.probe, "alarm", "OnAlarm"), "1");
         }
         EXPECT_EQ(world.emit("alarm"), row.subscribed ? "1" : "0") << row.name;
         EXPECT_EQ(written, row.log) << row.name;
-        world.harness.world.battle.log = nullptr;
+        world.harness.world.battle.battleLog = nullptr;
         world.harness.world.battle.active = 0;
     }
 }

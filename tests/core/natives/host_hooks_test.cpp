@@ -66,10 +66,10 @@ TEST(HostHooks, FighterFieldsInABattle)
         {[](Scene& s) { s.bossFighter().removed = 1; }, "alive", "false"},
         {[](Scene&) {}, "tile", "[5, 5]"},
         {[](Scene&) {}, "asleep", "false"},
-        {[](Scene& s) { s.bossFighter().sleep = 2; }, "asleep", "true"},
+        {[](Scene& s) { s.bossFighter().sleepTurns = 2; }, "asleep", "true"},
         {[](Scene& s) { s.bossFighter().secondTurn = 1; }, "second_turn", "true"},
         {[](Scene&) {}, "avenging", "nil"},
-        {[](Scene& s) { s.bossFighter().forcedTarget = 1; }, "avenging", "@hero"},
+        {[](Scene& s) { s.bossFighter().avengeTarget = 1; s.bossFighter().avenging = 1; }, "avenging", "@hero"},
         {[](Scene&) {}, "hp", "none"},
     };
     for (const Case& c : cases) {
@@ -178,15 +178,21 @@ TEST(HostHooks, RoleMethodsTheEngineAnswers)
         {[](Scene& s, std::vector<Value>&) { s.world.battle.active = 0; }, &Scene::boss, "reward", "nil"},
 
         {[](Scene&, std::vector<Value>&) {}, &Scene::boss, "forced_target", "nil"},
-        {[](Scene& s, std::vector<Value>&) { s.bossFighter().forcedTarget = 1; }, &Scene::boss, "forced_target",
+        {[](Scene& s, std::vector<Value>&) {
+             s.bossFighter().avengeTarget = 1;
+             s.bossFighter().avenging = 1;
+         },
+         &Scene::boss, "forced_target",
          "@hero"},
         {[](Scene& s, std::vector<Value>&) {
-             s.bossFighter().forcedTarget = 0;
+             s.bossFighter().avengeTarget = 0;
+             s.bossFighter().avenging = 1;
              s.boss->host->forcedTargetName = "HERO";
          },
          &Scene::boss, "forced_target", "@hero"},
         {[](Scene& s, std::vector<Value>&) {
-             s.bossFighter().forcedTarget = 1;
+             s.bossFighter().avengeTarget = 1;
+             s.bossFighter().avenging = 1;
              s.boss->host->forcedTargetName = "nobody";
          },
          &Scene::boss, "forced_target", "nil"},

@@ -61,7 +61,7 @@ public:
         fighter(*partner, BattleSide::Enemy, 8, 8);
         fighter(*brother, BattleSide::Enemy, 1, 1);
         fighter(*otherBrother, BattleSide::Enemy, 2, 1);
-        world.battle.log = &logWriter;
+        world.battle.battleLog = &logWriter;
     }
 
     // A neutral fighter on a tile; a pick-up (with "cnt_itm") does not block it.
@@ -143,11 +143,11 @@ std::string avenging(MarkScene& s)
 {
     std::string out;
     for (const Object* object : {s.brother, s.otherBrother}) {
-        const auto target = s.fighterOf(object).forcedTarget;
-        out += target ? std::to_string(*target) : std::string("-");
+        const BattleFighter& fighter = s.fighterOf(object);
+        out += fighter.avenging ? std::to_string(fighter.avengeTarget) : std::string("-");
         out += ' ';
     }
-    return out + std::to_string(s.world.battle.endHeroTurnRequested) + " " + s.log;
+    return out + std::to_string(s.world.battle.endTurnRequested) + " " + s.log;
 }
 
 const Case kCases[] = {
@@ -314,7 +314,8 @@ const Case kCases[] = {
      [](MarkScene& s) {
          s.setVar(*s.component, "avenger", Value::ofString("Brother"));
          s.fighterOf(s.boss).lastAttacker = 1;
-         s.world.battle.phase = BattlePhase::HeroTurn;
+         s.fighterOf(s.boss).hasLastAttacker = 1;
+         s.world.battle.phase = BattlePhase::Player;
          s.args = {s.hero->asValue()};
      },
      "none", avenging, "1 1 1   brother: target hero\n  BROTHER: target hero\n"},
@@ -325,7 +326,8 @@ const Case kCases[] = {
      [](MarkScene& s) {
          s.setVar(*s.component, "avenger", Value::ofString("brother"));
          s.fighterOf(s.boss).lastAttacker = 1;
-         s.world.battle.phase = BattlePhase::HeroTurn;
+         s.fighterOf(s.boss).hasLastAttacker = 1;
+         s.world.battle.phase = BattlePhase::Player;
          s.harness.rules.setProjectRules(true);
      },
      "none", avenging, "1 1 0 "},

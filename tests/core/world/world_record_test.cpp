@@ -21,7 +21,8 @@ TEST(WorldRecord, StartsEmptyWithItsOwnBattleBlock)
     EXPECT_FALSE(world.resolver.present);
     EXPECT_EQ(world.camera.on, 0);
     EXPECT_EQ(world.battle.active, 0);
-    EXPECT_EQ(world.battle.selection[0], -10);
+    EXPECT_EQ(world.battle.transformCountdown, -10);
+    EXPECT_EQ(world.battle.dialogCountdown, -10);
     EXPECT_EQ(world.tickCounter, 0u);
     EXPECT_EQ(world.flags.fresh, 1);
     EXPECT_EQ(world.flags.experienceWindowOpen, 0);

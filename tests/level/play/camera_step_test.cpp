@@ -324,16 +324,16 @@ TEST_F(CameraStep, TheBattleAimsAtTheHeroesCameraTileOrBetweenTheActingEnemyAndI
     const PicturePoint tile = tileAt({3, 4});
     const PicturePoint target = tileAt({6, 2});
     const Row rows[] = {
-        {"the heroes' camera tile", BattlePhase::HeroTurn, {.tile = {3, 4}, .tilePresent = 1}, true,
+        {"the heroes' camera tile", BattlePhase::Player, {.tile = {3, 4}, .tilePresent = 1}, true,
          std::array{tile.x - 320.0f, tile.y - 240.0f}},
-        {"no grid, no aim", BattlePhase::HeroTurn, {.tile = {3, 4}, .tilePresent = 1}, false, std::nullopt},
-        {"between the acting enemy and its target", BattlePhase::EnemyTurn,
+        {"no grid, no aim", BattlePhase::Player, {.tile = {3, 4}, .tilePresent = 1}, false, std::nullopt},
+        {"between the acting enemy and its target", BattlePhase::Enemy,
          {.side = 2, .actingFighter = 0, .target = {6, 2}, .targetPresent = 1}, true,
          std::array{((enemyAt.x - 320.0f) + target.x - 320.0f) / 2.0f,
                     ((enemyAt.y - 230.0f) + target.y - 230.0f) / 2.0f}},
-        {"an acting fighter out of range falls through to none", BattlePhase::EnemyTurn,
+        {"an acting fighter out of range falls through to none", BattlePhase::Enemy,
          {.side = 2, .actingFighter = 5, .target = {6, 2}, .targetPresent = 1}, true, std::nullopt},
-        {"a tile not set in the heroes' turn", BattlePhase::HeroTurn, {.tile = {3, 4}}, true, std::nullopt},
+        {"a tile not set in the heroes' turn", BattlePhase::Player, {.tile = {3, 4}}, true, std::nullopt},
     };
     for (const Row& row : rows) {
         world.battle.phase = row.phase;

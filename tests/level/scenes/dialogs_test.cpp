@@ -321,7 +321,7 @@ TEST_F(Dialogs, WhileAnotherSceneRunsTheLinesAreReadButNothingIsShown)
 TEST_F(Dialogs, ABattleInPhaseZeroParksTheDialogUntilItAllowsDialogs)
 {
     h.world.battle.active = 1;
-    h.world.battle.phase = BattlePhase::None;
+    h.world.battle.phase = BattlePhase::Appear;
     std::string name = "first";
     std::string id = "talk";
     ASSERT_TRUE(dialogs::start(h.world, name, id).ok());
@@ -344,7 +344,7 @@ TEST_F(Dialogs, ABattleInPhaseZeroParksTheDialogUntilItAllowsDialogs)
         BattlePhase phase;
         uint8_t allowed;
     };
-    for (const Case c : {Case{BattlePhase::HeroTurn, 0}, Case{BattlePhase::None, 1}}) {
+    for (const Case c : {Case{BattlePhase::Player, 0}, Case{BattlePhase::Appear, 1}}) {
         h.world.play.scriptlet = {};
         h.world.battle.phase = c.phase;
         h.world.battle.dialogsAllowed = c.allowed;

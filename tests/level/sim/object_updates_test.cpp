@@ -262,7 +262,7 @@ TEST_F(ObjectUpdatesTest, SilentActors)
              world.battle.active = 1;
              BattleFighter fighter;
              fighter.object = &actor;
-             fighter.freeze = 1;
+             fighter.freezeTurns = 1;
              world.battle.fighters.push_back(fighter);
          }},
         {"an unplaced actor", [](World&, Object&, ActorState& state) { state.placed = 0; }},

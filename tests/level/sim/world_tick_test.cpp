@@ -20,12 +20,25 @@
 namespace qm {
 namespace {
 
+// Who the strike being resolved credits, as the battle state holds it.
+struct Credit {
+    uint16_t fighter = 0;
+    uint8_t present = 0;
+    uint8_t extra = 0;
+    friend bool operator==(const Credit&, const Credit&) = default;
+};
+
+Credit creditOf(const BattleState& battle)
+{
+    return {battle.creditedAttacker, battle.hasCreditedAttacker, battle.creditedExtra};
+}
+
 class RecordingBattle final : public BattleSteps {
 public:
     uint32_t ticks = 0;
     std::vector<uint64_t> firedKeys;  // the order key of each strike, as the attack sees it
     std::function<Status(BattleState&)> onAttack;
-    CurrentStrike seen;
+    Credit seen;
 
     Status tick(BattleState&, World&) override
     {
@@ -36,7 +49,7 @@ public:
                   uint8_t) override
     {
         firedKeys.push_back(attacker);
-        seen = battle.currentStrike;
+        seen = creditOf(battle);
         EXPECT_EQ(target.chance, 100);
         return onAttack ? onAttack(battle) : success();
     }
@@ -80,7 +93,7 @@ protected:
         world.battle.active = 1;
         world.battle.columns = columns;
         world.battle.rows = rows;
-        world.battle.fire.assign(size_t{columns} * rows, 0);
+        world.battle.fireMap.assign(size_t{columns} * rows, 0);
     }
 
     // Strikes keyed by the attacker index, so the record shows which fired.
@@ -90,13 +103,13 @@ protected:
         strike.orderKey = key;
         strike.attacker = key;
         strike.countdown = countdown;
-        world.battle.strikes.push_back(strike);
+        world.battle.delayedStrikes.push_back(strike);
     }
 
     std::vector<int32_t> countdowns() const
     {
         std::vector<int32_t> out;
-        for (const DelayedStrike& strike : world.battle.strikes) out.push_back(strike.countdown);
+        for (const DelayedStrike& strike : world.battle.delayedStrikes) out.push_back(strike.countdown);
         return out;
     }
 };
@@ -123,26 +136,26 @@ TEST_F(WorldTickTest, FadeEasesByATenthAndStopsAtTheTarget)
 TEST_F(WorldTickTest, ExperiencePanelHoldsEverythingButTheBattleTexts)
 {
     startBattle(4, 4);
-    world.battle.fire[5] = 1;
-    world.battle.texts.push_back({.delay = 2});
-    world.battle.texts.push_back({.delay = 1});
+    world.battle.fireMap[5] = 1;
+    world.battle.textEffects.push_back({.delay = 2});
+    world.battle.textEffects.push_back({.delay = 1});
     world.battle.delayedSound = {"hit", 2, 1};
     addStrike(1, 1);
     world.flags.experienceWindowOpen = 1;
 
     ASSERT_TRUE(level::tick(world).ok());
-    EXPECT_EQ(world.battle.texts.size(), 1u);
-    EXPECT_EQ(world.battle.texts[0].delay, 1);
+    EXPECT_EQ(world.battle.textEffects.size(), 1u);
+    EXPECT_EQ(world.battle.textEffects[0].delay, 1);
     EXPECT_EQ(battle.ticks, 0u);
     EXPECT_EQ(world.battle.delayedSound.countdown, 2u);
     EXPECT_EQ(countdowns(), std::vector<int32_t>{1});
-    EXPECT_EQ(world.battle.firePhases[kFirePhaseSide + 1], 0);
+    EXPECT_EQ(world.battle.fireFlicker[kFirePhaseSide + 1], 0);
 
     world.flags.experienceWindowOpen = 0;
     ASSERT_TRUE(level::tick(world).ok());
     EXPECT_EQ(battle.ticks, 1u);
-    EXPECT_TRUE(world.battle.strikes.empty());
-    EXPECT_NE(world.battle.firePhases[kFirePhaseSide + 1], 0);
+    EXPECT_TRUE(world.battle.delayedStrikes.empty());
+    EXPECT_NE(world.battle.fireFlicker[kFirePhaseSide + 1], 0);
 }
 
 TEST_F(WorldTickTest, NoBattleStepWhileASceneRuns)
@@ -170,15 +183,15 @@ TEST_F(WorldTickTest, DelayedBattleSoundCountsDownThenQueues)
 TEST_F(WorldTickTest, FirePhasesComeFromTheSharedGeneratorAndStayWhileBurning)
 {
     startBattle(40, 40);
-    std::fill(world.battle.fire.begin(), world.battle.fire.end(), 1);
-    world.battle.fire[1] = 0;  // row 0, column 1
+    std::fill(world.battle.fireMap.begin(), world.battle.fireMap.end(), 1);
+    world.battle.fireMap[1] = 0;  // row 0, column 1
     crt_rand::global.seed(77);
     crt_rand::Lcg expected;
     expected.seed(77);
 
     ASSERT_TRUE(level::tick(world).ok());
     for (uint32_t cell = 0; cell < kFirePhaseSide * kFirePhaseSide; ++cell) {
-        const uint8_t phase = world.battle.firePhases[cell];
+        const uint8_t phase = world.battle.fireFlicker[cell];
         if (cell == 1) {
             EXPECT_EQ(phase, 0);
             continue;
@@ -187,23 +200,23 @@ TEST_F(WorldTickTest, FirePhasesComeFromTheSharedGeneratorAndStayWhileBurning)
         ASSERT_GE(phase, 1);
         ASSERT_LE(phase, 31);
     }
-    const auto kept = world.battle.firePhases;
+    const auto kept = world.battle.fireFlicker;
     const uint32_t drawn = crt_rand::global.state;
-    world.battle.fire[0] = 0;
+    world.battle.fireMap[0] = 0;
     ASSERT_TRUE(level::tick(world).ok());
     EXPECT_EQ(crt_rand::global.state, drawn) << "burning tiles keep their phase";
-    EXPECT_EQ(world.battle.firePhases[0], 0);
-    EXPECT_TRUE(std::equal(kept.begin() + 2, kept.end(), world.battle.firePhases.begin() + 2));
+    EXPECT_EQ(world.battle.fireFlicker[0], 0);
+    EXPECT_TRUE(std::equal(kept.begin() + 2, kept.end(), world.battle.fireFlicker.begin() + 2));
 }
 
 TEST_F(WorldTickTest, FirePhasesOnlyInsideTheGrid)
 {
     startBattle(3, 2);
-    std::fill(world.battle.fire.begin(), world.battle.fire.end(), 1);
+    std::fill(world.battle.fireMap.begin(), world.battle.fireMap.end(), 1);
     ASSERT_TRUE(level::tick(world).ok());
     for (uint32_t row = 0; row < kFirePhaseSide; ++row)
         for (uint32_t column = 0; column < kFirePhaseSide; ++column)
-            EXPECT_EQ(world.battle.firePhases[row * kFirePhaseSide + column] != 0, row < 2 && column < 3);
+            EXPECT_EQ(world.battle.fireFlicker[row * kFirePhaseSide + column] != 0, row < 2 && column < 3);
 }
 
 TEST_F(WorldTickTest, DelayedStrikesFireWhenTheirCountdownRunsOut)
@@ -225,7 +238,7 @@ TEST_F(WorldTickTest, DelayedStrikesFireWhenTheirCountdownRunsOut)
         {"none due", {{1, 5}}, {}, {4}},
     };
     for (const Row& row : rows) {
-        world.battle.strikes.clear();
+        world.battle.delayedStrikes.clear();
         battle.firedKeys.clear();
         startBattle(1, 1);
         for (const Strike& strike : row.strikes) addStrike(strike.key, strike.countdown);
@@ -244,11 +257,11 @@ TEST_F(WorldTickTest, StrikesAddedOrRemovedByAnAttackAreWalkedOnce)
     addStrike(4, 1);
     battle.onAttack = [&](BattleState& state) {
         if (battle.firedKeys.size() != 1) return success();
-        state.strikes.erase(state.strikes.begin());  // the second strike goes
+        state.delayedStrikes.erase(state.delayedStrikes.begin());  // the second strike goes
         DelayedStrike added;
         added.orderKey = added.attacker = 5;
         added.countdown = 1;
-        state.strikes.push_back(added);
+        state.delayedStrikes.push_back(added);
         return success();
     };
     ASSERT_TRUE(level::tick(world).ok());
@@ -263,7 +276,7 @@ TEST_F(WorldTickTest, FiredStrikeLogsCreditsAndSetsTheCurrentStrike)
     world.battle.fighters[1].side = BattleSide::Enemy;
     std::string log;
     StringWriter writer(log);
-    world.battle.log = &writer;
+    world.battle.battleLog = &writer;
     world.tickCounter = 1233;
     Object* weapon = harness.make("Bomb\x01", HostKind::Weapon);
     struct Row {
@@ -273,22 +286,22 @@ TEST_F(WorldTickTest, FiredStrikeLogsCreditsAndSetsTheCurrentStrike)
     };
     const Row rows[] = {{0, 1, 5, 0}, {1, 1, 0, 0}, {0, 0, 0, 0}};
     for (const Row& row : rows) {
-        world.battle.fighters[0].pendingStrikeExperience = world.battle.fighters[1].pendingStrikeExperience = 0;
+        world.battle.fighters[0].strikeExperience = world.battle.fighters[1].strikeExperience = 0;
         DelayedStrike strike;
         strike.weapon = weapon;
         strike.countdown = 1;
         strike.creditedFighter = row.credited;
         strike.credit = row.credit;
         strike.extra = 7;
-        world.battle.strikes.push_back(strike);
+        world.battle.delayedStrikes.push_back(strike);
         ASSERT_TRUE(level::tick(world).ok());
-        EXPECT_EQ(world.battle.fighters[0].pendingStrikeExperience, row.heroGain);
-        EXPECT_EQ(world.battle.fighters[1].pendingStrikeExperience, row.enemyGain);
-        EXPECT_EQ(battle.seen, (CurrentStrike{row.credited, row.credit, 7}));
-        EXPECT_EQ(world.battle.currentStrike, CurrentStrike{});
+        EXPECT_EQ(world.battle.fighters[0].strikeExperience, row.heroGain);
+        EXPECT_EQ(world.battle.fighters[1].strikeExperience, row.enemyGain);
+        EXPECT_EQ(battle.seen, (Credit{row.credited, row.credit, 7}));
+        EXPECT_EQ(creditOf(world.battle), Credit{});
     }
     EXPECT_EQ(log, "  tick 1234: blast Bomb\\x01\n  tick 1235: blast Bomb\\x01\n  tick 1236: blast Bomb\\x01\n");
-    world.battle.log = nullptr;
+    world.battle.battleLog = nullptr;
 }
 
 TEST_F(WorldTickTest, AFailedAttackEndsTheTick)
@@ -301,7 +314,7 @@ TEST_F(WorldTickTest, AFailedAttackEndsTheTick)
     world.play.dialog.text.seconds = 1.0f;
     EXPECT_EQ(level::tick(world).error(), Error::ScriptFault);
     EXPECT_EQ(battle.firedKeys, std::vector<uint64_t>{1});
-    EXPECT_EQ(world.battle.currentStrike, CurrentStrike{});
+    EXPECT_EQ(creditOf(world.battle), Credit{});
     EXPECT_EQ(world.play.dialog.text.elapsed, 0.0) << "the later steps do not run";
 }
 

@@ -15,7 +15,7 @@ inline void openBattle(BattleState& battle, uint32_t columns, uint32_t rows)
     battle.active = 1;
     battle.columns = columns;
     battle.rows = rows;
-    battle.cells.assign(size_t{columns} * rows, 0);
+    battle.walkBlocks.assign(size_t{columns} * rows, 0);
     battle.occupancy.assign(size_t{columns} * rows, 0xFFFF);
     battle.walkField.assign(size_t{columns} * rows, -1.0f);
 }

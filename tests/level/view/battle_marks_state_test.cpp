@@ -23,7 +23,7 @@ struct Battle {
     Battle(uint32_t columns, uint32_t rows, std::initializer_list<GridTile> blocked = {})
     {
         testing::openBattle(state, columns, rows);
-        for (const GridTile& tile : blocked) state.cells[size_t(tile.row) * columns + size_t(tile.column)] = 1;
+        for (const GridTile& tile : blocked) state.walkBlocks[size_t(tile.row) * columns + size_t(tile.column)] = 1;
     }
 
     uint16_t place(GridTile tile, BattleSide side = BattleSide::Hero)
@@ -33,8 +33,8 @@ struct Battle {
 
     void select(uint16_t fighter)
     {
-        state.selectedFighter = fighter;
-        state.fighterSelected = 1;
+        state.selected = fighter;
+        state.hasSelected = 1;
     }
 };
 
@@ -106,14 +106,14 @@ TEST(BattleHover, HeroesActOnlyInTheirPhasesWhileIdleAndThePointerIsFree)
         bool act;
     };
     const Case cases[] = {
-        {BattlePhase::HeroTurn, 0, false, true},  {BattlePhase::HeroAttack, 0, false, true},
-        {BattlePhase::EnemyTurn, 0, false, false}, {BattlePhase::None, 0, false, false},
-        {BattlePhase::HeroTurn, 1, false, false},  {BattlePhase::HeroTurn, 0, true, false},
+        {BattlePhase::Player, 0, false, true},  {BattlePhase::Counter, 0, false, true},
+        {BattlePhase::Enemy, 0, false, false}, {BattlePhase::Appear, 0, false, false},
+        {BattlePhase::Player, 1, false, false},  {BattlePhase::Player, 0, true, false},
     };
     for (const Case& c : cases) {
         Battle battle(2, 2);
         battle.state.phase = c.phase;
-        battle.state.busy = c.busy;
+        battle.state.action.kind = c.busy ? BattleActionKind::Walk : BattleActionKind::None;
         EXPECT_EQ(heroesMayAct(battle.state, c.captured), c.act) << int(c.phase) << int(c.busy) << c.captured;
     }
 }
@@ -131,14 +131,14 @@ TEST(BattleHover, AttackModeFollowsPhaseAndTheSelectedFighter)
     };
     const auto none = [](BattleFighter&) {};
     const Case cases[] = {
-        {"no selection", false, true, BattlePhase::HeroAttack, none, 1, 0},
-        {"heroes may not act", true, false, BattlePhase::HeroAttack, none, 1, 0},
-        {"removed", true, true, BattlePhase::HeroAttack, [](BattleFighter& f) { f.removed = 1; }, 1, 0},
-        {"phase 3", true, true, BattlePhase::HeroAttack, none, 0, 1},
-        {"phase 1 keeps on", true, true, BattlePhase::HeroTurn, none, 1, 1},
-        {"phase 1 keeps off", true, true, BattlePhase::HeroTurn, none, 0, 0},
-        {"acted", true, true, BattlePhase::HeroTurn, [](BattleFighter& f) { f.acted = 1; }, 1, 0},
-        {"stunned", true, true, BattlePhase::HeroTurn, [](BattleFighter& f) { f.stun[1] = 2; }, 1, 0},
+        {"no selection", false, true, BattlePhase::Counter, none, 1, 0},
+        {"heroes may not act", true, false, BattlePhase::Counter, none, 1, 0},
+        {"removed", true, true, BattlePhase::Counter, [](BattleFighter& f) { f.removed = 1; }, 1, 0},
+        {"phase 3", true, true, BattlePhase::Counter, none, 0, 1},
+        {"phase 1 keeps on", true, true, BattlePhase::Player, none, 1, 1},
+        {"phase 1 keeps off", true, true, BattlePhase::Player, none, 0, 0},
+        {"acted", true, true, BattlePhase::Player, [](BattleFighter& f) { f.acted = 1; }, 1, 0},
+        {"stunned", true, true, BattlePhase::Player, [](BattleFighter& f) { f.freezeTurns = 2; }, 1, 0},
     };
     for (const Case& c : cases) {
         Battle battle(3, 3);
@@ -213,7 +213,7 @@ TEST(BattleWalkField, HoverFieldIsKeptForTheSameFighter)
     Battle battle(3, 1);
     const uint16_t first = battle.place({0, 0}, BattleSide::Enemy);
     const uint16_t second = battle.place({2, 0}, BattleSide::Enemy);
-    battle.state.fighters[first].walkRangeOverridden = 1;
+    battle.state.fighters[first].hasWalkRangeOverride = 1;
     battle.state.fighters[first].walkRangeOverride = 1;
     level::HoverWalkField record;
     const auto field = hoverWalkField(record, battle.state, first);

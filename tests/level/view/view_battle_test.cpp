@@ -124,7 +124,7 @@ protected:
         return testing::placeFighter(battle, {at.column, at.row}, side, footprint);
     }
 
-    void block(GridTile at) { battle.cells[size_t(at.row) * kColumns + size_t(at.column)] = 1; }
+    void block(GridTile at) { battle.walkBlocks[size_t(at.row) * kColumns + size_t(at.column)] = 1; }
 };
 
 TEST_F(BattleViewTest, FillTileCoversTheTileOnTheFloor)
@@ -276,9 +276,9 @@ TEST_F(BattleViewTest, SelectedHeroWalkRangePulses)
         }
         battle.fighters.clear();
         battle.occupancy.assign(size_t{kColumns} * kRows, 0xFFFF);
-        battle.phase = BattlePhase::HeroTurn;
-        battle.selectedFighter = place({6, 6}, BattleSide::Hero);
-        battle.fighterSelected = 1;
+        battle.phase = BattlePhase::Player;
+        battle.selected = place({6, 6}, BattleSide::Hero);
+        battle.hasSelected = 1;
         battle.walkField.assign(size_t{kColumns} * kRows, -1.0f);
         battle.walkField[6 * kColumns + 6] = 2.0f;
         battle.walkField[6 * kColumns + 7] = 1.0f;
@@ -303,9 +303,9 @@ TEST_F(BattleViewTest, HoveredEnemyWalkRangeAfter16Ticks)
     ASSERT_TRUE(world.rules.tunables().put("cftFighterArea", tunables::Value::ofColour(0, 0, 200)).ok());
     ASSERT_TRUE(world.rules.tunables().put("cftFreeTileFrame", tunables::Value::ofColour(0, 0, 0)).ok());
     const uint16_t enemy = place({10, 5}, BattleSide::Enemy);
-    battle.fighters[enemy].walkRangeOverridden = 1;
+    battle.fighters[enemy].hasWalkRangeOverride = 1;
     battle.fighters[enemy].walkRangeOverride = 1;
-    battle.phase = BattlePhase::EnemyTurn;
+    battle.phase = BattlePhase::Enemy;
     const platform::FPoint pointer{10 * 16 + 8, 5 * 16 + 8};
     struct Step {
         uint64_t tick;
@@ -450,7 +450,7 @@ TEST_F(BattleTexturesTest, GridLinesShowOnlyWhileRevealedAroundFreeCells)
     };
     for (const Case& c : cases) {
         state.view.gridEdges = {};
-        battle.cells.assign(battle.cells.size(), c.freeCells ? 0 : 1);
+        battle.walkBlocks.assign(battle.walkBlocks.size(), c.freeCells ? 0 : 1);
         gridReveal::current() = {c.mode, 0};
         world.tickCounter = 1000;
         ASSERT_TRUE(drawGridLines(state, renderer(), {}).ok()) << c.name;
@@ -471,10 +471,10 @@ TEST_F(BattleTexturesTest, GridLinesShowOnlyWhileRevealedAroundFreeCells)
 TEST_F(BattleTexturesTest, TurnArrowsOnTheFreeTilesAroundTheSelectedFighter)
 {
     useTextures(false);  // no ring model: the selected tile's trail draws nothing
-    battle.phase = BattlePhase::HeroTurn;
-    battle.turnMode = 1;
-    battle.selectedFighter = place({5, 5}, BattleSide::Hero);
-    battle.fighterSelected = 1;
+    battle.phase = BattlePhase::Player;
+    battle.facingPick = 1;
+    battle.selected = place({5, 5}, BattleSide::Hero);
+    battle.hasSelected = 1;
     block({6, 5});
     // The walk range is not shown while the fighter chooses its facing.
     battle.walkField.assign(battle.walkField.size(), 1.0f);
@@ -486,8 +486,8 @@ TEST_F(BattleTexturesTest, TurnArrowsOnTheFreeTilesAroundTheSelectedFighter)
     EXPECT_EQ(markedTiles(), (std::vector<GridTile>{{5, 4}, {4, 5}, {5, 6}}));
     const platform::Colour arrow = tile(5, 4);
     EXPECT_TRUE(near({arrow.r, arrow.g, arrow.b, 0}, {255, 255, 255, 0}));
-    battle.turnMode = 0;
-    battle.busy = 1;  // no arrows while the battle is busy: only the walk range
+    battle.facingPick = 0;
+    battle.action.kind = BattleActionKind::Walk;  // no arrows while the battle is busy: only the walk range
     ASSERT_TRUE(renderer().clear().ok());
     ASSERT_TRUE(drawBattleMarks(state, renderer(), {}, {-100.0f, -100.0f}).ok());
     readBack();
@@ -541,9 +541,9 @@ TEST_F(BattleTexturesTest, TrailFallsBackToTheRingModelsTexture)
     namedMissing = true;
     useTextures(true);
     ImageTextures images(renderer(), textures);
-    battle.phase = BattlePhase::HeroTurn;
-    battle.selectedFighter = place({5, 5}, BattleSide::Hero);
-    battle.fighterSelected = 1;
+    battle.phase = BattlePhase::Player;
+    battle.selected = place({5, 5}, BattleSide::Hero);
+    battle.hasSelected = 1;
     state.view.pointerCaptured = 0;
     world.tickCounter = 0;
     struct Case {
