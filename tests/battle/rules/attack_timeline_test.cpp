@@ -252,3 +252,53 @@ TEST(AttackTimeline, ProjectHeroRowsByScore)
 
 } // namespace
 } // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(AttackTimeline, MonsterRowAndItsLinkedAnimation)
+{
+    TimelineScene scene;
+    rules::RulesState& rules = scene.harness.rules;
+    rules.setProjectRules(true);
+    rows::MonsterAttackRow row;
+    row.fighter.id = 200;
+    row.weapon.id = 1;
+    row.anim = "maul";
+    row.linkedAnim = "ride";
+    row.reactDelay = 4;
+    row.liftDelay = 6;
+    row.dropDelay = 9;
+    const std::vector<rows::MonsterAttackRow> monsterRows{row};
+    rows::RowTables tables;
+    tables.lists[static_cast<size_t>(rows::LookupSlot::MonsterAttack)] = {
+        reinterpret_cast<const std::byte*>(monsterRows.data()), static_cast<uint32_t>(monsterRows.size())};
+    ASSERT_TRUE(rules.publishLookup(tables).ok());
+    rules.resetMemo();
+
+    Object* monster = scene.hero(200);
+    Object* weapon = scene.weapon(1, {{"react_delay", Value::ofInt(2)}});
+    const battle::AttackTimeline timeline = battle::playAttackTimeline(scene.world, *monster, weapon);
+    ASSERT_EQ(timeline.index(), 1u);
+    const battle::MonsterTimeline& form = std::get<battle::MonsterTimeline>(timeline);
+    EXPECT_EQ(form.anim, "maul");
+    EXPECT_EQ(form.reactDelay, 2);  // the weapon's own delay
+    ASSERT_TRUE(form.hold.has_value());
+    EXPECT_EQ(form.hold->point, "hand");
+    EXPECT_EQ(form.hold->heightOffset, -400.0f);
+    EXPECT_EQ(form.hold->liftDelay, 6);
+    EXPECT_EQ(form.hold->dropDelay, 9);
+
+    // Two riders: the second plays the linked animation.
+    for (const char* name : {"first_rider", "second_rider"}) {
+        RiderLink& link = scene.actor(name)->host->actor.riderLink;
+        link.carrier = monster;
+        link.on = 1;
+    }
+    battle::playAttackAnimation(scene.world, *monster, BattleSide::Enemy, weapon);
+    EXPECT_EQ(scene.recorder.lines,
+              (std::vector<std::string>{"second_rider plays ride", std::string(monster->name) + " plays maul"}));
+}
+
+} // namespace
+} // namespace qm
