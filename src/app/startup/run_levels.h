@@ -9,6 +9,8 @@
 #include "battle/rules/battle_log.h"
 #include "battle/rules/battle_steps.h"
 #include "battle/rules/turn_parts.h"
+#include "battle/rules/text_motion.h"
+#include "battle/rules/weapon_stance.h"
 #include "core/creation/world_host.h"
 #include "level/layer/layer_pass.h"
 #include "level/sim/attack_zones.h"
@@ -39,6 +41,8 @@ struct RunLevels {
     std::unique_ptr<battleLog::BufferedLog> battleLog;
     battle::StandInParts battleParts;
     std::optional<battle::Steps> battleSteps;
+    std::optional<battle::TextSteps> textSteps;
+    battle::Stance stance;
     level::SharedLayerParts layerParts;
     std::optional<PlaySession> session;
 };

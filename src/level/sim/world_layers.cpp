@@ -18,6 +18,8 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
     if (parts.attackZones != nullptr) world.services.attackZones = parts.attackZones;
     if (parts.battle != nullptr) world.tickServices.battle = parts.battle;
     world.battle.battleLog = parts.battleLog;
+    if (parts.textMotion != nullptr) world.tickServices.texts = parts.textMotion;
+    if (parts.stance != nullptr) world.services.stance = parts.stance;
     // The animation service lives in the World's memory, which ends with it.
     std::pmr::polymorphic_allocator<> memory(&world.stringArena);
     world.services.animation = memory.new_object<actorAnim::WorldAnimation>(world);
