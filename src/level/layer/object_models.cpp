@@ -115,7 +115,7 @@ Status addParts(const ObjectScene& scene, const Object& actor, const CachedModel
 void applyFrost(const ObjectScene& scene, const Object& actor, const BattleFighter& fighter, ModelDraw& draw)
 {
     ModelLayerState& state = scene.state;
-    const float target = fighter.freeze >= 1 && fighter.removed == 0 ? 4.0f : 0.0f;
+    const float target = fighter.freezeTurns >= 1 && fighter.removed == 0 ? 4.0f : 0.0f;
     if (!state.frostLoaded) {
         state.frostLoaded = true;
         if (scene.textures != nullptr)

@@ -92,7 +92,7 @@ private:
     bool enemyMusicWanted() const
     {
         if (!battle_.active) return false;
-        if (battle_.phase == static_cast<uint8_t>(BattlePhase::EnemyTurn)) return true;
+        if (battle_.phase == static_cast<uint8_t>(BattlePhase::Enemy)) return true;
         return battle_.phase == 0 && (battle_.staging || battle_.enemiesAppeared);
     }
 
