@@ -38,6 +38,8 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     parts.sources.sprites = app.assets.sprites;
     parts.sources.images = app.assets.images;
     parts.sources.layerPass = &levels.layerPass.emplace(layer::RasterPool(&app.rasterPool()), app.perf.stats);
+    levels.modelSteps.setEveryMeshCasts(content.folders.classicData.shadowModels);
+    levels.layerPass->setSteps(levels.modelSteps);
     PlaySession& session = levels.session.emplace(levels.host, levels.slot, parts);
     session.setCameraSources({&app.view.pointer, &platform::sdlKeys(), &app.ui.hud});
     app.play.level = &session;

@@ -1,9 +1,13 @@
 #include "level/layer/object_models.h"
+#include "level/layer/raster_pool.h"
+#include "level/layer/shadow_casts.h"
+#include "level/layer/shadow_raster.h"
 
 #include "core/objects/object_vars.h"
 #include "level/models/model_cache.h"
 
 #include "../../core/world_harness.h"
+#include "counting_new.h"
 #include "model_shapes.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +203,47 @@ TEST_F(ObjectModelScene, AnotherWorldEmptiesTheKeptPosesAndFrost)
     state.follow(&other.world);
     EXPECT_TRUE(state.poses.empty());
     EXPECT_TRUE(state.frost.empty());
+}
+
+// After the first frames have grown the arena and the pose buffers, a frame
+// of cross-fading skinned actors with held parts, an item and the shadows
+// allocates nothing.
+TEST_F(ObjectModelScene, AFrameAfterTheFirstAllocatesNothing)
+{
+    CachedModel figure = shapes::prepared(shapes::twoNodeFigure("white"));
+    models.put("figure", &figure);
+    std::vector<Object*> actors;
+    for (int i = 0; i < 3; ++i) {
+        Object* actor = object("walker" + std::to_string(i), HostKind::Actor, 60.0f + 30.0f * i, 40.0f);
+        objectVars::mesh(*actor)->value = Value::ofString("figure");
+        actor->host->heldWeapon = {"box", 0, 1};
+        actor->host->actor.blended = 1;
+        actors.push_back(actor);
+    }
+    (void)object("lantern", HostKind::Item, 120.0f, 60.0f);
+    const RasterPool pool(nullptr);
+    for (uint32_t frame = 0; frame < 60; ++frame) {
+        if (frame == 25) countingNew::start();  // after a change has used both pose buffers
+        for (Object* actor : actors) {
+            ActorState& anim = actor->host->actor;
+            anim.blendCounter = 10 - frame % 11;
+            if (frame % 11 == 0) ++anim.changeCount;
+            anim.previousModelFrame = frame % 4;
+        }
+        world.tickCounter = frame;
+        arena.reset();
+        target.resetRects();
+        std::memset(target.mask.data, 0, target.mask.count);
+        target.shadowGroups = {};
+        const ShadowScene shadows{world, models, state, 1.0f, {90.0f, 20.0f, 600.0f}};
+        ASSERT_TRUE(shadowGeometry(target, arena, shadows).ok());
+        ASSERT_TRUE(drawItems(target, arena, scene()).ok());
+        DrawnBounds selected;
+        ASSERT_TRUE(drawActors(target, arena, scene(), selected).ok());
+        ASSERT_TRUE(rasterShadows(target, arena, pool, Camera{}, 0.6f, 0.0f).ok());
+    }
+    EXPECT_EQ(countingNew::stop(), 0u);
+    EXPECT_FALSE(state.poses.empty());
 }
 
 TEST_F(ObjectModelScene, OnlyItemsLyingInTheLevelAreDrawn)
