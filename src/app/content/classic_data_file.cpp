@@ -32,16 +32,23 @@ std::optional<std::string> readText(Io& io, std::optional<DirHandle> gameFolder,
     return std::nullopt;
 }
 
+// The fields of every line of the kind, in file order.
+std::vector<std::string> linesOfKind(std::string_view text, std::string_view kind)
+{
+    std::vector<std::string> fields;
+    kv::forEachRawLine(text, [&](std::string_view raw, uint32_t) {
+        const std::string_view line = text::trim(raw, " \t\r");
+        if (line.starts_with(kind) && (line.size() == kind.size() || line[kind.size()] == ' ' || line[kind.size()] == '\t'))
+            fields.emplace_back(text::trim(line.substr(kind.size()), " \t"));
+    });
+    return fields;
+}
+
 // The names of the "battle-class" lines, one a line, as the table reads them.
 std::string battleClassNames(std::string_view text)
 {
-    constexpr std::string_view kKind = "battle-class";
     std::string names;
-    kv::forEachRawLine(text, [&](std::string_view raw, uint32_t) {
-        const std::string_view line = text::trim(raw, " \t\r");
-        if (line.starts_with(kKind) && (line.size() == kKind.size() || line[kKind.size()] == ' ' || line[kKind.size()] == '\t'))
-            names.append(text::trim(line.substr(kKind.size()), " \t")).push_back('\n');
-    });
+    for (const std::string& name : linesOfKind(text, "battle-class")) names.append(name).push_back('\n');
     return names;
 }
 
@@ -67,6 +74,8 @@ ClassicDataFile readClassicDataFile(Io& io, std::optional<DirHandle> gameFolder,
     } else {
         log::warn(text::cat(classicData::kFileName, ": battle-class: ", errorName(classes.error())));
     }
+    for (std::string& name : linesOfKind(*text, "shadow-model"))
+        if (!name.empty()) data.shadowModels.push_back(std::move(name));
     return data;
 }
 

@@ -10,7 +10,9 @@
 #include "rules/tunables/tunables_file.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm::app {
 
@@ -18,6 +20,7 @@ struct ClassicDataFile {
     DialogQuirks quirks = DialogQuirks::builtIn();
     std::optional<tunables::FileKey> tunablesKey;  // none: "adjust.kdt" is not read
     core::BattleClassTable battleClasses;          // "battle-class <name>" lines, numbered from 1
+    std::vector<std::string> shadowModels;         // "shadow-model <name>" lines: every mesh casts a shadow
 };
 
 // Without the file in either folder, the built-in quirks and no key. A file

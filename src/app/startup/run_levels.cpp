@@ -48,6 +48,8 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
         parts.sources.audio = &app.sound.levelAudio;
     }
     parts.sources.layerPass = &levels.layerPass.emplace(layer::RasterPool(&app.rasterPool()), app.perf.stats);
+    levels.modelSteps.setEveryMeshCasts(content.folders.classicData.shadowModels);
+    levels.layerPass->setSteps(levels.modelSteps);
     PlaySession& session = levels.session.emplace(levels.host, levels.slot, parts);
     session.setCameraSources({&app.view.pointer, &platform::sdlKeys(), &app.ui.hud});
     app.play.level = &session;

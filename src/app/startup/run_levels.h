@@ -13,6 +13,7 @@
 #include "battle/rules/weapon_stance.h"
 #include "core/creation/world_host.h"
 #include "level/layer/layer_pass.h"
+#include "level/layer/model_steps.h"
 #include "level/sim/attack_zones.h"
 #include "level/play/level_enter.h"
 #include "level/play/play_state.h"
@@ -28,7 +29,8 @@ namespace qm::app {
 // Owned beside the App; it must outlive the App's shutdown, which unloads
 // the game through the session.
 struct RunLevels {
-    // First, so that it goes last: every play state borrows it.
+    // First, so that they go last: every play state borrows them.
+    layer::ModelSteps modelSteps;
     std::optional<layer::LayerPass> layerPass;
     WorldHost host;
     level::PlaySlot slot;

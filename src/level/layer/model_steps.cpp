@@ -9,6 +9,15 @@
 
 namespace qm::layer {
 
+ModelSteps::ModelSteps() { setEveryMeshCasts({}); }
+
+void ModelSteps::setEveryMeshCasts(std::span<const std::string> names)
+{
+    everyMeshNames_.assign(kEveryMeshCasts.begin(), kEveryMeshCasts.end());
+    everyMeshNames_.insert(everyMeshNames_.end(), names.begin(), names.end());
+    everyMesh_.assign(everyMeshNames_.begin(), everyMeshNames_.end());
+}
+
 Status ModelSteps::lights(LayerFrame& frame)
 {
     level::PlayState& state = frame.state;
@@ -24,7 +33,7 @@ Status ModelSteps::shadowGeometry(LayerFrame& frame)
     if (layer == nullptr || state.world == nullptr || state.modelCache == nullptr || !state.backgroundRecord.lights)
         return success();
     const ShadowScene scene{*state.world, *state.modelCache, layer->models, state.actorScaleFactor,
-                            state.backgroundRecord.lights->shadowLight};
+                            state.backgroundRecord.lights->shadowLight, everyMesh_};
     return layer::shadowGeometry(frame.target, frame.arena, scene);
 }
 

@@ -1,5 +1,6 @@
 #include "level/layer/object_models.h"
 
+#include "core/camera/projection.h"
 #include "core/objects/object_vars.h"
 #include "core/world/party.h"
 #include "core/world/world.h"

@@ -13,9 +13,11 @@ namespace qm::classicData {
 inline constexpr std::string_view kFileName = "classic-data.txt";
 
 // Every kind a reader of the file takes: the dialog quirks' speakers and
-// skip rules, the tunables file's key constants and the classic battle
-// class names (one a line, in number order).
-inline constexpr std::array<std::string_view, 4> kKinds = {"speaker", "dialog-skip", "adjust-key", "battle-class"};
+// skip rules, the tunables file's key constants, the classic battle
+// class names (one a line, in number order) and the models every mesh of
+// which casts a shadow (one a line).
+inline constexpr std::array<std::string_view, 5> kKinds = {"speaker", "dialog-skip", "adjust-key", "battle-class",
+                                                           "shadow-model"};
 
 constexpr bool isKnownKind(std::string_view kind)
 {

@@ -444,12 +444,14 @@ TEST_F(ContentStep, TheClassicGameReadsItsTunablesWithTheOwnersKey)
 
     // Invented class names: the classic game's own are its owner's.
     testing::writeFileText(settings_.file("classic-data.txt"),
-                           keyLine + "battle-class brute\nspeaker ab Ann\nbattle-class\tsneak \n");
+                           keyLine + "battle-class brute\nspeaker ab Ann\nbattle-class\tsneak \n" +
+                               "shadow-model golem\nshadow-model \t wisp \nshadow-model\n");
     const Result<ContentFolders> fromSettings = open(game);
     ASSERT_TRUE(fromSettings.ok());
     EXPECT_EQ(gridMode(), 2);
     EXPECT_EQ(fromSettings->classicData.quirks.speakers.size(), 1u);
     EXPECT_EQ(core::battleClassNumber(fromSettings->classicData.battleClasses, "SNEAK", false), 2u);
+    EXPECT_EQ(fromSettings->classicData.shadowModels, (std::vector<std::string>{"golem", "wisp"}));
 
     const log::Capture capture;
     testing::writeFileText(game + "/classic-data.txt", "adjust-key 1\nvoice ab Ann\n");

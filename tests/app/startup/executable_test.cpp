@@ -461,7 +461,8 @@ TEST(Executable, TheIntroSceneOfL01RunsToItsEnd)
 // The lamp beside the door blinks at 15 frames per second: red on its first
 // frame, blue after 30 ticks (a second of --time), and a frame a tick with
 // --frames, the first drawn before any tick: red, red, blue, blue. The
-// door's frame stays where it was in every capture.
+// door's frame stays where it was in every capture. The hero walks in
+// without its model, so the rest of the picture stays the background.
 TEST(Executable, TheLampBlinksWithTheWorldsTicks)
 {
     namespace yard = fixtures::courtyard;
@@ -469,6 +470,8 @@ TEST(Executable, TheLampBlinksWithTheWorldsTicks)
     const testing::TempDir game;
     const testing::TempDir out;
     ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    withoutHeroModel(game.path());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const RgbaImage background = levelPicture(game.path(), "background\\L01.bkg");
     const RgbaImage door = levelPicture(game.path(), "door.spr");
     ASSERT_EQ(door.width, yard::kDoorWidth);

@@ -16,6 +16,7 @@
 #include "fixtures/sample_game.h"
 #include "fixtures/sprite_writer.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "support/temp_dir.h"
 #include "png_file.h"
 
@@ -96,6 +97,30 @@ inline void widenL01Picture(const std::string& game, uint32_t width, uint32_t he
     }
     ASSERT_TRUE(fixtures::writeArchive(game + "/dat/L01/sprite.dat", files).ok());
 }
+
+// Writes the game's archive again without the entries whose names start
+// with `prefix` (ASCII case ignored).
+inline void dropArchiveEntries(const std::string& game, const std::string& archivePath, std::string_view prefix)
+{
+    std::vector<fixtures::ArchiveFile> files;
+    {
+        auto dat = files::Dir::open(nullptr, game + "/dat");
+        ASSERT_TRUE(dat.ok());
+        const Result<Archive> archive = Archive::open(systemIo(), dirHandleOf(*dat), archivePath);
+        ASSERT_TRUE(archive.ok());
+        for (const ArchiveEntry& entry : archive->entries()) {
+            if (text::startsWithIgnoreCase(entry.name, prefix)) continue;
+            Result<std::vector<uint8_t>> bytes = archive->readEntry(entry);
+            ASSERT_TRUE(bytes.ok());
+            files.push_back({std::string(entry.name), std::move(bytes).value()});
+        }
+    }
+    ASSERT_TRUE(fixtures::writeArchive(game + "/dat/" + archivePath, files).ok());
+}
+
+// The sample game without its hero's model: nothing of L01 is drawn in the
+// layer, so a capture shows only the background and the sprites.
+inline void withoutHeroModel(const std::string& game) { dropArchiveEntries(game, "common/other.dat", "gfx_3d\\knight."); }
 
 inline GammaTable identityTable()
 {

@@ -1,9 +1,14 @@
+#include "level/layer/layer_lights.h"
 #include "level/layer/object_models.h"
+#include "level/layer/raster_pool.h"
+#include "level/layer/shadow_casts.h"
+#include "level/layer/shadow_raster.h"
 
 #include "core/objects/object_vars.h"
 #include "level/models/model_cache.h"
 
 #include "../../core/world_harness.h"
+#include "counting_new.h"
 #include "model_shapes.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +204,89 @@ TEST_F(ObjectModelScene, AnotherWorldEmptiesTheKeptPosesAndFrost)
     state.follow(&other.world);
     EXPECT_TRUE(state.poses.empty());
     EXPECT_TRUE(state.frost.empty());
+}
+
+// After the first frames have grown the arena and the pose buffers, a frame
+// of cross-fading skinned actors with held parts, an item and the shadows
+// allocates nothing.
+TEST_F(ObjectModelScene, AFrameAfterTheFirstAllocatesNothing)
+{
+    CachedModel figure = shapes::prepared(shapes::twoNodeFigure("white"));
+    models.put("figure", &figure);
+    std::vector<Object*> actors;
+    for (int i = 0; i < 3; ++i) {
+        Object* actor = object("walker" + std::to_string(i), HostKind::Actor, 60.0f + 30.0f * i, 40.0f);
+        objectVars::mesh(*actor)->value = Value::ofString("figure");
+        actor->host->heldWeapon = {"box", 0, 1};
+        actor->host->actor.blended = 1;
+        actors.push_back(actor);
+    }
+    (void)object("lantern", HostKind::Item, 120.0f, 60.0f);
+    const RasterPool pool(nullptr);
+    for (uint32_t frame = 0; frame < 60; ++frame) {
+        if (frame == 25) countingNew::start();  // after a change has used both pose buffers
+        for (Object* actor : actors) {
+            ActorState& anim = actor->host->actor;
+            anim.blendCounter = 10 - frame % 11;
+            if (frame % 11 == 0) ++anim.changeCount;
+            anim.previousModelFrame = frame % 4;
+        }
+        world.tickCounter = frame;
+        arena.reset();
+        target.resetRects();
+        std::memset(target.mask.data, 0, target.mask.count);
+        target.shadowGroups = {};
+        const ShadowScene shadows{world, models, state, 1.0f, {90.0f, 20.0f, 600.0f}};
+        ASSERT_TRUE(shadowGeometry(target, arena, shadows).ok());
+        ASSERT_TRUE(drawItems(target, arena, scene()).ok());
+        DrawnBounds selected;
+        ASSERT_TRUE(drawActors(target, arena, scene(), selected).ok());
+        ASSERT_TRUE(rasterShadows(target, arena, pool, Camera{}, 0.6f, 0.0f).ok());
+    }
+    EXPECT_EQ(countingNew::stop(), 0u);
+    EXPECT_FALSE(state.poses.empty());
+}
+
+TEST_F(ObjectModelScene, TheLightListTakesTheLevelsLightsThenFlashesThenShockedActors)
+{
+    Object* shocked = object("shocked", HostKind::Actor, 50.0f, 60.0f);
+    shocked->host->actor.fadeMode = 1;
+    shocked->host->actor.shockLightLevel = 100.0f;
+    shocked->host->actor.shockLightRange = 200.0f;
+    Object* calm = object("calm", HostKind::Actor, 10.0f, 10.0f);
+    (void)calm;
+    Flash flash;
+    flash.position = {1, 2, 3};
+    flash.red = 0.5f;
+    flash.radius = 40.0f;
+    world.effects.flashes.push_back(flash);
+
+    // Without a lights file: the default colours, the flash, then the shocked actor.
+    ASSERT_TRUE(frameLights(target, arena, std::nullopt, world).ok());
+    ASSERT_EQ(target.lights.size(), 2u);
+    EXPECT_EQ(target.ambient, (std::array<float, 3>{0.3f, 0.3f, 0.3f}));
+    EXPECT_EQ(target.directional, (std::array<float, 3>{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(target.lights[0].x, 1.0f);
+    EXPECT_EQ(target.lights[0].r, 0.5f);
+    EXPECT_EQ(target.lights[0].radius, 40.0f);
+    const float levelScale = 0.15f;  // no level object
+    EXPECT_EQ(target.lights[1].x, 50.0f);
+    EXPECT_FLOAT_EQ(target.lights[1].z, 100.0f * levelScale);
+    EXPECT_FLOAT_EQ(target.lights[1].radius, 200.0f * levelScale);
+    EXPECT_EQ(target.lights[1].b, 1.0f);
+
+    // With one: its colours and its lights first, in file order.
+    LevelLights level;
+    level.omni = {{{9, 8, 7}, {1, 1, 1}, 50}, {{6, 5, 4}, {0, 1, 0}, 60}};
+    level.ambient = {0.1f, 0.2f, 0.3f};
+    level.directionalColor = {0.4f, 0.5f, 0.6f};
+    ASSERT_TRUE(frameLights(target, arena, level, world).ok());
+    ASSERT_EQ(target.lights.size(), 4u);
+    EXPECT_EQ(target.ambient, level.ambient);
+    EXPECT_EQ(target.directional, level.directionalColor);
+    EXPECT_EQ(target.lights[0].x, 9.0f);
+    EXPECT_EQ(target.lights[1].radius, 60.0f);
+    EXPECT_EQ(target.lights[2].radius, 40.0f);
 }
 
 TEST_F(ObjectModelScene, OnlyItemsLyingInTheLevelAreDrawn)

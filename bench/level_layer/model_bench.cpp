@@ -1,0 +1,178 @@
+// The layer's model step: 8 skinned actors of 1,520 triangles (20 nodes) and
+// 4 items of 200, two lights, the fixed view, shadows, a new frame of their
+// animations each round; beside one memcpy of the colour and depth buffers.
+// Reports the process CPU time of a whole frame (models, band job, shadow
+// mask and shadow job) and the main thread's model step (skin, light,
+// project, submit) as ratios to that memcpy, and the frame's wall time over
+// pool sizes at scale 2.
+#include "bench_rounds.h"
+#include "fixtures/model_writer.h"
+#include "level/layer/frame_arena.h"
+#include "level/layer/model_emit.h"
+#include "level/layer/raster_jobs.h"
+#include "level/layer/raster_pool.h"
+#include "level/layer/shadow_casts.h"
+#include "level/layer/shadow_raster.h"
+#include "level/models/model_cache.h"
+#include "loaders/graphics/model.h"
+#include "platform/thread_pool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using namespace qm;
+using namespace qm::layer;
+
+CachedModel crowd()
+{
+    const fixtures::ModelFiles files = fixtures::crowdModel();
+    return modelCache::prepare(model::decode(files.mesh, files.animations, files.boneFrames).value()).value();
+}
+
+// A closed 50-sided drum: 200 triangles, no nodes.
+CachedModel drum()
+{
+    Model model;
+    model.value = std::bit_cast<uint32_t>(1.0f);
+    ModelPart mesh;
+    const auto at = [](float x, float y, float z) {
+        return std::array<uint32_t, 5>{std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y), std::bit_cast<uint32_t>(z), 0, 0};
+    };
+    constexpr uint32_t kSides = 50;
+    for (uint32_t ring = 0; ring < 2; ++ring)
+        for (uint32_t side = 0; side < kSides; ++side) {
+            const float a = 6.2831855f * static_cast<float>(side) / kSides;
+            mesh.vertices.push_back(at(20 * std::cos(a), 30.0f * static_cast<float>(ring), 20 * std::sin(a)));
+        }
+    mesh.vertices.push_back(at(0, 0, 0));
+    mesh.vertices.push_back(at(0, 30, 0));
+    for (uint32_t side = 0; side < kSides; ++side) {
+        const uint32_t a = side, b = (side + 1) % kSides, c = a + kSides, d = b + kSides;
+        mesh.triangles.push_back({a, c, b});
+        mesh.triangles.push_back({b, c, d});
+        mesh.triangles.push_back({2 * kSides, a, b});
+        mesh.triangles.push_back({2 * kSides + 1, d, c});
+    }
+    model.parts.push_back(std::move(mesh));
+    return modelCache::prepare(std::move(model)).value();
+}
+
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+struct ModelScene {
+    CachedModel actor = crowd();
+    CachedModel item = drum();
+    FrameArena arena{heapAllocator()};
+    LayerTarget target;
+    std::array<LayerLight, 2> lights{{{200, 240, 80, 1.0f, 0.8f, 0.6f, 400}, {500, 300, 60, 0.3f, 0.4f, 1.0f, 300}}};
+    uint32_t tick = 0;
+    std::array<ModelDraw, 12> draws{};
+
+    explicit ModelScene(uint32_t scale)
+    {
+        (void)target.create(scale, 640, 480, heapAllocator());
+        target.lights = lights;
+        target.ambient = {0.3f, 0.3f, 0.3f};
+        target.directional = {0.5f, 0.5f, 0.5f};
+        for (size_t i = 0; i < draws.size(); ++i) {
+            ModelDraw& draw = draws[i];
+            const bool isActor = i < 8;
+            draw.x = 150.0f + 55.0f * static_cast<float>(i % 8);
+            draw.y = isActor ? 200.0f + 20.0f * static_cast<float>(i % 3) : 320.0f;
+            draw.yaw = 0.3f * static_cast<float>(i);
+            draw.scale = isActor ? 0.15f * 4.0f : 0.5f;
+            draw.alpha = 1.0f;
+            draw.writeDepth = true;
+            draw.valid = true;
+        }
+    }
+    ~ModelScene() { target.deinit(heapAllocator()); }
+
+    // The main thread's part: every model skinned, lit, projected and queued.
+    void models()
+    {
+        arena.reset();
+        target.resetRects();
+        target.itemCount = 0;
+        target.deferring = true;
+        ++tick;
+        for (size_t i = 0; i < draws.size(); ++i) {
+            const bool isActor = i < 8;
+            draws[i].frame = (tick + static_cast<uint32_t>(i)) % 10;
+            (void)drawModel(target, arena, Camera{}, {isActor ? &actor : &item, {}, false}, draws[i]);
+        }
+    }
+
+    void frame(const RasterPool& pool)
+    {
+        std::fill_n(target.depth.data, target.depth.count, std::numeric_limits<float>::infinity());
+        std::memset(target.mask.data, 0, target.mask.count);
+        target.shadowGroups = {};
+        models();
+        target.deferring = false;
+        runBands(pool, target);
+        ShadowList list(arena);
+        static bool casting[1] = {true};
+        for (size_t i = 0; i < 8; ++i) {
+            const auto nodes = frameNodes(arena, actor, draws[i].frame);
+            const auto vertices = skinVertices(arena, actor, *nodes);
+            (void)castShadow(target, list, Camera{}, {320, 100, 900}, {&actor, *vertices, casting, &draws[i]});
+        }
+        (void)rasterShadows(target, arena, pool, Camera{}, 0.6f, 0.0f);
+    }
+};
+
+double memcpyReference()
+{
+    std::vector<uint8_t> from(640 * 480 * 8, 1), to(640 * 480 * 8);
+    return bench::secondsPerRound([&] {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+    });
+}
+
+void BM_ModelFrameDetail1(benchmark::State& state)
+{
+    ModelScene scene(1);
+    const auto workers = static_cast<unsigned>(state.range(0));
+    ThreadPool threads(workers);
+    const RasterPool pool(&threads);
+    const double copy = memcpyReference();
+    for (auto _ : state) scene.frame(pool);
+    constexpr int kRounds = 20;
+    const double cpuStart = processSeconds();
+    for (int i = 0; i < kRounds; ++i) scene.frame(pool);
+    const double cpu = (processSeconds() - cpuStart) / kRounds;
+    const double step = bench::secondsPerRound([&] { scene.models(); }, kRounds);
+    state.counters["cpu_vs_memcpy"] = cpu / copy;
+    state.counters["model_step_vs_memcpy"] = step / copy;
+}
+BENCHMARK(BM_ModelFrameDetail1)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
+
+void BM_ModelFrameDetail2(benchmark::State& state)
+{
+    ModelScene scene(2);
+    const auto workers = static_cast<unsigned>(state.range(0));
+    ThreadPool threads(workers);
+    const RasterPool pool(&threads);
+    for (auto _ : state) scene.frame(pool);
+    const double serial = bench::secondsPerRound([&] { scene.models(); }, 10);
+    const double whole = bench::secondsPerRound([&] { scene.frame(pool); }, 10);
+    state.counters["serial_share"] = serial / whole;
+}
+BENCHMARK(BM_ModelFrameDetail2)->Arg(0)->Arg(1)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
