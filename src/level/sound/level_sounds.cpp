@@ -121,17 +121,22 @@ private:
         std::pmr::vector<std::string_view> lines = std::exchange(world_.play.voices, {});
         world_.play.voices.clear();
         if (lines.empty()) return success();
-        timing_ = true;
-        if (!audio_.context.config.dialogSoundControl) return success();
+        if (!audio_.context.config.dialogSoundControl) {
+            timing_ = true;
+            return success();
+        }
         uint32_t lastSize = 0;
         for (const std::string_view name : lines) {
             const std::optional<uint32_t> size = cache_.size(SoundCollection::Voices, name);
             if (!size || *size == 0) {
                 lastSize = 0;
+                timing_ = true;
                 continue;
             }
+            // A line that does not decode leaves the dialog's own timing alone.
             const audio::Sound* clip = cache_.get(SoundCollection::Voices, name, "");
             if (clip == nullptr) continue;
+            timing_ = true;
             audio_.lineFadeStart.reset();
             world_.play.lineFade = 0;
             stopVoice(audio_, audio_.lineVoice);

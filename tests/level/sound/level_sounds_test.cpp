@@ -207,6 +207,23 @@ TEST_F(LevelSoundsTest, TheLastLineOfAFrameWinsAndPacesTheDialog)
     }
 }
 
+TEST_F(LevelSoundsTest, ALineThatDoesNotDecodeLeavesTheDialogsTiming)
+{
+    source.addBroken(true, "torn", Error::BadAudio);
+    DialogText& text = world.play.dialog.text;
+    text.pageCount = 1;
+    text.length = 10;
+    text.seconds = 4.0f;
+    text.elapsed = 1.5;
+    world.play.dialog.lineShowing = 1;
+    world.play.voices.push_back("torn");
+    update();
+    EXPECT_TRUE(world.play.voices.empty());
+    EXPECT_FALSE(audio.lineVoice.has_value());
+    EXPECT_EQ(text.seconds, 4.0f);
+    EXPECT_EQ(text.elapsed, 1.5);
+}
+
 TEST_F(LevelSoundsTest, TheMusicStopsNinetyTicksAfterItsRequestUnlessResumed)
 {
     struct Case {
