@@ -66,7 +66,7 @@ Result<std::unique_ptr<FilmPlayer>> FilmPlayer::openFilm(platform::Renderer* ren
                                                 platform::TextureAccess::Streaming, int(width), int(height)));
         player->texture_.emplace(std::move(texture));
     }
-    player->track_ = decodeSoundTrack(path);
+    player->track_ = audio::Sound(decodeSoundTrack(path));
     player->stream_ = std::move(stream);
     player->width_ = width;
     player->height_ = height;

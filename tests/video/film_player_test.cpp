@@ -77,10 +77,11 @@ TEST_F(Films, TheSoundTrackIsDecodedWholeAtOpen)
 {
     const std::unique_ptr<FilmPlayer> player = open(film("intro.avi", {}));
     ASSERT_NE(player, nullptr);
-    const sound::DecodedSound& track = player->track();
+    const audio::Sound& track = player->track();
+    EXPECT_EQ(player->soundTrack(), &track);
     EXPECT_EQ(track.channels, 2u);
     EXPECT_EQ(track.rate, 44'100u);
-    EXPECT_NEAR(double(track.frames()), 3.0 * 44'100, 1.0);
+    EXPECT_NEAR(double(track.frameCount()), 3.0 * 44'100, 1.0);
     EXPECT_EQ(player->soundSamples(), track.samples.size());
     // The mono tone (peak 9,000) is on both sides, each 3 dB down.
     int16_t loudest = 0;
@@ -95,6 +96,7 @@ TEST_F(Films, TheSoundTrackIsDecodedWholeAtOpen)
     const std::unique_ptr<FilmPlayer> silent = open(film("silent.avi", {.sound = false}));
     ASSERT_NE(silent, nullptr);
     EXPECT_TRUE(silent->track().samples.empty());
+    EXPECT_EQ(silent->soundTrack(), nullptr);
     EXPECT_EQ(silent->soundSamples(), 0u);
     silent->advance(0.5);
     EXPECT_EQ(silent->framesShown(), 8u);

@@ -217,7 +217,7 @@ void FrameLoop::menuMusicAndCredits()
         music = MenuMusic{};
     }
     if (wanted.empty() || sound.cache == nullptr) return;
-    const audio::Sound* track = sound.cache->get(wanted, ".mp3");
+    const audio::Sound* track = sound.cache->get(audio::SoundCollection::Voices, wanted, ".mp3");
     if (track == nullptr) return;
     const Result<uint32_t> voice = sound.mixer->play(audio::VoiceGroup::Music, *track, true, 1.0f, 0.0f);
     if (voice) music = MenuMusic{std::string(wanted), *voice, true};

@@ -13,7 +13,7 @@ OptionLinks linksOf(App& app)
     if (app.sound.mixer != nullptr) {
         links.volumes = {&app.sound.mixer->groupVolume(audio::VoiceGroup::Effects),
                          &app.sound.mixer->groupVolume(audio::VoiceGroup::Music),
-                         &app.sound.mixer->groupVolume(audio::VoiceGroup::Voice)};
+                         &app.sound.mixer->groupVolume(audio::VoiceGroup::Speech)};
     }
     links.shadows = &app.presentation.shadowsOn;
     links.gamma = &app.presentation.gamma.gamma;

@@ -37,6 +37,10 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     parts.sources.textures = app.assets.textures;
     parts.sources.sprites = app.assets.sprites;
     parts.sources.images = app.assets.images;
+    if (app.sound.mixer != nullptr && app.sound.cache != nullptr) {
+        app.sound.levelAudio = level::AudioContext{app.sound.mixer, app.sound.cache, app.sound.placement, app.sound.soundOn};
+        parts.sources.audio = &app.sound.levelAudio;
+    }
     parts.sources.layerPass = &levels.layerPass.emplace(layer::RasterPool(&app.rasterPool()), app.perf.stats);
     PlaySession& session = levels.session.emplace(levels.host, levels.slot, parts);
     session.setCameraSources({&app.view.pointer, &platform::sdlKeys(), &app.ui.hud});

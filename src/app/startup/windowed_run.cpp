@@ -14,8 +14,9 @@
 #include "app/startup/startup_sources.h"
 #include "app/startup/startup_tunables.h"
 #include "app/loop/stand_in_input.h"
-#include "app/output/stand_in_mixer.h"
 #include "app/loop/video_queue.h"
+#include "audio/clip_cache.h"
+#include "audio/software_mixer.h"
 #include "ui/viewer/entries.h"
 #include "video/film_backend.h"
 #include "video/film_path.h"
@@ -246,9 +247,10 @@ Status runWindowed(const Startup& startup)
     log::setLevel(plan.logLevel);
     QM_TRY_ASSIGN(std::unique_ptr<GameOutput> output, GameOutput::open(plan));
 
-    StandInMixer mixer;
+    audio::SoftwareMixer mixer;
     if (plan.sfxOff) mixer.muteEffects();
     std::unique_ptr<sound::SoundAssetSource> soundSource;
+    std::optional<audio::ClipCache> soundCache;
     tunables::EmptyLookup noTunables;
     tunables::Lookup& tunableTable =
         startup.content != nullptr ? static_cast<tunables::Lookup&>(startup.content->rules.tunables()) : noTunables;
@@ -261,6 +263,8 @@ Status runWindowed(const Startup& startup)
     app.sound.live = output->audio() != nullptr;
     if (startup.content != nullptr)
         buildSoundSource(app.sound, soundSource, options, startup.io, startup.content->folders.dat.handle());
+    // Without the sound archives every lookup is a miss: the levels stay silent.
+    app.sound.cache = &soundCache.emplace(soundSource.get());
     if (plan.fullscreen) (void)output->window().setFullscreen(true);
     applyStartupTunables(tunableTable, app.view, app.sound, app.presentation);
     markPhase(startup.phaseDone, StartupPhase::Window);
@@ -312,6 +316,12 @@ Status runWindowed(const Startup& startup)
     SdlLoopPlatform loopPlatform(output->window(), output->presenter(), input);
     app.platform = &loopPlatform;
 
+    records.soundCache = [&app, &soundCache, &mixer] {
+        // No voice may point at a freed sound.
+        mixer.clearVoices();
+        app.sound.cache = nullptr;
+        soundCache.reset();
+    };
     records.mixerVoices = [&mixer] { mixer.clearVoices(); };
 
     if (result.ok()) {
