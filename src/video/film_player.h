@@ -91,6 +91,16 @@ private:
     bool listed_ = false;
 };
 
+// Frames shown at most this often: a frame stays up until 1/15 s after its own time.
+inline constexpr double kFrameSpan = 1.0 / 15.0;
+
+// The time a decoded frame is shown from: its best-effort timestamp, else its
+// presentation timestamp (in time-base units), else 1/15 s after the last
+// frame; a first frame without either starts at 0, not 1/15 s after the
+// -1 that stands for no frame yet, which would skip the film's first second.
+double frameTime(std::optional<int64_t> bestEffort, std::optional<int64_t> presentation, double timeBase,
+                 double lastFrameTime, bool firstFrame);
+
 // Whether the path holds, byte for byte, one of the names without its folder and extension.
 bool pathNamesOneOf(std::string_view path, std::span<const std::string> names);
 
