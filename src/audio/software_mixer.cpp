@@ -22,19 +22,72 @@ PanGains panGains(float pan)
     return {std::min(1.0f, 1.0f - pan), std::min(1.0f, 1.0f + pan)};
 }
 
+// One output frame from the source frames at index and next, weighted by the fraction.
+template <uint32_t Channels>
+inline void addFrame(const int16_t* samples, uint64_t index, uint64_t next, float fraction, float leftGain,
+                     float rightGain, float* o)
+{
+    if constexpr (Channels == 1) {
+        const float s0 = samples[index];
+        const float s1 = samples[next];
+        const float value = s0 + fraction * (s1 - s0);
+        o[0] += value * leftGain;
+        o[1] += value * rightGain;
+    } else {
+        const float l0 = samples[2 * index];
+        const float l1 = samples[2 * next];
+        const float r0 = samples[2 * index + 1];
+        const float r1 = samples[2 * next + 1];
+        o[0] += (l0 + fraction * (l1 - l0)) * leftGain;
+        o[1] += (r0 + fraction * (r1 - r0)) * rightGain;
+    }
+}
+
 // The frames of one source channel layout: mono reads one value for both
 // sides, stereo its left and right. Returns false when a non-looping voice
-// ran past its end before the buffer was full.
+// ran past its end before the buffer was full. Runs of frames that stay
+// clear of the clip's last frame skip the end tests; the position is still
+// stepped one addition at a time, so the sum is the same either way.
 template <uint32_t Channels>
 bool mixFrames(Voice& voice, const int16_t* samples, uint64_t frameCount, double step, float leftGain,
                float rightGain, std::span<float> out)
 {
     const size_t frames = out.size() / 2;
     const double end = static_cast<double>(frameCount);
+    const double last = end - 1.0;
     const bool loop = voice.loop != 0;
     double position = voice.position;
     float* o = out.data();
-    for (size_t i = 0; i < frames; ++i) {
+    size_t i = 0;
+    while (i < frames) {
+        if (position < last) {
+            // Frames whose position stays below the last frame by a whole step.
+            const double room = (last - position) / step;
+            const size_t run = room > 2.0 ? std::min(frames - i, static_cast<size_t>(room) - 1) : 0;
+            const size_t stop = i + run;
+            // The common rates step by whole or half frames from a whole or
+            // half position: every position of the run is exact, and a
+            // fraction of 0 gives the first frame's value unchanged.
+            const double twice = position * 2.0;
+            if ((step == 1.0 || step == 0.5) && twice == std::floor(twice)) {
+                auto halves = static_cast<uint64_t>(twice);
+                const uint64_t stride = step == 1.0 ? 2 : 1;
+                for (; i < stop; ++i, halves += stride) {
+                    const uint64_t index = halves >> 1;
+                    const float fraction = (halves & 1) != 0 ? 0.5f : 0.0f;
+                    addFrame<Channels>(samples, index, index + 1, fraction, leftGain, rightGain, o + 2 * i);
+                }
+                position = static_cast<double>(halves) * 0.5;
+                if (i >= frames) break;
+            }
+            for (; i < stop; ++i) {
+                const auto index = static_cast<uint64_t>(position);
+                const auto fraction = static_cast<float>(position - static_cast<double>(index));
+                addFrame<Channels>(samples, index, index + 1, fraction, leftGain, rightGain, o + 2 * i);
+                position += step;
+            }
+            if (i >= frames) break;
+        }
         if (position >= end) {
             if (!loop) {
                 voice.position = position;
@@ -46,21 +99,9 @@ bool mixFrames(Voice& voice, const int16_t* samples, uint64_t frameCount, double
         uint64_t next = index + 1;
         if (next >= frameCount) next = loop ? 0 : index;
         const auto fraction = static_cast<float>(position - static_cast<double>(index));
-        if constexpr (Channels == 1) {
-            const float s0 = samples[index];
-            const float s1 = samples[next];
-            const float value = s0 + fraction * (s1 - s0);
-            o[2 * i] += value * leftGain;
-            o[2 * i + 1] += value * rightGain;
-        } else {
-            const float l0 = samples[2 * index];
-            const float l1 = samples[2 * next];
-            const float r0 = samples[2 * index + 1];
-            const float r1 = samples[2 * next + 1];
-            o[2 * i] += (l0 + fraction * (l1 - l0)) * leftGain;
-            o[2 * i + 1] += (r0 + fraction * (r1 - r0)) * rightGain;
-        }
+        addFrame<Channels>(samples, index, next, fraction, leftGain, rightGain, o + 2 * i);
         position += step;
+        ++i;
     }
     voice.position = position;
     return true;

@@ -6,6 +6,7 @@
 #include "audio/clip_cache.h"
 
 #include "fixtures/counting_sound_source.h"
+#include "fixtures/sound_writer.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,24 @@ TEST(ClipCache, AMissOrAFailureIsWarnedAboutOnceAndKept)
         EXPECT_EQ(source.loads, c.loads);
         EXPECT_EQ(source.probes.size(), c.withSource ? 2u : 0u);
     }
+}
+
+TEST(ClipCache, UndecodableFilesWarnWithTheDecodersError)
+{
+    CountingSoundSource source;
+    source.addFile(false, "choir.wav", fixtures::threeChannelWav());
+    source.addFile(false, "torn.wav", fixtures::cutWav());
+    source.addFile(false, "fine.wav", fixtures::wavPcm16(2, 22050, std::vector<int16_t>(8, 300)));
+    ClipCache cache(&source);
+    log::Capture capture;
+    log::setLevel(1);
+    EXPECT_EQ(cache.get(SoundCollection::Effects, "choir", ".wav"), nullptr);
+    EXPECT_EQ(cache.get(SoundCollection::Effects, "torn", ".wav"), nullptr);
+    const Sound* fine = cache.get(SoundCollection::Effects, "fine", ".wav");
+    ASSERT_NE(fine, nullptr);
+    EXPECT_EQ(fine->channels, 2u);
+    EXPECT_EQ(fine->frameCount(), 4u);
+    EXPECT_EQ(capture.lines(), (Strings{"warning: sound choir: UnsupportedChannels", "warning: sound torn: BadAudio"}));
 }
 
 TEST(ClipCache, AnEffectAndALineOfOneNameAreKeptApart)

@@ -14,7 +14,7 @@ struct Object;
 
 struct SoundRequest {
     std::string_view name;  // in the World's string arena
-    float x = 0.0f;         // where on the 640 x 480 screen the sound comes from
+    float x = 0.0f;         // where on the level picture the sound comes from
     float y = 0.0f;
     uint8_t positional = 0;  // 1: x and y set the volume and pan
     uint8_t loop = 0;        // 1: the effect loops until its voice is removed

@@ -2,6 +2,10 @@
 // with the level's sounds through the engine's mixer and sound cache.
 #include "app/startup/play_session.h"
 
+#include "audio/clip_cache.h"
+#include "audio/software_mixer.h"
+#include "fixtures/counting_sound_source.h"
+
 #include "core/world_harness.h"
 #include "fixtures/archive_writer.h"
 #include "support/temp_dir.h"
@@ -131,6 +135,66 @@ TEST_F(PlaySessionTest, TheWorldsRequestListsAreTakenOnce)
     ASSERT_EQ(world.sound.sounds.size(), 1u);
     EXPECT_EQ(world.sound.sounds[0].name, "door");
     EXPECT_EQ(world.sound.sounds[0].loop, 0);
+}
+
+// The level's sounds through the session: the frame's update plays the
+// World's requests; a cutscene stops the looping sounds and music and drops
+// the record with the music requests; afterwards the record is made again
+// and, with resume, the level's music starts once more.
+TEST_F(PlaySessionTest, TheLevelsSoundsStopForACutsceneAndComeBack)
+{
+    fixtures::CountingSoundSource source;
+    source.add(true, "L01.mp3", 44100);
+    source.add(false, "door.wav", 100);
+    audio::SoftwareMixer mixer;
+    audio::ClipCache cache(&source);
+    const level::AudioContext audio{&mixer, &cache, {}, true};
+    level::EnterContext parts;
+    parts.viewerIndex = &viewerIndex;
+    parts.scroll = &scroll;
+    parts.zoom = &zoom;
+    parts.camera = &camera;
+    parts.lastSeenTick = &lastSeenTick;
+    parts.idleChatter = &idleChatter;
+    parts.sources.io = &systemIo();
+    parts.sources.dataFolder = dirHandleOf(datDir);
+    parts.sources.audio = &audio;
+    app::PlaySession withSound(host, slot, parts);
+    host.current = &world;
+    ASSERT_TRUE(withSound.enter(false).ok());
+    ASSERT_TRUE(slot.state->audio.has_value());
+    const std::optional<uint32_t> music = slot.state->audio->musicVoice;
+    ASSERT_TRUE(music.has_value());
+    EXPECT_TRUE(mixer.hasVoice(*music));
+
+    withSound.appendSoundRequest("door");
+    ASSERT_TRUE(withSound.updateSounds(0.0f, 0.0f).ok());
+    EXPECT_EQ(mixer.groupVoiceCount(audio::VoiceGroup::Effects), 1u);
+
+    world.sound.music.push_back(MusicRequest{"theme", 0});
+    world.play.musicFade = 1;
+    world.play.levelMusicResume = 1;
+    withSound.stopLevelSounds();
+    EXPECT_FALSE(mixer.hasVoice(*music));
+    EXPECT_FALSE(slot.state->audio.has_value());
+    EXPECT_TRUE(world.sound.music.empty());
+    EXPECT_EQ(world.play.musicFade, 0);
+    EXPECT_EQ(world.play.levelMusicResume, 0);
+    // Without the record the frame's update plays nothing.
+    withSound.appendSoundRequest("door");
+    ASSERT_TRUE(withSound.updateSounds(0.0f, 0.0f).ok());
+    EXPECT_EQ(world.sound.sounds.size(), 1u);
+
+    withSound.restoreLevelSounds(false);
+    ASSERT_TRUE(slot.state->audio.has_value());
+    EXPECT_EQ(mixer.groupVoiceCount(audio::VoiceGroup::Music), 0u);
+    withSound.restoreLevelSounds(true);
+    EXPECT_EQ(mixer.groupVoiceCount(audio::VoiceGroup::Music), 1u);
+    EXPECT_EQ(slot.state->audio->currentMusic, "L01");
+    EXPECT_EQ(source.loads, (std::vector<std::string>{"voice L01.mp3", "sound door.wav"}));
+
+    host.current = nullptr;  // the harness owns its World
+    withSound.unloadGame();
 }
 
 } // namespace

@@ -187,15 +187,15 @@ TEST_F(SoundNatives, AmbientObjectsShareOneClassAndKeepTheirSound)
 
 TEST_F(SoundNatives, TheAnchorDependsOnTheHostKind)
 {
-    const Class* itemClass = harness.makeClass("lamp.itm", {{"place", TypeKind::Int},
+    Class* itemClass = harness.makeClass("lamp.itm", {{"place", TypeKind::Int},
                                                             {"mesh", TypeKind::String},
                                                             {"x", TypeKind::Float},
                                                             {"y", TypeKind::Float},
                                                             {"z", TypeKind::Float}});
-    const Class* animClass = harness.makeClass("flag.anm", {{"pos_x", TypeKind::Int}, {"pos_y", TypeKind::Int}});
+    Class* animClass = harness.makeClass("flag.anm", {{"pos_x", TypeKind::Int}, {"pos_y", TypeKind::Int}});
     const auto item = [&](std::string_view name, int32_t place, std::string_view mesh, bool hidden, bool enabled,
                           HostKind kind = HostKind::Item) {
-        Object* made = harness.make(name, kind, const_cast<Class*>(itemClass));
+        Object* made = harness.make(name, kind, itemClass);
         objectVars::setPlace(*made, place);
         objectVars::mesh(*made)->value = Value::ofString(mesh);
         objectVars::setPosition(*made, 12.0f, 30.0f, 4.0f);
@@ -204,7 +204,7 @@ TEST_F(SoundNatives, TheAnchorDependsOnTheHostKind)
         return made;
     };
     Object* actor = actorAt("walker", -8.0f, 50.0f, 2.0f);
-    Object* anim = harness.make("flag", HostKind::ActiveAnim, const_cast<Class*>(animClass));
+    Object* anim = harness.make("flag", HostKind::ActiveAnim, animClass);
     getVar<"pos_x">(*anim)->value = Value::ofInt(111);
     getVar<"pos_y">(*anim)->value = Value::ofString(" 222 ");
     struct Case {

@@ -201,8 +201,9 @@ TEST_F(LevelSoundsTest, TheLastLineOfAFrameWinsAndPacesTheDialog)
         }
         EXPECT_EQ(text.elapsed, 0.0);
         EXPECT_FLOAT_EQ(text.seconds, static_cast<float>(c.lineBytes) / 8192.0f * (c.soundControl ? 1 : 0));
-        if (text.seconds > 0)
+        if (text.seconds > 0) {
             for (size_t page = 0; page < c.seconds.size(); ++page) EXPECT_FLOAT_EQ(text.pageSeconds[page], c.seconds[page]);
+        }
     }
 }
 
@@ -237,7 +238,9 @@ TEST_F(LevelSoundsTest, TheMusicStopsNinetyTicksAfterItsRequestUnlessResumed)
         }
         EXPECT_EQ(musicPlaying() != nullptr, c.playing);
         EXPECT_EQ(audio.currentMusic.empty(), !c.playing);
-        if (c.resumeAt) EXPECT_EQ(musicPlaying(), track("theme"));
+        if (c.resumeAt) {
+            EXPECT_EQ(musicPlaying(), track("theme"));
+        }
     }
 }
 

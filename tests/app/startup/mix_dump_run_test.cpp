@@ -1,0 +1,174 @@
+// The built program's mixed-sound dump over the sample game: whole passes of
+// 1/30 s, the level's music in them as loud as the track itself, and a played
+// run that finds every sound it asks for.
+#include "fixtures/sample_game.h"
+#include "loaders/sound/sound_decode.h"
+#include "loaders/store/archive.h"
+#include "loaders/store/io.h"
+#include "platform/files.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace qm {
+namespace {
+
+constexpr size_t kPassBytes = 11'760;  // 1,470 stereo frames of 32-bit floats
+constexpr size_t kPassFrames = 1'470;
+
+struct DumpRun {
+    int exitStatus = -1;
+    std::string errorStream;
+};
+
+// The program with HOME in `home`, the dummy audio driver and no colour; its error stream kept.
+DumpRun runWithDump(const std::string& home, const std::vector<std::string>& args)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view e(*entry);
+        if (e.starts_with("HOME=") || e.starts_with("XDG_DATA_HOME=") || e.starts_with("SDL_AUDIODRIVER=") ||
+            e.starts_with("QUILLMOOR_"))
+            continue;
+        if (e.starts_with("LSAN_OPTIONS=")) {
+            environment.emplace_back(std::string(e) + ":print_suppressions=0");
+            continue;
+        }
+        environment.emplace_back(e);
+    }
+    environment.push_back("HOME=" + home);
+    environment.push_back("NO_COLOR=1");
+    environment.push_back("SDL_AUDIODRIVER=dummy");
+    std::vector<std::string> argv = {QM_QUILLMOOR_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argvPointers;
+    for (std::string& a : argv) argvPointers.push_back(a.data());
+    argvPointers.push_back(nullptr);
+    std::vector<char*> envPointers;
+    for (std::string& e : environment) envPointers.push_back(e.data());
+    envPointers.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    DumpRun result;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        result.errorStream.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+    return result;
+}
+
+std::vector<float> readDump(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+// The level's track as the loaders decode it from the sample game's voices.
+sound::DecodedSound levelTrack(const std::string& game)
+{
+    auto dat = files::Dir::open(nullptr, game + "/dat");
+    if (!dat) return {};
+    const Result<Archive> voices = Archive::open(systemIo(), dirHandleOf(*dat), "common/voice.dat");
+    const ArchiveEntry* entry = voices ? voices->find("L01.mp3") : nullptr;
+    if (entry == nullptr) return {};
+    const Result<std::vector<uint8_t>> bytes = voices->readEntry(*entry);
+    if (!bytes) return {};
+    Result<sound::DecodedSound> decoded = sound::decode(*bytes);
+    return decoded ? std::move(decoded).value() : sound::DecodedSound{};
+}
+
+double decibels(double value, double reference) { return 20.0 * std::log10(value / reference); }
+
+class MixDumpRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
+        ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    }
+
+    testing::TempDir home;
+    testing::TempDir game;
+    testing::TempDir out;
+};
+
+TEST_F(MixDumpRun, TheLevelsMusicFillsWholePassesAtItsOwnLoudness)
+{
+    const std::string dump = out.path() + "/m.raw";
+    const DumpRun run = runWithDump(home.path(), {game.path(), "--start", "location:L01", "--mix-dump", dump,
+                                                  "--quit-after", "1"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errorStream;
+    const std::vector<float> mixed = readDump(dump);
+    ASSERT_EQ(mixed.size() * sizeof(float) % kPassBytes, 0u);
+    const size_t passes = mixed.size() * sizeof(float) / kPassBytes;
+    ASSERT_GE(passes, 1u);
+
+    const sound::DecodedSound track = levelTrack(game.path());
+    ASSERT_EQ(track.channels, 2u);
+    ASSERT_GT(track.frames(), 0u);
+    // The track starts with the level, at the first pass; from the second
+    // pass on (when the run had the time for one) each side is compared with
+    // the same stretch of the track, looped as the mixer loops it.
+    const size_t first = passes > 1 ? 1 : 0;
+    const double step = static_cast<double>(track.rate) / 44'100.0;
+    for (uint32_t side = 0; side < 2; ++side) {
+        double mixedPower = 0.0;
+        double trackPower = 0.0;
+        size_t frames = 0;
+        for (size_t frame = first * kPassFrames; frame < passes * kPassFrames; ++frame, ++frames) {
+            const double value = mixed[frame * 2 + side];
+            mixedPower += value * value;
+            const auto source = static_cast<uint64_t>(static_cast<double>(frame) * step) % track.frames();
+            const double original = track.samples[source * 2 + side] / 32768.0;
+            trackPower += original * original;
+        }
+        const double mixedRms = std::sqrt(mixedPower / static_cast<double>(frames));
+        const double trackRms = std::sqrt(trackPower / static_cast<double>(frames));
+        ASSERT_GT(trackRms, 0.0);
+        EXPECT_LE(std::fabs(decibels(mixedRms, trackRms)), 1.0) << "side " << side << ": " << mixedRms << " against "
+                                                                << trackRms;
+    }
+}
+
+TEST_F(MixDumpRun, APlayedRunFindsEverySoundItAsksFor)
+{
+    const std::string dump = out.path() + "/m.raw";
+    const DumpRun run = runWithDump(home.path(), {game.path(), "--start", "location:L01", "--mix-dump", dump,
+                                                  "--play", "--quit-after", "1"});
+    ASSERT_EQ(run.exitStatus, 0) << run.errorStream;
+    EXPECT_EQ(run.errorStream.find("warning"), std::string::npos) << run.errorStream;
+}
+
+} // namespace
+} // namespace qm
