@@ -1,22 +1,20 @@
 #include "ui/video_frame.h"
 
+#include "platform/sdl/presentation.h"
+
 #include <algorithm>
 
 namespace qm::ui {
-namespace {
-
-constexpr float kFrameWidth = 640.0f;
-constexpr float kFrameHeight = 480.0f;
-
-} // namespace
 
 platform::FRect videoPictureRect(const VideoFrame& frame)
 {
+    constexpr auto frameWidth = static_cast<float>(platform::kFrameWidth);
+    constexpr auto frameHeight = static_cast<float>(platform::kFrameHeight);
     const auto w = static_cast<float>(frame.width);
     const auto h = static_cast<float>(frame.height);
-    if (w > kFrameWidth || h > kFrameHeight) {
-        const float s = std::min(kFrameWidth / w, kFrameHeight / h);
-        return {(kFrameWidth - w * s) / 2.0f, (kFrameHeight - h * s) / 2.0f, w * s, h * s};
+    if (w > frameWidth || h > frameHeight) {
+        const float s = std::min(frameWidth / w, frameHeight / h);
+        return {(frameWidth - w * s) / 2.0f, (frameHeight - h * s) / 2.0f, w * s, h * s};
     }
     return {frame.x, frame.y, w, frame.doubleHeight ? h * 2.0f : h};
 }

@@ -194,11 +194,4 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
     return track;
 }
 
-double frameTime(int64_t bestEffort, int64_t presentation, double timeBase, double lastFrameTime, bool firstFrame)
-{
-    if (bestEffort != AV_NOPTS_VALUE) return static_cast<double>(bestEffort) * timeBase;
-    if (presentation != AV_NOPTS_VALUE) return static_cast<double>(presentation) * timeBase;
-    return firstFrame ? 0.0 : lastFrameTime + kFrameSpan;
-}
-
 } // namespace qm::video

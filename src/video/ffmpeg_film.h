@@ -19,9 +19,6 @@ extern "C" {
 
 namespace qm::video {
 
-// Frames shown at most this often: a frame stays up until 1/15 s after its own time.
-inline constexpr double kFrameSpan = 1.0 / 15.0;
-
 // The decoder state of a film's picture.
 struct VideoStream {
     AVFormatContext* format = nullptr;
@@ -52,10 +49,5 @@ Result<std::unique_ptr<VideoStream>> openVideoStream(std::string_view path);
 // The whole sound track, converted to 44,100 Hz 16-bit stereo; empty for a
 // film without one or on any failure.
 sound::DecodedSound decodeSoundTrack(std::string_view path);
-
-// The time a decoded frame is shown from: its best-effort timestamp, else its
-// presentation timestamp (in time-base units), else 1/15 s after the last
-// frame; a first frame without either starts at 0.
-double frameTime(int64_t bestEffort, int64_t presentation, double timeBase, double lastFrameTime, bool firstFrame);
 
 } // namespace qm::video

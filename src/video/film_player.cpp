@@ -28,6 +28,14 @@ std::string_view bareName(std::string_view name)
 
 } // namespace
 
+double frameTime(std::optional<int64_t> bestEffort, std::optional<int64_t> presentation, double timeBase,
+                 double lastFrameTime, bool firstFrame)
+{
+    if (bestEffort) return static_cast<double>(*bestEffort) * timeBase;
+    if (presentation) return static_cast<double>(*presentation) * timeBase;
+    return firstFrame ? 0.0 : lastFrameTime + kFrameSpan;
+}
+
 bool pathNamesOneOf(std::string_view path, std::span<const std::string> names)
 {
     for (const std::string& name : names) {
@@ -66,7 +74,7 @@ Result<std::unique_ptr<FilmPlayer>> FilmPlayer::openFilm(platform::Renderer* ren
                                                 platform::TextureAccess::Streaming, int(width), int(height)));
         player->texture_.emplace(std::move(texture));
     }
-    player->track_ = decodeSoundTrack(path);
+    player->track_ = audio::Sound(decodeSoundTrack(path));
     player->stream_ = std::move(stream);
     player->width_ = width;
     player->height_ = height;
@@ -106,8 +114,9 @@ bool FilmPlayer::decodeOne()
         const int strides[4] = {int(width_) * 4, 0, 0, 0};
         sws_scale(stream.scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
     }
-    stream.lastFrameTime =
-        frameTime(frame.best_effort_timestamp, frame.pts, stream.timeBase, stream.lastFrameTime, framesShown_ == 0);
+    const auto known = [](int64_t stamp) { return stamp == AV_NOPTS_VALUE ? std::nullopt : std::optional(stamp); };
+    stream.lastFrameTime = frameTime(known(frame.best_effort_timestamp), known(frame.pts), stream.timeBase,
+                                     stream.lastFrameTime, framesShown_ == 0);
     av_frame_unref(&frame);
     ++framesShown_;
     return true;

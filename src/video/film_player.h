@@ -3,7 +3,7 @@
 // through one streaming texture of the film's size.
 #pragma once
 
-#include "loaders/sound/sound_decode.h"
+#include "audio/sound.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
 #include "video/video_player.h"
@@ -48,7 +48,8 @@ public:
     // A play time that is not a number decodes nothing.
     void advance(double seconds) override;
     bool finished() const override { return finished_; }
-    const audio::Sound* soundTrack() const override { return nullptr; }
+    // None for a film without sound.
+    const audio::Sound* soundTrack() const override { return track_.samples.empty() ? nullptr : &track_; }
 
     const platform::Texture* picture() const override
     {
@@ -64,7 +65,7 @@ public:
     uint64_t soundSamples() const override { return track_.samples.size(); }
 
     // The decoded track: 44,100 Hz, 16-bit, stereo; empty without sound.
-    const sound::DecodedSound& track() const { return track_; }
+    const audio::Sound& track() const { return track_; }
     // The RGBA bytes of the frame shown, width × 4 a row.
     std::span<const uint8_t> pixels() const { return pixels_; }
     double lastFrameTime() const;
@@ -80,7 +81,7 @@ private:
     std::unique_ptr<VideoStream> stream_;
     std::vector<uint8_t> pixels_;
     std::optional<platform::Texture> texture_;
-    sound::DecodedSound track_;
+    audio::Sound track_;
     FilmPlacement placement_;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
@@ -89,6 +90,16 @@ private:
     bool finished_ = false;
     bool listed_ = false;
 };
+
+// Frames shown at most this often: a frame stays up until 1/15 s after its own time.
+inline constexpr double kFrameSpan = 1.0 / 15.0;
+
+// The time a decoded frame is shown from: its best-effort timestamp, else its
+// presentation timestamp (in time-base units), else 1/15 s after the last
+// frame; a first frame without either starts at 0, not 1/15 s after the
+// -1 that stands for no frame yet, which would skip the film's first second.
+double frameTime(std::optional<int64_t> bestEffort, std::optional<int64_t> presentation, double timeBase,
+                 double lastFrameTime, bool firstFrame);
 
 // Whether the path holds, byte for byte, one of the names without its folder and extension.
 bool pathNamesOneOf(std::string_view path, std::span<const std::string> names);

@@ -1,5 +1,6 @@
 // Film names from data become paths only inside the game's avi/video folder.
 #include "video/film_path.h"
+#include "video/film_player.h"
 
 #include "fixtures/film_writer.h"
 #include "loaders/hostile_names.h"
@@ -76,11 +77,13 @@ TEST_F(FilmPaths, APathMustFitSixHundredBytesWithItsZero)
     ASSERT_TRUE(files::makePath(base + "/avi/video").ok());
     ASSERT_TRUE(fixtures::writeFilm(base + suffix, {.seconds = 1}).ok());
     EXPECT_EQ(resolvePath(io, base, "x.avi"), base + suffix);
+    EXPECT_NE(FilmPlayer::open(nullptr, base + suffix, {}, {}), nullptr);
 
     const std::string longer = base + "f";
     ASSERT_TRUE(files::makePath(longer + "/avi/video").ok());
     ASSERT_TRUE(fixtures::writeFilm(longer + suffix, {.seconds = 1}).ok());
     EXPECT_EQ(resolvePath(io, longer, "x.avi"), std::nullopt);
+    EXPECT_EQ(FilmPlayer::open(nullptr, longer + suffix, {}, {}), nullptr);
 }
 
 TEST_F(FilmPaths, AProjectFindsItsFilmsUnderAUsableGameFolderOnly)

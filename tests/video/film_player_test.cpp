@@ -77,10 +77,11 @@ TEST_F(Films, TheSoundTrackIsDecodedWholeAtOpen)
 {
     const std::unique_ptr<FilmPlayer> player = open(film("intro.avi", {}));
     ASSERT_NE(player, nullptr);
-    const sound::DecodedSound& track = player->track();
+    const audio::Sound& track = player->track();
+    EXPECT_EQ(player->soundTrack(), &track);
     EXPECT_EQ(track.channels, 2u);
     EXPECT_EQ(track.rate, 44'100u);
-    EXPECT_NEAR(double(track.frames()), 3.0 * 44'100, 1.0);
+    EXPECT_NEAR(double(track.frameCount()), 3.0 * 44'100, 1.0);
     EXPECT_EQ(player->soundSamples(), track.samples.size());
     // The mono tone (peak 9,000) is on both sides, each 3 dB down.
     int16_t loudest = 0;
@@ -95,6 +96,7 @@ TEST_F(Films, TheSoundTrackIsDecodedWholeAtOpen)
     const std::unique_ptr<FilmPlayer> silent = open(film("silent.avi", {.sound = false}));
     ASSERT_NE(silent, nullptr);
     EXPECT_TRUE(silent->track().samples.empty());
+    EXPECT_EQ(silent->soundTrack(), nullptr);
     EXPECT_EQ(silent->soundSamples(), 0u);
     silent->advance(0.5);
     EXPECT_EQ(silent->framesShown(), 8u);
@@ -153,6 +155,18 @@ TEST_F(Films, WhatIsNoFilmDoesNotOpen)
     EXPECT_EQ(renderer().liveTextures(), textures);
 }
 
+TEST_F(Films, AFilmPastTheLargestTextureSideDoesNotOpen)
+{
+    const std::string path = film("long.avi", {.width = kHeadlessSide + 16, .height = 16, .seconds = 1, .sound = false});
+    EXPECT_EQ(FilmPlayer::open(nullptr, path, {}, {}), nullptr);
+    const std::string fits = film("fits.avi", {.width = kHeadlessSide, .height = 16, .seconds = 1, .sound = false});
+    const std::unique_ptr<FilmPlayer> player = FilmPlayer::open(nullptr, fits, {}, {});
+    ASSERT_NE(player, nullptr);
+    player->advance(0.0);
+    EXPECT_EQ(player->picture(), nullptr); // decoded into the pixels only
+    EXPECT_TRUE(showsColour(*player, fixtures::filmFrameColour(0)));
+}
+
 TEST_F(Films, AFilmCutShortPlaysWhatItHasAndEnds)
 {
     Result<std::vector<uint8_t>> bytes = fixtures::filmBytes(folder.file("scratch"), {});
@@ -166,6 +180,24 @@ TEST_F(Films, AFilmCutShortPlaysWhatItHasAndEnds)
     EXPECT_TRUE(player->finished());
     EXPECT_GT(player->framesShown(), 0u);
     EXPECT_LT(player->framesShown(), 45u);
+}
+
+TEST(FilmTime, TimestampsFirstElseOneFifteenthAfterTheLast)
+{
+    const struct {
+        std::optional<int64_t> bestEffort, presentation;
+        double last;
+        bool first;
+        double time;
+    } cases[] = {
+        {30, 29, 1.0, false, 3.0},
+        {std::nullopt, 29, 1.0, false, 2.9},
+        {std::nullopt, std::nullopt, 1.0, false, 1.0 + kFrameSpan},
+        {std::nullopt, std::nullopt, -1.0, true, 0.0},
+        {0, std::nullopt, -1.0, true, 0.0},
+    };
+    for (const auto& row : cases)
+        EXPECT_DOUBLE_EQ(frameTime(row.bestEffort, row.presentation, 0.1, row.last, row.first), row.time) << row.last;
 }
 
 TEST_F(Films, ListedWhenThePathHoldsAMarkedName)

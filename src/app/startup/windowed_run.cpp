@@ -231,6 +231,9 @@ Status runInteractive(App& app, Io& io, const Options& options, GameOutput& outp
         context.deadlineMs = deadline.value_or(std::numeric_limits<uint64_t>::max());
     }
 
+    // A start-up film began before the loop had a clock: its picture and its
+    // sound (mixed from the first pass on) start with the loop.
+    if (app.video.player && app.platform != nullptr) app.video.player->startMs = app.platform->ticksMs();
     const Status result = runFrameLoop(app, context, script ? &*script : nullptr);
     if (options.perf && app.perf.stats != nullptr) perf::printReport(*app.perf.stats);
     if (options.mixDump) writeMixDump(*options.mixDump, dump);

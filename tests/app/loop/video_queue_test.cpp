@@ -14,13 +14,14 @@ namespace {
 
 class QueuedFilm final : public video::VideoPlayer {
 public:
-    explicit QueuedFilm(bool withSound) : sound_(withSound) {}
+    explicit QueuedFilm(bool withSound) : sound_(withSound), track_(std::vector<int16_t>(64, 0), 2, 44'100) {}
     void advance(double) override {}
     bool finished() const override { return false; }
-    const audio::Sound* soundTrack() const override { return sound_ ? reinterpret_cast<const audio::Sound*>(this) : nullptr; }
+    const audio::Sound* soundTrack() const override { return sound_ ? &track_ : nullptr; }
 
 private:
     bool sound_;
+    audio::Sound track_;
 };
 
 // Files exist for every name but "missing.avi"; "broken.avi" does not open.
