@@ -93,7 +93,31 @@ void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scra
     VisibilityEntry* entries = scratch.entries();
     const uint32_t* touched = scratch.touched();
     uint32_t* base = target.colour.data + uint64_t{y0} * target.width;
-    for (uint64_t i = 0; i < scratch.touchedCount; ++i) {
+    const uint64_t count = scratch.touchedCount;
+    uint64_t i = 0;
+    // Four pixels at once where their items sample alike, else one at a time.
+    while (i + 4 <= count) {
+        VisibilityEntry* four[4] = {&entries[touched[i]], &entries[touched[i + 1]], &entries[touched[i + 2]],
+                                    &entries[touched[i + 3]]};
+        const RasterItem* const fourItems[4] = {&items[four[0]->item], &items[four[1]->item], &items[four[2]->item],
+                                                &items[four[3]->item]};
+        if (!shading::shadeFourAtOnce(fourItems)) {
+            four[0]->item = 0xFFFFFFFFu;
+            base[touched[i]] = (shading::shade(*fourItems[0], four[0]->weights) & 0x00FFFFFFu) | 0xFF000000u;
+            ++i;
+            continue;
+        }
+        const lanes::UInt4 colours = shading::shadeFour(
+            fourItems, lanes::Float4{four[0]->weights.w0, four[1]->weights.w0, four[2]->weights.w0, four[3]->weights.w0},
+            lanes::Float4{four[0]->weights.w1, four[1]->weights.w1, four[2]->weights.w1, four[3]->weights.w1},
+            lanes::Float4{four[0]->weights.w2, four[1]->weights.w2, four[2]->weights.w2, four[3]->weights.w2});
+        for (int lane = 0; lane < 4; ++lane) {
+            four[lane]->item = 0xFFFFFFFFu;
+            base[touched[i + lane]] = (colours[lane] & 0x00FFFFFFu) | 0xFF000000u;
+        }
+        i += 4;
+    }
+    for (; i < count; ++i) {
         VisibilityEntry& entry = entries[touched[i]];
         const RasterItem& item = items[entry.item];
         entry.item = 0xFFFFFFFFu;

@@ -64,6 +64,8 @@ inline Float4 select(Int4 mask, Float4 whenTrue, Float4 whenFalse)
     return std::bit_cast<Float4>((std::bit_cast<Int4>(whenTrue) & mask) | (std::bit_cast<Int4>(whenFalse) & ~mask));
 }
 
+inline Int4 select(Int4 mask, Int4 whenTrue, Int4 whenFalse) { return (whenTrue & mask) | (whenFalse & ~mask); }
+
 inline UInt4 select(Int4 mask, UInt4 whenTrue, UInt4 whenFalse)
 {
     const UInt4 bits = std::bit_cast<UInt4>(mask);
@@ -85,6 +87,18 @@ inline float floorOf(float value)
     float whole = static_cast<float>(static_cast<int32_t>(value));
     if (whole > value) whole -= 1.0f;
     return std::copysign(whole, value);
+}
+
+// floorOf, four lanes at once.
+inline Float4 floorOf(Float4 value)
+{
+    const Int4 magnitude = std::bit_cast<Int4>(value) & 0x7FFFFFFF;
+    const Int4 small = std::bit_cast<Float4>(magnitude) < splat(8388608.0f);
+    Float4 whole = toFloats(__builtin_convertvector(select(small, value, splat(0.0f)), Int4));
+    whole = whole - select(whole > value, splat(1.0f), splat(0.0f));
+    const Int4 sign = std::bit_cast<Int4>(value) & static_cast<int32_t>(0x80000000u);
+    whole = std::bit_cast<Float4>((std::bit_cast<Int4>(whole) & 0x7FFFFFFF) | sign);
+    return select(small, whole, value);
 }
 
 } // namespace qm::layer::lanes
