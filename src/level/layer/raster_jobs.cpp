@@ -387,6 +387,24 @@ void ShadowJob::reset(LayerTarget& layer, const uint8_t* counts)
     hiddenLow.store(0);
 }
 
+namespace {
+
+// One thread's blend of two count-map rows along the columns (the horizontal
+// half of the bilinear lookup), kept while consecutive pixel rows read the
+// same pair of map rows. Valid within one shadow job call, per group.
+struct CountLines {
+    static constexpr uint32_t kColumns = 4096;
+    float top[kColumns];
+    float bottom[kColumns];
+    uint32_t c0 = 0xFFFFFFFFu;
+    uint32_t c1 = 0xFFFFFFFFu;
+    uint32_t filledGroups = 0;
+};
+
+thread_local CountLines countLines;
+
+} // namespace
+
 void shadowJob(void* record)
 {
     auto& job = *static_cast<ShadowJob*>(record);
@@ -402,11 +420,11 @@ void shadowJob(void* record)
     using lanes::splat;
     using lanes::UInt4;
     const Float4 zero = splat(0.0f), one = splat(1.0f);
-    // The column table's usual shape: each column's second cell follows its
-    // first within the map row, so both counts come in one read.
-    bool adjacentCells = std::endian::native == std::endian::little;
-    for (uint64_t i = 0; i < target.columns.count && adjacentCells; ++i)
-        adjacentCells = target.columns.data[i].c0 < kShadowCells - 1 && target.columns.data[i].c1 == target.columns.data[i].c0 + 1;
+    // A wider target goes without the lines and blends every pixel afresh.
+    const bool lined = uint64_t{cellsWide} * cell <= CountLines::kColumns;
+    CountLines& lines = countLines;
+    lines.c0 = lines.c1 = 0xFFFFFFFFu;
+    lines.filledGroups = 0;
     for (;;) {
         const uint64_t strip = job.nextStrip.fetch_add(1, std::memory_order_relaxed);
         if (strip >= job.stripCount) return;
@@ -436,6 +454,11 @@ void shadowJob(void* record)
                 const float upTerm = cam.upHeight * (cam.centreY - worldY) / cam.focalY;
                 uint32_t* colourRow = target.colour.data + uint64_t{y} * target.width;
                 const float* depthRow = target.depth.data + uint64_t{y} * target.width;
+                if (lined && (row.c0 != lines.c0 || row.c1 != lines.c1)) {
+                    lines.c0 = row.c0;
+                    lines.c1 = row.c1;
+                    lines.filledGroups = 0;
+                }
                 for (uint32_t j = 0; j < 8; ++j) {
                     if (groups[j].active == 0) continue;
                     const uint32_t cellFirst = j * groupWidth;
@@ -444,37 +467,37 @@ void shadowJob(void* record)
                     const float flatPlane = -(worldY + 2.0f * height / 1.4121f);
                     const float planeAbove = height * cam.worldScale - cam.eyeHeight;
                     const uint32_t xEnd = cellEnd * cell;
+                    if (lined && (lines.filledGroups & (1u << j)) == 0) {
+                        for (uint32_t column = cellFirst * cell; column < xEnd; ++column) {
+                            const GridEntry& col = target.columns.data[column];
+                            const float colLeft = 1.0f - col.frac;
+                            lines.top[column] = colLeft * map0[col.c0] + col.frac * map0[col.c1];
+                            lines.bottom[column] = colLeft * map1[col.c0] + col.frac * map1[col.c1];
+                        }
+                        lines.filledGroups |= 1u << j;
+                    }
                     uint32_t x = cellFirst * cell;
                     for (; x + 4 <= xEnd; x += 4) {
                         const GridEntry* cols = target.columns.data + x;
-                        const Float4 colFrac{cols[0].frac, cols[1].frac, cols[2].frac, cols[3].frac};
-                        const Float4 colLeft = one - colFrac;
-                        const auto counts = [&](const uint8_t* map, uint32_t GridEntry::*cellOf) {
-                            return __builtin_convertvector((Int4{map[cols[0].*cellOf], map[cols[1].*cellOf],
-                                                                 map[cols[2].*cellOf], map[cols[3].*cellOf]}),
-                                                           Float4);
-                        };
-                        Float4 counts00, counts01, counts10, counts11;
-                        if (adjacentCells) {
-                            // Both counts of a map row in one little-endian word.
-                            const auto pairs = [&](const uint8_t* map) {
-                                uint16_t words[4];
-                                for (int lane = 0; lane < 4; ++lane) std::memcpy(&words[lane], map + cols[lane].c0, 2);
-                                return Int4{words[0], words[1], words[2], words[3]};
-                            };
-                            const Int4 top = pairs(map0), bottom = pairs(map1);
-                            counts00 = lanes::toFloats(top & 0xFF);
-                            counts01 = lanes::toFloats(top >> 8);
-                            counts10 = lanes::toFloats(bottom & 0xFF);
-                            counts11 = lanes::toFloats(bottom >> 8);
+                        Float4 coverage;
+                        if (lined) {
+                            Float4 top, bottom;
+                            std::memcpy(&top, lines.top + x, sizeof top);
+                            std::memcpy(&bottom, lines.bottom + x, sizeof bottom);
+                            coverage = splat(rowLeft) * top + splat(row.frac) * bottom;
                         } else {
-                            counts00 = counts(map0, &GridEntry::c0);
-                            counts01 = counts(map0, &GridEntry::c1);
-                            counts10 = counts(map1, &GridEntry::c0);
-                            counts11 = counts(map1, &GridEntry::c1);
+                            const Float4 colFrac{cols[0].frac, cols[1].frac, cols[2].frac, cols[3].frac};
+                            const Float4 colLeft = one - colFrac;
+                            const auto counts = [&](const uint8_t* map, uint32_t GridEntry::*cellOf) {
+                                return __builtin_convertvector((Int4{map[cols[0].*cellOf], map[cols[1].*cellOf],
+                                                                     map[cols[2].*cellOf], map[cols[3].*cellOf]}),
+                                                               Float4);
+                            };
+                            const Float4 counts00 = counts(map0, &GridEntry::c0), counts01 = counts(map0, &GridEntry::c1);
+                            const Float4 counts10 = counts(map1, &GridEntry::c0), counts11 = counts(map1, &GridEntry::c1);
+                            coverage = splat(rowLeft) * (colLeft * counts00 + colFrac * counts01) +
+                                       splat(row.frac) * (colLeft * counts10 + colFrac * counts11);
                         }
-                        const Float4 coverage = splat(rowLeft) * (colLeft * counts00 + colFrac * counts01) +
-                                                splat(row.frac) * (colLeft * counts10 + colFrac * counts11);
                         const Int4 shadowed = coverage > zero;
                         const uint32_t shadowedBits = lanes::laneBits(shadowed);
                         if (shadowedBits == 0) continue;
@@ -524,8 +547,10 @@ void shadowJob(void* record)
                     for (; x < xEnd; ++x) {
                         const GridEntry& col = target.columns.data[x];
                         const float colLeft = 1.0f - col.frac;
-                        const float coverage = rowLeft * (colLeft * map0[col.c0] + col.frac * map0[col.c1]) +
-                                               row.frac * (colLeft * map1[col.c0] + col.frac * map1[col.c1]);
+                        const float coverage =
+                            lined ? rowLeft * lines.top[x] + row.frac * lines.bottom[x]
+                                  : rowLeft * (colLeft * map0[col.c0] + col.frac * map0[col.c1]) +
+                                        row.frac * (colLeft * map1[col.c0] + col.frac * map1[col.c1]);
                         if (!(coverage > 0.0f)) continue;
                         touchedFirst[j] = std::min(touchedFirst[j], x);
                         touchedLast[j] = std::max(touchedLast[j], x);
