@@ -88,12 +88,15 @@ inline bool spanOf(const LayerTarget& target, const RasterItem& item, uint32_t r
 }
 
 // Visits every pixel of the span whose centre the triangle covers, row by
-// row, left to right, with its three weights (the edge functions divided by
-// the signed area; inside when all three are at least 0). A row ends at its
-// first outside pixel after an inside one. Four pixels are weighed at once,
-// each lane with the one-pixel formula's operations in its order, so every
-// weight keeps its bits. A lane whose edge value is below zero by more than
-// the quotient could round away is outside without a division (NaN too).
+// row, left to right, with its three weights; inside when all three are at
+// least 0. A row ends at its first outside pixel after an inside one.
+// Weight k at centre p is the edge function of the edge a→b (a = vertex
+// k + 1, b = vertex k + 2), (bx − ax)(py − ay) − (by − ay)(px − ax), divided
+// by the signed area, rounded after every operation in that order (the
+// module has no fused multiply-add): four pixels are weighed at once and
+// every lane gives the bits of that one-pixel formula, whatever the worker
+// count or path. A lane whose edge value is below zero by more than the
+// quotient could round away (or NaN) is outside without a division.
 // The runs are handed over four lanes at a time: visitRun(x, y, first lane,
 // end lane, w0, w1, w2) for the pixels x + first .. x + end − 1 of row y.
 template <class VisitRun>
@@ -122,11 +125,17 @@ inline void forEachCoveredRun(const RasterItem& item, const Span& span, VisitRun
         bool inside = false;
         for (uint32_t x = span.colFirst; x < span.colEnd; x += 4) {
             const uint32_t valid = lanes::firstLanes(span.colEnd - x);
-            const Float4 px = splat(static_cast<float>(x)) + centres;
+            // Below 2^22 the lane centres are exact sums; past it each lane
+            // converts its own column as the one-pixel formula does.
+            const Float4 px = x < (1u << 22) ? splat(static_cast<float>(x)) + centres
+                                             : Float4{static_cast<float>(x), static_cast<float>(x + 1),
+                                                      static_cast<float>(x + 2), static_cast<float>(x + 3)} +
+                                                   splat(0.5f);
             const Float4 e0 = rowTerm[0] - alongY[0] * (px - from[0]);
             const Float4 e1 = rowTerm[1] - alongY[1] * (px - from[1]);
             const Float4 e2 = rowTerm[2] - alongY[2] * (px - from[2]);
-            uint32_t covered = lanes::laneBits((e0 * sign >= margin) & (e1 * sign >= margin) & (e2 * sign >= margin)) & valid;
+            uint32_t covered =
+                lanes::laneBits((e0 * sign >= margin) & (e1 * sign >= margin) & (e2 * sign >= margin)) & valid;
             Float4 w0 = zero, w1 = zero, w2 = zero;
             if (covered != 0) {
                 w0 = e0 / area;
