@@ -361,6 +361,15 @@ void shadowMaskJob(void* record)
                     const Float4 s = sNumerator / divisor;
                     const Float4 t = tNumerator / divisor;
                     uint32_t covered = lanes::laneBits((s >= zero) & (t >= zero) & (s + t <= one)) & valid;
+                    if (x + 4 <= static_cast<int32_t>(kMaskSide)) {
+                        // The four texels at once: covered ones set to 1, the others kept.
+                        uint32_t texels;
+                        std::memcpy(&texels, maskRow + x, 4);
+                        const uint32_t lanesOf = lanes::laneBytes(covered);
+                        texels = (texels & ~lanesOf) | (0x01010101u & lanesOf);
+                        std::memcpy(maskRow + x, &texels, 4);
+                        continue;
+                    }
                     for (; covered != 0; covered &= covered - 1) maskRow[x + __builtin_ctz(covered)] = 1;
                 }
             }

@@ -4,6 +4,7 @@
 // Inside this module only.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -74,6 +75,20 @@ inline UInt4 select(Int4 mask, UInt4 whenTrue, UInt4 whenFalse)
 
 // How many of the four lanes a bit set holds.
 inline uint32_t laneCount(uint32_t bits) { return (0x4332322132212110ull >> (4 * (bits & 0xFu))) & 0xFu; }
+
+// A byte of all ones in memory for each lane bit (lane 0 the first byte).
+inline uint32_t laneBytes(uint32_t bits)
+{
+    static constexpr auto kTable = [] {
+        std::array<uint32_t, 16> table{};
+        for (uint32_t set = 0; set < 16; ++set)
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                if (set & (1u << lane))
+                    table[set] |= std::endian::native == std::endian::little ? 0xFFu << (8 * lane) : 0xFF000000u >> (8 * lane);
+        return table;
+    }();
+    return kTable[bits & 0xFu];
+}
 
 // The first `count` lanes (0 to 4) as bits.
 inline uint32_t firstLanes(uint32_t count) { return count >= 4 ? 0xFu : (1u << count) - 1u; }
