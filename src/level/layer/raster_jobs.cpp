@@ -93,7 +93,31 @@ void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scra
     VisibilityEntry* entries = scratch.entries();
     const uint32_t* touched = scratch.touched();
     uint32_t* base = target.colour.data + uint64_t{y0} * target.width;
-    for (uint64_t i = 0; i < scratch.touchedCount; ++i) {
+    const uint64_t count = scratch.touchedCount;
+    uint64_t i = 0;
+    // Four pixels at once where their items sample alike, else one at a time.
+    while (i + 4 <= count) {
+        VisibilityEntry* four[4] = {&entries[touched[i]], &entries[touched[i + 1]], &entries[touched[i + 2]],
+                                    &entries[touched[i + 3]]};
+        const RasterItem* const fourItems[4] = {&items[four[0]->item], &items[four[1]->item], &items[four[2]->item],
+                                                &items[four[3]->item]};
+        if (!shading::shadeFourAtOnce(fourItems)) {
+            four[0]->item = 0xFFFFFFFFu;
+            base[touched[i]] = (shading::shade(*fourItems[0], four[0]->weights) & 0x00FFFFFFu) | 0xFF000000u;
+            ++i;
+            continue;
+        }
+        const lanes::UInt4 colours = shading::shadeFour(
+            fourItems, lanes::Float4{four[0]->weights.w0, four[1]->weights.w0, four[2]->weights.w0, four[3]->weights.w0},
+            lanes::Float4{four[0]->weights.w1, four[1]->weights.w1, four[2]->weights.w1, four[3]->weights.w1},
+            lanes::Float4{four[0]->weights.w2, four[1]->weights.w2, four[2]->weights.w2, four[3]->weights.w2});
+        for (int lane = 0; lane < 4; ++lane) {
+            four[lane]->item = 0xFFFFFFFFu;
+            base[touched[i + lane]] = (colours[lane] & 0x00FFFFFFu) | 0xFF000000u;
+        }
+        i += 4;
+    }
+    for (; i < count; ++i) {
         VisibilityEntry& entry = entries[touched[i]];
         const RasterItem& item = items[entry.item];
         entry.item = 0xFFFFFFFFu;
@@ -337,6 +361,15 @@ void shadowMaskJob(void* record)
                     const Float4 s = sNumerator / divisor;
                     const Float4 t = tNumerator / divisor;
                     uint32_t covered = lanes::laneBits((s >= zero) & (t >= zero) & (s + t <= one)) & valid;
+                    if (x + 4 <= static_cast<int32_t>(kMaskSide)) {
+                        // The four texels at once: covered ones set to 1, the others kept.
+                        uint32_t texels;
+                        std::memcpy(&texels, maskRow + x, 4);
+                        const uint32_t lanesOf = lanes::laneBytes(covered);
+                        texels = (texels & ~lanesOf) | (0x01010101u & lanesOf);
+                        std::memcpy(maskRow + x, &texels, 4);
+                        continue;
+                    }
                     for (; covered != 0; covered &= covered - 1) maskRow[x + __builtin_ctz(covered)] = 1;
                 }
             }
@@ -363,6 +396,175 @@ void ShadowJob::reset(LayerTarget& layer, const uint8_t* counts)
     hiddenLow.store(0);
 }
 
+namespace {
+
+// One thread's blend of two count-map rows along the columns (the horizontal
+// half of the bilinear lookup), kept while consecutive pixel rows read the
+// same pair of map rows. Valid within one shadow job call, per group.
+struct CountLines {
+    static constexpr uint32_t kColumns = 4096;
+    float top[kColumns];
+    float bottom[kColumns];
+    uint32_t c0 = 0xFFFFFFFFu;
+    uint32_t c1 = 0xFFFFFFFFu;
+    uint32_t filledGroups = 0;
+};
+
+thread_local CountLines countLines;
+
+} // namespace
+
+namespace {
+
+// One pixel row of one active group: its place, the row's blends and map
+// rows, the group's shadow plane, and the kept count lines (null without).
+struct ShadowSpan {
+    uint32_t y = 0;
+    uint32_t xFirst = 0;
+    uint32_t xEnd = 0;
+    float rowLeft = 0.0f;
+    float rowFrac = 0.0f;
+    const uint8_t* map0 = nullptr;
+    const uint8_t* map1 = nullptr;
+    const float* top = nullptr;
+    const float* bottom = nullptr;
+    float flatPlane = 0.0f;
+    float planeAbove = 0.0f;
+    float upTerm = 0.0f;
+    uint32_t* colour = nullptr;
+    const float* depth = nullptr;
+};
+
+// What one group's spans on a cell row count: tested and hidden pixels, and
+// the first and last shadowed column.
+struct ShadowTally {
+    uint32_t tested = 0;
+    uint32_t hiddenLow = 0;
+    uint32_t touchedFirst = 0xFFFFFFFFu;
+    uint32_t touchedLast = 0;
+};
+
+// Darkens the span's shadowed pixels (four at a time, then one by one), each
+// lane with the one-pixel formulas' operations.
+void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, const ShadowSpan& span, ShadowTally& tally)
+{
+    using lanes::Float4;
+    using lanes::Int4;
+    using lanes::splat;
+    using lanes::UInt4;
+    const ShadowCamera& cam = job.camera;
+    const Float4 zero = splat(0.0f), one = splat(1.0f);
+    uint32_t x = span.xFirst;
+    for (; x + 4 <= span.xEnd; x += 4) {
+        const GridEntry* cols = target.columns.data + x;
+        Float4 coverage;
+        if (span.top != nullptr) {
+            Float4 top, bottom;
+            std::memcpy(&top, span.top + x, sizeof top);
+            std::memcpy(&bottom, span.bottom + x, sizeof bottom);
+            coverage = splat(span.rowLeft) * top + splat(span.rowFrac) * bottom;
+        } else {
+            const Float4 colFrac{cols[0].frac, cols[1].frac, cols[2].frac, cols[3].frac};
+            const Float4 colLeft = one - colFrac;
+            const auto counts = [&](const uint8_t* map, uint32_t GridEntry::*cellOf) {
+                return __builtin_convertvector((Int4{map[cols[0].*cellOf], map[cols[1].*cellOf],
+                                                     map[cols[2].*cellOf], map[cols[3].*cellOf]}),
+                                               Float4);
+            };
+            const Float4 counts00 = counts(span.map0, &GridEntry::c0), counts01 = counts(span.map0, &GridEntry::c1);
+            const Float4 counts10 = counts(span.map1, &GridEntry::c0), counts11 = counts(span.map1, &GridEntry::c1);
+            coverage = splat(span.rowLeft) * (colLeft * counts00 + colFrac * counts01) +
+                       splat(span.rowFrac) * (colLeft * counts10 + colFrac * counts11);
+        }
+        const Int4 shadowed = coverage > zero;
+        const uint32_t shadowedBits = lanes::laneBits(shadowed);
+        if (shadowedBits == 0) continue;
+        tally.touchedFirst = std::min(tally.touchedFirst, x + static_cast<uint32_t>(__builtin_ctz(shadowedBits)));
+        tally.touchedLast = std::max(tally.touchedLast, x + 31 - static_cast<uint32_t>(__builtin_clz(shadowedBits)));
+        Float4 plane = splat(span.flatPlane);
+        if (cam.on) {
+            const Float4 worldX =
+                splat(target.scrollX) + Float4{cols[0].base, cols[1].base, cols[2].base, cols[3].base};
+            const Float4 rate = splat(cam.forwardHeight) +
+                                splat(cam.rightHeight) * (worldX - splat(cam.centreX)) / splat(cam.focalX) +
+                                splat(span.upTerm);
+            const Int4 level = std::bit_cast<Float4>(std::bit_cast<Int4>(rate) & 0x7FFFFFFF) < splat(1e-6f);
+            plane = lanes::select(level, splat(INFINITY), splat(span.planeAbove) / rate);
+        }
+        Float4 stored;
+        std::memcpy(&stored, span.depth + x, sizeof stored);
+        const Int4 lowKey = stored != stored;
+        for (uint32_t low = lanes::laneBits(lowKey & shadowed); low != 0; low &= low - 1) {
+            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+            stored[lane] = shading::storedDepth(target, x + lane, span.y);
+        }
+        tally.tested += lanes::laneCount(shadowedBits);
+        const Int4 hidden = (plane - splat(job.bias) > stored) & shadowed;
+        if (cell >= 2) tally.hiddenLow += lanes::laneCount(lanes::laneBits(hidden & lowKey));
+        Float4 strength = coverage * splat(job.strength) * splat(0.25f);
+        strength = lanes::select(strength < zero, zero, strength);
+        strength = lanes::select(one < strength, one, strength);
+        UInt4 pixels;
+        std::memcpy(&pixels, span.colour + x, sizeof pixels);
+        const Float4 keep = one - strength;
+        // With the strength in 0..1 (no NaN) every product below lies in
+        // 0..255, where clamping to a byte is truncating.
+        const bool plainBytes = lanes::laneBits((strength >= zero) & (strength <= one)) == 0xFu;
+        const auto toBytes = [&](Float4 value) {
+            return std::bit_cast<UInt4>(plainBytes ? __builtin_convertvector(value, Int4) : shading::clampBytes(value));
+        };
+        const auto darken = [&](int shift) {
+            return toBytes(lanes::toFloats(std::bit_cast<Int4>((pixels >> shift) & 0xFFu)) * keep) << shift;
+        };
+        const UInt4 darkened = darken(0) | darken(8) | darken(16) | (pixels & 0xFF000000u);
+        const UInt4 onEmpty = toBytes(strength * splat(255.0f)) << 24;
+        const Int4 opaque = std::bit_cast<Int4>(pixels >> 24) != 0;
+        UInt4 out = lanes::select(shadowed & ~hidden, lanes::select(opaque, darkened, onEmpty), pixels);
+        if (target.debugShadow) out = lanes::select(hidden, UInt4{} + 0xFF0000FFu, out);
+        std::memcpy(span.colour + x, &out, sizeof out);
+    }
+    for (; x < span.xEnd; ++x) {
+        const GridEntry& col = target.columns.data[x];
+        const float colLeft = 1.0f - col.frac;
+        const float coverage =
+            span.top != nullptr ? span.rowLeft * span.top[x] + span.rowFrac * span.bottom[x]
+                                : span.rowLeft * (colLeft * span.map0[col.c0] + col.frac * span.map0[col.c1]) +
+                                      span.rowFrac * (colLeft * span.map1[col.c0] + col.frac * span.map1[col.c1]);
+        if (!(coverage > 0.0f)) continue;
+        tally.touchedFirst = std::min(tally.touchedFirst, x);
+        tally.touchedLast = std::max(tally.touchedLast, x);
+        float plane = span.flatPlane;
+        if (cam.on) {
+            const float worldX = target.scrollX + col.base;
+            const float rate =
+                cam.forwardHeight + cam.rightHeight * (worldX - cam.centreX) / cam.focalX + span.upTerm;
+            plane = std::fabs(rate) < 1e-6f ? INFINITY : span.planeAbove / rate;
+        }
+        float stored = span.depth[x];
+        const bool lowKey = std::isnan(stored);
+        if (lowKey) stored = shading::storedDepth(target, x, span.y);
+        ++tally.tested;
+        if (plane - job.bias > stored) {
+            if (lowKey && cell >= 2) ++tally.hiddenLow;
+            if (target.debugShadow) span.colour[x] = 0xFF0000FFu;
+            continue;
+        }
+        const float s = std::clamp(coverage * job.strength * 0.25f, 0.0f, 1.0f);
+        const uint32_t pixel = span.colour[x];
+        if ((pixel >> 24) != 0) {
+            const float keep = 1.0f - s;
+            span.colour[x] = shading::clampByte(static_cast<float>(pixel & 0xFFu) * keep) |
+                             shading::clampByte(static_cast<float>((pixel >> 8) & 0xFFu) * keep) << 8 |
+                             shading::clampByte(static_cast<float>((pixel >> 16) & 0xFFu) * keep) << 16 |
+                             (pixel & 0xFF000000u);
+        } else {
+            span.colour[x] = shading::clampByte(s * 255.0f) << 24;
+        }
+    }
+}
+
+} // namespace
+
 void shadowJob(void* record)
 {
     auto& job = *static_cast<ShadowJob*>(record);
@@ -373,16 +575,11 @@ void shadowJob(void* record)
     const uint32_t groupHeight = std::max(1u, cellsHigh / 8);
     const uint32_t groupWidth = std::max(1u, cellsWide / 8);
     const ShadowCamera& cam = job.camera;
-    using lanes::Float4;
-    using lanes::Int4;
-    using lanes::splat;
-    using lanes::UInt4;
-    const Float4 zero = splat(0.0f), one = splat(1.0f);
-    // The column table's usual shape: each column's second cell follows its
-    // first within the map row, so both counts come in one read.
-    bool adjacentCells = std::endian::native == std::endian::little;
-    for (uint64_t i = 0; i < target.columns.count && adjacentCells; ++i)
-        adjacentCells = target.columns.data[i].c0 < kShadowCells - 1 && target.columns.data[i].c1 == target.columns.data[i].c0 + 1;
+    // A wider target goes without the lines and blends every pixel afresh.
+    const bool lined = uint64_t{cellsWide} * cell <= CountLines::kColumns;
+    CountLines& lines = countLines;
+    lines.c0 = lines.c1 = 0xFFFFFFFFu;
+    lines.filledGroups = 0;
     for (;;) {
         const uint64_t strip = job.nextStrip.fetch_add(1, std::memory_order_relaxed);
         if (strip >= job.stripCount) return;
@@ -398,11 +595,9 @@ void shadowJob(void* record)
             if (std::none_of(groups, groups + 8, [](const ShadowGroup& g) { return g.active != 0; })) continue;
             // Row by row across the active groups, so that what depends on the
             // row or the group alone is worked out once; the touched cells of
-            // each group on this cell row are the span between the first and
-            // the last pixel with shadow.
-            uint32_t touchedFirst[8], touchedLast[8];
-            std::fill_n(touchedFirst, 8, 0xFFFFFFFFu);
-            std::fill_n(touchedLast, 8, 0u);
+            // each group on this cell row lie between its first and last
+            // shadowed column.
+            ShadowTally tallies[8];
             for (uint32_t y = r * cell; y < (r + 1) * cell; ++y) {
                 const GridEntry row = target.rows.data[y];
                 const float rowLeft = 1.0f - row.frac;
@@ -412,131 +607,51 @@ void shadowJob(void* record)
                 const float upTerm = cam.upHeight * (cam.centreY - worldY) / cam.focalY;
                 uint32_t* colourRow = target.colour.data + uint64_t{y} * target.width;
                 const float* depthRow = target.depth.data + uint64_t{y} * target.width;
+                if (lined && (row.c0 != lines.c0 || row.c1 != lines.c1)) {
+                    lines.c0 = row.c0;
+                    lines.c1 = row.c1;
+                    lines.filledGroups = 0;
+                }
                 for (uint32_t j = 0; j < 8; ++j) {
                     if (groups[j].active == 0) continue;
                     const uint32_t cellFirst = j * groupWidth;
                     const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
                     const float height = groups[j].floorHeight;
-                    const float flatPlane = -(worldY + 2.0f * height / 1.4121f);
-                    const float planeAbove = height * cam.worldScale - cam.eyeHeight;
                     const uint32_t xEnd = cellEnd * cell;
-                    uint32_t x = cellFirst * cell;
-                    for (; x + 4 <= xEnd; x += 4) {
-                        const GridEntry* cols = target.columns.data + x;
-                        const Float4 colFrac{cols[0].frac, cols[1].frac, cols[2].frac, cols[3].frac};
-                        const Float4 colLeft = one - colFrac;
-                        const auto counts = [&](const uint8_t* map, uint32_t GridEntry::*cellOf) {
-                            return __builtin_convertvector((Int4{map[cols[0].*cellOf], map[cols[1].*cellOf],
-                                                                 map[cols[2].*cellOf], map[cols[3].*cellOf]}),
-                                                           Float4);
-                        };
-                        Float4 counts00, counts01, counts10, counts11;
-                        if (adjacentCells) {
-                            // Both counts of a map row in one little-endian word.
-                            const auto pairs = [&](const uint8_t* map) {
-                                uint16_t words[4];
-                                for (int lane = 0; lane < 4; ++lane) std::memcpy(&words[lane], map + cols[lane].c0, 2);
-                                return Int4{words[0], words[1], words[2], words[3]};
-                            };
-                            const Int4 top = pairs(map0), bottom = pairs(map1);
-                            counts00 = lanes::toFloats(top & 0xFF);
-                            counts01 = lanes::toFloats(top >> 8);
-                            counts10 = lanes::toFloats(bottom & 0xFF);
-                            counts11 = lanes::toFloats(bottom >> 8);
-                        } else {
-                            counts00 = counts(map0, &GridEntry::c0);
-                            counts01 = counts(map0, &GridEntry::c1);
-                            counts10 = counts(map1, &GridEntry::c0);
-                            counts11 = counts(map1, &GridEntry::c1);
+                    if (lined && (lines.filledGroups & (1u << j)) == 0) {
+                        for (uint32_t column = cellFirst * cell; column < xEnd; ++column) {
+                            const GridEntry& col = target.columns.data[column];
+                            const float colLeft = 1.0f - col.frac;
+                            lines.top[column] = colLeft * map0[col.c0] + col.frac * map0[col.c1];
+                            lines.bottom[column] = colLeft * map1[col.c0] + col.frac * map1[col.c1];
                         }
-                        const Float4 coverage = splat(rowLeft) * (colLeft * counts00 + colFrac * counts01) +
-                                                splat(row.frac) * (colLeft * counts10 + colFrac * counts11);
-                        const Int4 shadowed = coverage > zero;
-                        const uint32_t shadowedBits = lanes::laneBits(shadowed);
-                        if (shadowedBits == 0) continue;
-                        touchedFirst[j] = std::min(touchedFirst[j], x + static_cast<uint32_t>(__builtin_ctz(shadowedBits)));
-                        touchedLast[j] = std::max(touchedLast[j], x + 31 - static_cast<uint32_t>(__builtin_clz(shadowedBits)));
-                        Float4 plane = splat(flatPlane);
-                        if (cam.on) {
-                            const Float4 worldX = splat(target.scrollX) + Float4{cols[0].base, cols[1].base, cols[2].base, cols[3].base};
-                            const Float4 rate = splat(cam.forwardHeight) + splat(cam.rightHeight) * (worldX - splat(cam.centreX)) / splat(cam.focalX) + splat(upTerm);
-                            const Int4 level = std::bit_cast<Float4>(std::bit_cast<Int4>(rate) & 0x7FFFFFFF) < splat(1e-6f);
-                            plane = lanes::select(level, splat(INFINITY), splat(planeAbove) / rate);
-                        }
-                        Float4 stored;
-                        std::memcpy(&stored, depthRow + x, sizeof stored);
-                        const Int4 lowKey = stored != stored;
-                        for (uint32_t low = lanes::laneBits(lowKey & shadowed); low != 0; low &= low - 1) {
-                            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
-                            stored[lane] = shading::storedDepth(target, x + lane, y);
-                        }
-                        tested += lanes::laneCount(shadowedBits);
-                        const Int4 hidden = (plane - splat(job.bias) > stored) & shadowed;
-                        if (cell >= 2) hiddenLow += lanes::laneCount(lanes::laneBits(hidden & lowKey));
-                        Float4 strength = coverage * splat(job.strength) * splat(0.25f);
-                        strength = lanes::select(strength < zero, zero, strength);
-                        strength = lanes::select(one < strength, one, strength);
-                        UInt4 pixels;
-                        std::memcpy(&pixels, colourRow + x, sizeof pixels);
-                        const Float4 keep = one - strength;
-                        // With the strength in 0..1 (no NaN) every product below
-                        // lies in 0..255, where clamping to a byte is truncating.
-                        const bool plainBytes =
-                            lanes::laneBits((strength >= zero) & (strength <= one)) == 0xFu;
-                        const auto toBytes = [&](Float4 value) {
-                            return std::bit_cast<UInt4>(plainBytes ? __builtin_convertvector(value, Int4)
-                                                                   : shading::clampBytes(value));
-                        };
-                        const auto darken = [&](int shift) {
-                            return toBytes(lanes::toFloats(std::bit_cast<Int4>((pixels >> shift) & 0xFFu)) * keep) << shift;
-                        };
-                        const UInt4 darkened = darken(0) | darken(8) | darken(16) | (pixels & 0xFF000000u);
-                        const UInt4 onEmpty = toBytes(strength * splat(255.0f)) << 24;
-                        const Int4 opaque = std::bit_cast<Int4>(pixels >> 24) != 0;
-                        UInt4 out = lanes::select(shadowed & ~hidden, lanes::select(opaque, darkened, onEmpty), pixels);
-                        if (target.debugShadow) out = lanes::select(hidden, UInt4{} + 0xFF0000FFu, out);
-                        std::memcpy(colourRow + x, &out, sizeof out);
+                        lines.filledGroups |= 1u << j;
                     }
-                    for (; x < xEnd; ++x) {
-                        const GridEntry& col = target.columns.data[x];
-                        const float colLeft = 1.0f - col.frac;
-                        const float coverage = rowLeft * (colLeft * map0[col.c0] + col.frac * map0[col.c1]) +
-                                               row.frac * (colLeft * map1[col.c0] + col.frac * map1[col.c1]);
-                        if (!(coverage > 0.0f)) continue;
-                        touchedFirst[j] = std::min(touchedFirst[j], x);
-                        touchedLast[j] = std::max(touchedLast[j], x);
-                        float plane = flatPlane;
-                        if (cam.on) {
-                            const float worldX = target.scrollX + col.base;
-                            const float rate =
-                                cam.forwardHeight + cam.rightHeight * (worldX - cam.centreX) / cam.focalX + upTerm;
-                            plane = std::fabs(rate) < 1e-6f ? INFINITY : planeAbove / rate;
-                        }
-                        float stored = depthRow[x];
-                        const bool lowKey = std::isnan(stored);
-                        if (lowKey) stored = shading::storedDepth(target, x, y);
-                        ++tested;
-                        if (plane - job.bias > stored) {
-                            if (lowKey && cell >= 2) ++hiddenLow;
-                            if (target.debugShadow) colourRow[x] = 0xFF0000FFu;
-                            continue;
-                        }
-                        const float s = std::clamp(coverage * job.strength * 0.25f, 0.0f, 1.0f);
-                        const uint32_t pixel = colourRow[x];
-                        if ((pixel >> 24) != 0) {
-                            const float keep = 1.0f - s;
-                            colourRow[x] = shading::clampByte(static_cast<float>(pixel & 0xFFu) * keep) |
-                                           shading::clampByte(static_cast<float>((pixel >> 8) & 0xFFu) * keep) << 8 |
-                                           shading::clampByte(static_cast<float>((pixel >> 16) & 0xFFu) * keep) << 16 |
-                                           (pixel & 0xFF000000u);
-                        } else {
-                            colourRow[x] = shading::clampByte(s * 255.0f) << 24;
-                        }
-                    }
+                    ShadowSpan span;
+                    span.y = y;
+                    span.xFirst = cellFirst * cell;
+                    span.xEnd = xEnd;
+                    span.rowLeft = rowLeft;
+                    span.rowFrac = row.frac;
+                    span.map0 = map0;
+                    span.map1 = map1;
+                    span.top = lined ? lines.top : nullptr;
+                    span.bottom = lined ? lines.bottom : nullptr;
+                    span.flatPlane = -(worldY + 2.0f * height / 1.4121f);
+                    span.planeAbove = height * cam.worldScale - cam.eyeHeight;
+                    span.upTerm = upTerm;
+                    span.colour = colourRow;
+                    span.depth = depthRow;
+                    shadeShadowSpan(job, target, cell, span, tallies[j]);
                 }
             }
-            for (uint32_t j = 0; j < 8; ++j)
-                if (touchedFirst[j] <= touchedLast[j]) local[j].widen(touchedFirst[j] / cell, r, touchedLast[j] / cell + 1, r + 1);
+            for (uint32_t j = 0; j < 8; ++j) {
+                const ShadowTally& tally = tallies[j];
+                tested += tally.tested;
+                hiddenLow += tally.hiddenLow;
+                if (tally.touchedFirst <= tally.touchedLast)
+                    local[j].widen(tally.touchedFirst / cell, r, tally.touchedLast / cell + 1, r + 1);
+            }
             // A strip may span two group rows: flush at each change.
             const bool lastOfGroupRow = r + 1 == rowEnd || std::min((r + 1) / groupHeight, 7u) != groupRow;
             if (lastOfGroupRow) {

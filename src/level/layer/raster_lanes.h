@@ -4,6 +4,7 @@
 // Inside this module only.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -64,6 +65,8 @@ inline Float4 select(Int4 mask, Float4 whenTrue, Float4 whenFalse)
     return std::bit_cast<Float4>((std::bit_cast<Int4>(whenTrue) & mask) | (std::bit_cast<Int4>(whenFalse) & ~mask));
 }
 
+inline Int4 select(Int4 mask, Int4 whenTrue, Int4 whenFalse) { return (whenTrue & mask) | (whenFalse & ~mask); }
+
 inline UInt4 select(Int4 mask, UInt4 whenTrue, UInt4 whenFalse)
 {
     const UInt4 bits = std::bit_cast<UInt4>(mask);
@@ -72,6 +75,20 @@ inline UInt4 select(Int4 mask, UInt4 whenTrue, UInt4 whenFalse)
 
 // How many of the four lanes a bit set holds.
 inline uint32_t laneCount(uint32_t bits) { return (0x4332322132212110ull >> (4 * (bits & 0xFu))) & 0xFu; }
+
+// A byte of all ones in memory for each lane bit (lane 0 the first byte).
+inline uint32_t laneBytes(uint32_t bits)
+{
+    static constexpr auto kTable = [] {
+        std::array<uint32_t, 16> table{};
+        for (uint32_t set = 0; set < 16; ++set)
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                if (set & (1u << lane))
+                    table[set] |= std::endian::native == std::endian::little ? 0xFFu << (8 * lane) : 0xFF000000u >> (8 * lane);
+        return table;
+    }();
+    return kTable[bits & 0xFu];
+}
 
 // The first `count` lanes (0 to 4) as bits.
 inline uint32_t firstLanes(uint32_t count) { return count >= 4 ? 0xFu : (1u << count) - 1u; }
@@ -85,6 +102,18 @@ inline float floorOf(float value)
     float whole = static_cast<float>(static_cast<int32_t>(value));
     if (whole > value) whole -= 1.0f;
     return std::copysign(whole, value);
+}
+
+// floorOf, four lanes at once.
+inline Float4 floorOf(Float4 value)
+{
+    const Int4 magnitude = std::bit_cast<Int4>(value) & 0x7FFFFFFF;
+    const Int4 small = std::bit_cast<Float4>(magnitude) < splat(8388608.0f);
+    Float4 whole = toFloats(__builtin_convertvector(select(small, value, splat(0.0f)), Int4));
+    whole = whole - select(whole > value, splat(1.0f), splat(0.0f));
+    const Int4 sign = std::bit_cast<Int4>(value) & static_cast<int32_t>(0x80000000u);
+    whole = std::bit_cast<Float4>((std::bit_cast<Int4>(whole) & 0x7FFFFFFF) | sign);
+    return select(small, whole, value);
 }
 
 } // namespace qm::layer::lanes

@@ -88,12 +88,15 @@ inline bool spanOf(const LayerTarget& target, const RasterItem& item, uint32_t r
 }
 
 // Visits every pixel of the span whose centre the triangle covers, row by
-// row, left to right, with its three weights (the edge functions divided by
-// the signed area; inside when all three are at least 0). A row ends at its
-// first outside pixel after an inside one. Four pixels are weighed at once,
-// each lane with the one-pixel formula's operations in its order, so every
-// weight keeps its bits. A lane whose edge value is below zero by more than
-// the quotient could round away is outside without a division (NaN too).
+// row, left to right, with its three weights; inside when all three are at
+// least 0. A row ends at its first outside pixel after an inside one.
+// Weight k at centre p is the edge function of the edge a→b (a = vertex
+// k + 1, b = vertex k + 2), (bx − ax)(py − ay) − (by − ay)(px − ax), divided
+// by the signed area, rounded after every operation in that order (the
+// module has no fused multiply-add): four pixels are weighed at once and
+// every lane gives the bits of that one-pixel formula, whatever the worker
+// count or path. A lane whose edge value is below zero by more than the
+// quotient could round away (or NaN) is outside without a division.
 // The runs are handed over four lanes at a time: visitRun(x, y, first lane,
 // end lane, w0, w1, w2) for the pixels x + first .. x + end − 1 of row y.
 template <class VisitRun>
@@ -122,11 +125,17 @@ inline void forEachCoveredRun(const RasterItem& item, const Span& span, VisitRun
         bool inside = false;
         for (uint32_t x = span.colFirst; x < span.colEnd; x += 4) {
             const uint32_t valid = lanes::firstLanes(span.colEnd - x);
-            const Float4 px = splat(static_cast<float>(x)) + centres;
+            // Below 2^22 the lane centres are exact sums; past it each lane
+            // converts its own column as the one-pixel formula does.
+            const Float4 px = x < (1u << 22) ? splat(static_cast<float>(x)) + centres
+                                             : Float4{static_cast<float>(x), static_cast<float>(x + 1),
+                                                      static_cast<float>(x + 2), static_cast<float>(x + 3)} +
+                                                   splat(0.5f);
             const Float4 e0 = rowTerm[0] - alongY[0] * (px - from[0]);
             const Float4 e1 = rowTerm[1] - alongY[1] * (px - from[1]);
             const Float4 e2 = rowTerm[2] - alongY[2] * (px - from[2]);
-            uint32_t covered = lanes::laneBits((e0 * sign >= margin) & (e1 * sign >= margin) & (e2 * sign >= margin)) & valid;
+            uint32_t covered =
+                lanes::laneBits((e0 * sign >= margin) & (e1 * sign >= margin) & (e2 * sign >= margin)) & valid;
             Float4 w0 = zero, w1 = zero, w2 = zero;
             if (covered != 0) {
                 w0 = e0 / area;
@@ -267,6 +276,122 @@ inline uint32_t lit(const RasterItem& item, const Weights& w, lanes::Int4 texelC
 }
 
 inline uint32_t shade(const RasterItem& item, const Weights& w) { return lit(item, w, texelBytes(item, w)); }
+
+// Whether shadeFour serves these four items together: none shimmering (a
+// sine a pixel), textures small enough that texel indices are exact in
+// 32-bit lanes, and the same kind of sampling in every lane.
+inline bool shadeFourAtOnce(const RasterItem* const (&items)[4])
+{
+    const RasterItem& first = *items[0];
+    for (const RasterItem* item : items) {
+        if (item->style.mode == TextureMode::Shimmer || item->style.mode != first.style.mode ||
+            item->style.wrap != first.style.wrap || item->style.layer != first.style.layer ||
+            item->texture.present() != first.texture.present())
+            return false;
+        if (item->texture.present() && (item->texture.width >= (1u << 24) || item->texture.height >= (1u << 24)))
+            return false;
+    }
+    return true;
+}
+
+// shade for four pixels at once, a pixel (and its item) a lane: the same
+// operations lane by lane, so the same bytes as four calls of shade.
+inline lanes::UInt4 shadeFour(const RasterItem* const (&items)[4], lanes::Float4 w0, lanes::Float4 w1, lanes::Float4 w2)
+{
+    using lanes::Float4;
+    using lanes::Int4;
+    using lanes::splat;
+    using lanes::UInt4;
+    const Float4 zero = splat(0.0f), one = splat(1.0f);
+    const auto gather = [&](auto field) {
+        return Float4{field(*items[0]), field(*items[1]), field(*items[2]), field(*items[3])};
+    };
+    const RasterItem& first = *items[0];
+    Int4 channels[4];
+    if (!first.texture.present()) {
+        const Int4 bytes = lanes::unpackBytes(first.style.layer == LayerBuffer::Main ? kGrey200 : kOpaqueWhite);
+        for (int c = 0; c < 4; ++c) channels[c] = Int4{} + bytes[c];
+    } else {
+        const auto coordinate = [&](float TexCoord::*part, float TriangleStyle::*offset) {
+            const Float4 at = w0 * gather([&](const RasterItem& i) { return i.uv[0].*part; }) +
+                              w1 * gather([&](const RasterItem& i) { return i.uv[1].*part; }) +
+                              w2 * gather([&](const RasterItem& i) { return i.uv[2].*part; });
+            return at * gather([](const RasterItem& i) { return i.style.uvScale; }) +
+                   gather([&](const RasterItem& i) { return i.style.*offset; });
+        };
+        Float4 u = coordinate(&TexCoord::u, &TriangleStyle::uOffset);
+        Float4 v = coordinate(&TexCoord::v, &TriangleStyle::vOffset);
+        if (first.style.wrap) {
+            u = u - lanes::floorOf(u);
+            v = v - lanes::floorOf(v);
+        }
+        // finiteOrZero, then the clamp to 0..1.
+        const auto unit = [&](Float4 value) {
+            const Float4 magnitude = std::bit_cast<Float4>(std::bit_cast<Int4>(value) & 0x7FFFFFFF);
+            value = lanes::select(magnitude <= splat(3.40282347e38f), value, zero);
+            value = lanes::select(value < zero, zero, value);
+            return lanes::select(one < value, one, value);
+        };
+        u = unit(u);
+        v = unit(v);
+        const Int4 widths{static_cast<int32_t>(items[0]->texture.width), static_cast<int32_t>(items[1]->texture.width),
+                          static_cast<int32_t>(items[2]->texture.width), static_cast<int32_t>(items[3]->texture.width)};
+        const Int4 heights{static_cast<int32_t>(items[0]->texture.height), static_cast<int32_t>(items[1]->texture.height),
+                           static_cast<int32_t>(items[2]->texture.height), static_cast<int32_t>(items[3]->texture.height)};
+        const Float4 fx = lanes::toFloats(widths) * u - splat(0.5f);
+        const Float4 fy = lanes::toFloats(heights) * v - splat(0.5f);
+        const Float4 floorX = lanes::floorOf(fx);
+        const Float4 floorY = lanes::floorOf(fy);
+        const Int4 lastX = widths - 1, lastY = heights - 1;
+        const auto index = [&](Float4 value, Int4 lastIndex) {
+            const Float4 last = lanes::toFloats(lastIndex);
+            value = lanes::select(value < zero, zero, value);
+            return __builtin_convertvector(lanes::select(last < value, last, value), Int4);
+        };
+        const Int4 x0 = index(floorX, lastX), y0 = index(floorY, lastY);
+        const Int4 x1 = lanes::select(x0 + 1 < lastX, x0 + 1, lastX);
+        const Int4 y1 = lanes::select(y0 + 1 < lastY, y0 + 1, lastY);
+        const Float4 ax = fx - floorX, ay = fy - floorY;
+        const auto corner = [&](Int4 x, Int4 y) {
+            uint32_t pixels[4];
+            for (int lane = 0; lane < 4; ++lane) {
+                const Texels& t = items[lane]->texture;
+                std::memcpy(&pixels[lane],
+                            t.pixels + (uint64_t{static_cast<uint32_t>(y[lane])} * t.width + static_cast<uint32_t>(x[lane])) * 4,
+                            4);
+            }
+            return UInt4{pixels[0], pixels[1], pixels[2], pixels[3]};
+        };
+        const UInt4 c00 = corner(x0, y0), c10 = corner(x1, y0), c01 = corner(x0, y1), c11 = corner(x1, y1);
+        const Float4 left = one - ax, up = one - ay;
+        for (int c = 0; c < 4; ++c) {
+            const auto channel = [&](UInt4 pixels) {
+                return lanes::toFloats(std::bit_cast<Int4>((pixels >> (8 * c)) & 0xFFu));
+            };
+            const Float4 top = channel(c00) * left + channel(c10) * ax;
+            const Float4 bottom = channel(c01) * left + channel(c11) * ax;
+            const Float4 mixed = top * up + bottom * ay;
+            const Int4 nearest = __builtin_convertvector(mixed + splat(0.5f), Int4);
+            channels[c] = lanes::select(nearest > 255, Int4{} + 255, nearest);
+        }
+        if (first.style.mode == TextureMode::Desaturate) {
+            const Float4 r = lanes::toFloats(channels[0]), g = lanes::toFloats(channels[1]), b = lanes::toFloats(channels[2]);
+            const Float4 grey = splat(0.299f) * r + splat(0.587f) * g + splat(0.114f) * b;
+            const Float4 amount = gather([](const RasterItem& i) { return i.style.modeParameter; });
+            channels[0] = clampBytes(r + (grey - r) * amount);
+            channels[1] = clampBytes(g + (grey - g) * amount);
+            channels[2] = clampBytes(b + (grey - b) * amount);
+        }
+    }
+    const auto litChannel = [&](float VertexColour::*part, Int4 texelChannel) {
+        const Float4 light = w0 * gather([&](const RasterItem& i) { return i.colours[0].*part; }) +
+                             w1 * gather([&](const RasterItem& i) { return i.colours[1].*part; }) +
+                             w2 * gather([&](const RasterItem& i) { return i.colours[2].*part; });
+        return std::bit_cast<UInt4>(clampBytes(lanes::toFloats(texelChannel) * light));
+    };
+    return litChannel(&VertexColour::r, channels[0]) | litChannel(&VertexColour::g, channels[1]) << 8 |
+           litChannel(&VertexColour::b, channels[2]) << 16 | std::bit_cast<UInt4>(channels[3]) << 24;
+}
 
 // Whether a dissolving triangle draws the pixel.
 inline bool dissolveKeeps(uint32_t x, uint32_t y, float threshold)

@@ -194,13 +194,25 @@ TEST(RasterEquivalence, BandJobAndDirectDrawingGiveThePlainLoopsBytes)
             const RasterPool* pool;
             bool deferring;
             bool withoutScratch;
+            bool withoutIndex;  // every band looks at every item, as when the index cannot grow
         };
-        for (const Way& way : {Way{"band job", &alone, true, false}, Way{"band job, 3 workers", &shared, true, false},
-                               Way{"band job without scratch", &alone, true, true}, Way{"drawn at once", &alone, false, false}}) {
+        for (const Way& way : {Way{"band job", &alone, true, false, false}, Way{"band job, 3 workers", &shared, true, false, false},
+                               Way{"band job without scratch", &alone, true, true, false},
+                               Way{"band job without index", &shared, true, false, true},
+                               Way{"drawn at once", &alone, false, false, false}}) {
             SCOPED_TRACE(way.name);
             start.into(target);
             submit(way.deferring);
-            runBands(*way.pool, target, way.withoutScratch);
+            if (way.withoutIndex) {
+                BandJob job;
+                job.target = &target;
+                job.items = target.items;
+                job.itemCount = target.itemCount;
+                job.bandCount = (uint64_t{target.height} + kBandRows - 1) / kBandRows;
+                way.pool->runPass(bandJob, &job);
+            } else {
+                runBands(*way.pool, target, way.withoutScratch);
+            }
             Buffers got;
             got.from(target);
             EXPECT_TRUE(got.sameAs(want));
@@ -276,8 +288,13 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
         const uint32_t scale = 1 + random() % 4;
         LayerTarget target;
         // Now and then fewer than eight cells a side.
-        const uint32_t w = chance(random, 0.2) ? 1 + random() % 8 : 8 + random() % 50;
-        const uint32_t h = chance(random, 0.2) ? 1 + random() % 8 : 8 + random() % 40;
+        uint32_t w = chance(random, 0.2) ? 1 + random() % 8 : 8 + random() % 50;
+        uint32_t h = chance(random, 0.2) ? 1 + random() % 8 : 8 + random() % 40;
+        // Every tenth scene wider than the job keeps blended count rows for.
+        if (scene % 10 == 9) {
+            w = 4096 / scale + 1 + random() % 100;
+            h = 1 + random() % 6;
+        }
         ASSERT_TRUE(target.create(scale, w, h, heapAllocator()).ok());
         fillRandom(target, random);
         target.scrollX = uniform(random, -50.0f, 300.0f);
