@@ -19,6 +19,10 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     levels.layerParts.textLanguage = content.catalogue.texts().language;
     levels.layerParts.textMotion = &levels.textSteps.emplace(content.rules.tunables());
     levels.layerParts.stance = &levels.stance;
+    // Opened once per run: the file is truncated here and every World writes on.
+    if (!levels.battleLog) levels.battleLog = battleLog::openFromEnvironment();
+    levels.layerParts.battle = &levels.battleSteps.emplace(levels.battleParts, levels.battleLog.get());
+    levels.layerParts.battleLog = levels.battleLog.get();
     maker.layers = level::worldLayers(&levels.layerParts);
 
     level::EnterContext parts;

@@ -8,6 +8,9 @@
 #include "app/startup/play_session.h"
 #include "battle/rules/text_motion.h"
 #include "battle/rules/weapon_stance.h"
+#include "battle/rules/battle_log.h"
+#include "battle/rules/battle_steps.h"
+#include "battle/rules/turn_parts.h"
 #include "core/creation/world_host.h"
 #include "level/layer/layer_pass.h"
 #include "level/sim/attack_zones.h"
@@ -17,6 +20,7 @@
 #include "platform/sdl/renderer.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace qm::app {
@@ -34,6 +38,11 @@ struct RunLevels {
     std::optional<level::AttackZones> attackZones;
     std::optional<battle::TextSteps> textSteps;
     battle::Stance stance;
+    // The run's battle log (QUILLMOOR_BATTLE_LOG) and the battle's steps,
+    // shared by every World of the run.
+    std::unique_ptr<battleLog::BufferedLog> battleLog;
+    battle::StandInParts battleParts;
+    std::optional<battle::Steps> battleSteps;
     level::SharedLayerParts layerParts;
     std::optional<PlaySession> session;
 };

@@ -1,6 +1,7 @@
 #include "core/battle/battle_queries.h"
 
 #include "core/battle/battle_class.h"
+#include "core/battle/battle_hooks.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "platform/checked.h"
@@ -31,14 +32,6 @@ Result<Value> tileValue(World& world, Tile tile)
 bool givesKillCredit(const BattleFighter& fighter)
 {
     return fighter.side == BattleSide::Enemy && fighter.object && !traits::bit<"NoKillCredit">(*fighter.object);
-}
-
-std::optional<float> fighterStandAngle(World& world, Object& object, bool afterMove)
-{
-    Value args[] = {Value::ofBool(afterMove)};
-    const CallResult result = world.runtime.callEvent(object, traits::hookMethod<"Fighter.StandAngle">(), args);
-    if (result.error != Error::None || !result.answered || !result.value.isNumber()) return std::nullopt;
-    return result.value.toFloat();
 }
 
 Tile tileRelative(World& world, const BattleFighter& fighter, int32_t right, int32_t ahead)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/battle/ai_profile.h"
+#include "core/grid/grid_view.h"
 #include "platform/result.h"
 #include "rules/rows/row_types.h"
 #include "rules/lookups/rules_state.h"
@@ -22,8 +23,6 @@ struct World;
 
 namespace qm::core {
 
-using Tile = std::array<int32_t, 2>;  // column, row
-
 // The first fighter of the active battle whose object is this one; none
 // outside a battle.
 BattleFighter* fighterOf(World& world, const Object& object);
@@ -34,10 +33,6 @@ Result<Value> tileValue(World& world, Tile tile);
 // Killing the fighter gives the kill bonus: it stands on the enemies' side
 // and its object carries no NoKillCredit mark.
 bool givesKillCredit(const BattleFighter& fighter);
-
-// The answer of Fighter.StandAngle(after_move) on the object, in radians;
-// none when no component answers with a number.
-std::optional<float> fighterStandAngle(World& world, Object& object, bool afterMove);
 
 // The tile `right` steps to the fighter's right and `ahead` steps ahead of
 // it. It faces where Fighter.StandAngle(false) says, else by its object's

@@ -18,6 +18,8 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
     if (parts.attackZones != nullptr) world.services.attackZones = parts.attackZones;
     if (parts.textMotion != nullptr) world.tickServices.texts = parts.textMotion;
     if (parts.stance != nullptr) world.services.stance = parts.stance;
+    if (parts.battle != nullptr) world.tickServices.battle = parts.battle;
+    world.battle.battleLog = parts.battleLog;
     // The animation service lives in the World's memory, which ends with it.
     std::pmr::polymorphic_allocator<> memory(&world.stringArena);
     world.services.animation = memory.new_object<actorAnim::WorldAnimation>(world);
@@ -43,7 +45,9 @@ Status prepareParts(void* parts, World& world)
 
 Status prepareFiles(void* sharedFiles, World& world)
 {
-    return prepareWith(SharedLayerParts{static_cast<classic::SharedFiles*>(sharedFiles), nullptr, 0}, world);
+    SharedLayerParts parts;
+    parts.sharedFiles = static_cast<classic::SharedFiles*>(sharedFiles);
+    return prepareWith(parts, world);
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+#include "battle/rules/battle_steps.h"
+
+#include "battle/rules/battle_tick.h"
+#include "core/world/world.h"
+
+namespace qm::battle {
+
+Status Steps::tick(BattleState& battle, World& world)
+{
+    const Status stepped = battle::tick(battle, world, *parts_, *world.tickServices.texts);
+    if (log_) log_->flush();
+    return stepped;
+}
+
+Status Steps::attack(BattleState& battle, World& world, uint16_t attacker, Object* weapon, const StrikeTarget& target,
+                     uint8_t flag)
+{
+    return parts_->attack(battle, world, attacker, weapon, target, flag);
+}
+
+Status Steps::selectAiComponents(World&, Object&) { return success(); }
+
+} // namespace qm::battle

@@ -1,0 +1,162 @@
+#include "battle/rules/walk_start.h"
+
+#include "core/battle/battle_queries.h"
+#include "core/objects/object_vars.h"
+#include "core/world/world.h"
+#include "level/actors/actor_anim.h"
+#include "level/actors/walking.h"
+#include "level/sim/attack_zones.h"
+#include "script/runtime/hook_families.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm::battle {
+namespace {
+
+constexpr size_t kMaxZoneTiles = 128;
+
+ActorState* actorOf(const BattleFighter& fighter)
+{
+    if (!fighter.object || !fighter.object->host || fighter.object->host->kind != HostKind::Actor) return nullptr;
+    return &fighter.object->host->actor;
+}
+
+void startWalkAnimation(World& world, Object& actor)
+{
+    ActorState& state = actor.host->actor;
+    state.walk.animation = "walk";
+    state.walk.speed = level::walking::walkSpeed(world, state);
+    if (world.services.animation)
+        world.services.animation->playAnim(
+            actor, actorAnim::findAnim(state, "walk", world.rules.projectRules()), true, false);
+}
+
+bool walkBlockedAt(const BattleState& battle, int64_t column, int64_t row)
+{
+    if (column < 0 || row < 0 || column >= int64_t{battle.columns} || row >= int64_t{battle.rows}) return true;
+    const size_t cell = static_cast<size_t>(row) * battle.columns + static_cast<size_t>(column);
+    return cell >= battle.walkBlocks.size() || (battle.walkBlocks[cell] & 1) != 0;
+}
+
+// Turns the object to face the tile (the grid's quarter turns are the
+// stance hooks' business; here the straight direction is written).
+void faceTile(World& world, const BattleFighter& fighter, Tile target)
+{
+    if (!fighter.object) return;
+    const auto from = tilePoint(world, fighter.tile, fighter.footprint);
+    const auto to = tilePoint(world, target, 1);
+    if (!from || !to) return;
+    objectVars::storeCoordinate(objectVars::angle(*fighter.object),
+                                std::atan2((*to)[1] - (*from)[1], (*to)[0] - (*from)[0]));
+}
+
+} // namespace
+
+bool atRest(const BattleFighter& fighter)
+{
+    const ActorState* state = actorOf(fighter);
+    return state == nullptr || isIdle(*state);
+}
+
+Status startWalk(BattleState& battle, World& world, uint16_t index, std::span<const Tile> path)
+{
+    if (path.size() < 2 || index >= battle.fighters.size()) return success();
+    BattleFighter& fighter = battle.fighters[index];
+    fillFootprint(battle, fighter.tile, fighter.footprint, kNoFighter);
+    fighter.tile = path.back();
+    fillFootprint(battle, fighter.tile, fighter.footprint, index);
+    if (ActorState* state = actorOf(fighter)) {
+        QM_TRY(level::walking::resetPath(world, *state));
+        for (const Tile& tile : path.subspan(1)) {
+            const auto point = tilePoint(world, tile, fighter.footprint);
+            if (!point) break;
+            QM_TRY(level::walking::appendPathPoint(world, *state, (*point)[0], (*point)[1], (*point)[2], {}));
+        }
+        startWalkAnimation(world, *fighter.object);
+    }
+    battle.action = {};
+    battle.action.kind = BattleActionKind::Walk;
+    battle.action.fighter = index;
+    return success();
+}
+
+Status slideFighter(World& world, const BattleFighter& fighter, Tile target)
+{
+    ActorState* state = actorOf(fighter);
+    if (!state) return success();
+    placeObject(world, fighter);
+    const auto point = tilePoint(world, target, fighter.footprint);
+    QM_TRY(level::walking::resetPath(world, *state));
+    if (point) QM_TRY(level::walking::appendPathPoint(world, *state, (*point)[0], (*point)[1], (*point)[2], {}));
+    startWalkAnimation(world, *fighter.object);
+    return success();
+}
+
+Status beginAttack(BattleState& battle, World& world, TurnParts& parts, uint16_t attacker, Object* weapon,
+                   const AttackTile& aim)
+{
+    if (attacker >= battle.fighters.size()) return success();
+    {
+        BattleFighter& fighter = battle.fighters[attacker];
+        bool extra = false;
+        if (battle.phase == BattlePhase::Player && !battle.autoHeroes && fighter.side == BattleSide::Hero &&
+            fighter.object) {
+            const CallResult answer =
+                world.runtime.callEvent(*fighter.object, traits::hookMethod<"Fighter.ExtraAction">(), {});
+            if (answer.error != Error::None) return answer.error;
+            extra = answer.answered && answer.value.isBool() && answer.value.truthy() && !fighter.secondTurn;
+        }
+        if (extra) {
+            fighter.secondTurn = 1;
+            fighter.walkSpent = 0.0f;
+        } else if (battle.phase != BattlePhase::Counter) {
+            fighter.acted = 1;
+        }
+    }
+    QM_TRY_ASSIGN(const StrikeRoll roll, parts.rollStrike(battle, world, attacker, weapon, aim));
+    BattleFighter& fighter = battle.fighters[attacker];
+    if (fighter.rageTurns > 0) --fighter.rageTurns;
+    faceTile(world, fighter, {aim.column, aim.row});
+    if (weapon && aim.direction < rows::kPatternZoneCount) {
+        if (const rows::PatternRow* zone = level::attackZoneRow(world.rules, *weapon)) {
+            size_t laid = 0;
+            for (const rows::ZoneOffset& step : zone->effects[aim.direction]) {
+                if (laid == kMaxZoneTiles) break;
+                const int64_t column = int64_t{aim.column} + step.dx;
+                const int64_t row = int64_t{aim.row} + step.dy;
+                if (walkBlockedAt(battle, column, row)) continue;
+                ++laid;
+                const size_t cell = static_cast<size_t>(row) * battle.columns + static_cast<size_t>(column);
+                const uint16_t standing = cell < battle.occupancy.size() ? battle.occupancy[cell] : kNoFighter;
+                if (standing == kNoFighter || standing == attacker || standing >= battle.fighters.size()) continue;
+                Object* target = battle.fighters[standing].object;
+                if (!target) continue;
+                QM_TRY_ASSIGN(const Value from, core::tileValue(world, fighter.tile));
+                Value args[] = {from};
+                const CallResult struck =
+                    world.runtime.callEvent(*target, traits::hookMethod<"Fighter.CanBeStruck">(), args);
+                if (struck.error != Error::None) return struck.error;
+                if (!struck.answered || struck.value.truthy()) continue;
+                Value dodgeArgs[] = {fighter.object ? fighter.object->asValue() : Value::nil()};
+                const CallResult dodged =
+                    world.runtime.callEvent(*target, traits::hookMethod<"Fighter.OnDodge">(), dodgeArgs);
+                if (dodged.error != Error::None) return dodged.error;
+            }
+        }
+    }
+    const ActorState* state = actorOf(fighter);
+    const bool held = state != nullptr && state->held != 0;
+    battle.action = {};
+    battle.action.kind = BattleActionKind::Attack;
+    battle.action.fighter = attacker;
+    battle.action.weapon = weapon;
+    battle.action.aim = aim;
+    battle.action.roll = roll;
+    battle.action.animationPending = held ? 1 : 0;
+    std::fill(battle.walkField.begin(), battle.walkField.end(), -1.0f);
+    battle.aimTiles.clear();
+    return success();
+}
+
+} // namespace qm::battle

@@ -1,0 +1,183 @@
+#include "battle/rules/battle_grid.h"
+#include "battle/rules/turn_cycle.h"
+#include "battle/rules/walk_start.h"
+#include "battle_rig.h"
+#include "script/runtime/hook_families.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace qm {
+namespace {
+
+using testing::BattleRig;
+
+TEST(BattleGrid, FootprintsStayOnTheGrid)
+{
+    struct Row {
+        battle::Tile tile;
+        uint32_t footprint;
+        size_t marked;
+    };
+    const Row rows[] = {{{0, 0}, 1, 1}, {{0, 0}, 2, 4}, {{4, 3}, 3, 4}, {{-1, -1}, 2, 1}, {{2, 2}, 0, 0},
+                        {{6, 5}, 3, 0}};
+    for (const Row& row : rows) {
+        BattleState battle(*std::pmr::get_default_resource());
+        battle.columns = 6;
+        battle.rows = 5;
+        battle.occupancy.assign(30, kNoFighter);
+        battle::fillFootprint(battle, row.tile, row.footprint, 7);
+        EXPECT_EQ(size_t(std::count(battle.occupancy.begin(), battle.occupancy.end(), 7)), row.marked)
+            << row.tile[0] << "," << row.tile[1] << " n " << row.footprint;
+    }
+    EXPECT_EQ(battle::footprintOf(3), 1u);
+    EXPECT_EQ(battle::footprintOf(4), 2u);
+    EXPECT_EQ(battle::footprintOf(8), 2u);
+    EXPECT_EQ(battle::footprintOf(9), 3u);
+}
+
+TEST(BattleGrid, FacesTheNearestFoeOnQuarterTurns)
+{
+    struct Row {
+        std::string_view label;
+        std::initializer_list<std::string_view> map;
+        float angle;  // of hero "A", in quarter turns; NaN: unchanged
+    };
+    const float kUnchanged = std::numeric_limits<float>::quiet_NaN();
+    const Row rows[] = {
+        {"straight right", {"A..E", "...."}, 0.0f},
+        {"straight down", {"A...", "....", "E..."}, 1.0f},
+        {"a diagonal snaps to the lower quarter", {"A...", ".E.."}, 0.0f},
+        {"up-left diagonal", {"....", ".E..", "..A."}, 2.0f},
+        {"the nearer of two", {"E....", ".....", "...A.", "...F."}, 1.0f},
+        {"only the neutral", {"A..N"}, kUnchanged},
+    };
+    for (const Row& row : rows) {
+        BattleRig rig(row.map, {{'A', "hero", BattleSide::Hero},
+                                {'E', "enemy", BattleSide::Enemy},
+                                {'F', "enemy2", BattleSide::Enemy},
+                                {'N', "barrel", BattleSide::Neutral}});
+        rig.scene.setVar(*rig.fighter("hero").object, "angle", Value::ofFloat(-7.0f));
+        battle::faceNearestFoe(rig.battle, rig.world, rig.indexOf("hero"), false);
+        const float angle = getVar<"angle">(*rig.fighter("hero").object)->value.toFloat();
+        if (std::isnan(row.angle)) EXPECT_EQ(angle, -7.0f) << row.label;
+        else EXPECT_FLOAT_EQ(angle, row.angle * std::numbers::pi_v<float> / 2.0f) << row.label;
+    }
+}
+
+TEST(BattleGrid, AFighterMarkedSpentKeepsNoWalk)
+{
+    BattleRig rig({"A..", "..."}, {{'A', "hero", BattleSide::Hero, 4}});
+    BattleFighter& hero = rig.fighter("hero");
+    rig.scene.setVar(*hero.object, "attack_locked", Value::ofInt(1));
+    rig.scene.setVar(*hero.object, "move_locked", Value::ofInt(1));
+    battle::resetForTurn(rig.battle, rig.world);
+    EXPECT_EQ(hero.acted, 1);
+    EXPECT_EQ(hero.walkSpent, 4.0f);
+    EXPECT_EQ(battle::walkLeft(rig.world, hero), 0.0f);
+    EXPECT_EQ(hero.walkLeft(4, 2), 2.0f) << "a bonus not counted as spent would be walked";
+    rig.scene.setVar(*hero.object, "move_locked", Value::ofInt(0));
+    battle::resetForTurn(rig.battle, rig.world);
+    EXPECT_EQ(hero.acted, 0);
+    EXPECT_EQ(hero.walkSpent, 0.0f);
+}
+
+TEST(BattleWalk, TheDestinationIsHeldFromTheStart)
+{
+    BattleRig rig({"AA..", "AA..", "...."}, {{'A', "ogre", BattleSide::Enemy}});
+    const uint16_t ogre = rig.indexOf("ogre");
+    ASSERT_TRUE(battle::startWalk(rig.battle, rig.world, ogre, std::vector<battle::Tile>{{0, 0}}).ok());
+    EXPECT_EQ(rig.battle.action.kind, BattleActionKind::None) << "one tile: no walk";
+    ASSERT_TRUE(battle::startWalk(rig.battle, rig.world, ogre, std::vector<battle::Tile>{{0, 0}, {1, 0}}).ok());
+    EXPECT_EQ(rig.occupancy(), ".AA.\n.AA.\n....\n");
+    EXPECT_EQ(rig.battle.action.kind, BattleActionKind::Walk);
+    EXPECT_FALSE(battle::atRest(rig.fighter("ogre")));
+}
+
+TEST(BattleTurn, EndingTheHeroesTurnWaitsForTheRunningAction)
+{
+    BattleRig rig({"A.E"}, {{'A', "hero", BattleSide::Hero}, {'E', "enemy", BattleSide::Enemy}});
+    battle::StandInParts parts;
+    rig.battle.phase = BattlePhase::Player;
+    rig.battle.action.kind = BattleActionKind::Attack;
+    ASSERT_TRUE(battle::endHeroTurn(rig.battle, rig.world, parts).ok());
+    EXPECT_EQ(rig.battle.phase, BattlePhase::Player);
+    EXPECT_FALSE(rig.battle.sweep.running);
+    rig.battle.action = {};
+    rig.battle.phase = BattlePhase::Appear;
+    ASSERT_TRUE(battle::endHeroTurn(rig.battle, rig.world, parts).ok());
+    EXPECT_EQ(rig.battle.endTurnAtStart, 1) << "carried out once the heroes' turn starts";
+    ASSERT_TRUE(battle::startHeroTurn(rig.battle, rig.world).ok());
+    EXPECT_EQ(rig.battle.phase, BattlePhase::Enemy);
+    EXPECT_EQ(rig.battle.endTurnAtStart, 0);
+    EXPECT_TRUE(rig.battle.sweep.running);
+    EXPECT_EQ(rig.battle.sweep.delay, 80);
+}
+
+TEST(BattleOutcome, TheEngineRuleCountsHeroesAndEnemiesOnly)
+{
+    struct Row {
+        std::string_view label;
+        std::function<void(BattleRig&)> arrange;
+        BattlePhase phase;
+    };
+    const Row rows[] = {
+        {"both sides stand", [](BattleRig&) {}, BattlePhase::Player},
+        {"a neutral barrel left standing", [](BattleRig& r) { r.fighter("enemy").removed = 1; }, BattlePhase::Won},
+        {"a dead hero loses", [](BattleRig& r) { r.fighter("hero2").removed = 1; }, BattlePhase::Lost},
+        {"lost is tested first",
+         [](BattleRig& r) {
+             r.fighter("enemy").removed = 1;
+             r.fighter("hero1").removed = 1;
+             r.fighter("hero2").removed = 1;
+         },
+         BattlePhase::Lost},
+        {"a declared win",
+         [](BattleRig& r) {
+             r.battle.declaredOutcome.declared = 1;
+             r.battle.declaredOutcome.won = 1;
+         },
+         BattlePhase::Won},
+        {"outside the party counts as no party hero",
+         [](BattleRig& r) {
+             r.scene.setVar(*r.fighter("hero1").object, "outside_party", Value::ofInt(1));
+             r.scene.setVar(*r.fighter("hero2").object, "outside_party", Value::ofInt(1));
+         },
+         BattlePhase::Lost},
+    };
+    for (const Row& row : rows) {
+        BattleRig rig({"AB.E.N"}, {{'A', "hero1", BattleSide::Hero},
+                                   {'B', "hero2", BattleSide::Hero},
+                                   {'E', "enemy", BattleSide::Enemy},
+                                   {'N', "barrel", BattleSide::Neutral}});
+        rig.battle.phase = BattlePhase::Player;
+        row.arrange(rig);
+        const Result<bool> ended = battle::checkOutcome(rig.battle, rig.world);
+        ASSERT_TRUE(ended.ok()) << row.label;
+        EXPECT_EQ(*ended, row.phase != BattlePhase::Player) << row.label;
+        EXPECT_EQ(rig.battle.phase, row.phase) << row.label;
+    }
+}
+
+TEST(BattleTurn, StatesCountDownForTheirSideOnly)
+{
+    BattleRig rig({"A.EC"}, {{'A', "hero", BattleSide::Hero},
+                             {'E', "enemy", BattleSide::Enemy},
+                             {'C', "farmer", BattleSide::Civilian}});
+    for (BattleFighter& fighter : rig.battle.fighters) {
+        fighter.sleepTurns = 1;
+        fighter.burnTurns = 2;
+        fighter.soakTurns = 0;
+    }
+    battle::countDownStates(rig.battle, rig.world, 1);
+    EXPECT_EQ(rig.fighter("hero").sleepTurns, 1);
+    EXPECT_EQ(rig.fighter("enemy").sleepTurns, 0);
+    EXPECT_EQ(rig.fighter("farmer").burnTurns, 1) << "civilians count with the enemies";
+    EXPECT_EQ(rig.fighter("enemy").soakTurns, 0);
+    EXPECT_EQ(rig.log, "  enemy: woke up\n  farmer: woke up\n");
+}
+
+} // namespace
+} // namespace qm
