@@ -7,6 +7,7 @@
 #include "app/startup/game.h"
 #include "app/startup/play_session.h"
 #include "battle/rules/text_motion.h"
+#include "battle/rules/timeline_parts.h"
 #include "battle/rules/weapon_stance.h"
 #include "battle/rules/battle_log.h"
 #include "battle/rules/battle_steps.h"
@@ -41,7 +42,7 @@ struct RunLevels {
     // The run's battle log (QUILLMOOR_BATTLE_LOG) and the battle's steps,
     // shared by every World of the run.
     std::unique_ptr<battleLog::BufferedLog> battleLog;
-    battle::StandInParts battleParts;
+    battle::TimelineParts battleParts;
     std::optional<battle::Steps> battleSteps;
     level::SharedLayerParts layerParts;
     std::optional<PlaySession> session;

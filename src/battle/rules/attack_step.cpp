@@ -10,6 +10,7 @@
 #include "script/runtime/object.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qm::battle {
 namespace {
@@ -172,6 +173,29 @@ void loadTimeline(BattleAction& action, const AttackTimeline& timeline)
     action.secondStrike = {monster.secondDelay, 0};
     action.reaction = {monster.reactDelay, 0};
     action.fade = {monster.vanishDelay, 0};
+}
+
+void startTimeline(BattleState& battle, World& world, bool attackerHeld)
+{
+    BattleAction& action = battle.action;
+    if (action.fighter >= battle.fighters.size()) return;
+    const BattleFighter& fighter = battle.fighters[action.fighter];
+    if (!fighter.object) return;
+    if (!attackerHeld) playAttackAnimation(world, *fighter.object, fighter.side, action.weapon);
+    loadTimeline(action, playAttackTimeline(world, *fighter.object, action.weapon));
+    if (!action.hold.present || action.aim.column < 0 || action.aim.row < 0) return;
+    const auto column = static_cast<uint64_t>(action.aim.column);
+    const auto row = static_cast<uint64_t>(action.aim.row);
+    if (column >= battle.columns || row >= battle.rows) return;
+    const uint64_t cell = row * battle.columns + column;
+    const uint16_t standing = cell < battle.occupancy.size() ? battle.occupancy[cell] : kNoFighter;
+    if (standing == kNoFighter || standing == action.fighter || standing >= battle.fighters.size()) return;
+    action.lift = {standing, 0, kLiftTarget};
+    Object* const lifted = battle.fighters[standing].object;
+    if (!lifted) return;
+    const objectVars::Position from = objectVars::position(*lifted);
+    const objectVars::Position to = objectVars::position(*fighter.object);
+    objectVars::storeCoordinate(objectVars::angle(*lifted), std::atan2(to.y - from.y, to.x - from.x));
 }
 
 Status attackStep(BattleState& battle, World& world, StrikeFollowUps& followUps)

@@ -38,6 +38,13 @@ StrikeFollowUps& noFollowUps();
 // and fade delays, which each countdown keeps unarmed until its moment.
 void loadTimeline(BattleAction& action, const AttackTimeline& timeline);
 
+// The attack start's part of the timeline, once the running attack names its
+// attacker, weapon and aim: the attack animation starts unless the attacker
+// is held (the first step starts it then), the timeline is loaded, and a
+// timeline that lifts takes the fighter on the target tile (other than the
+// attacker), whose "angle" turns toward the attacker.
+void startTimeline(BattleState& battle, World& world, bool attackerHeld);
+
 // One tick of the running attack (action kind 2). Strikes go through the
 // World's battle steps, the effects of each moment through its strike
 // effects; errors of either are passed up.
