@@ -62,8 +62,8 @@ TEST(BattleGrid, FacesTheNearestFoeOnQuarterTurns)
         rig.scene.setVar(*rig.fighter("hero").object, "angle", Value::ofFloat(-7.0f));
         battle::faceNearestFoe(rig.battle, rig.world, rig.indexOf("hero"), false);
         const float angle = getVar<"angle">(*rig.fighter("hero").object)->value.toFloat();
-        if (std::isnan(row.angle)) EXPECT_EQ(angle, -7.0f) << row.label;
-        else EXPECT_FLOAT_EQ(angle, row.angle * std::numbers::pi_v<float> / 2.0f) << row.label;
+        const float expected = std::isnan(row.angle) ? -7.0f : row.angle * std::numbers::pi_v<float> / 2.0f;
+        EXPECT_FLOAT_EQ(angle, expected) << row.label;
     }
 }
 
