@@ -363,16 +363,21 @@ Result<bool> checkOutcome(BattleState& battle, World& world)
             if (!answer.value.isNil()) return false;
         }
     }
-    uint32_t livingEnemies = 0, livingPartyHeroes = 0, deadHeroes = 0;
+    // Each count only matters as none or some; the scan stops once all three
+    // are known, so a battle in full swing reads one hero's "outside_party".
+    bool livingEnemy = false, livingPartyHero = false, deadHero = false;
     for (const BattleFighter& fighter : battle.fighters) {
-        if (fighter.side == BattleSide::Enemy && !fighter.removed) ++livingEnemies;
-        if (fighter.side != BattleSide::Hero) continue;
-        if (fighter.removed) ++deadHeroes;
-        else if (fighter.object && objectVars::outsideParty(*fighter.object) == 0) ++livingPartyHeroes;
+        if (fighter.side == BattleSide::Enemy && !fighter.removed) livingEnemy = true;
+        if (fighter.side == BattleSide::Hero) {
+            if (fighter.removed) deadHero = true;
+            else if (!livingPartyHero && fighter.object && objectVars::outsideParty(*fighter.object) == 0)
+                livingPartyHero = true;
+        }
+        if (livingEnemy && livingPartyHero && deadHero) break;
     }
-    const bool heroDeathLoses = !battle.heroDeathIgnored && loseOnHeroDeath(world);
-    if (livingPartyHeroes == 0 || (heroDeathLoses && deadHeroes > 0)) battle.phase = BattlePhase::Lost;
-    else if (livingEnemies == 0) battle.phase = BattlePhase::Won;
+    const bool heroDeathLoses = deadHero && !battle.heroDeathIgnored && loseOnHeroDeath(world);
+    if (!livingPartyHero || heroDeathLoses) battle.phase = BattlePhase::Lost;
+    else if (!livingEnemy) battle.phase = BattlePhase::Won;
     if (battle.phase != BattlePhase::Won && battle.phase != BattlePhase::Lost) return false;
     return finish(battle, world);
 }

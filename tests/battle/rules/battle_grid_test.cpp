@@ -181,3 +181,25 @@ TEST(BattleTurn, StatesCountDownForTheirSideOnly)
 
 } // namespace
 } // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(BattleGrid, DeinitLeavesNothingBehind)
+{
+    testing::BattleRig rig({"A.#", "..E"}, {{'A', "hero", BattleSide::Hero}, {'E', "enemy", BattleSide::Enemy}});
+    rig.battle.textEffects.push_back({"7", 0.0f, 0.0f, 1});
+    rig.battle.delayedStrikes.push_back({});
+    rig.battle.action.kind = BattleActionKind::Walk;
+    battle::deinit(rig.battle);
+    EXPECT_EQ(rig.battle.active, 0);
+    EXPECT_TRUE(rig.battle.fighters.empty());
+    EXPECT_TRUE(rig.battle.occupancy.empty());
+    EXPECT_TRUE(rig.battle.walkBlocks.empty());
+    EXPECT_TRUE(rig.battle.textEffects.empty());
+    EXPECT_TRUE(rig.battle.delayedStrikes.empty());
+    EXPECT_EQ(rig.battle.action.kind, BattleActionKind::None);
+}
+
+} // namespace
+} // namespace qm
