@@ -202,5 +202,40 @@ TEST_F(TurnCycle, LiftedFightersAreSetDownOneByOne)
     EXPECT_EQ(rig.fighter("m1").lifted, 0);
 }
 
+TEST_F(TurnCycle, TheTransformationMorphsWhenItsCountdownRunsOut)
+{
+    Object* level = rig.scene.actor("b1", {{"mode", Value::ofInt(-1)}});
+    rig.world.currentLevel = level;
+    rig.scene.actor("placeholder_transform_who");
+    rig.battle.phase = BattlePhase::Won;  // nothing else moves
+    rig.battle.transformCountdown = 3;
+    for (int count = 0; count < 5; ++count) ASSERT_TRUE(rig.tick(parts).ok());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "morphObject"), 1);
+    EXPECT_EQ(rig.battle.transformCountdown, 0);
+    EXPECT_EQ(rig.battle.dialogCountdown, 0) << "the row names no dialogue delay";
+
+    calls.clear();
+    rig.battle.transformCountdown = kCountdownUnarmed;
+    for (int count = 0; count < 5; ++count) ASSERT_TRUE(rig.tick(parts).ok());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "morphObject"), 0) << "unarmed at set-up";
+}
+
+TEST_F(TurnCycle, ACounterStrikeWithoutATargetHandsBackToTheEnemies)
+{
+    rig.battle.phase = BattlePhase::Counter;
+    rig.battle.autoHeroes = 1;
+    rig.battle.selected = rig.indexOf("hero1");
+    rig.battle.hasSelected = 1;
+    ASSERT_TRUE(rig.tick(parts).ok());
+    EXPECT_EQ(rig.battle.phase, BattlePhase::Enemy);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "counterStrike"), 1);
+    rig.battle.phase = BattlePhase::Counter;
+    rig.battle.autoHeroes = 0;
+    calls.clear();
+    for (int count = 0; count < 3; ++count) ASSERT_TRUE(rig.tick(parts).ok());
+    EXPECT_EQ(rig.battle.phase, BattlePhase::Counter) << "the player chooses";
+    EXPECT_TRUE(calls.empty());
+}
+
 } // namespace
 } // namespace qm
