@@ -184,8 +184,15 @@ TEST_F(TurnCycle, LiftedFightersAreSetDownOneByOne)
         fighter.lifted = 1;
         fighter.setDownTile = downs[i];
     }
+    ActorState& hero2 = rig.fighter("hero2").object->host->actor;
+    ASSERT_TRUE(hero2.look.anims.push(rig.world.runtime.worldArena(), AnimEntry{"APPEAREND", "ae", 0}).ok());
     std::vector<std::string> seen;
     for (int count = 0; count < 40 && !rig.battle.sweep.running; ++count) {
+        if (count == 3) {
+            ASSERT_EQ(hero2.actions.size(), 1u) << "queued as it is set down";
+            EXPECT_EQ(hero2.actions.span()[0].text, "appearEnd");
+            hero2.actions = {};  // played at once
+        }
         ASSERT_TRUE(rig.tick(parts).ok());
         if (rig.battle.walkingRecorded)
             seen.push_back(std::string(battle::nameOf(rig.battle.fighters[rig.battle.walkingFighter])));
@@ -200,6 +207,7 @@ TEST_F(TurnCycle, LiftedFightersAreSetDownOneByOne)
     EXPECT_EQ(rig.fighter("hero2").tile, (battle::Tile{11, 9}));
     EXPECT_EQ(rig.battle.occupancy[9 * 12 + 11], rig.indexOf("hero2"));
     EXPECT_EQ(rig.fighter("m1").lifted, 0);
+    EXPECT_EQ(rig.fighter("m1").object->host->actor.actions.size(), 0u) << "no appearEnd animation";
 }
 
 TEST_F(TurnCycle, TheTransformationMorphsWhenItsCountdownRunsOut)
