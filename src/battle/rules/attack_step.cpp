@@ -1,6 +1,7 @@
 #include "battle/rules/attack_step.h"
 
 #include "battle/rules/attack_timeline.h"
+#include "battle/rules/battle_grid.h"
 #include "core/camera/projection.h"
 #include "core/objects/host.h"
 #include "core/objects/object_vars.h"
@@ -49,7 +50,7 @@ bool effectRunning(const World& world, int32_t id)
 
 std::array<float, 3> targetPoint(const World& world, const BattleAction& action)
 {
-    const std::optional<std::array<float, 3>> point = footprintPoint(world, {action.aim.column, action.aim.row}, 1);
+    const std::optional<std::array<float, 3>> point = tilePoint(world, {action.aim.column, action.aim.row}, 1);
     return point ? *point : std::array<float, 3>{};
 }
 
@@ -136,15 +137,6 @@ StrikeFollowUps& noFollowUps()
 {
     static NoFollowUps none;
     return none;
-}
-
-std::optional<std::array<float, 3>> footprintPoint(const World& world, std::array<int32_t, 2> tile, uint32_t n)
-{
-    if (!world.geometry.grid) return std::nullopt;
-    const float half = static_cast<float>(n) * 0.5f;
-    const WorldPoint point = projection::gridPoint(*world.geometry.grid, static_cast<float>(tile[0]) + half,
-                                                               static_cast<float>(tile[1]) + half);
-    return std::array<float, 3>{point.x, point.y, point.z};
 }
 
 void loadTimeline(BattleAction& action, const AttackTimeline& timeline)

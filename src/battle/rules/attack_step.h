@@ -8,9 +8,6 @@
 #include "core/world/battle_state.h"
 #include "platform/result.h"
 
-#include <array>
-#include <optional>
-
 namespace qm {
 struct World;
 }
@@ -54,9 +51,5 @@ Status attackStep(BattleState& battle, World& world, StrikeFollowUps& followUps)
 // actors slide one tile, and only once both animations have ended do the
 // footprints move. Errors: OutOfMemory, from the slides' paths.
 Status pushStep(BattleState& battle, World& world);
-
-// The world point of the centre of an n x n square whose top-left tile is
-// `tile`, at the grid's height; none without a placed grid.
-std::optional<std::array<float, 3>> footprintPoint(const World& world, std::array<int32_t, 2> tile, uint32_t n);
 
 } // namespace qm::battle
