@@ -2,14 +2,18 @@
 // effects come, and when a push moves the footprints.
 #include "battle/rules/attack_step.h"
 
+#include "battle/rules/battle_tick.h"
+#include "battle/rules/text_motion.h"
+#include "battle/rules/timeline_parts.h"
+#include "battle/rules/walk_start.h"
 #include "core/battle_scene.h"
 #include "core/objects/object_vars.h"
 #include "core/world/tick_services.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-
 #include <string>
 #include <vector>
 
@@ -320,6 +324,32 @@ TEST(AttackStart, LoadsTheTimelineAndLiftsTheTarget)
             EXPECT_EQ(angle, 3.0f) << c.what;
         }
     }
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(AttackStart, TheBattleTickRunsTheTimeline)
+{
+    AttackScene scene;
+    BattleState& battle = scene.world.battle;
+    scene.setVar(*scene.attacker, "battle_class", Value::ofInt(100));
+    Object* weapon = scene.actor("claw", {{"attackeffectdelay", Value::ofInt(4)}});
+    battle.phase = BattlePhase::Enemy;
+    battle::TimelineParts parts;
+    std::vector<std::string> calls;
+    parts.calls = &calls;
+    tunables::EmptyLookup tunables;
+    battle::TextSteps texts(tunables);
+    ASSERT_TRUE(battle::beginAttack(battle, scene.world, parts, 0, weapon, {2, 1, 0, 100}).ok());
+    EXPECT_EQ(scene.recorder.lines.back(), "attacker plays short_attack");
+    for (scene.moments.now = 1; scene.moments.now <= 6; ++scene.moments.now)
+        ASSERT_TRUE(battle::tick(battle, scene.world, parts, texts).ok());
+    EXPECT_EQ(scene.moments.lines, (std::vector<std::string>{"5 first shot", "5 strike by 0 at 2,1"}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "attackStep"), 5);
 }
 
 } // namespace
