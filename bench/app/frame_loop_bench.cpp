@@ -111,6 +111,8 @@ public:
     void mix(std::span<float> out) override { std::fill(out.begin(), out.end(), 0.0f); }
     Result<uint32_t> play(audio::VoiceGroup, const audio::Sound&, bool, float, float) override { return 1u; }
     bool hasVoice(uint32_t) const override { return false; }
+    audio::Voice* findVoice(uint32_t) override { return nullptr; }
+    uint32_t groupVoiceCount(audio::VoiceGroup) const override { return 0; }
     void removeVoice(uint32_t) override {}
     void removeGroup(audio::VoiceGroup) override {}
     float& groupVolume(audio::VoiceGroup) override { return volume_; }

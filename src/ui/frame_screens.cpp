@@ -17,9 +17,13 @@ Status ScreenFrame::drawFrame()
     case Screen::Viewer: return viewer != nullptr ? viewer->drawFrame() : success();
     case Screen::PlayView:
         return state.play != nullptr ? drawPlayView(renderer_, *state.play, state.playView, zoomTarget_) : success();
+    case Screen::Video: {
+        const Status drawn = drawVideoFrame(renderer_, state.video);
+        if (!drawn) log::sdlError(platform::lastError());
+        return drawn;
+    }
     case Screen::Transition:
     case Screen::GameOver:
-    case Screen::Video:
     case Screen::Menu:
     case Screen::Keypad:
     case Screen::Inventory: return success();

@@ -1,13 +1,14 @@
 // The frame drawing of the running game: each frame cleared to black, then
 // exactly one screen chosen from the application's state and drawn whole.
-// The viewer and the play view are drawn here; the transition, game-over,
-// video, menu, keypad and inventory screens leave the frame black until
-// their screens exist.
+// The viewer, the play view and the cutscene's picture are drawn here; the
+// transition, game-over, menu, keypad and inventory screens leave the frame
+// black until their screens exist.
 #pragma once
 
 #include "ui/frame_drawing.h"
 #include "ui/play_view.h"
 #include "ui/screen_choice.h"
+#include "ui/video_frame.h"
 #include "level/play/play_state.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
@@ -22,6 +23,7 @@ struct FrameState {
     ScreenFacts facts;
     level::PlayState* play = nullptr; // the level in play; none without one
     PlayViewFrame playView;
+    VideoFrame video; // the playing cutscene's picture
 };
 
 class ScreenFrame final : public FrameDrawing {

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+namespace qm::platform {
+class Texture;
+}
+
 namespace qm::video {
 
 // A playing cutscene; decoding and drawing belong to the video subsystem.
@@ -22,6 +26,20 @@ public:
     virtual bool finished() const = 0;
     // The film's sound track as a sound the mixer can play, or none.
     virtual const audio::Sound* soundTrack() const = 0;
+
+    // The picture: the frame shown (none before the first), the film's size,
+    // and where the shell places it in the 640 × 480 frame.
+    virtual const platform::Texture* picture() const { return nullptr; }
+    virtual uint32_t width() const { return 0; }
+    virtual uint32_t height() const { return 0; }
+    virtual int32_t x() const { return 0; }
+    virtual int32_t y() const { return 0; }
+    virtual bool doubleHeight() const { return false; }
+    // The name is one the rules' video table marks for a caption.
+    virtual bool listed() const { return false; }
+    // Decoded frames so far, and the 16-bit values of the sound track.
+    virtual uint64_t framesShown() const { return 0; }
+    virtual uint64_t soundSamples() const { return 0; }
 
     uint64_t startMs = 0;               // the clock when picture and sound started
     std::optional<uint32_t> voiceId;    // the sound track's mixer voice

@@ -193,6 +193,8 @@ public:
             if (v == id) return true;
         return false;
     }
+    audio::Voice* findVoice(uint32_t) override { return nullptr; }
+    uint32_t groupVoiceCount(audio::VoiceGroup) const override { return 0; }
     void removeVoice(uint32_t id) override { std::erase(voices, id); }
     void removeGroup(audio::VoiceGroup) override {}
     float& groupVolume(audio::VoiceGroup group) override { return volumes[static_cast<size_t>(group)]; }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <new>
 #include <set>
 #include <string>
@@ -25,30 +26,46 @@
 
 namespace qm::testing {
 
-// The mixer's voice list and the music the sound source stores.
-class FakeAudio final : public level::AudioContext {
+// The mixer's voice list and the music the sound source stores, as the
+// level's audio context sees them.
+class FakeAudio final : public audio::Mixer, public audio::SoundCache {
 public:
     std::set<std::string> stored;    // music names whose file exists
     std::set<std::string> loadable;  // music names the cache loads
     std::vector<uint32_t> voices;
     std::vector<std::string> played;  // the music of each voice started
-    std::vector<std::string> asked;   // every existence test
+    std::vector<std::string> asked;   // every size probe, as asked
     uint32_t nextVoice = 100;
     Error playError = Error::None;
 
-    bool musicExists(std::string_view name) override
+    level::AudioContext context() { return level::AudioContext{this, this, {}, true}; }
+
+    const audio::Sound* get(audio::SoundCollection, std::string_view name, std::string_view) override
+    {
+        if (!loadable.contains(std::string(name))) return nullptr;
+        return &clips_[std::string(name)];
+    }
+    std::optional<uint32_t> size(audio::SoundCollection, std::string_view name) override
     {
         asked.emplace_back(name);
-        return stored.contains(std::string(name));
+        std::string bare(name);
+        if (bare.ends_with(".mp3")) bare.resize(bare.size() - 4);
+        if (!stored.contains(bare)) return std::nullopt;
+        return 100u;
     }
-    bool loadMusic(std::string_view name) override { return loadable.contains(std::string(name)); }
-    Result<uint32_t> playMusic(std::string_view name) override
+
+    void mix(std::span<float>) override {}
+    Result<uint32_t> play(audio::VoiceGroup, const audio::Sound& sound, bool, float, float) override
     {
         if (playError != Error::None) return playError;
         voices.push_back(nextVoice);
-        played.emplace_back(name);
+        for (const auto& [name, clip] : clips_)
+            if (&clip == &sound) played.push_back(name);
         return nextVoice++;
     }
+    bool hasVoice(uint32_t id) const override { return std::find(voices.begin(), voices.end(), id) != voices.end(); }
+    audio::Voice* findVoice(uint32_t) override { return nullptr; }
+    uint32_t groupVoiceCount(audio::VoiceGroup) const override { return 0; }
     void removeVoice(uint32_t id) override
     {
         const auto found = std::find(voices.begin(), voices.end(), id);
@@ -56,6 +73,12 @@ public:
         *found = voices.back();
         voices.pop_back();
     }
+    void removeGroup(audio::VoiceGroup) override {}
+    float& groupVolume(audio::VoiceGroup) override { return volume_; }
+
+private:
+    std::map<std::string, audio::Sound> clips_;
+    float volume_ = 1.0f;
 };
 
 // Makes one texture in the play state's layer, then answers `failure`.
@@ -95,6 +118,7 @@ public:
     WorldHarness harness;
     World& world = harness.world;
     FakeAudio audio;
+    level::AudioContext audioContext = audio.context();
     FakeLayerPass layerPass;
     ModelCache models;
     DirHandle dat;
@@ -134,7 +158,7 @@ public:
         made.io = &io;
         made.renderer = &renderer();
         made.dataFolder = dat;
-        made.audio = withAudio ? &audio : nullptr;
+        made.audio = withAudio ? &audioContext : nullptr;
         made.models = withModels ? &models : nullptr;
         made.layerPass = &layerPass;
         return made;

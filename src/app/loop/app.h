@@ -10,6 +10,7 @@
 #include "app/loop/draw_decision.h"
 #include "app/loop/gamma.h"
 #include "ui/interface_records.h"
+#include "level/play/level_audio.h"
 #include "level/play/level_session.h"
 #include "level/play/level_turn.h"
 #include "level/view/view_options.h"
@@ -115,20 +116,13 @@ struct MenuMusic {
     bool valid = false;
 };
 
-// Where a sound sits relative to the view: its loudness and pan by distance.
-struct SoundPlacement {
-    float volumeStart = 320.0f;
-    float volumeFalloff = 0.004f;
-    float panStart = 320.0f;
-    float panFactor = 0.0008f;
-    bool dialogSoundControl = true;
-};
-
 struct SoundPart {
     audio::Mixer* mixer = nullptr;
     audio::SoundCache* cache = nullptr;
     sound::SoundAssetSource* source = nullptr; // owned beside the App
-    SoundPlacement placement;
+    level::AudioConfig placement; // where a sound sits relative to the view
+    // The audio every level plays through, made with the run's levels.
+    level::AudioContext levelAudio;
     bool soundOn = false; // a sound source exists
     bool live = false;    // the audio output runs
     MenuMusic menuMusic;

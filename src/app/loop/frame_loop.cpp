@@ -200,7 +200,7 @@ void FrameLoop::menuMusicAndCredits()
         const std::string_view film = ui::creditsVideoWanted(*menu, sound.media, app_.video.creditsVideoStarted);
         if (!film.empty()) {
             app_.video.creditsVideoStarted = true;
-            queueVideos(app_.video, film);
+            queueVideos(app_.video, videoTable(app_.rules), film);
             playNextVideo(cutscenes(app_));
         }
     } else {
@@ -217,7 +217,7 @@ void FrameLoop::menuMusicAndCredits()
         music = MenuMusic{};
     }
     if (wanted.empty() || sound.cache == nullptr) return;
-    const audio::Sound* track = sound.cache->get(wanted, ".mp3");
+    const audio::Sound* track = sound.cache->get(audio::SoundCollection::Voices, wanted, ".mp3");
     if (track == nullptr) return;
     const Result<uint32_t> voice = sound.mixer->play(audio::VoiceGroup::Music, *track, true, 1.0f, 0.0f);
     if (voice) music = MenuMusic{std::string(wanted), *voice, true};

@@ -1,20 +1,24 @@
 #include "app/loop/video_queue.h"
 
 #include "platform/text.h"
+#include "rules/lookups/rules_state.h"
 
 namespace qm::app {
 
-std::vector<VideoRow> classicVideoTable()
+std::span<const rows::ExeVideoRow> videoTable(rules::RulesState* rules)
 {
-    return {
-        {"introkon.avi", 0, 60, true, true},  {"logo1.avi", -1000, 0, false, false},
-        {"cairnway.avi", 0, 67, false, false}, {"fernlock.avi", 0, 80, false, false},
-        {"logo.avi", 80, 100, false, false},  {"presents.avi", 160, 160, false, false},
-        {"intro.avi", 0, 60, true, false},
-    };
+    return rules != nullptr ? rules->style().exeVideoRows : rules::classicStyle().exeVideoRows;
 }
 
-void queueVideos(VideoState& video, std::string_view names)
+std::vector<std::string> captionNames(std::span<const rows::ExeVideoRow> table)
+{
+    std::vector<std::string> names;
+    for (const rows::ExeVideoRow& row : table)
+        if (row.caption) names.emplace_back(row.name);
+    return names;
+}
+
+void queueVideos(VideoState& video, std::span<const rows::ExeVideoRow> table, std::string_view names)
 {
     size_t i = 0;
     while (i < names.size()) {
@@ -28,9 +32,9 @@ void queueVideos(VideoState& video, std::string_view names)
         i = end;
 
         level::VideoRequest entry{.name = std::string(name)};
-        for (const VideoRow& row : video.table) {
+        for (const rows::ExeVideoRow& row : table) {
             if (text::equalsIgnoreCase(row.name, name)) {
-                entry = level::VideoRequest{row.name, row.x, row.y, row.doubleHeight, false};
+                entry = level::VideoRequest{std::string(row.name), row.x, row.y, row.doubleSize, false};
                 break;
             }
         }

@@ -84,6 +84,15 @@ ui::FrameState frameState(App& app)
     facts.inPlay = app.play.inPlay();
     facts.keypadShown = keypadOpen(app);
     facts.inventoryOpen = app.ui.inventoryOpen;
+    if (const video::VideoPlayer* film = app.video.player.get()) {
+        ui::VideoFrame& picture = state.video;
+        picture.texture = film->picture();
+        picture.width = film->width();
+        picture.height = film->height();
+        picture.x = static_cast<float>(film->x());
+        picture.y = static_cast<float>(film->y());
+        picture.doubleHeight = film->doubleHeight();
+    }
     if (!facts.inPlay) return state;
 
     state.play = app.play.level->playState();

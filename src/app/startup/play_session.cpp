@@ -1,6 +1,9 @@
 #include "app/startup/play_session.h"
 
 #include "level/play/camera_step.h"
+#include "level/play/level_music.h"
+#include "level/sound/level_sounds.h"
+#include "rules/lookups/rules_state.h"
 #include "level/sim/world_tick.h"
 #include "level/view/presentation.h"
 
@@ -101,6 +104,37 @@ void PlaySession::appendSoundRequest(std::string_view sound)
         world.sound.sounds.push_back(SoundRequest{.name = std::string_view(bytes, sound.size())});
         return success();
     });
+}
+
+Status PlaySession::updateSounds(float scrollX, float scrollY)
+{
+    if (!inPlay() || !slot_.state->audio || host_.current == nullptr) return success();
+    return level::updateSounds(*slot_.state->audio, *host_.current, scrollX, scrollY);
+}
+
+void PlaySession::stopLevelSounds()
+{
+    if (!inPlay()) return;
+    level::PlayState& state = *slot_.state;
+    if (state.audio) level::stopSounds(*state.audio);
+    state.audio.reset();
+    if (host_.current == nullptr) return;
+    World& world = *host_.current;
+    world.sound.music.clear();
+    world.play.musicFade = 0;
+    world.play.levelMusicResume = 0;
+}
+
+void PlaySession::restoreLevelSounds(bool resumeMusic)
+{
+    if (!inPlay()) return;
+    level::PlayState& state = *slot_.state;
+    if (state.audioContext == nullptr) return;
+    if (!state.audio) state.audio.emplace(level::makeLevelAudio(*state.audioContext));
+    if (!resumeMusic || host_.current == nullptr) return;
+    const World& world = *host_.current;
+    // A music that does not start leaves the level silent, as at its entry.
+    (void)level::playMusic(*state.audio, world.rules.style().districtMusicRows, world.levelName, world.battleMusic);
 }
 
 void PlaySession::unloadGame()

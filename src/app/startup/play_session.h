@@ -1,8 +1,8 @@
 // The application's level session: the World host's running World and the
 // play state slot, as the frame loop drives them. The clock, the tick, the
-// camera step and the World's request lists are real here; the level switch,
-// the idle chatter and the level's sounds answer as a level that never
-// switches, never chats and plays no level sounds.
+// camera step, the World's request lists and the level's sounds are real
+// here; the level switch and the idle chatter answer as a level that never
+// switches and never chats.
 #pragma once
 
 #include "core/creation/world_host.h"
@@ -51,7 +51,9 @@ public:
     void cameraStep() override;
     void setCameraSources(const CameraSources& sources) { cameraSources_ = sources; }
     Status idleChatter(uint32_t) override { return success(); }
-    Status updateSounds(float, float) override { return success(); }
+    // The frame's sounds of the level in play (level::updateSounds); nothing
+    // without a level in play or its audio record.
+    Status updateSounds(float scrollX, float scrollY) override;
     void showExperienceGains() override {}
 
     bool scriptletRunning() const override;
@@ -63,8 +65,12 @@ public:
     void clearCreditsRequest() override;
     // The name is copied into the World's strings; without a World nothing is asked.
     void appendSoundRequest(std::string_view sound) override;
-    void stopLevelSounds() override {}
-    void restoreLevelSounds(bool) override {}
+    // Stops the level's looping sounds and music, drops its audio record and
+    // the World's music requests (stop, resume and queued tracks).
+    void stopLevelSounds() override;
+    // Makes the audio record again when it was dropped, and with `resumeMusic`
+    // starts the level's music.
+    void restoreLevelSounds(bool resumeMusic) override;
 
     void takeDefaultTarget() override {}
     std::string pendingSwitch() const override { return {}; }

@@ -13,7 +13,7 @@ OptionLinks linksOf(App& app)
     if (app.sound.mixer != nullptr) {
         links.volumes = {&app.sound.mixer->groupVolume(audio::VoiceGroup::Effects),
                          &app.sound.mixer->groupVolume(audio::VoiceGroup::Music),
-                         &app.sound.mixer->groupVolume(audio::VoiceGroup::Voice)};
+                         &app.sound.mixer->groupVolume(audio::VoiceGroup::Speech)};
     }
     links.shadows = &app.presentation.shadowsOn;
     links.gamma = &app.presentation.gamma.gamma;
@@ -52,7 +52,7 @@ void startPlay(App& app, Io& io, const PlayStartRequest& request)
     menu.open = true;
     app.ui.menu = &menu;
     if (!request.capture) {
-        queueVideos(app.video, request.startupVideos);
+        queueVideos(app.video, videoTable(app.rules), request.startupVideos);
         playNextVideo(CutsceneParts{app.video, app.sound, app.play, app.platform});
     }
 }

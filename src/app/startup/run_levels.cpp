@@ -17,12 +17,12 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     maker.models = app.assets.models;
     levels.layerParts.attackZones = &levels.attackZones.emplace(content.rules);
     levels.layerParts.textLanguage = content.catalogue.texts().language;
-    levels.layerParts.textMotion = &levels.textSteps.emplace(content.rules.tunables());
-    levels.layerParts.stance = &levels.stance;
     // Opened once per run: the file is truncated here and every World writes on.
     if (!levels.battleLog) levels.battleLog = battleLog::openFromEnvironment();
     levels.layerParts.battle = &levels.battleSteps.emplace(levels.battleParts, levels.battleLog.get());
     levels.layerParts.battleLog = levels.battleLog.get();
+    levels.layerParts.textMotion = &levels.textSteps.emplace(content.rules.tunables());
+    levels.layerParts.stance = &levels.stance;
     maker.layers = level::worldLayers(&levels.layerParts);
 
     level::EnterContext parts;
@@ -43,6 +43,10 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     parts.sources.textures = app.assets.textures;
     parts.sources.sprites = app.assets.sprites;
     parts.sources.images = app.assets.images;
+    if (app.sound.mixer != nullptr && app.sound.cache != nullptr) {
+        app.sound.levelAudio = level::AudioContext{app.sound.mixer, app.sound.cache, app.sound.placement, app.sound.soundOn};
+        parts.sources.audio = &app.sound.levelAudio;
+    }
     parts.sources.layerPass = &levels.layerPass.emplace(layer::RasterPool(&app.rasterPool()), app.perf.stats);
     PlaySession& session = levels.session.emplace(levels.host, levels.slot, parts);
     session.setCameraSources({&app.view.pointer, &platform::sdlKeys(), &app.ui.hud});

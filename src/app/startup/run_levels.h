@@ -6,12 +6,12 @@
 #include "app/loop/app.h"
 #include "app/startup/game.h"
 #include "app/startup/play_session.h"
-#include "battle/rules/text_motion.h"
-#include "battle/rules/timeline_parts.h"
-#include "battle/rules/weapon_stance.h"
 #include "battle/rules/battle_log.h"
 #include "battle/rules/battle_steps.h"
 #include "battle/rules/turn_parts.h"
+#include "battle/rules/text_motion.h"
+#include "battle/rules/timeline_parts.h"
+#include "battle/rules/weapon_stance.h"
 #include "core/creation/world_host.h"
 #include "level/layer/layer_pass.h"
 #include "level/sim/attack_zones.h"
@@ -37,13 +37,13 @@ struct RunLevels {
     uint64_t viewerIndex = 0;
     uint64_t idleChatter = 0;
     std::optional<level::AttackZones> attackZones;
-    std::optional<battle::TextSteps> textSteps;
-    battle::Stance stance;
     // The run's battle log (QUILLMOOR_BATTLE_LOG) and the battle's steps,
     // shared by every World of the run.
     std::unique_ptr<battleLog::BufferedLog> battleLog;
     battle::TimelineParts battleParts;
     std::optional<battle::Steps> battleSteps;
+    std::optional<battle::TextSteps> textSteps;
+    battle::Stance stance;
     level::SharedLayerParts layerParts;
     std::optional<PlaySession> session;
 };

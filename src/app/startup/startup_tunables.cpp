@@ -12,7 +12,7 @@ void applyStartupTunables(tunables::Lookup& table, ui::ViewState& view, SoundPar
     view.gridMode = static_cast<uint8_t>(std::clamp<int64_t>(tunables::readInt(table, "grid_mode", 0), 0, 2));
     view::gridReveal::setMode(view.gridMode);
     if (sound.source != nullptr) {
-        SoundPlacement& placement = sound.placement;
+        level::AudioConfig& placement = sound.placement;
         placement.volumeStart = tunables::readFloat(table, "sound_volume_start", 320.0f);
         placement.volumeFalloff = tunables::readFloat(table, "sound_volume_falloff", 0.004f);
         placement.panStart = tunables::readFloat(table, "sound_pan_start", 320.0f);

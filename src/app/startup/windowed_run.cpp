@@ -14,9 +14,12 @@
 #include "app/startup/startup_sources.h"
 #include "app/startup/startup_tunables.h"
 #include "app/loop/stand_in_input.h"
-#include "app/output/stand_in_mixer.h"
 #include "app/loop/video_queue.h"
+#include "audio/clip_cache.h"
+#include "audio/software_mixer.h"
 #include "ui/viewer/entries.h"
+#include "video/film_backend.h"
+#include "video/film_path.h"
 #include "ui/viewer/input.h"
 #include "ui/viewer/screen.h"
 #include "loaders/store/io.h"
@@ -24,6 +27,7 @@
 #include "platform/log.h"
 #include "platform/sdl/clock.h"
 #include "platform/sdl/mouse.h"
+#include "platform/text.h"
 
 #include <limits>
 
@@ -78,6 +82,39 @@ Status prepareHeadlessLevel(App& app, const Options& options)
     for (int i = 0; i < 300; ++i) session.cameraStep();
     app.play.lastTickCount = session.tickCount();
     return success();
+}
+
+// --video: the film at (0, 60), doubled, without sound, at the moment of
+// --time. The name must resolve (NoVideo) and the file open (NoFfmpeg).
+Status startHeadlessVideo(App& app, std::string_view name, uint64_t timeMs)
+{
+    if (app.video.backend == nullptr) return Error::NoVideo;
+    const std::optional<std::string> path = app.video.backend->resolvePath(name);
+    if (!path) return Error::NoVideo;
+    std::unique_ptr<video::VideoPlayer> player = app.video.backend->open(*path, 0, 60, true);
+    if (player == nullptr) return Error::NoFfmpeg;
+    player->advance(static_cast<double>(timeMs) / 1000.0);
+    log::info(text::cat("video ", name, ": ", player->width(), "x", player->height(), ", frame ",
+                        player->framesShown(), ", audio ", player->soundSamples(), " samples"));
+    app.video.player = std::move(player);
+    return success();
+}
+
+// Where the run's films lie: the game folder, or the classic game a
+// project builds on.
+std::optional<std::string> filmBaseOf(Io& io, const Startup& startup)
+{
+    const ContentFolders& folders = startup.content->folders;
+    video::FilmBaseSources sources{.gameFolder = folders.contentPath};
+    std::string manifestGame;
+    if (folders.project != nullptr) {
+        sources.project = true;
+        if (folders.classicGameFolder) sources.classicGame = *folders.classicGameFolder;
+        manifestGame = std::string(manifest::parse(folders.project->manifestText).game);
+        sources.manifestGame = manifestGame;
+        sources.projectPath = folders.contentPath;
+    }
+    return video::filmBase(io, sources);
 }
 
 // --frames: N frames of the level in play, one world tick apart.
@@ -210,9 +247,10 @@ Status runWindowed(const Startup& startup)
     log::setLevel(plan.logLevel);
     QM_TRY_ASSIGN(std::unique_ptr<GameOutput> output, GameOutput::open(plan));
 
-    StandInMixer mixer;
+    audio::SoftwareMixer mixer;
     if (plan.sfxOff) mixer.muteEffects();
     std::unique_ptr<sound::SoundAssetSource> soundSource;
+    std::optional<audio::ClipCache> soundCache;
     tunables::EmptyLookup noTunables;
     tunables::Lookup& tunableTable =
         startup.content != nullptr ? static_cast<tunables::Lookup&>(startup.content->rules.tunables()) : noTunables;
@@ -225,6 +263,8 @@ Status runWindowed(const Startup& startup)
     app.sound.live = output->audio() != nullptr;
     if (startup.content != nullptr)
         buildSoundSource(app.sound, soundSource, options, startup.io, startup.content->folders.dat.handle());
+    // Without the sound archives every lookup is a miss: the levels stay silent.
+    app.sound.cache = &soundCache.emplace(soundSource.get());
     if (plan.fullscreen) (void)output->window().setFullscreen(true);
     applyStartupTunables(tunableTable, app.view, app.sound, app.presentation);
     markPhase(startup.phaseDone, StartupPhase::Window);
@@ -250,6 +290,12 @@ Status runWindowed(const Startup& startup)
     markPhase(startup.phaseDone, StartupPhase::Interface);
     if (interfaceFrom && options.play) loadMenuInterface(*interfaceFrom, *startup.content, interface);
     markPhase(startup.phaseDone, StartupPhase::MenuAssets);
+    std::optional<video::FilmBackend> films;
+    if (startup.content != nullptr) {
+        films.emplace(startup.io, output->renderer(), filmBaseOf(startup.io, startup));
+        films->captionNames = captionNames(videoTable(app.rules));
+        app.video.backend = &*films;
+    }
     PlayStartRequest playStart{interface.menu.get(), options.shot.has_value()};
     if (app.rules != nullptr) playStart.startupVideos = startupVideos(*app.rules);
     startPlay(app, startup.io, playStart);
@@ -270,6 +316,12 @@ Status runWindowed(const Startup& startup)
     SdlLoopPlatform loopPlatform(output->window(), output->presenter(), input);
     app.platform = &loopPlatform;
 
+    records.soundCache = [&app, &soundCache, &mixer] {
+        // No voice may point at a freed sound.
+        mixer.clearVoices();
+        app.sound.cache = nullptr;
+        soundCache.reset();
+    };
     records.mixerVoices = [&mixer] { mixer.clearVoices(); };
 
     if (result.ok()) {
@@ -278,6 +330,7 @@ Status runWindowed(const Startup& startup)
             result = Error::Usage;
         } else if (options.shot || options.frameCount > 0) {
             if (app.play.inPlay()) result = prepareHeadlessLevel(app, options);
+            if (result.ok() && options.video) result = startHeadlessVideo(app, *options.video, options.timeMs);
             markPhase(startup.phaseDone, StartupPhase::StartView);
             if (result.ok() && options.frameCount > 0)
                 result = captureFrames(app, frame, options.framesDir.value_or(""), options.frameCount);

@@ -9,6 +9,7 @@
 #include "core/natives/object_natives.h"
 #include "core/natives/path_walker_natives.h"
 #include "core/natives/scene_natives.h"
+#include "core/natives/sound_natives.h"
 #include "core/natives/script_call_natives.h"
 #include "core/world/deferred_calls.h"
 #include "core/world/world.h"
@@ -198,9 +199,9 @@ constexpr Registration kRegistrations[] = {
     {"DisableObject", 5, objectNatives::disableObject},
     {"DeleteObject", 6, objectNatives::deleteObject},
     {"ABA_Impulse", 7, objectNatives::impulse},
-    {"PlaySound", 8, answerZero},
-    {"PlayRandomSound2D", 9, answerZero},
-    {"Ambient_New", 10, answerZero},
+    {"PlaySound", 8, sounds::play},
+    {"PlayRandomSound2D", 9, sounds::playRandom2D},
+    {"Ambient_New", 10, sounds::newAmbient},
     {"PlaceActor", 11, placeActor},
     {"RegisterIdleAnimation", 12, actorSetup::registerIdleAnimation},
     {"RegisterAnimation", 13, actorSetup::registerAnimation},

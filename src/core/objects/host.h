@@ -309,6 +309,26 @@ struct HeldWeapon {
     uint8_t shown = 0;
 };
 
+// An ambient-sound object's sound (host kind 7): a looping effect heard
+// around a point of the level picture while the object is enabled.
+struct AmbientSound {
+    std::string_view sound;  // in the Runtime's memory; empty: silent
+    float x = 0.0f;
+    float y = 0.0f;
+    uint8_t active = 0;
+};
+
+// Where the object's model landed on screen at its last drawing, in
+// level-picture pixels (the scroll added back); rewritten each frame the
+// layer draws the object.
+struct ScreenBox {
+    float x0 = 0.0f;
+    float y0 = 0.0f;
+    float x1 = 0.0f;
+    float y1 = 0.0f;
+    uint8_t valid = 0;
+};
+
 struct Host {
     ActorState actor;  // the body of its kind, the built-in default block for every kind
     HostKind kind = HostKind::Other;
@@ -334,6 +354,8 @@ struct Host {
     // An area's party members that stood inside at the last test (none: an empty slot).
     std::array<Object*, 12> areaInside{};
     HeldWeapon heldWeapon;
+    AmbientSound ambient;
+    ScreenBox screenBox;
 
     // Fills the record for a classic class file extension (ASCII
     // case-insensitive, with its dot): the default body, the kind of the

@@ -10,12 +10,24 @@
 
 namespace qm {
 
+struct Object;
+
 struct SoundRequest {
     std::string_view name;  // in the World's string arena
     float x = 0.0f;         // where on the 640 x 480 screen the sound comes from
     float y = 0.0f;
     uint8_t positional = 0;  // 1: x and y set the volume and pan
-    uint8_t group = 0;       // the mixer group; 0 effects
+    uint8_t loop = 0;        // 1: the effect loops until its voice is removed
+};
+
+// An object that carries an ambient sound, as the frame's sound update found
+// it: rebuilt from the objects list every frame.
+struct SoundEmitter {
+    const Object* object = nullptr;
+    std::string_view sound;
+    float x = 0.0f;  // where on the level picture the sound comes from
+    float y = 0.0f;
+    uint8_t active = 0;  // enabled and not deleted
 };
 
 // A sound that waits `countdown` ticks before it joins the queue (group 0).
@@ -42,7 +54,7 @@ struct VideoRequest {
 
 struct LevelSound {
     explicit LevelSound(std::pmr::memory_resource& allocator)
-        : delayed(&allocator), sounds(&allocator), music(&allocator), videos(&allocator)
+        : delayed(&allocator), sounds(&allocator), music(&allocator), videos(&allocator), emitters(&allocator)
     {
     }
 
@@ -50,6 +62,7 @@ struct LevelSound {
     std::pmr::vector<SoundRequest> sounds;
     std::pmr::vector<MusicRequest> music;
     std::pmr::vector<VideoRequest> videos;
+    std::pmr::vector<SoundEmitter> emitters;
 };
 
 } // namespace qm

@@ -194,7 +194,8 @@ struct ScenePlay {
     CameraRequests camera;
     DialogState dialog;
     std::pmr::vector<std::string_view> voices;  // voice names in the string arena
-    uint8_t musicFade = 0;
+    uint8_t musicFade = 0;          // the music stops three seconds later
+    uint8_t lineFade = 0;           // the spoken line fades out
     uint8_t sceneMusic = 0;         // a scene's music plays over the level's
     uint8_t levelMusicResume = 0;
     std::pmr::unordered_map<std::string_view, CachedScriptlet> cache;  // keys in the string arena

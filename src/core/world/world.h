@@ -201,6 +201,7 @@ struct World {
     WorldServices services = WorldServices::none();
     // The classes of the built-in classic marks, by mark kind, made on first use.
     std::array<Class*, traits::kAbilityCount> markClasses{};
+    Class* ambientClass = nullptr;  // the class of ambient-sound objects, made on first use
     // The classic battle class names, lent like the rules; none: only
     // `generic` is a class name under the classic rules.
     const core::BattleClassTable* battleClasses = nullptr;

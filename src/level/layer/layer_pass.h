@@ -9,6 +9,7 @@
 #include "level/layer/frame_arena.h"
 #include "level/layer/layer_steps.h"
 #include "level/layer/layer_target.h"
+#include "level/layer/model_layer_state.h"
 #include "level/layer/raster_pool.h"
 #include "level/play/play_state.h"
 #include "level/play/view_seams.h"
@@ -77,6 +78,7 @@ public:
     DepthState depth;               // the level's calibration and depth sprites
     BackgroundKeysCache keysCache;  // the background's keys of the last scroll
     FrameArena arena;               // reset at every full pass, keeping its blocks
+    ModelLayerState models;         // poses, frost and overlay textures of the level's models
 
     BufferAllocator& allocator() const { return *allocator_; }
     // Frees the target and destroys the textures.

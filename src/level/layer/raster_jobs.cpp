@@ -1,11 +1,13 @@
 #include "level/layer/raster_jobs.h"
 
 #include "level/layer/raster_pool.h"
+#include "level/layer/raster_lanes.h"
 #include "level/layer/raster_shading.h"
 
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -111,27 +113,37 @@ void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32
     if (!spanOf(target, item, y0, y1, span)) return;
     VisibilityEntry* entries = scratch.entries();
     uint32_t* touched = scratch.touched();
-    for (uint32_t y = span.rowFirst; y < span.rowEnd; ++y) {
-        bool inside = false;
-        for (uint32_t x = span.colFirst; x < span.colEnd; ++x) {
-            Weights w;
-            if (!weightsAt(item, span.area, x, y, w)) {
-                if (inside) break;
-                continue;
-            }
-            inside = true;
-            const float z = depthAt(item, w);
-            if (!passesMain(z, item.style.depthBias, storedDepth(target, x, y))) continue;
-            const uint64_t at = uint64_t{y} * target.width + x;
-            if (item.style.writeDepth) target.depth.data[at] = z;
+    using lanes::Float4;
+    using lanes::splat;
+    const Float4 bias = splat(item.style.depthBias);
+    const bool writeDepth = item.style.writeDepth;
+    const Float4 z0 = splat(item.vertices[0].z), z1 = splat(item.vertices[1].z), z2 = splat(item.vertices[2].z);
+    forEachCoveredRun(item, span, [&](uint32_t x, uint32_t y, uint32_t first, uint32_t end, Float4 w0, Float4 w1, Float4 w2) {
+        // The depth test of the run's pixels at once, as depthAt and passesMain weigh one.
+        const Float4 z = w0 * z0 + w1 * z1 + w2 * z2;
+        const Float4 biased = z - std::bit_cast<Float4>(std::bit_cast<lanes::Int4>(z) & 0x7FFFFFFF) * bias;
+        const uint64_t rowStart = uint64_t{y} * target.width;
+        Float4 stored = splat(0.0f);
+        if (x + 4 <= target.width) std::memcpy(&stored, target.depth.data + rowStart + x, sizeof stored);
+        else
+            for (uint32_t lane = first; lane < end; ++lane) stored[lane] = target.depth.data[rowStart + x + lane];
+        const uint32_t run = lanes::firstLanes(end) & ~lanes::firstLanes(first);
+        for (uint32_t low = lanes::laneBits(stored != stored) & run; low != 0; low &= low - 1) {
+            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+            stored[lane] = storedDepth(target, x + lane, y);
+        }
+        for (uint32_t passing = ~lanes::laneBits(biased >= stored) & run; passing != 0; passing &= passing - 1) {
+            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(passing));
+            const uint64_t at = rowStart + x + lane;
+            if (writeDepth) target.depth.data[at] = z[lane];
             if (target.overlay != nullptr && (target.overlay[at] >> 24) != 0) target.overlay[at] = 0;
-            const uint32_t local = (y - y0) * target.width + x;
+            const uint32_t local = (y - y0) * target.width + x + lane;
             VisibilityEntry& entry = entries[local];
             if (entry.item == 0xFFFFFFFFu) touched[scratch.touchedCount++] = local;
             entry.item = index;
-            entry.weights = w;
+            entry.weights = Weights{w0[lane], w1[lane], w2[lane]};
         }
-    }
+    });
 }
 
 template <class T>
@@ -194,8 +206,11 @@ ScratchMapper& systemScratchMapper()
 
 namespace {
 
-// The bands an item may reach: a superset of those the band job's own row
-// test keeps, so the sorted and the unsorted job draw the same.
+// The bands an item may draw in: its rows run from the floor of its smallest
+// y to the ceiling of its largest, and a row more each way keeps the choice
+// safe from rounding. The job's own row test keeps a row more still; those
+// extra items draw nothing there (they only resolve the band earlier, which
+// gives the same bytes), so the sorted and the unsorted job draw the same.
 bool bandRange(const RasterItem& item, uint64_t bandCount, uint64_t& first, uint64_t& last)
 {
     const auto& v = item.vertices;
@@ -203,7 +218,7 @@ bool bandRange(const RasterItem& item, uint64_t bandCount, uint64_t& first, uint
     const float maxY = std::max({v[0].y, v[1].y, v[2].y});
     if (!(minY <= maxY)) return false;
     const float bands = static_cast<float>(bandCount);
-    const float low = std::clamp(std::floor((minY - 33.0f) / kBandRows), 0.0f, bands);
+    const float low = std::clamp(std::floor((minY - 1.0f) / kBandRows), 0.0f, bands);
     const float high = std::clamp(std::floor((maxY + 1.0f) / kBandRows), -1.0f, bands - 1.0f);
     if (high < low) return false;
     first = static_cast<uint64_t>(low);
@@ -297,13 +312,32 @@ void shadowMaskJob(void* record)
             const int32_t rowLast = std::min(static_cast<int32_t>(std::clamp(std::ceil(maxY), -1.0f, 511.0f)), start + 31);
             const float d = (p[2] - p[0]) * (p[5] - p[1]) - (p[4] - p[0]) * (p[3] - p[1]);
             if (!(std::fabs(d) >= 1e-6f)) continue;
+            // Four texels at a time, each lane with the one-texel formula's
+            // operations; a lane whose s or t numerator is below zero by more
+            // than the quotient could round away is uncovered without a division.
+            using lanes::Float4;
+            using lanes::splat;
+            const Float4 divisor = splat(d);
+            const Float4 sign = splat(d > 0.0f ? 1.0f : -1.0f);
+            const Float4 margin = splat(-std::fabs(d) * 0x1p-100f);
+            const Float4 x0 = splat(p[0]), sAlong = splat(p[5] - p[1]), tAlong = splat(p[3] - p[1]);
+            const Float4 zero = splat(0.0f), one = splat(1.0f);
+            const Float4 centres{0.5f, 1.5f, 2.5f, 3.5f};
             for (int32_t y = rowFirst; y <= rowLast; ++y) {
                 const float py = static_cast<float>(y) + 0.5f;
-                for (int32_t x = colFirst; x <= colLast; ++x) {
-                    const float px = static_cast<float>(x) + 0.5f;
-                    const float s = ((px - p[0]) * (p[5] - p[1]) - (py - p[1]) * (p[4] - p[0])) / d;
-                    const float t = ((py - p[1]) * (p[2] - p[0]) - (px - p[0]) * (p[3] - p[1])) / d;
-                    if (s >= 0.0f && t >= 0.0f && s + t <= 1.0f) target.mask.data[y * kMaskSide + x] = 1;
+                const Float4 sRow = splat((py - p[1]) * (p[4] - p[0]));
+                const Float4 tRow = splat((py - p[1]) * (p[2] - p[0]));
+                uint8_t* maskRow = target.mask.data + y * kMaskSide;
+                for (int32_t x = colFirst; x <= colLast; x += 4) {
+                    const uint32_t valid = lanes::firstLanes(static_cast<uint32_t>(colLast - x + 1));
+                    const Float4 fromFirst = (splat(static_cast<float>(x)) + centres) - x0;
+                    const Float4 sNumerator = fromFirst * sAlong - sRow;
+                    const Float4 tNumerator = tRow - fromFirst * tAlong;
+                    if ((lanes::laneBits((sNumerator * sign >= margin) & (tNumerator * sign >= margin)) & valid) == 0) continue;
+                    const Float4 s = sNumerator / divisor;
+                    const Float4 t = tNumerator / divisor;
+                    uint32_t covered = lanes::laneBits((s >= zero) & (t >= zero) & (s + t <= one)) & valid;
+                    for (; covered != 0; covered &= covered - 1) maskRow[x + __builtin_ctz(covered)] = 1;
                 }
             }
         }
@@ -339,6 +373,16 @@ void shadowJob(void* record)
     const uint32_t groupHeight = std::max(1u, cellsHigh / 8);
     const uint32_t groupWidth = std::max(1u, cellsWide / 8);
     const ShadowCamera& cam = job.camera;
+    using lanes::Float4;
+    using lanes::Int4;
+    using lanes::splat;
+    using lanes::UInt4;
+    const Float4 zero = splat(0.0f), one = splat(1.0f);
+    // The column table's usual shape: each column's second cell follows its
+    // first within the map row, so both counts come in one read.
+    bool adjacentCells = std::endian::native == std::endian::little;
+    for (uint64_t i = 0; i < target.columns.count && adjacentCells; ++i)
+        adjacentCells = target.columns.data[i].c0 < kShadowCells - 1 && target.columns.data[i].c1 == target.columns.data[i].c0 + 1;
     for (;;) {
         const uint64_t strip = job.nextStrip.fetch_add(1, std::memory_order_relaxed);
         if (strip >= job.stripCount) return;
@@ -352,62 +396,147 @@ void shadowJob(void* record)
             groupRow = std::min(r / groupHeight, 7u);
             const ShadowGroup* groups = &target.shadowGroups[groupRow * 8];
             if (std::none_of(groups, groups + 8, [](const ShadowGroup& g) { return g.active != 0; })) continue;
-            for (uint32_t j = 0; j < 8; ++j) {
-                if (groups[j].active == 0) continue;
-                const uint32_t cellFirst = j * groupWidth;
-                const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
-                const float height = groups[j].floorHeight;
-                for (uint32_t c = cellFirst; c < cellEnd; ++c) {
-                    bool touched = false;
-                    for (uint32_t y = r * cell; y < (r + 1) * cell; ++y) {
-                        const GridEntry& row = target.rows.data[y];
-                        for (uint32_t x = c * cell; x < (c + 1) * cell; ++x) {
-                            const GridEntry& col = target.columns.data[x];
-                            const uint8_t* map = job.countMap;
-                            const float coverage =
-                                (1.0f - row.frac) * ((1.0f - col.frac) * map[row.c0 * 256 + col.c0] +
-                                                     col.frac * map[row.c0 * 256 + col.c1]) +
-                                row.frac * ((1.0f - col.frac) * map[row.c1 * 256 + col.c0] +
-                                            col.frac * map[row.c1 * 256 + col.c1]);
-                            if (!(coverage > 0.0f)) continue;
-                            const float worldY = target.scrollY + row.base;
-                            float plane = 0.0f;
-                            if (!cam.on) {
-                                plane = -(worldY + 2.0f * height / 1.4121f);
-                            } else {
-                                const float worldX = target.scrollX + col.base;
-                                const float rate = cam.forwardHeight +
-                                                   cam.rightHeight * (worldX - cam.centreX) / cam.focalX +
-                                                   cam.upHeight * (cam.centreY - worldY) / cam.focalY;
-                                plane = std::fabs(rate) < 1e-6f ? INFINITY
-                                                                : (height * cam.worldScale - cam.eyeHeight) / rate;
-                            }
-                            const uint64_t at = uint64_t{y} * target.width + x;
-                            const float stored = shading::storedDepth(target, x, y);
-                            ++tested;
-                            touched = true;
-                            if (plane - job.bias > stored) {
-                                if (std::isnan(target.depth.data[at]) && cell >= 2) ++hiddenLow;
-                                if (target.debugShadow) target.colour.data[at] = 0xFF0000FFu;
-                                continue;
-                            }
-                            const float s = std::clamp(coverage * job.strength * 0.25f, 0.0f, 1.0f);
-                            const uint32_t pixel = target.colour.data[at];
-                            if ((pixel >> 24) != 0) {
-                                uint32_t out = pixel & 0xFF000000u;
-                                for (int k = 0; k < 3; ++k)
-                                    out |= shading::clampByte(static_cast<float>(shading::channel(pixel, k)) *
-                                                              (1.0f - s))
-                                           << (8 * k);
-                                target.colour.data[at] = out;
-                            } else {
-                                target.colour.data[at] = shading::clampByte(s * 255.0f) << 24;
-                            }
+            // Row by row across the active groups, so that what depends on the
+            // row or the group alone is worked out once; the touched cells of
+            // each group on this cell row are the span between the first and
+            // the last pixel with shadow.
+            uint32_t touchedFirst[8], touchedLast[8];
+            std::fill_n(touchedFirst, 8, 0xFFFFFFFFu);
+            std::fill_n(touchedLast, 8, 0u);
+            for (uint32_t y = r * cell; y < (r + 1) * cell; ++y) {
+                const GridEntry row = target.rows.data[y];
+                const float rowLeft = 1.0f - row.frac;
+                const uint8_t* map0 = job.countMap + row.c0 * 256;
+                const uint8_t* map1 = job.countMap + row.c1 * 256;
+                const float worldY = target.scrollY + row.base;
+                const float upTerm = cam.upHeight * (cam.centreY - worldY) / cam.focalY;
+                uint32_t* colourRow = target.colour.data + uint64_t{y} * target.width;
+                const float* depthRow = target.depth.data + uint64_t{y} * target.width;
+                for (uint32_t j = 0; j < 8; ++j) {
+                    if (groups[j].active == 0) continue;
+                    const uint32_t cellFirst = j * groupWidth;
+                    const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
+                    const float height = groups[j].floorHeight;
+                    const float flatPlane = -(worldY + 2.0f * height / 1.4121f);
+                    const float planeAbove = height * cam.worldScale - cam.eyeHeight;
+                    const uint32_t xEnd = cellEnd * cell;
+                    uint32_t x = cellFirst * cell;
+                    for (; x + 4 <= xEnd; x += 4) {
+                        const GridEntry* cols = target.columns.data + x;
+                        const Float4 colFrac{cols[0].frac, cols[1].frac, cols[2].frac, cols[3].frac};
+                        const Float4 colLeft = one - colFrac;
+                        const auto counts = [&](const uint8_t* map, uint32_t GridEntry::*cellOf) {
+                            return __builtin_convertvector((Int4{map[cols[0].*cellOf], map[cols[1].*cellOf],
+                                                                 map[cols[2].*cellOf], map[cols[3].*cellOf]}),
+                                                           Float4);
+                        };
+                        Float4 counts00, counts01, counts10, counts11;
+                        if (adjacentCells) {
+                            // Both counts of a map row in one little-endian word.
+                            const auto pairs = [&](const uint8_t* map) {
+                                uint16_t words[4];
+                                for (int lane = 0; lane < 4; ++lane) std::memcpy(&words[lane], map + cols[lane].c0, 2);
+                                return Int4{words[0], words[1], words[2], words[3]};
+                            };
+                            const Int4 top = pairs(map0), bottom = pairs(map1);
+                            counts00 = lanes::toFloats(top & 0xFF);
+                            counts01 = lanes::toFloats(top >> 8);
+                            counts10 = lanes::toFloats(bottom & 0xFF);
+                            counts11 = lanes::toFloats(bottom >> 8);
+                        } else {
+                            counts00 = counts(map0, &GridEntry::c0);
+                            counts01 = counts(map0, &GridEntry::c1);
+                            counts10 = counts(map1, &GridEntry::c0);
+                            counts11 = counts(map1, &GridEntry::c1);
+                        }
+                        const Float4 coverage = splat(rowLeft) * (colLeft * counts00 + colFrac * counts01) +
+                                                splat(row.frac) * (colLeft * counts10 + colFrac * counts11);
+                        const Int4 shadowed = coverage > zero;
+                        const uint32_t shadowedBits = lanes::laneBits(shadowed);
+                        if (shadowedBits == 0) continue;
+                        touchedFirst[j] = std::min(touchedFirst[j], x + static_cast<uint32_t>(__builtin_ctz(shadowedBits)));
+                        touchedLast[j] = std::max(touchedLast[j], x + 31 - static_cast<uint32_t>(__builtin_clz(shadowedBits)));
+                        Float4 plane = splat(flatPlane);
+                        if (cam.on) {
+                            const Float4 worldX = splat(target.scrollX) + Float4{cols[0].base, cols[1].base, cols[2].base, cols[3].base};
+                            const Float4 rate = splat(cam.forwardHeight) + splat(cam.rightHeight) * (worldX - splat(cam.centreX)) / splat(cam.focalX) + splat(upTerm);
+                            const Int4 level = std::bit_cast<Float4>(std::bit_cast<Int4>(rate) & 0x7FFFFFFF) < splat(1e-6f);
+                            plane = lanes::select(level, splat(INFINITY), splat(planeAbove) / rate);
+                        }
+                        Float4 stored;
+                        std::memcpy(&stored, depthRow + x, sizeof stored);
+                        const Int4 lowKey = stored != stored;
+                        for (uint32_t low = lanes::laneBits(lowKey & shadowed); low != 0; low &= low - 1) {
+                            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+                            stored[lane] = shading::storedDepth(target, x + lane, y);
+                        }
+                        tested += lanes::laneCount(shadowedBits);
+                        const Int4 hidden = (plane - splat(job.bias) > stored) & shadowed;
+                        if (cell >= 2) hiddenLow += lanes::laneCount(lanes::laneBits(hidden & lowKey));
+                        Float4 strength = coverage * splat(job.strength) * splat(0.25f);
+                        strength = lanes::select(strength < zero, zero, strength);
+                        strength = lanes::select(one < strength, one, strength);
+                        UInt4 pixels;
+                        std::memcpy(&pixels, colourRow + x, sizeof pixels);
+                        const Float4 keep = one - strength;
+                        // With the strength in 0..1 (no NaN) every product below
+                        // lies in 0..255, where clamping to a byte is truncating.
+                        const bool plainBytes =
+                            lanes::laneBits((strength >= zero) & (strength <= one)) == 0xFu;
+                        const auto toBytes = [&](Float4 value) {
+                            return std::bit_cast<UInt4>(plainBytes ? __builtin_convertvector(value, Int4)
+                                                                   : shading::clampBytes(value));
+                        };
+                        const auto darken = [&](int shift) {
+                            return toBytes(lanes::toFloats(std::bit_cast<Int4>((pixels >> shift) & 0xFFu)) * keep) << shift;
+                        };
+                        const UInt4 darkened = darken(0) | darken(8) | darken(16) | (pixels & 0xFF000000u);
+                        const UInt4 onEmpty = toBytes(strength * splat(255.0f)) << 24;
+                        const Int4 opaque = std::bit_cast<Int4>(pixels >> 24) != 0;
+                        UInt4 out = lanes::select(shadowed & ~hidden, lanes::select(opaque, darkened, onEmpty), pixels);
+                        if (target.debugShadow) out = lanes::select(hidden, UInt4{} + 0xFF0000FFu, out);
+                        std::memcpy(colourRow + x, &out, sizeof out);
+                    }
+                    for (; x < xEnd; ++x) {
+                        const GridEntry& col = target.columns.data[x];
+                        const float colLeft = 1.0f - col.frac;
+                        const float coverage = rowLeft * (colLeft * map0[col.c0] + col.frac * map0[col.c1]) +
+                                               row.frac * (colLeft * map1[col.c0] + col.frac * map1[col.c1]);
+                        if (!(coverage > 0.0f)) continue;
+                        touchedFirst[j] = std::min(touchedFirst[j], x);
+                        touchedLast[j] = std::max(touchedLast[j], x);
+                        float plane = flatPlane;
+                        if (cam.on) {
+                            const float worldX = target.scrollX + col.base;
+                            const float rate =
+                                cam.forwardHeight + cam.rightHeight * (worldX - cam.centreX) / cam.focalX + upTerm;
+                            plane = std::fabs(rate) < 1e-6f ? INFINITY : planeAbove / rate;
+                        }
+                        float stored = depthRow[x];
+                        const bool lowKey = std::isnan(stored);
+                        if (lowKey) stored = shading::storedDepth(target, x, y);
+                        ++tested;
+                        if (plane - job.bias > stored) {
+                            if (lowKey && cell >= 2) ++hiddenLow;
+                            if (target.debugShadow) colourRow[x] = 0xFF0000FFu;
+                            continue;
+                        }
+                        const float s = std::clamp(coverage * job.strength * 0.25f, 0.0f, 1.0f);
+                        const uint32_t pixel = colourRow[x];
+                        if ((pixel >> 24) != 0) {
+                            const float keep = 1.0f - s;
+                            colourRow[x] = shading::clampByte(static_cast<float>(pixel & 0xFFu) * keep) |
+                                           shading::clampByte(static_cast<float>((pixel >> 8) & 0xFFu) * keep) << 8 |
+                                           shading::clampByte(static_cast<float>((pixel >> 16) & 0xFFu) * keep) << 16 |
+                                           (pixel & 0xFF000000u);
+                        } else {
+                            colourRow[x] = shading::clampByte(s * 255.0f) << 24;
                         }
                     }
-                    if (touched) local[j].widen(c, r, c + 1, r + 1);
                 }
             }
+            for (uint32_t j = 0; j < 8; ++j)
+                if (touchedFirst[j] <= touchedLast[j]) local[j].widen(touchedFirst[j] / cell, r, touchedLast[j] / cell + 1, r + 1);
             // A strip may span two group rows: flush at each change.
             const bool lastOfGroupRow = r + 1 == rowEnd || std::min((r + 1) / groupHeight, 7u) != groupRow;
             if (lastOfGroupRow) {

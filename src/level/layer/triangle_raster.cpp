@@ -101,67 +101,58 @@ void LayerTarget::drawTriangle(const RasterItem& item, uint32_t rowBegin, uint32
     if (toLayer && layerPixels == nullptr) return;
     const float opacity = clampedOpacity(style);
 
-    for (uint32_t y = span.rowFirst; y < span.rowEnd; ++y) {
-        bool inside = false;
-        for (uint32_t x = span.colFirst; x < span.colEnd; ++x) {
-            Weights w;
-            if (!weightsAt(item, span.area, x, y, w)) {
-                if (inside) break;
-                continue;
-            }
-            inside = true;
-            const uint64_t at = uint64_t{y} * width + x;
-            const float z = depthAt(item, w);
-            const float stored = storedDepth(*this, x, y);
+    forEachCovered(item, span, [&](uint32_t x, uint32_t y, const Weights& w) {
+        const uint64_t at = uint64_t{y} * width + x;
+        const float z = depthAt(item, w);
+        const float stored = storedDepth(*this, x, y);
 
-            if (toLayer) {
-                if (!passesLayer(z, style.depthBias, stored)) continue;
-                if (style.mode == TextureMode::Dissolve && !dissolveKeeps(x, y, style.modeParameter)) continue;
-                const uint32_t src = shade(item, w);
-                const uint32_t dst = layerPixels[at];
-                uint32_t out = 0xFF000000u;
-                for (int c = 0; c < 3; ++c) {
-                    const uint32_t s = channel(src, c), d = channel(dst, c);
-                    const uint32_t mixed = layerPixels == screen.data ? d * (255 - s) / 255 + s : std::min(255u, d + s);
-                    out |= mixed << (8 * c);
-                }
-                layerPixels[at] = out;
-                continue;
-            }
-            if (!passesMain(z, style.depthBias, stored)) continue;
-            if (opaque) {
-                if (style.writeDepth) depth.data[at] = z;
-                if (overlay != nullptr && (overlay[at] >> 24) != 0) overlay[at] = 0;
-                colour.data[at] = (shade(item, w) & 0x00FFFFFFu) | 0xFF000000u;
-                continue;
-            }
-            if (style.mode == TextureMode::Dissolve && !dissolveKeeps(x, y, style.modeParameter)) continue;
+        if (toLayer) {
+            if (!passesLayer(z, style.depthBias, stored)) return;
+            if (style.mode == TextureMode::Dissolve && !dissolveKeeps(x, y, style.modeParameter)) return;
             const uint32_t src = shade(item, w);
-            float a = opacity;
-            if (style.textureAlpha) {
-                a = static_cast<float>(channel(src, 3)) * opacity / 255.0f;
-                if (!(a > 0.0f)) continue;
-            }
-            if (style.writeDepth) depth.data[at] = z;
-            if (overlay != nullptr && (overlay[at] >> 24) != 0) {
-                const uint32_t o = overlay[at];
-                overlay[at] = clampByte(static_cast<float>(channel(o, 0)) * (1.0f - a)) |
-                              clampByte(static_cast<float>(channel(o, 1)) * (1.0f - a)) << 8 |
-                              clampByte(static_cast<float>(channel(o, 2)) * (1.0f - a)) << 16 | (o & 0xFF000000u);
-            }
-            const uint32_t dst = colour.data[at];
-            const float da = static_cast<float>(channel(dst, 3)) / 255.0f;
-            const float out = (1.0f - a) * da + a;
-            if (!(out > 0.0f)) continue;
-            uint32_t result = 0;
+            const uint32_t dst = layerPixels[at];
+            uint32_t out = 0xFF000000u;
             for (int c = 0; c < 3; ++c) {
-                const float mixed = (da * (1.0f - a) * static_cast<float>(channel(dst, c)) +
-                                     a * static_cast<float>(channel(src, c))) / out;
-                result |= clampByte(mixed) << (8 * c);
+                const uint32_t s = channel(src, c), d = channel(dst, c);
+                const uint32_t mixed = layerPixels == screen.data ? d * (255 - s) / 255 + s : std::min(255u, d + s);
+                out |= mixed << (8 * c);
             }
-            colour.data[at] = result | clampByte(out * 255.0f) << 24;
+            layerPixels[at] = out;
+            return;
         }
-    }
+        if (!passesMain(z, style.depthBias, stored)) return;
+        if (opaque) {
+            if (style.writeDepth) depth.data[at] = z;
+            if (overlay != nullptr && (overlay[at] >> 24) != 0) overlay[at] = 0;
+            colour.data[at] = (shade(item, w) & 0x00FFFFFFu) | 0xFF000000u;
+            return;
+        }
+        if (style.mode == TextureMode::Dissolve && !dissolveKeeps(x, y, style.modeParameter)) return;
+        const uint32_t src = shade(item, w);
+        float a = opacity;
+        if (style.textureAlpha) {
+            a = static_cast<float>(channel(src, 3)) * opacity / 255.0f;
+            if (!(a > 0.0f)) return;
+        }
+        if (style.writeDepth) depth.data[at] = z;
+        if (overlay != nullptr && (overlay[at] >> 24) != 0) {
+            const uint32_t o = overlay[at];
+            overlay[at] = clampByte(static_cast<float>(channel(o, 0)) * (1.0f - a)) |
+                          clampByte(static_cast<float>(channel(o, 1)) * (1.0f - a)) << 8 |
+                          clampByte(static_cast<float>(channel(o, 2)) * (1.0f - a)) << 16 | (o & 0xFF000000u);
+        }
+        const uint32_t dst = colour.data[at];
+        const float da = static_cast<float>(channel(dst, 3)) / 255.0f;
+        const float out = (1.0f - a) * da + a;
+        if (!(out > 0.0f)) return;
+        uint32_t result = 0;
+        for (int c = 0; c < 3; ++c) {
+            const float mixed = (da * (1.0f - a) * static_cast<float>(channel(dst, c)) +
+                                 a * static_cast<float>(channel(src, c))) / out;
+            result |= clampByte(mixed) << (8 * c);
+        }
+        colour.data[at] = result | clampByte(out * 255.0f) << 24;
+    });
 }
 
 } // namespace qm::layer

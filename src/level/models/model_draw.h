@@ -46,9 +46,11 @@ struct ModelOverlay {
     bool on = false;
 };
 
+// An untextured additive copy of the model's triangles in one colour: the
+// first word's two values (red, green) and the second word's (blue).
 struct ModelGlow {
-    uint32_t innerColour = 0;
-    uint32_t outerColour = 0;
+    std::array<float, 2> first{};
+    float second = 0.0f;
     bool on = false;
 };
 

@@ -2,13 +2,27 @@
 
 namespace qm::level {
 
+LevelAudio makeLevelAudio(const AudioContext& context)
+{
+    LevelAudio audio;
+    audio.context = context;
+    audio.active = context.enabled && context.usable();
+    return audio;
+}
+
 void stopSounds(LevelAudio& audio)
 {
-    if (audio.context != nullptr) {
-        for (const auto& [key, voice] : audio.loopingVoices) audio.context->removeVoice(voice);
-        if (audio.musicVoicePresent != 0) audio.context->removeVoice(audio.musicVoice);
+    if (audio.context.mixer != nullptr) {
+        for (const auto& [object, emitter] : audio.emitterVoices) audio.context.mixer->removeVoice(emitter.voice);
+        if (audio.musicVoice) audio.context.mixer->removeVoice(*audio.musicVoice);
     }
-    audio.loopingVoices = {};
+    audio.emitterVoices = {};
+}
+
+void stopVoice(LevelAudio& audio, std::optional<uint32_t>& voice)
+{
+    if (voice && audio.context.mixer != nullptr) audio.context.mixer->removeVoice(*voice);
+    voice.reset();
 }
 
 } // namespace qm::level

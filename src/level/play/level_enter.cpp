@@ -35,10 +35,7 @@ void takeKept(PlaySlot& slot, const World& world)
     slot.inPlay = true;
     PlayState& state = *slot.state;
     // Keeping a play state stopped and cleared its sounds.
-    if (state.audioContext != nullptr && !state.audio) {
-        state.audio.emplace();
-        state.audio->context = state.audioContext;
-    }
+    if (state.audioContext != nullptr && !state.audio) state.audio.emplace(makeLevelAudio(*state.audioContext));
     if (state.audio) (void)playMusic(*state.audio, world.rules.style().districtMusicRows, world.levelName, world.battleMusic);
 }
 

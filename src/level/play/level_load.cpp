@@ -57,10 +57,9 @@ Status loadBackground(PlayState& state, platform::Renderer* renderer)
 
 // The World's battle music, chosen at its creation only when neither a row nor
 // a file of the level's name gives music, is the level's own music.
-void startMusic(PlayState& state, AudioContext& context, const World& world)
+void startMusic(PlayState& state, const AudioContext& context, const World& world)
 {
-    state.audio.emplace();
-    state.audio->context = &context;
+    state.audio.emplace(makeLevelAudio(context));
     const Status played =
         playMusic(*state.audio, world.rules.style().districtMusicRows, world.levelName, world.battleMusic);
     if (!played) log::warn(std::string("music: ") + std::string(errorName(played.error())));

@@ -19,7 +19,7 @@ struct LevelSources {
     Io* io = nullptr;  // required
     platform::Renderer* renderer = nullptr;  // none: a level that needs a texture fails with Sdl
     DirHandle dataFolder;  // the folder of the classic archives the level's store mounts
-    AudioContext* audio = nullptr;    // none: the application has no audio
+    const AudioContext* audio = nullptr;  // none: the application has no audio
     ModelCache* models = nullptr;     // none: no layer textures are made
     TextureCache* textures = nullptr;
     SpriteTextures* sprites = nullptr;  // the play state's until the frame drawing lends its own

@@ -6,10 +6,14 @@
 namespace qm::level {
 namespace {
 
-// A name that cannot be a music file name is no file at all.
-bool stored(AudioContext& context, std::string_view name)
+constexpr std::string_view kMusicExtension = ".mp3";
+
+// A name that cannot be a music file name is no file at all; asking the size
+// loads nothing.
+bool stored(audio::SoundCache& cache, std::string_view name)
 {
-    return paths::mp3Name(name).ok() && context.musicExists(name);
+    const Result<std::string> file = paths::mp3Name(name);
+    return file.ok() && cache.size(audio::SoundCollection::Voices, *file).has_value();
 }
 
 } // namespace
@@ -17,33 +21,36 @@ bool stored(AudioContext& context, std::string_view name)
 Status playMusic(LevelAudio& audio, std::span<const rows::DistrictMusicRow> districtRows, std::string_view levelName,
                  std::string_view levelMusic)
 {
-    if (audio.context == nullptr) return success();
-    AudioContext& context = *audio.context;
+    if (!audio.context.usable()) return success();
+    audio::SoundCache& cache = *audio.context.cache;
     const rows::MusicCandidates candidates = rows::levelMusicRow(districtRows, levelName);
     std::string_view chosen;
-    uint8_t fallbackUsed = 0;
+    bool ownMusic = false;
     if (candidates.count == 2) {
         // The district's track is taken without asking whether it is stored.
-        chosen = stored(context, candidates.names[0]) ? candidates.names[0] : candidates.names[1];
-    } else if (stored(context, candidates.names[0])) {
+        chosen = stored(cache, candidates.names[0]) ? candidates.names[0] : candidates.names[1];
+    } else if (stored(cache, candidates.names[0])) {
         chosen = candidates.names[0];
     } else {
         if (levelMusic.empty()) return success();
         chosen = levelMusic;
-        fallbackUsed = 1;
+        ownMusic = true;
     }
     if (!paths::mp3Name(chosen)) return success();
-    if (!context.loadMusic(chosen)) return success();
+    const audio::Sound* clip = cache.get(audio::SoundCollection::Voices, chosen, kMusicExtension);
+    if (clip == nullptr) return success();
 
-    if (audio.musicVoicePresent != 0) context.removeVoice(audio.musicVoice);
-    QM_TRY_ASSIGN(const uint32_t voice, context.playMusic(chosen));
+    stopVoice(audio, audio.musicVoice);
+    QM_TRY_ASSIGN(const uint32_t voice, audio.context.mixer->play(audio::VoiceGroup::Music, *clip, true, 1.0f, 0.0f));
     // The voice is recorded first, so a failed copy of the names leaves no
     // voice that the record could not stop.
     audio.musicVoice = voice;
-    audio.musicVoicePresent = 1;
     audio.firstStatus = 0;
-    audio.fallbackUsed = fallbackUsed;
     audio.secondStatus = 0;
+    audio.enemyVariantAllowed = ownMusic;
+    audio.enemyVariantPlaying = false;
+    audio.musicOnce = false;
+    audio.stopPending = false;
     return catchOutOfMemory([&] {
         audio.currentMusic = std::string(chosen);
         audio.levelMusic = audio.currentMusic;

@@ -1,6 +1,7 @@
 // The level's music: the first of its candidates that is stored (the level's
 // own name, then its district's track, else the level's music name), played
 // as the one looping voice of the music group in the level's audio record.
+// Only the level's own music name lets the enemies' turn swap in its variant.
 #pragma once
 
 #include "level/play/level_audio.h"

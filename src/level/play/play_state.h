@@ -109,7 +109,7 @@ public:
     std::optional<platform::Texture> walk2Overlay;  // the battle walk map
 
     std::optional<LevelAudio> audio;       // stopped and cleared while the state is kept
-    AudioContext* audioContext = nullptr;  // none: the application has no audio
+    const AudioContext* audioContext = nullptr;  // none: the application has no audio
 
     std::unique_ptr<LayerResources> layer;  // none until created, or without a model cache
     uint32_t layerScale = 1;

@@ -23,13 +23,13 @@ struct SharedLayerParts {
     const AttackZoneRows* attackZones = nullptr;
     // The installed game's language, in which dialogs are read.
     uint8_t textLanguage = 0;
-    // The battle system's floating text motion and hand stance; none: the stand-ins.
-    TextMotion* textMotion = nullptr;
-    WeaponStance* stance = nullptr;
     // The battle system's steps; none: the stand-in that changes nothing.
     BattleSteps* battle = nullptr;
     // The run's battle log; none: no log.
     TextWriter* battleLog = nullptr;
+    // The battle system's floating text motion and hand stance; none: the stand-ins.
+    TextMotion* textMotion = nullptr;
+    WeaponStance* stance = nullptr;
 };
 
 // The seam filled for World creation. `parts` is borrowed; it outlives the

@@ -259,11 +259,13 @@ TEST(FrameLoop, MenuHoldsTheWorldAndLoopsItsMusicWithoutALevel)
     class Cache final : public audio::SoundCache {
     public:
         std::vector<std::string> asked;
-        const audio::Sound* get(std::string_view name, std::string_view extension) override
+        const audio::Sound* get(audio::SoundCollection, std::string_view name, std::string_view extension) override
         {
             asked.push_back(std::string(name) + std::string(extension));
-            return reinterpret_cast<const audio::Sound*>(this);
+            return &track;
         }
+        std::optional<uint32_t> size(audio::SoundCollection, std::string_view) override { return std::nullopt; }
+        audio::Sound track;
     };
     LoopRig rig;
     Cache cache;

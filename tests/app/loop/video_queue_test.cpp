@@ -2,6 +2,7 @@
 #include "app/loop/video_queue.h"
 
 #include "app/loop_fakes.h"
+#include "rules/loading/loader.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ CutsceneParts parts(App& app) { return {app.video, app.sound, app.play, app.plat
 TEST(VideoQueue, NamesBecomeEntriesThroughTheTable)
 {
     App app;
-    queueVideos(app.video, " intro.avi,,INTRO.AVI own.avi,");
+    queueVideos(app.video, videoTable(nullptr), " intro.avi,,INTRO.AVI own.avi,");
     ASSERT_EQ(app.video.queue.size(), 3u);
     const level::VideoRequest& second = app.video.queue[1];
     EXPECT_EQ(second.name, "intro.avi");
@@ -55,8 +56,33 @@ TEST(VideoQueue, NamesBecomeEntriesThroughTheTable)
     EXPECT_EQ(third.x, 0);
     EXPECT_EQ(third.y, 0);
     EXPECT_FALSE(third.doubleHeight);
-    queueVideos(app.video, "logo1.avi");
+    queueVideos(app.video, videoTable(nullptr), "logo1.avi");
     EXPECT_EQ(app.video.queue.back().x, -1000);
+}
+
+TEST(VideoQueue, AProjectsVideoBlocksGiveTheTable)
+{
+    rules::RulesState rules;
+    const rules::Source sources[] = {{"game.qms", R"(
+game g {
+    start = "L01";
+    intro = [Video(name = "opening.avi", y = 40, double = true), Video(name = "cards.avi", caption = true)];
+}
+)"}};
+    ASSERT_TRUE(rules::load(rules, sources).ok());
+    App app;
+    queueVideos(app.video, videoTable(&rules), "OPENING.AVI intro.avi cards.avi");
+    ASSERT_EQ(app.video.queue.size(), 3u);
+    EXPECT_EQ(app.video.queue[0].name, "opening.avi");
+    EXPECT_EQ(app.video.queue[0].x, 0);
+    EXPECT_EQ(app.video.queue[0].y, 40);
+    EXPECT_TRUE(app.video.queue[0].doubleHeight);
+    // The classic rows are not the project's: its intro plays at (0, 0).
+    EXPECT_EQ(app.video.queue[1].name, "intro.avi");
+    EXPECT_EQ(app.video.queue[1].y, 0);
+    EXPECT_FALSE(app.video.queue[1].doubleHeight);
+    EXPECT_EQ(captionNames(videoTable(&rules)), std::vector<std::string>{"cards.avi"});
+    EXPECT_EQ(captionNames(videoTable(nullptr)), std::vector<std::string>{"introkon.avi"});
 }
 
 TEST(VideoQueue, UnplayableEntriesAreSkipped)
@@ -64,7 +90,7 @@ TEST(VideoQueue, UnplayableEntriesAreSkipped)
     App app;
     Backend backend;
     app.video.backend = &backend;
-    queueVideos(app.video, "missing.avi broken.avi logo.avi presents.avi");
+    queueVideos(app.video, videoTable(nullptr), "missing.avi broken.avi logo.avi presents.avi");
     playNextVideo(parts(app));
     ASSERT_TRUE(app.videoPlaying());
     EXPECT_EQ(backend.opened, std::vector<std::string>{"/game/avi/logo.avi"});
@@ -82,7 +108,7 @@ TEST(VideoQueue, SkipAllEndsTheWholeSequence)
     App app;
     Backend backend;
     app.video.backend = &backend;
-    queueVideos(app.video, "logo1.avi cairnway.avi fernlock.avi");
+    queueVideos(app.video, videoTable(nullptr), "logo1.avi cairnway.avi fernlock.avi");
     playNextVideo(parts(app));
     finishVideo(parts(app), true);
     EXPECT_FALSE(app.videoPlaying());

@@ -1,6 +1,7 @@
 // Runs the built program as a user would and checks what it prints and how it exits.
 #include "app/config/settings_text.h"
 #include "fixtures/courtyard.h"
+#include "fixtures/film_writer.h"
 #include "fixtures/project_writer.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
@@ -565,6 +566,58 @@ TEST(Executable, AShotPastTheFileSizeLimitLeavesTheOldPictureAndNoTemporary)
     std::ifstream in(picture, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
     EXPECT_EQ(filesIn(out.path()), std::vector<std::string>{"s.png"});
+}
+
+// A cutscene captured headless: the film at (0, 60) with its height doubled,
+// the moment of --time; a film wider than the frame is fitted to it. Names
+// that resolve to no file under avi/video end the run with NoVideo.
+TEST(Executable, AFilmIsCapturedAtTheMomentOfTime)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    const testing::TempDir out;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    const auto near = [](const uint8_t* pixel, fixtures::FilmColour colour) {
+        return std::abs(pixel[0] - colour.r) <= 8 && std::abs(pixel[1] - colour.g) <= 8 &&
+               std::abs(pixel[2] - colour.b) <= 8;
+    };
+    const auto black = [](const uint8_t* pixel) { return pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0; };
+
+    const ProcessResult intro =
+        runProgram(home.path(), {game.path(), "--video", "intro.avi", "--time", "1500", "--shot", out.file("v.png")});
+    ASSERT_EQ(intro.exitStatus, 0) << intro.errorStream;
+    EXPECT_NE(intro.errorStream.find("video intro.avi: 320x240, frame 23, audio 264600 samples\n"), std::string::npos)
+        << intro.errorStream;
+    const testing::Png v = testing::readPng(out.file("v.png"));
+    ASSERT_EQ(v.width, 640);
+    ASSERT_EQ(v.height, 480);
+    int wrong = 0;
+    for (int y = 0; y < v.height; ++y)
+        for (int x = 0; x < v.width; ++x) {
+            const bool film = x < 320 && y >= 60;
+            if (film ? !near(v.at(x, y), fixtures::filmFrameColour(22)) : !black(v.at(x, y))) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+
+    const ProcessResult wide =
+        runProgram(home.path(), {game.path(), "--video", "wide.avi", "--time", "500", "--shot", out.file("w.png")});
+    ASSERT_EQ(wide.exitStatus, 0) << wide.errorStream;
+    const testing::Png w = testing::readPng(out.file("w.png"));
+    ASSERT_EQ(w.height, 480);
+    wrong = 0;
+    for (int y = 0; y < w.height; ++y)
+        for (int x = 0; x < w.width; ++x) {
+            const bool film = y >= 60 && y < 420;
+            if (film ? !near(w.at(x, y), {200, 120, 60}) : !black(w.at(x, y))) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+
+    for (const std::string name : {"nosuch.avi", "../dat/common/sound.dat"}) {
+        const ProcessResult r = runProgram(home.path(), {game.path(), "--video", name, "--shot", out.file("n.png")});
+        EXPECT_EQ(r.exitStatus, 1) << name;
+        EXPECT_NE(r.errorStream.find("error: NoVideo\n"), std::string::npos) << r.errorStream;
+    }
+    EXPECT_FALSE(files::exists(nullptr, out.file("n.png")));
 }
 
 } // namespace

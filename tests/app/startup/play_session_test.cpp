@@ -1,6 +1,5 @@
 // The application's level session over the World host and the play slot,
-// and the audio context it fills from the mixer and the sound cache.
-#include "app/startup/audio_seam.h"
+// with the level's sounds through the engine's mixer and sound cache.
 #include "app/startup/play_session.h"
 
 #include "core/world_harness.h"
@@ -15,108 +14,6 @@
 
 namespace qm {
 namespace {
-
-class RecordingMixer final : public audio::Mixer {
-public:
-    struct Play {
-        audio::VoiceGroup group;
-        bool loop;
-        float volume;
-        float pan;
-    };
-    std::vector<Play> plays;
-    std::vector<uint32_t> removed;
-
-    void mix(std::span<float>) override {}
-    Result<uint32_t> play(audio::VoiceGroup group, const audio::Sound&, bool loop, float volume, float pan) override
-    {
-        plays.push_back({group, loop, volume, pan});
-        return static_cast<uint32_t>(plays.size());
-    }
-    bool hasVoice(uint32_t) const override { return false; }
-    void removeVoice(uint32_t id) override { removed.push_back(id); }
-    void removeGroup(audio::VoiceGroup) override {}
-    float& groupVolume(audio::VoiceGroup) override { return volume_; }
-
-private:
-    float volume_ = 1.0f;
-};
-
-class NamedCache final : public audio::SoundCache {
-public:
-    std::vector<std::string> present;
-    std::vector<std::string> asked;
-    const audio::Sound* get(std::string_view name, std::string_view extension) override
-    {
-        asked.push_back(std::string(name) + std::string(extension));
-        for (const std::string& one : present)
-            if (one == name) return reinterpret_cast<const audio::Sound*>(&one);
-        return nullptr;
-    }
-};
-
-class SizedSource final : public sound::SoundAssetSource {
-public:
-    std::map<std::string, uint32_t, std::less<>> voices;
-    std::vector<std::string> asked;
-    std::optional<uint32_t> size(bool voice, std::string_view name) override
-    {
-        asked.push_back(std::string(voice ? "voice " : "sound ") + std::string(name));
-        const auto found = voices.find(name);
-        if (!voice || found == voices.end()) return std::nullopt;
-        return found->second;
-    }
-    Result<sound::DecodedSound> load(bool, std::string_view) override { return Error::NotFound; }
-};
-
-TEST(AppAudioContext, AsksTheSourceForMusicAmongTheVoicesWithoutLoading)
-{
-    struct Case {
-        std::string name;
-        bool withSource;
-        bool exists;
-        std::vector<std::string> asked;
-    };
-    const Case cases[] = {
-        {"theme", true, true, {"voice theme.mp3"}},
-        {"gone", true, false, {"voice gone.mp3"}},
-        {"theme", false, false, {}},
-        {std::string(120, 'a'), true, false, {}},  // no file name fits
-    };
-    for (const Case& c : cases) {
-        RecordingMixer mixer;
-        NamedCache cache;
-        SizedSource source;
-        source.voices["theme.mp3"] = 400;
-        app::AppAudioContext context(mixer, cache, c.withSource ? &source : nullptr);
-        EXPECT_EQ(context.musicExists(c.name), c.exists) << c.name;
-        EXPECT_EQ(source.asked, c.asked) << c.name;
-        EXPECT_TRUE(cache.asked.empty());
-    }
-}
-
-TEST(AppAudioContext, PlaysLoadedMusicAsALoopingMusicVoice)
-{
-    RecordingMixer mixer;
-    NamedCache cache;
-    cache.present = {"theme"};
-    app::AppAudioContext context(mixer, cache, nullptr);
-    EXPECT_TRUE(context.loadMusic("theme"));
-    EXPECT_FALSE(context.loadMusic("gone"));
-    EXPECT_EQ(cache.asked, (std::vector<std::string>{"theme.mp3", "gone.mp3"}));
-    const Result<uint32_t> voice = context.playMusic("theme");
-    ASSERT_TRUE(voice.ok());
-    ASSERT_EQ(mixer.plays.size(), 1u);
-    EXPECT_EQ(mixer.plays[0].group, audio::VoiceGroup::Music);
-    EXPECT_TRUE(mixer.plays[0].loop);
-    EXPECT_EQ(mixer.plays[0].volume, 1.0f);
-    EXPECT_EQ(mixer.plays[0].pan, 0.0f);
-    const Result<uint32_t> none = context.playMusic("gone");
-    ASSERT_FALSE(none.ok());
-    EXPECT_EQ(none.error(), Error::NotFound);
-    context.removeVoice(*voice);
-    EXPECT_EQ(mixer.removed, std::vector<uint32_t>{*voice});
-}
 
 class PlaySessionTest : public ::testing::Test {
 protected:
@@ -233,7 +130,7 @@ TEST_F(PlaySessionTest, TheWorldsRequestListsAreTakenOnce)
     }
     ASSERT_EQ(world.sound.sounds.size(), 1u);
     EXPECT_EQ(world.sound.sounds[0].name, "door");
-    EXPECT_EQ(world.sound.sounds[0].group, 0);
+    EXPECT_EQ(world.sound.sounds[0].loop, 0);
 }
 
 } // namespace

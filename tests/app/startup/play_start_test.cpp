@@ -2,7 +2,7 @@
 // are scanned, the menu opens on its first page and the films are queued.
 #include "app/loop/app.h"
 #include "app/startup/play_start.h"
-#include "app/output/stand_in_mixer.h"
+#include "audio/software_mixer.h"
 #include "loaders/store/io.h"
 
 #include "app/loop_fakes.h"
@@ -102,7 +102,7 @@ TEST(PlayStart, OutOfRangeOptionsAreHeldAtTheirLimitsOnTheRunsMixer)
         qm::testing::writeFileText(saves.file("options.cfg"), c.text);
         qm::testing::ScopedEnv savesEnv("QUILLMOOR_SAVES", saves.path().c_str());
         App app;
-        StandInMixer mixer;
+        audio::SoftwareMixer mixer;
         app.sound.mixer = &mixer;
         FakeAssets assets;
         startPlay(app, systemIo(), PlayStartRequest{&assets, true});

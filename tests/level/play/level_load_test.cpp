@@ -53,7 +53,7 @@ TEST_F(LevelLoad, MakesTheBackgroundOverlaysAndMusic)
     ASSERT_TRUE(state.audio.has_value());
     EXPECT_EQ(audio.played, std::vector<std::string>{"L01"});
     EXPECT_EQ(state.audio->currentMusic, "L01");
-    EXPECT_EQ(state.audio->musicVoicePresent, 1);
+    EXPECT_TRUE(state.audio->musicVoice.has_value());
     EXPECT_EQ(state.audio->musicVoice, audio.voices.at(0));
 
     // Cells (1, 1), (2, 1) and (3, 1) hold the flags 6, 1 and 0.
@@ -148,9 +148,9 @@ TEST_F(LevelLoad, WithoutTheLevelsMusicFileTheWorldsBattleMusicPlays)
     audio.loadable = {"battle3"};
     auto loaded = level::loadContents(sources(), world);
     ASSERT_TRUE(loaded.ok());
-    EXPECT_EQ(audio.asked, std::vector<std::string>{"L01"});
+    EXPECT_EQ(audio.asked, std::vector<std::string>{"L01.mp3"});
     EXPECT_EQ(audio.played, std::vector<std::string>{"battle3"});
-    EXPECT_EQ((*loaded)->audio->fallbackUsed, 1);
+    EXPECT_TRUE((*loaded)->audio->enemyVariantAllowed);
 }
 
 TEST_F(LevelLoad, AMusicFailureOnlyWarnsOnce)
@@ -162,7 +162,7 @@ TEST_F(LevelLoad, AMusicFailureOnlyWarnsOnce)
         log::Capture capture;
         auto loaded = level::loadContents(sources(), world);
         ASSERT_TRUE(loaded.ok());
-        EXPECT_EQ((*loaded)->audio->musicVoicePresent, 0);
+        EXPECT_FALSE((*loaded)->audio->musicVoice.has_value());
         lines = capture.lines();
     }
     EXPECT_EQ(lines, std::vector<std::string>{"warning: music: OutOfMemory"});

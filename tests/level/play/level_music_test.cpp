@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,23 +35,23 @@ TEST(LevelMusic, ChoosesTheFirstStoredCandidate)
         std::vector<std::string> loadable;  // sounds the cache loads
         std::string_view levelMusic;
         std::optional<std::string> plays;   // none: nothing starts
-        uint8_t fallbackUsed = 0;
+        bool enemyVariantAllowed = false;
         std::vector<std::string> asked;     // the existence tests made
     };
     const Case cases[] = {
         {"the level's file wins over its row", {districtRow("", "dock_2", "harbour")}, {"dock_2", "harbour"},
-         {"dock_2", "harbour"}, "own", "dock_2", 0, {"dock_2"}},
+         {"dock_2", "harbour"}, "own", "dock_2", false, {"dock_2.mp3"}},
         {"the row's track is taken untested", {districtRow("", "dock_2", "harbour")}, {}, {"harbour"}, "own",
-         "harbour", 0, {"dock_2"}},
+         "harbour", false, {"dock_2.mp3"}},
         {"the row's track missing too: silence", {districtRow("", "dock_2", "harbour")}, {}, {}, "own",
-         std::nullopt, 0, {"dock_2"}},
-        {"no row, no file: the level's own music", {}, {}, {"own"}, "own", "own", 1, {"dock_2"}},
-        {"no row, no file, no music name", {}, {}, {"own"}, "", std::nullopt, 0, {"dock_2"}},
+         std::nullopt, false, {"dock_2.mp3"}},
+        {"no row, no file: the level's own music", {}, {}, {"own"}, "own", "own", true, {"dock_2.mp3"}},
+        {"no row, no file, no music name", {}, {}, {"own"}, "", std::nullopt, false, {"dock_2.mp3"}},
         {"a prefix in the middle of the name", {districtRow("ck_", "", "harbour")}, {}, {"harbour"}, "own",
-         "harbour", 0, {"dock_2"}},
-        {"no row, the level's file", {}, {"dock_2"}, {"dock_2"}, "own", "dock_2", 0, {"dock_2"}},
+         "harbour", false, {"dock_2.mp3"}},
+        {"no row, the level's file", {}, {"dock_2"}, {"dock_2"}, "own", "dock_2", false, {"dock_2.mp3"}},
         {"an empty track set on purpose plays nothing", {districtRow("dock", "", "")}, {}, {"own"}, "own",
-         std::nullopt, 0, {"dock_2"}},
+         std::nullopt, false, {"dock_2.mp3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -57,20 +59,20 @@ TEST(LevelMusic, ChoosesTheFirstStoredCandidate)
         audio.stored.insert(c.stored.begin(), c.stored.end());
         audio.loadable.insert(c.loadable.begin(), c.loadable.end());
         level::LevelAudio record;
-        record.context = &audio;
+        record.context = audio.context();
         ASSERT_TRUE(level::playMusic(record, c.rows, "dock_2", c.levelMusic).ok());
         EXPECT_EQ(audio.asked, c.asked);
         if (!c.plays) {
             EXPECT_TRUE(audio.voices.empty());
-            EXPECT_EQ(record.musicVoicePresent, 0);
+            EXPECT_FALSE(record.musicVoice.has_value());
             continue;
         }
         EXPECT_EQ(audio.played, std::vector<std::string>{*c.plays});
-        EXPECT_EQ(record.musicVoicePresent, 1);
+        EXPECT_TRUE(record.musicVoice.has_value());
         EXPECT_EQ(record.musicVoice, audio.voices.at(0));
         EXPECT_EQ(record.currentMusic, *c.plays);
         EXPECT_EQ(record.levelMusic, *c.plays);
-        EXPECT_EQ(record.fallbackUsed, c.fallbackUsed);
+        EXPECT_EQ(record.enemyVariantAllowed, c.enemyVariantAllowed);
     }
 }
 
@@ -94,7 +96,7 @@ TEST(LevelMusic, ALaterStartReplacesOrLeavesTheRunningVoice)
         audio.stored = {"dock_2"};
         audio.loadable = {"dock_2"};
         level::LevelAudio record;
-        record.context = &audio;
+        record.context = audio.context();
         ASSERT_TRUE(level::playMusic(record, {}, "dock_2", "").ok());
         ASSERT_EQ(audio.voices, std::vector<uint32_t>{100});
         if (!c.secondLoads) audio.loadable.clear();
@@ -109,7 +111,7 @@ TEST(LevelMusic, WithoutAContextNothingIsAsked)
 {
     level::LevelAudio record;
     EXPECT_TRUE(level::playMusic(record, {}, "dock_2", "own").ok());
-    EXPECT_EQ(record.musicVoicePresent, 0);
+    EXPECT_FALSE(record.musicVoice.has_value());
 }
 
 TEST(LevelAudioStop, RemovesTheVoicesStillThereAndKeepsTheRecord)
@@ -117,15 +119,17 @@ TEST(LevelAudioStop, RemovesTheVoicesStillThereAndKeepsTheRecord)
     FakeAudio audio;
     audio.voices = {7, 9, 12};  // 3, 5 and the old music 20 are gone already
     level::LevelAudio record;
-    record.context = &audio;
-    record.loopingVoices = {{1, 3}, {2, 7}, {3, 5}, {4, 12}};
+    record.context = audio.context();
+    // Only the objects' identities are keys: never read.
+    std::array<std::max_align_t, 4> owners{};
+    const auto owner = [&](size_t i) { return reinterpret_cast<const Object*>(&owners[i]); };
+    record.emitterVoices = {{owner(0), {3, 3}}, {owner(1), {7, 3}}, {owner(2), {5, 3}}, {owner(3), {12, 3}}};
     record.musicVoice = 20;
-    record.musicVoicePresent = 1;
     record.currentMusic = "dock_2";
     level::stopSounds(record);
     EXPECT_EQ(audio.voices, std::vector<uint32_t>{9});
-    EXPECT_TRUE(record.loopingVoices.empty());
-    EXPECT_EQ(record.musicVoicePresent, 1);
+    EXPECT_TRUE(record.emitterVoices.empty());
+    EXPECT_EQ(record.musicVoice, 20u);
     EXPECT_EQ(record.currentMusic, "dock_2");
     // Stopping again finds nothing of its own.
     level::stopSounds(record);

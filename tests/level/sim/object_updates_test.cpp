@@ -304,7 +304,7 @@ TEST_F(ObjectUpdatesTest, FadeSoundsPlayOnceAtTheActor)
     const PicturePoint at = projection::projectObject(world, *strider);
     EXPECT_EQ(sound.name, "in_fadein");
     EXPECT_EQ(sound.positional, 1);
-    EXPECT_EQ(sound.group, 0);
+    EXPECT_EQ(sound.loop, 0);
     EXPECT_FLOAT_EQ(sound.x, at.x);
     EXPECT_FLOAT_EQ(sound.y, at.y);
 }

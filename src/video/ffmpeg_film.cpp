@@ -1,0 +1,204 @@
+#include "video/ffmpeg_film.h"
+
+#include "platform/checked.h"
+#include "video/film_path.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
+}
+
+#include <string>
+
+namespace qm::video {
+namespace {
+
+// The containers cutscenes come in, by FFmpeg's demuxer names: AVI, the
+// QuickTime family, Matroska and bare MPEG-4 picture streams. A file that
+// probes as anything else (a playlist, a concatenation list, an image
+// sequence naming other files) is refused.
+constexpr const char* kFormatWhitelist = "avi,mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,m4v";
+
+// Everything one decoder open creates, freed on every way out.
+struct DecoderOpen {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    int streamIndex = -1;
+
+    DecoderOpen() = default;
+    DecoderOpen(const DecoderOpen&) = delete;
+    DecoderOpen& operator=(const DecoderOpen&) = delete;
+    ~DecoderOpen()
+    {
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+};
+
+// Opens the file through the file protocol only, as one of the expected
+// containers, and the decoder of its best stream of the kind.
+Status openDecoder(std::string_view path, AVMediaType kind, DecoderOpen& out)
+{
+    if (path.size() >= kFilmPathBuffer) return Error::NoSpaceLeft;
+    av_log_set_level(AV_LOG_QUIET);
+    // "file:" first: whatever the name holds, FFmpeg reads it as a file name,
+    // never as another protocol's URL.
+    const std::string url = std::string("file:").append(path);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kFormatWhitelist, 0);
+    const int opened = avformat_open_input(&out.format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) return Error::NoFfmpeg;
+    if (avformat_find_stream_info(out.format, nullptr) < 0) return Error::NoFfmpeg;
+    const int index = av_find_best_stream(out.format, kind, -1, -1, nullptr, 0);
+    if (index < 0) return Error::NoFfmpeg;
+    out.streamIndex = index;
+    const AVCodecParameters* parameters = out.format->streams[index]->codecpar;
+    const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+    if (decoder == nullptr) return Error::NoFfmpeg;
+    out.codec = avcodec_alloc_context3(decoder);
+    if (out.codec == nullptr) return Error::OutOfMemory;
+    if (avcodec_parameters_to_context(out.codec, parameters) < 0) return Error::NoFfmpeg;
+    if (avcodec_open2(out.codec, decoder, nullptr) < 0) return Error::NoFfmpeg;
+    return success();
+}
+
+// Converts one decoded sound frame onto the end of the samples; false when
+// the track cannot go on (a frame of another shape, a failed conversion, a
+// track past the sample limit).
+bool appendSound(SwrContext* resampler, const AVFrame* frame, std::vector<int16_t>& samples)
+{
+    const int frames = swr_get_out_samples(resampler, frame != nullptr ? frame->nb_samples : 0);
+    if (frames < 0) return false;
+    const uint64_t needed = samples.size() + uint64_t(frames) * 2;
+    if (needed > sound::kMaxSamples) return false;
+    const size_t start = samples.size();
+    if (needed > samples.capacity()) samples.reserve(needed + needed / 2 + 64);
+    samples.resize(needed);
+    auto* out = reinterpret_cast<uint8_t*>(samples.data() + start);
+    const int converted = frame != nullptr
+                              ? swr_convert(resampler, &out, frames,
+                                            const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples)
+                              : swr_convert(resampler, &out, frames, nullptr, 0);
+    if (converted < 0) return false;
+    samples.resize(start + size_t(converted) * 2);
+    return true;
+}
+
+// The sound decode's own FFmpeg objects, freed on every way out.
+struct SoundDecode {
+    SwrContext* resampler = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    SoundDecode() = default;
+    SoundDecode(const SoundDecode&) = delete;
+    SoundDecode& operator=(const SoundDecode&) = delete;
+    ~SoundDecode()
+    {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        swr_free(&resampler);
+    }
+};
+
+} // namespace
+
+void VideoStream::deinit()
+{
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    sws_freeContext(scaler);
+    scaler = nullptr;
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+}
+
+Result<std::unique_ptr<VideoStream>> openVideoStream(std::string_view path)
+{
+    DecoderOpen open;
+    QM_TRY(openDecoder(path, AVMEDIA_TYPE_VIDEO, open));
+    auto stream = std::make_unique<VideoStream>();
+    const AVCodecContext& codec = *open.codec;
+    if (codec.width <= 0 || codec.height <= 0 || codec.pix_fmt == AV_PIX_FMT_NONE) return Error::NoFfmpeg;
+    stream->scaler = sws_getContext(codec.width, codec.height, codec.pix_fmt, codec.width, codec.height,
+                                    AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (stream->scaler == nullptr) return Error::NoFfmpeg;
+    stream->packet = av_packet_alloc();
+    stream->frame = av_frame_alloc();
+    if (stream->packet == nullptr || stream->frame == nullptr) return Error::OutOfMemory;
+    const AVRational base = open.format->streams[open.streamIndex]->time_base;
+    stream->timeBase = static_cast<double>(base.num) / static_cast<double>(base.den < 2 ? 1 : base.den);
+    stream->streamIndex = static_cast<uint32_t>(open.streamIndex);
+    stream->width = codec.width;
+    stream->height = codec.height;
+    stream->format = std::exchange(open.format, nullptr);
+    stream->codec = std::exchange(open.codec, nullptr);
+    return stream;
+}
+
+sound::DecodedSound decodeSoundTrack(std::string_view path)
+{
+    sound::DecodedSound track{.channels = 2, .rate = 44'100};
+    DecoderOpen open;
+    if (!openDecoder(path, AVMEDIA_TYPE_AUDIO, open)) return track;
+    const AVCodecContext& codec = *open.codec;
+    if (codec.sample_rate <= 0 || codec.ch_layout.nb_channels <= 0) return track;
+
+    SoundDecode decode;
+    AVChannelLayout stereo;
+    av_channel_layout_default(&stereo, 2);
+    if (decode.packet == nullptr || decode.frame == nullptr) return track;
+    if (swr_alloc_set_opts2(&decode.resampler, &stereo, AV_SAMPLE_FMT_S16, 44'100, &open.codec->ch_layout,
+                            codec.sample_fmt, codec.sample_rate, 0, nullptr) < 0 ||
+        swr_init(decode.resampler) < 0)
+        return track;
+
+    // The track's length as the file states it, room made once: growing by
+    // steps would copy a long track several times over. A false length only
+    // costs the reservation (address space, never touched) or a regrowth.
+    const AVStream& soundStream = *open.format->streams[open.streamIndex];
+    double seconds = 0.0;
+    if (soundStream.duration > 0) seconds = double(soundStream.duration) * av_q2d(soundStream.time_base);
+    else if (open.format->duration > 0) seconds = double(open.format->duration) / AV_TIME_BASE;
+    if (seconds > 0.0 && seconds < double(sound::kMaxSamples) / (2 * 44'100))
+        track.samples.reserve(static_cast<size_t>(seconds * 44'100) * 2 + 8192);
+
+    AVPacket* const packet = decode.packet;
+    AVFrame* const frame = decode.frame;
+    bool good = true;
+    bool input = true;
+    while (good) {
+        if (input) {
+            if (av_read_frame(open.format, packet) < 0) {
+                input = false;
+                avcodec_send_packet(open.codec, nullptr);
+            } else {
+                if (packet->stream_index == open.streamIndex) avcodec_send_packet(open.codec, packet);
+                av_packet_unref(packet);
+            }
+        }
+        // Every frame that is ready; a frame whose shape differs from the
+        // decoder's at open would be misread by the resampler: it is dropped.
+        while (good && avcodec_receive_frame(open.codec, frame) == 0) {
+            const bool sameShape = frame->format == codec.sample_fmt && frame->sample_rate == codec.sample_rate &&
+                                   frame->ch_layout.nb_channels == codec.ch_layout.nb_channels;
+            if (sameShape) good = appendSound(decode.resampler, frame, track.samples);
+            av_frame_unref(frame);
+        }
+        if (!input) break;
+    }
+    // What the resampler still holds.
+    if (good) good = appendSound(decode.resampler, nullptr, track.samples);
+    if (!good) track.samples = {};
+    return track;
+}
+
+double frameTime(int64_t bestEffort, int64_t presentation, double timeBase, double lastFrameTime, bool firstFrame)
+{
+    if (bestEffort != AV_NOPTS_VALUE) return static_cast<double>(bestEffort) * timeBase;
+    if (presentation != AV_NOPTS_VALUE) return static_cast<double>(presentation) * timeBase;
+    return firstFrame ? 0.0 : lastFrameTime + kFrameSpan;
+}
+
+} // namespace qm::video
