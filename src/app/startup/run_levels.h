@@ -10,6 +10,7 @@
 #include "battle/rules/battle_steps.h"
 #include "battle/rules/turn_parts.h"
 #include "battle/rules/text_motion.h"
+#include "battle/rules/timeline_parts.h"
 #include "battle/rules/weapon_stance.h"
 #include "core/creation/world_host.h"
 #include "level/layer/layer_pass.h"
@@ -41,7 +42,7 @@ struct RunLevels {
     // The run's battle log (QUILLMOOR_BATTLE_LOG) and the battle's steps,
     // shared by every World of the run.
     std::unique_ptr<battleLog::BufferedLog> battleLog;
-    battle::StandInParts battleParts;
+    battle::TimelineParts battleParts;
     std::optional<battle::Steps> battleSteps;
     std::optional<battle::TextSteps> textSteps;
     battle::Stance stance;

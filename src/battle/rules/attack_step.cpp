@@ -1,6 +1,7 @@
 #include "battle/rules/attack_step.h"
 
 #include "battle/rules/attack_timeline.h"
+#include "battle/rules/battle_grid.h"
 #include "core/camera/projection.h"
 #include "core/objects/host.h"
 #include "core/objects/object_vars.h"
@@ -10,6 +11,7 @@
 #include "script/runtime/object.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qm::battle {
 namespace {
@@ -48,7 +50,7 @@ bool effectRunning(const World& world, int32_t id)
 
 std::array<float, 3> targetPoint(const World& world, const BattleAction& action)
 {
-    const std::optional<std::array<float, 3>> point = footprintPoint(world, {action.aim.column, action.aim.row}, 1);
+    const std::optional<std::array<float, 3>> point = tilePoint(world, {action.aim.column, action.aim.row}, 1);
     return point ? *point : std::array<float, 3>{};
 }
 
@@ -137,15 +139,6 @@ StrikeFollowUps& noFollowUps()
     return none;
 }
 
-std::optional<std::array<float, 3>> footprintPoint(const World& world, std::array<int32_t, 2> tile, uint32_t n)
-{
-    if (!world.geometry.grid) return std::nullopt;
-    const float half = static_cast<float>(n) * 0.5f;
-    const WorldPoint point = projection::gridPoint(*world.geometry.grid, static_cast<float>(tile[0]) + half,
-                                                               static_cast<float>(tile[1]) + half);
-    return std::array<float, 3>{point.x, point.y, point.z};
-}
-
 void loadTimeline(BattleAction& action, const AttackTimeline& timeline)
 {
     action.launch = {shotCountdown(timeline), 1};
@@ -172,6 +165,29 @@ void loadTimeline(BattleAction& action, const AttackTimeline& timeline)
     action.secondStrike = {monster.secondDelay, 0};
     action.reaction = {monster.reactDelay, 0};
     action.fade = {monster.vanishDelay, 0};
+}
+
+void startTimeline(BattleState& battle, World& world, bool attackerHeld)
+{
+    BattleAction& action = battle.action;
+    if (action.fighter >= battle.fighters.size()) return;
+    const BattleFighter& fighter = battle.fighters[action.fighter];
+    if (!fighter.object) return;
+    if (!attackerHeld) playAttackAnimation(world, *fighter.object, fighter.side, action.weapon);
+    loadTimeline(action, playAttackTimeline(world, *fighter.object, action.weapon));
+    if (!action.hold.present || action.aim.column < 0 || action.aim.row < 0) return;
+    const auto column = static_cast<uint64_t>(action.aim.column);
+    const auto row = static_cast<uint64_t>(action.aim.row);
+    if (column >= battle.columns || row >= battle.rows) return;
+    const uint64_t cell = row * battle.columns + column;
+    const uint16_t standing = cell < battle.occupancy.size() ? battle.occupancy[cell] : kNoFighter;
+    if (standing == kNoFighter || standing == action.fighter || standing >= battle.fighters.size()) return;
+    action.lift = {standing, 0, kLiftTarget};
+    Object* const lifted = battle.fighters[standing].object;
+    if (!lifted) return;
+    const objectVars::Position from = objectVars::position(*lifted);
+    const objectVars::Position to = objectVars::position(*fighter.object);
+    objectVars::storeCoordinate(objectVars::angle(*lifted), std::atan2(to.y - from.y, to.x - from.x));
 }
 
 Status attackStep(BattleState& battle, World& world, StrikeFollowUps& followUps)

@@ -8,9 +8,6 @@
 #include "core/world/battle_state.h"
 #include "platform/result.h"
 
-#include <array>
-#include <optional>
-
 namespace qm {
 struct World;
 }
@@ -38,6 +35,13 @@ StrikeFollowUps& noFollowUps();
 // and fade delays, which each countdown keeps unarmed until its moment.
 void loadTimeline(BattleAction& action, const AttackTimeline& timeline);
 
+// The attack start's part of the timeline, once the running attack names its
+// attacker, weapon and aim: the attack animation starts unless the attacker
+// is held (the first step starts it then), the timeline is loaded, and a
+// timeline that lifts takes the fighter on the target tile (other than the
+// attacker), whose "angle" turns toward the attacker.
+void startTimeline(BattleState& battle, World& world, bool attackerHeld);
+
 // One tick of the running attack (action kind 2). Strikes go through the
 // World's battle steps, the effects of each moment through its strike
 // effects; errors of either are passed up.
@@ -47,9 +51,5 @@ Status attackStep(BattleState& battle, World& world, StrikeFollowUps& followUps)
 // actors slide one tile, and only once both animations have ended do the
 // footprints move. Errors: OutOfMemory, from the slides' paths.
 Status pushStep(BattleState& battle, World& world);
-
-// The world point of the centre of an n x n square whose top-left tile is
-// `tile`, at the grid's height; none without a placed grid.
-std::optional<std::array<float, 3>> footprintPoint(const World& world, std::array<int32_t, 2> tile, uint32_t n);
 
 } // namespace qm::battle

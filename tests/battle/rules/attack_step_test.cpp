@@ -2,11 +2,18 @@
 // effects come, and when a push moves the footprints.
 #include "battle/rules/attack_step.h"
 
+#include "battle/rules/battle_tick.h"
+#include "battle/rules/text_motion.h"
+#include "battle/rules/timeline_parts.h"
+#include "battle/rules/walk_start.h"
 #include "core/battle_scene.h"
+#include "core/objects/object_vars.h"
 #include "core/world/tick_services.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -251,6 +258,98 @@ TEST(PushStep, FootprintsMoveOnlyOnceBothAnimationsEnd)
                                         "attacker plays walk looped in passing",
                                         "attacker plays push_walk looped in passing", "target plays pushed",
                                         "attacker plays push_end", "attacker picks an idle"}));
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(AttackStart, LoadsTheTimelineAndLiftsTheTarget)
+{
+    struct Case {
+        const char* what;
+        bool held;
+        std::array<int32_t, 2> aim;
+        uint8_t liftKind;
+        std::vector<std::string> animations;
+    };
+    const std::vector<Case> cases = {
+        {"a free attacker lifts the target", false, {2, 1}, 1, {"attacker plays throw"}},
+        {"a held attacker starts later", true, {2, 1}, 1, {}},
+        {"nobody on the tile", false, {4, 4}, 0, {"attacker plays throw"}},
+        {"its own tile", false, {1, 1}, 0, {"attacker plays throw"}},
+    };
+    rows::MonsterAttackRow row;
+    row.fighter.id = 200;
+    row.weapon.id = 1;
+    row.anim = "throw";
+    row.hitDelay.constant = 6;
+    row.liftDelay = 5;
+    row.dropDelay = 8;
+    const std::vector<rows::MonsterAttackRow> monsterRows{row};
+    rows::RowTables tables;
+    tables.lists[static_cast<size_t>(rows::LookupSlot::MonsterAttack)] = {
+        reinterpret_cast<const std::byte*>(monsterRows.data()), static_cast<uint32_t>(monsterRows.size())};
+    for (const Case& c : cases) {
+        AttackScene scene;
+        rules::RulesState& rules = scene.harness.rules;
+        rules.setProjectRules(true);
+        ASSERT_TRUE(rules.publishLookup(tables).ok());
+        rules.resetMemo();
+        scene.setVar(*scene.attacker, "classic_id", Value::ofInt(200));
+        scene.setVar(*scene.attacker, "x", Value::ofFloat(0.0f));
+        scene.setVar(*scene.attacker, "y", Value::ofFloat(10.0f));
+        Object* target = scene.world.battle.fighters[1].object;
+        scene.setVar(*target, "angle", Value::ofFloat(3.0f));
+        Object* weapon = scene.actor("claw", {{"classic_id", Value::ofInt(1)}});
+        BattleAction& action = scene.world.battle.action;
+        action = {};
+        action.kind = BattleActionKind::Attack;
+        action.weapon = weapon;
+        action.aim = {c.aim[0], c.aim[1], 0, 100};
+        battle::startTimeline(scene.world.battle, scene.world, c.held);
+        EXPECT_EQ(scene.recorder.lines, c.animations) << c.what;
+        EXPECT_EQ(action.launch.ticks, 6) << c.what;
+        EXPECT_EQ(action.hold.present, 1) << c.what;
+        EXPECT_EQ(action.hold.liftDelay, 5) << c.what;
+        EXPECT_EQ(action.hold.dropDelay, 8) << c.what;
+        EXPECT_EQ(action.lift.kind, c.liftKind) << c.what;
+        const float angle = objectVars::angle(*target)->value.toFloat();
+        if (c.liftKind == 1) {
+            EXPECT_EQ(action.lift.fighter, 1) << c.what;
+            EXPECT_FLOAT_EQ(angle, std::atan2(10.0f, 0.0f)) << c.what;  // toward the attacker
+        } else {
+            EXPECT_EQ(angle, 3.0f) << c.what;
+        }
+    }
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(AttackStart, TheBattleTickRunsTheTimeline)
+{
+    AttackScene scene;
+    BattleState& battle = scene.world.battle;
+    scene.setVar(*scene.attacker, "battle_class", Value::ofInt(100));
+    Object* weapon = scene.actor("claw", {{"attackeffectdelay", Value::ofInt(4)}});
+    battle.phase = BattlePhase::Enemy;
+    battle::TimelineParts parts;
+    std::vector<std::string> calls;
+    parts.calls = &calls;
+    tunables::EmptyLookup tunables;
+    battle::TextSteps texts(tunables);
+    ASSERT_TRUE(battle::beginAttack(battle, scene.world, parts, 0, weapon, {2, 1, 0, 100}).ok());
+    EXPECT_EQ(scene.recorder.lines.back(), "attacker plays short_attack");
+    for (scene.moments.now = 1; scene.moments.now <= 6; ++scene.moments.now)
+        ASSERT_TRUE(battle::tick(battle, scene.world, parts, texts).ok());
+    EXPECT_EQ(scene.moments.lines, (std::vector<std::string>{"5 first shot", "5 strike by 0 at 2,1"}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "attackStep"), 5);
 }
 
 } // namespace
