@@ -77,9 +77,12 @@ struct TurnWorld {
     }
 };
 
+// Through the interface, as the battle and the world tick step them.
 void stepTexts(TurnWorld& turn)
 {
-    for (TextEffect& text : turn.world.battle.textEffects) benchmark::DoNotOptimize(turn.texts.step(text));
+    TextMotion& motion = turn.texts;
+    benchmark::DoNotOptimize(&motion);
+    for (TextEffect& text : turn.world.battle.textEffects) benchmark::DoNotOptimize(motion.step(text));
 }
 
 void BM_HeroTurnTick(benchmark::State& state)
