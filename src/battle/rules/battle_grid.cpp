@@ -4,7 +4,8 @@
 #include "core/battle/battle_queries.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
-#include "level/sim/attack_zones.h"
+#include "core/battle/battle_hooks.h"
+#include "core/grid/attack_zone.h"
 #include "platform/text.h"
 #include "rules/lookups/lookups.h"
 #include "script/runtime/hook_families.h"
@@ -26,12 +27,12 @@ bool onGrid(const BattleState& battle, int64_t column, int64_t row)
 
 bool hasZone(const World& world, const Object& weapon)
 {
-    return level::attackZoneRow(world.rules, weapon) != nullptr;
+    return core::attackZoneRow(world.rules, weapon) != nullptr;
 }
 
 size_t zoneSteps(const World& world, const Object& weapon)
 {
-    const rows::PatternRow* row = level::attackZoneRow(world.rules, weapon);
+    const rows::PatternRow* row = core::attackZoneRow(world.rules, weapon);
     return row ? row->rays.size() : 0;
 }
 

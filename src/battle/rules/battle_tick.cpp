@@ -51,6 +51,21 @@ void queueEndMusic(BattleState& battle, World& world)
     });
 }
 
+// A fighter that has an animation named "appearEnd" (ASCII case ignored)
+// plays it once it stands.
+Status queueAppearEnd(World& world, const BattleFighter& fighter)
+{
+    constexpr std::string_view kAppearEnd = "appearEnd";
+    if (!fighter.object || !fighter.object->host || fighter.object->host->kind != HostKind::Actor) return success();
+    ActorState& state = fighter.object->host->actor;
+    const auto named = [&](const AnimEntry& slot) { return text::equalsIgnoreCase(slot.name, kAppearEnd); };
+    if (!std::ranges::any_of(state.look.anims.span(), named)) return success();
+    ActorAction action;
+    action.kind = ActionKind::Play;
+    action.text = kAppearEnd;
+    return catchOutOfMemory([&]() -> Status { return state.actions.push(world.runtime.worldArena(), action); });
+}
+
 Status appearStep(BattleState& battle, World& world)
 {
     if (battle.snapPending) {
@@ -73,6 +88,7 @@ Status appearStep(BattleState& battle, World& world)
                 objectVars::storeCoordinate(objectVars::angle(*fighter.object),
                                             std::atan2((*to)[1] - (*from)[1], (*to)[0] - (*from)[0]));
         }
+        QM_TRY(queueAppearEnd(world, fighter));
         fighter.tile = fighter.setDownTile;
         fighter.lifted = 0;
         fighter.setDownTile = {};

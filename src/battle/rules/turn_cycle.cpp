@@ -8,7 +8,10 @@
 #include "core/world/world.h"
 #include "level/actors/party_placement.h"
 #include "level/scenes/dialogs.h"
-#include "level/sim/attack_zones.h"
+#include "core/battle/battle_queries.h"
+#include "core/grid/aim_tiles.h"
+#include "core/grid/attack_zone.h"
+#include "core/grid/walk_field.h"
 #include "platform/text.h"
 #include "rules/rows/game_constant.h"
 #include "script/runtime/hook_families.h"
@@ -20,7 +23,11 @@ namespace qm::battle {
 namespace {
 
 constexpr int32_t kEnemySweepDelay = 80;
-constexpr float kHeroDiagonalCost = 1.51f;
+
+core::GridView gridOf(const BattleState& battle)
+{
+    return {battle.columns, battle.rows, battle.walkBlocks, battle.occupancy};
+}
 
 Value sideWord(uint8_t side) { return Value::ofString(side == 0 ? "hero" : "enemy"); }
 
@@ -356,16 +363,21 @@ Result<bool> checkOutcome(BattleState& battle, World& world)
             if (!answer.value.isNil()) return false;
         }
     }
-    uint32_t livingEnemies = 0, livingPartyHeroes = 0, deadHeroes = 0;
+    // Each count only matters as none or some; the scan stops once all three
+    // are known, so a battle in full swing reads one hero's "outside_party".
+    bool livingEnemy = false, livingPartyHero = false, deadHero = false;
     for (const BattleFighter& fighter : battle.fighters) {
-        if (fighter.side == BattleSide::Enemy && !fighter.removed) ++livingEnemies;
-        if (fighter.side != BattleSide::Hero) continue;
-        if (fighter.removed) ++deadHeroes;
-        else if (fighter.object && objectVars::outsideParty(*fighter.object) == 0) ++livingPartyHeroes;
+        if (fighter.side == BattleSide::Enemy && !fighter.removed) livingEnemy = true;
+        if (fighter.side == BattleSide::Hero) {
+            if (fighter.removed) deadHero = true;
+            else if (!livingPartyHero && fighter.object && objectVars::outsideParty(*fighter.object) == 0)
+                livingPartyHero = true;
+        }
+        if (livingEnemy && livingPartyHero && deadHero) break;
     }
-    const bool heroDeathLoses = !battle.heroDeathIgnored && loseOnHeroDeath(world);
-    if (livingPartyHeroes == 0 || (heroDeathLoses && deadHeroes > 0)) battle.phase = BattlePhase::Lost;
-    else if (livingEnemies == 0) battle.phase = BattlePhase::Won;
+    const bool heroDeathLoses = deadHero && !battle.heroDeathIgnored && loseOnHeroDeath(world);
+    if (!livingPartyHero || heroDeathLoses) battle.phase = BattlePhase::Lost;
+    else if (!livingEnemy) battle.phase = BattlePhase::Won;
     if (battle.phase != BattlePhase::Won && battle.phase != BattlePhase::Lost) return false;
     return finish(battle, world);
 }
@@ -384,16 +396,40 @@ Status refreshSelectedRanges(BattleState& battle, World& world)
             battle.walkField.resize(cells, -1.0f);
             return success();
         }));
-        core::walkField(battle, battle.walkField, fighter.tile, battle.selected, walkLeft(world, fighter),
-                        kHeroDiagonalCost);
+        core::walkField(gridOf(battle), battle.walkField, fighter.tile, fighter.footprint, battle.selected,
+                        walkLeft(world, fighter), core::kHeroDiagonalCost);
     }
     if (fighter.acted) return success();
     const bool keep = fighter.side != BattleSide::Hero && fighter.weapon != nullptr;
     if (!keep) fighter.weapon = pickWeapon(world, fighter);
     Object* weapon = fighter.weapon;
-    if (!weapon || !level::attackZoneRow(world.rules, *weapon)) return success();
-    // The aim tiles come from the grid queries; until they are in place the
-    // selected fighter gets none.
+    const rows::PatternRow* zone = weapon ? core::attackZoneRow(world.rules, *weapon) : nullptr;
+    if (!zone) return success();
+    const rows::WeaponClassRow* weaponClass =
+        core::weaponClassRow(world.rules, core::attackZoneNumber(world.rules, *weapon));
+    core::AimQuery query;
+    query.from = fighter.tile;
+    query.mover = battle.selected;
+    query.weaponKind = weaponClass ? weaponClass->kind : 0;
+    std::array<core::AimTile, core::kAimTileCapacity> found;
+    const uint32_t count = core::aimTiles(gridOf(battle), *zone, query, found);
+    QM_TRY(catchOutOfMemory([&]() -> Status {
+        battle.aimTiles.reserve(count);
+        return success();
+    }));
+    const bool asks = traits::bit<"CanAim">(*weapon);
+    for (uint32_t index = 0; index < count; ++index) {
+        const core::AimTile& tile = found[index];
+        if (asks && fighter.object) {
+            QM_TRY_ASSIGN(const Value at, core::tileValue(world, {tile.x, tile.y}));
+            Value args[] = {fighter.object->asValue(), at};
+            const CallResult answer = world.runtime.callEvent(*weapon, traits::hookMethod<"Weapon.CanAim">(), args);
+            // A failed call keeps the tile.
+            if (answer.error == Error::None && answer.answered && !answer.value.truthy()) continue;
+            if (answer.error == Error::None && answer.answered && answer.value.isNil()) continue;
+        }
+        battle.aimTiles.push_back({tile.x, tile.y, tile.zone, tile.percentage});
+    }
     return success();
 }
 

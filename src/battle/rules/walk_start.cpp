@@ -6,7 +6,8 @@
 #include "core/world/world.h"
 #include "level/actors/actor_anim.h"
 #include "level/actors/walking.h"
-#include "level/sim/attack_zones.h"
+#include "core/battle/battle_hooks.h"
+#include "core/grid/attack_zone.h"
 #include "script/runtime/hook_families.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 
 namespace qm::battle {
 namespace {
-
-constexpr size_t kMaxZoneTiles = 128;
 
 ActorState* actorOf(const BattleFighter& fighter)
 {
@@ -31,13 +30,6 @@ void startWalkAnimation(World& world, Object& actor)
     if (world.services.animation)
         world.services.animation->playAnim(
             actor, actorAnim::findAnim(state, "walk", world.rules.projectRules()), true, false);
-}
-
-bool walkBlockedAt(const BattleState& battle, int64_t column, int64_t row)
-{
-    if (column < 0 || row < 0 || column >= int64_t{battle.columns} || row >= int64_t{battle.rows}) return true;
-    const size_t cell = static_cast<size_t>(row) * battle.columns + static_cast<size_t>(column);
-    return cell >= battle.walkBlocks.size() || (battle.walkBlocks[cell] & 1) != 0;
 }
 
 // Turns the object to face the tile (the grid's quarter turns are the
@@ -103,10 +95,8 @@ Status beginAttack(BattleState& battle, World& world, TurnParts& parts, uint16_t
         bool extra = false;
         if (battle.phase == BattlePhase::Player && !battle.autoHeroes && fighter.side == BattleSide::Hero &&
             fighter.object) {
-            const CallResult answer =
-                world.runtime.callEvent(*fighter.object, traits::hookMethod<"Fighter.ExtraAction">(), {});
-            if (answer.error != Error::None) return answer.error;
-            extra = answer.answered && answer.value.isBool() && answer.value.truthy() && !fighter.secondTurn;
+            QM_TRY_ASSIGN(const bool granted, core::fighterExtraAction(world, *fighter.object));
+            extra = granted && !fighter.secondTurn;
         }
         if (extra) {
             fighter.secondTurn = 1;
@@ -119,31 +109,19 @@ Status beginAttack(BattleState& battle, World& world, TurnParts& parts, uint16_t
     BattleFighter& fighter = battle.fighters[attacker];
     if (fighter.rageTurns > 0) --fighter.rageTurns;
     faceTile(world, fighter, {aim.column, aim.row});
-    if (weapon && aim.direction < rows::kPatternZoneCount) {
-        if (const rows::PatternRow* zone = level::attackZoneRow(world.rules, *weapon)) {
-            size_t laid = 0;
-            for (const rows::ZoneOffset& step : zone->effects[aim.direction]) {
-                if (laid == kMaxZoneTiles) break;
-                const int64_t column = int64_t{aim.column} + step.dx;
-                const int64_t row = int64_t{aim.row} + step.dy;
-                if (walkBlockedAt(battle, column, row)) continue;
-                ++laid;
-                const size_t cell = static_cast<size_t>(row) * battle.columns + static_cast<size_t>(column);
-                const uint16_t standing = cell < battle.occupancy.size() ? battle.occupancy[cell] : kNoFighter;
-                if (standing == kNoFighter || standing == attacker || standing >= battle.fighters.size()) continue;
-                Object* target = battle.fighters[standing].object;
-                if (!target) continue;
-                QM_TRY_ASSIGN(const Value from, core::tileValue(world, fighter.tile));
-                Value args[] = {from};
-                const CallResult struck =
-                    world.runtime.callEvent(*target, traits::hookMethod<"Fighter.CanBeStruck">(), args);
-                if (struck.error != Error::None) return struck.error;
-                if (!struck.answered || struck.value.truthy()) continue;
-                Value dodgeArgs[] = {fighter.object ? fighter.object->asValue() : Value::nil()};
-                const CallResult dodged =
-                    world.runtime.callEvent(*target, traits::hookMethod<"Fighter.OnDodge">(), dodgeArgs);
-                if (dodged.error != Error::None) return dodged.error;
-            }
+    if (const rows::PatternRow* zone = weapon ? core::attackZoneRow(world.rules, *weapon) : nullptr) {
+        const core::GridView grid{battle.columns, battle.rows, battle.walkBlocks, battle.occupancy};
+        const core::ZoneTiles tiles = core::zoneTiles(grid, *zone, aim.direction, {aim.column, aim.row});
+        for (uint32_t index = 0; index < tiles.count; ++index) {
+            const uint16_t standing = grid.occupant(grid.cell(tiles.tiles[index]));
+            if (standing == kNoFighter || standing == attacker || standing >= battle.fighters.size()) continue;
+            Object* target = battle.fighters[standing].object;
+            if (!target) continue;
+            QM_TRY_ASSIGN(const bool refuses, core::fighterRefusesStrike(world, *target, fighter.tile));
+            if (!refuses) continue;
+            Value args[] = {fighter.object ? fighter.object->asValue() : Value::nil()};
+            const CallResult dodged = world.runtime.callEvent(*target, traits::hookMethod<"Fighter.OnDodge">(), args);
+            if (dodged.error != Error::None) return dodged.error;
         }
     }
     const ActorState* state = actorOf(fighter);

@@ -62,8 +62,8 @@ TEST(BattleGrid, FacesTheNearestFoeOnQuarterTurns)
         rig.scene.setVar(*rig.fighter("hero").object, "angle", Value::ofFloat(-7.0f));
         battle::faceNearestFoe(rig.battle, rig.world, rig.indexOf("hero"), false);
         const float angle = getVar<"angle">(*rig.fighter("hero").object)->value.toFloat();
-        if (std::isnan(row.angle)) EXPECT_EQ(angle, -7.0f) << row.label;
-        else EXPECT_FLOAT_EQ(angle, row.angle * std::numbers::pi_v<float> / 2.0f) << row.label;
+        const float expected = std::isnan(row.angle) ? -7.0f : row.angle * std::numbers::pi_v<float> / 2.0f;
+        EXPECT_FLOAT_EQ(angle, expected) << row.label;
     }
 }
 
@@ -177,6 +177,28 @@ TEST(BattleTurn, StatesCountDownForTheirSideOnly)
     EXPECT_EQ(rig.fighter("farmer").burnTurns, 1) << "civilians count with the enemies";
     EXPECT_EQ(rig.fighter("enemy").soakTurns, 0);
     EXPECT_EQ(rig.log, "  enemy: woke up\n  farmer: woke up\n");
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(BattleGrid, DeinitLeavesNothingBehind)
+{
+    testing::BattleRig rig({"A.#", "..E"}, {{'A', "hero", BattleSide::Hero}, {'E', "enemy", BattleSide::Enemy}});
+    rig.battle.textEffects.push_back({"7", 0.0f, 0.0f, 1});
+    rig.battle.delayedStrikes.push_back({});
+    rig.battle.action.kind = BattleActionKind::Walk;
+    battle::deinit(rig.battle);
+    EXPECT_EQ(rig.battle.active, 0);
+    EXPECT_TRUE(rig.battle.fighters.empty());
+    EXPECT_TRUE(rig.battle.occupancy.empty());
+    EXPECT_TRUE(rig.battle.walkBlocks.empty());
+    EXPECT_TRUE(rig.battle.textEffects.empty());
+    EXPECT_TRUE(rig.battle.delayedStrikes.empty());
+    EXPECT_EQ(rig.battle.action.kind, BattleActionKind::None);
 }
 
 } // namespace

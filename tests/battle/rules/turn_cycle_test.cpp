@@ -184,8 +184,15 @@ TEST_F(TurnCycle, LiftedFightersAreSetDownOneByOne)
         fighter.lifted = 1;
         fighter.setDownTile = downs[i];
     }
+    ActorState& hero2 = rig.fighter("hero2").object->host->actor;
+    ASSERT_TRUE(hero2.look.anims.push(rig.world.runtime.worldArena(), AnimEntry{"APPEAREND", "ae", 0}).ok());
     std::vector<std::string> seen;
     for (int count = 0; count < 40 && !rig.battle.sweep.running; ++count) {
+        if (count == 3) {
+            ASSERT_EQ(hero2.actions.size(), 1u) << "queued as it is set down";
+            EXPECT_EQ(hero2.actions.span()[0].text, "appearEnd");
+            hero2.actions = {};  // played at once
+        }
         ASSERT_TRUE(rig.tick(parts).ok());
         if (rig.battle.walkingRecorded)
             seen.push_back(std::string(battle::nameOf(rig.battle.fighters[rig.battle.walkingFighter])));
@@ -200,6 +207,42 @@ TEST_F(TurnCycle, LiftedFightersAreSetDownOneByOne)
     EXPECT_EQ(rig.fighter("hero2").tile, (battle::Tile{11, 9}));
     EXPECT_EQ(rig.battle.occupancy[9 * 12 + 11], rig.indexOf("hero2"));
     EXPECT_EQ(rig.fighter("m1").lifted, 0);
+    EXPECT_EQ(rig.fighter("m1").object->host->actor.actions.size(), 0u) << "no appearEnd animation";
+}
+
+TEST_F(TurnCycle, TheTransformationMorphsWhenItsCountdownRunsOut)
+{
+    Object* level = rig.scene.actor("b1", {{"mode", Value::ofInt(-1)}});
+    rig.world.currentLevel = level;
+    rig.scene.actor("placeholder_transform_who");
+    rig.battle.phase = BattlePhase::Won;  // nothing else moves
+    rig.battle.transformCountdown = 3;
+    for (int count = 0; count < 5; ++count) ASSERT_TRUE(rig.tick(parts).ok());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "morphObject"), 1);
+    EXPECT_EQ(rig.battle.transformCountdown, 0);
+    EXPECT_EQ(rig.battle.dialogCountdown, 0) << "the row names no dialogue delay";
+
+    calls.clear();
+    rig.battle.transformCountdown = kCountdownUnarmed;
+    for (int count = 0; count < 5; ++count) ASSERT_TRUE(rig.tick(parts).ok());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "morphObject"), 0) << "unarmed at set-up";
+}
+
+TEST_F(TurnCycle, ACounterStrikeWithoutATargetHandsBackToTheEnemies)
+{
+    rig.battle.phase = BattlePhase::Counter;
+    rig.battle.autoHeroes = 1;
+    rig.battle.selected = rig.indexOf("hero1");
+    rig.battle.hasSelected = 1;
+    ASSERT_TRUE(rig.tick(parts).ok());
+    EXPECT_EQ(rig.battle.phase, BattlePhase::Enemy);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "counterStrike"), 1);
+    rig.battle.phase = BattlePhase::Counter;
+    rig.battle.autoHeroes = 0;
+    calls.clear();
+    for (int count = 0; count < 3; ++count) ASSERT_TRUE(rig.tick(parts).ok());
+    EXPECT_EQ(rig.battle.phase, BattlePhase::Counter) << "the player chooses";
+    EXPECT_TRUE(calls.empty());
 }
 
 } // namespace
