@@ -17,6 +17,8 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     maker.models = app.assets.models;
     levels.layerParts.attackZones = &levels.attackZones.emplace(content.rules);
     levels.layerParts.textLanguage = content.catalogue.texts().language;
+    levels.layerParts.textMotion = &levels.textSteps.emplace(content.rules.tunables());
+    levels.layerParts.stance = &levels.stance;
     // Opened once per run: the file is truncated here and every World writes on.
     if (!levels.battleLog) levels.battleLog = battleLog::openFromEnvironment();
     levels.layerParts.battle = &levels.battleSteps.emplace(levels.battleParts, levels.battleLog.get());

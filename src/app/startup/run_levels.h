@@ -6,6 +6,9 @@
 #include "app/loop/app.h"
 #include "app/startup/game.h"
 #include "app/startup/play_session.h"
+#include "battle/rules/text_motion.h"
+#include "battle/rules/timeline_parts.h"
+#include "battle/rules/weapon_stance.h"
 #include "battle/rules/battle_log.h"
 #include "battle/rules/battle_steps.h"
 #include "battle/rules/turn_parts.h"
@@ -34,10 +37,12 @@ struct RunLevels {
     uint64_t viewerIndex = 0;
     uint64_t idleChatter = 0;
     std::optional<level::AttackZones> attackZones;
+    std::optional<battle::TextSteps> textSteps;
+    battle::Stance stance;
     // The run's battle log (QUILLMOOR_BATTLE_LOG) and the battle's steps,
     // shared by every World of the run.
     std::unique_ptr<battleLog::BufferedLog> battleLog;
-    battle::StandInParts battleParts;
+    battle::TimelineParts battleParts;
     std::optional<battle::Steps> battleSteps;
     level::SharedLayerParts layerParts;
     std::optional<PlaySession> session;

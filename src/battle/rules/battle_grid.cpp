@@ -1,5 +1,6 @@
 #include "battle/rules/battle_grid.h"
 
+#include "core/battle/battle_hooks.h"
 #include "core/battle/battle_queries.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"

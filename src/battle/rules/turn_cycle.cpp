@@ -13,6 +13,7 @@
 #include "core/grid/attack_zone.h"
 #include "core/grid/walk_field.h"
 #include "platform/text.h"
+#include "rules/lookups/weapon_class.h"
 #include "rules/rows/game_constant.h"
 #include "script/runtime/hook_families.h"
 
@@ -403,12 +404,12 @@ Status refreshSelectedRanges(BattleState& battle, World& world)
     Object* weapon = fighter.weapon;
     const rows::PatternRow* zone = weapon ? core::attackZoneRow(world.rules, *weapon) : nullptr;
     if (!zone) return success();
-    const rows::WeaponClassRow* weaponClass =
-        core::weaponClassRow(world.rules, core::attackZoneNumber(world.rules, *weapon));
+    rows::WeaponClassRow weaponClass;
+    rules::weaponClass(world.rules, weaponClass, static_cast<uint32_t>(core::attackZoneNumber(world.rules, *weapon)));
     core::AimQuery query;
     query.from = fighter.tile;
     query.mover = battle.selected;
-    query.weaponKind = weaponClass ? weaponClass->kind : 0;
+    query.weaponKind = weaponClass.kind;
     std::array<core::AimTile, core::kAimTileCapacity> found;
     const uint32_t count = core::aimTiles(gridOf(battle), *zone, query, found);
     QM_TRY(catchOutOfMemory([&]() -> Status {

@@ -1,5 +1,6 @@
 #include "battle/rules/walk_start.h"
 
+#include "battle/rules/attack_step.h"
 #include "core/battle/battle_queries.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
@@ -132,6 +133,7 @@ Status beginAttack(BattleState& battle, World& world, TurnParts& parts, uint16_t
     battle.action.aim = aim;
     battle.action.roll = roll;
     battle.action.animationPending = held ? 1 : 0;
+    startTimeline(battle, world, held);
     std::fill(battle.walkField.begin(), battle.walkField.end(), -1.0f);
     battle.aimTiles.clear();
     return success();

@@ -34,13 +34,6 @@ bool givesKillCredit(const BattleFighter& fighter)
     return fighter.side == BattleSide::Enemy && fighter.object && !traits::bit<"NoKillCredit">(*fighter.object);
 }
 
-const rows::WeaponClassRow* weaponClassRow(const rules::RulesState& rules, int32_t number)
-{
-    for (const rows::WeaponClassRow& row : rules.lookupTables().rows<rows::WeaponClassRow>())
-        if (row.classicId == number) return &row;
-    return nullptr;
-}
-
 Tile tileRelative(World& world, const BattleFighter& fighter, int32_t right, int32_t ahead)
 {
     float facing = 0.0f;

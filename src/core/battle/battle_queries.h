@@ -1,7 +1,7 @@
 // What the world model's hooks and marks read of a running battle: the
 // fighter of an object, the tile value scripts see, whether a kill gives
-// credit, where a fighter faces and which tiles lie around it, a weapon's
-// class row and the number of a battle class name.
+// credit, where a fighter faces and which tiles lie around it, and the
+// number of a battle class name.
 #pragma once
 
 #include "core/battle/ai_profile.h"
@@ -33,9 +33,6 @@ Result<Value> tileValue(World& world, Tile tile);
 // Killing the fighter gives the kill bonus: it stands on the enemies' side
 // and its object carries no NoKillCredit mark.
 bool givesKillCredit(const BattleFighter& fighter);
-
-// The first WeaponClass row of the rules in force with that class number.
-const rows::WeaponClassRow* weaponClassRow(const rules::RulesState& rules, int32_t number);
 
 // The tile `right` steps to the fighter's right and `ahead` steps ahead of
 // it. It faces where Fighter.StandAngle(false) says, else by its object's

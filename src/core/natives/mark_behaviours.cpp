@@ -4,6 +4,7 @@
 #include "core/battle/classic_marks.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
+#include "rules/lookups/weapon_class.h"
 #include "platform/text.h"
 #include "script/runtime/hook_families.h"
 #include "script/values/text_writer.h"
@@ -102,13 +103,13 @@ CallResult arms(World& world, Object& component, Object& host, std::string_view 
     }
     const Object* weapon = objectArg(args, 0);
     if (!weapon) return {};
-    const rows::WeaponClassRow* row = core::weaponClassRow(world.rules, varInt<"class">(*weapon));
-    if (!row) return {};
+    rows::WeaponClassRow row;
+    rules::weaponClass(world.rules, row, static_cast<uint32_t>(varInt<"class">(*weapon)));
     constexpr uint8_t kLeftArm = 9;
     constexpr uint8_t kRightArm = 10;
     bool closed = false;
-    if (row->kind == kLeftArm) closed = blocked(leftRight, leftAhead);
-    else if (row->kind == kRightArm) closed = blocked(rightRight, rightAhead);
+    if (row.kind == kLeftArm) closed = blocked(leftRight, leftAhead);
+    else if (row.kind == kRightArm) closed = blocked(rightRight, rightAhead);
     else return {};
     return closed ? answer(Value::ofBool(false)) : CallResult{};
 }

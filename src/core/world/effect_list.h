@@ -4,7 +4,9 @@
 #pragma once
 
 #include "core/world/effect_records.h"
+#include "platform/result.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory_resource>
@@ -39,12 +41,37 @@ struct ProjectileRecord {
     uint8_t gone = 0;
 };
 
-// A floating text of the battle or the level; the interface gives it its
-// look and its motion.
+// Where a floating text is in its motion: it appears (grows in, white),
+// tints (its colour comes in), holds (rises) and fades (rises and goes).
+enum class TextState : uint8_t { Appear = 0, Tint = 1, Hold = 2, Fade = 3 };
+
+// A floating text of the battle or the level: damage numbers, "Miss", the
+// refusals, the turn banners. It floats over the point it was made at (it
+// does not follow the object), waits out `delay`, then moves through its
+// states one tick at a time; the effects give it its kind's look.
 struct TextEffect {
-    std::string_view text;  // in the World's string arena
-    float x = 0.0f, y = 0.0f;
-    uint32_t ticks = 0;
+    static constexpr size_t kTextCapacity = 32;
+
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float scale = 1.0f;
+    int32_t delay = 0;        // ticks before it moves or is drawn
+    float phase = 0.0f;       // progress in the state, 0..1
+    int32_t holdTicks = 0;    // ticks spent holding
+    float rise = 0.0f;        // pixels risen: one a tick while it holds and fades
+    std::array<char, kTextCapacity> text{};
+    uint8_t textLength = 0;
+    std::array<uint8_t, 3> color{};  // red, green, blue
+    TextState state = TextState::Appear;
+
+    std::string_view shown() const { return {text.data(), textLength}; }
+    // Errors: NameTooLong past 32 bytes, the text then unchanged.
+    Status setText(std::string_view value)
+    {
+        if (value.size() > kTextCapacity) return Error::NameTooLong;
+        std::copy(value.begin(), value.end(), text.begin());
+        textLength = static_cast<uint8_t>(value.size());
+        return success();
+    }
 };
 
 // The explosions, projectiles and floating texts the tick steps.

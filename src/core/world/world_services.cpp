@@ -43,6 +43,14 @@ public:
     Status start(World&, Object&, std::string_view, std::string_view, std::string_view) override { return success(); }
 };
 
+class NoStrikeEffects final : public StrikeEffects {
+public:
+    Status flash(World&, Object&, Object*, std::array<float, 3>) override { return success(); }
+    Result<int32_t> launchFirstShot(World&, Object&, Object*, std::array<float, 3>) override { return 0; }
+    Result<int32_t> launchSecondShot(World&, Object&, Object*, std::array<float, 3>) override { return 0; }
+    Status hitEffects(World&, Object&, Object*, std::array<float, 3>, bool) override { return success(); }
+};
+
 } // namespace
 
 WorldServices WorldServices::none()
@@ -53,7 +61,8 @@ WorldServices WorldServices::none()
     static NoCombatTexts combatTexts;
     static NoEffectSpawns effectSpawns;
     static NoMorphs morphs;
-    return {&attackZones, &stance, &animation, &combatTexts, &effectSpawns, &morphs};
+    static NoStrikeEffects strikeEffects;
+    return {&attackZones, &stance, &animation, &combatTexts, &effectSpawns, &morphs, &strikeEffects};
 }
 
 } // namespace qm

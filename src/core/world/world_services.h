@@ -2,7 +2,8 @@
 // renderer's weapon-class row of an object, the battle system's hand stance
 // of an actor, the simulation's animation start and the floating combat
 // texts of the visual effects, and the scene commands' push of an active
-// animation. Each of those subsystems fills its interface;
+// animation, and the effects of an attack's moments. Each of those
+// subsystems fills its interface;
 // until one does, the World uses the stand-in, which finds nothing and
 // changes nothing.
 #pragma once
@@ -148,6 +149,27 @@ public:
                          std::string_view animation) = 0;
 };
 
+// Filled by the visual effects' spawning: the effects of an attack's moments,
+// each for the attacker and its weapon at a world point (the centre of the
+// target tile). A launch gives the id of its entry in the World's effect
+// list (the battle waits on it), 0 when nothing was launched. The stand-in
+// shows nothing and launches nothing.
+class StrikeEffects {
+public:
+    virtual ~StrikeEffects() = default;
+    // The flash of the weapon at the point.
+    virtual Status flash(World& world, Object& attacker, Object* weapon, std::array<float, 3> at) = 0;
+    // The shot toward the point. Errors: OutOfMemory.
+    virtual Result<int32_t> launchFirstShot(World& world, Object& attacker, Object* weapon,
+                                            std::array<float, 3> at) = 0;
+    // The second shot of a weapon that fires twice. Errors: OutOfMemory.
+    virtual Result<int32_t> launchSecondShot(World& world, Object& attacker, Object* weapon,
+                                             std::array<float, 3> at) = 0;
+    // The effects where a strike hits; `secondShot` for the strike of a second shot.
+    virtual Status hitEffects(World& world, Object& attacker, Object* weapon, std::array<float, 3> at,
+                              bool secondShot) = 0;
+};
+
 struct WorldServices {
     const AttackZoneRows* attackZones;
     WeaponStance* stance;
@@ -155,6 +177,7 @@ struct WorldServices {
     CombatTexts* combatTexts;
     EffectSpawns* effectSpawns;
     ActorMorphs* morphs;
+    StrikeEffects* strikeEffects;
 
     // The stand-ins, and the real item query.
     static WorldServices none();

@@ -1,6 +1,5 @@
 #include "level/sim/attack_zones.h"
 
-#include "core/battle/battle_queries.h"
 #include "script/runtime/hook_families.h"
 #include "script/runtime/object.h"
 
@@ -22,7 +21,10 @@ const rows::PatternRow* attackZoneRow(const rules::RulesState& rules, const Obje
 
 const rows::WeaponClassRow* AttackZones::attackZoneRow(const Object& object) const
 {
-    return core::weaponClassRow(*rules_, attackZoneNumber(*rules_, object));
+    const int32_t number = attackZoneNumber(*rules_, object);
+    for (const rows::WeaponClassRow& row : rules_->lookupTables().rows<rows::WeaponClassRow>())
+        if (row.classicId == number) return &row;
+    return nullptr;
 }
 
 } // namespace qm::level

@@ -16,6 +16,8 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
     QM_TRY_ASSIGN(classic::Layer* const layer, classic::install(world.runtime));
     layer->shared = parts.sharedFiles;
     if (parts.attackZones != nullptr) world.services.attackZones = parts.attackZones;
+    if (parts.textMotion != nullptr) world.tickServices.texts = parts.textMotion;
+    if (parts.stance != nullptr) world.services.stance = parts.stance;
     if (parts.battle != nullptr) world.tickServices.battle = parts.battle;
     world.battle.battleLog = parts.battleLog;
     // The animation service lives in the World's memory, which ends with it.

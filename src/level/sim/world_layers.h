@@ -1,11 +1,12 @@
 // What the levels above the world model give every new World before its
 // natives: the classic layer of its Runtime, the loaders of its scenes and
 // dialogs over the level's provider, the simulation's actor animation and
-// its scene actor, dialog and scriptlet services, and the renderer's attack
-// zones among its services.
+// its scene actor, dialog and scriptlet services, the renderer's attack
+// zones among its services, and the battle system's text motion and stance.
 #pragma once
 
 #include "core/creation/world_create.h"
+#include "core/world/tick_services.h"
 #include "core/world/world_services.h"
 
 namespace qm::classic {
@@ -22,6 +23,9 @@ struct SharedLayerParts {
     const AttackZoneRows* attackZones = nullptr;
     // The installed game's language, in which dialogs are read.
     uint8_t textLanguage = 0;
+    // The battle system's floating text motion and hand stance; none: the stand-ins.
+    TextMotion* textMotion = nullptr;
+    WeaponStance* stance = nullptr;
     // The battle system's steps; none: the stand-in that changes nothing.
     BattleSteps* battle = nullptr;
     // The run's battle log; none: no log.

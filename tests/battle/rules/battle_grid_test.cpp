@@ -187,7 +187,7 @@ namespace {
 TEST(BattleGrid, DeinitLeavesNothingBehind)
 {
     testing::BattleRig rig({"A.#", "..E"}, {{'A', "hero", BattleSide::Hero}, {'E', "enemy", BattleSide::Enemy}});
-    rig.battle.textEffects.push_back({"7", 0.0f, 0.0f, 1});
+    rig.battle.textEffects.push_back(TextEffect{});
     rig.battle.delayedStrikes.push_back({});
     rig.battle.action.kind = BattleActionKind::Walk;
     battle::deinit(rig.battle);

@@ -268,7 +268,7 @@ TEST_F(ActorSetupNatives, TextEffectShowsTheTextOverAPlacedActor)
         EXPECT_EQ(world.sound.sounds.size(), row.texts) << row.what;
     }
     const TextEffect& shown = world.tickEffects.texts.front();
-    EXPECT_EQ(shown.text, "No ammo");
+    EXPECT_EQ(shown.shown(), "No ammo");
     EXPECT_EQ(shown.x, 120.0f);
     EXPECT_EQ(shown.y, 40.0f);
     EXPECT_EQ(world.sound.sounds.front().name, "battle_noammo");

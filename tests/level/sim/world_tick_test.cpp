@@ -59,7 +59,7 @@ public:
 // A text lives as many steps as its tick count says.
 class CountingTexts final : public TextMotion {
 public:
-    bool step(TextEffect& text) override { return text.ticks == 0 || --text.ticks == 0; }
+    bool step(TextEffect& text) override { return text.delay == 0 || --text.delay == 0; }
 };
 
 class RecordingBlasts final : public Blasts {
@@ -137,15 +137,15 @@ TEST_F(WorldTickTest, ExperiencePanelHoldsEverythingButTheBattleTexts)
 {
     startBattle(4, 4);
     world.battle.fireMap[5] = 1;
-    world.battle.textEffects.push_back({"12", 0, 0, 2});
-    world.battle.textEffects.push_back({"3", 0, 0, 1});
+    world.battle.textEffects.push_back({.delay = 2});
+    world.battle.textEffects.push_back({.delay = 1});
     world.battle.delayedSound = {"hit", 2, 1};
     addStrike(1, 1);
     world.flags.experienceWindowOpen = 1;
 
     ASSERT_TRUE(level::tick(world).ok());
     EXPECT_EQ(world.battle.textEffects.size(), 1u);
-    EXPECT_EQ(world.battle.textEffects[0].ticks, 1u);
+    EXPECT_EQ(world.battle.textEffects[0].delay, 1);
     EXPECT_EQ(battle.ticks, 0u);
     EXPECT_EQ(world.battle.delayedSound.countdown, 2u);
     EXPECT_EQ(countdowns(), std::vector<int32_t>{1});
@@ -409,7 +409,7 @@ TEST_F(WorldTickTest, DelayedSoundsAndWorldTexts)
 {
     world.sound.delayed.push_back({"now", 3.0f, 4.0f, 1, 0});
     world.sound.delayed.push_back({"later", 0, 0, 0, 1});
-    world.tickEffects.texts.push_back({"+5", 0, 0, 2});
+    world.tickEffects.texts.push_back({.delay = 2});
     ASSERT_TRUE(level::tick(world).ok());
     ASSERT_EQ(world.sound.sounds.size(), 1u);
     EXPECT_EQ(world.sound.sounds[0].name, "now");
