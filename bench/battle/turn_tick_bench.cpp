@@ -1,9 +1,11 @@
-// A battle tick in the heroes' turn with nothing running (the outcome check
-// and the hand-over over 32 fighters, the hooks of a battle level asked)
-// and 20 floating texts, beside stepping the 20 texts alone: how much the
-// battle adds to the texts it must step anyway (goal: at most 1.5 times).
+// Battle ticks in the heroes' turn with nothing running (the outcome check
+// and the hand-over over 32 fighters) and 20 floating texts, beside stepping
+// the same 20 texts alone: how much the battle adds to the texts it must
+// step anyway (goal: at most 1.5 times). A round is 60 ticks from 20 fresh
+// texts (they live 67 ticks at the default speeds), on both sides.
 #include "battle/rules/battle_grid.h"
 #include "battle/rules/battle_tick.h"
+#include "battle/rules/text_motion.h"
 #include "battle/rules/turn_parts.h"
 #include "bench_rounds.h"
 #include "core/classes/world_objects.h"
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,32 +23,15 @@ using namespace qm;
 
 constexpr int kFighters = 32;
 constexpr int kTexts = 20;
+constexpr int kTicksPerRound = 60;
 constexpr uint32_t kSide = 20;
-
-// A floating text's four phases at the default speeds; it never finishes,
-// so every round steps the same 20 texts.
-class SteadyTexts final : public TextMotion {
-public:
-    bool step(TextEffect& text) override
-    {
-        level_ += rising_ ? 0.15f : -0.1f;
-        if (level_ >= 1.0f) rising_ = false;
-        if (level_ <= 0.0f) rising_ = true;
-        text.x += level_ * 0.001f;
-        ++text.holdTicks;
-        return false;
-    }
-
-private:
-    float level_ = 0.0f;
-    bool rising_ = true;
-};
 
 struct TurnWorld {
     rules::RulesState rules;
     World world{rules, *std::pmr::get_default_resource(), *std::pmr::get_default_resource()};
     battle::StandInParts parts;
-    SteadyTexts texts;
+    battle::TextSteps texts{rules.tunables()};
+    std::vector<TextEffect> fresh;
 
     TurnWorld()
     {
@@ -71,38 +57,47 @@ struct TurnWorld {
             battle.fighters.push_back(fighter);
             battle::fillFootprint(battle, fighter.tile, 1, uint16_t(i));
         }
-        for (int i = 0; i < kTexts; ++i) battle.textEffects.push_back({.x = float(i)});
+        fresh.resize(kTexts);
+        for (TextEffect& text : fresh) (void)text.setText("12");
         battle.phase = BattlePhase::Player;
         battle.active = 1;
     }
+
+    void tickRound()
+    {
+        world.battle.textEffects.assign(fresh.begin(), fresh.end());
+        for (int tick = 0; tick < kTicksPerRound; ++tick)
+            benchmark::DoNotOptimize(battle::tick(world.battle, world, parts, texts));
+    }
+
+    // Through the interface, as the battle and the world tick step them.
+    void textsRound()
+    {
+        world.battle.textEffects.assign(fresh.begin(), fresh.end());
+        TextMotion& motion = texts;
+        benchmark::DoNotOptimize(&motion);
+        for (int tick = 0; tick < kTicksPerRound; ++tick)
+            std::erase_if(world.battle.textEffects, [&](TextEffect& text) { return motion.step(text); });
+    }
 };
 
-void stepTexts(TurnWorld& turn)
-{
-    for (TextEffect& text : turn.world.battle.textEffects) benchmark::DoNotOptimize(turn.texts.step(text));
-}
-
-void BM_HeroTurnTick(benchmark::State& state)
+void BM_HeroTurnTicks(benchmark::State& state)
 {
     TurnWorld turn;
-    const double textsAlone = bench::secondsPerRound([&] { stepTexts(turn); }, 2000);
-    for (auto _ : state) {
-        const Status stepped = battle::tick(turn.world.battle, turn.world, turn.parts, turn.texts);
-        benchmark::DoNotOptimize(stepped);
-    }
-    const double tick = bench::secondsPerRound(
-        [&] { (void)battle::tick(turn.world.battle, turn.world, turn.parts, turn.texts); }, 2000);
+    const double textsAlone = bench::secondsPerRound([&] { turn.textsRound(); }, 200);
+    for (auto _ : state) turn.tickRound();
+    const double ticks = bench::secondsPerRound([&] { turn.tickRound(); }, 200);
     state.counters["texts_alone_ns"] = textsAlone * 1e9;
-    state.counters["tick_over_texts"] = textsAlone > 0.0 ? tick / textsAlone : 0.0;
+    state.counters["ticks_over_texts"] = textsAlone > 0.0 ? ticks / textsAlone : 0.0;
     if (turn.world.battle.phase != BattlePhase::Player || turn.world.battle.textEffects.size() != kTexts)
-        state.SkipWithError("the turn moved on");
+        state.SkipWithError("the turn moved on or a text ended");
 }
-BENCHMARK(BM_HeroTurnTick);
+BENCHMARK(BM_HeroTurnTicks);
 
 void BM_TextsAlone(benchmark::State& state)
 {
     TurnWorld turn;
-    for (auto _ : state) stepTexts(turn);
+    for (auto _ : state) turn.textsRound();
 }
 BENCHMARK(BM_TextsAlone);
 

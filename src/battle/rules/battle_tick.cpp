@@ -171,7 +171,7 @@ Status handOver(BattleState& battle, World& world, TurnParts& parts)
     if (ended) return success();
     if (battle.endTurnRequested) {
         battle.endTurnRequested = 0;
-        if (battle.phase == BattlePhase::Player) return endHeroTurn(battle, world, parts);
+        if (battle.phase == BattlePhase::Player) return endHeroTurn(battle, world);
     }
     switch (battle.phase) {
         case BattlePhase::Enemy: {

@@ -199,9 +199,8 @@ void countDownStates(BattleState& battle, World& world, uint8_t side)
     }
 }
 
-Status endHeroTurn(BattleState& battle, World& world, TurnParts& parts)
+Status endHeroTurn(BattleState& battle, World& world)
 {
-    (void)parts;
     const bool idle = battle.action.kind == BattleActionKind::None;
     switch (battle.phase) {
         case BattlePhase::Appear: battle.endTurnAtStart = 1; return success();
@@ -282,8 +281,7 @@ Status startHeroTurn(BattleState& battle, World& world)
     QM_TRY(raiseOnLevelAndGame<"Game.OnTurnStart">(world, 0, battle.turn));
     if (battle.endTurnAtStart) {
         battle.endTurnAtStart = 0;
-        StandInParts none;
-        return endHeroTurn(battle, world, none);
+        return endHeroTurn(battle, world);
     }
     return success();
 }

@@ -22,7 +22,7 @@ Status endSideTurn(BattleState& battle, World& world, uint8_t side);
 Status startSideTurn(BattleState& battle, World& world, uint8_t side);
 // The heroes' turn ends and the enemies' turn begins (only in the heroes'
 // turn with no action running; while appearing it is carried out later).
-Status endHeroTurn(BattleState& battle, World& world, TurnParts& parts);
+Status endHeroTurn(BattleState& battle, World& world);
 // Called once the heroes' turn-start sweep has finished.
 Status startHeroTurn(BattleState& battle, World& world);
 // The tail of the enemies' turn: state countdowns, hooks, the mid-battle

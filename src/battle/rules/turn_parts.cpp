@@ -42,7 +42,7 @@ Status StandInParts::sweepStep(BattleState& battle, World& world)
 Status StandInParts::enemyTurn(BattleState& battle, World& world, uint8_t side)
 {
     note("enemyTurn");
-    if (side == 0) return endHeroTurn(battle, world, *this);
+    if (side == 0) return endHeroTurn(battle, world);
     return endEnemyTurn(battle, world, *this);
 }
 

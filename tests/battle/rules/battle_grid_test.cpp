@@ -99,15 +99,14 @@ TEST(BattleWalk, TheDestinationIsHeldFromTheStart)
 TEST(BattleTurn, EndingTheHeroesTurnWaitsForTheRunningAction)
 {
     BattleRig rig({"A.E"}, {{'A', "hero", BattleSide::Hero}, {'E', "enemy", BattleSide::Enemy}});
-    battle::StandInParts parts;
     rig.battle.phase = BattlePhase::Player;
     rig.battle.action.kind = BattleActionKind::Attack;
-    ASSERT_TRUE(battle::endHeroTurn(rig.battle, rig.world, parts).ok());
+    ASSERT_TRUE(battle::endHeroTurn(rig.battle, rig.world).ok());
     EXPECT_EQ(rig.battle.phase, BattlePhase::Player);
     EXPECT_FALSE(rig.battle.sweep.running);
     rig.battle.action = {};
     rig.battle.phase = BattlePhase::Appear;
-    ASSERT_TRUE(battle::endHeroTurn(rig.battle, rig.world, parts).ok());
+    ASSERT_TRUE(battle::endHeroTurn(rig.battle, rig.world).ok());
     EXPECT_EQ(rig.battle.endTurnAtStart, 1) << "carried out once the heroes' turn starts";
     ASSERT_TRUE(battle::startHeroTurn(rig.battle, rig.world).ok());
     EXPECT_EQ(rig.battle.phase, BattlePhase::Enemy);
@@ -188,7 +187,7 @@ namespace {
 TEST(BattleGrid, DeinitLeavesNothingBehind)
 {
     testing::BattleRig rig({"A.#", "..E"}, {{'A', "hero", BattleSide::Hero}, {'E', "enemy", BattleSide::Enemy}});
-    rig.battle.textEffects.push_back({.delay = 1});
+    rig.battle.textEffects.push_back(TextEffect{});
     rig.battle.delayedStrikes.push_back({});
     rig.battle.action.kind = BattleActionKind::Walk;
     battle::deinit(rig.battle);

@@ -113,7 +113,7 @@ TEST_F(TurnCycle, HandsTheTurnOverAndWinsAfterTheSettleOfTheLastKill)
     tickUntil([&] { return rig.battle.action.kind == BattleActionKind::None; });
     EXPECT_EQ(rig.battle.phase, BattlePhase::Player);
 
-    ASSERT_TRUE(battle::endHeroTurn(rig.battle, rig.world, parts).ok());
+    ASSERT_TRUE(battle::endHeroTurn(rig.battle, rig.world).ok());
     EXPECT_EQ(rig.battle.phase, BattlePhase::Enemy);
     tickUntil([&] { return rig.battle.phase == BattlePhase::Player; });
     EXPECT_EQ(rig.battle.turn, 1);
