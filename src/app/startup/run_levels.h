@@ -8,7 +8,6 @@
 #include "app/startup/play_session.h"
 #include "core/creation/world_host.h"
 #include "level/layer/layer_pass.h"
-#include "level/sim/attack_zones.h"
 #include "level/play/level_enter.h"
 #include "level/play/play_state.h"
 #include "level/sim/world_layers.h"
@@ -29,7 +28,6 @@ struct RunLevels {
     level::ViewCamera camera;
     uint64_t viewerIndex = 0;
     uint64_t idleChatter = 0;
-    std::optional<level::AttackZones> attackZones;
     level::SharedLayerParts layerParts;
     std::optional<PlaySession> session;
 };

@@ -85,7 +85,8 @@ float reachDistance(const GridView& grid, uint32_t footprint, ReachScratch& scra
         }
         for (const DistanceStep& step : kDistanceSteps) {
             const Tile next{item.tile[0] + step.dx, item.tile[1] + step.dy};
-            if (!grid.onGrid(next) || !stepOpen(grid, item.tile, next, footprint)) continue;
+            // An item for a visited cell would only be skipped: it is not queued.
+            if (!grid.onGrid(next) || visited[grid.cell(next)] || !stepOpen(grid, item.tile, next, footprint)) continue;
             if (tail == queue.size()) break;
             queue[tail++] = {next, item.distance + step.cost};
         }

@@ -134,7 +134,8 @@ struct BattleState {
     explicit BattleState(std::pmr::memory_resource& allocator)
         : cells(&allocator), occupancy(&allocator), walkField(&allocator), fire(&allocator), gas(&allocator),
           fighters(&allocator), gridObjects(&allocator), variables(&allocator), texts(&allocator),
-          strikes(&allocator), attackList(&allocator), aiWalkField(&allocator), aiAttackList(&allocator)
+          strikes(&allocator), attackList(&allocator), aiWalkField(&allocator), aiAttackList(&allocator),
+          tileValues(&allocator)
     {
     }
 
@@ -181,6 +182,9 @@ struct BattleState {
     // Set when the battle hands a parked dialog back: from then on dialogs
     // start during the battle instead of being parked.
     uint8_t dialogsAllowed = 0;
+    // [x, y] per cell, made on the first request for a tile value (in the
+    // Runtime's string arena, which keeps them until the World is reset).
+    std::pmr::vector<Value> tileValues;
     uint8_t active = 0;         // last: the rest is meaningful only while it is 1
 };
 

@@ -15,7 +15,6 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
 {
     QM_TRY_ASSIGN(classic::Layer* const layer, classic::install(world.runtime));
     layer->shared = parts.sharedFiles;
-    if (parts.attackZones != nullptr) world.services.attackZones = parts.attackZones;
     // The animation service lives in the World's memory, which ends with it.
     std::pmr::polymorphic_allocator<> memory(&world.stringArena);
     world.services.animation = memory.new_object<actorAnim::WorldAnimation>(world);
@@ -41,7 +40,7 @@ Status prepareParts(void* parts, World& world)
 
 Status prepareFiles(void* sharedFiles, World& world)
 {
-    return prepareWith(SharedLayerParts{static_cast<classic::SharedFiles*>(sharedFiles), nullptr, 0}, world);
+    return prepareWith(SharedLayerParts{static_cast<classic::SharedFiles*>(sharedFiles), 0}, world);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // What the levels above the world model give every new World before its
 // natives: the classic layer of its Runtime, the loaders of its scenes and
 // dialogs over the level's provider, the simulation's actor animation and
-// its scene actor, dialog and scriptlet services, and the renderer's attack
-// zones among its services.
+// its scene actor, dialog and scriptlet services.
 #pragma once
 
 #include "core/creation/world_create.h"
@@ -18,8 +17,6 @@ namespace qm::level {
 struct SharedLayerParts {
     // The class script files parsed there, taken when their texts are the same.
     classic::SharedFiles* sharedFiles = nullptr;
-    // The weapon-class rows of the World's objects.
-    const AttackZoneRows* attackZones = nullptr;
     // The installed game's language, in which dialogs are read.
     uint8_t textLanguage = 0;
 };
