@@ -58,7 +58,9 @@ Object* fighter(BlockWorld& world, std::string_view key)
 {
     Object* object = world.made(key);
     EXPECT_NE(object, nullptr) << key << world.checkLog;
-    if (object) EXPECT_EQ(world::initObject(world.world, *object), Error::None) << key;
+    if (object) {
+        EXPECT_EQ(world::initObject(world.world, *object), Error::None) << key;
+    }
     return object;
 }
 
