@@ -42,6 +42,11 @@ bool nearTarget(Tile tile, uint32_t footprint, Tile target)
 // grid, open and free.
 bool stepOpen(const GridView& grid, Tile from, Tile to, uint32_t footprint)
 {
+    if (footprint == 1) {  // one cell, never the one it leaves
+        if (!grid.onGrid(to)) return false;
+        const size_t cell = grid.cell(to);
+        return !grid.blocked(cell) && grid.occupant(cell) == kFreeCell;
+    }
     for (uint32_t dy = 0; dy < footprint; ++dy) {
         for (uint32_t dx = 0; dx < footprint; ++dx) {
             const int64_t x = int64_t{to[0]} + dx;
