@@ -15,7 +15,6 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     maker.builder = content.gameData.builder.get();
     maker.modelCache = app.assets.models;
     maker.models = app.assets.models;
-    levels.layerParts.attackZones = &levels.attackZones.emplace(content.rules);
     levels.layerParts.textLanguage = content.catalogue.texts().language;
     // Opened once per run: the file is truncated here and every World writes on.
     if (!levels.battleLog) levels.battleLog = battleLog::openFromEnvironment();

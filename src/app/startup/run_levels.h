@@ -15,7 +15,6 @@
 #include "core/creation/world_host.h"
 #include "level/layer/layer_pass.h"
 #include "level/layer/model_steps.h"
-#include "level/sim/attack_zones.h"
 #include "level/play/level_enter.h"
 #include "level/play/play_state.h"
 #include "level/sim/world_layers.h"
@@ -38,7 +37,6 @@ struct RunLevels {
     level::ViewCamera camera;
     uint64_t viewerIndex = 0;
     uint64_t idleChatter = 0;
-    std::optional<level::AttackZones> attackZones;
     // The run's battle log (QUILLMOOR_BATTLE_LOG) and the battle's steps,
     // shared by every World of the run.
     std::unique_ptr<battleLog::BufferedLog> battleLog;

@@ -2,7 +2,7 @@
 
 #include "battle/rules/battle_grid.h"
 #include "battle/rules/battle_log.h"
-#include "core/battle/battle_walk_field.h"
+#include "core/battle/battle_grid.h"
 #include "core/objects/object_vars.h"
 #include "core/world/role_sync.h"
 #include "core/world/world.h"

@@ -1,6 +1,7 @@
 #include "core/battle/battle_queries.h"
 
 #include "core/battle/battle_class.h"
+#include "core/battle/battle_grid.h"
 #include "core/battle/battle_hooks.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
@@ -21,12 +22,37 @@ BattleFighter* fighterOf(World& world, const Object& object)
     return nullptr;
 }
 
-Result<Value> tileValue(World& world, Tile tile)
+namespace {
+
+Result<Value> freshTileValue(World& world, Tile tile)
 {
     QM_TRY_ASSIGN(Value* const items, arena::allocateArray<Value>(world.runtime.stringArena, 2));
     items[0] = Value::ofInt(tile[0]);
     items[1] = Value::ofInt(tile[1]);
     return Value::ofList(items, 2);
+}
+
+} // namespace
+
+Result<Value> tileValue(World& world, Tile tile)
+{
+    BattleState& battle = world.battle;
+    const GridView grid = gridView(battle);
+    if (!battle.active || !grid.onGrid(tile)) return freshTileValue(world, tile);
+    if (battle.tileValues.size() != grid.cellCount()) {
+        QM_TRY(catchOutOfMemory([&]() -> Status {
+            std::pmr::vector<Value> values(battle.tileValues.get_allocator());
+            values.reserve(grid.cellCount());
+            for (size_t cell = 0; cell < grid.cellCount(); ++cell) {
+                const Tile at{static_cast<int32_t>(cell % grid.columns()), static_cast<int32_t>(cell / grid.columns())};
+                QM_TRY_ASSIGN(const Value value, freshTileValue(world, at));
+                values.push_back(value);
+            }
+            battle.tileValues = std::move(values);
+            return success();
+        }));
+    }
+    return battle.tileValues[grid.cell(tile)];
 }
 
 bool givesKillCredit(const BattleFighter& fighter)

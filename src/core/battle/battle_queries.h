@@ -27,7 +27,10 @@ namespace qm::core {
 // outside a battle.
 BattleFighter* fighterOf(World& world, const Object& object);
 
-// The list [x, y] of a tile, in the Runtime's scratch memory. Errors: OutOfMemory.
+// The list [x, y] of a tile, as hooks that take a tile receive it. Inside a
+// battle a tile on the grid gives the value kept for it (the values of the
+// whole grid are made on the first request); any other tile gets a fresh
+// list. Made in the Runtime's string arena. Errors: OutOfMemory.
 Result<Value> tileValue(World& world, Tile tile);
 
 // Killing the fighter gives the kill bonus: it stands on the enemies' side

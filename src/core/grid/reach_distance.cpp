@@ -42,6 +42,11 @@ bool nearTarget(Tile tile, uint32_t footprint, Tile target)
 // grid, open and free.
 bool stepOpen(const GridView& grid, Tile from, Tile to, uint32_t footprint)
 {
+    if (footprint == 1) {  // one cell, never the one it leaves
+        if (!grid.onGrid(to)) return false;
+        const size_t cell = grid.cell(to);
+        return !grid.blocked(cell) && grid.occupant(cell) == kFreeCell;
+    }
     for (uint32_t dy = 0; dy < footprint; ++dy) {
         for (uint32_t dx = 0; dx < footprint; ++dx) {
             const int64_t x = int64_t{to[0]} + dx;
@@ -72,24 +77,26 @@ float reachDistance(const GridView& grid, uint32_t footprint, ReachScratch& scra
     const std::span<ReachScratch::Item> queue = scratch.queue();
     const std::span<uint8_t> visited = scratch.visited();
     std::fill(visited.begin(), visited.end(), uint8_t{0});
+    // A cell's first queued item is always taken before its later ones,
+    // which would only be skipped as visited: marking a cell when it is
+    // queued gives the same answers with every cell queued once.
     size_t head = 0;
     size_t tail = 0;
     queue[tail++] = {start, 0.0f};
+    visited[grid.cell(start)] = 1;
     while (head < tail) {
         const ReachScratch::Item item = queue[head++];
-        const size_t cell = grid.cell(item.tile);
-        if (visited[cell]) continue;
         if (nearTarget(item.tile, footprint, target)) {
             known = item.distance;
             return known;
         }
         for (const DistanceStep& step : kDistanceSteps) {
             const Tile next{item.tile[0] + step.dx, item.tile[1] + step.dy};
-            if (!grid.onGrid(next) || !stepOpen(grid, item.tile, next, footprint)) continue;
+            if (!grid.onGrid(next) || visited[grid.cell(next)] || !stepOpen(grid, item.tile, next, footprint)) continue;
             if (tail == queue.size()) break;
+            visited[grid.cell(next)] = 1;
             queue[tail++] = {next, item.distance + step.cost};
         }
-        visited[cell] = 1;
     }
     known = -1.0f;
     return known;

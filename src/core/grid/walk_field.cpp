@@ -27,7 +27,7 @@ constexpr std::array<RelaxStep, 8> kRelaxSteps{{{-1, -1}, {0, -1}, {1, -1}, {-1,
 // Cells changed ahead of the sweep's position are taken later in the same
 // sweep and those behind it in the next one, exactly as the plain sweeps do,
 // so the field is the same bit for bit. Whether the mover fits at a cell
-// does not depend on where it comes from and is worked out once.
+// does not depend on where it comes from and is worked out once per cell.
 void walkField(const GridView& grid, std::span<float> field, Tile start, uint32_t footprint, uint16_t mover,
                float budget, float diagonalCost)
 {
@@ -37,12 +37,13 @@ void walkField(const GridView& grid, std::span<float> field, Tile start, uint32_
     if (!grid.onGrid(start) || !(budget >= 0.0f)) return;
 
     const uint32_t columns = grid.columns();
-    const uint32_t rows = grid.rows();
+    // Per cell: 0 not worked out yet, 1 the square fits, 2 it does not.
     std::vector<uint8_t> fits(cells);
-    for (uint32_t y = 0; y < rows; ++y)
-        for (uint32_t x = 0; x < columns; ++x)
-            fits[grid.cell(x, y)] = footprintFits(grid, {static_cast<int32_t>(x), static_cast<int32_t>(y)}, footprint,
-                                                  mover);
+    const auto fitsAt = [&](size_t cell, int64_t x, int64_t y) {
+        if (fits[cell] == 0)
+            fits[cell] = footprintFits(grid, {static_cast<int32_t>(x), static_cast<int32_t>(y)}, footprint, mover) ? 1 : 2;
+        return fits[cell] == 1;
+    };
 
     // One bit per cell: changed since it last offered its budget.
     std::vector<uint64_t> changed((cells + 63) / 64);
@@ -70,7 +71,7 @@ void walkField(const GridView& grid, std::span<float> field, Tile start, uint32_
                     if (!(left >= 0.0f)) continue;
                     if (!grid.onGrid(x + step.dx, y + step.dy)) continue;
                     const size_t to = grid.cell(x + step.dx, y + step.dy);
-                    if (!fits[to] || !(left - field[to] > kImprovement)) continue;
+                    if (!(left - field[to] > kImprovement) || !fitsAt(to, x + step.dx, y + step.dy)) continue;
                     field[to] = left;
                     changed[to / 64] |= uint64_t{1} << (to % 64);
                     if (to < cell) pending = true;  // behind this sweep: the next one takes it

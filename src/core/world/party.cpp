@@ -1,5 +1,6 @@
 #include "core/world/party.h"
 
+#include "core/grid/attack_zone.h"
 #include "core/world/battle_level.h"
 #include "core/objects/host.h"
 #include "core/objects/inventory.h"
@@ -68,7 +69,7 @@ Party party(World& world)
     return party;
 }
 
-uint32_t weaponsOwnedBy(const AttackZoneRows& attackZones, std::span<Object* const> objects, const Object& owner,
+uint32_t weaponsOwnedBy(const rules::RulesState& rules, std::span<Object* const> objects, const Object& owner,
                         std::span<Object*, kOwnedWeaponsCapacity> out)
 {
     uint32_t count = 0;
@@ -77,7 +78,7 @@ uint32_t weaponsOwnedBy(const AttackZoneRows& attackZones, std::span<Object* con
         const VarSlot* ownerVar = objectVars::owner(*object);
         if (!ownerVar || !ownerVar->value.isString() || !text::equalsIgnoreCase(ownerVar->value.asString(), owner.name))
             continue;
-        if (!attackZones.attackZoneRow(*object)) continue;
+        if (!core::attackZoneRow(rules, *object)) continue;
         if (count < out.size()) out[count++] = object;
     }
     return count;

@@ -7,7 +7,6 @@
 #include <span>
 
 namespace qm {
-class AttackZoneRows;
 struct Object;
 struct World;
 }
@@ -41,9 +40,9 @@ bool isPartyHero(const Object& object);
 Party party(World& world);
 
 // The weapons among `objects`, in order, that are not deleted, have an
-// attack-zone row and whose "owner" text names `owner` (ASCII case ignored).
+// attack-zone row (under `rules`) and whose "owner" text names `owner` (ASCII case ignored).
 // Fills at most 16 of `out`; later matches are passed over. Gives how many.
-uint32_t weaponsOwnedBy(const AttackZoneRows& attackZones, std::span<Object* const> objects, const Object& owner,
+uint32_t weaponsOwnedBy(const rules::RulesState& rules, std::span<Object* const> objects, const Object& owner,
                         std::span<Object*, kOwnedWeaponsCapacity> out);
 
 // Hands every actor's item in hand to the battle system's stance update:

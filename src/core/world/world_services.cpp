@@ -3,11 +3,6 @@
 namespace qm {
 namespace {
 
-class NoAttackZones final : public AttackZoneRows {
-public:
-    const rows::WeaponClassRow* attackZoneRow(const Object&) const override { return nullptr; }
-};
-
 class NoStance final : public WeaponStance {
 public:
     void updateWeaponStance(World&, Object&, Object*) override {}
@@ -55,14 +50,13 @@ public:
 
 WorldServices WorldServices::none()
 {
-    static const NoAttackZones attackZones;
     static NoStance stance;
     static NoAnimation animation;
     static NoCombatTexts combatTexts;
     static NoEffectSpawns effectSpawns;
     static NoMorphs morphs;
     static NoStrikeEffects strikeEffects;
-    return {&attackZones, &stance, &animation, &combatTexts, &effectSpawns, &morphs, &strikeEffects};
+    return {&stance, &animation, &combatTexts, &effectSpawns, &morphs, &strikeEffects};
 }
 
 } // namespace qm

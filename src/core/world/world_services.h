@@ -1,11 +1,9 @@
-// What the world model asks of subsystems that stand above it: the level
-// renderer's weapon-class row of an object, the battle system's hand stance
-// of an actor, the simulation's animation start and the floating combat
-// texts of the visual effects, and the scene commands' push of an active
-// animation, and the effects of an attack's moments. Each of those
-// subsystems fills its interface;
-// until one does, the World uses the stand-in, which finds nothing and
-// changes nothing.
+// What the world model asks of subsystems that stand above it: the battle
+// system's hand stance of an actor, the simulation's animation start, the
+// floating combat texts of the visual effects, the scene commands' push of an
+// active animation and the effects of an attack's moments. Each of those
+// subsystems fills its interface; until one does, the World uses the
+// stand-in, which finds nothing and changes nothing.
 #pragma once
 
 #include "loaders/graphics/model.h"
@@ -23,15 +21,6 @@ namespace qm {
 
 struct Object;
 struct World;
-
-// Filled by the level renderer.
-class AttackZoneRows {
-public:
-    virtual ~AttackZoneRows() = default;
-    // The weapon-class row of the object's "attack_zone" (under the engine's
-    // own rules, when above 0) or else of its "class"; none when there is none.
-    virtual const rows::WeaponClassRow* attackZoneRow(const Object& object) const = 0;
-};
 
 // Filled by the battle system.
 class WeaponStance {
@@ -171,7 +160,6 @@ public:
 };
 
 struct WorldServices {
-    const AttackZoneRows* attackZones;
     WeaponStance* stance;
     ActorAnimation* animation;
     CombatTexts* combatTexts;

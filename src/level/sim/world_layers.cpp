@@ -15,7 +15,6 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
 {
     QM_TRY_ASSIGN(classic::Layer* const layer, classic::install(world.runtime));
     layer->shared = parts.sharedFiles;
-    if (parts.attackZones != nullptr) world.services.attackZones = parts.attackZones;
     if (parts.battle != nullptr) world.tickServices.battle = parts.battle;
     world.battle.battleLog = parts.battleLog;
     if (parts.textMotion != nullptr) world.tickServices.texts = parts.textMotion;

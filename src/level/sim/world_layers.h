@@ -1,8 +1,8 @@
 // What the levels above the world model give every new World before its
 // natives: the classic layer of its Runtime, the loaders of its scenes and
 // dialogs over the level's provider, the simulation's actor animation and
-// its scene actor, dialog and scriptlet services, the renderer's attack
-// zones among its services, and the battle system's text motion and stance.
+// its scene actor, dialog and scriptlet services, and the
+// battle system's text motion and stance.
 #pragma once
 
 #include "core/creation/world_create.h"
@@ -19,8 +19,6 @@ namespace qm::level {
 struct SharedLayerParts {
     // The class script files parsed there, taken when their texts are the same.
     classic::SharedFiles* sharedFiles = nullptr;
-    // The weapon-class rows of the World's objects.
-    const AttackZoneRows* attackZones = nullptr;
     // The installed game's language, in which dialogs are read.
     uint8_t textLanguage = 0;
     // The battle system's steps; none: the stand-in that changes nothing.

@@ -1,6 +1,7 @@
 #include "level/view/battle_marks_state.h"
 
-#include "core/battle/battle_walk_field.h"
+#include "core/battle/battle_grid.h"
+#include "core/grid/walk_field.h"
 #include "core/objects/object_vars.h"
 #include "script/runtime/hook_families.h"
 #include "script/runtime/object.h"
@@ -8,7 +9,6 @@
 namespace qm::view {
 namespace {
 
-constexpr float kDiagonalStep = 1.5f;
 constexpr uint16_t kNoFighter = 0xFFFF;
 
 size_t cellOf(const BattleState& battle, int64_t column, int64_t row)
@@ -87,11 +87,12 @@ std::optional<std::span<const float>> hoverWalkField(level::HoverWalkField& reco
         record.values.resize(count);
         const BattleFighter& walker = battle.fighters[fighter];
         float budget = 0.0f;
-        if (core::canWalk(walker))
+        if (!walker.acted && core::canWalk(walker))
             budget = static_cast<float>(walker.hasWalkRangeOverride ? walker.walkRangeOverride
                                         : walker.object         ? varInt<"walk_range">(*walker.object)
                                                                 : 0);
-        core::walkField(battle, record.values, walker.tile, fighter, budget, kDiagonalStep);
+        core::walkField(core::gridView(battle), record.values, walker.tile, walker.footprint, fighter, budget,
+                        core::kEnemyDiagonalCost);
         return success();
     });
     if (!filled) return std::nullopt;

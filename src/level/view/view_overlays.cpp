@@ -1,7 +1,8 @@
 #include "level/view/view_overlays.h"
 
 #include "core/camera/projection.h"
-#include "level/sim/attack_zones.h"
+#include "core/grid/attack_zone.h"
+#include "core/battle/battle_grid.h"
 #include "level/view/battle_marks_state.h"
 #include "core/world/world.h"
 #include "level/view/view_sdl.h"
@@ -17,7 +18,6 @@
 namespace qm::view {
 namespace {
 
-constexpr uint32_t kMostZoneTiles = 128;
 
 } // namespace
 
@@ -68,19 +68,13 @@ Status drawEffectZone(level::PlayState& state, platform::Renderer& renderer, con
                       platform::FPoint scroll, const BattleState& battle, const Object& weapon,
                       const AttackTile& target, float alpha)
 {
-    const rows::PatternRow* zone = level::attackZoneRow(state.world->rules, weapon);
-    if (!zone || target.direction >= rows::kPatternZoneCount) return success();
-    uint32_t taken = 0;
-    for (const rows::ZoneOffset& offset : zone->effects[target.direction]) {
-        const int64_t column = int64_t{target.column} + offset.dx;
-        const int64_t row = int64_t{target.row} + offset.dy;
-        if (!onGrid(battle, column, row) || walkBlocked(battle, column, row)) continue;
-        if (taken == kMostZoneTiles) break;
-        ++taken;
+    const rows::PatternRow* zone = core::attackZoneRow(state.world->rules, weapon);
+    if (!zone) return success();
+    const core::ZoneTiles tiles = zoneTiles(core::gridView(battle), *zone, target.direction, {target.column, target.row});
+    for (uint32_t i = 0; i < tiles.count; ++i) {
         const platform::FColour colour =
             colourTunable(state.world->rules.tunables(), "cftEffectRange", colours::kEffectRange, alpha);
-        QM_TRY(fillTile(state, renderer, grid, static_cast<int32_t>(column), static_cast<int32_t>(row), colour,
-                        scroll));
+        QM_TRY(fillTile(state, renderer, grid, tiles.tiles[i][0], tiles.tiles[i][1], colour, scroll));
     }
     return success();
 }

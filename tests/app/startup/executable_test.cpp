@@ -237,6 +237,21 @@ TEST(Executable, AStartLevelThatLeavesTheDataFolderIsUsage)
                              "test-room:<character>[@<battle>]\nerror: Usage\n");
 }
 
+// The sample game's battle level opens as far as its World, which battle
+// levels do not make yet.
+TEST(Executable, TheSampleBattleLevelIsNotPlayedYet)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    const testing::TempDir out;
+    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    const ProcessResult r =
+        runProgram(home.path(), {game.path(), "--start", "battle:B1", "--frames", "1", "--frames-dir", out.path()});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.errorStream, "warning: battle level B1: not supported yet\nerror: level B1: UnsupportedResource\n"
+                             "error: UnsupportedResource\n");
+}
+
 // Projects play, as a folder and as the package copy in the game's mods.
 TEST(Executable, TheSampleProjectPlaysAsAFolderAndAsAPackage)
 {

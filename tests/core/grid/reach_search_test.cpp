@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <memory_resource>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace qm::core {
@@ -72,6 +74,64 @@ TEST(ReachDistance, AnswerIsMemoisedPerStart)
     std::vector<float> wrong(3, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(reachDistance(map.view(), 1, *scratch, wrong, {4, 0}, {0, 2}), -1.0f);
     EXPECT_TRUE(std::isnan(wrong[0]));
+}
+
+// The walk as it is defined: items marked visited when taken, with every
+// open step queued again and again.
+float literalDistance(const GridMap& map, uint32_t n, Tile target, Tile start)
+{
+    const int64_t columns = map.columns;
+    const int64_t rows = map.rows;
+    const auto on = [&](int64_t x, int64_t y) { return x >= 0 && y >= 0 && x < columns && y < rows; };
+    if (!on(start[0], start[1])) return -1.0f;
+    struct Item {
+        int64_t x, y;
+        float d;
+    };
+    std::vector<Item> queue{{start[0], start[1], 0.0f}};
+    std::vector<uint8_t> visited(map.occupancy.size());
+    const int steps[8][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const Item item = queue[head];
+        if (visited[size_t(item.y * columns + item.x)]) continue;
+        if (target[0] >= item.x - 1 && target[0] <= item.x + n && target[1] >= item.y - 1 && target[1] <= item.y + n)
+            return item.d;
+        for (const auto& step : steps) {
+            const int64_t nx = item.x + step[0], ny = item.y + step[1];
+            bool open = on(nx, ny);
+            for (int64_t dy = 0; open && dy < n; ++dy)
+                for (int64_t dx = 0; open && dx < n; ++dx) {
+                    const int64_t cx = nx + dx, cy = ny + dy;
+                    if (cx >= item.x && cx < item.x + n && cy >= item.y && cy < item.y + n) continue;
+                    const size_t cell = size_t(cy * columns + cx);
+                    open = on(cx, cy) && !(map.walkBlocks[cell] & 1) && map.occupancy[cell] == kFreeCell;
+                }
+            if (open) queue.push_back({nx, ny, item.d + (step[0] != 0 && step[1] != 0 ? 1.5f : 1.0f)});
+        }
+        visited[size_t(item.y * columns + item.x)] = 1;
+    }
+    return -1.0f;
+}
+
+TEST(ReachDistance, SameAnswersAsTheWalkAsDefinedOnRandomGrids)
+{
+    std::mt19937 random(4848);
+    for (int round = 0; round < 300; ++round) {
+        GridMap map;
+        map.columns = 1 + random() % 20;
+        map.rows = 1 + random() % 20;
+        for (uint32_t cell = 0; cell < map.columns * map.rows; ++cell) {
+            const uint32_t roll = random() % 8;
+            map.walkBlocks.push_back(roll == 0);
+            map.occupancy.push_back(roll == 1 ? uint16_t(1 + random() % 3) : kFreeCell);
+        }
+        const uint32_t n = 1 + random() % 3;
+        const Tile start{int32_t(random() % map.columns), int32_t(random() % map.rows)};
+        const Tile target{int32_t(random() % (map.columns + 2)) - 1, int32_t(random() % (map.rows + 2)) - 1};
+        EXPECT_EQ(distance(map, n, target, start), literalDistance(map, n, target, start))
+            << "round " << round << " start " << start[0] << "," << start[1] << " target " << target[0] << ","
+            << target[1] << " n " << n;
+    }
 }
 
 // Records each scored tile with its depth and the occupancy it saw there.

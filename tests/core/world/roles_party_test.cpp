@@ -8,6 +8,7 @@
 #include "core/objects/roles.h"
 #include "platform/log.h"
 #include "rules/rows/game_constant.h"
+#include "script/runtime/hook_families.h"
 #include "script/runtime/runtime_harness.h"
 
 #include <gtest/gtest.h>
@@ -178,29 +179,22 @@ TEST(Party, ThePartyOrderComesFirst)
     }
 }
 
-class ZonesOf final : public AttackZoneRows {
-public:
-    std::vector<const Object*> without;
-    const rows::WeaponClassRow* attackZoneRow(const Object& object) const override
-    {
-        for (const Object* excluded : without)
-            if (excluded == &object) return nullptr;
-        return &row_;
-    }
-
-private:
-    rows::WeaponClassRow row_;
-};
-
 TEST(Party, WeaponsOwnedBy)
 {
     WorldHarness harness;
     Object* owner = harness.make("Bob", HostKind::Actor);
-    Class* weaponClass = harness.makeClass("gun", {{"owner", TypeKind::String}});
-    ZonesOf zones;
-    auto weapon = [&](std::string_view name, Value ownerName, HostKind kind = HostKind::Weapon, uint8_t deleted = 0) {
+    Class* weaponClass = harness.makeClass("gun", {{"owner", TypeKind::String}, {"class", TypeKind::Int}});
+    // Class 3 has an attack-zone row, class 9 none.
+    std::vector<rows::PatternRow> patterns(1);
+    patterns[0].classicId = 3;
+    rows::RowTables tables;
+    tables.set<rows::PatternRow>(patterns);
+    ASSERT_TRUE(harness.rules.publishLookup(tables).ok());
+    auto weapon = [&](std::string_view name, Value ownerName, HostKind kind = HostKind::Weapon, uint8_t deleted = 0,
+                      int32_t zone = 3) {
         Object* made = harness.make(name, kind, weaponClass, [&](ClassRecord& record) { record.deleted = deleted; });
         objectVars::owner(*made)->value = ownerName;
+        EXPECT_NE(setVarInt<"class">(*made, zone), nullptr);
         return made;
     };
     std::vector<Object*> expected;
@@ -208,13 +202,13 @@ TEST(Party, WeaponsOwnedBy)
     weapon("item", Value::ofString("bob"), HostKind::Item);
     weapon("gone", Value::ofString("bob"), HostKind::Weapon, 1);
     weapon("number", Value::ofInt(0));
-    zones.without.push_back(weapon("zoneless", Value::ofString("bob")));
+    weapon("zoneless", Value::ofString("bob"), HostKind::Weapon, 0, 9);
     for (int i = 0; i < 20; ++i) {
         Object* made = weapon("w" + std::to_string(i), Value::ofString(i % 2 ? "BOB" : "bob"));
         if (expected.size() < 16) expected.push_back(made);
     }
     std::array<Object*, world::kOwnedWeaponsCapacity> out{};
-    const uint32_t count = world::weaponsOwnedBy(zones, harness.world.runtime.objects, *owner, out);
+    const uint32_t count = world::weaponsOwnedBy(harness.rules, harness.world.runtime.objects, *owner, out);
     ASSERT_EQ(count, 16u);
     EXPECT_EQ(std::vector<Object*>(out.begin(), out.end()), expected);
 }

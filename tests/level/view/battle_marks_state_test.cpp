@@ -3,7 +3,8 @@
 // fighter and the click marker's size over time.
 #include "level/view/battle_marks_state.h"
 
-#include "core/battle/battle_walk_field.h"
+#include "core/battle/battle_grid.h"
+#include "core/grid/walk_field.h"
 
 #include "battle_fixture.h"
 
@@ -197,14 +198,14 @@ TEST(BattleWalkField, BudgetLeftAtEachTile)
     const uint16_t walker = battle.place({0, 0});
     battle.place({2, 0});
     std::vector<float> field(8, 7.0f);
-    core::walkField(battle.state, field, {0, 0}, walker, 2.0f, 1.5f);
+    core::walkField(core::gridView(battle.state), field, {0, 0}, 1, walker, 2.0f, 1.5f);
     const std::vector<float> expected{2.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, -1.0f};
     EXPECT_EQ(field, expected);
 
     Battle open(3, 3);
     const uint16_t centre = open.place({1, 1});
     std::vector<float> diagonal(9, 0.0f);
-    core::walkField(open.state, diagonal, {1, 1}, centre, 1.5f, 1.5f);
+    core::walkField(core::gridView(open.state), diagonal, {1, 1}, 1, centre, 1.5f, 1.5f);
     EXPECT_EQ(diagonal, (std::vector<float>{0.0f, 0.5f, 0.0f, 0.5f, 1.5f, 0.5f, 0.0f, 0.5f, 0.0f}));
 }
 

@@ -17,7 +17,7 @@
 #include "loaders/textures/renderer_fixture.h"
 #include "rules/rows/row_tables.h"
 #include "core/objects/object_vars.h"
-#include "level/sim/attack_zones.h"
+#include "core/grid/attack_zone.h"
 #include "level/view/grid_reveal.h"
 #include "script/runtime/hook_families.h"
 
@@ -574,7 +574,6 @@ TEST(AttackZoneRow, NumberFromAttackZoneUnderTheEngineRulesElseFromClass)
     tables.set<rows::PatternRow>(patterns);
     tables.set<rows::WeaponClassRow>(classes);
     ASSERT_TRUE(harness.rules.publishLookup(tables).ok());
-    const level::AttackZones zones(harness.rules);
     Class* weapons = harness.makeClass("weapon", {{"class", TypeKind::Int}, {"attack_zone", TypeKind::Int}});
     struct Case {
         bool engineRules;
@@ -590,10 +589,9 @@ TEST(AttackZoneRow, NumberFromAttackZoneUnderTheEngineRulesElseFromClass)
         ASSERT_NE(setVarInt<"class">(*weapon, c.cls), nullptr);
         ASSERT_NE(setVarInt<"attack_zone">(*weapon, c.attackZone), nullptr);
         harness.rules.setProjectRules(c.engineRules);
-        const rows::PatternRow* pattern = level::attackZoneRow(harness.rules, *weapon);
-        const rows::WeaponClassRow* weaponClass = zones.attackZoneRow(*weapon);
+        const rows::PatternRow* pattern = core::attackZoneRow(harness.rules, *weapon);
         EXPECT_EQ(pattern ? pattern->classicId : 0, c.row) << c.engineRules << " " << c.attackZone << " " << c.cls;
-        EXPECT_EQ(weaponClass ? weaponClass->classicId : 0, c.row) << c.engineRules << " " << c.attackZone;
+        EXPECT_EQ(core::attackZoneNumber(harness.rules, *weapon), c.row ? c.row : (c.engineRules && c.attackZone > 0 ? c.attackZone : c.cls));
     }
 }
 

@@ -1,0 +1,58 @@
+// The sample game's battle level B1 as the fixture writer lays it out: the
+// grid file read back matches its map, and every fighter and weapon class
+// is in the level's archive.
+#include "fixtures/battle_samples.h"
+#include "fixtures/sample_archives.h"
+#include "loaders/levels/grid_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qm::fixtures {
+namespace {
+
+const ArchiveFile* entry(const std::vector<ArchiveFile>& files, std::string_view suffix)
+{
+    for (const ArchiveFile& file : files)
+        if (file.name.size() >= suffix.size() && file.name.ends_with(suffix)) return &file;
+    return nullptr;
+}
+
+TEST(BattleSamples, B1GridReadsBackAsItsMap)
+{
+    const SampleArchives archives = sampleArchives();
+    ASSERT_TRUE(archives.contains("B1/other.dat"));
+    const ArchiveFile* gridFile = entry(archives.at("B1/other.dat"), "B1.cm");
+    ASSERT_NE(gridFile, nullptr);
+    const Result<LevelGrid> grid =
+        levelFiles::parseGrid(std::string_view(reinterpret_cast<const char*>(gridFile->bytes.data()), gridFile->bytes.size()));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->width, 12u);
+    EXPECT_EQ(grid->height, 10u);
+    EXPECT_EQ(grid->centerX, kBattleOriginB1[0]);
+    EXPECT_EQ(grid->xSize, kBattleCellB1);
+    for (uint32_t row = 0; row < 10; ++row)
+        for (uint32_t column = 0; column < 12; ++column)
+            EXPECT_EQ(grid->cells[row * 12 + column], kBattleMapB1[row][column] == '#' ? 1 : 0) << column << "," << row;
+}
+
+TEST(BattleSamples, B1HoldsItsFightersAndWeapons)
+{
+    const SampleArchives archives = sampleArchives();
+    const std::vector<ArchiveFile>& other = archives.at("B1/other.dat");
+    for (const std::string_view name : {"B1.lev", "traveller.hro", "ranger.hro", "m1.ftr", "brute.ss", "barrel.ftr",
+                                        "sword.wpn", "bow.wpn", "claws.wpn"})
+        EXPECT_NE(entry(other, name), nullptr) << name;
+    const ArchiveFile* level = entry(other, "B1.lev");
+    ASSERT_NE(level, nullptr);
+    EXPECT_NE(std::string(level->bytes.begin(), level->bytes.end()).find("iscombat"), std::string::npos);
+    const ArchiveFile* brute = entry(other, "m1.ftr");
+    ASSERT_NE(brute, nullptr);
+    const std::string text(brute->bytes.begin(), brute->bytes.end());
+    EXPECT_NE(text.find("#include brute.ss"), std::string::npos);
+    EXPECT_NE(text.find("footprint_tiles = 4"), std::string::npos);
+}
+
+} // namespace
+} // namespace qm::fixtures
