@@ -25,11 +25,6 @@ namespace {
 
 constexpr int32_t kEnemySweepDelay = 80;
 
-core::GridView gridOf(const BattleState& battle)
-{
-    return {battle.columns, battle.rows, battle.walkBlocks, battle.occupancy};
-}
-
 Value sideWord(uint8_t side) { return Value::ofString(side == 0 ? "hero" : "enemy"); }
 
 Status raise(World& world, Object& object, const TraitMethod& method, std::span<Value> args)
@@ -395,7 +390,7 @@ Status refreshSelectedRanges(BattleState& battle, World& world)
             battle.walkField.resize(cells, -1.0f);
             return success();
         }));
-        core::walkField(gridOf(battle), battle.walkField, fighter.tile, fighter.footprint, battle.selected,
+        core::walkField(core::gridView(battle), battle.walkField, fighter.tile, fighter.footprint, battle.selected,
                         walkLeft(world, fighter), core::kHeroDiagonalCost);
     }
     if (fighter.acted) return success();
@@ -411,7 +406,7 @@ Status refreshSelectedRanges(BattleState& battle, World& world)
     query.mover = battle.selected;
     query.weaponKind = weaponClass.kind;
     std::array<core::AimTile, core::kAimTileCapacity> found;
-    const uint32_t count = core::aimTiles(gridOf(battle), *zone, query, found);
+    const uint32_t count = core::aimTiles(core::gridView(battle), *zone, query, found);
     QM_TRY(catchOutOfMemory([&]() -> Status {
         battle.aimTiles.reserve(count);
         return success();

@@ -7,7 +7,7 @@ namespace qm::core {
 
 GridView gridView(const BattleState& battle)
 {
-    return {battle.columns, battle.rows, battle.cells, battle.occupancy};
+    return {battle.columns, battle.rows, battle.walkBlocks, battle.occupancy};
 }
 
 namespace {
@@ -25,7 +25,7 @@ bool moveLocked(const Object& object)
 
 bool canWalk(const BattleFighter& fighter)
 {
-    if (fighter.stun[0] > 0 || fighter.stun[1] > 0) return false;
+    if (fighter.sleepTurns > 0 || fighter.freezeTurns > 0 || fighter.walkVetoed) return false;
     if (const Object* object = fighter.object) {
         if (moveLocked(*object)) return false;
         if (traits::bit<"Immobile">(*object)) return false;

@@ -13,8 +13,8 @@ GridView gridView(const BattleState& battle);
 
 // False when its object's "move_locked" is true (an int or float other than
 // 0, a string that parses to a number other than 0, or true), it carries the
-// Immobile mark, it sleeps or is frozen; true otherwise. Whether it has acted
-// is the caller's question.
+// Immobile mark, it sleeps or is frozen, or its walk hook said no at this
+// turn's start; true otherwise. Whether it has acted is the caller's question.
 bool canWalk(const BattleFighter& fighter);
 
 } // namespace qm::core

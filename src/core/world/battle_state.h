@@ -270,9 +270,6 @@ struct BattleState {
     // Set when the battle hands a parked dialog back: from then on dialogs
     // start during the battle instead of being parked.
     uint8_t dialogsAllowed = 0;
-    // [x, y] per cell, made on the first request for a tile value (in the
-    // Runtime's string arena, which keeps them until the World is reset).
-    std::pmr::vector<Value> tileValues;
     uint8_t active = 0;         // last: the rest is meaningful only while it is 1
 };
 

@@ -44,13 +44,15 @@ TEST(CanWalk, MoveLockedByTagAndStunCounters)
     getVar<"move_locked">(*object)->value = Value::ofInt(0);
     BattleFighter fighter;
     fighter.object = object;
-    fighter.stun[0] = 1;
+    fighter.sleepTurns = 1;
     EXPECT_FALSE(core::canWalk(fighter));
-    fighter.stun[0] = 0;
-    fighter.stun[1] = 2;
+    fighter.sleepTurns = 0;
+    fighter.freezeTurns = 2;
     EXPECT_FALSE(core::canWalk(fighter));
-    fighter.stun[1] = -3;
+    fighter.freezeTurns = -3;
     EXPECT_TRUE(core::canWalk(fighter));
+    fighter.walkVetoed = 1;
+    EXPECT_FALSE(core::canWalk(fighter));
     BattleFighter bare;
     EXPECT_TRUE(core::canWalk(bare));
 }

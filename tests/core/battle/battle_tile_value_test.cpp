@@ -19,7 +19,7 @@ struct TileWorld {
     {
         world.battle.columns = 4;
         world.battle.rows = 3;
-        world.battle.cells.assign(12, 0);
+        world.battle.walkBlocks.assign(12, 0);
         world.battle.occupancy.assign(12, 0xFFFF);
         world.battle.active = active ? 1 : 0;
     }
@@ -70,7 +70,7 @@ TEST(TileValue, AnExhaustedArenaIsOutOfMemory)
         TileWorld tiles(true);
         tiles.world.battle.columns = 200;
         tiles.world.battle.rows = 200;
-        tiles.world.battle.cells.assign(40000, 0);
+        tiles.world.battle.walkBlocks.assign(40000, 0);
         tiles.world.battle.occupancy.assign(40000, 0xFFFF);
         tiles.memory.refuse = true;
         EXPECT_EQ(core::tileValue(tiles.world, {1, 1}).error(), Error::OutOfMemory);
