@@ -577,7 +577,9 @@ TEST(Executable, AShotPastTheFileSizeLimitLeavesTheOldPictureAndNoTemporary)
         std::ofstream old(picture, std::ios::binary);
         old << "old";
     }
-    const ProcessResult r = runProgram(home.path(), {game.path(), "--shot", picture}, false, 64 * 1024);
+    // L01's noisy picture: the viewer's first archive may be too plain to reach the limit.
+    const ProcessResult r =
+        runProgram(home.path(), {game.path(), "--start", "location:L01", "--shot", picture}, false, 64 * 1024);
     EXPECT_EQ(r.exitStatus, 1) << r.errorStream;
     EXPECT_NE(r.errorStream.find("error: " + picture + ": not saved: StreamTooLong\n"), std::string::npos)
         << r.errorStream;
