@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "support/temp_dir.h"
 #include "png_file.h"
+#include "program_run.h"
 #include "sample_runs.h"
 
 #include <gtest/gtest.h>
@@ -18,81 +19,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace qm {
 namespace {
 
-struct ProcessResult {
-    int exitStatus = -1;
-    std::string errorStream;
-};
-
-// Runs the program with HOME pointed at the given folder, no data home and no
-// colour; `withoutDisplay` also takes away every display and video driver choice;
-// a `fileSizeLimit` is the program's ulimit -f, in bytes.
-ProcessResult runProgram(const std::string& home, const std::vector<std::string>& args, bool withoutDisplay = false,
-                         rlim_t fileSizeLimit = 0)
-{
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view e(*entry);
-        if (e.starts_with("HOME=") || e.starts_with("XDG_DATA_HOME=") || e.starts_with("NO_COLOR=") ||
-            e.starts_with("CLICOLOR_FORCE="))
-            continue;
-        // Suppressed leaks of the system's libraries are not reported on the stream under test.
-        if (e.starts_with("LSAN_OPTIONS=")) {
-            environment.emplace_back(std::string(e) + ":print_suppressions=0");
-            continue;
-        }
-        if (withoutDisplay && (e.starts_with("DISPLAY=") || e.starts_with("WAYLAND_DISPLAY=") ||
-                               e.starts_with("SDL_VIDEODRIVER=")))
-            continue;
-        environment.emplace_back(e);
-    }
-    environment.push_back("HOME=" + home);
-    environment.push_back("NO_COLOR=1");
-
-    std::vector<std::string> argv = {QM_QUILLMOOR_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argvPointers;
-    for (std::string& a : argv) argvPointers.push_back(a.data());
-    argvPointers.push_back(nullptr);
-    std::vector<char*> envPointers;
-    for (std::string& e : environment) envPointers.push_back(e.data());
-    envPointers.push_back(nullptr);
-
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const struct rlimit limit {fileSizeLimit, fileSizeLimit};
-        if (fileSizeLimit != 0 && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-        ::dup2(pipeFds[1], 2);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    ProcessResult result;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        result.errorStream.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-    return result;
-}
+using testing::ProcessResult;
+using testing::runProgram;
 
 const std::string kUsageLine =
     "error: usage: quillmoor-viewer <game-dir> [archive, e.g. 01_port/sprite.dat] [--image N] [--level] "
@@ -160,7 +93,7 @@ TEST(Executable, APlayRunLeavesASettingsFileItCouldNotReadAsItWas)
 TEST(Executable, ABareRunWithoutADisplayEndsWithSdlInit)
 {
     const testing::TempDir home;
-    const ProcessResult r = runProgram(home.path(), {}, true);
+    const ProcessResult r = runProgram(home.path(), {}, {.withoutDisplay = true});
     EXPECT_EQ(r.exitStatus, 1);
     const std::string last = "error: SdlInit\n";
     ASSERT_GE(r.errorStream.size(), last.size());
@@ -579,7 +512,8 @@ TEST(Executable, AShotPastTheFileSizeLimitLeavesTheOldPictureAndNoTemporary)
     }
     // L01's noisy picture: the viewer's first archive may be too plain to reach the limit.
     const ProcessResult r =
-        runProgram(home.path(), {game.path(), "--start", "location:L01", "--shot", picture}, false, 64 * 1024);
+        runProgram(home.path(), {game.path(), "--start", "location:L01", "--shot", picture},
+                   {.fileSizeLimit = 64 * 1024});
     EXPECT_EQ(r.exitStatus, 1) << r.errorStream;
     EXPECT_NE(r.errorStream.find("error: " + picture + ": not saved: StreamTooLong\n"), std::string::npos)
         << r.errorStream;

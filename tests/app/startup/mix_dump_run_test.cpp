@@ -7,6 +7,7 @@
 #include "loaders/store/io.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
+#include "program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace qm {
 namespace {
@@ -28,61 +25,10 @@ namespace {
 constexpr size_t kPassBytes = 11'760;  // 1,470 stereo frames of 32-bit floats
 constexpr size_t kPassFrames = 1'470;
 
-struct DumpRun {
-    int exitStatus = -1;
-    std::string errorStream;
-};
-
-// The program with HOME in `home`, the dummy audio driver and no colour; its error stream kept.
-DumpRun runWithDump(const std::string& home, const std::vector<std::string>& args)
+// The program over the dummy audio driver, its error stream kept.
+testing::ProcessResult runWithDump(const std::string& home, const std::vector<std::string>& args)
 {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string_view e(*entry);
-        if (e.starts_with("HOME=") || e.starts_with("XDG_DATA_HOME=") || e.starts_with("SDL_AUDIODRIVER=") ||
-            e.starts_with("QUILLMOOR_"))
-            continue;
-        if (e.starts_with("LSAN_OPTIONS=")) {
-            environment.emplace_back(std::string(e) + ":print_suppressions=0");
-            continue;
-        }
-        environment.emplace_back(e);
-    }
-    environment.push_back("HOME=" + home);
-    environment.push_back("NO_COLOR=1");
-    environment.push_back("SDL_AUDIODRIVER=dummy");
-    std::vector<std::string> argv = {QM_QUILLMOOR_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argvPointers;
-    for (std::string& a : argv) argvPointers.push_back(a.data());
-    argvPointers.push_back(nullptr);
-    std::vector<char*> envPointers;
-    for (std::string& e : environment) envPointers.push_back(e.data());
-    envPointers.push_back(nullptr);
-
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipeFds[1], 2);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        ::execve(argvPointers[0], argvPointers.data(), envPointers.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    DumpRun result;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        result.errorStream.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-    return result;
+    return testing::runProgram(home, args, {.dummyAudio = true});
 }
 
 std::vector<float> readDump(const std::string& path)
@@ -126,7 +72,7 @@ protected:
 TEST_F(MixDumpRun, TheLevelsMusicFillsWholePassesAtItsOwnLoudness)
 {
     const std::string dump = out.path() + "/m.raw";
-    const DumpRun run = runWithDump(home.path(), {game.path(), "--start", "location:L01", "--mix-dump", dump,
+    const testing::ProcessResult run = runWithDump(home.path(), {game.path(), "--start", "location:L01", "--mix-dump", dump,
                                                   "--quit-after", "1"});
     ASSERT_EQ(run.exitStatus, 0) << run.errorStream;
     const std::vector<float> mixed = readDump(dump);
@@ -164,7 +110,7 @@ TEST_F(MixDumpRun, TheLevelsMusicFillsWholePassesAtItsOwnLoudness)
 TEST_F(MixDumpRun, APlayedRunFindsEverySoundItAsksFor)
 {
     const std::string dump = out.path() + "/m.raw";
-    const DumpRun run = runWithDump(home.path(), {game.path(), "--start", "location:L01", "--mix-dump", dump,
+    const testing::ProcessResult run = runWithDump(home.path(), {game.path(), "--start", "location:L01", "--mix-dump", dump,
                                                   "--play", "--quit-after", "1"});
     ASSERT_EQ(run.exitStatus, 0) << run.errorStream;
     EXPECT_EQ(run.errorStream.find("warning"), std::string::npos) << run.errorStream;
