@@ -9,21 +9,6 @@
 namespace qm::layer {
 namespace {
 
-NodeMatrix movedPose(const NodeMatrix& source, const modelFrames::PoseOffset& offset)
-{
-    NodeMatrix out = source;
-    out[9] -= offset.x;
-    out[10] -= offset.y;
-    out[11] -= offset.z;
-    const float s = std::sin(offset.angle), c = std::cos(offset.angle);
-    for (size_t column = 0; column < 4; ++column) {
-        const float x = out[column * 3], z = out[column * 3 + 2];
-        out[column * 3] = s * z + c * x;
-        out[column * 3 + 2] = c * z - s * x;
-    }
-    return out;
-}
-
 void restart(PoseEntry& entry, const PoseSource& source)
 {
     entry.buffers[0].clear();
@@ -53,7 +38,7 @@ Result<std::span<NodeMatrix>> blendNodes(FrameArena& arena, const CachedModel& c
     if (!ok) return Error::OutOfMemory;
     const bool ownPose = pose.size() == model.jointCount;
     for (uint32_t node = 0; node < model.jointCount; ++node) {
-        const NodeMatrix source = movedPose(ownPose ? pose[node] : modelFrames::nodeMatrix(model, frame, node), offset);
+        const NodeMatrix source = modelFrames::movedPose(ownPose ? pose[node] : modelFrames::nodeMatrix(model, frame, node), offset);
         const NodeMatrix target = modelFrames::nodeMatrix(model, targetFrame, node);
         for (size_t i = 0; i < 12; ++i) nodes[node][i] = weight * target[i] + (1.0f - weight) * source[i];
     }

@@ -24,7 +24,9 @@ size_t matrixIndex(const Model& model, uint32_t frame, uint32_t node)
     return size_t{clampFrame(model, frame)} * model.jointCount + node;
 }
 
-NodeMatrix moved(const NodeMatrix& source, const PoseOffset& offset)
+} // namespace
+
+NodeMatrix movedPose(const NodeMatrix& source, const PoseOffset& offset)
 {
     NodeMatrix out = source;
     out[9] -= offset.x;
@@ -38,8 +40,6 @@ NodeMatrix moved(const NodeMatrix& source, const PoseOffset& offset)
     }
     return out;
 }
-
-} // namespace
 
 uint32_t clampFrame(const Model& model, uint32_t frame)
 {
@@ -138,7 +138,7 @@ Result<CachedModel> blendPose(const CachedModel& cached, uint32_t frame, std::sp
         const bool ownPose = pose.size() == nodes;
         RecordList<std::array<uint32_t, 12>> matrices(nodes);
         for (uint32_t node = 0; node < nodes; ++node) {
-            const NodeMatrix source = moved(ownPose ? pose[node] : nodeMatrix(model, frame, node), offset);
+            const NodeMatrix source = movedPose(ownPose ? pose[node] : nodeMatrix(model, frame, node), offset);
             const NodeMatrix target = nodeMatrix(model, targetFrame, node);
             for (size_t i = 0; i < 12; ++i)
                 matrices[node][i] = std::bit_cast<uint32_t>(weight * target[i] + (1.0f - weight) * source[i]);

@@ -59,6 +59,9 @@ struct PoseOffset {
     float angle = 0.0f;
 };
 
+// A node matrix of the pose being left, brought into the new pose's frame.
+NodeMatrix movedPose(const NodeMatrix& source, const PoseOffset& offset);
+
 // A one-frame copy of the model whose matrices are weight × the target frame
 // + (1 - weight) × the source pose moved by the offset. The source is the
 // given pose when it has the model's node count, else the model's frame.
