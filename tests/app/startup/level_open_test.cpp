@@ -410,7 +410,7 @@ TEST_F(LevelOpenWithModels, TheRunsLayerPassFollowsTheRenderDetail)
     ASSERT_TRUE(layer->layerTexture.has_value());
     ASSERT_TRUE(levels_.layerPass->render(state, *drawing_.renderer, {0.0f, 0.0f}).ok());
     EXPECT_TRUE(layer->key.valid);
-    EXPECT_TRUE(layer->hasContent);  // L01 has a lights file: the shadow raster runs
+    EXPECT_TRUE(layer->hasContent);  // the warden and the lantern are drawn, the warden's shadow cast
     // The pillar's depth sprite stands in the background's keys (fixed view, scale 3: the low-resolution keys).
     const auto pillar = layer->depth.sprites.entries.find("pillar");
     ASSERT_NE(pillar, layer->depth.sprites.entries.end());

@@ -123,8 +123,9 @@ inline void dropArchiveEntries(const std::string& game, const std::string& archi
     ASSERT_TRUE(fixtures::writeArchive(game + "/dat/" + archivePath, files).ok());
 }
 
-// The sample game without its hero's model: nothing of L01 is drawn in the
-// layer, so a capture shows only the background and the sprites.
+// The sample game without its hero's model, for captures taken while the
+// hero walks: only the warden and the lantern, which stand still, are drawn
+// in L01's layer.
 inline void withoutHeroModel(const std::string& game) { dropArchiveEntries(game, "common/other.dat", "gfx_3d\\knight."); }
 
 inline GammaTable identityTable()
