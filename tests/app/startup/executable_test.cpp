@@ -410,7 +410,8 @@ TEST(Executable, TheIntroSceneOfL01RunsToItsEnd)
 // frame, blue after 30 ticks (a second of --time), and a frame a tick with
 // --frames, the first drawn before any tick: red, red, blue, blue. The
 // door's frame stays where it was in every capture. The hero walks in
-// without its model, so the rest of the picture stays the background.
+// without its model and the warden and the lantern stand still, so the rest
+// of the picture stays the background.
 TEST(Executable, TheLampBlinksWithTheWorldsTicks)
 {
     namespace yard = fixtures::courtyard;

@@ -410,7 +410,7 @@ TEST_F(LevelOpenWithModels, TheRunsLayerPassFollowsTheRenderDetail)
     ASSERT_TRUE(layer->layerTexture.has_value());
     ASSERT_TRUE(levels_.layerPass->render(state, *drawing_.renderer, {0.0f, 0.0f}).ok());
     EXPECT_TRUE(layer->key.valid);
-    EXPECT_TRUE(layer->hasContent);  // L01 has a lights file: the shadow raster runs
+    EXPECT_TRUE(layer->hasContent);  // the warden and the lantern are drawn, the warden's shadow cast
     // The pillar's depth sprite stands in the background's keys (fixed view, scale 3: the low-resolution keys).
     const auto pillar = layer->depth.sprites.entries.find("pillar");
     ASSERT_NE(pillar, layer->depth.sprites.entries.end());
@@ -450,6 +450,92 @@ TEST_F(SampleRuns, L01ShowsTheBackgroundAndTheAnimAtItsPlace)
         EXPECT_EQ(match.differing, 0u) << run.front();
         EXPECT_GT(match.doorPixels, 0u) << run.front();
         EXPECT_NE(lampSquare(png), '?') << run.front() << ": the lamp's square, red or blue";
+    }
+}
+
+// L01's models at tick 0 where the fixture places them: the warden's box
+// pure green save where the pillar's depth stands before it (the background
+// shows there, unless depth is off), the lantern's pure blue, and the
+// warden's shadow darkening the floor to at most half its brightness.
+TEST_F(SampleRuns, L01ModelsShowTheirColoursBehindThePillarAndCastShadows)
+{
+    namespace yard = fixtures::courtyard;
+    constexpr uint32_t kPillarX = 440, kPillarY = 200, kPillarWidth = 16, kPillarHeight = 160;
+    const auto inPillar = [&](uint32_t x, uint32_t y) {
+        return x >= kPillarX && x < kPillarX + kPillarWidth && y >= kPillarY && y < kPillarY + kPillarHeight;
+    };
+    const auto green = [](const uint8_t* p) { return p[0] == 0 && p[2] == 0 && p[1] > 0; };
+    const auto blue = [](const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] > 0; };
+    const RgbaImage background = levelPicture(game.path(), "background\\L01.bkg");
+    ASSERT_EQ(background.width, 640u);
+    const auto backgroundAt = [&](uint32_t x, uint32_t y) {
+        return background.pixels.data() + (static_cast<size_t>(y) * 640 + x) * 4;
+    };
+    const std::vector<ModelRegion> regions = l01ModelRegions();
+    const ModelRegion& warden = regions[0];
+    const ModelRegion& lantern = regions[1];
+    // L01's keys put depth 0 at height 200 and 29,000 at height 0: the wall
+    // and the floor lie below 0.
+    const std::vector<uint16_t> depths = yard::depths();
+    const auto belowZero = [&](uint32_t x, uint32_t y) {
+        const float depth = depths[static_cast<size_t>(y) * 640 + x];
+        return (29000.0f - depth) / 29000.0f * 200.0f < 0.0f;
+    };
+
+    // The colours the models must show are ones the background never has there.
+    for (uint32_t y = 0; y < 480; ++y)
+        for (uint32_t x = 0; x < 640; ++x) {
+            if (insideAt(warden.silhouette, x, y) >= 1.0) {
+                ASSERT_FALSE(green(backgroundAt(x, y))) << x << "," << y;
+            }
+            if (insideAt(lantern.silhouette, x, y) >= 1.0) {
+                ASSERT_FALSE(blue(backgroundAt(x, y))) << x << "," << y;
+            }
+        }
+
+    for (const bool depth : {true, false}) {
+        SCOPED_TRACE(depth ? "with depth" : "--no-depth");
+        log::Capture capture;
+        const std::string shot = out.file(depth ? "models.png" : "flat.png");
+        std::vector<std::string> args = {"--start", "location:L01", "--shot", shot};
+        if (!depth) args.insert(args.begin(), "--no-depth");
+        ASSERT_TRUE(runViewer(game.path(), args).ok()) << capture.text();
+        const qm::testing::Png png = qm::testing::readPng(shot);
+        ASSERT_EQ(png.width, 640);
+        ASSERT_EQ(png.height, 480);
+        size_t greenPixels = 0, hiddenPixels = 0, bluePixels = 0, shadowPixels = 0;
+        for (uint32_t y = 0; y < 480; ++y)
+            for (uint32_t x = 0; x < 640; ++x) {
+                const uint8_t* got = png.at(static_cast<int>(x), static_cast<int>(y));
+                const uint8_t* want = backgroundAt(x, y);
+                if (insideAt(warden.silhouette, x, y) >= 1.0) {
+                    if (depth && inPillar(x, y)) {
+                        EXPECT_TRUE(got[0] == want[0] && got[1] == want[1] && got[2] == want[2]) << x << "," << y;
+                        ++hiddenPixels;
+                    } else {
+                        EXPECT_TRUE(green(got)) << x << "," << y;
+                        ++greenPixels;
+                    }
+                }
+                if (insideAt(lantern.silhouette, x, y) >= 1.0) {
+                    EXPECT_TRUE(blue(got)) << x << "," << y;
+                    ++bluePixels;
+                }
+                const bool nearSilhouette = insideAt(warden.silhouette, x, y) > -1.0 ||
+                                            insideAt(lantern.silhouette, x, y) > -1.0;
+                if (depth && insideAt(warden.shadow, x, y) >= 4.0 && !nearSilhouette && !inPillar(x, y) &&
+                    belowZero(x, y)) {
+                    EXPECT_TRUE(got[0] <= want[0] && got[1] <= want[1] && got[2] <= want[2]) << x << "," << y;
+                    EXPECT_LE(2 * (got[0] + got[1] + got[2]), want[0] + want[1] + want[2]) << x << "," << y;
+                    ++shadowPixels;
+                }
+            }
+        EXPECT_GT(greenPixels, 0u);
+        EXPECT_GT(bluePixels, 0u);
+        if (depth) {
+            EXPECT_GT(hiddenPixels, 0u);
+            EXPECT_GT(shadowPixels, 0u);
+        }
     }
 }
 

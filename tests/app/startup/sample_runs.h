@@ -12,6 +12,7 @@
 #include "loaders/graphics/rgba_image_decode.h"
 
 #include "fixtures/archive_writer.h"
+#include "fixtures/classic_objects.h"
 #include "fixtures/courtyard.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sprite_writer.h"
@@ -19,11 +20,15 @@
 #include "platform/text.h"
 #include "support/temp_dir.h"
 #include "png_file.h"
+#include "../../level/layer/screen_hull.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,8 +123,9 @@ inline void dropArchiveEntries(const std::string& game, const std::string& archi
     ASSERT_TRUE(fixtures::writeArchive(game + "/dat/" + archivePath, files).ok());
 }
 
-// The sample game without its hero's model: nothing of L01 is drawn in the
-// layer, so a capture shows only the background and the sprites.
+// The sample game without its hero's model, for captures taken while the
+// hero walks: only the warden and the lantern, which stand still, are drawn
+// in L01's layer.
 inline void withoutHeroModel(const std::string& game) { dropArchiveEntries(game, "common/other.dat", "gfx_3d\\knight."); }
 
 inline GammaTable identityTable()
@@ -129,13 +135,82 @@ inline GammaTable identityTable()
     return table;
 }
 
+// Where a box model of L01 shows at scroll (0, 0): the hull of its corners
+// in the fixed view (30 degrees, heights squeezed by 1.4121) and the hull of
+// those corners cast from the shadow light onto the floor it stands on.
+struct ModelRegion {
+    std::vector<layer::hull::Point> silhouette;
+    std::vector<layer::hull::Point> shadow;
+};
+
+inline layer::hull::Point fixedView(double x, double y, double z)
+{
+    const double cos30 = std::sqrt(3.0) / 2, sin30 = 0.5;
+    return {x * cos30 - y * sin30, (y * cos30 + x * sin30 - z) / 1.4121};
+}
+
+// The box's own scale times the default actor scale (0.15) is one, and the
+// model's facing is the object's angle less a quarter turn.
+inline ModelRegion modelRegion(const fixtures::SampleModelPlace& place)
+{
+    const std::array<double, 3> light{fixtures::kL01ShadowLight[0], fixtures::kL01ShadowLight[1],
+                                      fixtures::kL01ShadowLight[2]};
+    const double yaw = place.angle - std::acos(0.0);
+    const double c = std::cos(yaw), s = std::sin(yaw);
+    std::vector<layer::hull::Point> corners, cast;
+    for (int i = 0; i < 8; ++i) {
+        const double qx = (i & 1 ? 0.5 : -0.5) * place.size[0];
+        const double qy = i & 2 ? place.size[1] : 0.0;
+        const double qz = (i & 4 ? 0.5 : -0.5) * place.size[2];
+        const double x = place.x + qx * c - qz * s, y = place.y + qx * s + qz * c, z = place.z + qy;
+        corners.push_back(fixedView(x, y, z));
+        const double t = (place.z - light[2]) / (std::min(light[2] - 0.5, z) - light[2]);
+        cast.push_back(fixedView(light[0] + t * (x - light[0]), light[1] + t * (y - light[1]), place.z));
+    }
+    return {layer::hull::convexHull(corners), layer::hull::convexHull(cast)};
+}
+
+inline std::vector<ModelRegion> l01ModelRegions()
+{
+    return {modelRegion(fixtures::kWardenPlace), modelRegion(fixtures::kLanternPlace)};
+}
+
+// How far a pixel's centre lies inside the hull: negative outside, where it
+// is the distance to the nearest edge.
+inline double insideAt(const std::vector<layer::hull::Point>& hull, uint32_t x, uint32_t y)
+{
+    const layer::hull::Point p{x + 0.5, y + 0.5};
+    const double inside = layer::hull::insideDistance(hull, p);
+    if (inside >= 0) return inside;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < hull.size(); ++i) {
+        const layer::hull::Point a = hull[i], b = hull[(i + 1) % hull.size()];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double lengthSquared = ex * ex + ey * ey;
+        const double t =
+            lengthSquared > 0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / lengthSquared, 0.0, 1.0) : 0.0;
+        nearest = std::min(nearest, std::hypot(p.x - (a.x + t * ex), p.y - (a.y + t * ey)));
+    }
+    return -nearest;
+}
+
+// Whether a pixel lies in a model's silhouette grown by 1 px or its shadow grown by 6 px.
+inline bool nearModel(const std::vector<ModelRegion>& regions, uint32_t x, uint32_t y)
+{
+    for (const ModelRegion& region : regions)
+        if (insideAt(region.silhouette, x, y) > -1.0 || insideAt(region.shadow, x, y) > -6.0) return true;
+    return false;
+}
+
 // A 640 x 480 capture of L01 against its background and the torch's door
 // frame at pos_x 200, pos_y 150, each expected colour byte first mapped
 // through `map`: the pixels that differ and the door's opaque pixels. The
 // lamp's square at 400, 150 blinks red and blue with the world's ticks: its
-// pixels are counted by colour instead.
+// pixels are counted by colour instead. The models' pixels and those of
+// their shadows (`regions`) are left out.
 struct L01Match {
     size_t differing = 0;
+    size_t modelPixels = 0;
     size_t doorPixels = 0;
     size_t lampRed = 0;
     size_t lampBlue = 0;
@@ -161,7 +236,7 @@ inline char lampSquare(const qm::testing::Png& png)
 }
 
 inline L01Match matchL01(const qm::testing::Png& png, const RgbaImage& background, const RgbaImage& door,
-                         const GammaTable& map)
+                         const GammaTable& map, const std::vector<ModelRegion>& regions = l01ModelRegions())
 {
     namespace yard = fixtures::courtyard;
     constexpr uint32_t kX = 200, kY = 150;
@@ -169,6 +244,10 @@ inline L01Match matchL01(const qm::testing::Png& png, const RgbaImage& backgroun
     for (uint32_t y = 0; y < 480; ++y)
         for (uint32_t x = 0; x < 640; ++x) {
             const uint8_t* got = png.at(static_cast<int>(x), static_cast<int>(y));
+            if (nearModel(regions, x, y)) {
+                ++match.modelPixels;
+                continue;
+            }
             const bool inLamp = x >= static_cast<uint32_t>(yard::kLampX) && x < yard::kLampX + yard::kLampSide &&
                                 y >= static_cast<uint32_t>(yard::kLampY) && y < yard::kLampY + yard::kLampSide;
             if (inLamp) {

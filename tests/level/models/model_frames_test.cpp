@@ -10,9 +10,13 @@
 #include "level/models/model_draw.h"
 #include "level/model_fakes.h"
 
+#include "fixtures/figure_model.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <memory_resource>
 
 namespace qm {
 namespace {
@@ -371,6 +375,35 @@ TEST_F(ModelDrawTest, AttachmentAtPoint)
     const ModelAttachment missing = modelFrames::attachmentAtPoint(parent, ring, "foot");
     EXPECT_FALSE(missing.valid);
     EXPECT_EQ(missing.model, nullptr);
+}
+
+// The fixture's box models, as the sample game's warden and lantern use
+// them: standing on y = 0 at the size asked for, one world unit a model unit
+// at the default actor scale, their named points where they were put.
+TEST(SampleBoxModels, KeepTheirSizeScaleAndPoints)
+{
+    const fixtures::BoxPoint points[] = {{"current1", {-9, 22, 0}}, {"current4", {0, 22, 9}}};
+    const CachedModel box = testing::preparedModel(fixtures::boxModel("crate", "crate.3df", {12, 44, 10}, points));
+    EXPECT_FLOAT_EQ(box.scaleOr24() * 0.15f, 1.0f);
+    std::pmr::monotonic_buffer_resource memory;
+    const auto positions = modelFrames::framePositions(memory, box, 0);
+    ASSERT_TRUE(positions.ok());
+    ASSERT_EQ(positions->size(), 1u);
+    Position low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
+    for (const Position& p : positions->front())
+        for (size_t i = 0; i < 3; ++i) {
+            low[i] = std::min(low[i], p[i]);
+            high[i] = std::max(high[i], p[i]);
+        }
+    expectNear(low, {-6, 0, -5}, "lowest corner");
+    expectNear(high, {6, 44, 5}, "highest corner");
+    EXPECT_EQ(box.model.parts.front().triangles.size(), 12u);
+    for (const fixtures::BoxPoint& point : points) {
+        const std::optional<Position> at = modelFrames::namedPoint(box, 0, point.name, {0, 0, 0});
+        ASSERT_TRUE(at.has_value()) << point.name;
+        expectNear(*at, point.at, point.name);
+    }
+    EXPECT_FALSE(modelFrames::namedPoint(box, 0, "current2", {0, 0, 0}).has_value());
 }
 
 } // namespace
