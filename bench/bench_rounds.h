@@ -6,13 +6,22 @@
 
 namespace qm::bench {
 
+// Where the sanitizer build runs each benchmark once to see that it still
+// works, every measure takes one round: its numbers mean nothing there.
+#ifdef QM_BENCH_ONCE
+constexpr int rounds(int) { return 1; }
+#else
+constexpr int rounds(int wanted) { return wanted; }
+#endif
+
 template <class Body>
-double secondsPerRound(Body body, int rounds = 50)
+double secondsPerRound(Body body, int wanted = 50)
 {
+    const int count = rounds(wanted);
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) body();
+    for (int i = 0; i < count; ++i) body();
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / rounds;
+    return spent.count() / count;
 }
 
 // The seconds of one run of the body.

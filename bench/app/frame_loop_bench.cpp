@@ -3,6 +3,7 @@
 // 60 fps on the real clock; the worst pass after a 2 s stall beside a plain
 // pass; and the gamma pass over a read-back target at render scale 1 and 4
 // beside a memcpy of the same pixels.
+#include "bench_rounds.h"
 #include "app/loop/frame_loop.h"
 #include "app/loop/gamma.h"
 #include "core/world/world.h"
@@ -216,9 +217,10 @@ void BM_PacerPeriodError(benchmark::State& state)
         Rig rig(true);
         rig.app.settings.fpsLimit = 60;
         FrameLoop loop(rig.app, rig.context, nullptr);
+        const int frames = qm::bench::rounds(600);
         std::vector<uint64_t> starts;
-        starts.reserve(601);
-        for (int i = 0; i <= 600; ++i) {
+        starts.reserve(static_cast<size_t>(frames) + 1);
+        for (int i = 0; i <= frames; ++i) {
             starts.push_back(steadyNs());
             benchmark::DoNotOptimize(loop.runPass());
         }
@@ -230,7 +232,7 @@ void BM_PacerPeriodError(benchmark::State& state)
             sumError += error;
             worstError = std::max(worstError, error);
         }
-        state.counters["mean_error_us"] = sumError / 600.0 / 1000.0;
+        state.counters["mean_error_us"] = sumError / frames / 1000.0;
         state.counters["worst_error_us"] = worstError / 1000.0;
         state.counters["run_vs_10s"] = static_cast<double>(starts.back() - starts.front()) / 1e10;
     }

@@ -3,6 +3,7 @@
 // recompiling them after a generation bump, the nameID scan of 2,000 scripts
 // (8 MB) beside a memchr line scan, and recursive fib(27) as a classic class
 // beside Lua 5.4. Each prints its ratio.
+#include "bench_rounds.h"
 #include "classic/classes/layer.h"
 #include "classic/classes/lexer.h"
 #include "classic/data/name_id.h"
@@ -212,7 +213,7 @@ void BM_CompileFirst(benchmark::State& state)
     }
     if (count) state.counters["us_per_function"] = best * 1e6 / static_cast<double>(count);
 }
-BENCHMARK(BM_CompileFirst)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CompileFirst)->Unit(benchmark::kMillisecond)->Iterations(qm::bench::rounds(20));
 
 void BM_RecompileAfterGenerationBump(benchmark::State& state)
 {
@@ -235,7 +236,7 @@ void BM_RecompileAfterGenerationBump(benchmark::State& state)
     }
     state.counters["x_first_compile"] = again / first;
 }
-BENCHMARK(BM_RecompileAfterGenerationBump)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RecompileAfterGenerationBump)->Unit(benchmark::kMillisecond)->Iterations(qm::bench::rounds(20));
 
 // 2,000 scripts of about 4 KB each, the nameID somewhere in the middle.
 const std::vector<std::string>& entityScripts()

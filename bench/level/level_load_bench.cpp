@@ -165,6 +165,6 @@ void BM_LoadContentsOfALevelAtThePictureLimits(benchmark::State& state)
     state.counters["pictures_alone_ms"] = reference * 1e3;
     state.counters["ratio_to_pictures"] = perLoad / reference;
 }
-BENCHMARK(BM_LoadContentsOfALevelAtThePictureLimits)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadContentsOfALevelAtThePictureLimits)->Unit(benchmark::kMillisecond)->Iterations(qm::bench::rounds(3));
 
 } // namespace

@@ -55,7 +55,7 @@ void BM_SmoothingGroups(benchmark::State& state)
         state.counters["x_scan"] = spent.count() / static_cast<double>(state.iterations()) / reference;
 }
 
-BENCHMARK(BM_SmoothingGroupsByScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SmoothingGroupsByScan)->Unit(benchmark::kMillisecond)->Iterations(qm::bench::rounds(3));
 BENCHMARK(BM_SmoothingGroups)->Unit(benchmark::kMicrosecond);
 
 } // namespace

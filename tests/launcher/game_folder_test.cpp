@@ -8,6 +8,7 @@
 #include "fixtures/sample_game.h"
 #include "loaders/recording_io.h"
 #include "platform/files.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST(LauncherGameFolder, StatusTable)
 {
     const TempDir temp;
     const std::string t = temp.path();
-    ASSERT_TRUE(fixtures::writeSampleGame(t + "/sample").ok());
+    ASSERT_TRUE(testing::copySampleGame(t + "/sample").ok());
     ASSERT_TRUE(fixtures::writeProjectFolder(t + "/project", fixtures::manifestText({.title = "Ash Road"}),
                                              {{fixtures::packageFile("src/main.qms", "")}})
                     .ok());
@@ -116,7 +117,7 @@ TEST(LauncherGameFolder, StatusTable)
 TEST(LauncherGameFolder, TheSampleGamePackagesAreNamedIgnoringCase)
 {
     const TempDir temp;
-    ASSERT_TRUE(fixtures::writeSampleGame(temp.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(temp.path()).ok());
     const launcher::GameFolder folder = launcher::checkGameFolder(systemIo(), temp.path(), "");
     const PackageEntry* future = launcher::namedPackage(folder.packages, "future.qmp");
     ASSERT_NE(future, nullptr);

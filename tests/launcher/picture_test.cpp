@@ -5,6 +5,7 @@
 #include "fixtures/sample_game.h"
 #include "launcher/launcher.h"
 #include "launcher/render_walk.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +135,7 @@ struct HomeCase {
 TEST_F(LauncherPicture, HomeScreen)
 {
     const testing::TempDir game;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     const HomeCase cases[] = {
         {"no game", false, {44, 42, 36, 255}, {"Game folder not set", "PLAY", "Choose folder"}},
         {"sample game",

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/sdl/events.h"
 #include "platform/sdl/folder_dialog.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ protected:
     std::string sampleGame()
     {
         const std::string folder = game_.path() + "/game";
-        EXPECT_TRUE(fixtures::writeSampleGame(folder).ok());
+        EXPECT_TRUE(testing::copySampleGame(folder).ok());
         return folder;
     }
 

@@ -9,6 +9,7 @@
 #include "level/sim/world_layers.h"
 #include "loaders/store/io.h"
 #include "platform/files.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ public:
     // HasFatalFailure).
     void open()
     {
-        ASSERT_TRUE(fixtures::writeSampleGame(root_.path()).ok());
+        ASSERT_TRUE(testing::copySampleGame(root_.path()).ok());
         Result<files::Dir> dat = files::Dir::open(nullptr, root_.file("dat"));
         ASSERT_TRUE(dat.ok());
         dat_ = std::move(dat).value();

@@ -9,6 +9,7 @@
 #include "fixtures/sample_project.h"
 #include "loaders/store/manifest.h"
 #include "platform/log.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ public:
     // With `party` the game block's party is written as given.
     explicit SampleProjectEnv(std::optional<std::string_view> party = std::nullopt)
     {
-        if (!fixtures::writeSampleGame(root.path()).ok()) return;
+        if (!testing::copySampleGame(root.path()).ok()) return;
         Result<files::Dir> project = files::Dir::open(nullptr, root.file("project"));
         if (!project) return;
         content = std::move(*project);

@@ -1,5 +1,6 @@
 #include "level/layer/depth_fit.h"
 
+#include "platform/thread_scratch.h"
 #include "script/runtime/hook_families.h"
 
 #include <algorithm>
@@ -26,8 +27,7 @@ struct DepthFitScratch {
 
 DepthFitScratch& depthFitScratch()
 {
-    thread_local DepthFitScratch pairs;
-    return pairs;
+    return platform::threadScratch<DepthFitScratch>();
 }
 
 float depthDot(const std::array<float, 3>& a, const std::array<float, 3>& b)

@@ -4,6 +4,7 @@
 #include "core/world/world.h"
 #include "level/play/play_state.h"
 #include "platform/log.h"
+#include "platform/thread_scratch.h"
 
 #include <algorithm>
 #include <array>
@@ -19,8 +20,7 @@ constexpr float kNoDepthKey = std::numeric_limits<float>::infinity();
 
 std::span<WorldPoint> depthPointBuffer()
 {
-    thread_local std::array<WorldPoint, depthFit::kMaxSamples> points;
-    return points;
+    return platform::threadScratch<std::array<WorldPoint, depthFit::kMaxSamples>>();
 }
 
 // The free cells' centres of the battle grid at its height, row-major.

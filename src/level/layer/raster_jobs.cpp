@@ -3,6 +3,7 @@
 #include "level/layer/raster_pool.h"
 #include "level/layer/raster_lanes.h"
 #include "level/layer/raster_shading.h"
+#include "platform/thread_scratch.h"
 
 #include <sys/mman.h>
 
@@ -410,7 +411,6 @@ struct CountLines {
     uint32_t filledGroups = 0;
 };
 
-thread_local CountLines countLines;
 
 } // namespace
 
@@ -577,7 +577,7 @@ void shadowJob(void* record)
     const ShadowCamera& cam = job.camera;
     // A wider target goes without the lines and blends every pixel afresh.
     const bool lined = uint64_t{cellsWide} * cell <= CountLines::kColumns;
-    CountLines& lines = countLines;
+    CountLines& lines = platform::threadScratch<CountLines>();
     lines.c0 = lines.c1 = 0xFFFFFFFFu;
     lines.filledGroups = 0;
     for (;;) {

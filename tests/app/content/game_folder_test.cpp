@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/sdl/message_box.h"
 #include "platform/text.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -429,7 +430,7 @@ namespace {
 TEST_F(ContentStep, TheClassicGameReadsItsTunablesWithTheOwnersKey)
 {
     const std::string game = dir_.file("sample");
-    ASSERT_TRUE(fixtures::writeSampleGame(game).ok());
+    ASSERT_TRUE(testing::copySampleGame(game).ok());
     const auto gridMode = [&] { return tunables::readInt(rules_.tunables(), "grid_mode", 0); };
 
     ASSERT_TRUE(open(game).ok());

@@ -10,6 +10,7 @@
 #include "fixtures/sample_project.h"
 #include "loaders/recording_io.h"
 #include "platform/log.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ protected:
 
 TEST_F(ProjectEnvStart, TheSampleProjectPlaysOverTheSampleGame)
 {
-    ASSERT_TRUE(fixtures::writeSampleGame(dir_.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(dir_.path()).ok());
     const log::Capture capture;
     const Result<ContentFolders> folders = open(dir_.file("project"));
     ASSERT_TRUE(folders.ok()) << errorName(folders.error()) << "\n" << capture.text();
@@ -78,7 +79,7 @@ TEST_F(ProjectEnvStart, TheSampleProjectPlaysOverTheSampleGame)
 
 TEST_F(ProjectEnvStart, EveryFolderTheRunKeepsIsOpenedAndClosedThroughItsIo)
 {
-    ASSERT_TRUE(fixtures::writeSampleGame(dir_.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(dir_.path()).ok());
     ASSERT_TRUE(files::makePath(dir_.file("project/src/assets")).ok());
     ASSERT_TRUE(files::makePath(dir_.file("project/mods")).ok());
     const testing::ScopedEnv userMods("QUILLMOOR_MODS", nullptr);
@@ -135,7 +136,7 @@ TEST_F(ProjectEnvStart, AManifestGameWithoutDatFailsAfterTheMissingGameMessage)
 // rules' warning about a source that does not parse comes first.
 TEST_F(ProjectEnvStart, APackageForANewerEngineIsRefusedAfterItsSourcesWarn)
 {
-    ASSERT_TRUE(fixtures::writeSampleGame(dir_.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(dir_.path()).ok());
     std::vector<fixtures::PackageFile> files = fixtures::sampleProjectFiles();
     files.push_back(fixtures::packageFile("src/broken.qms", "fn broken( {\n"));
     struct Case {

@@ -4,6 +4,7 @@
 
 #include "fixtures/sample_game.h"
 #include "platform/files.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace {
 
 class SoundSetup : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok()); }
+    void SetUp() override { ASSERT_TRUE(testing::copySampleGame(game.path()).ok()); }
 
     files::Dir openDat()
     {

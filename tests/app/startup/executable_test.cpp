@@ -6,6 +6,7 @@
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
 #include "platform/files.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 #include "png_file.h"
 #include "program_run.h"
@@ -118,7 +119,7 @@ TEST(Executable, TheLauncherPictureIsWrittenAndTheSettingsKept)
 {
     const testing::TempDir home;
     const testing::TempDir game;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     const std::string folder = home.path() + "/.local/share/Quillmoor";
     const std::string file = folder + "/quillmoor.cfg";
     ASSERT_TRUE(files::makePath(folder).ok());
@@ -163,7 +164,7 @@ TEST(Executable, AStartLevelThatLeavesTheDataFolderIsUsage)
 {
     const testing::TempDir home;
     const testing::TempDir game;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     const ProcessResult r = runProgram(home.path(), {game.path(), "--start", "location:a/b"});
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.errorStream, "error: --start location:a/b: location:<level>[@<area>] | battle:<battle> | "
@@ -177,7 +178,7 @@ TEST(Executable, TheSampleBattleLevelIsNotPlayedYet)
     const testing::TempDir home;
     const testing::TempDir game;
     const testing::TempDir out;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     const ProcessResult r =
         runProgram(home.path(), {game.path(), "--start", "battle:B1", "--frames", "1", "--frames-dir", out.path()});
     EXPECT_EQ(r.exitStatus, 1);
@@ -190,9 +191,9 @@ TEST(Executable, TheSampleProjectPlaysAsAFolderAndAsAPackage)
 {
     const testing::TempDir home;
     const testing::TempDir game;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     for (const std::string& path : {game.path() + "/project", game.path() + "/mods/sample_project.qmp"}) {
-        const ProcessResult r = runProgram(home.path(), {path, "--play", "--quit-after", "1"});
+        const ProcessResult r = runProgram(home.path(), {path, "--play", "--quit-after", "0"});
         EXPECT_EQ(r.exitStatus, 0) << path << "\n" << r.errorStream;
     }
 }
@@ -217,9 +218,9 @@ TEST(Executable, InterfaceGroupsWarnOnlyWithoutTheirArchive)
 {
     const testing::TempDir home;
     const testing::TempDir game;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     const testing::TempDir bare;
-    ASSERT_TRUE(fixtures::writeSampleGame(bare.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(bare.path()).ok());
     ASSERT_EQ(std::remove((bare.path() + "/dat/common/sprite.dat").c_str()), 0);
     // Projects over the sample game whose interface reads its classic names:
     // the sprite store needs item descriptions from the project's blocks.
@@ -249,7 +250,7 @@ TEST(Executable, InterfaceGroupsWarnOnlyWithoutTheirArchive)
         {game.file("plain"), false, noDescriptions},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> args = {c.folder, "--quit-after", "1"};
+        std::vector<std::string> args = {c.folder, "--quit-after", "0"};
         if (c.play) args.push_back("--play");
         const ProcessResult r = runProgram(home.path(), args);
         EXPECT_EQ(r.exitStatus, 0) << c.folder << "\n" << r.errorStream;
@@ -264,7 +265,7 @@ TEST(Executable, WithoutTheCommonArchiveTheEntitiesWarnOnceAndTheShotIsWritten)
 {
     const testing::TempDir home;
     const testing::TempDir game;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     ASSERT_EQ(std::remove((game.path() + "/dat/common/other.dat").c_str()), 0);
     const std::string picture = home.file("s.png");
     const ProcessResult r = runProgram(home.path(), {game.path(), "--shot", picture});
@@ -290,7 +291,7 @@ TEST(Executable, ALevelOpenedAtStartUpIsCaptured)
     const testing::TempDir home;
     const testing::TempDir game;
     const testing::TempDir out;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
 
     ASSERT_TRUE(files::makePath(out.file("frames")).ok());
     const ProcessResult frames = runProgram(
@@ -327,7 +328,7 @@ TEST(Executable, TheCourtyardShotShowsTheSkyTheBricksAndTheDoor)
     namespace yard = fixtures::courtyard;
     const testing::TempDir home;
     const testing::TempDir game;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     const std::string path = home.file("l01.png");
     const ProcessResult r = runProgram(home.path(), {game.path(), "--start", "location:L01", "--shot", path});
     ASSERT_EQ(r.exitStatus, 0) << r.errorStream;
@@ -389,7 +390,7 @@ TEST(Executable, TheIntroSceneOfL01RunsToItsEnd)
 {
     const testing::TempDir home;
     const testing::TempDir game;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     const ProcessResult r = runProgram(home.path(), {game.path(), "--start", "location:L01", "--input", "W;q"});
     ASSERT_EQ(r.exitStatus, 0) << r.errorStream;
     EXPECT_EQ(r.errorStream.find("warning"), std::string::npos) << r.errorStream;
@@ -418,7 +419,7 @@ TEST(Executable, TheLampBlinksWithTheWorldsTicks)
     const testing::TempDir home;
     const testing::TempDir game;
     const testing::TempDir out;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     withoutHeroModel(game.path());
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const RgbaImage background = levelPicture(game.path(), "background\\L01.bkg");
@@ -477,7 +478,7 @@ TEST(Executable, ACaptureOfALevelThatCannotOpenFailsAndWritesNothing)
     const testing::TempDir home;
     const testing::TempDir game;
     const testing::TempDir out;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     {
         std::ofstream damaged(game.path() + "/dat/L01/other.dat", std::ios::binary | std::ios::trunc);
         damaged << "damaged";
@@ -505,7 +506,7 @@ TEST(Executable, AShotPastTheFileSizeLimitLeavesTheOldPictureAndNoTemporary)
     const testing::TempDir home;
     const testing::TempDir game;
     const testing::TempDir out;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     const std::string picture = out.file("s.png");
     {
         std::ofstream old(picture, std::ios::binary);
@@ -531,7 +532,7 @@ TEST(Executable, AFilmIsCapturedAtTheMomentOfTime)
     const testing::TempDir home;
     const testing::TempDir game;
     const testing::TempDir out;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     const auto near = [](const uint8_t* pixel, fixtures::FilmColour colour) {
         return std::abs(pixel[0] - colour.r) <= 8 && std::abs(pixel[1] - colour.g) <= 8 &&
                std::abs(pixel[2] - colour.b) <= 8;

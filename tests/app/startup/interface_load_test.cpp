@@ -10,6 +10,7 @@
 #include "fixtures/project_writer.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(drawing_.open("interface test").ok());
-        ASSERT_TRUE(fixtures::writeSampleGame(game_.path()).ok());
+        ASSERT_TRUE(testing::copySampleGame(game_.path()).ok());
         for (const bool withExamine : {true, false}) {
             const std::string name = withExamine ? "examined" : "plain";
             const std::string manifest = fixtures::manifestText({"qms", "0.1", name, "Title " + name, "..", ""});

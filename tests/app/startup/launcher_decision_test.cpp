@@ -6,6 +6,7 @@
 #include "loaders/store/io.h"
 #include "platform/sdl/events.h"
 #include "platform/files.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST(LauncherPhase, PlaySavesTheEditedSettings)
 {
     const testing::TempDir temp;
     const std::string game = temp.path() + "/game";
-    ASSERT_TRUE(fixtures::writeSampleGame(game).ok());
+    ASSERT_TRUE(testing::copySampleGame(game).ok());
     SettingsLocation location;
     location.folder.emplace();
     ASSERT_TRUE(location.folder->set(temp.path()));

@@ -485,10 +485,10 @@ TEST_F(SampleRuns, L01ModelsShowTheirColoursBehindThePillarAndCastShadows)
     // The colours the models must show are ones the background never has there.
     for (uint32_t y = 0; y < 480; ++y)
         for (uint32_t x = 0; x < 640; ++x) {
-            if (insideAt(warden.silhouette, x, y) >= 1.0) {
+            if (warden.silhouetteInside(x, y) >= 1.0) {
                 ASSERT_FALSE(green(backgroundAt(x, y))) << x << "," << y;
             }
-            if (insideAt(lantern.silhouette, x, y) >= 1.0) {
+            if (lantern.silhouetteInside(x, y) >= 1.0) {
                 ASSERT_FALSE(blue(backgroundAt(x, y))) << x << "," << y;
             }
         }
@@ -508,7 +508,7 @@ TEST_F(SampleRuns, L01ModelsShowTheirColoursBehindThePillarAndCastShadows)
             for (uint32_t x = 0; x < 640; ++x) {
                 const uint8_t* got = png.at(static_cast<int>(x), static_cast<int>(y));
                 const uint8_t* want = backgroundAt(x, y);
-                if (insideAt(warden.silhouette, x, y) >= 1.0) {
+                if (warden.silhouetteInside(x, y) >= 1.0) {
                     if (depth && inPillar(x, y)) {
                         EXPECT_TRUE(got[0] == want[0] && got[1] == want[1] && got[2] == want[2]) << x << "," << y;
                         ++hiddenPixels;
@@ -517,13 +517,13 @@ TEST_F(SampleRuns, L01ModelsShowTheirColoursBehindThePillarAndCastShadows)
                         ++greenPixels;
                     }
                 }
-                if (insideAt(lantern.silhouette, x, y) >= 1.0) {
+                if (lantern.silhouetteInside(x, y) >= 1.0) {
                     EXPECT_TRUE(blue(got)) << x << "," << y;
                     ++bluePixels;
                 }
-                const bool nearSilhouette = insideAt(warden.silhouette, x, y) > -1.0 ||
-                                            insideAt(lantern.silhouette, x, y) > -1.0;
-                if (depth && insideAt(warden.shadow, x, y) >= 4.0 && !nearSilhouette && !inPillar(x, y) &&
+                const bool nearSilhouette = warden.silhouetteInside(x, y) > -1.0 ||
+                                            lantern.silhouetteInside(x, y) > -1.0;
+                if (depth && warden.shadowInside(x, y) >= 4.0 && !nearSilhouette && !inPillar(x, y) &&
                     belowZero(x, y)) {
                     EXPECT_TRUE(got[0] <= want[0] && got[1] <= want[1] && got[2] <= want[2]) << x << "," << y;
                     EXPECT_LE(2 * (got[0] + got[1] + got[2]), want[0] + want[1] + want[2]) << x << "," << y;

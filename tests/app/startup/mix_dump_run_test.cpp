@@ -6,6 +6,7 @@
 #include "loaders/store/archive.h"
 #include "loaders/store/io.h"
 #include "platform/files.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 #include "program_run.h"
 
@@ -61,7 +62,7 @@ protected:
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
-        ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+        ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     }
 
     testing::TempDir home;

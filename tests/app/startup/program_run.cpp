@@ -7,10 +7,10 @@
 extern char **environ;
 
 namespace qm::testing {
+namespace {
 
-ProcessResult runProgram(const std::string &home,
-                         const std::vector<std::string> &args,
-                         const ProgramOptions &options) {
+std::vector<std::string> programEnvironment(const std::string &home,
+                                            const ProgramOptions &options) {
   std::vector<std::string> environment;
   for (char **entry = environ; *entry != nullptr; ++entry) {
     const std::string_view e(*entry);
@@ -36,9 +36,12 @@ ProcessResult runProgram(const std::string &home,
   environment.push_back("NO_COLOR=1");
   if (options.dummyAudio)
     environment.push_back("SDL_AUDIODRIVER=dummy");
+  return environment;
+}
 
-  std::vector<std::string> argv = {QM_QUILLMOOR_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
+ProcessResult runOnce(std::vector<std::string> argv,
+                      std::vector<std::string> environment,
+                      const ProgramOptions &options) {
   std::vector<char *> argvPointers;
   for (std::string &a : argv)
     argvPointers.push_back(a.data());
@@ -76,6 +79,35 @@ ProcessResult runProgram(const std::string &home,
   ::waitpid(pid, &status, 0);
   if (WIFEXITED(status))
     result.exitStatus = WEXITSTATUS(status);
+  return result;
+}
+
+// Now and then the sanitizer build's leak checker fails in its own
+// thread-stopping step at exit and aborts a run that went well; such a run
+// says so on its stream and is made again.
+bool leakCheckerFailed(const ProcessResult &result) {
+  return result.exitStatus == -1 &&
+         result.errorStream.find(
+             "LeakSanitizer has encountered a fatal error") !=
+             std::string::npos;
+}
+
+} // namespace
+
+ProcessResult runProgram(const std::string &home,
+                         const std::vector<std::string> &args,
+                         const ProgramOptions &options) {
+  std::vector<std::string> argv = {QM_QUILLMOOR_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const std::vector<std::string> environment =
+      programEnvironment(home, options);
+  constexpr int kAttempts = 4;
+  ProcessResult result;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    result = runOnce(argv, environment, options);
+    if (!leakCheckerFailed(result))
+      break;
+  }
   return result;
 }
 

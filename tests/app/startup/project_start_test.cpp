@@ -4,6 +4,7 @@
 #include "app/content/start_option.h"
 
 #include "fixtures/sample_game.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 
 class ProjectStart : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(fixtures::writeSampleGame(game_.path()).ok()); }
+    void SetUp() override { ASSERT_TRUE(testing::copySampleGame(game_.path()).ok()); }
 
     // The content step as the run takes it, with the real loader.
     Status open(const std::string& path)

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/sdl/events.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ TEST_F(RunSequence, EachStartupPhaseIsReportedInOrderUpToWhereTheRunStops)
 {
     using enum app::StartupPhase;
     const std::string game = temp_.path() + "/game";
-    ASSERT_TRUE(fixtures::writeSampleGame(game).ok());
+    ASSERT_TRUE(testing::copySampleGame(game).ok());
     const std::string shot = temp_.path() + "/s.png";
     const std::string frames = temp_.path() + "/frames";
     const std::string missing = temp_.path() + "/none";

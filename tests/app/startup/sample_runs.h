@@ -18,6 +18,7 @@
 #include "fixtures/sprite_writer.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 #include "png_file.h"
 #include "../../level/layer/screen_hull.h"
@@ -40,7 +41,7 @@ protected:
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
-        ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+        ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
         ASSERT_TRUE(fixtures::writeUnmadeLevel(game.path(), "L02").ok());
     }
 
@@ -135,12 +136,61 @@ inline GammaTable identityTable()
     return table;
 }
 
+// How far a pixel's centre lies inside the hull: negative outside, where it
+// is the distance to the nearest edge.
+inline double insideAt(const std::vector<layer::hull::Point>& hull, uint32_t x, uint32_t y)
+{
+    const layer::hull::Point p{x + 0.5, y + 0.5};
+    const double inside = layer::hull::insideDistance(hull, p);
+    if (inside >= 0) return inside;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < hull.size(); ++i) {
+        const layer::hull::Point a = hull[i], b = hull[(i + 1) % hull.size()];
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        const double lengthSquared = ex * ex + ey * ey;
+        const double t =
+            lengthSquared > 0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / lengthSquared, 0.0, 1.0) : 0.0;
+        nearest = std::min(nearest, std::hypot(p.x - (a.x + t * ex), p.y - (a.y + t * ey)));
+    }
+    return -nearest;
+}
+
+// `insideAt` for every pixel of a 640 x 480 frame, worked out once. Pixels
+// more than `kReach` outside the hull's box all read -kReach - 1.
+class HullField {
+public:
+    static constexpr double kReach = 8.0;
+
+    explicit HullField(const std::vector<layer::hull::Point>& hull) : inside_(640 * 480, -kReach - 1)
+    {
+        if (hull.empty()) return;
+        double left = hull[0].x, right = left, top = hull[0].y, bottom = top;
+        for (const layer::hull::Point& p : hull) {
+            left = std::min(left, p.x), right = std::max(right, p.x);
+            top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        }
+        const auto to = [](double v, double limit) { return static_cast<uint32_t>(std::clamp(v, 0.0, limit)); };
+        for (uint32_t y = to(top - kReach - 1, 480); y < to(bottom + kReach + 1, 480); ++y)
+            for (uint32_t x = to(left - kReach - 1, 640); x < to(right + kReach + 1, 640); ++x)
+                inside_[static_cast<size_t>(y) * 640 + x] = std::max(insideAt(hull, x, y), -kReach - 1);
+    }
+    double at(uint32_t x, uint32_t y) const { return inside_[static_cast<size_t>(y) * 640 + x]; }
+
+private:
+    std::vector<double> inside_;
+};
+
 // Where a box model of L01 shows at scroll (0, 0): the hull of its corners
 // in the fixed view (30 degrees, heights squeezed by 1.4121) and the hull of
 // those corners cast from the shadow light onto the floor it stands on.
 struct ModelRegion {
     std::vector<layer::hull::Point> silhouette;
     std::vector<layer::hull::Point> shadow;
+    HullField silhouetteField{silhouette};
+    HullField shadowField{shadow};
+
+    double silhouetteInside(uint32_t x, uint32_t y) const { return silhouetteField.at(x, y); }
+    double shadowInside(uint32_t x, uint32_t y) const { return shadowField.at(x, y); }
 };
 
 inline layer::hull::Point fixedView(double x, double y, double z)
@@ -175,30 +225,11 @@ inline std::vector<ModelRegion> l01ModelRegions()
     return {modelRegion(fixtures::kWardenPlace), modelRegion(fixtures::kLanternPlace)};
 }
 
-// How far a pixel's centre lies inside the hull: negative outside, where it
-// is the distance to the nearest edge.
-inline double insideAt(const std::vector<layer::hull::Point>& hull, uint32_t x, uint32_t y)
-{
-    const layer::hull::Point p{x + 0.5, y + 0.5};
-    const double inside = layer::hull::insideDistance(hull, p);
-    if (inside >= 0) return inside;
-    double nearest = std::numeric_limits<double>::infinity();
-    for (size_t i = 0; i < hull.size(); ++i) {
-        const layer::hull::Point a = hull[i], b = hull[(i + 1) % hull.size()];
-        const double ex = b.x - a.x, ey = b.y - a.y;
-        const double lengthSquared = ex * ex + ey * ey;
-        const double t =
-            lengthSquared > 0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / lengthSquared, 0.0, 1.0) : 0.0;
-        nearest = std::min(nearest, std::hypot(p.x - (a.x + t * ex), p.y - (a.y + t * ey)));
-    }
-    return -nearest;
-}
-
 // Whether a pixel lies in a model's silhouette grown by 1 px or its shadow grown by 6 px.
 inline bool nearModel(const std::vector<ModelRegion>& regions, uint32_t x, uint32_t y)
 {
     for (const ModelRegion& region : regions)
-        if (insideAt(region.silhouette, x, y) > -1.0 || insideAt(region.shadow, x, y) > -6.0) return true;
+        if (region.silhouetteInside(x, y) > -1.0 || region.shadowInside(x, y) > -6.0) return true;
     return false;
 }
 

@@ -17,6 +17,7 @@
 #include "level/sim/world_layers.h"
 #include "platform/log.h"
 #include "script/values/names.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 #include "png_file.h"
 #include "sample_runs.h"
@@ -34,7 +35,7 @@ namespace {
 
 class SampleWorlds : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(fixtures::writeSampleGame(game_.path()).ok()); }
+    void SetUp() override { ASSERT_TRUE(testing::copySampleGame(game_.path()).ok()); }
 
     // The World borrows the content, which must outlive it.
     static Result<World*> create(GameContent& content, const std::string& folder, std::string_view level)

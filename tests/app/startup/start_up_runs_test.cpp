@@ -122,7 +122,7 @@ TEST_F(SampleRuns, TheOptionsFileGammaReachesTheCapturedFrame)
 TEST_F(SampleRuns, WithoutTheCommonSpritesTheViewerStillShowsItsPictures)
 {
     qm::testing::TempDir bare;
-    ASSERT_TRUE(fixtures::writeSampleGame(bare.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(bare.path()).ok());
     ASSERT_TRUE(files::remove(bare.file("dat/common/sprite.dat")).ok());
     std::vector<std::vector<uint8_t>> shots;
     for (const std::string& folder : {game.path(), bare.path()}) {

@@ -13,6 +13,7 @@
 #include "loaders/recording_io.h"
 #include "loaders/store_folder.h"
 #include "rules/lookups/rules_state.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ class SampleClassicData : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fixtures::writeSampleGame(root.path()).ok());
+        ASSERT_TRUE(testing::copySampleGame(root.path()).ok());
         dat = open("dat");
         modsGame = open("mods");
         modsUser = open("user-mods");

@@ -11,6 +11,7 @@
 #include "platform/checked.h"
 #include "platform/files.h"
 #include "script/values/text_writer.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -202,7 +203,7 @@ namespace {
 TEST(ClassicEntityScan, SampleGameEntities)
 {
     ::qm::testing::TempDir game;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     files::Dir data = std::move(files::Dir::open(nullptr, game.file("dat")).value());
     std::pmr::monotonic_buffer_resource arena;
     const std::string_view folders[] = {"L01"};

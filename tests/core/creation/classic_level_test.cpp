@@ -8,6 +8,7 @@
 #include "level/sim/world_layers.h"
 #include "platform/log.h"
 #include "rules/lookups/rules_state.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include "core/var_text.h"
@@ -24,7 +25,7 @@ class SampleGameLevel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fixtures::writeSampleGame(root.path()).ok());
+        ASSERT_TRUE(testing::copySampleGame(root.path()).ok());
         dat = open("dat");
         mods = open("mods");
         host.maker.rules = &rules;

@@ -7,6 +7,7 @@
 #include "fixtures/sample_game.h"
 #include "level/scenes/scriptlets.h"
 #include "platform/log.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ std::string stateLine(const World& world)
 TEST(SceneTrace, TheSampleTraceSceneTickByTick)
 {
     testing::TempDir root;
-    ASSERT_TRUE(fixtures::writeSampleGame(root.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(root.path()).ok());
     Result<files::Dir> dat = files::Dir::open(nullptr, root.file("dat"));
     ASSERT_TRUE(dat.ok());
     const DialogQuirks quirks = DialogQuirks::builtIn();

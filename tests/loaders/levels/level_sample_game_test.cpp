@@ -7,6 +7,7 @@
 #include "loaders/texts/scriptlet.h"
 
 #include "fixtures/sample_game.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ class LevelSampleGame : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fixtures::writeSampleGame(root.path()).ok());
+        ASSERT_TRUE(testing::copySampleGame(root.path()).ok());
         auto opened = files::Dir::open(nullptr, root.file("dat"));
         ASSERT_TRUE(opened.ok());
         dat = std::move(opened).value();

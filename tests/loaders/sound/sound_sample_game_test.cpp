@@ -5,6 +5,7 @@
 
 #include "fixtures/sample_archives.h"
 #include "fixtures/sample_game.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ class SoundSampleGame : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fixtures::writeSampleGame(root.path()).ok());
+        ASSERT_TRUE(testing::copySampleGame(root.path()).ok());
         auto opened = files::Dir::open(nullptr, root.file("dat"));
         ASSERT_TRUE(opened.ok());
         dat = std::move(opened).value();

@@ -2,6 +2,7 @@
 #include "fixtures/sample_game.h"
 #include "loaders/store/asset_store.h"
 #include "platform/files.h"
+#include "support/sample_game.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace {
 TEST(SampleGame, EveryArchiveOpensWithItsEntries)
 {
     testing::TempDir game;
-    ASSERT_TRUE(fixtures::writeSampleGame(game.path()).ok());
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     const files::Dir dat = std::move(files::Dir::open(nullptr, game.file("dat")).value());
     AssetStore store(systemIo());
     store.addMount(Mount::archives(dirHandleOf(dat)));
