@@ -14,7 +14,7 @@
 #include "core/grid/walk_field.h"
 #include "platform/text.h"
 #include "rules/lookups/weapon_class.h"
-#include "rules/rows/game_constant.h"
+#include "rules/lookups/game_constants.h"
 #include "script/runtime/hook_families.h"
 
 #include <algorithm>
@@ -65,9 +65,7 @@ bool varTrue(const VarSlot* slot) { return slot != nullptr && slot->value.toInt(
 // The rule value lose_on_hero_death: true while it is absent or non-zero.
 bool loseOnHeroDeath(const World& world)
 {
-    for (const rows::ValueRow& row : world.rules.lookupTables().rows<rows::ValueRow>())
-        if (row.name == static_cast<uint8_t>(rows::GameConstant::LoseOnHeroDeath)) return row.value != 0;
-    return true;
+    return rules::gameConstant(world.rules, rows::GameConstant::LoseOnHeroDeath) != 0;
 }
 
 // A float variable keeps the float; an int variable takes it as an int.
