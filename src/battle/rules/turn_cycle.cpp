@@ -3,6 +3,7 @@
 #include "battle/rules/battle_grid.h"
 #include "battle/rules/battle_log.h"
 #include "core/battle/battle_grid.h"
+#include "core/objects/item_lists.h"
 #include "core/objects/object_vars.h"
 #include "core/world/role_sync.h"
 #include "core/world/world.h"
@@ -392,7 +393,9 @@ Status refreshSelectedRanges(BattleState& battle, World& world)
                         walkLeft(world, fighter), core::kHeroDiagonalCost);
     }
     if (fighter.acted) return success();
-    const bool keep = fighter.side != BattleSide::Hero && fighter.weapon != nullptr;
+    const bool keep = fighter.side != BattleSide::Hero && fighter.weapon != nullptr &&
+                      inventory::hasAmmunition(inventory::AmmunitionRule::AimFields, world.runtime.objects,
+                                               *fighter.weapon, {});
     if (!keep) fighter.weapon = pickWeapon(world, fighter);
     Object* weapon = fighter.weapon;
     const rows::PatternRow* zone = weapon ? core::attackZoneRow(world.rules, *weapon) : nullptr;
