@@ -2,16 +2,11 @@
 
 #include "core/objects/host.h"
 #include "core/objects/inventory.h"
+#include "core/objects/item_lists.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
-#include "script/runtime/hook_families.h"
 
 namespace qm::items {
-namespace {
-
-constexpr int32_t kArmourKind = 30;
-
-} // namespace
 
 void equip(World& world, Object& owner, Object& item)
 {
@@ -19,7 +14,7 @@ void equip(World& world, Object& owner, Object& item)
     const bool weapon = item.host->kind == HostKind::Weapon;
     int32_t place = 0;
     if (weapon) place = inventory::kInHand;
-    else if (varInt<"kind">(item) == kArmourKind) place = inventory::kWorn;
+    else if (inventory::itemKind(item) == inventory::kArmourKind) place = inventory::kWorn;
     else return;
     if (Object* previous = inventory::itemInPlace(world.runtime.objects, owner, place))
         objectVars::setPlace(*previous, inventory::kBackpack);
