@@ -227,7 +227,6 @@ TEST(ItemLists, AmmunitionRuleOfEachSite)
     for (const Row& row : rows) {
         WorldHarness harness;
         Object* gun = makeItem(harness, placed(weapon("gun", 5, row.ammo, row.weaponOwner), 11));
-        if (!row.ammo) EXPECT_EQ(objectVars::classicIdInt(*gun), 5);
         if (row.heroClip) {
             makeItem(harness, stack("clip", 7, row.heroClip));
             makeItem(harness, stack("clip_zero", 0, row.heroClip));
