@@ -1,6 +1,7 @@
 #include "combat/strike/attack.h"
 
 #include "combat/strike/hit_roll.h"
+#include "combat/strike/item_equip.h"
 #include "combat/strike/strike_calls.h"
 #include "combat/strike/strike_damage.h"
 #include "combat/strike/strike_stand_ins.h"

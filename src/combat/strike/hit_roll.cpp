@@ -9,7 +9,7 @@
 #include "core/world/world.h"
 #include "crt_rand/crt_rand.h"
 #include "platform/checked.h"
-#include "rules/lookups/game_values.h"
+#include "rules/lookups/game_constants.h"
 #include "rules/lookups/lookups.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 
 #include "combat/strike/strike_calls.h"
 #include "core/battle/battle_log.h"
-#include "core/objects/inventory.h"
 #include "core/world/world.h"
 
 #include <algorithm>
@@ -68,9 +67,3 @@ Result<Object*> spawnObject(World&, std::string_view, std::string_view, int32_t,
 }
 
 } // namespace qm::battle
-
-namespace qm::items {
-
-void equip(World&, Object&, Object& item) { setVarInt<"place">(item, inventory::kInHand); }
-
-} // namespace qm::items

@@ -1,8 +1,8 @@
 // The battle operations the strike hands on to that are built beside it:
 // dealing damage and its consequences, experience, fighter states, blasts,
-// spawned objects and equipping. Until those land, these stand in with the
+// and spawned objects. Until those land, these stand in with the
 // plainest behaviour: damage is shown, written and logged; experience of a
-// hero is granted as it stands; no state, blast, spawn or equip happens.
+// hero is granted as it stands; no state, blast or spawn happens.
 #pragma once
 
 #include "core/world/battle_state.h"
@@ -42,10 +42,3 @@ Result<Object*> spawnObject(World& world, std::string_view baseName, std::string
                             std::array<float, 3> at);
 
 } // namespace qm::battle
-
-namespace qm::items {
-
-// Puts the item in the owner's hand.
-void equip(World& world, Object& owner, Object& item);
-
-} // namespace qm::items
