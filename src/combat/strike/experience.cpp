@@ -80,37 +80,39 @@ Status levelUp(BattleState& battle, World& world, Object& hero, int32_t experien
 
 Result<bool> gainExperience(BattleState& battle, World& world, uint16_t index, Object* weapon, bool noGain)
 {
-    if (index >= battle.fighters.size()) return false;
-    BattleFighter& fighter = battle.fighters[index];
-    int32_t amount = fighter.strikeExperience;
-    if (fighter.side != BattleSide::Hero || amount <= 0 || !fighter.object) return amount > 0;
-    if (weapon) amount = low32Of(int64_t{amount} + varInt<"bonus_experience">(*weapon));
-    fighter.strikeExperience = amount;
-    if (noGain || fighter.removed) return true;
+    return catchOutOfMemory([&]() -> Result<bool> {
+        if (index >= battle.fighters.size()) return false;
+        BattleFighter& fighter = battle.fighters[index];
+        int32_t amount = fighter.strikeExperience;
+        if (fighter.side != BattleSide::Hero || amount <= 0 || !fighter.object) return amount > 0;
+        if (weapon) amount = low32Of(int64_t{amount} + varInt<"bonus_experience">(*weapon));
+        fighter.strikeExperience = amount;
+        if (noGain || fighter.removed) return true;
 
-    Object& hero = *fighter.object;
-    if (traits::bit<"ExperienceGain">(hero)) {
-        Value args[] = {Value::ofInt(amount)};
-        const CallResult result = world.runtime.callEvent(hero, traits::hookMethod<"Hero.ExperienceGain">(), args);
-        if (result.error != Error::None) return result.error;
-        if (result.answered && !result.value.isNil()) {
-            const int32_t answer = result.value.toInt();
-            if (answer != amount) battleLog::write(battle.battleLog, {"ExperienceGain", hero.name, amount, answer});
-            amount = answer;
+        Object& hero = *fighter.object;
+        if (traits::bit<"ExperienceGain">(hero)) {
+            Value args[] = {Value::ofInt(amount)};
+            const CallResult result = world.runtime.callEvent(hero, traits::hookMethod<"Hero.ExperienceGain">(), args);
+            if (result.error != Error::None) return result.error;
+            if (result.answered && !result.value.isNil()) {
+                const int32_t answer = result.value.toInt();
+                if (answer != amount) battleLog::write(battle.battleLog, {"ExperienceGain", hero.name, amount, answer});
+                amount = answer;
+            }
         }
-    }
-    const int32_t gained = std::max(amount, 0);
-    battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(hero.name),
-                                            battleLog::plain(": +" + std::to_string(gained) + " exp\n")});
-    const std::string shown = std::to_string(gained) + " " + std::string(classicTextOr(world, 578, "exp"));
-    QM_TRY(world.services.combatTexts->show(world, hero, shown, kExperienceText));
-    BattleFighter& granted = battle.fighters[index];
-    granted.battleExperience = low32Of(int64_t{granted.battleExperience} + gained);
-    granted.strikeExperience = 0;
-    const int32_t experience = low32Of(int64_t{varInt<"experience">(hero)} + gained);
-    setVarInt<"experience">(hero, experience);
-    QM_TRY(levelUp(battle, world, hero, experience));
-    return true;
+        const int32_t gained = std::max(amount, 0);
+        battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(hero.name),
+                                                battleLog::plain(": +" + std::to_string(gained) + " exp\n")});
+        const std::string shown = std::to_string(gained) + " " + std::string(classicTextOr(world, 578, "exp"));
+        QM_TRY(world.services.combatTexts->show(world, hero, shown, kExperienceText));
+        BattleFighter& granted = battle.fighters[index];
+        granted.battleExperience = low32Of(int64_t{granted.battleExperience} + gained);
+        granted.strikeExperience = 0;
+        const int32_t experience = low32Of(int64_t{varInt<"experience">(hero)} + gained);
+        setVarInt<"experience">(hero, experience);
+        QM_TRY(levelUp(battle, world, hero, experience));
+        return true;
+    });
 }
 
 Status practiceSkill(World& world, Object& hero, Object& weapon)

@@ -244,75 +244,79 @@ void flinch(World& world, Object& object)
 
 Status dealDamage(BattleState& battle, World& world, uint16_t index, int32_t amount, int32_t bonus)
 {
-    if (index >= battle.fighters.size() || !battle.fighters[index].object) return success();
-    BattleFighter& fighter = battle.fighters[index];
-    Object& object = *fighter.object;
-    if (fighter.side == BattleSide::Neutral) {
-        if (amount > 0 && fighter.explodable) return explode(battle, world, index);
+    return catchOutOfMemory([&]() -> Status {
+        if (index >= battle.fighters.size() || !battle.fighters[index].object) return success();
+        BattleFighter& fighter = battle.fighters[index];
+        Object& object = *fighter.object;
+        if (fighter.side == BattleSide::Neutral) {
+            if (amount > 0 && fighter.explodable) return explode(battle, world, index);
+            return success();
+        }
+        const std::string label = damageText(amount, bonus);
+        QM_TRY(world.services.combatTexts->show(world, object, label, 0));
+        if (amount <= 0) return success();
+        if (world.console.godmode && fighter.side == BattleSide::Hero) return success();
+
+        const int32_t health = objectVars::hpInt(object);
+        int32_t left = 0;
+        bool vetoed = false;
+        if (health <= amount && traits::bit<"CanDie">(object)) {
+            QM_TRY_ASSIGN(vetoed, deathVetoed(world, object, killerOf(battle, fighter)));
+        }
+        if (vetoed) {
+            battleLog::writeLine(battle.battleLog,
+                                 {battleLog::plain("  "), battleLog::name(object.name), battleLog::plain(": CanDie false\n")});
+            left = 1;
+        } else {
+            left = wrapAdd(health, -int64_t{amount});
+        }
+        storeKeepingKind(objectVars::hp(object), left);
+        countRage(fighter, object);
+
+        std::string line = ": -";
+        line += std::to_string(amount);
+        line += " (label ";
+        line += label;
+        line += "), left ";
+        line += std::to_string(left);
+        line += '\n';
+        battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(object.name), battleLog::plain(line)});
+
+        if (left <= 0) return dies(battle, world, index);
+        if (!traits::bit<"Monitor">(object)) flinch(world, object);
         return success();
-    }
-    const std::string label = damageText(amount, bonus);
-    QM_TRY(world.services.combatTexts->show(world, object, label, 0));
-    if (amount <= 0) return success();
-    if (world.console.godmode && fighter.side == BattleSide::Hero) return success();
-
-    const int32_t health = objectVars::hpInt(object);
-    int32_t left = 0;
-    bool vetoed = false;
-    if (health <= amount && traits::bit<"CanDie">(object)) {
-        QM_TRY_ASSIGN(vetoed, deathVetoed(world, object, killerOf(battle, fighter)));
-    }
-    if (vetoed) {
-        battleLog::writeLine(battle.battleLog,
-                             {battleLog::plain("  "), battleLog::name(object.name), battleLog::plain(": CanDie false\n")});
-        left = 1;
-    } else {
-        left = wrapAdd(health, -int64_t{amount});
-    }
-    storeKeepingKind(objectVars::hp(object), left);
-    countRage(fighter, object);
-
-    std::string line = ": -";
-    line += std::to_string(amount);
-    line += " (label ";
-    line += label;
-    line += "), left ";
-    line += std::to_string(left);
-    line += '\n';
-    battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(object.name), battleLog::plain(line)});
-
-    if (left <= 0) return dies(battle, world, index);
-    if (!traits::bit<"Monitor">(object)) flinch(world, object);
-    return success();
+    });
 }
 
 Status strikeConsequences(BattleState& battle, World& world, const StrikeOutcome& outcome)
 {
-    if (outcome.attacker >= battle.fighters.size() || outcome.target >= battle.fighters.size()) return success();
-    BattleFighter& attacker = battle.fighters[outcome.attacker];
-    BattleFighter& target = battle.fighters[outcome.target];
-    if (!attacker.object || !target.object) return success();
-    showHitEffects(world, target, attacker, outcome.weapon);
+    return catchOutOfMemory([&]() -> Status {
+        if (outcome.attacker >= battle.fighters.size() || outcome.target >= battle.fighters.size()) return success();
+        BattleFighter& attacker = battle.fighters[outcome.attacker];
+        BattleFighter& target = battle.fighters[outcome.target];
+        if (!attacker.object || !target.object) return success();
+        showHitEffects(world, target, attacker, outcome.weapon);
 
-    const int32_t lost = wrapAdd(outcome.healthBefore, -int64_t{std::max(objectVars::hpInt(*target.object), 0)});
-    if (outcome.amount > 0 && traits::bit<"OnDamageDealt">(*attacker.object)) {
-        Value args[] = {target.object->asValue(), outcome.weapon ? outcome.weapon->asValue() : Value::nil(),
-                        Value::ofInt(lost)};
-        const CallResult result =
-            world.runtime.callEvent(*attacker.object, traits::hookMethod<"Fighter.OnDamageDealt">(), args);
-        if (result.error != Error::None) return result.error;
-    }
-    if (!traits::bit<"Monitor">(*target.object) && !outcome.resisted && outcome.beforeCut > 0) {
-        QM_TRY(world.services.strikeEffects->bloodBurst(world, *target.object, *attacker.object));
-        if (!battle.hasStruckFighter) {
-            battle.struckFighter = outcome.target;
-            battle.hasStruckFighter = 1;
+        const int32_t lost = wrapAdd(outcome.healthBefore, -int64_t{std::max(objectVars::hpInt(*target.object), 0)});
+        if (outcome.amount > 0 && traits::bit<"OnDamageDealt">(*attacker.object)) {
+            Value args[] = {target.object->asValue(), outcome.weapon ? outcome.weapon->asValue() : Value::nil(),
+                            Value::ofInt(lost)};
+            const CallResult result =
+                world.runtime.callEvent(*attacker.object, traits::hookMethod<"Fighter.OnDamageDealt">(), args);
+            if (result.error != Error::None) return result.error;
         }
-    }
-    QM_TRY(experienceAndKill(battle, world, attacker, target, lost));
-    if (!target.removed) QM_TRY(weaponStates(battle, world, outcome.target, outcome.weapon));
-    if (outcome.amount != 0) QM_TRY(counterRoll(battle, world, battle.fighters[outcome.target], battle.fighters[outcome.attacker]));
-    return success();
+        if (!traits::bit<"Monitor">(*target.object) && !outcome.resisted && outcome.beforeCut > 0) {
+            QM_TRY(world.services.strikeEffects->bloodBurst(world, *target.object, *attacker.object));
+            if (!battle.hasStruckFighter) {
+                battle.struckFighter = outcome.target;
+                battle.hasStruckFighter = 1;
+            }
+        }
+        QM_TRY(experienceAndKill(battle, world, attacker, target, lost));
+        if (!target.removed) QM_TRY(weaponStates(battle, world, outcome.target, outcome.weapon));
+        if (outcome.amount != 0) QM_TRY(counterRoll(battle, world, battle.fighters[outcome.target], battle.fighters[outcome.attacker]));
+        return success();
+    });
 }
 
 Result<int32_t> enemyKillReward(BattleState& battle, World& world, Object& killed, Object& killer, int32_t amount)

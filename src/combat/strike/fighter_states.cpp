@@ -95,45 +95,47 @@ std::string_view resistanceText(uint8_t resistance)
 
 Result<bool> applyState(BattleState& battle, World& world, uint16_t index, uint8_t state)
 {
-    if (index >= battle.fighters.size() || !battle.fighters[index].object) return false;
-    uint8_t resistance = resistanceOfState(state);
-    {
-        const BattleFighter& fighter = battle.fighters[index];
-        if (fighter.side == BattleSide::Neutral) {
-            if (state != static_cast<uint8_t>(FighterState::Burn) || !fighter.explodable) return false;
-            resistance = 1;
+    return catchOutOfMemory([&]() -> Result<bool> {
+        if (index >= battle.fighters.size() || !battle.fighters[index].object) return false;
+        uint8_t resistance = resistanceOfState(state);
+        {
+            const BattleFighter& fighter = battle.fighters[index];
+            if (fighter.side == BattleSide::Neutral) {
+                if (state != static_cast<uint8_t>(FighterState::Burn) || !fighter.explodable) return false;
+                resistance = 1;
+            }
+            if (resistance != 0) {
+                QM_TRY_ASSIGN(const bool immune, resists(battle, world, *fighter.object, fighter.side, resistance));
+                if (immune) return true;
+            }
         }
-        if (resistance != 0) {
-            QM_TRY_ASSIGN(const bool immune, resists(battle, world, *fighter.object, fighter.side, resistance));
-            if (immune) return true;
+        BattleFighter& fighter = battle.fighters[index];
+        const int32_t plainTurns = rowTurns(world, state);
+        const int32_t turns = battle.enemySideActive ? plainTurns + 1 : plainTurns;
+        switch (static_cast<FighterState>(state)) {
+        case FighterState::Burn:
+            fighter.burnTurns = turns;
+            fighter.freezeTurns = 0;
+            break;
+        case FighterState::Freeze:
+            fighter.freezeTurns = turns;
+            fighter.burnTurns = 0;
+            fighter.soakTurns = 0;
+            break;
+        case FighterState::Gas: fighter.gasTurns = turns; break;
+        case FighterState::Soak:
+            // Water on a burning fighter restarts the burn rather than soaking it.
+            if (fighter.burnTurns > 0) fighter.burnTurns = rowTurns(world, static_cast<uint8_t>(FighterState::Burn));
+            else fighter.soakTurns = turns;
+            break;
+        case FighterState::Defend: fighter.defending = 1; break;
+        case FighterState::Sleep: fallAsleep(world, fighter, turns); break;
+        case FighterState::Bite: fighter.bitten = 1; break;
         }
-    }
-    BattleFighter& fighter = battle.fighters[index];
-    const int32_t plainTurns = rowTurns(world, state);
-    const int32_t turns = battle.enemySideActive ? plainTurns + 1 : plainTurns;
-    switch (static_cast<FighterState>(state)) {
-    case FighterState::Burn:
-        fighter.burnTurns = turns;
-        fighter.freezeTurns = 0;
-        break;
-    case FighterState::Freeze:
-        fighter.freezeTurns = turns;
-        fighter.burnTurns = 0;
-        fighter.soakTurns = 0;
-        break;
-    case FighterState::Gas: fighter.gasTurns = turns; break;
-    case FighterState::Soak:
-        // Water on a burning fighter restarts the burn rather than soaking it.
-        if (fighter.burnTurns > 0) fighter.burnTurns = rowTurns(world, static_cast<uint8_t>(FighterState::Burn));
-        else fighter.soakTurns = turns;
-        break;
-    case FighterState::Defend: fighter.defending = 1; break;
-    case FighterState::Sleep: fallAsleep(world, fighter, turns); break;
-    case FighterState::Bite: fighter.bitten = 1; break;
-    }
-    battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(fighter.object->name),
-                                            battleLog::plain(": state " + std::to_string(state) + "\n")});
-    return false;
+        battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(fighter.object->name),
+                                                battleLog::plain(": state " + std::to_string(state) + "\n")});
+        return false;
+    });
 }
 
 Status applyTileHazards(BattleState& battle, World& world, uint16_t index)
