@@ -3,7 +3,7 @@
 // drained at every tick's end.
 #pragma once
 
-#include "battle/rules/battle_log.h"
+#include "core/battle/battle_log.h"
 #include "battle/rules/turn_parts.h"
 #include "core/world/tick_services.h"
 

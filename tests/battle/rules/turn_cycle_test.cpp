@@ -1,4 +1,4 @@
-#include "battle/rules/battle_log.h"
+#include "core/battle/battle_log.h"
 #include "battle/rules/turn_cycle.h"
 #include "battle/rules/walk_start.h"
 #include "rules/rows/row_types.h"
