@@ -50,7 +50,9 @@ TEST(BallStrikes, TheWaitComesFromTheWeaponsOverrideElseTheGlobalTunable)
         rows::RowTables tables;
         tables.set<rows::SettingRow>(settings);
         ASSERT_TRUE(blast.scene.harness.rules.publishLookup(tables).ok());
-        if (row.global) ASSERT_TRUE(blast.scene.harness.rules.tunables().put("attack_ball_exp", *row.global).ok());
+        if (row.global) {
+            ASSERT_TRUE(blast.scene.harness.rules.tunables().put("attack_ball_exp", *row.global).ok());
+        }
         Object* weapon = blast.weapon("orb", 77);
         const battle::BallLanding landing{.weapon = weapon, .aim = {2, 1, 0, 100}};
         ASSERT_TRUE(battle::queueBallStrike(blast.battle, blast.world, landing).ok()) << row.name;

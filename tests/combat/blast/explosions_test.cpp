@@ -173,7 +173,9 @@ TEST(Explosions, AChainOfBarrelsFiresOneBlastEvery15TicksCreditedToTheFirstAttac
     for (size_t i = 0; i < chain.fired.size(); ++i) {
         EXPECT_EQ(chain.fired[i].credited, hero) << i;
         EXPECT_EQ(chain.fired[i].hasCredit, 1) << i;
-        if (i > 0) EXPECT_EQ(chain.fired[i].tick - chain.fired[i - 1].tick, 15u) << i;
+        if (i > 0) {
+            EXPECT_EQ(chain.fired[i].tick - chain.fired[i - 1].tick, 15u) << i;
+        }
     }
     EXPECT_LE(chain.fired[0].tick - struck, 15u);
     EXPECT_EQ(blast.log, "  barrel explodes (explosion)\n  tick " + std::to_string(chain.fired[0].tick) +
