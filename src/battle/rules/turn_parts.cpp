@@ -2,6 +2,7 @@
 
 #include "battle/rules/battle_tick.h"
 #include "battle/rules/turn_cycle.h"
+#include "battle/rules/turn_sweep.h"
 
 namespace qm::battle {
 
@@ -23,7 +24,7 @@ Result<StrikeRoll> StandInParts::rollStrike(BattleState&, World&, uint16_t, Obje
     return roll;
 }
 
-Status StandInParts::attack(BattleState&, World&, uint16_t, Object*, const StrikeTarget&, uint8_t)
+Status StandInParts::attack(BattleState&, World&, uint16_t, Object*, const StrikeTarget&, StrikeRoll*, bool)
 {
     note("attack");
     return success();
@@ -32,11 +33,7 @@ Status StandInParts::attack(BattleState&, World&, uint16_t, Object*, const Strik
 Status StandInParts::sweepStep(BattleState& battle, World& world)
 {
     note("sweepStep");
-    const uint8_t side = battle.sweep.side;
-    battle.sweep = {};
-    QM_TRY_ASSIGN(const bool ended, checkOutcome(battle, world));
-    if (ended || side == 1) return success();
-    return startHeroTurn(battle, world);
+    return battle::sweepStep(battle, world, *this);
 }
 
 Status StandInParts::enemyTurn(BattleState& battle, World& world, uint8_t side)
@@ -61,9 +58,9 @@ Status StandInParts::counterStrike(BattleState& battle, World& world)
 Status StandInParts::attackStep(BattleState& battle, World& world)
 {
     note("attackStep");
-    const BattleAction& action = battle.action;
+    BattleAction& action = battle.action;
     const StrikeTarget target{{action.aim.column, action.aim.row}, action.aim.direction, action.aim.percentage};
-    QM_TRY(attack(battle, world, action.fighter, action.weapon, target, 0));
+    QM_TRY(attack(battle, world, action.fighter, action.weapon, target, &action.roll, false));
     battle.action.kind = BattleActionKind::Settle;
     return success();
 }

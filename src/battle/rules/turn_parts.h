@@ -27,7 +27,7 @@ public:
     virtual Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attacker, Object* weapon,
                                           const AttackTile& aim) = 0;
     virtual Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weapon,
-                          const StrikeTarget& target, uint8_t flag) = 0;
+                          const StrikeTarget& target, StrikeRoll* roll, bool secondShot) = 0;
     // One step of the turn-start sweep while it runs.
     virtual Status sweepStep(BattleState& battle, World& world) = 0;
     // side 1: the enemies act; side 0: the AI plays the heroes.
@@ -44,8 +44,8 @@ public:
 
 // Notes each call by name ("rollStrike", "attack", "sweepStep", ...) in
 // `calls` when it is given, and answers: a roll of the aim's percentage that does not miss; a strike that
-// changes nothing; a sweep that ends at once (the outcome check, and for the
-// heroes' side the start of their turn); an enemies' turn that ends at once;
+// changes nothing; the turn-start sweep itself (its bombs and balls strike
+// through `attack`); an enemies' turn that ends at once;
 // no counter-attack, and a counter-strike without a target; an attack that
 // strikes once and settles; a push that settles; no morph; no new fighters.
 class StandInParts : public TurnParts {
@@ -55,7 +55,7 @@ public:
     Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attacker, Object* weapon,
                                   const AttackTile& aim) override;
     Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weapon, const StrikeTarget& target,
-                  uint8_t flag) override;
+                  StrikeRoll* roll, bool secondShot) override;
     Status sweepStep(BattleState& battle, World& world) override;
     Status enemyTurn(BattleState& battle, World& world, uint8_t side) override;
     Result<bool> counterAttacks(BattleState& battle, World& world) override;

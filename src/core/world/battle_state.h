@@ -4,6 +4,7 @@
 
 #include "core/world/battle_action.h"
 #include "core/world/effect_list.h"
+#include "rules/lookups/row_flags.h"
 #include "script/values/value.h"
 
 #include <array>
@@ -83,9 +84,12 @@ struct BattleFighter {
 };
 
 // A strike the battle set to land later (a timed blast); the tick fires it.
+// The list is kept sorted by (orderKey, sequence): equal keys in the order
+// they were queued.
 struct DelayedStrike {
     Object* weapon = nullptr;
-    uint64_t orderKey = 0;  // rises in creation order
+    uint32_t orderKey = 0;  // the blast weapon's position in the world's object list, 0 when absent
+    uint64_t sequence = 0;  // from BattleState::delayedSequence, rises in creation order
     std::array<int32_t, 2> target{};  // column, row
     int32_t countdown = 0;  // ticks
     uint16_t attacker = 0;
@@ -179,7 +183,11 @@ struct GridObject {
 
 // The battle values that outlive one level, lent by the world host to every
 // World it creates. The battle system gives it its fields.
-struct BattleBlock {};
+struct BattleBlock {
+    // Per fighter key: the resistances already announced (bits 1 to 8) and
+    // the armour class shown (0x200).
+    rules::RowFlags rowFlags;
+};
 
 // Appear: between turns (fighters are set down, the turn-start sweep, the
 // outcome check); Counter: a hero's counter-attack is chosen and played.
@@ -227,6 +235,7 @@ struct BattleState {
     uint8_t hasCreditedAttacker = 0;
     uint8_t creditedExtra = 0;  // the delayed strike's own flag byte
     uint32_t timedObjectKey = 0;
+    uint64_t delayedSequence = 0;  // the next delayed strike's sequence
     BattleAction action;
     std::pmr::vector<AttackTile> aimTiles;  // the selected fighter's, at most kMaxAimTiles
     BattleSweep sweep;

@@ -46,8 +46,10 @@ public:
         return success();
     }
     Status attack(BattleState& battle, World&, uint16_t attacker, Object*, const StrikeTarget& target,
-                  uint8_t) override
+                  StrikeRoll* roll, bool secondShot) override
     {
+        EXPECT_EQ(roll, nullptr);
+        EXPECT_FALSE(secondShot);
         firedKeys.push_back(attacker);
         seen = creditOf(battle);
         EXPECT_EQ(target.chance, 100);
@@ -267,6 +269,33 @@ TEST_F(WorldTickTest, StrikesAddedOrRemovedByAnAttackAreWalkedOnce)
     ASSERT_TRUE(level::tick(world).ok());
     EXPECT_EQ(battle.firedKeys, (std::vector<uint64_t>{1, 4, 5}));
     EXPECT_EQ(countdowns(), std::vector<int32_t>{4});
+}
+
+TEST_F(WorldTickTest, EqualKeysDueTogetherFireInOneTickAndAChainedStrikeWaitsItsWholeCountdown)
+{
+    startBattle(1, 1);
+    const auto queue = [&](uint32_t key, uint16_t attacker, int32_t countdown) {
+        DelayedStrike strike;
+        strike.orderKey = key;
+        strike.sequence = ++world.battle.delayedSequence;
+        strike.attacker = attacker;
+        strike.countdown = countdown;
+        world.battle.delayedStrikes.push_back(strike);
+    };
+    queue(7, 1, 1);
+    queue(7, 2, 1);
+    queue(7, 3, 2);
+    battle.onAttack = [&](BattleState&) {
+        if (battle.firedKeys.size() == 1) queue(7, 9, 2);  // queued by the first blast, after the others
+        return success();
+    };
+    ASSERT_TRUE(level::tick(world).ok());
+    EXPECT_EQ(battle.firedKeys, (std::vector<uint64_t>{1, 2}));
+    EXPECT_EQ(countdowns(), (std::vector<int32_t>{1, 2}));
+    ASSERT_TRUE(level::tick(world).ok());
+    EXPECT_EQ(battle.firedKeys, (std::vector<uint64_t>{1, 2, 3}));
+    ASSERT_TRUE(level::tick(world).ok());
+    EXPECT_EQ(battle.firedKeys, (std::vector<uint64_t>{1, 2, 3, 9}));
 }
 
 TEST_F(WorldTickTest, FiredStrikeLogsCreditsAndSetsTheCurrentStrike)
