@@ -2,6 +2,7 @@
 
 #include "core/battle/battle_hooks.h"
 #include "core/battle/battle_queries.h"
+#include "core/objects/item_lists.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "core/battle/battle_hooks.h"
@@ -44,9 +45,9 @@ bool isWeapon(const Object& object)
 // "owner" as text; empty when it holds no string.
 std::string_view ownerName(const Object& object) { return varString<"owner">(object); }
 
-// The fighter's usable weapons in world order, at most 16. Every weapon
-// counts as charged and loaded until recharge counters and ammunition
-// stacks are kept by the strike pipeline.
+// The fighter's usable weapons in world order, at most 16: those with the
+// ammunition they need. Every weapon counts as charged until recharge
+// counters are kept by the strike pipeline.
 template <typename Visit>
 void forEachUsable(World& world, const BattleFighter& fighter, Visit visit)
 {
@@ -60,6 +61,9 @@ void forEachUsable(World& world, const BattleFighter& fighter, Visit visit)
         const bool loose = fighter.side == BattleSide::Hero && owner.empty() &&
                            objectVars::placeInt(*object) == kPartyPlace;
         if (!owned && !loose) continue;
+        if (!inventory::hasAmmunition(inventory::AmmunitionRule::WeaponList, world.runtime.objects, *object,
+                                      fighter.object->name))
+            continue;
         ++count;
         visit(*object);
     }

@@ -3,6 +3,8 @@
 #include "battle/rules/battle_grid.h"
 #include "battle/rules/turn_cycle.h"
 #include "battle/rules/walk_start.h"
+#include "combat/strike/fighter_states.h"
+#include "core/objects/item_lists.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "level/actors/actor_anim.h"
@@ -138,6 +140,7 @@ Status walkStep(BattleState& battle, World& world)
     if (battle.phase == BattlePhase::Enemy && fighter.side != BattleSide::Hero && !locked &&
         fighter.freezeTurns <= 0 && fighter.sleepTurns <= 0)
         faceNearestFoe(battle, world, index, true);
+    QM_TRY(applyTileHazards(battle, world, index));
     return refreshSelectedRanges(battle, world);
 }
 
@@ -225,7 +228,8 @@ Status counterStrike(BattleState& battle, World& world, TurnParts& parts)
     Object* weapon = fighter.weapon;
     const AttackTile* best = nullptr;
     int64_t bestValue = 0;
-    if (weapon) {
+    if (weapon && inventory::hasAmmunition(inventory::AmmunitionRule::CounterStrike, world.runtime.objects, *weapon,
+                                           fighter.object ? fighter.object->name : std::string_view())) {
         const int64_t maxDamage = varInt<"max_damage">(*weapon);
         for (const AttackTile& tile : battle.aimTiles) {
             if (tile.column < 0 || tile.row < 0 || uint32_t(tile.column) >= battle.columns ||

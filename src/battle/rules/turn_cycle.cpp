@@ -3,6 +3,7 @@
 #include "battle/rules/battle_grid.h"
 #include "core/battle/battle_log.h"
 #include "core/battle/battle_grid.h"
+#include "core/objects/item_lists.h"
 #include "core/objects/object_vars.h"
 #include "core/world/role_sync.h"
 #include "core/world/world.h"
@@ -14,7 +15,7 @@
 #include "core/grid/walk_field.h"
 #include "platform/text.h"
 #include "rules/lookups/weapon_class.h"
-#include "rules/rows/game_constant.h"
+#include "rules/lookups/game_constants.h"
 #include "script/runtime/hook_families.h"
 
 #include <algorithm>
@@ -65,9 +66,7 @@ bool varTrue(const VarSlot* slot) { return slot != nullptr && slot->value.toInt(
 // The rule value lose_on_hero_death: true while it is absent or non-zero.
 bool loseOnHeroDeath(const World& world)
 {
-    for (const rows::ValueRow& row : world.rules.lookupTables().rows<rows::ValueRow>())
-        if (row.name == static_cast<uint8_t>(rows::GameConstant::LoseOnHeroDeath)) return row.value != 0;
-    return true;
+    return rules::gameConstant(world.rules, rows::GameConstant::LoseOnHeroDeath) != 0;
 }
 
 // A float variable keeps the float; an int variable takes it as an int.
@@ -394,7 +393,9 @@ Status refreshSelectedRanges(BattleState& battle, World& world)
                         walkLeft(world, fighter), core::kHeroDiagonalCost);
     }
     if (fighter.acted) return success();
-    const bool keep = fighter.side != BattleSide::Hero && fighter.weapon != nullptr;
+    const bool keep = fighter.side != BattleSide::Hero && fighter.weapon != nullptr &&
+                      inventory::hasAmmunition(inventory::AmmunitionRule::AimFields, world.runtime.objects,
+                                               *fighter.weapon, {});
     if (!keep) fighter.weapon = pickWeapon(world, fighter);
     Object* weapon = fighter.weapon;
     const rows::PatternRow* zone = weapon ? core::attackZoneRow(world.rules, *weapon) : nullptr;

@@ -1,6 +1,7 @@
 #include "battle/rules/weapon_stance.h"
 
 #include "core/objects/host.h"
+#include "core/objects/item_cards.h"
 #include "core/world/battle_level.h"
 #include "level/actors/actor_anim.h"
 #include "script/runtime/hook_families.h"
@@ -30,8 +31,8 @@ void updateWeaponStance(World& world, Object& actor, Object* weapon)
     if (!actor.host) return;
     ActorState& state = actor.host->actor;
     const bool inBattle = battleLevel::isCombatLevel(world);
-    // Every actor's rules row accepts every weapon until the interface's rows say otherwise.
-    const bool twoHanded = weapon && varInt<"two_handed">(*weapon) != 0;
+    const bool twoHanded = weapon && varInt<"two_handed">(*weapon) != 0 &&
+                           inventory::rowAccepts(world.runtime, world.rules, actor, *weapon);
     const uint8_t stance = !inBattle ? kPlainStance : twoHanded ? kBattleTwoHandStance : kBattleStance;
     if (!followsWeapon(state.animationSet)) return;
     const bool changed = state.animationSet != stance;

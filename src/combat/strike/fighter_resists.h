@@ -1,27 +1,23 @@
-// Whether a fighter resists one of the eight resistances: by its Resist row
-// (or the World's resistance list), announced once per fighter key in the
-// battle, else for a hero by the armour it wears.
+// A fighter's immunity to a kind of harm as the battle asks it, with the
+// once-per-battle announcement of a resistance its rows give it.
 #pragma once
 
 #include "core/world/battle_state.h"
 #include "platform/result.h"
 
 #include <cstdint>
-#include <string_view>
 
 namespace qm {
-struct Object;
 struct World;
 }
 
 namespace qm::battle {
 
-// Resistance r (1..8) of the fighter's object. A resistance its row lists
-// is announced the first time in the battle for its key: a floating text
-// of kind 5 (the classic text 800 + r, else the built-in one) and the log
-// line "  <name>: <built-in text>"; later ones are silent. A hero's worn
-// armour with a nonzero "resist_<word>" resists silently.
-// Errors: those of the floating text.
-Result<bool> resists(BattleState& battle, World& world, Object& object, BattleSide side, uint8_t resistance);
+// Whether the fighter object of the side resists the resistance (1 fire ..
+// 8 flammable): by its rows or the World's resist list (the first time for
+// its fighter key it floats the resistance's text, classic text 800 + r,
+// with kind 5 and logs "  <name>: <text>"); else a hero by the armour it
+// wears, silently. Errors: those of the floating text.
+Result<bool> resists(BattleState& battle, World& world, Object& object, BattleSide side, uint32_t resistance);
 
 } // namespace qm::battle

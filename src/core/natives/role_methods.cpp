@@ -9,7 +9,7 @@
 #include "core/world/world.h"
 #include "platform/checked.h"
 #include "platform/text.h"
-#include "rules/rows/game_constant.h"
+#include "rules/lookups/game_constants.h"
 #include "script/values/arena.h"
 #include "script/runtime/hook_families.h"
 
@@ -18,8 +18,6 @@
 
 namespace qm::natives {
 namespace {
-
-constexpr int32_t kDefaultKillExpPm = 200;
 
 bool inInventoryOf(const Object& item, const Object& holder)
 {
@@ -99,9 +97,7 @@ Value forcedTarget(World& world, const Object& object)
 
 int32_t killExpPm(const rules::RulesState& rules)
 {
-    for (const rows::ValueRow& row : rules.lookupTables().rows<rows::ValueRow>())
-        if (row.name == static_cast<uint8_t>(rows::GameConstant::KillExpPm)) return row.value;
-    return kDefaultKillExpPm;
+    return rules::gameConstant(rules, rows::GameConstant::KillExpPm);
 }
 
 Value reward(World& world, const Object& object)

@@ -7,7 +7,7 @@
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "platform/text.h"
-#include "rules/rows/game_constant.h"
+#include "rules/lookups/game_constants.h"
 #include "rules/lookups/rules_state.h"
 
 #include <algorithm>
@@ -16,7 +16,6 @@ namespace qm::world {
 namespace {
 
 constexpr int32_t kMinPartyLimit = 3;
-constexpr int32_t kDefaultPartyLimit = 6;
 
 bool isWeapon(const Object* object) { return object && object->host && object->host->kind == HostKind::Weapon; }
 
@@ -32,11 +31,8 @@ bool isSeparator(char c) { return c == ',' || c == ' '; }
 
 uint32_t partyLimit(const rules::RulesState& rules)
 {
-    for (const rows::ValueRow& row : rules.lookupTables().rows<rows::ValueRow>()) {
-        if (row.name != static_cast<uint8_t>(rows::GameConstant::PartyMax)) continue;
-        return static_cast<uint32_t>(std::clamp(row.value, kMinPartyLimit, static_cast<int32_t>(kPartyCapacity)));
-    }
-    return kDefaultPartyLimit;
+    const int32_t limit = rules::gameConstant(rules, rows::GameConstant::PartyMax);
+    return static_cast<uint32_t>(std::clamp(limit, kMinPartyLimit, static_cast<int32_t>(kPartyCapacity)));
 }
 
 bool isPartyHero(const Object& object)

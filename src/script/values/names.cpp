@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -187,6 +188,17 @@ Result<std::string_view> concatBuf(std::span<char> buffer, std::string_view firs
     std::copy(first.begin(), first.end(), buffer.begin());
     std::copy(second.begin(), second.end(), buffer.begin() + static_cast<ptrdiff_t>(first.size()));
     return std::string_view(buffer.data(), first.size() + second.size());
+}
+
+Result<std::string_view> appendNumber(NumberedName& out, std::string_view base, uint32_t number)
+{
+    std::array<char, 10> digits{};
+    const std::to_chars_result written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    const auto digitCount = static_cast<size_t>(written.ptr - digits.data());
+    if (base.size() > out.size() || digitCount > out.size() - base.size()) return Error::NoSpaceLeft;
+    std::copy(base.begin(), base.end(), out.begin());
+    std::copy(digits.data(), written.ptr, out.begin() + static_cast<std::ptrdiff_t>(base.size()));
+    return std::string_view(out.data(), base.size() + digitCount);
 }
 
 } // namespace qm::names

@@ -7,6 +7,7 @@
 
 #include "platform/result.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
@@ -79,5 +80,13 @@ std::optional<size_t> lastColons(std::string_view name);
 // first then second written into `buffer`: the written text, or NoSpaceLeft
 // when they do not fit (the buffer's bytes are then unspecified).
 Result<std::string_view> concatBuf(std::span<char> buffer, std::string_view first, std::string_view second);
+
+// A name of fixed size: what battle spawns name their objects in.
+inline constexpr size_t kNumberedNameCapacity = 32;
+using NumberedName = std::array<char, kNumberedNameCapacity>;
+// Writes `base` followed by `number` in decimal (no sign, no leading zeros)
+// into `out` and gives the written name. Errors: NoSpaceLeft when the two do
+// not fit in 32 bytes; `out` is then unchanged.
+Result<std::string_view> appendNumber(NumberedName& out, std::string_view base, uint32_t number);
 
 } // namespace qm::names

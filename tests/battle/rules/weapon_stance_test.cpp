@@ -70,5 +70,32 @@ TEST(WeaponStance, NoIdleRestartWhileBusy)
     }
 }
 
+TEST(WeaponStance, AWeaponTheHeroCannotHoldCountsAsOneHanded)
+{
+    // The classic rows keep hero 24 from holding the weapons of ids 1022 and up.
+    struct Case {
+        const char* what;
+        int32_t hero;
+        int32_t weapon;
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {"a listed weapon", 24, 1024, 7},
+        {"a weapon the list leaves out", 24, 5, 8},
+        {"a hero without a row", 20, 1024, 8},
+    };
+    for (const Case& c : cases) {
+        testing::BattleScene scene;
+        World& world = scene.world;
+        world.currentLevel = scene.harness.make("level", HostKind::Level, scene.harness.makeClass("combatlevel"));
+        Object* hero = scene.actor("hero", {{"classic_id", Value::ofInt(c.hero)}});
+        Object* weapon =
+            scene.actor("gun", {{"two_handed", Value::ofInt(1)}, {"classic_id", Value::ofInt(c.weapon)}});
+        hero->host->actor.animationSet = 0;
+        battle::updateWeaponStance(world, *hero, weapon);
+        EXPECT_EQ(hero->host->actor.animationSet, c.expected) << c.what;
+    }
+}
+
 } // namespace
 } // namespace qm

@@ -50,7 +50,7 @@ protected:
                                             .weapon = weapon,
                                             .amount = amount,
                                             .healthBefore = before,
-                                            .beforeCut = amount};
+                                            .beforeArmour = amount};
         ASSERT_TRUE(battle::strikeConsequences(rig.battle, rig.world, outcome).ok());
     }
 };
@@ -137,7 +137,7 @@ TEST_F(StrikeConsequences, AStruckHeroRollsForACounterAttack)
         crt_rand::global.seed(seedDrawing(c.draw));
         const uint32_t seeded = crt_rand::global.state;
         const battle::StrikeOutcome outcome{.attacker = orc, .target = c.hero, .weapon = claw, .amount = 3,
-                                            .healthBefore = 30, .beforeCut = 3};
+                                            .healthBefore = 30, .beforeArmour = 3};
         ASSERT_TRUE(battle::strikeConsequences(rig.battle, rig.world, outcome).ok()) << c.name;
         EXPECT_EQ(rig.battle.fighters[c.hero].counterPending, c.pending ? 1 : 0) << c.name;
         EXPECT_EQ(crt_rand::global.state != seeded, c.drawn) << c.name;
@@ -153,7 +153,7 @@ TEST_F(StrikeConsequences, AHeroWithEmptyHandsNeverCounters)
     crt_rand::global.seed(seedDrawing(0));
     const uint32_t seeded = crt_rand::global.state;
     const battle::StrikeOutcome outcome{.attacker = orc, .target = ann, .weapon = nullptr, .amount = 3,
-                                        .healthBefore = 30, .beforeCut = 3};
+                                        .healthBefore = 30, .beforeArmour = 3};
     ASSERT_TRUE(battle::strikeConsequences(rig.battle, rig.world, outcome).ok());
     EXPECT_EQ(rig.battle.fighters[ann].counterPending, 0);
     EXPECT_EQ(crt_rand::global.state, seeded);

@@ -7,15 +7,15 @@
 namespace qm {
 namespace {
 
-struct Case {
+struct ProfileCase {
     std::string_view source;
     std::string_view rows;
     std::vector<std::string> warnings;
 };
 
-void expectDerived(std::span<const Case> cases)
+void expectDerived(std::span<const ProfileCase> cases)
 {
-    for (const Case& c : cases) {
+    for (const ProfileCase& c : cases) {
         const testing::Derived derived = testing::deriveRows(c.source);
         EXPECT_EQ(derived.rows, c.rows) << c.source;
         EXPECT_EQ(derived.warnings, c.warnings) << c.source;
@@ -24,7 +24,7 @@ void expectDerived(std::span<const Case> cases)
 
 TEST(ProfileRows, FieldsAlongBaseChains)
 {
-    const Case cases[] = {
+    const ProfileCase cases[] = {
         {"ai_profile a { mode = guard; lock = 1; }\nai_profile x : a { lock = 2; threat = 3; }",
          "1: AiScoring(eval = \"a\", occupant = \"generic\")\n"
          "2: AiScoring(eval = \"x\", occupant = \"generic\")\n",
@@ -114,7 +114,7 @@ TEST(ProfileRows, ALongOrLoopingChainIsToldOnce)
 
 TEST(ProfileRows, ScoringRows)
 {
-    const Case cases[] = {
+    const ProfileCase cases[] = {
         {"ai_profile p { score = ai_scoring::Avenge; }",
          "1: AiScoring(eval = \"p\", occupant = \"none\", script = \"ai_scoring::Avenge\")\n", {}},
         {"ai_profile p { score = \"s\"; follow_lock = false; }",
@@ -135,7 +135,7 @@ TEST(ProfileRows, ScoringRows)
 
 TEST(ProfileRows, ProfileUsers)
 {
-    const Case cases[] = {
+    const ProfileCase cases[] = {
         {"module ai { ai_profile x { mode = guard; score = s; wakeful = 1; near = \"n\"; weapons = 1; follow_lock = "
          "true; lock = 2; } }\nmodule heroes { hero anna { ai_profile = ai::x; } }\ngame g { ai_profile = ai::x; }",
          "3: AiProfile(mode = \"guard\", lock = 2, scoring = \"ai::x\", profile = \"ai::x\")\n"

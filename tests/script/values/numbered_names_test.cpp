@@ -1,5 +1,5 @@
 // Spawned objects' names: the base name and the counter, within 32 bytes.
-#include "battle/rules/spawn_names.h"
+#include "script/values/names.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 namespace qm {
 namespace {
 
-TEST(SpawnNames, BaseAndNumberWithin32Bytes)
+TEST(NumberedNames, BaseAndNumberWithin32Bytes)
 {
-    struct Case {
+    struct NumberedCase {
         std::string base;
         uint32_t number;
         std::string expected;  // empty: it does not fit
     };
-    const Case cases[] = {
+    const NumberedCase cases[] = {
         {"qm_spawn_", 0, "qm_spawn_0"},
         {"bomb", 4294967295u, "bomb4294967295"},
         {std::string(31, 'a'), 7, std::string(31, 'a') + "7"},
@@ -24,10 +24,10 @@ TEST(SpawnNames, BaseAndNumberWithin32Bytes)
         {std::string(40, 'a'), 1, ""},
         {"", 12, "12"},
     };
-    for (const Case& c : cases) {
-        battle::SpawnName out;
+    for (const NumberedCase& c : cases) {
+        names::NumberedName out;
         out.fill('x');
-        const Result<std::string_view> name = battle::appendNumber(out, c.base, c.number);
+        const Result<std::string_view> name = names::appendNumber(out, c.base, c.number);
         if (c.expected.empty()) {
             EXPECT_FALSE(name.ok()) << c.base;
             EXPECT_EQ(out[0], 'x') << c.base;
