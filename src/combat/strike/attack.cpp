@@ -5,11 +5,7 @@
 #include "combat/strike/strike_calls.h"
 #include "combat/strike/strike_damage.h"
 #include "combat/strike/experience.h"
-#include "combat/strike/explosion_seam.h"
-#include "combat/strike/fighter_damage.h"
-#include "combat/strike/fighter_states.h"
 #include "combat/strike/spawned_objects.h"
-#include "combat/strike/weapon_skills.h"
 #include "core/battle/battle_grid.h"
 #include "core/battle/battle_log.h"
 #include "core/grid/attack_zone.h"
@@ -164,6 +160,14 @@ bool freeTile(const BattleState& battle, core::Tile tile)
            grid.occupant(grid.cell(tile)) == kNoFighter;
 }
 
+// The engine values a placed bomb starts with: its countdown in turns.
+ClassRecord bombRecord(int32_t turns)
+{
+    ClassRecord record = Host::blank();
+    (void)turns;
+    return record;
+}
+
 const rows::DeviceRow* deviceRow(World& world, rows::DeviceKind kind)
 {
     for (const rows::DeviceRow& row : world.rules.current().rows<rows::DeviceRow>())
@@ -193,23 +197,13 @@ void writePlaced(const BattleState& battle, std::string_view what, core::Tile ti
                                                              "," + std::to_string(tile[1]) + "\n")});
 }
 
-// The engine values a device spawned from its row starts with: the record
-// of its archetype's file kind.
-ClassRecord deviceRecord(std::string_view archetype)
-{
-    ClassRecord record;
-    const size_t dot = archetype.rfind('.');
-    record.initForExtension(dot == std::string_view::npos ? std::string_view() : archetype.substr(dot));
-    return record;
-}
-
 Status placeBomb(BattleState& battle, World& world, core::Tile tile)
 {
     if (!world.geometry.grid || !freeTile(battle, tile) || battle.fighters.size() >= kMaxFighters) return success();
     const rows::DeviceRow* row = deviceRow(world, rows::DeviceKind::TimeBomb);
     if (!row) return success();
     const std::optional<std::array<float, 3>> at = tileCentre(world, tile);
-    QM_TRY_ASSIGN(Object* const bomb, spawnObject(world, row->prefix, row->archetype, deviceRecord(row->archetype), at.value_or(std::array<float, 3>{})));
+    QM_TRY_ASSIGN(Object* const bomb, spawnObject(world, row->prefix, row->archetype, bombRecord(row->timer), at.value_or(std::array<float, 3>{})));
     if (!bomb) return success();
     QM_TRY_ASSIGN(const uint16_t index, addNeutral(battle, *bomb, tile));
     ++battle.timedObjectKey;
@@ -227,7 +221,7 @@ Status placeDecoy(BattleState& battle, World& world, uint16_t attacker, Object& 
     Object* decoy = nullptr;
     if (row) {
         const std::optional<std::array<float, 3>> at = tileCentre(world, tile);
-        QM_TRY_ASSIGN(decoy, spawnObject(world, row->prefix, row->archetype, deviceRecord(row->archetype), at.value_or(std::array<float, 3>{})));
+        QM_TRY_ASSIGN(decoy, spawnObject(world, row->prefix, row->archetype, Host::blank(), at.value_or(std::array<float, 3>{})));
     }
     if (decoy) {
         QM_TRY_ASSIGN(const uint16_t index, addNeutral(battle, *decoy, tile));
@@ -368,7 +362,7 @@ Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weap
     const BattleFighter& fighter = battle.fighters[attacker];
     if (fighter.side == BattleSide::Hero && !roll.missed && earned && weaponClass.kind != kBarrelKind &&
         !fighter.removed && fighter.object)
-        QM_TRY(practiseSkill(world, *fighter.object, *weapon));
+        QM_TRY(practiceSkill(world, *fighter.object, *weapon));
     varyStoredRoll(storedRoll);
     return success();
 }

@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint8_t kExperienceText = 3;
 constexpr uint8_t kLevelUpText = 4;
+constexpr uint8_t kSkillUpText = 6;
 
 int32_t low32Of(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
 
@@ -112,6 +113,34 @@ Result<bool> gainExperience(BattleState& battle, World& world, uint16_t index, O
         QM_TRY(levelUp(battle, world, hero, experience));
         return true;
     });
+}
+
+Status practiceSkill(World& world, Object& hero, Object& weapon)
+{
+    if (!hero.host) return success();
+    HostList<WeaponSkill>& skills = hero.host->weaponSkills;
+    const int32_t id = varInt<"classic_id">(weapon);
+    uint32_t position = skills.size();
+    for (uint32_t i = 0; i < skills.size(); ++i) {
+        if (skills[i].classicId == id) {
+            position = i;
+            break;
+        }
+    }
+    if (position == skills.size()) QM_TRY(skills.push(world.runtime.worldArena(), WeaponSkill{id, 1, 0}));
+    QM_TRY_ASSIGN(WeaponSkill* const skill, skills.writable(world.runtime.worldArena(), position));
+    if (skill->level <= 0) return success();
+    skill->practice = low32Of(int64_t{skill->practice} + 1);
+    const auto index = static_cast<size_t>(std::min(skill->level, 10));
+    if (skill->practice < kSkillThresholds[index]) return success();
+    skill->level = low32Of(int64_t{skill->level} + 1);
+    const int32_t reached = skill->level;
+    QM_TRY(world.services.combatTexts->show(world, hero, classicTextOr(world, 521, "Weapon skill increased"),
+                                            kSkillUpText));
+    if (!traits::bit<"OnSkillUp">(hero)) return success();
+    Value args[] = {weapon.asValue(), Value::ofInt(reached)};
+    const CallResult result = world.runtime.callEvent(hero, traits::hookMethod<"Hero.OnSkillUp">(), args);
+    return result.error;
 }
 
 } // namespace qm::battle

@@ -2,11 +2,9 @@
 
 #include "combat/strike/fighter_resists.h"
 #include "combat/strike/strike_calls.h"
-#include "combat/strike/experience.h"
 #include "combat/strike/explosion_seam.h"
 #include "combat/strike/fighter_damage.h"
 #include "combat/strike/fighter_states.h"
-#include "combat/strike/spawned_objects.h"
 #include "core/battle/battle_log.h"
 #include "core/camera/projection.h"
 #include "core/objects/inventory.h"

@@ -3,7 +3,6 @@
 #include "fighter_rig.h"
 
 #include "combat/strike/experience.h"
-#include "combat/strike/weapon_skills.h"
 #include "rules/rows/game_constant.h"
 #include "rules/rows/row_tables.h"
 
@@ -212,7 +211,7 @@ TEST_F(Experience, SkillPracticeRisesAtTheThresholds)
         for (const WeaponSkill& skill : c.before)
             ASSERT_TRUE(hero.host->weaponSkills.push(fresh.world.runtime.worldArena(), skill).ok());
         Object* bow = fresh.object("weapon w_bow");
-        ASSERT_TRUE(battle::practiseSkill(fresh.world, hero, *bow).ok()) << c.name;
+        ASSERT_TRUE(battle::practiceSkill(fresh.world, hero, *bow).ok()) << c.name;
         const WeaponSkill* found = nullptr;
         for (const WeaponSkill& skill : hero.host->weaponSkills)
             if (skill.classicId == 7 && !found) found = &skill;
