@@ -305,7 +305,7 @@ Status strikeConsequences(BattleState& battle, World& world, const StrikeOutcome
                 world.runtime.callEvent(*attacker.object, traits::hookMethod<"Fighter.OnDamageDealt">(), args);
             if (result.error != Error::None) return result.error;
         }
-        if (!traits::bit<"Monitor">(*target.object) && !outcome.resisted && outcome.beforeCut > 0) {
+        if (!traits::bit<"Monitor">(*target.object) && !outcome.resisted && outcome.beforeArmour > 0) {
             QM_TRY(world.services.strikeEffects->bloodBurst(world, *target.object, *attacker.object));
             if (!battle.hasStruckFighter) {
                 battle.struckFighter = outcome.target;
