@@ -6,7 +6,7 @@
 #include "app/loop/app.h"
 #include "app/startup/game.h"
 #include "app/startup/play_session.h"
-#include "battle/rules/battle_log.h"
+#include "core/battle/battle_log.h"
 #include "battle/rules/battle_steps.h"
 #include "battle/rules/turn_parts.h"
 #include "battle/rules/text_motion.h"

@@ -56,10 +56,10 @@ std::array<float, 3> targetPoint(const World& world, const BattleAction& action)
 
 Status strike(BattleState& battle, World& world, bool secondShot)
 {
-    const BattleAction& action = battle.action;
+    BattleAction& action = battle.action;
     const StrikeTarget target{{action.aim.column, action.aim.row}, action.aim.direction, action.aim.percentage};
-    return world.tickServices.battle->attack(battle, world, action.fighter, action.weapon, target,
-                                             secondShot ? uint8_t{1} : uint8_t{0});
+    return world.tickServices.battle->attack(battle, world, action.fighter, action.weapon, target, &action.roll,
+                                             secondShot);
 }
 
 // Arms the countdown with the delay it holds while unarmed; 0 stays unarmed.

@@ -13,9 +13,9 @@ Status Steps::tick(BattleState& battle, World& world)
 }
 
 Status Steps::attack(BattleState& battle, World& world, uint16_t attacker, Object* weapon, const StrikeTarget& target,
-                     uint8_t flag)
+                     StrikeRoll* roll, bool secondShot)
 {
-    return parts_->attack(battle, world, attacker, weapon, target, flag);
+    return parts_->attack(battle, world, attacker, weapon, target, roll, secondShot);
 }
 
 Status Steps::selectAiComponents(World&, Object&) { return success(); }

@@ -3,7 +3,7 @@
 // drained at every tick's end.
 #pragma once
 
-#include "battle/rules/battle_log.h"
+#include "core/battle/battle_log.h"
 #include "battle/rules/turn_parts.h"
 #include "core/world/tick_services.h"
 
@@ -16,7 +16,7 @@ public:
 
     Status tick(BattleState& battle, World& world) override;
     Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weapon, const StrikeTarget& target,
-                  uint8_t flag) override;
+                  StrikeRoll* roll, bool secondShot) override;
     Status selectAiComponents(World& world, Object& fighter) override;
 
 private:

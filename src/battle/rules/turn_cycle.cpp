@@ -1,7 +1,7 @@
 #include "battle/rules/turn_cycle.h"
 
 #include "battle/rules/battle_grid.h"
-#include "battle/rules/battle_log.h"
+#include "core/battle/battle_log.h"
 #include "core/battle/battle_grid.h"
 #include "core/objects/item_lists.h"
 #include "core/objects/object_vars.h"

@@ -23,7 +23,7 @@ Result<StrikeRoll> StandInParts::rollStrike(BattleState&, World&, uint16_t, Obje
     return roll;
 }
 
-Status StandInParts::attack(BattleState&, World&, uint16_t, Object*, const StrikeTarget&, uint8_t)
+Status StandInParts::attack(BattleState&, World&, uint16_t, Object*, const StrikeTarget&, StrikeRoll*, bool)
 {
     note("attack");
     return success();
@@ -61,9 +61,9 @@ Status StandInParts::counterStrike(BattleState& battle, World& world)
 Status StandInParts::attackStep(BattleState& battle, World& world)
 {
     note("attackStep");
-    const BattleAction& action = battle.action;
+    BattleAction& action = battle.action;
     const StrikeTarget target{{action.aim.column, action.aim.row}, action.aim.direction, action.aim.percentage};
-    QM_TRY(attack(battle, world, action.fighter, action.weapon, target, 0));
+    QM_TRY(attack(battle, world, action.fighter, action.weapon, target, &action.roll, false));
     battle.action.kind = BattleActionKind::Settle;
     return success();
 }

@@ -27,7 +27,7 @@ public:
     virtual Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attacker, Object* weapon,
                                           const AttackTile& aim) = 0;
     virtual Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weapon,
-                          const StrikeTarget& target, uint8_t flag) = 0;
+                          const StrikeTarget& target, StrikeRoll* roll, bool secondShot) = 0;
     // One step of the turn-start sweep while it runs.
     virtual Status sweepStep(BattleState& battle, World& world) = 0;
     // side 1: the enemies act; side 0: the AI plays the heroes.
@@ -55,7 +55,7 @@ public:
     Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attacker, Object* weapon,
                                   const AttackTile& aim) override;
     Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weapon, const StrikeTarget& target,
-                  uint8_t flag) override;
+                  StrikeRoll* roll, bool secondShot) override;
     Status sweepStep(BattleState& battle, World& world) override;
     Status enemyTurn(BattleState& battle, World& world, uint8_t side) override;
     Result<bool> counterAttacks(BattleState& battle, World& world) override;

@@ -4,6 +4,7 @@
 
 #include "core/world/battle_action.h"
 #include "core/world/effect_list.h"
+#include "rules/lookups/row_flags.h"
 #include "script/values/value.h"
 
 #include <array>
@@ -179,7 +180,11 @@ struct GridObject {
 
 // The battle values that outlive one level, lent by the world host to every
 // World it creates. The battle system gives it its fields.
-struct BattleBlock {};
+struct BattleBlock {
+    // Per fighter key: the resistances already announced (bits 1 to 8) and
+    // the armour class shown (0x200).
+    rules::RowFlags rowFlags;
+};
 
 // Appear: between turns (fighters are set down, the turn-start sweep, the
 // outcome check); Counter: a hero's counter-attack is chosen and played.

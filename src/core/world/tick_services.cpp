@@ -6,7 +6,7 @@ namespace {
 class NoBattle final : public BattleSteps {
 public:
     Status tick(BattleState&, World&) override { return success(); }
-    Status attack(BattleState&, World&, uint16_t, Object*, const StrikeTarget&, uint8_t) override
+    Status attack(BattleState&, World&, uint16_t, Object*, const StrikeTarget&, StrikeRoll*, bool) override
     {
         return success();
     }

@@ -15,6 +15,7 @@ namespace qm {
 
 struct BattleState;
 struct Object;
+struct StrikeRoll;
 struct TextEffect;
 struct World;
 
@@ -30,9 +31,10 @@ class BattleSteps {
 public:
     virtual ~BattleSteps() = default;
     virtual Status tick(BattleState& battle, World& world) = 0;
-    // An attack with no victim list.
+    // The attacker's weapon goes off at the target: with the roll the attack
+    // start stored (varied in place for a second shot), or none to roll now.
     virtual Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weapon,
-                          const StrikeTarget& target, uint8_t flag) = 0;
+                          const StrikeTarget& target, StrikeRoll* roll, bool secondShot) = 0;
     // Orders a fighter's AI components again after it changed its archetype.
     virtual Status selectAiComponents(World& world, Object& fighter) = 0;
 };

@@ -125,7 +125,7 @@ Status fireDelayedStrikes(World& world)
         battle.hasCreditedAttacker = strike.credit;
         battle.creditedExtra = strike.extra;
         const Status attacked = world.tickServices.battle->attack(battle, world, strike.attacker, strike.weapon,
-                                                                  StrikeTarget{strike.target, 0, 100}, 0);
+                                                                  StrikeTarget{strike.target, 0, 100}, nullptr, false);
         battle.creditedAttacker = 0;
         battle.hasCreditedAttacker = 0;
         battle.creditedExtra = 0;

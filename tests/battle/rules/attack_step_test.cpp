@@ -30,7 +30,7 @@ struct Moments final : public BattleSteps, public StrikeEffects {
     void note(const std::string& what) { lines.push_back(std::to_string(now) + " " + what); }
 
     Status tick(BattleState&, World&) override { return success(); }
-    Status attack(BattleState&, World&, uint16_t attacker, Object*, const StrikeTarget& target, uint8_t flag) override
+    Status attack(BattleState&, World&, uint16_t attacker, Object*, const StrikeTarget& target, StrikeRoll*, bool flag) override
     {
         note("strike by " + std::to_string(attacker) + " at " + std::to_string(target.tile[0]) + "," +
              std::to_string(target.tile[1]) + (flag ? " second" : ""));

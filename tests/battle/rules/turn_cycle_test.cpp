@@ -1,4 +1,4 @@
-#include "battle/rules/battle_log.h"
+#include "core/battle/battle_log.h"
 #include "battle/rules/turn_cycle.h"
 #include "battle/rules/walk_start.h"
 #include "rules/rows/row_types.h"
@@ -45,9 +45,9 @@ public:
     }
 
     Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weapon, const StrikeTarget& target,
-                  uint8_t flag) override
+                  StrikeRoll* roll, bool secondShot) override
     {
-        QM_TRY(StandInParts::attack(battle, world, attacker, weapon, target, flag));
+        QM_TRY(StandInParts::attack(battle, world, attacker, weapon, target, roll, secondShot));
         const size_t cell = size_t(target.tile[1]) * battle.columns + size_t(target.tile[0]);
         const uint16_t struck = battle.occupancy[cell];
         if (struck >= battle.fighters.size()) return success();

@@ -14,7 +14,7 @@ namespace {
 
 using testing::BlockWorld;
 
-constexpr std::string_view kProject = R"(look moves {
+constexpr std::string_view kCreationHookProject = R"(look moves {
     idles = [Idle(anim = "breathe", weight = 2), Idle(anim = "stretch", weight = 1, state = 1)];
     slots = [Slot(name = "walk", anim = "w0"), Slot(name = "run", anim = "r1", state = 1), Slot(name = "hide", anim = "h2", state = 2)];
 }
@@ -43,7 +43,7 @@ std::string table(const Object& object)
 
 TEST(CreationHooks, ReadyingTwiceEqualsOnce)
 {
-    BlockWorld world({{"h.qms", std::string(kProject)}});
+    BlockWorld world({{"h.qms", std::string(kCreationHookProject)}});
     Object* wolf = world.made("fighter wolf");
     ASSERT_NE(wolf, nullptr) << world.checkLog;
     ASSERT_EQ(world::readyActor(world.world, *wolf), Error::None);
@@ -64,7 +64,7 @@ Result<Object*> noResolver(World&, std::string_view, std::string_view, const Cla
 TEST(CreationHooks, OnCreateOnlyWithAnArchetypeResolver)
 {
     for (const bool resolver : {false, true}) {
-        BlockWorld world({{"h.qms", std::string(kProject)}});
+        BlockWorld world({{"h.qms", std::string(kCreationHookProject)}});
         if (resolver) world.world.archetypeResolver = noResolver;
         Object* wolf = world.made("fighter wolf");
         ASSERT_NE(wolf, nullptr);
@@ -79,7 +79,7 @@ TEST(CreationHooks, OnCreateOnlyWithAnArchetypeResolver)
 
 TEST(CreationHooks, WhetherAnAnimationIsDrawn)
 {
-    BlockWorld world({{"h.qms", std::string(kProject)}});
+    BlockWorld world({{"h.qms", std::string(kCreationHookProject)}});
     struct Case {
         std::string_view key;
         uint8_t drawn;

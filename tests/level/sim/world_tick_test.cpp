@@ -46,8 +46,10 @@ public:
         return success();
     }
     Status attack(BattleState& battle, World&, uint16_t attacker, Object*, const StrikeTarget& target,
-                  uint8_t) override
+                  StrikeRoll* roll, bool secondShot) override
     {
+        EXPECT_EQ(roll, nullptr);
+        EXPECT_FALSE(secondShot);
         firedKeys.push_back(attacker);
         seen = creditOf(battle);
         EXPECT_EQ(target.chance, 100);

@@ -1,4 +1,4 @@
-#include "battle/rules/battle_log.h"
+#include "core/battle/battle_log.h"
 
 #include "platform/env.h"
 #include "platform/error.h"
@@ -15,12 +15,12 @@ namespace qm::battleLog {
 namespace {
 
 // Builds the line first: a name's control bytes take four bytes each.
-void writeText(TextWriter* log, const std::string& line)
+void writeLogText(TextWriter* log, const std::string& line)
 {
     if (log != nullptr) (void)log->write(line);
 }
 
-void appendNumber(std::string& out, int64_t number) { out += std::to_string(number); }
+void appendLogNumber(std::string& out, int64_t number) { out += std::to_string(number); }
 
 class FileSink final : public LogSink {
 public:
@@ -52,11 +52,11 @@ void write(TextWriter* log, const BattleLogLine& line)
         text += ' ';
         text::appendEscaped(text, line.name, true);
         text += ": ";
-        appendNumber(text, line.before);
+        appendLogNumber(text, line.before);
         text += " -> ";
-        appendNumber(text, line.after);
+        appendLogNumber(text, line.after);
         text += '\n';
-        writeText(log, text);
+        writeLogText(log, text);
     } catch (const std::bad_alloc&) {
         // The log loses the line; the battle goes on.
     }
@@ -67,13 +67,13 @@ void writePush(TextWriter* log, int32_t turn, std::string_view pusher, std::stri
     if (log == nullptr) return;
     try {
         std::string text = "turn ";
-        appendNumber(text, turn);
+        appendLogNumber(text, turn);
         text += ": ";
         text::appendEscaped(text, pusher, true);
         text += " pushes ";
         text::appendEscaped(text, pushed, true);
         text += '\n';
-        writeText(log, text);
+        writeLogText(log, text);
     } catch (const std::bad_alloc&) {
         // The log loses the line.
     }
@@ -85,7 +85,7 @@ void writeMedicine(TextWriter* log, int32_t turn, std::string_view user, std::st
     if (log == nullptr) return;
     try {
         std::string text = "turn ";
-        appendNumber(text, turn);
+        appendLogNumber(text, turn);
         text += ": ";
         text::appendEscaped(text, user, true);
         text += " gives ";
@@ -95,11 +95,11 @@ void writeMedicine(TextWriter* log, int32_t turn, std::string_view user, std::st
         text += ": ";
         text += word;
         text += " +";
-        appendNumber(text, heal);
+        appendLogNumber(text, heal);
         text += '+';
-        appendNumber(text, bonus);
+        appendLogNumber(text, bonus);
         text += '\n';
-        writeText(log, text);
+        writeLogText(log, text);
     } catch (const std::bad_alloc&) {
         // The log loses the line.
     }
@@ -114,7 +114,7 @@ void writeLine(TextWriter* log, std::initializer_list<Piece> pieces)
             if (piece.name) text::appendEscaped(text, piece.text, true);
             else text += piece.text;
         }
-        writeText(log, text);
+        writeLogText(log, text);
     } catch (const std::bad_alloc&) {
         // The log loses the line.
     }

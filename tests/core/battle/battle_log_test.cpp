@@ -1,4 +1,4 @@
-#include "battle/rules/battle_log.h"
+#include "core/battle/battle_log.h"
 
 #include "platform/log.h"
 #include "support/temp_dir.h"

@@ -1,0 +1,58 @@
+#include "combat/strike/strike_calls.h"
+
+#include "core/battle/battle_log.h"
+#include "core/world/world.h"
+#include "rules/lookups/weapon_class.h"
+
+namespace qm::battle {
+
+Result<int32_t> chainInt(World& world, std::span<Object* const> hosts, std::span<const TraitMethod* const> methods,
+                         std::span<Value> args, int32_t before)
+{
+    bool answered = false;
+    Value last = Value::nil();
+    for (size_t index = 0; index < hosts.size() && index < methods.size(); ++index) {
+        if (!hosts[index]) continue;
+        const CallResult result = world.runtime.callEvent(*hosts[index], *methods[index], args);
+        if (result.error != Error::None) return result.error;
+        if (!result.answered) continue;
+        answered = true;
+        last = result.value;
+        if (!args.empty()) args.back() = result.value;
+    }
+    return answered ? last.toInt() : before;
+}
+
+Result<int32_t> chainInt(World& world, Object& host, const TraitMethod& method, std::span<Value> args, int32_t before)
+{
+    Object* const hosts[] = {&host};
+    const TraitMethod* const methods[] = {&method};
+    return chainInt(world, hosts, methods, args, before);
+}
+
+void logChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after)
+{
+    if (before == after) return;
+    battleLog::write(battle.battleLog, {method, host.name, before, after});
+}
+
+std::string_view textOr(World& world, uint32_t id, std::string_view fallback)
+{
+    const std::string_view loaded = world.rules.catalogue().textById(id);
+    return loaded.empty() ? fallback : loaded;
+}
+
+Status floatText(World& world, Object& object, std::string_view text, uint8_t kind)
+{
+    if (!world.services.combatTexts) return success();
+    return world.services.combatTexts->show(world, object, text, kind);
+}
+
+rows::WeaponClassRow weaponClassOf(World& world, const Object* weapon)
+{
+    rows::WeaponClassRow row;
+    if (weapon) rules::weaponClass(world.rules, row, static_cast<uint32_t>(varInt<"class">(*weapon)));
+    return row;
+}
+
+} // namespace qm::battle

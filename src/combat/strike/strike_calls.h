@@ -1,0 +1,72 @@
+// What every step of the strike pipeline does the same way: a chain hook
+// read as an int with its battle-log line, a classic text by id with its
+// English default, a floating text over a fighter, the classic engine's
+// float and integer conversions.
+#pragma once
+
+#include "core/world/battle_state.h"
+#include "platform/result.h"
+#include "script/runtime/hook_families.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace qm {
+struct World;
+}
+
+namespace qm::battle {
+
+// Floating-text kinds of the strike.
+inline constexpr uint8_t kDamageText = 0;
+inline constexpr uint8_t kMissText = 2;
+inline constexpr uint8_t kPopupText = 5;
+inline constexpr uint8_t kSkillText = 6;
+inline constexpr uint8_t kLuckText = 9;
+
+// Weapon class kinds the strike tells apart.
+inline constexpr uint8_t kTimeBombKind = 2;
+inline constexpr uint8_t kDecoyKind = 3;
+inline constexpr uint8_t kNapalmKind = 4;
+inline constexpr uint8_t kBarrelKind = 5;
+inline constexpr uint8_t kNitrogenKind = 6;
+inline constexpr uint8_t kEnergyKind = 7;
+inline constexpr uint8_t kSleepBallKind = 8;
+
+// A 64-bit product or sum kept to its low 32 bits, as the classic engine's
+// integer arithmetic wraps.
+inline int32_t low32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
+
+inline Value valueOf(Object* object) { return object ? object->asValue() : Value::nil(); }
+
+// A chain hook over the hosts in order, each answer handed to the next as
+// the last argument: the last answer as an int (Value::toInt), else
+// `before`. Errors: those of the calls.
+Result<int32_t> chainInt(World& world, std::span<Object* const> hosts, std::span<const TraitMethod* const> methods,
+                         std::span<Value> args, int32_t before);
+Result<int32_t> chainInt(World& world, Object& host, const TraitMethod& method, std::span<Value> args, int32_t before);
+
+// "  <method> <host name>: <before> -> <after>" when the two differ.
+void logChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after);
+
+// The loaded classic text of the id, else the default.
+std::string_view textOr(World& world, uint32_t id, std::string_view fallback);
+
+// A floating text over the object through the World's combat texts.
+// Errors: those of the texts (OutOfMemory).
+Status floatText(World& world, Object& object, std::string_view text, uint8_t kind);
+
+// The weapon's class row (by its "class").
+rows::WeaponClassRow weaponClassOf(World& world, const Object* weapon);
+
+// A variable read as a float: an int converted, a text trimmed and parsed,
+// a bool 0 or 1, anything else or missing 0.
+template <HookName Name>
+float varFloat(const Object& object)
+{
+    const VarSlot* slot = getVar<Name>(object);
+    return slot ? slot->value.toFloat() : 0.0f;
+}
+
+} // namespace qm::battle
