@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 
 namespace qm::battle {
 namespace {
@@ -83,6 +84,28 @@ void storeZero(VarSlot* slot)
     if (!slot) return;
     if (slot->kind == TypeKind::Float) slot->value = Value::ofFloat(0.0f);
     else if (slot->kind == TypeKind::Int) slot->value = Value::ofInt(0);
+}
+
+bool isWeaponObject(const Object* object) { return object && object->host && object->host->kind == HostKind::Weapon; }
+
+void countDownRecharges(World& world)
+{
+    for (Object* object : world.runtime.objects)
+        if (isWeaponObject(object) && object->host->rechargeTurns > 0) --object->host->rechargeTurns;
+}
+
+// "turn <turn>: <weapon> recharging <turns>" for every weapon still recharging.
+void logRecharging(const BattleState& battle, const World& world)
+{
+    if (!battle.battleLog) return;
+    for (const Object* object : world.runtime.objects) {
+        if (!isWeaponObject(object) || object->host->rechargeTurns <= 0) continue;
+        const std::string turn = std::to_string(battle.turn);
+        const std::string left = std::to_string(object->host->rechargeTurns);
+        battleLog::writeLine(battle.battleLog, {battleLog::plain("turn "), battleLog::plain(turn), battleLog::plain(": "),
+                                                battleLog::name(object->name), battleLog::plain(" recharging "),
+                                                battleLog::plain(left), battleLog::plain("\n")});
+    }
 }
 
 Status startMidDialog(World& world)
@@ -213,6 +236,7 @@ Status endHeroTurn(BattleState& battle, World& world)
     QM_TRY(raiseOnLevelAndGame<"Game.OnTurnEnd">(world, 0, battle.turn));
     for (BattleFighter& fighter : battle.fighters)
         if (fighter.side == BattleSide::Hero && fighter.rageTurns > 0) --fighter.rageTurns;
+    countDownRecharges(world);
     if (battle.leavesPending) {
         battle.leavesPending = 0;
         for (BattleFighter& fighter : battle.fighters) {
@@ -296,6 +320,7 @@ Status endEnemyTurn(BattleState& battle, World& world, TurnParts& parts)
     }
     QM_TRY(startMidDialog(world));
     ++battle.turn;
+    logRecharging(battle, world);
     for (uint8_t& cell : battle.fireMap)
         if (cell > 0) --cell;
     for (uint8_t& cell : battle.gasMap)
