@@ -18,6 +18,7 @@
 #include "script/runtime/hook_families.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string>
 
@@ -106,6 +107,25 @@ void logRecharging(const BattleState& battle, const World& world)
                                                 battleLog::name(object->name), battleLog::plain(" recharging "),
                                                 battleLog::plain(left), battleLog::plain("\n")});
     }
+}
+
+// Whether a world point stands over a cell that still holds gas: off the
+// grid (or with the grid not placed) it does not.
+bool overGas(const BattleState& battle, const World& world, std::array<float, 3> point)
+{
+    if (!world.geometry.grid) return false;
+    const LevelGrid& grid = *world.geometry.grid;
+    const float dx = point[0] - grid.centerX;
+    const float dy = point[1] - grid.centerY;
+    const float cs = std::cos(grid.rotation);
+    const float sn = std::sin(grid.rotation);
+    const double across = std::floor((dx * cs + dy * sn) / grid.xSize);
+    const double down = std::floor((dy * cs - dx * sn) / grid.ySize);
+    if (!std::isfinite(across) || !std::isfinite(down) || across < 0.0 || down < 0.0 ||
+        across >= static_cast<double>(battle.columns) || down >= static_cast<double>(battle.rows))
+        return false;
+    const size_t cell = static_cast<size_t>(down) * battle.columns + static_cast<size_t>(across);
+    return cell < battle.gasMap.size() && battle.gasMap[cell] > 0;
 }
 
 Status startMidDialog(World& world)
@@ -332,9 +352,13 @@ Status endEnemyTurn(BattleState& battle, World& world, TurnParts& parts)
         logFighter(battle, fighter, " leaves the grid");
         break;
     }
+    world.services.lingering->renew(world, [&](std::array<float, 3> point) { return !overGas(battle, world, point); });
     QM_TRY_ASSIGN(const uint32_t added, parts.scanFighters(battle, world));
     if (added > 0) {
         battle.phase = BattlePhase::Appear;
+        // Once the battle has begun, or on the staging screen, the
+        // newcomers' states last as those of the enemies' turn.
+        if (battle.appearHooksRaised || battle.staging[1]) battle.enemySideActive = 1;
         return success();
     }
     battle.sweep = {.side = 0, .nextFighter = 0, .pause = 0, .delay = 0, .queuesPending = 0, .running = 1};
