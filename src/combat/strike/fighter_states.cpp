@@ -78,21 +78,6 @@ uint8_t resistanceOfState(uint8_t state)
     return 0;
 }
 
-std::string_view resistanceText(uint8_t resistance)
-{
-    switch (resistance) {
-    case 1: return "Fire protection";
-    case 2: return "Electricity protection";
-    case 3: return "Attracting protection";
-    case 4: return "Energy protection";
-    case 5: return "Freezing protection";
-    case 6: return "Tranquilizing protection";
-    case 7: return "Poison protection";
-    case 8: return "Flammable protection";
-    default: return {};
-    }
-}
-
 Result<bool> applyState(BattleState& battle, World& world, uint16_t index, uint8_t state)
 {
     return catchOutOfMemory([&]() -> Result<bool> {
