@@ -164,7 +164,8 @@ bool freeTile(const BattleState& battle, core::Tile tile)
 ClassRecord bombRecord(int32_t turns)
 {
     ClassRecord record = Host::blank();
-    (void)turns;
+    record.timed.turnCounter = turns;
+    record.timed.countdown = turns;
     return record;
 }
 

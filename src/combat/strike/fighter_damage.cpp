@@ -1,6 +1,6 @@
 #include "combat/strike/fighter_damage.h"
 
-#include "combat/strike/explosion_seam.h"
+#include "combat/blast/explosions.h"
 #include "combat/strike/fighter_states.h"
 #include "rules/lookups/game_constants.h"
 #include "core/battle/battle_log.h"

@@ -2,7 +2,7 @@
 
 #include "combat/strike/fighter_resists.h"
 #include "combat/strike/strike_calls.h"
-#include "combat/strike/explosion_seam.h"
+#include "combat/blast/explosions.h"
 #include "combat/strike/fighter_damage.h"
 #include "combat/strike/fighter_states.h"
 #include "core/battle/battle_log.h"

@@ -329,6 +329,15 @@ struct ScreenBox {
     uint8_t valid = 0;
 };
 
+// A placed object that counts battle turns down (a time bomb).
+struct TimedState {
+    int32_t turnCounter = 0;  // turns left; it goes off when this reaches 0
+    int32_t countdown = 0;    // the value shown over it
+    uint8_t ticked = 0;       // counted down at least once
+    uint8_t finished = 0;     // set from outside: the battle drops it from its timed objects
+    uint8_t showCountdown = 0;
+};
+
 struct Host {
     ActorState actor;  // the body of its kind, the built-in default block for every kind
     HostKind kind = HostKind::Other;
@@ -360,6 +369,7 @@ struct Host {
     ScreenBox screenBox;
     int32_t levelPoints = 0;  // a hero's unspent level points
     uint8_t deathMark = 0;    // set with the "death" animation: it died in battle
+    TimedState timed;
 
     // Fills the record for a classic class file extension (ASCII
     // case-insensitive, with its dot): the default body, the kind of the
