@@ -6,6 +6,8 @@
 #include "battle/rules/weapon_stance.h"
 #include "combat/blast/blast_effects.h"
 #include "combat/blast/explosions.h"
+#include "combat/strike/fighter_damage.h"
+#include "combat/strike/fighter_states.h"
 #include "core/battle/battle_log.h"
 #include "core/classes/archetype_objects.h"
 #include "core/objects/host.h"
@@ -43,18 +45,13 @@ void removeFighter(BattleState& battle, BattleFighter& fighter)
     fillFootprint(battle, fighter.tile, fighter.footprint, kNoFighter);
 }
 
-// Until the damage rules land: the amount comes off "hp" (its kind kept);
-// at 0 the fighter is removed, and an explodable one blows up.
-Status dealSweepDamage(BattleState& battle, World& world, uint16_t index, int32_t amount, int32_t)
+// The sweep's damage goes through the battle's one way of taking health;
+// a fighter already gone takes none.
+Status dealSweepDamage(BattleState& battle, World& world, uint16_t index, int32_t amount, int32_t bonus)
 {
-    BattleFighter& fighter = battle.fighters[index];
+    const BattleFighter& fighter = battle.fighters[index];
     if (fighter.removed || !fighter.object) return success();
-    const int32_t left = objectVars::hpInt(*fighter.object) - amount;
-    objectVars::setHp(*fighter.object, left);
-    if (left > 0) return success();
-    if (fighter.explodable) return explode(battle, world, index);
-    removeFighter(battle, fighter);
-    return success();
+    return dealDamage(battle, world, index, amount, bonus);
 }
 
 const rows::StateEffectRow* stateRow(std::span<const rows::StateEffectRow> rows, uint8_t effect)
@@ -219,8 +216,9 @@ Result<bool> sweepFighter(BattleState& battle, World& world, uint16_t index)
 {
     BattleFighter& fighter = battle.fighters[index];
     fighter.entered = 1;
-    if (fighter.defending) endDefence(world, fighter);
-    const StateDamage damage = stateDamage(world, fighter);
+    QM_TRY(applyTileHazards(battle, world, index));
+    if (battle.fighters[index].defending) endDefence(world, battle.fighters[index]);
+    const StateDamage damage = stateDamage(world, battle.fighters[index]);
     bool dealt = false;
     for (const int32_t amount : {damage.burning, damage.gas, damage.bite}) {
         if (amount <= 0 || battle.fighters[index].removed) continue;

@@ -108,21 +108,28 @@ TEST_F(TurnSweep, BurningDeals15Then10Then5WithA60TickPauseAfterEachFighter)
     const int32_t expected[] = {15, 10, 5, 0};
     for (const int32_t amount : expected) {
         const int before = hp("hero1");
+        // A burning barrel takes no health: the fire blows it up, once.
+        const bool barrelStanding = !rig.fighter("barrel").removed;
         heroesSweep();
-        std::vector<int> hitTicks;  // the ticks on which someone lost health
+        std::vector<int> hitTicks;  // the ticks on which someone lost health or blew up
         int tick = 0;
         while (rig.battle.sweep.running && tick < 1000) {
-            const int total = hp("hero1") + hp("hero2") + hp("barrel");
+            const int total = hp("hero1") + hp("hero2");
+            const uint8_t removed = rig.fighter("barrel").removed;
             ASSERT_TRUE(battle::sweepStep(rig.battle, rig.world, parts).ok());
-            if (hp("hero1") + hp("hero2") + hp("barrel") != total) hitTicks.push_back(tick);
+            if (hp("hero1") + hp("hero2") != total || rig.fighter("barrel").removed != removed)
+                hitTicks.push_back(tick);
             ++tick;
         }
         EXPECT_EQ(before - hp("hero1"), amount);
         EXPECT_EQ(hp("crate"), 100) << "a neutral that does not explode sits the sweep out";
         EXPECT_EQ(hp("m1"), 100) << "the other side";
-        if (amount > 0) {
+        if (amount > 0 && barrelStanding) {
             EXPECT_EQ(hitTicks, (std::vector<int>{0, 61, 122})) << "hero1, hero2, the barrel: 60 ticks between";
             EXPECT_EQ(tick, 184) << "the last pause, then the end";
+        } else if (amount > 0) {
+            EXPECT_EQ(hitTicks, (std::vector<int>{0, 61})) << "hero1, hero2: 60 ticks between";
+            EXPECT_EQ(tick, 123) << "the last pause, then the end";
         } else {
             EXPECT_TRUE(hitTicks.empty());
         }
@@ -130,7 +137,7 @@ TEST_F(TurnSweep, BurningDeals15Then10Then5WithA60TickPauseAfterEachFighter)
         battle::countDownStates(rig.battle, rig.world, 2);
         rig.fighter("barrel").burnTurns = rig.fighter("hero1").burnTurns;
     }
-    EXPECT_EQ(rig.log.substr(0, 40), "turn 0: hero1 burning/poisoned: 15\nturn ");
+    EXPECT_EQ(rig.log.substr(0, 68), "turn 0: hero1 burning/poisoned: 15\n  hero1: -15 (label 15), left 85\n");
     EXPECT_EQ(rig.battle.phase, BattlePhase::Player) << "the heroes' turn starts after their sweep";
 }
 
@@ -148,8 +155,12 @@ TEST_F(TurnSweep, AFighterKilledByFireTakesNoGasAndADefenceEndsFirst)
     heroesSweep();
     sweepToEnd();
     EXPECT_EQ(rig.log, "turn 0: hero1 burning/poisoned: 10\n"
+                       "  hero1: -10 (label 10), left 90\n"
                        "turn 0: hero1 burning/poisoned: 20\n"
-                       "turn 0: hero3 burning/poisoned: 15\n");
+                       "  hero1: -20 (label 20), left 70\n"
+                       "turn 0: hero3 burning/poisoned: 15\n"
+                       "  hero3: -15 (label 15), left -5\n"
+                       "  hero3 dies\n");
     EXPECT_EQ(hp("hero1"), 70);
     EXPECT_EQ(hero3.removed, 1);
     EXPECT_EQ(hp("hero3"), -5) << "no gas after the fire killed it";
