@@ -59,7 +59,6 @@ Result<bool> gainExperience(BattleState& battle, World&, uint16_t fighter, Objec
 
 Result<bool> applyState(BattleState&, World&, uint16_t, uint8_t) { return false; }
 
-Status explode(BattleState&, World&, uint16_t) { return success(); }
 
 Result<Object*> spawnObject(World&, std::string_view, std::string_view, int32_t, std::array<float, 3>)
 {

@@ -5,6 +5,7 @@
 // hero is granted as it stands; no state, blast or spawn happens.
 #pragma once
 
+#include "combat/blast/explosions.h"
 #include "core/world/battle_state.h"
 #include "platform/result.h"
 
@@ -36,7 +37,6 @@ Status strikeConsequences(BattleState& battle, World& world, const StrikeOutcome
 Result<bool> gainExperience(BattleState& battle, World& world, uint16_t fighter, Object* weapon, bool noGain);
 // Whether a resistance stopped the state.
 Result<bool> applyState(BattleState& battle, World& world, uint16_t fighter, uint8_t state);
-Status explode(BattleState& battle, World& world, uint16_t fighter);
 // The object made, none when nothing was made.
 Result<Object*> spawnObject(World& world, std::string_view baseName, std::string_view archetype, int32_t countdown,
                             std::array<float, 3> at);

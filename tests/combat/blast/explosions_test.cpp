@@ -136,8 +136,8 @@ public:
     std::vector<Fired> fired;
 
     Status tick(BattleState&, World&) override { return success(); }
-    Status attack(BattleState& battle, World& world, uint16_t, Object*, const StrikeTarget& target,
-                  uint8_t) override
+    Status attack(BattleState& battle, World& world, uint16_t, Object*, const StrikeTarget& target, StrikeRoll*,
+                  bool) override
     {
         fired.push_back({world.tickCounter, battle.creditedAttacker, battle.hasCreditedAttacker});
         for (uint16_t index = 0; index < battle.fighters.size(); ++index) {
