@@ -5,7 +5,8 @@
 #include "battle/rules/walk_start.h"
 #include "battle/rules/weapon_stance.h"
 #include "combat/blast/blast_effects.h"
-#include "combat/strike/strike_stand_ins.h"
+#include "combat/strike/fighter_damage.h"
+#include "combat/strike/fighter_states.h"
 #include "core/battle/battle_log.h"
 #include "core/classes/archetype_objects.h"
 #include "core/objects/host.h"
@@ -204,8 +205,9 @@ void endDefence(World& world, BattleFighter& fighter)
 // Handles one fighter; true when it took damage (the sweep pauses).
 Result<bool> sweepFighter(BattleState& battle, World& world, uint16_t index)
 {
+    battle.fighters[index].entered = 1;
+    QM_TRY(applyTileHazards(battle, world, index));
     BattleFighter& fighter = battle.fighters[index];
-    fighter.entered = 1;
     if (fighter.defending) endDefence(world, fighter);
     const StateDamage damage = stateDamage(world, fighter);
     bool dealt = false;

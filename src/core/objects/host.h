@@ -352,8 +352,8 @@ struct Host {
     uint8_t carried = 0;        // brought in from the previous level
     uint8_t hidden = 0;         // kept out of sight: the item queries pass it over
     std::array<uint8_t, 2> setOnInit{};  // two bytes initialisation sets to 1
-    // A fighter's weapon skills, in the World's memory; the first entry of an id counts.
-    std::span<const WeaponSkill> weaponSkills;
+    // A fighter's weapon skills, grown in the World's memory; the first entry of an id counts.
+    HostList<WeaponSkill> weaponSkills;
     int32_t skillValue = 0;  // kept beside the weapon skills
     int32_t rechargeTurns = 0;  // a weapon's turns until it can fire again
     uint8_t hitMark = 0;        // a fighter flinched at a strike
@@ -367,6 +367,8 @@ struct Host {
     HeldWeapon heldWeapon;
     AmbientSound ambient;
     ScreenBox screenBox;
+    int32_t levelPoints = 0;  // a hero's unspent level points
+    uint8_t deathMark = 0;    // set with the "death" animation: it died in battle
     TimedState timed;
 
     // Fills the record for a classic class file extension (ASCII

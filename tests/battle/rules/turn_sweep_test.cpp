@@ -121,30 +121,36 @@ TEST_F(TurnSweep, BurningDeals15Then10Then5WithA60TickPauseAfterEachFighter)
     rig.fighter("crate").burnTurns = 3;
     rig.fighter("m1").burnTurns = 3;
     const int32_t expected[] = {15, 10, 5, 0};
+    bool first = true;
     for (const int32_t amount : expected) {
         const int before = hp("hero1");
         heroesSweep();
-        std::vector<int> hitTicks;  // the ticks on which someone lost health
+        std::vector<int> hitTicks;  // the ticks on which a hero lost health or the barrel blew up
         int tick = 0;
         while (rig.battle.sweep.running && tick < 1000) {
-            const int total = hp("hero1") + hp("hero2") + hp("barrel");
+            const int total = hp("hero1") + hp("hero2");
+            const uint8_t barrelGone = rig.fighter("barrel").removed;
             ASSERT_TRUE(battle::sweepStep(rig.battle, rig.world, parts).ok());
-            if (hp("hero1") + hp("hero2") + hp("barrel") != total) hitTicks.push_back(tick);
+            if (hp("hero1") + hp("hero2") != total || rig.fighter("barrel").removed != barrelGone)
+                hitTicks.push_back(tick);
             ++tick;
         }
         EXPECT_EQ(before - hp("hero1"), amount);
         EXPECT_EQ(hp("crate"), 100) << "a neutral that does not explode sits the sweep out";
         EXPECT_EQ(hp("m1"), 100) << "the other side";
-        if (amount > 0) {
+        if (amount == 0) {
+            EXPECT_TRUE(hitTicks.empty());
+        } else if (first) {
             EXPECT_EQ(hitTicks, (std::vector<int>{0, 61, 122})) << "hero1, hero2, the barrel: 60 ticks between";
             EXPECT_EQ(tick, 184) << "the last pause, then the end";
         } else {
-            EXPECT_TRUE(hitTicks.empty());
+            EXPECT_EQ(hitTicks, (std::vector<int>{0, 61})) << "the barrel blew up at the first fire";
+            EXPECT_EQ(tick, 123);
         }
+        first = false;
         battle::countDownStates(rig.battle, rig.world, 0);
-        battle::countDownStates(rig.battle, rig.world, 2);
-        rig.fighter("barrel").burnTurns = rig.fighter("hero1").burnTurns;
     }
+    EXPECT_NE(rig.log.find("  barrel explodes"), std::string::npos) << "a barrel that takes damage explodes";
     EXPECT_EQ(sweepLines().substr(0, 40), "turn 0: hero1 burning/poisoned: 15\nturn ");
     EXPECT_EQ(rig.battle.phase, BattlePhase::Player) << "the heroes' turn starts after their sweep";
 }

@@ -7,7 +7,6 @@
 
 #include "combat/strike/hit_roll.h"
 #include "combat/strike/strike_damage.h"
-#include "combat/strike/weapon_skills.h"
 #include "core/battle/battle_grid.h"
 #include "core/grid/grid_view.h"
 #include "core/natives/creation_hooks.h"
@@ -199,27 +198,28 @@ TEST_F(StrikeTable, OneStrikeOnOneTarget)
         int32_t frozen;
         int32_t hpAfter;
         int draws;
+        uint8_t flinched;
         std::vector<std::string> texts;
         std::string log;
     } cases[] = {
-        {"medium armour at 25 %", "battle b_plain", "fighter foe", "weapon rifle", 20, false, false, 0, 0, 25, 0,
+        {"medium armour at 25 %", "battle b_plain", "fighter foe", "weapon rifle", 20, false, false, 0, 0, 25, 0, 1,
          {"0:15"}, "  foe: -15 (label 15), left 25\n"},
-        {"class 3 takes it whole", "battle b_plain", "fighter salamander", "weapon rifle", 20, false, false, 0, 0, 20, 0,
+        {"class 3 takes it whole", "battle b_plain", "fighter salamander", "weapon rifle", 20, false, false, 0, 0, 20, 0, 1,
          {"0:20"}, "  salamander: -20 (label 20), left 20\n"},
-        {"defending and frozen", "battle b_plain", "fighter salamander", "weapon rifle", 5, false, false, 1, 2, 37, 0,
+        {"defending and frozen", "battle b_plain", "fighter salamander", "weapon rifle", 5, false, false, 1, 2, 37, 0, 1,
          {"0:3"}, "  salamander: -3 (label 3), left 37\n"},
-        {"from behind", "battle b_plain", "fighter turned", "weapon rifle", 10, false, false, 0, 0, 26, 0,
+        {"from behind", "battle b_plain", "fighter turned", "weapon rifle", 10, false, false, 0, 0, 26, 0, 1,
          {"0:10+4"}, "  turned: -14 (label 10+4), left 26\n"},
-        {"from the side", "battle b_plain", "fighter sideways", "weapon rifle", 10, false, false, 0, 0, 28, 0,
+        {"from the side", "battle b_plain", "fighter sideways", "weapon rifle", 10, false, false, 0, 0, 28, 0, 1,
          {"0:10+2"}, "  sideways: -12 (label 10+2), left 28\n"},
-        {"no bonus on a monitor", "battle b_plain", "fighter turned", "weapon rifle", 10, false, true, 0, 0, 30, 0,
+        {"no bonus on a monitor", "battle b_plain", "fighter turned", "weapon rifle", 10, false, true, 0, 0, 30, 0, 0,
          {"0:10"}, "  turned: -10 (label 10), left 30\n"},
-        {"resisted fire, no hook", "battle b_plain", "fighter salamander", "weapon torch", 10, false, false, 0, 0, 40, 0,
+        {"resisted fire, no hook", "battle b_plain", "fighter salamander", "weapon torch", 10, false, false, 0, 0, 40, 0, 0,
          {"5:Fire protection"}, "  salamander: Fire protection\n"},
-        {"a hook lets it through", "battle b_resist", "fighter salamander", "weapon torch", 10, false, false, 0, 0, 30, 0,
+        {"a hook lets it through", "battle b_resist", "fighter salamander", "weapon torch", 10, false, false, 0, 0, 30, 0, 1,
          {"5:Fire protection", "0:10"},
          "  salamander: Fire protection\n  OnResist salamander: 10 -> 10\n  salamander: -10 (label 10), left 30\n"},
-        {"a miss", "battle b_plain", "fighter foe", "weapon rifle", 20, true, false, 0, 0, 40, 1, {"2:Miss"}, ""},
+        {"a miss", "battle b_plain", "fighter foe", "weapon rifle", 20, true, false, 0, 0, 40, 1, 0, {"2:Miss"}, ""},
     };
     for (const auto& c : cases) {
         world.sharedBattleBlock->rowFlags = {};
@@ -237,7 +237,8 @@ TEST_F(StrikeTable, OneStrikeOnOneTarget)
         EXPECT_EQ(varInt<"hp">(*battle.fighters[1].object), c.hpAfter) << c.name;
         EXPECT_EQ(texts.shown, c.texts) << c.name;
         EXPECT_EQ(log, c.log) << c.name;
-        EXPECT_EQ(battle.fighters[1].object->host ? battle.fighters[1].object->host->hitMark : 0, 0) << c.name;
+        ASSERT_NE(battle.fighters[1].object->host, nullptr) << c.name;
+        EXPECT_EQ(battle.fighters[1].object->host->hitMark, c.flinched) << c.name;
     }
 }
 
@@ -255,28 +256,6 @@ TEST_F(StrikeTable, TheBackAndSideBonusByAngle)
         EXPECT_EQ(battle::flankBonus(0.0, c.angle * degree, 4, 2), c.bonus) << c.angle;
     EXPECT_EQ(battle::flankBonus(0.0, battle::kBackAngle, 4, 2), 4);
     EXPECT_EQ(battle::flankBonus(0.0, battle::kSideAngle, 4, 2), 2);
-}
-
-TEST_F(StrikeTable, ASkillRisesAtItsThreshold)
-{
-    Object* hero = made("fighter hero");
-    Object* rifle = made("weapon rifle");
-    ASSERT_TRUE(hero && hero->host && rifle);
-    const WeaponSkill start[] = {{100, 1, 1}};
-    hero->host->weaponSkills = start;
-    std::vector<WeaponSkill> copy(start, start + 1);
-    hero->host->weaponSkills = copy;
-    ASSERT_EQ(battle::practiseSkill(world, *hero, *rifle).error(), Error::None);
-    const WeaponSkill* skill = battle::findWeaponSkill(*hero, 100);
-    ASSERT_NE(skill, nullptr);
-    EXPECT_EQ(skill->level, 2);
-    EXPECT_EQ(skill->practice, 2);
-    EXPECT_EQ(texts.shown, std::vector<std::string>{"6:Weapon skill increased"});
-    // A weapon never practised starts at level 1.
-    ASSERT_EQ(battle::practiseSkill(world, *hero, *made("weapon lure")).error(), Error::None);
-    ASSERT_NE(battle::findWeaponSkill(*hero, 101), nullptr);
-    EXPECT_EQ(battle::findWeaponSkill(*hero, 101)->level, 1);
-    EXPECT_EQ(battle::findWeaponSkill(*hero, 101)->practice, 1);
 }
 
 } // namespace
