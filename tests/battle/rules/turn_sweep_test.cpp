@@ -268,5 +268,31 @@ TEST_F(TurnSweep, ALandedBallBlastsAfter3TurnsOr2WithItsOwnWaitOfMinus5)
     }
 }
 
+TEST_F(TurnSweep, TwoBallsOfEqualKeysBlastInListOrder90TicksApartTheSecondWithTheReturnedRoll)
+{
+    Object* orb = rig.scene.harness.make("orb", HostKind::Weapon);
+    for (const int32_t column : {6, 8}) {
+        QueuedStrike ball;
+        ball.weapon = orb;
+        ball.aim = {column, 0, 0, 100};
+        ball.turns = 2;
+        ball.orderKey = 3;
+        ball.carried.damage = 7;
+        rig.battle.queuedStrikes.push_back(ball);
+    }
+    rig.battle.phase = BattlePhase::Player;
+    ASSERT_TRUE(battle::endHeroTurn(rig.battle, rig.world).ok());
+    std::vector<int> strikeTicks;
+    for (int tick = 0; tick < 1000 && rig.battle.sweep.running; ++tick) {
+        const size_t before = parts.strikes.size();
+        ASSERT_TRUE(battle::sweepStep(rig.battle, rig.world, parts).ok());
+        if (parts.strikes.size() != before) strikeTicks.push_back(tick);
+    }
+    EXPECT_EQ(parts.strikes, (std::vector<std::string>{"orb at 6,0 by 0", "orb at 8,0 by 0"}));
+    ASSERT_EQ(strikeTicks.size(), 2u);
+    EXPECT_EQ(strikeTicks[1] - strikeTicks[0], 91) << "the 90-tick delay, then the next";
+    EXPECT_EQ(parts.rolled, (std::vector<int32_t>{7, 8})) << "the second takes the roll the first attack returned";
+}
+
 } // namespace
 } // namespace qm
