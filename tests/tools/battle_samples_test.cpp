@@ -54,5 +54,31 @@ TEST(BattleSamples, B1HoldsItsFightersAndWeapons)
     EXPECT_NE(text.find("footprint_tiles = 4"), std::string::npos);
 }
 
+TEST(BattleSamples, B1HoldsTheDeviceClassesAndNumberedWeapons)
+{
+    const SampleArchives archives = sampleArchives();
+    const std::vector<ArchiveFile>& other = archives.at("B1/other.dat");
+    const auto textOf = [&](std::string_view name) {
+        const ArchiveFile* file = entry(other, name);
+        return file ? std::string(file->bytes.begin(), file->bytes.end()) : std::string();
+    };
+    for (const std::string_view name : {kTimeBombClass, kDecoyClass, kBombBlastClass})
+        EXPECT_NE(textOf(name).find("#inherit"), std::string::npos) << name;
+    EXPECT_NE(textOf(kBombBlastClass).find("classic_id = 1002"), std::string::npos);
+    EXPECT_NE(textOf("barrel.ftr").find("blast_weapon = \"barrel_blast\""), std::string::npos);
+    const struct {
+        std::string_view file;
+        std::string_view expected;
+    } cases[] = {
+        {"barrel_blast.wpn", "classic_id = 1002"},
+        {"grenade.wpn", "ammo = -1"},
+        {"grenade_spare.wpn", "classic_id = 1051"},
+        {"rifle.wpn", "ammo = 3001"},
+        {"rifle_rounds.itm", "count = 1"},
+        {"rifle_rounds.itm", "kind = 10"},
+    };
+    for (const auto& c : cases) EXPECT_NE(textOf(c.file).find(c.expected), std::string::npos) << c.file << " " << c.expected;
+}
+
 } // namespace
 } // namespace qm::fixtures

@@ -2,6 +2,7 @@
 
 #include "battle/rules/battle_tick.h"
 #include "battle/rules/turn_cycle.h"
+#include "battle/rules/turn_sweep.h"
 
 namespace qm::battle {
 
@@ -32,11 +33,7 @@ Status StandInParts::attack(BattleState&, World&, uint16_t, Object*, const Strik
 Status StandInParts::sweepStep(BattleState& battle, World& world)
 {
     note("sweepStep");
-    const uint8_t side = battle.sweep.side;
-    battle.sweep = {};
-    QM_TRY_ASSIGN(const bool ended, checkOutcome(battle, world));
-    if (ended || side == 1) return success();
-    return startHeroTurn(battle, world);
+    return battle::sweepStep(battle, world, *this);
 }
 
 Status StandInParts::enemyTurn(BattleState& battle, World& world, uint8_t side)

@@ -44,8 +44,8 @@ public:
 
 // Notes each call by name ("rollStrike", "attack", "sweepStep", ...) in
 // `calls` when it is given, and answers: a roll of the aim's percentage that does not miss; a strike that
-// changes nothing; a sweep that ends at once (the outcome check, and for the
-// heroes' side the start of their turn); an enemies' turn that ends at once;
+// changes nothing; the turn-start sweep itself (its bombs and balls strike
+// through `attack`); an enemies' turn that ends at once;
 // no counter-attack, and a counter-strike without a target; an attack that
 // strikes once and settles; a push that settles; no morph; no new fighters.
 class StandInParts : public TurnParts {

@@ -4,8 +4,8 @@
 #include "combat/strike/item_equip.h"
 #include "combat/strike/strike_calls.h"
 #include "combat/strike/strike_damage.h"
-#include "combat/strike/strike_stand_ins.h"
-#include "combat/strike/weapon_skills.h"
+#include "combat/strike/experience.h"
+#include "combat/strike/spawned_objects.h"
 #include "core/battle/battle_grid.h"
 #include "core/battle/battle_log.h"
 #include "core/grid/attack_zone.h"
@@ -160,6 +160,15 @@ bool freeTile(const BattleState& battle, core::Tile tile)
            grid.occupant(grid.cell(tile)) == kNoFighter;
 }
 
+// The engine values a placed bomb starts with: its countdown in turns.
+ClassRecord bombRecord(int32_t turns)
+{
+    ClassRecord record = Host::blank();
+    record.timed.turnCounter = turns;
+    record.timed.countdown = turns;
+    return record;
+}
+
 const rows::DeviceRow* deviceRow(World& world, rows::DeviceKind kind)
 {
     for (const rows::DeviceRow& row : world.rules.current().rows<rows::DeviceRow>())
@@ -195,7 +204,7 @@ Status placeBomb(BattleState& battle, World& world, core::Tile tile)
     const rows::DeviceRow* row = deviceRow(world, rows::DeviceKind::TimeBomb);
     if (!row) return success();
     const std::optional<std::array<float, 3>> at = tileCentre(world, tile);
-    QM_TRY_ASSIGN(Object* const bomb, spawnObject(world, row->prefix, row->archetype, row->timer, at.value_or(std::array<float, 3>{})));
+    QM_TRY_ASSIGN(Object* const bomb, spawnObject(world, row->prefix, row->archetype, bombRecord(row->timer), at.value_or(std::array<float, 3>{})));
     if (!bomb) return success();
     QM_TRY_ASSIGN(const uint16_t index, addNeutral(battle, *bomb, tile));
     ++battle.timedObjectKey;
@@ -213,7 +222,7 @@ Status placeDecoy(BattleState& battle, World& world, uint16_t attacker, Object& 
     Object* decoy = nullptr;
     if (row) {
         const std::optional<std::array<float, 3>> at = tileCentre(world, tile);
-        QM_TRY_ASSIGN(decoy, spawnObject(world, row->prefix, row->archetype, 0, at.value_or(std::array<float, 3>{})));
+        QM_TRY_ASSIGN(decoy, spawnObject(world, row->prefix, row->archetype, Host::blank(), at.value_or(std::array<float, 3>{})));
     }
     if (decoy) {
         QM_TRY_ASSIGN(const uint16_t index, addNeutral(battle, *decoy, tile));
@@ -354,7 +363,7 @@ Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weap
     const BattleFighter& fighter = battle.fighters[attacker];
     if (fighter.side == BattleSide::Hero && !roll.missed && earned && weaponClass.kind != kBarrelKind &&
         !fighter.removed && fighter.object)
-        QM_TRY(practiseSkill(world, *fighter.object, *weapon));
+        QM_TRY(practiceSkill(world, *fighter.object, *weapon));
     varyStoredRoll(storedRoll);
     return success();
 }

@@ -1,7 +1,6 @@
 #include "combat/strike/hit_roll.h"
 
 #include "combat/strike/strike_calls.h"
-#include "combat/strike/weapon_skills.h"
 #include "core/battle/battle_grid.h"
 #include "core/battle/battle_hooks.h"
 #include "core/grid/attack_zone.h"
@@ -55,10 +54,15 @@ std::optional<int32_t> skillPoints(World& world, const BattleFighter& fighter, c
     if (kind == kDecoyKind) return std::nullopt;
     if (fighter.side != BattleSide::Hero || !fighter.object) return 100;
     const int32_t step = rules::gameConstant(world.rules, rows::GameConstant::SkillStep);
-    const WeaponSkill* skill = findWeaponSkill(*fighter.object, varInt<"classic_id">(weapon));
-    if (!skill) return step;
-    if (skill->level <= 0) return 100;
-    return low32(int64_t{skill->level} * step);
+    if (!fighter.object->host) return step;
+    const int32_t id = varInt<"classic_id">(weapon);
+    const HostList<WeaponSkill>& skills = fighter.object->host->weaponSkills;
+    for (uint32_t index = 0; index < skills.size(); ++index) {
+        if (skills[index].classicId != id) continue;
+        if (skills[index].level <= 0) return 100;
+        return low32(int64_t{skills[index].level} * step);
+    }
+    return step;
 }
 
 // Skill and luck vary the base damage, rage multiplies it.

@@ -2,7 +2,9 @@
 
 #include "combat/strike/fighter_resists.h"
 #include "combat/strike/strike_calls.h"
-#include "combat/strike/strike_stand_ins.h"
+#include "combat/blast/explosions.h"
+#include "combat/strike/fighter_damage.h"
+#include "combat/strike/fighter_states.h"
 #include "core/battle/battle_log.h"
 #include "core/camera/projection.h"
 #include "core/objects/inventory.h"
@@ -272,9 +274,7 @@ Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object
     if (amount != 0) {
         QM_TRY(dealDamage(battle, world, target, amount, bonus));
     } else if (!monitored && !resisted && !battle.fighters[target].removed) {
-        if (struck.host) struck.host->hitMark = 1;
-        if (world.services.animation)
-            world.services.animation->playAnim(struck, world.services.animation->findAnim(struck, "hit"), false, false);
+        flinch(world, struck);
     }
     return strikeConsequences(battle, world, {attacker, target, weapon, amount, healthBefore, bonus, beforeArmour, resisted});
 }

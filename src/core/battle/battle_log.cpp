@@ -43,6 +43,11 @@ private:
 
 } // namespace
 
+void explodes(TextWriter* log, std::string_view fighter, std::string_view suffix)
+{
+    writeLine(log, {plain("  "), name(fighter), plain(" explodes"), plain(suffix), plain("\n")});
+}
+
 void write(TextWriter* log, const BattleLogLine& line)
 {
     if (log == nullptr) return;

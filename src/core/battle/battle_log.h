@@ -31,6 +31,9 @@ void writePush(TextWriter* log, int32_t turn, std::string_view pusher, std::stri
 void writeMedicine(TextWriter* log, int32_t turn, std::string_view user, std::string_view target,
                    std::string_view item, std::string_view word, int32_t heal, int32_t bonus);
 
+// "  <fighter> explodes<suffix>" and a line end.
+void explodes(TextWriter* log, std::string_view fighter, std::string_view suffix);
+
 // A piece of a free-form line: plain text as it stands, or a name escaped.
 struct Piece {
     std::string_view text;

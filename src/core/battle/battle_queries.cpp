@@ -83,7 +83,8 @@ Result<Value> tileValue(World& world, Tile tile)
 
 bool givesKillCredit(const BattleFighter& fighter)
 {
-    return fighter.side == BattleSide::Enemy && fighter.object && !traits::bit<"NoKillCredit">(*fighter.object);
+    if (fighter.side == BattleSide::Hero || fighter.movable || fighter.explodable) return false;
+    return !fighter.object || !traits::bit<"NoKillCredit">(*fighter.object);
 }
 
 Tile tileRelative(World& world, const BattleFighter& fighter, int32_t right, int32_t ahead)

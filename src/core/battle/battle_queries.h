@@ -50,8 +50,9 @@ BattleFighter* fighterOf(World& world, const Object& object);
 // list. Made in the Runtime's string arena. Errors: OutOfMemory.
 Result<Value> tileValue(World& world, Tile tile);
 
-// Killing the fighter gives the kill bonus: it stands on the enemies' side
-// and its object carries no NoKillCredit mark.
+// Killing the fighter gives the kill bonus and a kill record: every fighter
+// but a hero, a movable or an explodable one (boxes and barrels), or one
+// whose object carries the NoKillCredit mark. A fixed obstacle gives it.
 bool givesKillCredit(const BattleFighter& fighter);
 
 // The tile `right` steps to the fighter's right and `ahead` steps ahead of

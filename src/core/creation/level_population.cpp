@@ -353,13 +353,8 @@ Status restoreObjectState(World& world, Object& object, std::span<const SavedVar
 {
     QM_TRY(restoreVars(world.runtime, world.levelName, object, variables));
     if (!object.host) return success();
-    std::span<const WeaponSkill> kept;
-    if (!skills.empty()) {
-        QM_TRY_ASSIGN(WeaponSkill* const copy, arena::allocateArray<WeaponSkill>(world.runtime.worldArena(), skills.size()));
-        std::copy(skills.begin(), skills.end(), copy);
-        kept = {copy, skills.size()};
-    }
-    object.host->weaponSkills = kept;
+    object.host->weaponSkills.clear();
+    for (const WeaponSkill& skill : skills) QM_TRY(object.host->weaponSkills.push(world.runtime.worldArena(), skill));
     object.host->skillValue = skillValue;
     return success();
 }

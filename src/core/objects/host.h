@@ -329,6 +329,15 @@ struct ScreenBox {
     uint8_t valid = 0;
 };
 
+// A placed object that counts battle turns down (a time bomb).
+struct TimedState {
+    int32_t turnCounter = 0;  // turns left; it goes off when this reaches 0
+    int32_t countdown = 0;    // the value shown over it
+    uint8_t ticked = 0;       // counted down at least once
+    uint8_t finished = 0;     // set from outside: the battle drops it from its timed objects
+    uint8_t showCountdown = 0;
+};
+
 struct Host {
     ActorState actor;  // the body of its kind, the built-in default block for every kind
     HostKind kind = HostKind::Other;
@@ -343,13 +352,13 @@ struct Host {
     uint8_t carried = 0;        // brought in from the previous level
     uint8_t hidden = 0;         // kept out of sight: the item queries pass it over
     std::array<uint8_t, 2> setOnInit{};  // two bytes initialisation sets to 1
-    // A fighter's weapon skills, in the World's memory; the first entry of an id counts.
-    std::span<const WeaponSkill> weaponSkills;
+    // A fighter's weapon skills, grown in the World's memory; the first entry of an id counts.
+    HostList<WeaponSkill> weaponSkills;
     int32_t skillValue = 0;  // kept beside the weapon skills
     // A weapon's turns until it can fire again: set by a shot, counted down at
     // each end of the heroes' turn, 0 at every battle set-up.
     int32_t rechargeTurns = 0;
-    uint8_t hitMark = 0;        // a fighter flinched at a strike
+    uint8_t hitMark = 0;  // a fighter flinched at a strike
     // The object an enemy is locked on by name (a text in the Runtime's memory); empty: none.
     std::string_view forcedTargetName;
     ScriptedMove scriptedMove;
@@ -360,6 +369,9 @@ struct Host {
     HeldWeapon heldWeapon;
     AmbientSound ambient;
     ScreenBox screenBox;
+    int32_t levelPoints = 0;  // a hero's unspent level points
+    uint8_t deathMark = 0;    // set with the "death" animation: it died in battle
+    TimedState timed;
 
     // Fills the record for a classic class file extension (ASCII
     // case-insensitive, with its dot): the default body, the kind of the

@@ -84,9 +84,12 @@ struct BattleFighter {
 };
 
 // A strike the battle set to land later (a timed blast); the tick fires it.
+// The list is kept sorted by (orderKey, sequence): equal keys in the order
+// they were queued.
 struct DelayedStrike {
     Object* weapon = nullptr;
-    uint64_t orderKey = 0;  // rises in creation order
+    uint32_t orderKey = 0;  // the blast weapon's position in the world's object list, 0 when absent
+    uint64_t sequence = 0;  // from BattleState::delayedSequence, rises in creation order
     std::array<int32_t, 2> target{};  // column, row
     int32_t countdown = 0;  // ticks
     uint16_t attacker = 0;
@@ -232,6 +235,7 @@ struct BattleState {
     uint8_t hasCreditedAttacker = 0;
     uint8_t creditedExtra = 0;  // the delayed strike's own flag byte
     uint32_t timedObjectKey = 0;
+    uint64_t delayedSequence = 0;  // the next delayed strike's sequence
     BattleAction action;
     std::pmr::vector<AttackTile> aimTiles;  // the selected fighter's, at most kMaxAimTiles
     BattleSweep sweep;

@@ -14,6 +14,7 @@ struct ConsoleState {
 
     std::pmr::vector<std::string_view> lines;  // in the World's string arena
     uint8_t paused = 0;
+    uint8_t godmode = 0;  // heroes lose no health in battle
 };
 
 } // namespace qm

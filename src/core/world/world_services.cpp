@@ -53,6 +53,10 @@ public:
 
 } // namespace
 
+Status StrikeEffects::bloodBurst(World&, Object&, Object&) { return success(); }
+Status StrikeEffects::flareBurst(World&, Object&, Object&) { return success(); }
+StrikeEffects::ShockerLight StrikeEffects::shockerLight(World&, Object*) { return {}; }
+
 WorldServices WorldServices::none()
 {
     static NoStance stance;

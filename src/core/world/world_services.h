@@ -158,6 +158,22 @@ public:
     // The effects where a strike hits; `secondShot` for the strike of a second shot.
     virtual Status hitEffects(World& world, Object& attacker, Object* weapon, std::array<float, 3> at,
                               bool secondShot) = 0;
+
+    // What a strike's hit shows on its target. Each does nothing until the
+    // effects fill it, so a double that records only the moments above need
+    // not answer them.
+    // Blood sprays from the target toward the attacker.
+    virtual Status bloodBurst(World& world, Object& target, Object& attacker);
+    // Sparks fly from the target toward the attacker.
+    virtual Status flareBurst(World& world, Object& target, Object& attacker);
+    // The light a shocker weapon casts on its target: how long the target
+    // stays shocked (ticks), the light's range and its level.
+    struct ShockerLight {
+        int32_t timeout = 30;
+        float range = 600.0f;
+        float level = 500.0f;
+    };
+    virtual ShockerLight shockerLight(World& world, Object* weapon);
 };
 
 // Filled by the visual effects: the effects that linger where they were

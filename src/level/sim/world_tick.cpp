@@ -103,14 +103,17 @@ void writeStrikeLog(TextWriter* log, uint64_t tick, const Object* weapon)
 
 // Fires every delayed strike whose countdown runs out in this tick. An
 // attack may add or remove strikes; the walk goes on after the fired one's
-// order key, so no strike is counted down twice.
+// (order key, sequence), so no strike is counted down twice and two of equal
+// keys due together both fire. A strike queued during the walk (a chained
+// blast) waits for the next tick: its countdown runs whole.
 Status fireDelayedStrikes(World& world)
 {
     BattleState& battle = world.battle;
+    const uint64_t queuedBefore = battle.delayedSequence;
     size_t index = 0;
     while (index < battle.delayedStrikes.size()) {
         DelayedStrike& entry = battle.delayedStrikes[index];
-        if (--entry.countdown > 0) {
+        if (entry.sequence > queuedBefore || --entry.countdown > 0) {
             ++index;
             continue;
         }
@@ -131,7 +134,7 @@ Status fireDelayedStrikes(World& world)
         battle.creditedExtra = 0;
         QM_TRY(attacked);
         const auto next = std::find_if(battle.delayedStrikes.begin(), battle.delayedStrikes.end(), [&](const DelayedStrike& other) {
-            return other.orderKey > strike.orderKey;
+            return other.orderKey != strike.orderKey ? other.orderKey > strike.orderKey : other.sequence > strike.sequence;
         });
         index = static_cast<size_t>(next - battle.delayedStrikes.begin());
     }

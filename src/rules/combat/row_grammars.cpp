@@ -122,7 +122,7 @@ struct ResistanceWord {
     uint8_t index;
 };
 
-constexpr ResistanceWord kResistanceWords[] = {
+constexpr ResistanceWord kResistWordList[] = {
     {"fire", 0},   {"electricity", 1}, {"elect", 1}, {"shock", 1}, {"decoy", 2},     {"attract", 2},
     {"energy", 3}, {"freeze", 4},      {"cold", 4},  {"tranq", 5}, {"sleep", 5},     {"gas", 6},
     {"poison", 6}, {"flammable", 7},   {"flame", 7},
@@ -174,7 +174,7 @@ Status readPatternZones(std::string_view text, std::span<const ZoneOffset> (&zon
 
 int resistanceIndex(std::string_view word)
 {
-    for (const ResistanceWord& listed : kResistanceWords)
+    for (const ResistanceWord& listed : kResistWordList)
         if (text::equalsIgnoreCase(listed.word, word)) return listed.index;
     return -1;
 }

@@ -7,7 +7,6 @@
 
 #include "combat/strike/hit_roll.h"
 #include "combat/strike/strike_damage.h"
-#include "combat/strike/weapon_skills.h"
 #include "core/battle/battle_grid.h"
 #include "core/grid/grid_view.h"
 #include "core/natives/creation_hooks.h"
@@ -29,6 +28,8 @@ using testing::BlockWorld;
 constexpr std::string_view kStrikeProject = R"(
 component FullResist for battle { fn OnResist(target, kind, amount) { return amount; } }
 component Hardened for fighter { fn Armor(attacker, weapon, armor) { return armor; } }
+component Dodgy for fighter { fn ChanceToBeHit(attacker, weapon, chance) { return 50; } }
+component Steady for fighter { fn ChanceToBeHit(attacker, weapon, chance) { return chance; } }
 battle b_plain { mode = 0; }
 battle b_resist { mode = 0; attach FullResist(); }
 fighter hero { classic_id = 7; accuracy = 60; luck = 0; hp = 50; footprint_tiles = 1; angle = 0.0; x = 0.0; y = 0.0; }
@@ -38,6 +39,8 @@ fighter foe { classic_id = 20; hp = 40; armor = 1; footprint_tiles = 1; angle = 
 fighter salamander { classic_id = 21; hp = 40; armor = 3; footprint_tiles = 1; angle = 0.0; x = -1.0; y = 0.0; }
 fighter turned { classic_id = 22; hp = 40; armor = 3; footprint_tiles = 1; angle = 3.1415927; x = -1.0; y = 0.0; }
 fighter sideways { classic_id = 23; hp = 40; armor = 3; footprint_tiles = 1; angle = 1.5707964; x = -1.0; y = 0.0; }
+fighter slippery { classic_id = 24; hp = 40; footprint_tiles = 1; x = -1.0; attach Dodgy(); }
+fighter steady { classic_id = 25; hp = 40; footprint_tiles = 1; x = -1.0; attach Steady(); }
 weapon rifle { classic_id = 100; class = pistol; max_damage = 20; medium_armor_pct = 25; damage_kind = 6; }
 weapon lure { classic_id = 101; class = dartgun; max_damage = 21; }
 weapon torch { classic_id = 102; class = pistol; max_damage = 10; damage_kind = 1; }
@@ -122,7 +125,9 @@ protected:
     Object* made(std::string_view key)
     {
         Object* object = blocks.made(key);
-        if (object) EXPECT_EQ(world::initObject(world, *object), Error::None) << key;
+        if (object) {
+            EXPECT_EQ(world::initObject(world, *object), Error::None) << key;
+        }
         return object;
     }
 
@@ -180,8 +185,31 @@ TEST_F(StrikeTable, TheRollBuildsTheChanceAndTheDamage)
         EXPECT_EQ(roll->chance, c.chance) << c.name;
         EXPECT_EQ(drawsSince(before), c.draws) << c.name;
         EXPECT_EQ(roll->missed, c.missed) << c.name;
-        if (!roll->missed) EXPECT_EQ(roll->damage, c.damage) << c.name;
+        if (!roll->missed) {
+            EXPECT_EQ(roll->damage, c.damage) << c.name;
+        }
         EXPECT_EQ(roll->enraged, c.rage > 0 ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(StrikeTable, AChanceHookThatChangesTheChanceIsLogged)
+{
+    const struct {
+        std::string_view target;
+        int32_t chance;
+        std::string log;
+    } cases[] = {
+        {"fighter slippery", 50, "  ChanceToBeHit slippery: 64 -> 50\n"},
+        {"fighter steady", 64, ""},
+    };
+    for (const auto& c : cases) {
+        fighters("fighter raged", BattleSide::Enemy, c.target, BattleSide::Enemy);
+        log.clear();
+        crt_rand::global.seed(1);
+        const Result<StrikeRoll> roll = battle::rollStrike(battle, world, 0, made("weapon rifle"), {1, 0, 0, 100});
+        ASSERT_TRUE(roll.ok()) << c.target;
+        EXPECT_EQ(roll->chance, c.chance) << c.target;
+        EXPECT_EQ(log, c.log) << c.target;
     }
 }
 
@@ -199,27 +227,28 @@ TEST_F(StrikeTable, OneStrikeOnOneTarget)
         int32_t frozen;
         int32_t hpAfter;
         int draws;
+        uint8_t flinched;
         std::vector<std::string> texts;
         std::string log;
     } cases[] = {
-        {"medium armour at 25 %", "battle b_plain", "fighter foe", "weapon rifle", 20, false, false, 0, 0, 25, 0,
+        {"medium armour at 25 %", "battle b_plain", "fighter foe", "weapon rifle", 20, false, false, 0, 0, 25, 0, 1,
          {"0:15"}, "  foe: -15 (label 15), left 25\n"},
-        {"class 3 takes it whole", "battle b_plain", "fighter salamander", "weapon rifle", 20, false, false, 0, 0, 20, 0,
+        {"class 3 takes it whole", "battle b_plain", "fighter salamander", "weapon rifle", 20, false, false, 0, 0, 20, 0, 1,
          {"0:20"}, "  salamander: -20 (label 20), left 20\n"},
-        {"defending and frozen", "battle b_plain", "fighter salamander", "weapon rifle", 5, false, false, 1, 2, 37, 0,
+        {"defending and frozen", "battle b_plain", "fighter salamander", "weapon rifle", 5, false, false, 1, 2, 37, 0, 1,
          {"0:3"}, "  salamander: -3 (label 3), left 37\n"},
-        {"from behind", "battle b_plain", "fighter turned", "weapon rifle", 10, false, false, 0, 0, 26, 0,
+        {"from behind", "battle b_plain", "fighter turned", "weapon rifle", 10, false, false, 0, 0, 26, 0, 1,
          {"0:10+4"}, "  turned: -14 (label 10+4), left 26\n"},
-        {"from the side", "battle b_plain", "fighter sideways", "weapon rifle", 10, false, false, 0, 0, 28, 0,
+        {"from the side", "battle b_plain", "fighter sideways", "weapon rifle", 10, false, false, 0, 0, 28, 0, 1,
          {"0:10+2"}, "  sideways: -12 (label 10+2), left 28\n"},
-        {"no bonus on a monitor", "battle b_plain", "fighter turned", "weapon rifle", 10, false, true, 0, 0, 30, 0,
+        {"no bonus on a monitor", "battle b_plain", "fighter turned", "weapon rifle", 10, false, true, 0, 0, 30, 0, 0,
          {"0:10"}, "  turned: -10 (label 10), left 30\n"},
-        {"resisted fire, no hook", "battle b_plain", "fighter salamander", "weapon torch", 10, false, false, 0, 0, 40, 0,
+        {"resisted fire, no hook", "battle b_plain", "fighter salamander", "weapon torch", 10, false, false, 0, 0, 40, 0, 0,
          {"5:Fire protection"}, "  salamander: Fire protection\n"},
-        {"a hook lets it through", "battle b_resist", "fighter salamander", "weapon torch", 10, false, false, 0, 0, 30, 0,
+        {"a hook lets it through", "battle b_resist", "fighter salamander", "weapon torch", 10, false, false, 0, 0, 30, 0, 1,
          {"5:Fire protection", "0:10"},
          "  salamander: Fire protection\n  OnResist salamander: 10 -> 10\n  salamander: -10 (label 10), left 30\n"},
-        {"a miss", "battle b_plain", "fighter foe", "weapon rifle", 20, true, false, 0, 0, 40, 1, {"2:Miss"}, ""},
+        {"a miss", "battle b_plain", "fighter foe", "weapon rifle", 20, true, false, 0, 0, 40, 1, 0, {"2:Miss"}, ""},
     };
     for (const auto& c : cases) {
         world.sharedBattleBlock->rowFlags = {};
@@ -237,7 +266,8 @@ TEST_F(StrikeTable, OneStrikeOnOneTarget)
         EXPECT_EQ(varInt<"hp">(*battle.fighters[1].object), c.hpAfter) << c.name;
         EXPECT_EQ(texts.shown, c.texts) << c.name;
         EXPECT_EQ(log, c.log) << c.name;
-        EXPECT_EQ(battle.fighters[1].object->host ? battle.fighters[1].object->host->hitMark : 0, 0) << c.name;
+        ASSERT_NE(battle.fighters[1].object->host, nullptr) << c.name;
+        EXPECT_EQ(battle.fighters[1].object->host->hitMark, c.flinched) << c.name;
     }
 }
 
@@ -255,28 +285,6 @@ TEST_F(StrikeTable, TheBackAndSideBonusByAngle)
         EXPECT_EQ(battle::flankBonus(0.0, c.angle * degree, 4, 2), c.bonus) << c.angle;
     EXPECT_EQ(battle::flankBonus(0.0, battle::kBackAngle, 4, 2), 4);
     EXPECT_EQ(battle::flankBonus(0.0, battle::kSideAngle, 4, 2), 2);
-}
-
-TEST_F(StrikeTable, ASkillRisesAtItsThreshold)
-{
-    Object* hero = made("fighter hero");
-    Object* rifle = made("weapon rifle");
-    ASSERT_TRUE(hero && hero->host && rifle);
-    const WeaponSkill start[] = {{100, 1, 1}};
-    hero->host->weaponSkills = start;
-    std::vector<WeaponSkill> copy(start, start + 1);
-    hero->host->weaponSkills = copy;
-    ASSERT_EQ(battle::practiseSkill(world, *hero, *rifle).error(), Error::None);
-    const WeaponSkill* skill = battle::findWeaponSkill(*hero, 100);
-    ASSERT_NE(skill, nullptr);
-    EXPECT_EQ(skill->level, 2);
-    EXPECT_EQ(skill->practice, 2);
-    EXPECT_EQ(texts.shown, std::vector<std::string>{"6:Weapon skill increased"});
-    // A weapon never practised starts at level 1.
-    ASSERT_EQ(battle::practiseSkill(world, *hero, *made("weapon lure")).error(), Error::None);
-    ASSERT_NE(battle::findWeaponSkill(*hero, 101), nullptr);
-    EXPECT_EQ(battle::findWeaponSkill(*hero, 101)->level, 1);
-    EXPECT_EQ(battle::findWeaponSkill(*hero, 101)->practice, 1);
 }
 
 } // namespace

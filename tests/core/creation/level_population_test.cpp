@@ -435,7 +435,7 @@ TEST(PopulateLevel, SavedStateAndComponentValuesAreLaidBack)
     ASSERT_EQ(bob->host->weaponSkills.size(), 2u);
     EXPECT_EQ(bob->host->weaponSkills[1].classicId, 102);
     EXPECT_EQ(bob->host->weaponSkills[0].practice, 30);
-    EXPECT_NE(bob->host->weaponSkills.data(), record.weaponSkills.data());
+    EXPECT_NE(bob->host->weaponSkills.begin(), record.weaponSkills.data());
     EXPECT_EQ(bob->host->skillValue, 9);
     // The fighter set-up's component is passed over for the first of the name.
     EXPECT_EQ(intVar(*setUp, "volume"), 0);

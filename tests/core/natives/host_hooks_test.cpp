@@ -148,7 +148,8 @@ TEST(HostHooks, RoleMethodsTheEngineAnswers)
 
         {[](Scene& s, std::vector<Value>& a) {
              static const std::array<WeaponSkill, 3> skills{{{5, 1, 0}, {7, 3, 0}, {7, 9, 0}}};
-             s.boss->host->weaponSkills = skills;
+             for (const WeaponSkill& skill : skills)
+                 ASSERT_TRUE(s.boss->host->weaponSkills.push(s.world.runtime.worldArena(), skill).ok());
              Object* gun = s.actor("gun", {{"classic_id", Value::ofInt(7)}});
              a = {gun->asValue()};
          },

@@ -271,6 +271,33 @@ TEST_F(WorldTickTest, StrikesAddedOrRemovedByAnAttackAreWalkedOnce)
     EXPECT_EQ(countdowns(), std::vector<int32_t>{4});
 }
 
+TEST_F(WorldTickTest, EqualKeysDueTogetherFireInOneTickAndAChainedStrikeWaitsItsWholeCountdown)
+{
+    startBattle(1, 1);
+    const auto queue = [&](uint32_t key, uint16_t attacker, int32_t countdown) {
+        DelayedStrike strike;
+        strike.orderKey = key;
+        strike.sequence = ++world.battle.delayedSequence;
+        strike.attacker = attacker;
+        strike.countdown = countdown;
+        world.battle.delayedStrikes.push_back(strike);
+    };
+    queue(7, 1, 1);
+    queue(7, 2, 1);
+    queue(7, 3, 2);
+    battle.onAttack = [&](BattleState&) {
+        if (battle.firedKeys.size() == 1) queue(7, 9, 2);  // queued by the first blast, after the others
+        return success();
+    };
+    ASSERT_TRUE(level::tick(world).ok());
+    EXPECT_EQ(battle.firedKeys, (std::vector<uint64_t>{1, 2}));
+    EXPECT_EQ(countdowns(), (std::vector<int32_t>{1, 2}));
+    ASSERT_TRUE(level::tick(world).ok());
+    EXPECT_EQ(battle.firedKeys, (std::vector<uint64_t>{1, 2, 3}));
+    ASSERT_TRUE(level::tick(world).ok());
+    EXPECT_EQ(battle.firedKeys, (std::vector<uint64_t>{1, 2, 3, 9}));
+}
+
 TEST_F(WorldTickTest, FiredStrikeLogsCreditsAndSetsTheCurrentStrike)
 {
     startBattle(1, 1);
