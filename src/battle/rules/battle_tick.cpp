@@ -225,7 +225,9 @@ Status counterStrike(BattleState& battle, World& world, TurnParts& parts)
     Object* weapon = fighter.weapon;
     const AttackTile* best = nullptr;
     int64_t bestValue = 0;
-    if (weapon) {
+    // A weapon still recharging cannot strike back; ammunition is not asked yet.
+    const bool charged = weapon && (!weapon->host || weapon->host->rechargeTurns < 1);
+    if (charged) {
         const int64_t maxDamage = varInt<"max_damage">(*weapon);
         for (const AttackTile& tile : battle.aimTiles) {
             if (tile.column < 0 || tile.row < 0 || uint32_t(tile.column) >= battle.columns ||
