@@ -226,6 +226,7 @@ Status counterStrike(BattleState& battle, World& world, TurnParts& parts)
     Object* weapon = fighter.weapon;
     const AttackTile* best = nullptr;
     int64_t bestValue = 0;
+    // A weapon still recharging or without its ammunition cannot strike back.
     const bool charged = weapon && (!weapon->host || weapon->host->rechargeTurns < 1);
     if (charged && inventory::hasAmmunition(inventory::AmmunitionRule::CounterStrike, world.runtime.objects, *weapon,
                                             fighter.object ? fighter.object->name : std::string_view())) {

@@ -30,7 +30,9 @@ inline constexpr size_t kMaxFighterWeapons = 16;
 struct FighterWeapons {
     std::array<Object*, kMaxFighterWeapons> items{};
     uint32_t count = 0;
-    std::span<Object* const> list() const { return {items.data(), count}; }
+    // Borrowed: never of a temporary, whose items would be gone.
+    std::span<Object* const> list() const& { return {items.data(), count}; }
+    std::span<Object* const> list() const&& = delete;
 };
 
 // The weapons a fighter may attack with, at most 16 in world order: weapon
