@@ -47,7 +47,8 @@ std::string_view ownerName(const Object& object) { return varString<"owner">(obj
 template <typename Visit>
 void forEachUsable(World& world, const BattleFighter& fighter, Visit visit)
 {
-    for (Object* weapon : core::weapons(world, fighter).list()) visit(*weapon);
+    const core::FighterWeapons usable = core::weapons(world, fighter);
+    for (Object* weapon : usable.list()) visit(*weapon);
 }
 
 float positiveAngle(float angle)

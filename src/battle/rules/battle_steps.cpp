@@ -21,6 +21,12 @@ Status Steps::attack(BattleState& battle, World& world, uint16_t attacker, Objec
 
 Status Steps::selectAiComponents(World&, Object&) { return success(); }
 
-void Teardown::deinit(BattleState& battle) { battle::deinit(battle); }
+void Teardown::deinit(World& world)
+{
+    battle::deinit(world.battle);
+    world.ai.scores.clear();
+    world.ai.scores.shrink_to_fit();
+    world.ai.plannedFighter = -1;
+}
 
 } // namespace qm::battle

@@ -25,10 +25,11 @@ private:
     battleLog::BufferedLog* log_;
 };
 
-// Lets go of a World's active battle when the World is reset.
+// Lets go of a World's active battle and the AI's scratch when the World is
+// reset.
 class Teardown final : public BattleTeardown {
 public:
-    void deinit(BattleState& battle) override;
+    void deinit(World& world) override;
 };
 
 } // namespace qm::battle

@@ -228,8 +228,10 @@ Status counterStrike(BattleState& battle, World& world, TurnParts& parts)
     Object* weapon = fighter.weapon;
     const AttackTile* best = nullptr;
     int64_t bestValue = 0;
-    if (weapon && inventory::hasAmmunition(inventory::AmmunitionRule::CounterStrike, world.runtime.objects, *weapon,
-                                           fighter.object ? fighter.object->name : std::string_view())) {
+    // A weapon still recharging or without its ammunition cannot strike back.
+    const bool charged = weapon && (!weapon->host || weapon->host->rechargeTurns < 1);
+    if (charged && inventory::hasAmmunition(inventory::AmmunitionRule::CounterStrike, world.runtime.objects, *weapon,
+                                            fighter.object ? fighter.object->name : std::string_view())) {
         const int64_t maxDamage = varInt<"max_damage">(*weapon);
         for (const AttackTile& tile : battle.aimTiles) {
             if (tile.column < 0 || tile.row < 0 || uint32_t(tile.column) >= battle.columns ||

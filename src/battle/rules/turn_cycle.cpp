@@ -443,6 +443,7 @@ Status refreshSelectedRanges(BattleState& battle, World& world)
     }
     if (fighter.acted) return success();
     const bool keep = fighter.side != BattleSide::Hero && fighter.weapon != nullptr &&
+                      (!fighter.weapon->host || fighter.weapon->host->rechargeTurns < 1) &&
                       inventory::hasAmmunition(inventory::AmmunitionRule::AimFields, world.runtime.objects,
                                                *fighter.weapon, {});
     if (!keep) fighter.weapon = pickWeapon(world, fighter);

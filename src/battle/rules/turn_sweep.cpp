@@ -5,7 +5,8 @@
 #include "battle/rules/walk_start.h"
 #include "battle/rules/weapon_stance.h"
 #include "combat/blast/blast_effects.h"
-#include "combat/blast/explosions.h"
+#include "combat/strike/fighter_damage.h"
+#include "combat/strike/fighter_states.h"
 #include "core/battle/battle_log.h"
 #include "core/classes/archetype_objects.h"
 #include "core/objects/host.h"
@@ -41,20 +42,6 @@ void removeFighter(BattleState& battle, BattleFighter& fighter)
 {
     fighter.removed = 1;
     fillFootprint(battle, fighter.tile, fighter.footprint, kNoFighter);
-}
-
-// Until the damage rules land: the amount comes off "hp" (its kind kept);
-// at 0 the fighter is removed, and an explodable one blows up.
-Status dealSweepDamage(BattleState& battle, World& world, uint16_t index, int32_t amount, int32_t)
-{
-    BattleFighter& fighter = battle.fighters[index];
-    if (fighter.removed || !fighter.object) return success();
-    const int32_t left = objectVars::hpInt(*fighter.object) - amount;
-    objectVars::setHp(*fighter.object, left);
-    if (left > 0) return success();
-    if (fighter.explodable) return explode(battle, world, index);
-    removeFighter(battle, fighter);
-    return success();
 }
 
 const rows::StateEffectRow* stateRow(std::span<const rows::StateEffectRow> rows, uint8_t effect)
@@ -107,7 +94,7 @@ Status bombGoesOff(BattleState& battle, World& world, TurnParts& parts, const Ti
             BattleFighter& fighter = battle.fighters[index];
             if (fighter.removed || !fighter.object) continue;
             objectVars::setHp(*fighter.object, 0);
-            QM_TRY(dealSweepDamage(battle, world, index, 1, 0));
+            QM_TRY(dealDamage(battle, world, index, 1, 0));
         }
     } else {
         QM_TRY_ASSIGN(Object* const explosion, makeBombBlast(battle, world));
@@ -138,9 +125,10 @@ Status ballBlasts(BattleState& battle, World& world, TurnParts& parts, const Que
                      plain(std::to_string(ball.aim.column)), plain(","), plain(std::to_string(ball.aim.row)),
                      plain("\n")});
     const StrikeTarget target{{ball.aim.column, ball.aim.row}, ball.aim.direction, ball.aim.percentage};
-    QM_TRY(parts.attack(battle, world, ball.attacker, ball.weapon, target, nullptr, false));
+    StrikeRoll roll = ball.carried;
+    QM_TRY(parts.attack(battle, world, ball.attacker, ball.weapon, target, &roll, false));
     for (QueuedStrike& other : battle.queuedStrikes)
-        if (other.weapon == ball.weapon) other.carried = ball.carried;
+        if (other.weapon == ball.weapon) other.carried = roll;
     battle.focusTile = {ball.aim.column, ball.aim.row};
     battle.hasFocusTile = 1;
     battle.sweep.delay = kSweepBlastDelay;
@@ -217,8 +205,9 @@ void endDefence(World& world, BattleFighter& fighter)
 // Handles one fighter; true when it took damage (the sweep pauses).
 Result<bool> sweepFighter(BattleState& battle, World& world, uint16_t index)
 {
+    battle.fighters[index].entered = 1;
+    QM_TRY(applyTileHazards(battle, world, index));
     BattleFighter& fighter = battle.fighters[index];
-    fighter.entered = 1;
     if (fighter.defending) endDefence(world, fighter);
     const StateDamage damage = stateDamage(world, fighter);
     bool dealt = false;
@@ -228,7 +217,7 @@ Result<bool> sweepFighter(BattleState& battle, World& world, uint16_t index)
         logLine(battle, {plain("turn "), plain(std::to_string(battle.turn)), plain(": "),
                          name(object ? object->name : std::string_view()), plain(" burning/poisoned: "),
                          plain(std::to_string(amount)), plain("\n")});
-        QM_TRY(dealSweepDamage(battle, world, index, amount, 0));
+        QM_TRY(dealDamage(battle, world, index, amount, 0));
         dealt = true;
     }
     return dealt;

@@ -3,6 +3,7 @@
 #include "battle/rules/attack_step.h"
 #include "battle/rules/turn_steps.h"
 #include "core/battle/battle_queries.h"
+#include "core/camera/projection.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "level/actors/actor_anim.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace qm::battle {
 namespace {
@@ -31,6 +33,51 @@ void startWalkAnimation(World& world, Object& actor)
     if (world.services.animation)
         world.services.animation->playAnim(
             actor, actorAnim::findAnim(state, "walk", world.rules.projectRules()), true, false);
+}
+
+constexpr float kFrameWidth = 640.0f;
+constexpr float kFrameHeight = 480.0f;
+
+// A hero's telling blow on a neighbour is shown close up: the camera centres
+// on the middle of both fighters' boxes on screen (else of the attacker and
+// the target tile) when they fit in one frame.
+void askCloseUp(const BattleState& battle, World& world, uint16_t attacker, const AttackTile& aim,
+                const StrikeRoll& roll)
+{
+    const BattleFighter& fighter = battle.fighters[attacker];
+    if (!world.geometry.grid || fighter.side != BattleSide::Hero || !(roll.critical || roll.enraged)) return;
+    if (!fighter.object || !fighter.object->host) return;
+    if (std::abs(int64_t{aim.column} - fighter.tile[0]) >= 2 || std::abs(int64_t{aim.row} - fighter.tile[1]) >= 2)
+        return;
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    if (const ScreenBox& own = fighter.object->host->screenBox; own.valid) {
+        left = own.x0, top = own.y0, right = own.x1, bottom = own.y1;
+        const bool onGrid = aim.column >= 0 && aim.row >= 0 && uint32_t(aim.column) < battle.columns &&
+                            uint32_t(aim.row) < battle.rows;
+        const size_t cell = onGrid ? size_t(aim.row) * battle.columns + size_t(aim.column) : 0;
+        const uint16_t standing = onGrid && cell < battle.occupancy.size() ? battle.occupancy[cell] : kNoFighter;
+        if (standing != kNoFighter && standing != attacker && standing < battle.fighters.size()) {
+            const Object* target = battle.fighters[standing].object;
+            if (target && target->host && target->host->screenBox.valid) {
+                const ScreenBox& other = target->host->screenBox;
+                left = std::min(left, other.x0), top = std::min(top, other.y0);
+                right = std::max(right, other.x1), bottom = std::max(bottom, other.y1);
+            }
+        }
+    } else {
+        const std::optional<std::array<float, 3>> centre = tilePoint(world, {aim.column, aim.row}, 1);
+        if (!centre) return;
+        const PicturePoint from = projection::projectObject(world, *fighter.object);
+        const ProjectedPoint to = projection::project(world.camera, {(*centre)[0], (*centre)[1], (*centre)[2]});
+        left = std::min(from.x, to.x), right = std::max(from.x, to.x);
+        top = std::min(from.y, to.y), bottom = std::max(from.y, to.y);
+    }
+    if (!(right - left < kFrameWidth && bottom - top < kFrameHeight)) return;
+    CameraRequests::CloseUp& closeUp = world.play.camera.closeUp;
+    closeUp = {};
+    closeUp.pending = 1;
+    closeUp.x = (left + right) * 0.5f;
+    closeUp.y = (top + bottom) * 0.5f;
 }
 
 } // namespace
@@ -97,6 +144,7 @@ Status beginAttack(BattleState& battle, World& world, TurnParts& parts, uint16_t
     QM_TRY_ASSIGN(const StrikeRoll roll, parts.rollStrike(battle, world, attacker, weapon, aim));
     BattleFighter& fighter = battle.fighters[attacker];
     if (fighter.rageTurns > 0) --fighter.rageTurns;
+    askCloseUp(battle, world, attacker, aim, roll);
     faceTile(world, fighter, {aim.column, aim.row});
     if (const rows::PatternRow* zone = weapon ? core::attackZoneRow(world.rules, *weapon) : nullptr) {
         const core::GridView grid{battle.columns, battle.rows, battle.walkBlocks, battle.occupancy};

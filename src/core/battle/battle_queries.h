@@ -30,14 +30,16 @@ inline constexpr size_t kMaxFighterWeapons = 16;
 struct FighterWeapons {
     std::array<Object*, kMaxFighterWeapons> items{};
     uint32_t count = 0;
-    std::span<Object* const> list() const { return {items.data(), count}; }
+    // Borrowed: never of a temporary, whose items would be gone.
+    std::span<Object* const> list() const& { return {items.data(), count}; }
+    std::span<Object* const> list() const&& = delete;
 };
 
 // The weapons a fighter may attack with, at most 16 in world order: weapon
 // objects not deleted, with an attack-zone row and a recharge counter not
 // above 0, whose "owner" names the fighter (ASCII case ignored) or, for a
-// hero, that lie ownerless in the party place 200, and that have the
-// ammunition the weapon list asks for.
+// hero, that lie ownerless in the party place 200, and that need no
+// ammunition or whose fighter holds a positive count of it.
 FighterWeapons weapons(World& world, const BattleFighter& fighter);
 
 // The first fighter of the active battle whose object is this one; none

@@ -71,7 +71,7 @@ void destroyAll(std::unordered_map<std::string, World*>& worlds)
 // The battle system lets go of a battle still active first.
 void tearDownBattle(World& world)
 {
-    if (world.battle.active && world.battleTeardown) world.battleTeardown->deinit(world.battle);
+    if (world.battle.active && world.battleTeardown) world.battleTeardown->deinit(world);
 }
 
 } // namespace

@@ -358,7 +358,7 @@ struct Host {
     // A weapon's turns until it can fire again: set by a shot, counted down at
     // each end of the heroes' turn, 0 at every battle set-up.
     int32_t rechargeTurns = 0;
-    uint8_t hitMark = 0;        // a fighter flinched at a strike
+    uint8_t hitMark = 0;  // a fighter flinched at a strike
     // The object an enemy is locked on by name (a text in the Runtime's memory); empty: none.
     std::string_view forcedTargetName;
     ScriptedMove scriptedMove;

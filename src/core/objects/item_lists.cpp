@@ -29,27 +29,62 @@ bool ownedBy(const Object& object, std::string_view holder)
     return text::equalsIgnoreCase(ownerOf(object), holder);
 }
 
-int32_t amountOf(const Object& object)
-{
-    return itemKind(object) == kAmmunitionKind ? varInt<"count">(object) : 1;
-}
+enum class Role : uint8_t { Other, Weapon, Stack };
 
-// Adds the object to the list, or its amount to the entry of its classic id.
-void merge(Object& object, ItemList& out, uint32_t& count)
-{
-    const int32_t classicId = objectVars::classicIdInt(object);
-    const int32_t amount = amountOf(object);
-    for (uint32_t index = 0; index < count; ++index) {
-        if (objectVars::classicIdInt(*out[index].object) != classicId) continue;
-        // Sums wrap as the classic counters did rather than overflow.
-        out[index].amount = static_cast<int32_t>(static_cast<uint32_t>(out[index].amount) + static_cast<uint32_t>(amount));
-        return;
+// A list being gathered: each entry's classic id and role kept beside it, so
+// that merging and ordering compare integers rather than read variables.
+struct Gathering {
+    explicit Gathering(ItemList& list) : out(list) {}
+
+    ItemList& out;
+    uint32_t count = 0;
+    std::array<int32_t, kListCapacity> ids;
+    std::array<Role, kListCapacity> roles;
+
+    // Adds the object, or its amount to the entry of its classic id.
+    void merge(Object& object, int32_t kind)
+    {
+        const int32_t classicId = objectVars::classicIdInt(object);
+        const int32_t amount = kind == kAmmunitionKind ? varInt<"count">(object) : 1;
+        for (uint32_t index = 0; index < count; ++index) {
+            if (ids[index] != classicId) continue;
+            // Sums wrap as the classic counters did rather than overflow.
+            out[index].amount = static_cast<int32_t>(static_cast<uint32_t>(out[index].amount) + static_cast<uint32_t>(amount));
+            return;
+        }
+        if (count == kListCapacity) return;
+        ids[count] = classicId;
+        roles[count] = isWeaponObject(object) ? Role::Weapon : kind == kAmmunitionKind ? Role::Stack : Role::Other;
+        out[count++] = {&object, amount};
     }
-    if (count == kListCapacity) return;
-    out[count++] = {&object, amount};
-}
+};
 
-bool isStack(const ListEntry& entry) { return !isWeaponObject(*entry.object) && itemKind(*entry.object) == kAmmunitionKind; }
+void order(std::span<ListEntry> entries, std::span<const int32_t> ids, std::span<const Role> roles)
+{
+    ItemList ordered;
+    std::bitset<kListCapacity> placed;
+    size_t next = 0;
+    const auto place = [&](size_t index) {
+        ordered[next++] = entries[index];
+        placed.set(index);
+    };
+    for (size_t index = 0; index < entries.size(); ++index) {
+        if (roles[index] != Role::Weapon) continue;
+        place(index);
+        const int32_t ammunition = varInt<"ammo">(*entries[index].object);
+        if (ammunition <= 0) continue;
+        for (size_t stack = 0; stack < entries.size(); ++stack) {
+            if (placed.test(stack) || roles[stack] != Role::Stack || ids[stack] != ammunition) continue;
+            place(stack);
+            break;
+        }
+    }
+    for (size_t index = 0; index < entries.size(); ++index)
+        if (!placed.test(index) && roles[index] == Role::Stack) place(index);
+    for (size_t index = 0; index < entries.size(); ++index)
+        if (!placed.test(index)) place(index);
+    std::copy_n(ordered.begin(), entries.size(), entries.begin());
+}
 
 } // namespace
 
@@ -80,60 +115,48 @@ int64_t countOfClass(std::span<Object* const> objects, std::string_view holder, 
 
 uint32_t backpackList(std::span<Object* const> objects, const Object& holder, ItemList& out)
 {
-    uint32_t count = 0;
+    Gathering list{out};
     for (Object* object : objects) {
         if (!isListedItem(object) || objectVars::placeInt(*object) != kBackpack) continue;
         if (!ownedBy(*object, holder.name)) continue;
         const int32_t kind = itemKind(*object);
         const bool listed = kind == kMedicineKind || (kind == kAmmunitionKind && varInt<"count">(*object) > 0) ||
                             isWeaponObject(*object);
-        if (listed) merge(*object, out, count);
+        if (listed) list.merge(*object, kind);
     }
-    orderWeaponsAndAmmo(std::span<ListEntry>(out.data(), count));
-    return count;
+    order(std::span<ListEntry>(out.data(), list.count), list.ids, list.roles);
+    return list.count;
 }
 
 uint32_t tabList(Tab tab, std::span<Object* const> objects, const Object& holder, ItemList& out)
 {
-    uint32_t count = 0;
+    Gathering list{out};
     for (Object* object : objects) {
         if (!isListedItem(object) || objectVars::placeInt(*object) != kBackpack) continue;
         if (tabOf(*object) != tab) continue;
         if (tab != Tab::Keys && !ownedBy(*object, holder.name)) continue;
-        if (itemKind(*object) == kAmmunitionKind && varInt<"count">(*object) <= 0) continue;
-        merge(*object, out, count);
+        const int32_t kind = itemKind(*object);
+        if (kind == kAmmunitionKind && varInt<"count">(*object) <= 0) continue;
+        list.merge(*object, kind);
     }
-    if (tab == Tab::Weapons) orderWeaponsAndAmmo(std::span<ListEntry>(out.data(), count));
-    return count;
+    if (tab == Tab::Weapons) order(std::span<ListEntry>(out.data(), list.count), list.ids, list.roles);
+    return list.count;
 }
 
 void orderWeaponsAndAmmo(std::span<ListEntry> entries)
 {
     if (entries.size() > kListCapacity) return;
-    ItemList ordered;
-    std::bitset<kListCapacity> placed;
-    size_t next = 0;
-    const auto place = [&](size_t index) {
-        ordered[next++] = entries[index];
-        placed.set(index);
-    };
+    std::array<int32_t, kListCapacity> ids;
+    std::array<Role, kListCapacity> roles;
     for (size_t index = 0; index < entries.size(); ++index) {
-        if (!isWeaponObject(*entries[index].object)) continue;
-        place(index);
-        const int32_t ammunition = varInt<"ammo">(*entries[index].object);
-        if (ammunition <= 0) continue;
-        for (size_t stack = 0; stack < entries.size(); ++stack) {
-            if (placed.test(stack) || !isStack(entries[stack])) continue;
-            if (objectVars::classicIdInt(*entries[stack].object) != ammunition) continue;
-            place(stack);
-            break;
-        }
+        const Object& object = *entries[index].object;
+        ids[index] = objectVars::classicIdInt(object);
+        roles[index] = isWeaponObject(object)                  ? Role::Weapon
+                       : itemKind(object) == kAmmunitionKind ? Role::Stack
+                                                             : Role::Other;
     }
-    for (size_t index = 0; index < entries.size(); ++index)
-        if (!placed.test(index) && isStack(entries[index])) place(index);
-    for (size_t index = 0; index < entries.size(); ++index)
-        if (!placed.test(index)) place(index);
-    std::copy_n(ordered.begin(), entries.size(), entries.begin());
+    order(entries, std::span<const int32_t>(ids.data(), entries.size()),
+          std::span<const Role>(roles.data(), entries.size()));
 }
 
 bool hasAmmunition(AmmunitionRule rule, std::span<Object* const> objects, const Object& weapon,

@@ -5,13 +5,14 @@
 
 namespace qm {
 
-struct BattleState;
+struct World;
 
 class BattleTeardown {
 public:
     virtual ~BattleTeardown() = default;
-    // Frees every list and map of the battle and leaves it inactive.
-    virtual void deinit(BattleState& battle) = 0;
+    // Frees every list and map of the World's battle, and the battle AI's
+    // scratch, and leaves the battle inactive.
+    virtual void deinit(World& world) = 0;
 };
 
 } // namespace qm

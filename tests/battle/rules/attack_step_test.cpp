@@ -7,6 +7,8 @@
 #include "battle/rules/timeline_parts.h"
 #include "battle/rules/walk_start.h"
 #include "core/battle_scene.h"
+#include "core/camera/projection.h"
+#include "core/world/world.h"
 #include "core/objects/object_vars.h"
 #include "core/world/tick_services.h"
 
@@ -376,6 +378,79 @@ TEST(AttackStart, TheBattleTickRunsTheTimeline)
         ASSERT_TRUE(battle::tick(battle, scene.world, parts, texts).ok());
     EXPECT_EQ(scene.moments.lines, (std::vector<std::string>{"5 first shot", "5 strike by 0 at 2,1"}));
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "attackStep"), 5);
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+// Rolls every strike as the case asks.
+class FixedRoll final : public battle::StandInParts {
+public:
+    StrikeRoll roll;
+    Result<StrikeRoll> rollStrike(BattleState&, World&, uint16_t, Object*, const AttackTile&) override { return roll; }
+};
+
+TEST(AttackStart, AHerosTellingBlowOnANeighbourIsShownCloseUp)
+{
+    struct Case {
+        const char* what;
+        BattleSide side;
+        StrikeRoll roll;
+        std::array<int32_t, 2> aim;
+        bool boxes;      // both fighters were drawn
+        float targetRight;
+        bool grid;
+        bool shown;
+        float x, y;
+    };
+    const std::vector<Case> cases = {
+        {"a critical hit", BattleSide::Hero, {.critical = 1}, {2, 1}, true, 400.0f, true, true, 250.0f, 225.0f},
+        {"an enraged hit", BattleSide::Hero, {.enraged = 1}, {2, 1}, true, 400.0f, true, true, 250.0f, 225.0f},
+        {"a plain hit", BattleSide::Hero, {}, {2, 1}, true, 400.0f, true, false, 0.0f, 0.0f},
+        {"too wide for one frame", BattleSide::Hero, {.critical = 1}, {2, 1}, true, 740.0f, true, false, 0.0f, 0.0f},
+        {"a target two tiles off", BattleSide::Hero, {.critical = 1}, {3, 1}, true, 400.0f, true, false, 0.0f, 0.0f},
+        {"an enemy's blow", BattleSide::Enemy, {.critical = 1}, {2, 1}, true, 400.0f, true, false, 0.0f, 0.0f},
+        {"no grid placed", BattleSide::Hero, {.critical = 1}, {2, 1}, true, 400.0f, false, false, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        AttackScene scene;
+        BattleState& battle = scene.world.battle;
+        battle.phase = BattlePhase::Counter;
+        battle.fighters[0].side = c.side;
+        battle.fighters[1].side = c.side == BattleSide::Hero ? BattleSide::Enemy : BattleSide::Hero;
+        if (c.boxes) {
+            scene.attacker->host->screenBox = {100.0f, 100.0f, 200.0f, 300.0f, 1};
+            battle.fighters[1].object->host->screenBox = {250.0f, 150.0f, c.targetRight, 350.0f, 1};
+        }
+        if (!c.grid) scene.world.geometry.grid.reset();
+        FixedRoll parts;
+        parts.roll = c.roll;
+        ASSERT_TRUE(battle::beginAttack(battle, scene.world, parts, 0, nullptr, {c.aim[0], c.aim[1], 0, 100}).ok());
+        const CameraRequests::CloseUp& closeUp = scene.world.play.camera.closeUp;
+        EXPECT_EQ(closeUp.pending, c.shown ? 1 : 0) << c.what;
+        EXPECT_EQ(closeUp.x, c.x) << c.what;
+        EXPECT_EQ(closeUp.y, c.y) << c.what;
+        EXPECT_EQ(closeUp.hold, 0) << c.what;
+    }
+
+    // Not drawn yet: the attacker's and the target tile's points on screen.
+    AttackScene scene;
+    BattleState& battle = scene.world.battle;
+    battle.phase = BattlePhase::Counter;
+    battle.fighters[0].side = BattleSide::Hero;
+    scene.setVar(*scene.attacker, "x", Value::ofFloat(15.0f));
+    scene.setVar(*scene.attacker, "y", Value::ofFloat(15.0f));
+    FixedRoll parts;
+    parts.roll.critical = 1;
+    ASSERT_TRUE(battle::beginAttack(battle, scene.world, parts, 0, nullptr, {2, 1, 0, 100}).ok());
+    const ProjectedPoint from = projection::project(scene.world.camera, {15.0f, 15.0f, 0.0f});
+    const ProjectedPoint to = projection::project(scene.world.camera, {25.0f, 15.0f, 0.0f});
+    EXPECT_EQ(scene.world.play.camera.closeUp.pending, 1);
+    EXPECT_FLOAT_EQ(scene.world.play.camera.closeUp.x, (from.x + to.x) * 0.5f);
+    EXPECT_FLOAT_EQ(scene.world.play.camera.closeUp.y, (from.y + to.y) * 0.5f);
 }
 
 } // namespace

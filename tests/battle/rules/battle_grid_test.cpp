@@ -219,11 +219,13 @@ public:
     battle::Teardown real;
     std::vector<std::string> seen;
 
-    void deinit(BattleState& battle) override
+    void deinit(World& world) override
     {
-        real.deinit(battle);
+        real.deinit(world);
+        const BattleState& battle = world.battle;
         seen.push_back("fighters " + std::to_string(battle.fighters.capacity()) + ", occupancy " +
-                       std::to_string(battle.occupancy.capacity()) + ", active " + std::to_string(battle.active));
+                       std::to_string(battle.occupancy.capacity()) + ", AI scores " +
+                       std::to_string(world.ai.scores.capacity()) + ", active " + std::to_string(battle.active));
     }
 };
 
@@ -247,8 +249,9 @@ TEST(BattleGrid, AResetWorldLetsGoOfEveryFighter)
     arena.battle.fighters.resize(3);
     arena.battle.occupancy.assign(12, kNoFighter);
     arena.battle.active = 1;
+    arena.ai.scores.assign(12, 1.0f);
     world::reset(arena);
-    EXPECT_EQ(teardown.seen, (std::vector<std::string>{"fighters 0, occupancy 0, active 0"}));
+    EXPECT_EQ(teardown.seen, (std::vector<std::string>{"fighters 0, occupancy 0, AI scores 0, active 0"}));
     world::destroy(&arena);
     EXPECT_EQ(teardown.seen.size(), 1u) << "an emptied World has no battle to let go of";
 }

@@ -245,5 +245,33 @@ TEST_F(TurnCycle, ACounterStrikeWithoutATargetHandsBackToTheEnemies)
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(TurnCycle, ACounterStrikeTakesTheBestTargetOfAChargedWeapon)
+{
+    Object* gun = rig.scene.harness.make("gun", HostKind::Weapon);
+    rig.scene.setVar(*gun, "max_damage", Value::ofInt(10));
+    BattleFighter& hero = rig.fighter("hero1");
+    hero.weapon = gun;
+    const AttackTile m1{rig.fighter("m1").tile[0], rig.fighter("m1").tile[1], 0, 40};
+    const AttackTile m1Better{rig.fighter("m1").tile[0] + 1, rig.fighter("m1").tile[1], 0, 60};
+    const AttackTile barrel{rig.fighter("barrel").tile[0], rig.fighter("barrel").tile[1], 0, 100};
+    for (const int32_t recharge : {0, 1}) {
+        gun->host->rechargeTurns = recharge;
+        rig.battle.phase = BattlePhase::Counter;
+        rig.battle.action = {};
+        rig.battle.selected = rig.indexOf("hero1");
+        rig.battle.hasSelected = 1;
+        rig.battle.aimTiles.assign({barrel, m1, m1Better, {-1, 0, 0, 100}});
+        ASSERT_TRUE(battle::counterStrike(rig.battle, rig.world, parts).ok());
+        if (recharge == 0) {
+            EXPECT_EQ(rig.battle.action.kind, BattleActionKind::Attack);
+            EXPECT_EQ(rig.battle.action.aim, m1Better) << "the neutral barrel is passed over";
+            EXPECT_EQ(rig.battle.phase, BattlePhase::Counter);
+        } else {
+            EXPECT_EQ(rig.battle.action.kind, BattleActionKind::None) << "still recharging";
+            EXPECT_EQ(rig.battle.phase, BattlePhase::Enemy);
+        }
+    }
+}
+
 } // namespace
 } // namespace qm

@@ -23,6 +23,7 @@ component SaysOne for battle { fn Outcome() { return 1; } }
 component SaysNil for battle { fn Outcome() { return nil; } }
 component Longer for fighter { fn WalkRange(range) { return range + 2; } }
 component Same for fighter { fn WalkRange(range) { return " 5 "; } }
+component Silent for fighter { fn WalkRange(range) { return nil; } }
 component Rooted for fighter { fn CanWalk() { return 0; } }
 component Free for fighter { fn CanWalk() { return [1]; } }
 battle b_won_upper { attach SaysWonUpper(); }
@@ -35,6 +36,7 @@ fighter f_same { walk_range = 5; attach Same(); }
 fighter f_rooted { walk_range = 5; attach Rooted(); }
 fighter f_free { walk_range = 5; attach Free(); }
 fighter f_bare { walk_range = 4; }
+fighter f_silent { walk_range = 6; attach Silent(); }
 )";
 
 class TurnHooks : public ::testing::Test {
@@ -106,13 +108,14 @@ TEST_F(TurnHooks, TheTurnStartAsksForTheWalk)
               {"fighter f_same", BattleSide::Hero},
               {"fighter f_rooted", BattleSide::Enemy},
               {"fighter f_free", BattleSide::Enemy},
-              {"fighter f_bare", BattleSide::Enemy}});
+              {"fighter f_bare", BattleSide::Enemy},
+              {"fighter f_silent", BattleSide::Enemy}});
     ASSERT_TRUE(battle::startSideTurn(battle, world, 1).ok());
     EXPECT_EQ(log, "  f_rooted: CanWalk false\n  WalkRange f_long: 5 -> 7\n");
     const struct {
         uint8_t vetoed, overridden;
         int32_t range;
-    } expected[] = {{0, 1, 7}, {0, 0, 5}, {1, 0, 5}, {0, 0, 5}, {0, 0, 4}};
+    } expected[] = {{0, 1, 7}, {0, 0, 5}, {1, 0, 5}, {0, 0, 5}, {0, 0, 4}, {0, 0, 6}};  // nil: no answer
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(battle.fighters[i].walkVetoed, expected[i].vetoed) << i;
         EXPECT_EQ(battle.fighters[i].hasWalkRangeOverride, expected[i].overridden) << i;

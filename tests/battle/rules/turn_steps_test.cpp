@@ -18,7 +18,10 @@ namespace {
 using testing::BattleRig;
 
 constexpr int32_t kZoneClass = 7;
+constexpr int32_t kLongerClass = 8;
 constexpr rows::ZoneOffset kCentre[] = {{0, 0}};
+constexpr rows::PatternStep kTwoSteps[] = {{1, 0, rows::PatternStep::Start, 0, 100},
+                                           {2, 0, rows::PatternStep::Continue, 0, 100}};
 
 // A grid with a hero and an enemy, and weapons whose class has an attack zone.
 class TurnSteps : public ::testing::Test {
@@ -32,6 +35,10 @@ protected:
         zone.classicId = kZoneClass;
         zone.effects[0] = kCentre;
         patterns.push_back(zone);
+        rows::PatternRow longer;
+        longer.classicId = kLongerClass;
+        longer.rays = kTwoSteps;
+        patterns.push_back(longer);
         rows::RowTables tables;
         tables.set<rows::PatternRow>(patterns);
         ASSERT_TRUE(rig.world.rules.publishLookup(tables).ok());
@@ -102,10 +109,14 @@ TEST_F(TurnSteps, TurningWritesSmallTurnsAndStepsThroughWideOnes)
         state.turning = c.turningAlready ? 1 : 0;
         battle::turnTo(state, *object, c.to, false);
         EXPECT_EQ(state.turning, c.turns ? 1 : 0) << c.name;
-        if (c.turns) { EXPECT_EQ(state.turnTarget, c.to) << c.name; }
+        if (c.turns) {
+            EXPECT_EQ(state.turnTarget, c.to) << c.name;
+        }
         EXPECT_EQ(state.animationName == "stepping", c.steps) << c.name;
         EXPECT_EQ(state.idleAfterTurn, c.steps ? 1 : 0) << c.name;
-        if (c.steps) { EXPECT_EQ(state.animationLooping, 1) << c.name; }
+        if (c.steps) {
+            EXPECT_EQ(state.animationLooping, 1) << c.name;
+        }
         const Value& written = getVar<"angle">(*object)->value;
         EXPECT_EQ(written.tag, c.written.tag) << c.name;
         EXPECT_EQ(written.toFloat(), c.written.toFloat()) << c.name;
@@ -163,6 +174,52 @@ TEST_F(TurnSteps, TheWeaponPairsOfADoubleStrike)
     spare->host->rechargeTurns = 1;
     givePairs(enemy, list({pair(1, 9)}));
     EXPECT_FALSE(battle::weaponPair(rig.world, enemy).found) << "a recharging weapon is not at hand";
+}
+
+TEST_F(TurnSteps, TheWeaponAFighterAttacksWith)
+{
+    struct Owned {
+        const char* name;
+        const char* owner;
+        int32_t place;
+        int32_t zoneClass;  // 0: no attack zone
+        int32_t recharge;
+    };
+    struct Case {
+        const char* name;
+        BattleSide side;
+        std::vector<Owned> weapons;  // in world order
+        const char* picked;          // "" for none
+    };
+    const std::vector<Case> cases = {
+        {"a hand weapon that is recharging still counts", BattleSide::Hero,
+         {{"loose", "", 200, kZoneClass, 0}, {"hand", "me", 11, kZoneClass, 2}}, "hand"},
+        {"a hand weapon needs an attack zone", BattleSide::Hero,
+         {{"hand", "me", 11, 0, 0}, {"loose", "", 200, kZoneClass, 0}}, "loose"},
+        {"another's hand weapon is not ours", BattleSide::Hero,
+         {{"theirs", "them", 11, kZoneClass, 0}, {"mine", "me", 1, kZoneClass, 0}}, "mine"},
+        {"the most steps", BattleSide::Enemy,
+         {{"short", "me", 1, kZoneClass, 0}, {"long", "me", 1, kLongerClass, 0}}, "long"},
+        {"equal steps: the first in world order", BattleSide::Enemy,
+         {{"first", "me", 1, kZoneClass, 0}, {"second", "me", 1, kZoneClass, 0}}, "first"},
+        {"an enemy takes no loose party weapon", BattleSide::Enemy, {{"loose", "", 200, kZoneClass, 0}}, ""},
+        {"only recharging weapons", BattleSide::Enemy, {{"spent", "me", 1, kZoneClass, 1}}, ""},
+    };
+    for (const Case& c : cases) {
+        BattleRig fresh{{"M"}, {{'M', "me", c.side}}};
+        rows::RowTables tables;
+        tables.set<rows::PatternRow>(patterns);
+        ASSERT_TRUE(fresh.world.rules.publishLookup(tables).ok());
+        for (const Owned& owned : c.weapons) {
+            Object* object = fresh.scene.harness.make(owned.name, HostKind::Weapon);
+            fresh.scene.setVar(*object, "owner", Value::ofString(owned.owner));
+            fresh.scene.setVar(*object, "place", Value::ofInt(owned.place));
+            fresh.scene.setVar(*object, "class", Value::ofInt(owned.zoneClass));
+            object->host->rechargeTurns = owned.recharge;
+        }
+        const Object* picked = battle::pickWeapon(fresh.world, fresh.fighter("me"));
+        EXPECT_EQ(picked ? std::string_view(picked->name) : std::string_view(), c.picked) << c.name;
+    }
 }
 
 TEST_F(TurnSteps, RechargingWeaponsCountDownAtTheHeroesTurnEndAndAreLogged)

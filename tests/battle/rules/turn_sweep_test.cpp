@@ -31,11 +31,12 @@ public:
 class StrikingParts final : public battle::StandInParts {
 public:
     std::vector<std::string> strikes;
+    std::vector<int32_t> rolled;  // the damage of each strike's carried roll, -1 without one
     Status attack(BattleState& battle, World&, uint16_t attacker, Object* weapon, const StrikeTarget& target,
-                  StrikeRoll* roll, bool secondShot) override
+                  StrikeRoll* roll, bool) override
     {
-        EXPECT_EQ(roll, nullptr);
-        EXPECT_FALSE(secondShot);
+        rolled.push_back(roll ? roll->damage : -1);
+        if (roll) roll->damage += 1;
         strikes.push_back(std::string(weapon ? weapon->name : "-") + " at " + std::to_string(target.tile[0]) + "," +
                           std::to_string(target.tile[1]) + " by " + std::to_string(attacker) +
                           (battle.deviceStrike ? " device" : ""));
@@ -83,6 +84,20 @@ protected:
         return ticks;
     }
 
+    // The log's lines of the sweep's own state damage.
+    std::string sweepLines() const
+    {
+        std::string lines;
+        size_t start = 0;
+        while (start < rig.log.size()) {
+            const size_t end = rig.log.find('\n', start);
+            const std::string line = rig.log.substr(start, end - start + 1);
+            if (line.find("burning/poisoned") != std::string::npos) lines += line;
+            start = end == std::string::npos ? rig.log.size() : end + 1;
+        }
+        return lines;
+    }
+
     void heroesSweep()
     {
         rig.battle.sweep = {.side = 0, .nextFighter = 0, .pause = 0, .delay = 0, .queuesPending = 0, .running = 1};
@@ -106,31 +121,37 @@ TEST_F(TurnSweep, BurningDeals15Then10Then5WithA60TickPauseAfterEachFighter)
     rig.fighter("crate").burnTurns = 3;
     rig.fighter("m1").burnTurns = 3;
     const int32_t expected[] = {15, 10, 5, 0};
+    bool first = true;
     for (const int32_t amount : expected) {
         const int before = hp("hero1");
         heroesSweep();
-        std::vector<int> hitTicks;  // the ticks on which someone lost health
+        std::vector<int> hitTicks;  // the ticks on which a hero lost health or the barrel blew up
         int tick = 0;
         while (rig.battle.sweep.running && tick < 1000) {
-            const int total = hp("hero1") + hp("hero2") + hp("barrel");
+            const int total = hp("hero1") + hp("hero2");
+            const uint8_t barrelGone = rig.fighter("barrel").removed;
             ASSERT_TRUE(battle::sweepStep(rig.battle, rig.world, parts).ok());
-            if (hp("hero1") + hp("hero2") + hp("barrel") != total) hitTicks.push_back(tick);
+            if (hp("hero1") + hp("hero2") != total || rig.fighter("barrel").removed != barrelGone)
+                hitTicks.push_back(tick);
             ++tick;
         }
         EXPECT_EQ(before - hp("hero1"), amount);
         EXPECT_EQ(hp("crate"), 100) << "a neutral that does not explode sits the sweep out";
         EXPECT_EQ(hp("m1"), 100) << "the other side";
-        if (amount > 0) {
+        if (amount == 0) {
+            EXPECT_TRUE(hitTicks.empty());
+        } else if (first) {
             EXPECT_EQ(hitTicks, (std::vector<int>{0, 61, 122})) << "hero1, hero2, the barrel: 60 ticks between";
             EXPECT_EQ(tick, 184) << "the last pause, then the end";
         } else {
-            EXPECT_TRUE(hitTicks.empty());
+            EXPECT_EQ(hitTicks, (std::vector<int>{0, 61})) << "the barrel blew up at the first fire";
+            EXPECT_EQ(tick, 123);
         }
+        first = false;
         battle::countDownStates(rig.battle, rig.world, 0);
-        battle::countDownStates(rig.battle, rig.world, 2);
-        rig.fighter("barrel").burnTurns = rig.fighter("hero1").burnTurns;
     }
-    EXPECT_EQ(rig.log.substr(0, 40), "turn 0: hero1 burning/poisoned: 15\nturn ");
+    EXPECT_NE(rig.log.find("  barrel explodes"), std::string::npos) << "a barrel that takes damage explodes";
+    EXPECT_EQ(sweepLines().substr(0, 40), "turn 0: hero1 burning/poisoned: 15\nturn ");
     EXPECT_EQ(rig.battle.phase, BattlePhase::Player) << "the heroes' turn starts after their sweep";
 }
 
@@ -147,9 +168,9 @@ TEST_F(TurnSweep, AFighterKilledByFireTakesNoGasAndADefenceEndsFirst)
     hero1.object->host->actor.animationSet = 5;
     heroesSweep();
     sweepToEnd();
-    EXPECT_EQ(rig.log, "turn 0: hero1 burning/poisoned: 10\n"
-                       "turn 0: hero1 burning/poisoned: 20\n"
-                       "turn 0: hero3 burning/poisoned: 15\n");
+    EXPECT_EQ(sweepLines(), "turn 0: hero1 burning/poisoned: 10\n"
+                            "turn 0: hero1 burning/poisoned: 20\n"
+                            "turn 0: hero3 burning/poisoned: 15\n");
     EXPECT_EQ(hp("hero1"), 70);
     EXPECT_EQ(hero3.removed, 1);
     EXPECT_EQ(hp("hero3"), -5) << "no gas after the fire killed it";
@@ -181,6 +202,7 @@ TEST_F(TurnSweep, ATimeBombWithCounter2GoesOffAtTheSecondEnemiesSweep)
     EXPECT_EQ(rig.battle.timedObjects.size(), 1u);
 
     enemiesSweep();
+    EXPECT_EQ(parts.rolled, std::vector<int32_t>{-1}) << "a bomb rolls its own";
     EXPECT_EQ(parts.strikes, std::vector<std::string>{"TimeBombExplode1 at 4,2 by " + std::to_string(bombIndex) +
                                                       " device"});
     EXPECT_EQ(rig.battle.deviceStrike, 0);
@@ -226,7 +248,7 @@ TEST_F(TurnSweep, ALandedBallBlastsAfter3TurnsOr2WithItsOwnWaitOfMinus5)
         tables.set<rows::SettingRow>(settings);
         ASSERT_TRUE(fresh.scene.harness.rules.publishLookup(tables).ok());
         ASSERT_TRUE(battle::queueBallStrike(fresh.battle, fresh.world,
-                                            {.weapon = orb, .effectId = 1, .aim = {3, 0, 0, 100}, .carried = 4, .attacker = 0})
+                                            {.weapon = orb, .effectId = 1, .aim = {3, 0, 0, 100}, .carried = {.damage = 4}, .attacker = 0})
                         .ok());
         StrikingParts striking;
         int sweeps = 0;
@@ -240,9 +262,36 @@ TEST_F(TurnSweep, ALandedBallBlastsAfter3TurnsOr2WithItsOwnWaitOfMinus5)
         }
         EXPECT_EQ(sweeps, ownWait ? 1 : 2) << "enemies' sweeps until it blasts";
         EXPECT_EQ(striking.strikes, std::vector<std::string>{"orb at 3,0 by 0"});
+        EXPECT_EQ(striking.rolled, std::vector<int32_t>{4}) << "the landing's roll strikes";
         EXPECT_TRUE(fresh.battle.queuedStrikes.empty());
         EXPECT_NE(fresh.log.find("turn 0: ball of hero1 blasts at 3,0\n"), std::string::npos) << fresh.log;
     }
+}
+
+TEST_F(TurnSweep, TwoBallsOfEqualKeysBlastInListOrder90TicksApartTheSecondWithTheReturnedRoll)
+{
+    Object* orb = rig.scene.harness.make("orb", HostKind::Weapon);
+    for (const int32_t column : {6, 8}) {
+        QueuedStrike ball;
+        ball.weapon = orb;
+        ball.aim = {column, 0, 0, 100};
+        ball.turns = 2;
+        ball.orderKey = 3;
+        ball.carried.damage = 7;
+        rig.battle.queuedStrikes.push_back(ball);
+    }
+    rig.battle.phase = BattlePhase::Player;
+    ASSERT_TRUE(battle::endHeroTurn(rig.battle, rig.world).ok());
+    std::vector<int> strikeTicks;
+    for (int tick = 0; tick < 1000 && rig.battle.sweep.running; ++tick) {
+        const size_t before = parts.strikes.size();
+        ASSERT_TRUE(battle::sweepStep(rig.battle, rig.world, parts).ok());
+        if (parts.strikes.size() != before) strikeTicks.push_back(tick);
+    }
+    EXPECT_EQ(parts.strikes, (std::vector<std::string>{"orb at 6,0 by 0", "orb at 8,0 by 0"}));
+    ASSERT_EQ(strikeTicks.size(), 2u);
+    EXPECT_EQ(strikeTicks[1] - strikeTicks[0], 91) << "the 90-tick delay, then the next";
+    EXPECT_EQ(parts.rolled, (std::vector<int32_t>{7, 8})) << "the second takes the roll the first attack returned";
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// A walk that ends on a burning or gassed tile sets its fighter burning or
-// gassed for the plain turns of the rows.
+// A walk that ends on a burning or gassed tile, and a turn-start sweep over
+// one, set the fighter burning or gassed for the plain turns of the rows.
 #include "battle_rig.h"
 
+#include "battle/rules/turn_sweep.h"
 #include "battle/rules/walk_start.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,27 @@ TEST(WalkHazards, AWalkEndsInTheHazardsOfItsLastTile)
     EXPECT_EQ(rig.fighter("hero").burnTurns, 3);
     EXPECT_EQ(rig.fighter("hero").gasTurns, 0);
     EXPECT_NE(rig.log.find("  hero: state 1\n"), std::string::npos) << rig.log;
+}
+
+TEST(WalkHazards, TheSweepSetsItsSideAlightAndABarrelWithIt)
+{
+    testing::BattleRig rig({"AB.C", "...E"}, {{'A', "hero", BattleSide::Hero},
+                                              {'B', "barrel", BattleSide::Neutral},
+                                              {'C', "crate", BattleSide::Neutral},
+                                              {'E', "enemy", BattleSide::Enemy}});
+    battle::StandInParts parts;
+    rig.fighter("barrel").explodable = 1;
+    for (const size_t cell : {0u, 1u, 3u, 7u}) rig.battle.fireMap[cell] = 1;
+    rig.battle.sweep = {.side = 0, .nextFighter = 0, .pause = 0, .delay = 0, .queuesPending = 0, .running = 1};
+    for (int tick = 0; tick < 400 && rig.battle.sweep.running; ++tick) {
+        ASSERT_TRUE(battle::sweepStep(rig.battle, rig.world, parts).ok());
+        rig.walkActors();
+    }
+    EXPECT_EQ(rig.fighter("hero").burnTurns, 3);
+    EXPECT_EQ(rig.fighter("barrel").removed, 1) << "caught fire and blew up";
+    EXPECT_EQ(rig.fighter("crate").burnTurns, 0) << "a neutral that does not explode sits the sweep out";
+    EXPECT_EQ(rig.fighter("enemy").burnTurns, 0) << "the other side's sweep is another";
+    EXPECT_EQ(rig.log.substr(0, 52), "  hero: state 1\nturn 0: hero burning/poisoned: 15\n  ") << rig.log;
 }
 
 } // namespace

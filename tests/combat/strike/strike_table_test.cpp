@@ -28,6 +28,8 @@ using testing::BlockWorld;
 constexpr std::string_view kStrikeProject = R"(
 component FullResist for battle { fn OnResist(target, kind, amount) { return amount; } }
 component Hardened for fighter { fn Armor(attacker, weapon, armor) { return armor; } }
+component Dodgy for fighter { fn ChanceToBeHit(attacker, weapon, chance) { return 50; } }
+component Steady for fighter { fn ChanceToBeHit(attacker, weapon, chance) { return chance; } }
 battle b_plain { mode = 0; }
 battle b_resist { mode = 0; attach FullResist(); }
 fighter hero { classic_id = 7; accuracy = 60; luck = 0; hp = 50; footprint_tiles = 1; angle = 0.0; x = 0.0; y = 0.0; }
@@ -37,6 +39,8 @@ fighter foe { classic_id = 20; hp = 40; armor = 1; footprint_tiles = 1; angle = 
 fighter salamander { classic_id = 21; hp = 40; armor = 3; footprint_tiles = 1; angle = 0.0; x = -1.0; y = 0.0; }
 fighter turned { classic_id = 22; hp = 40; armor = 3; footprint_tiles = 1; angle = 3.1415927; x = -1.0; y = 0.0; }
 fighter sideways { classic_id = 23; hp = 40; armor = 3; footprint_tiles = 1; angle = 1.5707964; x = -1.0; y = 0.0; }
+fighter slippery { classic_id = 24; hp = 40; footprint_tiles = 1; x = -1.0; attach Dodgy(); }
+fighter steady { classic_id = 25; hp = 40; footprint_tiles = 1; x = -1.0; attach Steady(); }
 weapon rifle { classic_id = 100; class = pistol; max_damage = 20; medium_armor_pct = 25; damage_kind = 6; }
 weapon lure { classic_id = 101; class = dartgun; max_damage = 21; }
 weapon torch { classic_id = 102; class = pistol; max_damage = 10; damage_kind = 1; }
@@ -121,7 +125,9 @@ protected:
     Object* made(std::string_view key)
     {
         Object* object = blocks.made(key);
-        if (object) { EXPECT_EQ(world::initObject(world, *object), Error::None) << key; }
+        if (object) {
+            EXPECT_EQ(world::initObject(world, *object), Error::None) << key;
+        }
         return object;
     }
 
@@ -179,8 +185,31 @@ TEST_F(StrikeTable, TheRollBuildsTheChanceAndTheDamage)
         EXPECT_EQ(roll->chance, c.chance) << c.name;
         EXPECT_EQ(drawsSince(before), c.draws) << c.name;
         EXPECT_EQ(roll->missed, c.missed) << c.name;
-        if (!roll->missed) { EXPECT_EQ(roll->damage, c.damage) << c.name; }
+        if (!roll->missed) {
+            EXPECT_EQ(roll->damage, c.damage) << c.name;
+        }
         EXPECT_EQ(roll->enraged, c.rage > 0 ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(StrikeTable, AChanceHookThatChangesTheChanceIsLogged)
+{
+    const struct {
+        std::string_view target;
+        int32_t chance;
+        std::string log;
+    } cases[] = {
+        {"fighter slippery", 50, "  ChanceToBeHit slippery: 64 -> 50\n"},
+        {"fighter steady", 64, ""},
+    };
+    for (const auto& c : cases) {
+        fighters("fighter raged", BattleSide::Enemy, c.target, BattleSide::Enemy);
+        log.clear();
+        crt_rand::global.seed(1);
+        const Result<StrikeRoll> roll = battle::rollStrike(battle, world, 0, made("weapon rifle"), {1, 0, 0, 100});
+        ASSERT_TRUE(roll.ok()) << c.target;
+        EXPECT_EQ(roll->chance, c.chance) << c.target;
+        EXPECT_EQ(log, c.log) << c.target;
     }
 }
 

@@ -144,8 +144,9 @@ class NotedTeardown final : public BattleTeardown {
 public:
     std::vector<std::string> battles;
 
-    void deinit(BattleState& battle) override
+    void deinit(World& world) override
     {
+        BattleState& battle = world.battle;
         std::string names;
         for (const BattleFighter& fighter : battle.fighters) names += std::string(fighter.object->name) + " ";
         battles.push_back(names);

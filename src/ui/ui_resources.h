@@ -1,0 +1,29 @@
+// The interface resources and HUD state the App holds while the classic
+// interface is loaded. It begins with the pointer label of a hero's item;
+// the HUD and input parts add what they keep.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace qm::ui {
+
+using Colour = std::array<uint8_t, 3>;  // red, green, blue
+
+// The two-part label that follows the pointer: the name is drawn in white,
+// the second text (an item's healing or its holder's skill level) in its colour.
+struct HoverLabel {
+    static constexpr size_t kSecondTextCapacity = 32;
+    std::array<char, kSecondTextCapacity> secondText{};
+    size_t secondLength = 0;
+    Colour secondColour{255, 255, 255};
+
+    std::string_view second() const { return {secondText.data(), secondLength}; }
+};
+
+struct UiResources {
+    HoverLabel label;
+};
+
+} // namespace qm::ui
