@@ -54,7 +54,8 @@ TEST(ItemLabel, NameAndSecondTextByKind)
     for (const Row& row : rows) {
         testing::WorldHarness harness;
         Object* hero = harness.make("Hero", HostKind::Actor);
-        for (const WeaponSkill& skill : row.skills) ASSERT_TRUE(hero->host->weaponSkills.push(harness.world.runtime.worldArena(), skill).ok());
+        for (const WeaponSkill& skill : row.skills)
+            ASSERT_TRUE(hero->host->weaponSkills.push(harness.world.runtime.worldArena(), skill).ok());
         Class* cls = harness.makeClass("gear", {{"classic_id", TypeKind::Int}, {"kind", TypeKind::Int}, {"hp", TypeKind::Int}});
         Object* item = harness.make("gear", row.kind, cls);
         (void)setVarInt<"classic_id">(*item, 9);
