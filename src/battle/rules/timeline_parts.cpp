@@ -1,6 +1,7 @@
 #include "battle/rules/timeline_parts.h"
 
 #include "battle/rules/attack_timeline.h"
+#include "battle/rules/ball_follow_ups.h"
 #include "battle/rules/battle_grid.h"
 #include "combat/strike/hit_roll.h"
 
@@ -25,7 +26,8 @@ Status TimelineParts::attack(BattleState& battle, World& world, uint16_t attacke
 Status TimelineParts::attackStep(BattleState& battle, World& world)
 {
     note("attackStep");
-    return battle::attackStep(battle, world, noFollowUps());
+    static BallFollowUps balls;
+    return battle::attackStep(battle, world, balls);
 }
 
 Status TimelineParts::pushStep(BattleState& battle, World& world)

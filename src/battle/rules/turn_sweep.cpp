@@ -45,15 +45,6 @@ void removeFighter(BattleState& battle, BattleFighter& fighter)
     fillFootprint(battle, fighter.tile, fighter.footprint, kNoFighter);
 }
 
-// The sweep's damage goes through the battle's one way of taking health;
-// a fighter already gone takes none.
-Status dealSweepDamage(BattleState& battle, World& world, uint16_t index, int32_t amount, int32_t bonus)
-{
-    const BattleFighter& fighter = battle.fighters[index];
-    if (fighter.removed || !fighter.object) return success();
-    return dealDamage(battle, world, index, amount, bonus);
-}
-
 const rows::StateEffectRow* stateRow(std::span<const rows::StateEffectRow> rows, uint8_t effect)
 {
     for (const rows::StateEffectRow& row : rows)
@@ -104,7 +95,7 @@ Status bombGoesOff(BattleState& battle, World& world, TurnParts& parts, const Ti
             BattleFighter& fighter = battle.fighters[index];
             if (fighter.removed || !fighter.object) continue;
             objectVars::setHp(*fighter.object, 0);
-            QM_TRY(dealSweepDamage(battle, world, index, 1, 0));
+            QM_TRY(dealDamage(battle, world, index, 1, 0));
         }
     } else {
         QM_TRY_ASSIGN(Object* const explosion, makeBombBlast(battle, world));
@@ -135,9 +126,10 @@ Status ballBlasts(BattleState& battle, World& world, TurnParts& parts, const Que
                      plain(std::to_string(ball.aim.column)), plain(","), plain(std::to_string(ball.aim.row)),
                      plain("\n")});
     const StrikeTarget target{{ball.aim.column, ball.aim.row}, ball.aim.direction, ball.aim.percentage};
-    QM_TRY(parts.attack(battle, world, ball.attacker, ball.weapon, target, nullptr, false));
+    StrikeRoll roll = ball.carried;
+    QM_TRY(parts.attack(battle, world, ball.attacker, ball.weapon, target, &roll, false));
     for (QueuedStrike& other : battle.queuedStrikes)
-        if (other.weapon == ball.weapon) other.carried = ball.carried;
+        if (other.weapon == ball.weapon) other.carried = roll;
     battle.focusTile = {ball.aim.column, ball.aim.row};
     battle.hasFocusTile = 1;
     battle.sweep.delay = kSweepBlastDelay;
@@ -226,7 +218,7 @@ Result<bool> sweepFighter(BattleState& battle, World& world, uint16_t index)
         logLine(battle, {plain("turn "), plain(std::to_string(battle.turn)), plain(": "),
                          name(object ? object->name : std::string_view()), plain(" burning/poisoned: "),
                          plain(std::to_string(amount)), plain("\n")});
-        QM_TRY(dealSweepDamage(battle, world, index, amount, 0));
+        QM_TRY(dealDamage(battle, world, index, amount, 0));
         dealt = true;
     }
     return dealt;

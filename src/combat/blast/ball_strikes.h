@@ -18,7 +18,7 @@ struct BallLanding {
     Object* weapon = nullptr;
     int32_t effectId = 0;  // the ball's entry in the effect list
     AttackTile aim;        // the target tile with its zone and percentage
-    int32_t carried = 0;   // the strike value the running attack hands on
+    StrikeRoll carried;    // the roll the running attack hands on
     uint16_t attacker = 0;
 };
 

@@ -106,7 +106,7 @@ struct QueuedStrike {
     AttackTile aim;  // the target tile with its zone and percentage
     int32_t turns = 0;  // turn starts left; it blasts at 1
     uint32_t orderKey = 0;
-    int32_t carried = 0;  // the strike value handed to the attack
+    StrikeRoll carried;  // the roll the landing attack carried, handed to its blast
     int32_t effectId = 0;  // the ball's entry in the effect list
     uint8_t started = 0;
 };

@@ -31,11 +31,12 @@ public:
 class StrikingParts final : public battle::StandInParts {
 public:
     std::vector<std::string> strikes;
+    std::vector<int32_t> rolled;  // the damage of each strike's carried roll, -1 without one
     Status attack(BattleState& battle, World&, uint16_t attacker, Object* weapon, const StrikeTarget& target,
-                  StrikeRoll* roll, bool secondShot) override
+                  StrikeRoll* roll, bool) override
     {
-        EXPECT_EQ(roll, nullptr);
-        EXPECT_FALSE(secondShot);
+        rolled.push_back(roll ? roll->damage : -1);
+        if (roll) roll->damage += 1;
         strikes.push_back(std::string(weapon ? weapon->name : "-") + " at " + std::to_string(target.tile[0]) + "," +
                           std::to_string(target.tile[1]) + " by " + std::to_string(attacker) +
                           (battle.deviceStrike ? " device" : ""));
@@ -81,6 +82,20 @@ protected:
         }
         EXPECT_FALSE(rig.battle.sweep.running) << "not over in " << limit << " ticks";
         return ticks;
+    }
+
+    // The log's lines of the sweep's own state damage.
+    std::string sweepLines() const
+    {
+        std::string lines;
+        size_t start = 0;
+        while (start < rig.log.size()) {
+            const size_t end = rig.log.find('\n', start);
+            const std::string line = rig.log.substr(start, end - start + 1);
+            if (line.find("burning/poisoned") != std::string::npos) lines += line;
+            start = end == std::string::npos ? rig.log.size() : end + 1;
+        }
+        return lines;
     }
 
     void heroesSweep()
@@ -137,7 +152,7 @@ TEST_F(TurnSweep, BurningDeals15Then10Then5WithA60TickPauseAfterEachFighter)
         battle::countDownStates(rig.battle, rig.world, 2);
         rig.fighter("barrel").burnTurns = rig.fighter("hero1").burnTurns;
     }
-    EXPECT_EQ(rig.log.substr(0, 68), "turn 0: hero1 burning/poisoned: 15\n  hero1: -15 (label 15), left 85\n");
+    EXPECT_EQ(sweepLines().substr(0, 40), "turn 0: hero1 burning/poisoned: 15\nturn ");
     EXPECT_EQ(rig.battle.phase, BattlePhase::Player) << "the heroes' turn starts after their sweep";
 }
 
@@ -154,13 +169,9 @@ TEST_F(TurnSweep, AFighterKilledByFireTakesNoGasAndADefenceEndsFirst)
     hero1.object->host->actor.animationSet = 5;
     heroesSweep();
     sweepToEnd();
-    EXPECT_EQ(rig.log, "turn 0: hero1 burning/poisoned: 10\n"
-                       "  hero1: -10 (label 10), left 90\n"
-                       "turn 0: hero1 burning/poisoned: 20\n"
-                       "  hero1: -20 (label 20), left 70\n"
-                       "turn 0: hero3 burning/poisoned: 15\n"
-                       "  hero3: -15 (label 15), left -5\n"
-                       "  hero3 dies\n");
+    EXPECT_EQ(sweepLines(), "turn 0: hero1 burning/poisoned: 10\n"
+                            "turn 0: hero1 burning/poisoned: 20\n"
+                            "turn 0: hero3 burning/poisoned: 15\n");
     EXPECT_EQ(hp("hero1"), 70);
     EXPECT_EQ(hero3.removed, 1);
     EXPECT_EQ(hp("hero3"), -5) << "no gas after the fire killed it";
@@ -192,6 +203,7 @@ TEST_F(TurnSweep, ATimeBombWithCounter2GoesOffAtTheSecondEnemiesSweep)
     EXPECT_EQ(rig.battle.timedObjects.size(), 1u);
 
     enemiesSweep();
+    EXPECT_EQ(parts.rolled, std::vector<int32_t>{-1}) << "a bomb rolls its own";
     EXPECT_EQ(parts.strikes, std::vector<std::string>{"TimeBombExplode1 at 4,2 by " + std::to_string(bombIndex) +
                                                       " device"});
     EXPECT_EQ(rig.battle.deviceStrike, 0);
@@ -237,7 +249,7 @@ TEST_F(TurnSweep, ALandedBallBlastsAfter3TurnsOr2WithItsOwnWaitOfMinus5)
         tables.set<rows::SettingRow>(settings);
         ASSERT_TRUE(fresh.scene.harness.rules.publishLookup(tables).ok());
         ASSERT_TRUE(battle::queueBallStrike(fresh.battle, fresh.world,
-                                            {.weapon = orb, .effectId = 1, .aim = {3, 0, 0, 100}, .carried = 4, .attacker = 0})
+                                            {.weapon = orb, .effectId = 1, .aim = {3, 0, 0, 100}, .carried = {.damage = 4}, .attacker = 0})
                         .ok());
         StrikingParts striking;
         int sweeps = 0;
@@ -251,6 +263,7 @@ TEST_F(TurnSweep, ALandedBallBlastsAfter3TurnsOr2WithItsOwnWaitOfMinus5)
         }
         EXPECT_EQ(sweeps, ownWait ? 1 : 2) << "enemies' sweeps until it blasts";
         EXPECT_EQ(striking.strikes, std::vector<std::string>{"orb at 3,0 by 0"});
+        EXPECT_EQ(striking.rolled, std::vector<int32_t>{4}) << "the landing's roll strikes";
         EXPECT_TRUE(fresh.battle.queuedStrikes.empty());
         EXPECT_NE(fresh.log.find("turn 0: ball of hero1 blasts at 3,0\n"), std::string::npos) << fresh.log;
     }

@@ -72,23 +72,23 @@ TEST(BallStrikes, ASecondBallHandsItsValueToTheFirstAndBothKeepTheirTiles)
     Object* other = blast.weapon("spark", 78);
     blast.battle.timedObjectKey = 10;
     ASSERT_TRUE(battle::queueBallStrike(blast.battle, blast.world,
-                                        {.weapon = orb, .effectId = 3, .aim = {2, 1, 1, 80}, .carried = 5, .attacker = hero})
+                                        {.weapon = orb, .effectId = 3, .aim = {2, 1, 1, 80}, .carried = {.damage = 5}, .attacker = hero})
                     .ok());
     ASSERT_TRUE(battle::queueBallStrike(blast.battle, blast.world,
-                                        {.weapon = other, .effectId = 4, .aim = {1, 1, 0, 100}, .carried = 6, .attacker = hero})
+                                        {.weapon = other, .effectId = 4, .aim = {1, 1, 0, 100}, .carried = {.damage = 6}, .attacker = hero})
                     .ok());
     blast.battle.queuedStrikes[0].turns = 1;
     blast.battle.queuedStrikes[0].started = 1;
     ASSERT_TRUE(battle::queueBallStrike(blast.battle, blast.world,
-                                        {.weapon = orb, .effectId = 5, .aim = {3, 2, 0, 50}, .carried = 9, .attacker = hero})
+                                        {.weapon = orb, .effectId = 5, .aim = {3, 2, 0, 50}, .carried = {.damage = 9}, .attacker = hero})
                     .ok());
     ASSERT_EQ(blast.battle.queuedStrikes.size(), 3u);
     const QueuedStrike& first = blast.battle.queuedStrikes[0];
-    EXPECT_EQ(first.carried, 9);
+    EXPECT_EQ(first.carried.damage, 9);
     EXPECT_EQ(first.aim, (AttackTile{2, 1, 1, 80}));
     EXPECT_EQ(first.turns, 1);
     EXPECT_EQ(first.orderKey, 11u);
-    EXPECT_EQ(blast.battle.queuedStrikes[1].carried, 6) << "another weapon's ball keeps its own";
+    EXPECT_EQ(blast.battle.queuedStrikes[1].carried.damage, 6) << "another weapon's ball keeps its own";
     const QueuedStrike& third = blast.battle.queuedStrikes[2];
     EXPECT_EQ(third.orderKey, 13u);
     EXPECT_EQ(third.turns, 3);
