@@ -96,15 +96,20 @@ TEST_F(TurnSteps, TurningWritesSmallTurnsAndStepsThroughWideOnes)
         Object* object = rig.scene.actor(std::string("turner ") + c.name);
         rig.scene.setVar(*object, "angle", c.angle);
         ActorState& state = object->host->actor;
-        if (c.hasStepping)
+        if (c.hasStepping) {
             ASSERT_TRUE(state.look.anims.push(rig.world.runtime.worldArena(), AnimEntry{"Stepping", "stepping", 0}).ok());
+        }
         state.turning = c.turningAlready ? 1 : 0;
         battle::turnTo(state, *object, c.to, false);
         EXPECT_EQ(state.turning, c.turns ? 1 : 0) << c.name;
-        if (c.turns) EXPECT_EQ(state.turnTarget, c.to) << c.name;
+        if (c.turns) {
+            EXPECT_EQ(state.turnTarget, c.to) << c.name;
+        }
         EXPECT_EQ(state.animationName == "stepping", c.steps) << c.name;
         EXPECT_EQ(state.idleAfterTurn, c.steps ? 1 : 0) << c.name;
-        if (c.steps) EXPECT_EQ(state.animationLooping, 1) << c.name;
+        if (c.steps) {
+            EXPECT_EQ(state.animationLooping, 1) << c.name;
+        }
         const Value& written = getVar<"angle">(*object)->value;
         EXPECT_EQ(written.tag, c.written.tag) << c.name;
         EXPECT_EQ(written.toFloat(), c.written.toFloat()) << c.name;
