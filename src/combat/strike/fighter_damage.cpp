@@ -3,7 +3,6 @@
 #include "combat/blast/explosions.h"
 #include "combat/strike/fighter_states.h"
 #include "combat/strike/strike_calls.h"
-#include "rules/lookups/game_constants.h"
 #include "core/battle/battle_log.h"
 #include "core/battle/battle_queries.h"
 #include "core/grid/grid_view.h"
@@ -13,6 +12,7 @@
 #include "crt_rand/crt_rand.h"
 #include "platform/checked.h"
 #include "platform/text.h"
+#include "rules/lookups/game_constants.h"
 #include "rules/lookups/lookups.h"
 #include "rules/lookups/weapon_class.h"
 #include "script/runtime/hook_families.h"
@@ -26,8 +26,6 @@ namespace qm::battle {
 namespace {
 
 constexpr size_t kDamageTextCapacity = 24;
-constexpr int32_t kCounterHandPlace = 11;
-constexpr uint8_t kPutsOutFireKind = 6;
 
 void appendDecimal(std::string& out, int64_t number)
 {
@@ -167,7 +165,7 @@ void showHitEffects(World& world, BattleFighter& target, BattleFighter& attacker
 // do not forbid counter-attacks against it.
 bool holdsCounterWeapon(World& world, Object& hero)
 {
-    Object* held = inventory::itemInPlace(world.runtime.objects, hero, kCounterHandPlace);
+    Object* held = inventory::itemInPlace(world.runtime.objects, hero, inventory::kInHand);
     if (!held || !held->host || held->host->kind != HostKind::Weapon) return false;
     return !rules::weaponRows(world.rules, objectVars::ruleKey(world.runtime, *held, world.rules)).noCounter;
 }
@@ -215,7 +213,7 @@ Status weaponStates(BattleState& battle, World& world, uint16_t targetIndex, Obj
     if (!weapon) return success();
     rows::WeaponClassRow weaponClass;
     rules::weaponClass(world.rules, weaponClass, static_cast<uint32_t>(varInt<"class">(*weapon)));
-    if (weaponClass.kind == kPutsOutFireKind) battle.fighters[targetIndex].burnTurns = 0;
+    if (weaponClass.kind == kNitrogenKind) battle.fighters[targetIndex].burnTurns = 0;
     if (!weaponClass.effects.empty()) {
         for (const uint8_t state : weaponClass.effects) QM_TRY(applyState(battle, world, targetIndex, state));
     } else if (weaponClass.effect) {
@@ -249,7 +247,7 @@ Status dealDamage(BattleState& battle, World& world, uint16_t index, int32_t amo
             return success();
         }
         const std::string label = damageText(amount, bonus);
-        QM_TRY(world.services.combatTexts->show(world, object, label, 0));
+        QM_TRY(world.services.combatTexts->show(world, object, label, kDamageText));
         if (amount <= 0) return success();
         if (world.console.godmode && fighter.side == BattleSide::Hero) return success();
 
