@@ -20,6 +20,7 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     if (!levels.battleLog) levels.battleLog = battleLog::openFromEnvironment();
     levels.layerParts.battle = &levels.battleSteps.emplace(levels.battleParts, levels.battleLog.get());
     levels.layerParts.battleLog = levels.battleLog.get();
+    levels.layerParts.battleTeardown = &levels.battleTeardown;
     levels.layerParts.textMotion = &levels.textSteps.emplace(content.rules.tunables());
     levels.layerParts.stance = &levels.stance;
     maker.layers = level::worldLayers(&levels.layerParts);

@@ -42,6 +42,7 @@ struct RunLevels {
     std::unique_ptr<battleLog::BufferedLog> battleLog;
     battle::TimelineParts battleParts;
     std::optional<battle::Steps> battleSteps;
+    battle::Teardown battleTeardown;
     std::optional<battle::TextSteps> textSteps;
     battle::Stance stance;
     level::SharedLayerParts layerParts;

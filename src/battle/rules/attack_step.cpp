@@ -82,6 +82,22 @@ Countdown advance(ActionCountdown& countdown)
     return Countdown::Due;
 }
 
+// The cues due at this tick start on the attacker: heard from where it stands.
+Status soundCues(World& world, const BattleAction& action, const Object& attacker)
+{
+    const size_t count = std::min<size_t>(action.soundCueCount, kMaxSoundCues);
+    for (size_t index = 0; index < count; ++index) {
+        const SoundCue& cue = action.soundCues[index];
+        if (cue.tick != action.ticks || cue.sound.empty()) continue;
+        const PicturePoint at = projection::projectObject(world, attacker);
+        QM_TRY(catchOutOfMemory([&]() -> Status {
+            world.sound.sounds.push_back(SoundRequest{cue.sound, at.x, at.y, 1, 0});
+            return success();
+        }));
+    }
+    return success();
+}
+
 void fadeOut(ActorState& actor)
 {
     actor.fadeCounter = 0;
@@ -205,6 +221,7 @@ Status attackStep(BattleState& battle, World& world, StrikeFollowUps& followUps)
         playAttackAnimation(world, *attacker, battle.fighters[action.fighter].side, action.weapon);
     }
     ++action.ticks;
+    QM_TRY(soundCues(world, action, *attacker));
     StrikeEffects& effects = *world.services.strikeEffects;
     if (action.flash.armed && int64_t{action.ticks} == int64_t{action.flash.ticks} + 1) {
         action.flash.armed = 0;

@@ -1,5 +1,6 @@
 #include "battle/rules/battle_grid.h"
 
+#include "battle/rules/turn_steps.h"
 #include "core/battle/battle_hooks.h"
 #include "core/battle/battle_queries.h"
 #include "core/objects/item_lists.h"
@@ -17,7 +18,6 @@
 namespace qm::battle {
 namespace {
 
-constexpr size_t kMaxUsableWeapons = 16;
 constexpr int32_t kHandPlace = 11;
 constexpr int32_t kPartyPlace = 200;
 
@@ -45,28 +45,10 @@ bool isWeapon(const Object& object)
 // "owner" as text; empty when it holds no string.
 std::string_view ownerName(const Object& object) { return varString<"owner">(object); }
 
-// The fighter's usable weapons in world order, at most 16: those with the
-// ammunition they need. Every weapon counts as charged until recharge
-// counters are kept by the strike pipeline.
 template <typename Visit>
 void forEachUsable(World& world, const BattleFighter& fighter, Visit visit)
 {
-    if (!fighter.object) return;
-    size_t count = 0;
-    for (Object* object : world.runtime.objects) {
-        if (count == kMaxUsableWeapons) return;
-        if (!object || !isWeapon(*object) || !hasZone(world, *object)) continue;
-        const std::string_view owner = ownerName(*object);
-        const bool owned = !owner.empty() && text::equalsIgnoreCase(owner, fighter.object->name);
-        const bool loose = fighter.side == BattleSide::Hero && owner.empty() &&
-                           objectVars::placeInt(*object) == kPartyPlace;
-        if (!owned && !loose) continue;
-        if (!inventory::hasAmmunition(inventory::AmmunitionRule::WeaponList, world.runtime.objects, *object,
-                                      fighter.object->name))
-            continue;
-        ++count;
-        visit(*object);
-    }
+    for (Object* weapon : core::weapons(world, fighter).list()) visit(*weapon);
 }
 
 float positiveAngle(float angle)
@@ -194,8 +176,7 @@ void faceNearestFoe(BattleState& battle, World& world, uint16_t index, bool anim
         angle = positiveAngle(static_cast<float>(snapped * kQuarter)) + rotation;
     }
     if (animate && object.host && object.host->kind == HostKind::Actor) {
-        object.host->actor.turnTarget = *angle;
-        object.host->actor.turning = 1;
+        turnTo(object.host->actor, object, *angle, world.rules.projectRules());
         return;
     }
     objectVars::storeCoordinate(objectVars::angle(object), *angle);

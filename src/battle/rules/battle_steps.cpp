@@ -1,5 +1,6 @@
 #include "battle/rules/battle_steps.h"
 
+#include "battle/rules/battle_grid.h"
 #include "battle/rules/battle_tick.h"
 #include "core/world/world.h"
 
@@ -19,5 +20,7 @@ Status Steps::attack(BattleState& battle, World& world, uint16_t attacker, Objec
 }
 
 Status Steps::selectAiComponents(World&, Object&) { return success(); }
+
+void Teardown::deinit(BattleState& battle) { battle::deinit(battle); }
 
 } // namespace qm::battle

@@ -5,6 +5,7 @@
 
 #include "core/battle/battle_log.h"
 #include "battle/rules/turn_parts.h"
+#include "core/world/battle_teardown.h"
 #include "core/world/tick_services.h"
 
 namespace qm::battle {
@@ -22,6 +23,12 @@ public:
 private:
     TurnParts* parts_;
     battleLog::BufferedLog* log_;
+};
+
+// Lets go of a World's active battle when the World is reset.
+class Teardown final : public BattleTeardown {
+public:
+    void deinit(BattleState& battle) override;
 };
 
 } // namespace qm::battle

@@ -3,6 +3,7 @@
 #include "battle/rules/battle_grid.h"
 #include "battle/rules/turn_cycle.h"
 #include "battle/rules/walk_start.h"
+#include "combat/strike/fighter_states.h"
 #include "core/objects/item_lists.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
@@ -139,6 +140,7 @@ Status walkStep(BattleState& battle, World& world)
     if (battle.phase == BattlePhase::Enemy && fighter.side != BattleSide::Hero && !locked &&
         fighter.freezeTurns <= 0 && fighter.sleepTurns <= 0)
         faceNearestFoe(battle, world, index, true);
+    QM_TRY(applyTileHazards(battle, world, index));
     return refreshSelectedRanges(battle, world);
 }
 

@@ -19,7 +19,9 @@
 #include "script/runtime/hook_families.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
+#include <string>
 
 namespace qm::battle {
 namespace {
@@ -82,6 +84,47 @@ void storeZero(VarSlot* slot)
     if (!slot) return;
     if (slot->kind == TypeKind::Float) slot->value = Value::ofFloat(0.0f);
     else if (slot->kind == TypeKind::Int) slot->value = Value::ofInt(0);
+}
+
+bool isWeaponObject(const Object* object) { return object && object->host && object->host->kind == HostKind::Weapon; }
+
+void countDownRecharges(World& world)
+{
+    for (Object* object : world.runtime.objects)
+        if (isWeaponObject(object) && object->host->rechargeTurns > 0) --object->host->rechargeTurns;
+}
+
+// "turn <turn>: <weapon> recharging <turns>" for every weapon still recharging.
+void logRecharging(const BattleState& battle, const World& world)
+{
+    if (!battle.battleLog) return;
+    for (const Object* object : world.runtime.objects) {
+        if (!isWeaponObject(object) || object->host->rechargeTurns <= 0) continue;
+        const std::string turn = std::to_string(battle.turn);
+        const std::string left = std::to_string(object->host->rechargeTurns);
+        battleLog::writeLine(battle.battleLog, {battleLog::plain("turn "), battleLog::plain(turn), battleLog::plain(": "),
+                                                battleLog::name(object->name), battleLog::plain(" recharging "),
+                                                battleLog::plain(left), battleLog::plain("\n")});
+    }
+}
+
+// Whether a world point stands over a cell that still holds gas: off the
+// grid (or with the grid not placed) it does not.
+bool overGas(const BattleState& battle, const World& world, std::array<float, 3> point)
+{
+    if (!world.geometry.grid) return false;
+    const LevelGrid& grid = *world.geometry.grid;
+    const float dx = point[0] - grid.centerX;
+    const float dy = point[1] - grid.centerY;
+    const float cs = std::cos(grid.rotation);
+    const float sn = std::sin(grid.rotation);
+    const double across = std::floor((dx * cs + dy * sn) / grid.xSize);
+    const double down = std::floor((dy * cs - dx * sn) / grid.ySize);
+    if (!std::isfinite(across) || !std::isfinite(down) || across < 0.0 || down < 0.0 ||
+        across >= static_cast<double>(battle.columns) || down >= static_cast<double>(battle.rows))
+        return false;
+    const size_t cell = static_cast<size_t>(down) * battle.columns + static_cast<size_t>(across);
+    return cell < battle.gasMap.size() && battle.gasMap[cell] > 0;
 }
 
 Status startMidDialog(World& world)
@@ -212,6 +255,7 @@ Status endHeroTurn(BattleState& battle, World& world)
     QM_TRY(raiseOnLevelAndGame<"Game.OnTurnEnd">(world, 0, battle.turn));
     for (BattleFighter& fighter : battle.fighters)
         if (fighter.side == BattleSide::Hero && fighter.rageTurns > 0) --fighter.rageTurns;
+    countDownRecharges(world);
     if (battle.leavesPending) {
         battle.leavesPending = 0;
         for (BattleFighter& fighter : battle.fighters) {
@@ -295,6 +339,7 @@ Status endEnemyTurn(BattleState& battle, World& world, TurnParts& parts)
     }
     QM_TRY(startMidDialog(world));
     ++battle.turn;
+    logRecharging(battle, world);
     for (uint8_t& cell : battle.fireMap)
         if (cell > 0) --cell;
     for (uint8_t& cell : battle.gasMap)
@@ -306,9 +351,13 @@ Status endEnemyTurn(BattleState& battle, World& world, TurnParts& parts)
         logFighter(battle, fighter, " leaves the grid");
         break;
     }
+    world.services.lingering->renew(world, [&](std::array<float, 3> point) { return !overGas(battle, world, point); });
     QM_TRY_ASSIGN(const uint32_t added, parts.scanFighters(battle, world));
     if (added > 0) {
         battle.phase = BattlePhase::Appear;
+        // Once the battle has begun, or on the staging screen, the
+        // newcomers' states last as those of the enemies' turn.
+        if (battle.appearHooksRaised || battle.staging[1]) battle.enemySideActive = 1;
         return success();
     }
     battle.sweep = {.side = 0, .nextFighter = 0, .pause = 0, .delay = 0, .queuesPending = 0, .running = 1};

@@ -5,6 +5,7 @@
 #include "battle/rules/walk_start.h"
 #include "battle/rules/weapon_stance.h"
 #include "combat/blast/blast_effects.h"
+#include "combat/blast/explosions.h"
 #include "combat/strike/fighter_damage.h"
 #include "combat/strike/fighter_states.h"
 #include "core/battle/battle_log.h"
@@ -42,6 +43,15 @@ void removeFighter(BattleState& battle, BattleFighter& fighter)
 {
     fighter.removed = 1;
     fillFootprint(battle, fighter.tile, fighter.footprint, kNoFighter);
+}
+
+// The sweep's damage goes through the battle's one way of taking health;
+// a fighter already gone takes none.
+Status dealSweepDamage(BattleState& battle, World& world, uint16_t index, int32_t amount, int32_t bonus)
+{
+    const BattleFighter& fighter = battle.fighters[index];
+    if (fighter.removed || !fighter.object) return success();
+    return dealDamage(battle, world, index, amount, bonus);
 }
 
 const rows::StateEffectRow* stateRow(std::span<const rows::StateEffectRow> rows, uint8_t effect)
@@ -94,7 +104,7 @@ Status bombGoesOff(BattleState& battle, World& world, TurnParts& parts, const Ti
             BattleFighter& fighter = battle.fighters[index];
             if (fighter.removed || !fighter.object) continue;
             objectVars::setHp(*fighter.object, 0);
-            QM_TRY(dealDamage(battle, world, index, 1, 0));
+            QM_TRY(dealSweepDamage(battle, world, index, 1, 0));
         }
     } else {
         QM_TRY_ASSIGN(Object* const explosion, makeBombBlast(battle, world));
@@ -207,9 +217,8 @@ Result<bool> sweepFighter(BattleState& battle, World& world, uint16_t index)
 {
     battle.fighters[index].entered = 1;
     QM_TRY(applyTileHazards(battle, world, index));
-    BattleFighter& fighter = battle.fighters[index];
-    if (fighter.defending) endDefence(world, fighter);
-    const StateDamage damage = stateDamage(world, fighter);
+    if (battle.fighters[index].defending) endDefence(world, battle.fighters[index]);
+    const StateDamage damage = stateDamage(world, battle.fighters[index]);
     bool dealt = false;
     for (const int32_t amount : {damage.burning, damage.gas, damage.bite}) {
         if (amount <= 0 || battle.fighters[index].removed) continue;
@@ -217,7 +226,7 @@ Result<bool> sweepFighter(BattleState& battle, World& world, uint16_t index)
         logLine(battle, {plain("turn "), plain(std::to_string(battle.turn)), plain(": "),
                          name(object ? object->name : std::string_view()), plain(" burning/poisoned: "),
                          plain(std::to_string(amount)), plain("\n")});
-        QM_TRY(dealDamage(battle, world, index, amount, 0));
+        QM_TRY(dealSweepDamage(battle, world, index, amount, 0));
         dealt = true;
     }
     return dealt;

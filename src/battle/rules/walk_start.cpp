@@ -1,6 +1,7 @@
 #include "battle/rules/walk_start.h"
 
 #include "battle/rules/attack_step.h"
+#include "battle/rules/turn_steps.h"
 #include "core/battle/battle_queries.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
@@ -30,18 +31,6 @@ void startWalkAnimation(World& world, Object& actor)
     if (world.services.animation)
         world.services.animation->playAnim(
             actor, actorAnim::findAnim(state, "walk", world.rules.projectRules()), true, false);
-}
-
-// Turns the object to face the tile (the grid's quarter turns are the
-// stance hooks' business; here the straight direction is written).
-void faceTile(World& world, const BattleFighter& fighter, Tile target)
-{
-    if (!fighter.object) return;
-    const auto from = tilePoint(world, fighter.tile, fighter.footprint);
-    const auto to = tilePoint(world, target, 1);
-    if (!from || !to) return;
-    objectVars::storeCoordinate(objectVars::angle(*fighter.object),
-                                std::atan2((*to)[1] - (*from)[1], (*to)[0] - (*from)[0]));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "combat/strike/experience.h"
 
+#include "combat/strike/strike_calls.h"
 #include "core/battle/battle_log.h"
 #include "core/world/world.h"
 #include "rules/lookups/game_constants.h"
@@ -17,14 +18,6 @@ namespace {
 constexpr uint8_t kExperienceText = 3;
 constexpr uint8_t kLevelUpText = 4;
 constexpr uint8_t kSkillUpText = 6;
-
-int32_t low32Of(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
-
-std::string_view classicTextOr(const World& world, uint32_t id, std::string_view fallback)
-{
-    const std::string_view found = world.rules.catalogue().textById(id);
-    return found.empty() ? fallback : found;
-}
 
 std::optional<int32_t> thresholdOf(std::span<const rows::ExpLevelRow> levels, int64_t level)
 {
@@ -59,13 +52,13 @@ Status levelUp(BattleState& battle, World& world, Object& hero, int32_t experien
     const std::span<const rows::ExpLevelRow> levels = world.rules.lookupTables().rows<rows::ExpLevelRow>();
     const int32_t level = varInt<"level">(hero);
     const int64_t steps = levelsClimbed(levels, level, experience);
-    const int32_t points = low32Of(steps * rules::gameConstant(world.rules, rows::GameConstant::LevelPoints));
+    const int32_t points = low32(steps * rules::gameConstant(world.rules, rows::GameConstant::LevelPoints));
     if (points <= 0) return success();
-    const int32_t reached = low32Of(int64_t{level} + steps);
+    const int32_t reached = low32(int64_t{level} + steps);
     setVarInt<"level">(hero, reached);
     int32_t unspent = points;
-    if (hero.host) unspent = hero.host->levelPoints = low32Of(int64_t{hero.host->levelPoints} + points);
-    QM_TRY(world.services.combatTexts->show(world, hero, classicTextOr(world, 524, "Level up"), kLevelUpText));
+    if (hero.host) unspent = hero.host->levelPoints = low32(int64_t{hero.host->levelPoints} + points);
+    QM_TRY(world.services.combatTexts->show(world, hero, textOr(world, 524, "Level up"), kLevelUpText));
     battleLog::writeLine(battle.battleLog,
                          {battleLog::plain("  "), battleLog::name(hero.name),
                           battleLog::plain(": level " + std::to_string(reached) + ", points " +
@@ -85,7 +78,7 @@ Result<bool> gainExperience(BattleState& battle, World& world, uint16_t index, O
         BattleFighter& fighter = battle.fighters[index];
         int32_t amount = fighter.strikeExperience;
         if (fighter.side != BattleSide::Hero || amount <= 0 || !fighter.object) return amount > 0;
-        if (weapon) amount = low32Of(int64_t{amount} + varInt<"bonus_experience">(*weapon));
+        if (weapon) amount = low32(int64_t{amount} + varInt<"bonus_experience">(*weapon));
         fighter.strikeExperience = amount;
         if (noGain || fighter.removed) return true;
 
@@ -103,12 +96,12 @@ Result<bool> gainExperience(BattleState& battle, World& world, uint16_t index, O
         const int32_t gained = std::max(amount, 0);
         battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(hero.name),
                                                 battleLog::plain(": +" + std::to_string(gained) + " exp\n")});
-        const std::string shown = std::to_string(gained) + " " + std::string(classicTextOr(world, 578, "exp"));
+        const std::string shown = std::to_string(gained) + " " + std::string(textOr(world, 578, "exp"));
         QM_TRY(world.services.combatTexts->show(world, hero, shown, kExperienceText));
         BattleFighter& granted = battle.fighters[index];
-        granted.battleExperience = low32Of(int64_t{granted.battleExperience} + gained);
+        granted.battleExperience = low32(int64_t{granted.battleExperience} + gained);
         granted.strikeExperience = 0;
-        const int32_t experience = low32Of(int64_t{varInt<"experience">(hero)} + gained);
+        const int32_t experience = low32(int64_t{varInt<"experience">(hero)} + gained);
         setVarInt<"experience">(hero, experience);
         QM_TRY(levelUp(battle, world, hero, experience));
         return true;
@@ -130,12 +123,12 @@ Status practiceSkill(World& world, Object& hero, Object& weapon)
     if (position == skills.size()) QM_TRY(skills.push(world.runtime.worldArena(), WeaponSkill{id, 1, 0}));
     QM_TRY_ASSIGN(WeaponSkill* const skill, skills.writable(world.runtime.worldArena(), position));
     if (skill->level <= 0) return success();
-    skill->practice = low32Of(int64_t{skill->practice} + 1);
+    skill->practice = low32(int64_t{skill->practice} + 1);
     const auto index = static_cast<size_t>(std::min(skill->level, 10));
     if (skill->practice < kSkillThresholds[index]) return success();
-    skill->level = low32Of(int64_t{skill->level} + 1);
+    skill->level = low32(int64_t{skill->level} + 1);
     const int32_t reached = skill->level;
-    QM_TRY(world.services.combatTexts->show(world, hero, classicTextOr(world, 521, "Weapon skill increased"),
+    QM_TRY(world.services.combatTexts->show(world, hero, textOr(world, 521, "Weapon skill increased"),
                                             kSkillUpText));
     if (!traits::bit<"OnSkillUp">(hero)) return success();
     Value args[] = {weapon.asValue(), Value::ofInt(reached)};

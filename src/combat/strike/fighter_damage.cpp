@@ -2,6 +2,7 @@
 
 #include "combat/blast/explosions.h"
 #include "combat/strike/fighter_states.h"
+#include "combat/strike/strike_calls.h"
 #include "rules/lookups/game_constants.h"
 #include "core/battle/battle_log.h"
 #include "core/battle/battle_queries.h"
@@ -27,12 +28,6 @@ namespace {
 constexpr size_t kDamageTextCapacity = 24;
 constexpr int32_t kCounterHandPlace = 11;
 constexpr uint8_t kPutsOutFireKind = 6;
-
-// The sum the classic engine's 32-bit counters keep: the low 32 bits.
-int32_t wrapAdd(int32_t a, int64_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(int64_t{a} + b)));
-}
 
 void appendDecimal(std::string& out, int64_t number)
 {
@@ -86,7 +81,7 @@ void countRage(BattleFighter& fighter, Object& object)
 {
     const int32_t maxRage = varInt<"max_rage">(object);
     if (maxRage <= 0) return;
-    const int32_t rage = wrapAdd(varInt<"rage">(object), 1);
+    const int32_t rage = low32(int64_t{varInt<"rage">(object)} + 1);
     if (rage < maxRage) {
         storeKeepingKind(getVar<"rage">(object), rage);
         return;
@@ -124,7 +119,7 @@ Status dies(BattleState& battle, World& world, uint16_t index)
     }
     if (side == BattleSide::Enemy && world.currentLevel)
         storeKeepingKind(getVar<"enemies_killed">(*world.currentLevel),
-                         wrapAdd(varInt<"enemies_killed">(*world.currentLevel), 1));
+                         low32(int64_t{varInt<"enemies_killed">(*world.currentLevel)} + 1));
     return success();
 }
 
@@ -200,7 +195,8 @@ Status experienceAndKill(BattleState& battle, World& world, BattleFighter& attac
                          int32_t lost)
 {
     if (attacker.side != BattleSide::Hero) return success();
-    attacker.strikeExperience = wrapAdd(attacker.strikeExperience, checked::truncateLow32(static_cast<float>(lost) * 1.75f));
+    const int32_t earned = checked::truncateLow32(static_cast<float>(lost) * 1.75f);
+    attacker.strikeExperience = low32(int64_t{attacker.strikeExperience} + earned);
     if (!target.removed || !target.object || !core::givesKillCredit(target)) return success();
     Object& killed = *target.object;
     const float perMille = static_cast<float>(rules::gameConstant(world.rules, rows::GameConstant::KillExpPm)) / 1000.0f;
@@ -208,7 +204,7 @@ Status experienceAndKill(BattleState& battle, World& world, BattleFighter& attac
     if (traits::bit<"KillReward">(killed)) {
         QM_TRY_ASSIGN(reward, enemyKillReward(battle, world, killed, *attacker.object, reward));
     }
-    attacker.strikeExperience = wrapAdd(attacker.strikeExperience, reward);
+    attacker.strikeExperience = low32(int64_t{attacker.strikeExperience} + reward);
     const rules::RowKey key = objectVars::ruleKey(world.runtime, killed, world.rules);
     noteKill(attacker, key.className, static_cast<int32_t>(key.classicId));
     return success();
@@ -268,7 +264,7 @@ Status dealDamage(BattleState& battle, World& world, uint16_t index, int32_t amo
                                  {battleLog::plain("  "), battleLog::name(object.name), battleLog::plain(": CanDie false\n")});
             left = 1;
         } else {
-            left = wrapAdd(health, -int64_t{amount});
+            left = low32(int64_t{health} - amount);
         }
         storeKeepingKind(objectVars::hp(object), left);
         countRage(fighter, object);
@@ -297,7 +293,7 @@ Status strikeConsequences(BattleState& battle, World& world, const StrikeOutcome
         if (!attacker.object || !target.object) return success();
         showHitEffects(world, target, attacker, outcome.weapon);
 
-        const int32_t lost = wrapAdd(outcome.healthBefore, -int64_t{std::max(objectVars::hpInt(*target.object), 0)});
+        const int32_t lost = low32(int64_t{outcome.healthBefore} - std::max(objectVars::hpInt(*target.object), 0));
         if (outcome.amount > 0 && traits::bit<"OnDamageDealt">(*attacker.object)) {
             Value args[] = {target.object->asValue(), outcome.weapon ? outcome.weapon->asValue() : Value::nil(),
                             Value::ofInt(lost)};
@@ -305,7 +301,7 @@ Status strikeConsequences(BattleState& battle, World& world, const StrikeOutcome
                 world.runtime.callEvent(*attacker.object, traits::hookMethod<"Fighter.OnDamageDealt">(), args);
             if (result.error != Error::None) return result.error;
         }
-        if (!traits::bit<"Monitor">(*target.object) && !outcome.resisted && outcome.beforeCut > 0) {
+        if (!traits::bit<"Monitor">(*target.object) && !outcome.resisted && outcome.beforeArmour > 0) {
             QM_TRY(world.services.strikeEffects->bloodBurst(world, *target.object, *attacker.object));
             if (!battle.hasStruckFighter) {
                 battle.struckFighter = outcome.target;
@@ -336,7 +332,7 @@ void noteKill(BattleFighter& killer, std::string_view className, int32_t classic
     for (uint8_t i = 0; i < killer.killCount && i < kMaxKillRecords; ++i) {
         KillRecord& record = killer.kills[i];
         if (record.classicId == classicId && text::equalsIgnoreCase(record.className, className)) {
-            record.count = wrapAdd(record.count, 1);
+            record.count = low32(int64_t{record.count} + 1);
             return;
         }
     }

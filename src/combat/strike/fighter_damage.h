@@ -36,7 +36,7 @@ struct StrikeOutcome {
     int32_t amount = 0;        // dealt (after every cut and hook)
     int32_t healthBefore = 0;  // the target's "hp" before, at least 0
     int32_t bonus = 0;         // the back or side bonus
-    int32_t beforeCut = 0;     // the amount after the bonus, before the armour cut
+    int32_t beforeArmour = 0;  // the amount after the bonus, before the armour cut
     bool resisted = false;
 };
 

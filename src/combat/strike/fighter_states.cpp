@@ -1,6 +1,7 @@
 #include "combat/strike/fighter_states.h"
 
 #include "combat/strike/fighter_resists.h"
+#include "combat/strike/strike_calls.h"
 #include "core/battle/battle_log.h"
 #include "core/grid/grid_view.h"
 #include "core/objects/object_vars.h"
@@ -78,21 +79,6 @@ uint8_t resistanceOfState(uint8_t state)
     return 0;
 }
 
-std::string_view resistanceText(uint8_t resistance)
-{
-    switch (resistance) {
-    case 1: return "Fire protection";
-    case 2: return "Electricity protection";
-    case 3: return "Attracting protection";
-    case 4: return "Energy protection";
-    case 5: return "Freezing protection";
-    case 6: return "Tranquilizing protection";
-    case 7: return "Poison protection";
-    case 8: return "Flammable protection";
-    default: return {};
-    }
-}
-
 Result<bool> applyState(BattleState& battle, World& world, uint16_t index, uint8_t state)
 {
     return catchOutOfMemory([&]() -> Result<bool> {
@@ -111,7 +97,7 @@ Result<bool> applyState(BattleState& battle, World& world, uint16_t index, uint8
         }
         BattleFighter& fighter = battle.fighters[index];
         const int32_t plainTurns = rowTurns(world, state);
-        const int32_t turns = battle.enemySideActive ? plainTurns + 1 : plainTurns;
+        const int32_t turns = battle.enemySideActive ? low32(int64_t{plainTurns} + 1) : plainTurns;
         switch (static_cast<FighterState>(state)) {
         case FighterState::Burn:
             fighter.burnTurns = turns;

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 namespace qm {
 struct Object;
@@ -22,10 +21,6 @@ enum class FighterState : uint8_t { Burn = 1, Freeze = 2, Gas = 3, Soak = 4, Def
 // The resistance a state is tested against (fire 1, freeze 5, gas 7,
 // flammable 8, sleep 6); 0 for defend, bite and unknown numbers.
 uint8_t resistanceOfState(uint8_t state);
-
-// The built-in name of a resistance 1..8 ("Fire protection", ...); empty
-// for any other number.
-std::string_view resistanceText(uint8_t resistance);
 
 // Puts the state on the fighter unless a resistance stops it; true when one
 // did. A neutral fighter takes only burn, and only when it is explodable.

@@ -3,9 +3,12 @@
 #include "core/battle/battle_class.h"
 #include "core/battle/battle_grid.h"
 #include "core/battle/battle_hooks.h"
+#include "core/grid/attack_zone.h"
+#include "core/objects/item_lists.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "platform/checked.h"
+#include "platform/text.h"
 #include "script/values/arena.h"
 #include "script/runtime/hook_families.h"
 
@@ -13,6 +16,29 @@
 #include <numbers>
 
 namespace qm::core {
+
+FighterWeapons weapons(World& world, const BattleFighter& fighter)
+{
+    constexpr int32_t kPartyPlace = 200;
+    FighterWeapons found;
+    if (!fighter.object) return found;
+    for (Object* object : world.runtime.objects) {
+        if (found.count == kMaxFighterWeapons) break;
+        if (!object || !object->host || object->host->kind != HostKind::Weapon || (object->host->deleted & 1) != 0)
+            continue;
+        if (object->host->rechargeTurns > 0 || attackZoneRow(world.rules, *object) == nullptr) continue;
+        const std::string_view owner = varString<"owner">(*object);
+        const bool owned = !owner.empty() && text::equalsIgnoreCase(owner, fighter.object->name);
+        const bool loose =
+            fighter.side == BattleSide::Hero && owner.empty() && objectVars::placeInt(*object) == kPartyPlace;
+        if (!owned && !loose) continue;
+        if (!inventory::hasAmmunition(inventory::AmmunitionRule::WeaponList, world.runtime.objects, *object,
+                                      fighter.object->name))
+            continue;
+        found.items[found.count++] = object;
+    }
+    return found;
+}
 
 BattleFighter* fighterOf(World& world, const Object& object)
 {

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace qm {
 struct BattleFighter;
@@ -22,6 +23,22 @@ struct World;
 }
 
 namespace qm::core {
+
+inline constexpr size_t kMaxFighterWeapons = 16;
+
+// A fighter's usable weapons, in world order.
+struct FighterWeapons {
+    std::array<Object*, kMaxFighterWeapons> items{};
+    uint32_t count = 0;
+    std::span<Object* const> list() const { return {items.data(), count}; }
+};
+
+// The weapons a fighter may attack with, at most 16 in world order: weapon
+// objects not deleted, with an attack-zone row and a recharge counter not
+// above 0, whose "owner" names the fighter (ASCII case ignored) or, for a
+// hero, that lie ownerless in the party place 200. Every weapon counts as
+// loaded: its ammunition is not asked.
+FighterWeapons weapons(World& world, const BattleFighter& fighter);
 
 // The first fighter of the active battle whose object is this one; none
 // outside a battle.

@@ -68,6 +68,12 @@ void destroyAll(std::unordered_map<std::string, World*>& worlds)
     worlds.clear();
 }
 
+// The battle system lets go of a battle still active first.
+void tearDownBattle(World& world)
+{
+    if (world.battle.active && world.battleTeardown) world.battleTeardown->deinit(world.battle);
+}
+
 } // namespace
 
 Result<World*> newRecord(rules::RulesState& rules, std::pmr::memory_resource& hostAllocator,
@@ -90,6 +96,7 @@ void reset(World& world)
     rules::RulesState& rules = world.rules;
     std::pmr::memory_resource& hostAllocator = world.hostAllocator;
     std::pmr::memory_resource& worldAllocator = world.worldAllocator;
+    tearDownBattle(world);
     std::destroy_at(&world);
     rebuildEmpty(world, rules, hostAllocator, worldAllocator);
     world.ownedProvider = std::move(provider);
@@ -103,6 +110,7 @@ void destroy(World* world)
     // leaving an empty World behind, so destroy never asks for memory.
     std::unique_ptr<GameData> provider = std::move(world->ownedProvider);
     std::pmr::memory_resource& worldAllocator = world->worldAllocator;
+    tearDownBattle(*world);
     std::destroy_at(world);
     provider.reset();
     std::pmr::polymorphic_allocator<World>(&worldAllocator).deallocate(world, 1);

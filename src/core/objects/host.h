@@ -355,8 +355,10 @@ struct Host {
     // A fighter's weapon skills, grown in the World's memory; the first entry of an id counts.
     HostList<WeaponSkill> weaponSkills;
     int32_t skillValue = 0;  // kept beside the weapon skills
-    int32_t rechargeTurns = 0;  // a weapon's turns until it can fire again
-    uint8_t hitMark = 0;        // a fighter flinched at a strike
+    // A weapon's turns until it can fire again: set by a shot, counted down at
+    // each end of the heroes' turn, 0 at every battle set-up.
+    int32_t rechargeTurns = 0;
+    uint8_t hitMark = 0;  // a fighter flinched at a strike
     // The object an enemy is locked on by name (a text in the Runtime's memory); empty: none.
     std::string_view forcedTargetName;
     ScriptedMove scriptedMove;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -65,6 +66,15 @@ struct ActionPush {
     int32_t soundDelay = 0;
 };
 
+// A sound the attacker's weapon makes at a tick of its attack (the first
+// tick of the attack is 1). The name is borrowed from the rules or the
+// World's string arena.
+struct SoundCue {
+    int32_t tick = 0;
+    std::string_view sound;
+};
+inline constexpr size_t kMaxSoundCues = 8;
+
 struct BattleAction {
     BattleActionKind kind = BattleActionKind::None;
     uint16_t fighter = 0;  // the acting fighter
@@ -76,6 +86,10 @@ struct BattleAction {
     int32_t afterDelay = 0;
     ActionHold hold;
     int32_t ticks = 0;  // since the attack started
+    // The weapon's sound cues; whoever starts the attack fills them (no rule
+    // row gives any yet).
+    std::array<SoundCue, kMaxSoundCues> soundCues{};
+    uint8_t soundCueCount = 0;
     ActionCountdown launch;
     ActionCountdown hitEffect;
     ActionCountdown secondStrike;

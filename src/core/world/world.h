@@ -9,6 +9,7 @@
 
 #include "core/world/ai_scratch.h"
 #include "core/world/battle_state.h"
+#include "core/world/battle_teardown.h"
 #include "core/world/camera.h"
 #include "core/world/console_state.h"
 #include "core/world/deferred_calls.h"
@@ -230,6 +231,8 @@ struct World {
     ExamineMenu examineMenu;
     ContainerWindow containerWindow;  // shown while containerWindowOpen is set
     TickServices tickServices = TickServices::none();
+    // Lets go of an active battle when the World is reset; none: nothing to ask.
+    BattleTeardown* battleTeardown = nullptr;
     // The frame count of each sprite asked for, by lower-cased name (keys in stringArena).
     std::pmr::unordered_map<std::string_view, uint32_t> spriteFrameCounts;
 };

@@ -46,6 +46,11 @@ public:
     Status hitEffects(World&, Object&, Object*, std::array<float, 3>, bool) override { return success(); }
 };
 
+class NoLingeringEffects final : public LingeringEffects {
+public:
+    void renew(World&, const PointTest&) override {}
+};
+
 } // namespace
 
 Status StrikeEffects::bloodBurst(World&, Object&, Object&) { return success(); }
@@ -60,7 +65,8 @@ WorldServices WorldServices::none()
     static NoEffectSpawns effectSpawns;
     static NoMorphs morphs;
     static NoStrikeEffects strikeEffects;
-    return {&stance, &animation, &combatTexts, &effectSpawns, &morphs, &strikeEffects};
+    static NoLingeringEffects lingering;
+    return {&stance, &animation, &combatTexts, &effectSpawns, &morphs, &strikeEffects, &lingering};
 }
 
 } // namespace qm

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -175,6 +176,18 @@ public:
     virtual ShockerLight shockerLight(World& world, Object* weapon);
 };
 
+// Filled by the visual effects: the effects that linger where they were
+// made (the puffs of a gas cloud), each with a counter that holds while it
+// is 0 and a start value to count from. The stand-in has none.
+class LingeringEffects {
+public:
+    virtual ~LingeringEffects() = default;
+    using PointTest = std::function<bool(std::array<float, 3>)>;
+    // Every lingering effect whose counter is 0 and whose world point
+    // `cleared` accepts takes its counter back from its start value.
+    virtual void renew(World& world, const PointTest& cleared) = 0;
+};
+
 struct WorldServices {
     WeaponStance* stance;
     ActorAnimation* animation;
@@ -182,6 +195,7 @@ struct WorldServices {
     EffectSpawns* effectSpawns;
     ActorMorphs* morphs;
     StrikeEffects* strikeEffects;
+    LingeringEffects* lingering;
 
     // The stand-ins, and the real item query.
     static WorldServices none();

@@ -16,6 +16,7 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
     QM_TRY_ASSIGN(classic::Layer* const layer, classic::install(world.runtime));
     layer->shared = parts.sharedFiles;
     if (parts.battle != nullptr) world.tickServices.battle = parts.battle;
+    world.battleTeardown = parts.battleTeardown;
     world.battle.battleLog = parts.battleLog;
     if (parts.textMotion != nullptr) world.tickServices.texts = parts.textMotion;
     if (parts.stance != nullptr) world.services.stance = parts.stance;

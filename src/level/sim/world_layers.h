@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/creation/world_create.h"
+#include "core/world/battle_teardown.h"
 #include "core/world/tick_services.h"
 #include "core/world/world_services.h"
 
@@ -23,6 +24,8 @@ struct SharedLayerParts {
     uint8_t textLanguage = 0;
     // The battle system's steps; none: the stand-in that changes nothing.
     BattleSteps* battle = nullptr;
+    // Lets go of an active battle when a World is reset; none: nothing to ask.
+    BattleTeardown* battleTeardown = nullptr;
     // The run's battle log; none: no log.
     TextWriter* battleLog = nullptr;
     // The battle system's floating text motion and hand stance; none: the stand-ins.

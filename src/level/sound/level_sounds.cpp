@@ -311,9 +311,8 @@ BattleMusicState battleMusicState(const World& world)
     state.active = world.battle.active != 0;
     state.phase = static_cast<uint8_t>(world.battle.phase);
     state.staging = world.battle.staging[0] != 0;
-    // The battle foundation raises the enemies-appeared flag; until it keeps
-    // one, the staging screen alone holds the enemies' music at a turn's end.
-    state.enemiesAppeared = false;
+    // Raised once, by the first appear step before the enemies appear.
+    state.enemiesAppeared = world.battle.appearHooksRaised != 0;
     return state;
 }
 

@@ -178,6 +178,32 @@ TEST(AttackStep, SecondDelayAfterAProjectileTimesTheSecondShot)
     EXPECT_EQ(scene.world.battle.action.kind, BattleActionKind::Settle);
 }
 
+TEST(AttackStep, SoundCuesStartOnTheAttackerAtTheirTicks)
+{
+    AttackScene scene;
+    scene.begin({.hitDelay = 4});
+    BattleAction& action = scene.world.battle.action;
+    action.soundCues[0] = {3, "click"};
+    action.soundCues[1] = {1, "draw"};
+    action.soundCues[2] = {3, "shot"};
+    action.soundCues[3] = {2, ""};
+    action.soundCues[4] = {9, "never"};  // past the end of the attack
+    action.soundCues[5] = {4, "past the count"};
+    action.soundCueCount = 5;
+    std::vector<std::string> heard;
+    for (scene.moments.now = 1; scene.moments.now <= 20; ++scene.moments.now) {
+        scene.world.sound.sounds.clear();
+        ASSERT_TRUE(battle::attackStep(scene.world.battle, scene.world, scene.followUps).ok());
+        for (const SoundRequest& sound : scene.world.sound.sounds) {
+            heard.push_back(std::to_string(scene.moments.now) + " " + std::string(sound.name));
+            EXPECT_EQ(sound.positional, 1);
+            EXPECT_EQ(sound.loop, 0);
+        }
+        if (action.kind != BattleActionKind::Attack) break;
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"1 draw", "3 click", "3 shot"}));
+}
+
 TEST(AttackStep, EndQueuesTheWaitAndTheEndAnimation)
 {
     AttackScene scene;

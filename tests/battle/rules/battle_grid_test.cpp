@@ -202,3 +202,56 @@ TEST(BattleGrid, DeinitLeavesNothingBehind)
 
 } // namespace
 } // namespace qm
+
+#include "battle/rules/battle_steps.h"
+#include "core/creation/world_create.h"
+#include "core/creation/world_host.h"
+#include "fixtures/memory_game_data.h"
+#include "level/sim/world_layers.h"
+#include "platform/log.h"
+
+namespace qm {
+namespace {
+
+// The battle's own teardown, watched: what the battle holds once it is done.
+class WatchedTeardown final : public BattleTeardown {
+public:
+    battle::Teardown real;
+    std::vector<std::string> seen;
+
+    void deinit(BattleState& battle) override
+    {
+        real.deinit(battle);
+        seen.push_back("fighters " + std::to_string(battle.fighters.capacity()) + ", occupancy " +
+                       std::to_string(battle.occupancy.capacity()) + ", active " + std::to_string(battle.active));
+    }
+};
+
+TEST(BattleGrid, AResetWorldLetsGoOfEveryFighter)
+{
+    fixtures::MemoryLevel level;
+    fixtures::MemoryBuilder builder{level};
+    rules::RulesState rules;
+    WatchedTeardown teardown;
+    level::SharedLayerParts parts;
+    parts.battleTeardown = &teardown;
+    WorldMaker maker;
+    maker.rules = &rules;
+    maker.builder = &builder;
+    maker.layers = level::worldLayers(&parts);
+    log::Capture capture;
+    const Result<World*> made = world::create(maker, "arena", {});
+    ASSERT_TRUE(made.ok()) << errorName(made.error()) << capture.text();
+    World& arena = **made;
+    EXPECT_EQ(arena.battleTeardown, &teardown);
+    arena.battle.fighters.resize(3);
+    arena.battle.occupancy.assign(12, kNoFighter);
+    arena.battle.active = 1;
+    world::reset(arena);
+    EXPECT_EQ(teardown.seen, (std::vector<std::string>{"fighters 0, occupancy 0, active 0"}));
+    world::destroy(&arena);
+    EXPECT_EQ(teardown.seen.size(), 1u) << "an emptied World has no battle to let go of";
+}
+
+} // namespace
+} // namespace qm

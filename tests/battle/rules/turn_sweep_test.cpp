@@ -84,20 +84,6 @@ protected:
         return ticks;
     }
 
-    // The log's lines of the sweep's own state damage.
-    std::string sweepLines() const
-    {
-        std::string lines;
-        size_t start = 0;
-        while (start < rig.log.size()) {
-            const size_t end = rig.log.find('\n', start);
-            const std::string line = rig.log.substr(start, end - start + 1);
-            if (line.find("burning/poisoned") != std::string::npos) lines += line;
-            start = end == std::string::npos ? rig.log.size() : end + 1;
-        }
-        return lines;
-    }
-
     void heroesSweep()
     {
         rig.battle.sweep = {.side = 0, .nextFighter = 0, .pause = 0, .delay = 0, .queuesPending = 0, .running = 1};
@@ -121,37 +107,36 @@ TEST_F(TurnSweep, BurningDeals15Then10Then5WithA60TickPauseAfterEachFighter)
     rig.fighter("crate").burnTurns = 3;
     rig.fighter("m1").burnTurns = 3;
     const int32_t expected[] = {15, 10, 5, 0};
-    bool first = true;
     for (const int32_t amount : expected) {
         const int before = hp("hero1");
+        // A burning barrel takes no health: the fire blows it up, once.
+        const bool barrelStanding = !rig.fighter("barrel").removed;
         heroesSweep();
-        std::vector<int> hitTicks;  // the ticks on which a hero lost health or the barrel blew up
+        std::vector<int> hitTicks;  // the ticks on which someone lost health or blew up
         int tick = 0;
         while (rig.battle.sweep.running && tick < 1000) {
             const int total = hp("hero1") + hp("hero2");
-            const uint8_t barrelGone = rig.fighter("barrel").removed;
+            const uint8_t removed = rig.fighter("barrel").removed;
             ASSERT_TRUE(battle::sweepStep(rig.battle, rig.world, parts).ok());
-            if (hp("hero1") + hp("hero2") != total || rig.fighter("barrel").removed != barrelGone)
+            if (hp("hero1") + hp("hero2") != total || rig.fighter("barrel").removed != removed)
                 hitTicks.push_back(tick);
             ++tick;
         }
         EXPECT_EQ(before - hp("hero1"), amount);
         EXPECT_EQ(hp("crate"), 100) << "a neutral that does not explode sits the sweep out";
         EXPECT_EQ(hp("m1"), 100) << "the other side";
-        if (amount == 0) {
-            EXPECT_TRUE(hitTicks.empty());
-        } else if (first) {
+        if (amount > 0 && barrelStanding) {
             EXPECT_EQ(hitTicks, (std::vector<int>{0, 61, 122})) << "hero1, hero2, the barrel: 60 ticks between";
             EXPECT_EQ(tick, 184) << "the last pause, then the end";
+        } else if (amount > 0) {
+            EXPECT_EQ(hitTicks, (std::vector<int>{0, 61})) << "hero1, hero2: 60 ticks between";
+            EXPECT_EQ(tick, 123) << "the last pause, then the end";
         } else {
-            EXPECT_EQ(hitTicks, (std::vector<int>{0, 61})) << "the barrel blew up at the first fire";
-            EXPECT_EQ(tick, 123);
+            EXPECT_TRUE(hitTicks.empty());
         }
-        first = false;
         battle::countDownStates(rig.battle, rig.world, 0);
     }
-    EXPECT_NE(rig.log.find("  barrel explodes"), std::string::npos) << "a barrel that takes damage explodes";
-    EXPECT_EQ(sweepLines().substr(0, 40), "turn 0: hero1 burning/poisoned: 15\nturn ");
+    EXPECT_EQ(rig.log.substr(0, 68), "turn 0: hero1 burning/poisoned: 15\n  hero1: -15 (label 15), left 85\n");
     EXPECT_EQ(rig.battle.phase, BattlePhase::Player) << "the heroes' turn starts after their sweep";
 }
 
@@ -168,9 +153,13 @@ TEST_F(TurnSweep, AFighterKilledByFireTakesNoGasAndADefenceEndsFirst)
     hero1.object->host->actor.animationSet = 5;
     heroesSweep();
     sweepToEnd();
-    EXPECT_EQ(sweepLines(), "turn 0: hero1 burning/poisoned: 10\n"
-                            "turn 0: hero1 burning/poisoned: 20\n"
-                            "turn 0: hero3 burning/poisoned: 15\n");
+    EXPECT_EQ(rig.log, "turn 0: hero1 burning/poisoned: 10\n"
+                       "  hero1: -10 (label 10), left 90\n"
+                       "turn 0: hero1 burning/poisoned: 20\n"
+                       "  hero1: -20 (label 20), left 70\n"
+                       "turn 0: hero3 burning/poisoned: 15\n"
+                       "  hero3: -15 (label 15), left -5\n"
+                       "  hero3 dies\n");
     EXPECT_EQ(hp("hero1"), 70);
     EXPECT_EQ(hero3.removed, 1);
     EXPECT_EQ(hp("hero3"), -5) << "no gas after the fire killed it";

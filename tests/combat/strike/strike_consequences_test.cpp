@@ -5,6 +5,8 @@
 
 #include "combat/strike/fighter_damage.h"
 #include "crt_rand/crt_rand.h"
+#include "rules/rows/row_tables.h"
+#include "script/traits/traits.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +26,35 @@ fighter f_troll { hp = 4; max_hp = 50; attach Rewarding(); }
 weapon w_sword { classic_id = 9; owner = "h_ann"; place = 11; }
 weapon w_axe { classic_id = 10; owner = "h_bob"; place = 11; }
 weapon w_claw { classic_id = 11; }
+weapon w_zap { classic_id = 12; }
+weapon w_flint { classic_id = 13; }
 )";
+
+// The hit effects a strike asks for, one line each.
+class HitEffectsNoted final : public StrikeEffects {
+public:
+    std::vector<std::string> lines;
+
+    Status flash(World&, Object&, Object*, std::array<float, 3>) override { return success(); }
+    Result<int32_t> launchFirstShot(World&, Object&, Object*, std::array<float, 3>) override { return 0; }
+    Result<int32_t> launchSecondShot(World&, Object&, Object*, std::array<float, 3>) override { return 0; }
+    Status hitEffects(World&, Object&, Object*, std::array<float, 3>, bool) override { return success(); }
+    Status bloodBurst(World&, Object& target, Object& attacker) override
+    {
+        lines.push_back("blood " + std::string(target.name) + " <- " + std::string(attacker.name));
+        return success();
+    }
+    Status flareBurst(World&, Object& target, Object& attacker) override
+    {
+        lines.push_back("sparks " + std::string(target.name) + " <- " + std::string(attacker.name));
+        return success();
+    }
+    ShockerLight shockerLight(World&, Object* weapon) override
+    {
+        lines.push_back("shocker " + std::string(weapon ? weapon->name : std::string_view()));
+        return {.timeout = -4, .range = 250.0f, .level = 75.0f};
+    }
+};
 
 // A seed whose next draw modulo 1000 is the wanted number.
 uint32_t seedDrawing(int wanted)
@@ -50,7 +80,7 @@ protected:
                                             .weapon = weapon,
                                             .amount = amount,
                                             .healthBefore = before,
-                                            .beforeCut = amount};
+                                            .beforeArmour = amount};
         ASSERT_TRUE(battle::strikeConsequences(rig.battle, rig.world, outcome).ok());
     }
 };
@@ -137,7 +167,7 @@ TEST_F(StrikeConsequences, AStruckHeroRollsForACounterAttack)
         crt_rand::global.seed(seedDrawing(c.draw));
         const uint32_t seeded = crt_rand::global.state;
         const battle::StrikeOutcome outcome{.attacker = orc, .target = c.hero, .weapon = claw, .amount = 3,
-                                            .healthBefore = 30, .beforeCut = 3};
+                                            .healthBefore = 30, .beforeArmour = 3};
         ASSERT_TRUE(battle::strikeConsequences(rig.battle, rig.world, outcome).ok()) << c.name;
         EXPECT_EQ(rig.battle.fighters[c.hero].counterPending, c.pending ? 1 : 0) << c.name;
         EXPECT_EQ(crt_rand::global.state != seeded, c.drawn) << c.name;
@@ -153,7 +183,7 @@ TEST_F(StrikeConsequences, AHeroWithEmptyHandsNeverCounters)
     crt_rand::global.seed(seedDrawing(0));
     const uint32_t seeded = crt_rand::global.state;
     const battle::StrikeOutcome outcome{.attacker = orc, .target = ann, .weapon = nullptr, .amount = 3,
-                                        .healthBefore = 30, .beforeCut = 3};
+                                        .healthBefore = 30, .beforeArmour = 3};
     ASSERT_TRUE(battle::strikeConsequences(rig.battle, rig.world, outcome).ok());
     EXPECT_EQ(rig.battle.fighters[ann].counterPending, 0);
     EXPECT_EQ(crt_rand::global.state, seeded);
@@ -184,6 +214,55 @@ TEST_F(StrikeConsequences, TheWeaponClassPutsItsStatesOnTheTarget)
     EXPECT_EQ(rig.log, "  f_orc: state 2\n  f_orc: state 4\n  f_orc: state 1\n");
     // A resisted strike draws no blood.
     EXPECT_EQ(rig.battle.hasStruckFighter, 0);
+}
+
+TEST_F(StrikeConsequences, HitsShockSparkAndBleed)
+{
+    HitEffectsNoted effects;
+    rig.world.services.strikeEffects = &effects;
+    rows::WeaponFlagsRow zap;
+    zap.weapon = {"w_zap", 0};
+    zap.shock = true;
+    zap.sparks = true;  // the shock wins
+    rows::WeaponFlagsRow flint;
+    flint.weapon = {"w_flint", 0};
+    flint.sparks = true;
+    const std::array<rows::WeaponFlagsRow, 2> flagRows{zap, flint};
+    rows::RowTables tables;
+    tables.lists[static_cast<size_t>(rows::WeaponFlagsRow::kSlot)] = {
+        reinterpret_cast<const std::byte*>(flagRows.data()), static_cast<uint32_t>(flagRows.size())};
+    ASSERT_TRUE(rig.blocks.rules.publishLookup(tables).ok());
+    const uint16_t ann = rig.add("hero h_ann", BattleSide::Hero, {0, 0});
+    const uint16_t orc = rig.add("fighter f_orc", BattleSide::Enemy, {1, 0});
+    const uint16_t troll = rig.add("fighter f_troll", BattleSide::Enemy, {2, 0});
+    ActorState& shocked = rig.objectOf(orc).host->actor;
+
+    const battle::StrikeOutcome zapped{.attacker = ann, .target = orc, .weapon = rig.object("weapon w_zap"),
+                                       .amount = 1, .healthBefore = 4, .beforeArmour = 1};
+    ASSERT_TRUE(battle::strikeConsequences(rig.battle, rig.world, zapped).ok());
+    EXPECT_EQ(shocked.fadeMode, 1);
+    EXPECT_EQ(shocked.fadeCounter, 0u) << "a negative time is none";
+    EXPECT_EQ(shocked.shockLightRange, 250.0f);
+    EXPECT_EQ(shocked.shockLightLevel, 75.0f);
+    EXPECT_EQ(effects.lines, (std::vector<std::string>{"shocker w_zap", "blood f_orc <- h_ann"}));
+
+    // Fading in or out, the actor keeps its fade; sparks fly for a flint.
+    effects.lines.clear();
+    shocked.fadeMode = 3;
+    ASSERT_TRUE(battle::strikeConsequences(rig.battle, rig.world, zapped).ok());
+    EXPECT_EQ(shocked.fadeMode, 3);
+    const battle::StrikeOutcome sparked{.attacker = ann, .target = troll, .weapon = rig.object("weapon w_flint"),
+                                        .amount = 0, .healthBefore = 4, .beforeArmour = 0};
+    ASSERT_TRUE(battle::strikeConsequences(rig.battle, rig.world, sparked).ok());
+    EXPECT_EQ(effects.lines, (std::vector<std::string>{"blood f_orc <- h_ann", "sparks f_troll <- h_ann"}));
+
+    // A monitor neither lights up nor bleeds.
+    effects.lines.clear();
+    shocked.fadeMode = 0;
+    rig.objectOf(orc).traitMask.set(*traits::bitOf("Monitor"));
+    ASSERT_TRUE(battle::strikeConsequences(rig.battle, rig.world, zapped).ok());
+    EXPECT_EQ(shocked.fadeMode, 0);
+    EXPECT_TRUE(effects.lines.empty());
 }
 
 } // namespace

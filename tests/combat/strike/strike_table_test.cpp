@@ -121,7 +121,9 @@ protected:
     Object* made(std::string_view key)
     {
         Object* object = blocks.made(key);
-        if (object) EXPECT_EQ(world::initObject(world, *object), Error::None) << key;
+        if (object) {
+            EXPECT_EQ(world::initObject(world, *object), Error::None) << key;
+        }
         return object;
     }
 
@@ -179,7 +181,9 @@ TEST_F(StrikeTable, TheRollBuildsTheChanceAndTheDamage)
         EXPECT_EQ(roll->chance, c.chance) << c.name;
         EXPECT_EQ(drawsSince(before), c.draws) << c.name;
         EXPECT_EQ(roll->missed, c.missed) << c.name;
-        if (!roll->missed) EXPECT_EQ(roll->damage, c.damage) << c.name;
+        if (!roll->missed) {
+            EXPECT_EQ(roll->damage, c.damage) << c.name;
+        }
         EXPECT_EQ(roll->enraged, c.rage > 0 ? 1 : 0) << c.name;
     }
 }

@@ -139,6 +139,57 @@ TEST(WorldTeardown, ResetEmptiesTheWorldAndDestroyReleasesTheProviderOnce)
     EXPECT_EQ(worlds.memory.outstanding, 0u);
 }
 
+// Notes each battle it is asked to let go of, by its fighters' names.
+class NotedTeardown final : public BattleTeardown {
+public:
+    std::vector<std::string> battles;
+
+    void deinit(BattleState& battle) override
+    {
+        std::string names;
+        for (const BattleFighter& fighter : battle.fighters) names += std::string(fighter.object->name) + " ";
+        battles.push_back(names);
+        battle.fighters.clear();
+        battle.active = 0;
+    }
+};
+
+TEST(WorldTeardown, TheBattleSystemLetsGoOfAnActiveBattleFirst)
+{
+    struct Case {
+        const char* name;
+        bool active;
+        bool destroy;  // else reset
+        std::vector<std::string> battles;
+    };
+    const Case cases[] = {
+        {"a reset in battle", true, false, {"hero m1 barrel "}},
+        {"a destroy in battle", true, true, {"hero m1 barrel "}},
+        {"no battle", false, false, {}},
+    };
+    for (const Case& c : cases) {
+        Worlds worlds;
+        NotedTeardown teardown;
+        World* const world = worlds.make();
+        world->battleTeardown = &teardown;
+        world->battle.active = c.active ? 1 : 0;
+        for (const std::string_view name : {"hero", "m1", "barrel"}) {
+            BattleFighter fighter;
+            fighter.object = makeObject(*world, name);
+            world->battle.fighters.push_back(fighter);
+        }
+        if (c.destroy) {
+            world::destroy(world);
+        } else {
+            world::reset(*world);
+            EXPECT_EQ(world->battleTeardown, nullptr) << c.name << ": an emptied World asks no one";
+            world::destroy(world);
+        }
+        EXPECT_EQ(teardown.battles, c.battles) << c.name;
+        worlds.expectAllReleased();
+    }
+}
+
 TEST(WorldTeardown, ResolveNamePrefersGeneratedThenLooseThenArchive)
 {
     testing::WorldHarness harness;

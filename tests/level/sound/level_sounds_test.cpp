@@ -321,6 +321,21 @@ TEST_F(LevelSoundsTest, TheEnemiesTurnSwapsInTheLevelTracksVariant)
     }
 }
 
+TEST_F(LevelSoundsTest, TheBattleTellsTheMusicItsStagingScreenAndThatTheEnemiesAppeared)
+{
+    world.battle.active = 1;
+    world.battle.phase = BattlePhase::Appear;
+    level::BattleMusicState state = level::battleMusicState(world);
+    EXPECT_TRUE(state.active);
+    EXPECT_FALSE(state.staging);
+    EXPECT_FALSE(state.enemiesAppeared) << "before the first appear step";
+    world.battle.appearHooksRaised = 1;
+    world.battle.staging.fill(1);
+    state = level::battleMusicState(world);
+    EXPECT_TRUE(state.staging);
+    EXPECT_TRUE(state.enemiesAppeared);
+}
+
 TEST_F(LevelSoundsTest, AnAmbientFollowsItsObjectFadesForThreeFramesAndStopsWhenDisabled)
 {
     Object* brook = ambient("brook", 320, 240);
