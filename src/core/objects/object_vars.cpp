@@ -3,7 +3,9 @@
 #include "platform/checked.h"
 #include "platform/text.h"
 #include "rules/lookups/rules_state.h"
+#include "script/runtime/object.h"
 #include "script/runtime/runtime.h"
+#include "script/values/names.h"
 
 #include <array>
 
@@ -39,6 +41,20 @@ void setPosition(Object& object, float xValue, float yValue, float zValue)
 std::string_view meshName(const Object& object)
 {
     return varString<"mesh">(object);
+}
+
+std::string_view areaName(const Object& object) { return varString<"areaname">(object); }
+
+VarSlot* varByName(const Object& object, std::string_view name)
+{
+    const std::optional<names::NameId> id = names::find(name);
+    return id ? object.varById(*id) : nullptr;
+}
+
+int32_t intVarByName(const Object& object, std::string_view name)
+{
+    const VarSlot* slot = varByName(object, name);
+    return slot ? slot->value.toInt() : 0;
 }
 
 std::optional<bool> explodable(const Object& object, bool engineRules)

@@ -76,6 +76,13 @@ Position position(const Object& object);
 void setPosition(Object& object, float x, float y, float z);
 // The "mesh" text when it holds a string, else empty.
 std::string_view meshName(const Object& object);
+// The "areaname" text when it holds a string, else empty (also without it).
+std::string_view areaName(const Object& object);
+// A variable named at run time: none when the object lacks it, and also when
+// no script ever interned the name (nothing is interned by asking).
+VarSlot* varByName(const Object& object, std::string_view name);
+// That variable as an int (Value::toInt); 0 without it.
+int32_t intVarByName(const Object& object, std::string_view name);
 // Absent while the engine's own rules are off or without the variable;
 // otherwise whether it converts to a non-zero integer.
 std::optional<bool> explodable(const Object& object, bool engineRules);

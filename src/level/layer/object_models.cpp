@@ -1,6 +1,7 @@
 #include "level/layer/object_models.h"
 
 #include "core/camera/projection.h"
+#include "core/objects/item_cards.h"
 #include "core/objects/object_vars.h"
 #include "core/world/party.h"
 #include "core/world/world.h"
@@ -57,8 +58,11 @@ std::string_view holdPointName(World& world, bool twoHanded)
     return holds.oneHand.empty() ? std::string_view("one_hand") : holds.oneHand;
 }
 
-// The held part: a weapon a scene shows in the hands, else in battle the fighter's weapon.
-ModelAttachment heldPart(const ObjectScene& scene, const Object& actor, const CachedModel& drawn)
+// The held part: a weapon a scene shows in the hands, else in battle the
+// fighter's weapon when its rules row lets it hold that weapon. This runs on
+// the main thread while the frame's models are gathered, before the raster
+// jobs start, so the row lookup may fill the rules' memo.
+ModelAttachment heldPart(const ObjectScene& scene, Object& actor, const CachedModel& drawn)
 {
     World& world = scene.world;
     const Host& host = *actor.host;
@@ -69,6 +73,7 @@ ModelAttachment heldPart(const ObjectScene& scene, const Object& actor, const Ca
     }
     const BattleFighter* fighter = fighterOf(world, actor);
     if (fighter == nullptr || fighter->weapon == nullptr || host.actor.linksChanged != 0) return {};
+    if (!inventory::rowAccepts(world.runtime, world.rules, actor, *fighter->weapon)) return {};
     const std::string_view mesh = objectVars::meshName(*fighter->weapon);
     const CachedModel* weapon = mesh.empty() ? nullptr : scene.models.get(mesh);
     if (weapon == nullptr) return {};

@@ -237,5 +237,39 @@ TEST(ObjectVars, SpeedScale)
     }
 }
 
+// Variables named at run time, and the area name, read as the interface does.
+TEST(ObjectVars, VariablesByNameAndTheAreaName)
+{
+    struct Row {
+        std::string_view what;
+        std::string_view name;  // asked by intVarByName
+        std::optional<Value> lives;  // the "lives" variable; none: the class lacks it
+        int32_t number;
+        std::optional<Value> area;  // the "areaname" variable
+        std::string_view areaName;
+    };
+    const Row rows[] = {
+        {"an int", "lives", Value::ofInt(3), 3, Value::ofString("Hall"), "Hall"},
+        {"a text with blanks", "lives", Value::ofString(" 7 "), 7, Value::ofInt(4), ""},
+        {"a float truncated", "lives", Value::ofFloat(-2.9f), -2, std::nullopt, ""},
+        {"a text that is no number", "lives", Value::ofString("many"), 0, Value::ofString(""), ""},
+        {"a name the object lacks", "lives", std::nullopt, 0, Value::ofBool(true), ""},
+        {"the name in any case", "LIVES", Value::ofInt(3), 3, std::nullopt, ""},
+        {"a name never interned", "qm_never_declared_anywhere", Value::ofInt(3), 0, std::nullopt, ""},
+    };
+    for (const Row& row : rows) {
+        WorldHarness harness;
+        Class* cls = harness.makeClass("thing");
+        if (row.lives) (void)cls->declarations.push(harness.world.runtime.worldArena(), ClassDeclaration{"lives", TypeKind::Other});
+        if (row.area) (void)cls->declarations.push(harness.world.runtime.worldArena(), ClassDeclaration{"areaname", TypeKind::Other});
+        Object* object = harness.make("thing", HostKind::Area, cls);
+        if (row.lives) objectVars::varByName(*object, "lives")->value = *row.lives;
+        if (row.area) getVar<"areaname">(*object)->value = *row.area;
+        EXPECT_EQ(objectVars::intVarByName(*object, row.name), row.number) << row.what;
+        EXPECT_EQ(objectVars::areaName(*object), row.areaName) << row.what;
+    }
+    EXPECT_FALSE(names::find("qm_never_declared_anywhere").has_value());  // asking interns nothing
+}
+
 } // namespace
 } // namespace qm

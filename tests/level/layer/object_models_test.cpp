@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include <cmath>
@@ -111,7 +112,8 @@ protected:
                                               {"z", TypeKind::Float},
                                               {"angle", TypeKind::Float},
                                               {"place", TypeKind::Int},
-                                              {"mesh", TypeKind::String}});
+                                              {"mesh", TypeKind::String},
+                                              {"classic_id", TypeKind::Int}});
         Object* made = harness.make(name, kind, cls);
         objectVars::setPosition(*made, x, y, 0.0f);
         objectVars::angle(*made)->value = Value::ofFloat(0.0f);
@@ -161,6 +163,50 @@ TEST_F(ObjectModelScene, ActorsThatStandInTheLevelAreDrawnAndKeepTheirScreenBox)
         }
         actor->host->deleted = 1;  // out of the next case's way
     }
+}
+
+// In battle a fighter's weapon is drawn in its hands only when its rules row
+// lets it hold that weapon; refused, the hands stay empty as without one.
+TEST_F(ObjectModelScene, AFightersWeaponIsHeldOnlyWhenItsRowAcceptsIt)
+{
+    CachedModel figure = shapes::prepared(shapes::twoNodeFigure("white"));
+    models.put("figure", &figure);
+    const std::array<int32_t, 1> refused{5};
+    rows::HiddenWeaponsRow row;
+    row.hero = {"", 42};
+    row.weaponIds = refused;
+    const std::array<rows::HiddenWeaponsRow, 1> published{row};
+    rows::RowTables tables;
+    tables.lists[static_cast<size_t>(rows::LookupSlot::HiddenWeapons)] = {
+        reinterpret_cast<const std::byte*>(published.data()), published.size()};
+    ASSERT_TRUE(harness.rules.publishLookup(tables).ok());
+    world.battle.active = 1;
+
+    // The pixels drawn for the fighter holding a weapon of that classic id; 0: none.
+    const auto drawnPixels = [&](int32_t weaponId) {
+        const std::string suffix = std::to_string(weaponId);
+        Object* fighter = object("fighter" + suffix, HostKind::Actor, 90.0f, 40.0f);
+        objectVars::mesh(*fighter)->value = Value::ofString("figure");
+        (void)setVarInt<"classic_id">(*fighter, 42);
+        BattleFighter entry{.object = fighter};
+        if (weaponId != 0) {
+            entry.weapon = object("weapon" + suffix, HostKind::Weapon, 0.0f, 0.0f);
+            (void)setVarInt<"classic_id">(*entry.weapon, weaponId);
+        }
+        world.battle.fighters.push_back(entry);
+        arena.reset();
+        std::fill(target.depth.data, target.depth.data + target.depth.count, std::numeric_limits<float>::infinity());
+        DrawnBounds selected;
+        EXPECT_TRUE(drawActors(target, arena, scene(), selected).ok()) << weaponId;
+        fighter->host->deleted = 1;  // out of the next draw's way
+        world.battle.fighters.clear();
+        return std::count_if(target.depth.data, target.depth.data + target.depth.count,
+                             [](float depth) { return depth != std::numeric_limits<float>::infinity(); });
+    };
+    const auto bare = drawnPixels(0);
+    EXPECT_GT(bare, 0);
+    EXPECT_GT(drawnPixels(6), bare);
+    EXPECT_EQ(drawnPixels(5), bare);
 }
 
 TEST_F(ObjectModelScene, FlashTunablesThatAreNoNumberTakeTheirDefaults)
