@@ -5,6 +5,7 @@
 #include "fighter_rig.h"
 
 #include "combat/strike/attack.h"
+#include "core/objects/inventory.h"
 #include "core/objects/object_vars.h"
 #include "crt_rand/crt_rand.h"
 #include "fixtures/strike_hooks.h"
@@ -66,12 +67,15 @@ public:
         ally = rig.add("fighter f_ally", BattleSide::Enemy, {3, 0});
     }
 
-    Status fire(std::string_view weaponKey)
+    // The hero fires at the target's tile, or the target at the hero's.
+    Status fire(std::string_view weaponKey, bool heroFires = true)
     {
         weapon = rig.object(weaponKey);
         if (!weapon) return Error::NotFound;
         crt_rand::global.seed(11);
-        return battle::attack(rig.battle, rig.world, hero, weapon, StrikeTarget{{1, 0}, 0, 100}, nullptr, false);
+        const uint16_t attacker = heroFires ? hero : target;
+        const StrikeTarget aim{{heroFires ? 1 : 0, 0}, 0, 100};
+        return battle::attack(rig.battle, rig.world, attacker, weapon, aim, nullptr, false);
     }
 
     int32_t var(uint16_t index, std::string_view name) { return std::stoi(rig.var(index, name)); }
@@ -185,6 +189,29 @@ TEST(StrikeHooks, EveryHookOfModeAllIsHeardOnce)
         << strike.rig.log;
     EXPECT_EQ(strike.var(strike.target, "calmness"), fixtures::kCountedOnDeath);
     EXPECT_EQ(strike.var(strike.ally, "calmness"), fixtures::kCountedOnAllyDeath);
+}
+
+TEST(StrikeHooks, TheCounterChanceAnswerDecidesTheCounterRoll)
+{
+    const struct {
+        int32_t answer;
+        uint8_t pending;
+    } cases[] = {{1000, 1}, {-1, 0}};
+    for (const auto& c : cases) {
+        StrikeHookAnswers answers = sureHit();
+        answers.counterChance = c.answer;
+        HookedStrike strike(answers);
+        strike.rig.battle.phase = BattlePhase::Enemy;
+        Object* held = strike.rig.object("weapon w_flame");
+        ASSERT_NE(held, nullptr);
+        ASSERT_NE(objectVars::owner(*held), nullptr);
+        objectVars::owner(*held)->value = Value::ofString("h_shooter");
+        ASSERT_NE(setVarInt<"place">(*held, inventory::kInHand), nullptr);
+        ASSERT_EQ(strike.fire("weapon w_hooked", false).error(), Error::None) << c.answer;
+        // 20 and the back bonus of 4: the enemy stands behind the hero
+        EXPECT_EQ(strike.var(strike.hero, "hp"), 26) << c.answer;
+        EXPECT_EQ(strike.rig.battle.fighters[strike.hero].counterPending, c.pending) << c.answer << "\n" << strike.rig.log;
+    }
 }
 
 } // namespace
