@@ -5,6 +5,9 @@
 #include "fighter_rig.h"
 
 #include "combat/strike/attack.h"
+#include "combat/strike/spawned_objects.h"
+#include "core/classes/block_objects.h"
+#include "core/schema/block_lookup.h"
 #include "core/objects/inventory.h"
 #include "core/objects/object_vars.h"
 #include "crt_rand/crt_rand.h"
@@ -189,6 +192,29 @@ TEST(StrikeHooks, EveryHookOfModeAllIsHeardOnce)
         << strike.rig.log;
     EXPECT_EQ(strike.var(strike.target, "calmness"), fixtures::kCountedOnDeath);
     EXPECT_EQ(strike.var(strike.ally, "calmness"), fixtures::kCountedOnAllyDeath);
+}
+
+// Spawns are made from the project's spawn block, named as the battle asks.
+Result<Object*> spawnBlock(World& world, std::string_view name, std::string_view, const ClassRecord&)
+{
+    const std::optional<core::BlockRef> ref = blocks::findExactKey(*blocks::checkerOf(world.runtime), "fighter s_spawned");
+    if (!ref) return Error::NotFound;
+    return world::createFromBlock(world, *ref, {}, name, nullptr);
+}
+
+TEST(StrikeHooks, ASpawnedObjectHearsItsCreationAndStartOnce)
+{
+    StrikeHookAnswers answers;
+    answers.countAllHooks = true;
+    HookedStrike strike(answers);
+    strike.rig.world.archetypeResolver = &spawnBlock;
+    ClassRecord record;
+    record.initForExtension(".ss");
+    const Result<Object*> spawned = battle::spawnObject(strike.rig.world, "Bomb", "ft_time_bomb.ss", record, {1, 0, 0});
+    ASSERT_TRUE(spawned.ok()) << errorName(spawned.error());
+    ASSERT_NE(*spawned, nullptr);
+    EXPECT_EQ(testing::BlockWorld::var(**spawned, "calmness"),
+              std::to_string(fixtures::kCountedOnCreate + fixtures::kCountedOnStart));
 }
 
 TEST(StrikeHooks, TheCounterChanceAnswerDecidesTheCounterRoll)
