@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -230,27 +231,39 @@ TEST_F(StrikeTable, OneStrikeOnOneTarget)
         uint8_t flinched;
         std::vector<std::string> texts;
         std::string log;
+        bool silentMisses;  // an empty list of "miss" sounds
     } cases[] = {
         {"medium armour at 25 %", "battle b_plain", "fighter foe", "weapon rifle", 20, false, false, 0, 0, 25, 0, 1,
-         {"0:15"}, "  foe: -15 (label 15), left 25\n"},
+         {"0:15"}, "  foe: -15 (label 15), left 25\n", false},
         {"class 3 takes it whole", "battle b_plain", "fighter salamander", "weapon rifle", 20, false, false, 0, 0, 20, 0, 1,
-         {"0:20"}, "  salamander: -20 (label 20), left 20\n"},
+         {"0:20"}, "  salamander: -20 (label 20), left 20\n", false},
         {"defending and frozen", "battle b_plain", "fighter salamander", "weapon rifle", 5, false, false, 1, 2, 37, 0, 1,
-         {"0:3"}, "  salamander: -3 (label 3), left 37\n"},
+         {"0:3"}, "  salamander: -3 (label 3), left 37\n", false},
         {"from behind", "battle b_plain", "fighter turned", "weapon rifle", 10, false, false, 0, 0, 26, 0, 1,
-         {"0:10+4"}, "  turned: -14 (label 10+4), left 26\n"},
+         {"0:10+4"}, "  turned: -14 (label 10+4), left 26\n", false},
         {"from the side", "battle b_plain", "fighter sideways", "weapon rifle", 10, false, false, 0, 0, 28, 0, 1,
-         {"0:10+2"}, "  sideways: -12 (label 10+2), left 28\n"},
+         {"0:10+2"}, "  sideways: -12 (label 10+2), left 28\n", false},
         {"no bonus on a monitor", "battle b_plain", "fighter turned", "weapon rifle", 10, false, true, 0, 0, 30, 0, 0,
-         {"0:10"}, "  turned: -10 (label 10), left 30\n"},
+         {"0:10"}, "  turned: -10 (label 10), left 30\n", false},
         {"resisted fire, no hook", "battle b_plain", "fighter salamander", "weapon torch", 10, false, false, 0, 0, 40, 0, 0,
-         {"5:Fire protection"}, "  salamander: Fire protection\n"},
+         {"5:Fire protection"}, "  salamander: Fire protection\n", false},
         {"a hook lets it through", "battle b_resist", "fighter salamander", "weapon torch", 10, false, false, 0, 0, 30, 0, 1,
          {"5:Fire protection", "0:10"},
-         "  salamander: Fire protection\n  OnResist salamander: 10 -> 10\n  salamander: -10 (label 10), left 30\n"},
-        {"a miss", "battle b_plain", "fighter foe", "weapon rifle", 20, true, false, 0, 0, 40, 1, 0, {"2:Miss"}, ""},
+         "  salamander: Fire protection\n  OnResist salamander: 10 -> 10\n  salamander: -10 (label 10), left 30\n", false},
+        {"a miss", "battle b_plain", "fighter foe", "weapon rifle", 20, true, false, 0, 0, 40, 1, 0, {"2:Miss"}, "", false},
+        {"a miss without miss sounds", "battle b_plain", "fighter foe", "weapon rifle", 20, true, false, 0, 0, 40, 0, 0,
+         {"2:Miss"}, "", true},
     };
+    const rows::RulesRecord record = blocks.rules.current();
+    const rows::UiSoundsRow sounds = blocks.rules.style().interfaceSounds;
+    ASSERT_FALSE(sounds.miss.empty());
     for (const auto& c : cases) {
+        rows::RulesRecord published = record;
+        std::array<rows::UiSoundsRow, 1> soundRow{sounds};
+        if (c.silentMisses) soundRow[0].miss = {};
+        published.set<rows::UiSoundsRow>(soundRow);
+        blocks.rules.publish(published);
+        world.sound.delayed.clear();
         world.sharedBattleBlock->rowFlags = {};
         world.currentLevel = made(c.level);
         fighters("fighter raged", BattleSide::Enemy, c.target, BattleSide::Enemy);
@@ -268,6 +281,9 @@ TEST_F(StrikeTable, OneStrikeOnOneTarget)
         EXPECT_EQ(log, c.log) << c.name;
         ASSERT_NE(battle.fighters[1].object->host, nullptr) << c.name;
         EXPECT_EQ(battle.fighters[1].object->host->hitMark, c.flinched) << c.name;
+        if (c.missed) {
+            EXPECT_EQ(world.sound.delayed.size(), c.silentMisses ? 0u : 1u) << c.name;
+        }
     }
 }
 
