@@ -13,7 +13,7 @@ constexpr uint32_t kMaxCameraSteps = 30;
 constexpr uint64_t kLostScreenTicks = 89;
 constexpr uint64_t kWonReturnTicks = 240;
 
-std::string withName(std::string_view prefix, Error error) { return std::string(prefix) + std::string(errorName(error)); }
+std::string stopLine(std::string_view prefix, Error error) { return std::string(prefix) + std::string(errorName(error)); }
 
 } // namespace
 
@@ -70,7 +70,7 @@ void StandInTurn::levelSwitch(const level::TurnInput& input, level::TurnRequests
     level_.clearPendingSwitch();
     const Status switched = level_.switchTo(target);
     if (!switched) {
-        log::error(withName("level switch failed, game stopped: ", switched.error()));
+        log::error(stopLine("level switch failed, game stopped: ", switched.error()));
         if (level_.inPlay()) level_.playClock().stopped = true;
     }
 }
@@ -83,14 +83,14 @@ void StandInTurn::afterTicks(const level::TurnInput& input, level::TurnRequests&
     if (input.playMode) {
         const Status chatter = level_.idleChatter(ticks);
         if (!chatter) {
-            log::error(withName("sound: idle chatter failed, game stopped: ", chatter.error()));
+            log::error(stopLine("sound: idle chatter failed, game stopped: ", chatter.error()));
             level_.playClock().stopped = true;
         }
     }
     out.tickCount = count;
     for (uint32_t i = 0; i < ticks; ++i) level_.cameraStep();
     const Status sounds = level_.updateSounds(input.scrollX, input.scrollY);
-    if (!sounds) log::warn(withName("sound: ", sounds.error()));
+    if (!sounds) log::warn(stopLine("sound: ", sounds.error()));
 }
 
 } // namespace qm::app

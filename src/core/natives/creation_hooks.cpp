@@ -35,7 +35,7 @@ CallResult callCachedByName(Runtime& runtime, Object& object)
     return runtime.callMethod(object, id, Name.view(), {});
 }
 
-CallResult raise(Runtime& runtime, Object& object, const TraitMethod& method)
+CallResult raiseCreationHook(Runtime& runtime, Object& object, const TraitMethod& method)
 {
     return runtime.callEvent(object, method, std::span<Value>());
 }
@@ -81,7 +81,7 @@ Error initObject(World& world, Object& object)
 {
     Runtime& runtime = world.runtime;
     QM_TRY(callByName(runtime, object, "init", {}).error);
-    if (world.archetypeResolver) QM_TRY(raise(runtime, object, traits::hookMethod<"Object.OnCreate">()).error);
+    if (world.archetypeResolver) QM_TRY(raiseCreationHook(runtime, object, traits::hookMethod<"Object.OnCreate">()).error);
     return readyActor(world, object);
 }
 
@@ -95,7 +95,7 @@ Error readyActor(World& world, Object& object)
     QM_TRY(deriveStance(runtime.worldArena(), look, 6, 0));
     QM_TRY(callByName(runtime, object, "additionalIdleAnims", {}).error);
     QM_TRY(callByName(runtime, object, "postinit", {}).error);
-    QM_TRY(raise(runtime, object, traits::hookMethod<"Actor.OnActorReady">()).error);
+    QM_TRY(raiseCreationHook(runtime, object, traits::hookMethod<"Actor.OnActorReady">()).error);
     return core::attachClassicMarks(world, object).error();
 }
 
@@ -112,7 +112,7 @@ Error updateAnimRender(World& world, Object& object)
     }
     bool drawn = true;
     if (traits::bit<"CanRender">(object)) {
-        const CallResult answer = raise(runtime, object, traits::hookMethod<"Anim.CanRender">());
+        const CallResult answer = raiseCreationHook(runtime, object, traits::hookMethod<"Anim.CanRender">());
         QM_TRY(answer.error);
         if (answer.answered) drawn = canRender(answer.value);
     }

@@ -13,7 +13,7 @@
 namespace qm::world {
 namespace {
 
-bool listed(std::span<Object* const> objects, const Object* object)
+bool inList(std::span<Object* const> objects, const Object* object)
 {
     return std::find(objects.begin(), objects.end(), object) != objects.end();
 }
@@ -55,7 +55,7 @@ Status syncRoles(World& world, BattleState* battle)
     // Role events may make objects; those are settled too.
     for (size_t i = 0; i < runtime.objects.size(); ++i) {
         Object& object = *runtime.objects[i];
-        const bool inParty = listed(party.objects(), &object);
+        const bool inParty = inList(party.objects(), &object);
         for (const RoleStep& step : roleSteps(inParty, sideOf(battle, &object))) {
             QM_TRY(roles::setRole(runtime, object, step.role, step.grant));
         }

@@ -8,7 +8,7 @@ namespace qm::rows {
 namespace {
 
 
-constexpr std::array kLookFields = {
+constexpr std::array kEmitterLookFields = {
     FieldDesc{"sprite", &stringField<&EmitterLook::sprite>},
     FieldDesc{"frames", &unsignedField<&EmitterLook::frames>},
     FieldDesc{"size", channelField<&EmitterLook::size>},
@@ -16,8 +16,8 @@ constexpr std::array kLookFields = {
     FieldDesc{"add", &boolField<&EmitterLook::add>},
     FieldDesc{"rgb", &optionalField<&EmitterLook::rgb, &readChannels3>},
 };
-const EmitterLook kLookDefaults{};
-const RowShape kLookShape = shapeOf<EmitterLook>(kLookFields, {}, kLookDefaults);
+const EmitterLook kEmitterLookDefaults{};
+const RowShape kEmitterLookShape = shapeOf<EmitterLook>(kEmitterLookFields, {}, kEmitterLookDefaults);
 
 constexpr std::array kEmitterFields = {
     FieldDesc{"at", placementField<&EmitterPart::at>, Need::Always},
@@ -46,7 +46,7 @@ const RowShape kEmitterShape = shapeOf<EmitterPart>(kEmitterFields, {}, kEmitter
 Result<EmitterLook> readEmitterLook(const Expr& value, ReadContext& context)
 {
     EmitterLook look;
-    QM_TRY(readRecord(&look, value, kLookShape, context));
+    QM_TRY(readRecord(&look, value, kEmitterLookShape, context));
     return look;
 }
 

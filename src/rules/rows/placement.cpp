@@ -26,13 +26,13 @@ constexpr std::array kSkyFields = {
 constexpr SkySpec kSkyDefaults{};
 const RowShape kSkyShape = shapeOf<SkySpec>(kSkyFields, {}, kSkyDefaults);
 
-constexpr std::array kChainFields = {
+constexpr std::array kPlacementChainFields = {
     FieldDesc{"lift", &floatField<&ChainSpec::lift>},
     FieldDesc{"n", &unsignedField<&ChainSpec::n>},
     FieldDesc{"delay", &unsignedField<&ChainSpec::delay>},
 };
-constexpr ChainSpec kChainDefaults{};
-const RowShape kChainShape = shapeOf<ChainSpec>(kChainFields, {}, kChainDefaults);
+constexpr ChainSpec kPlacementChainDefaults{};
+const RowShape kPlacementChainShape = shapeOf<ChainSpec>(kPlacementChainFields, {}, kPlacementChainDefaults);
 
 template <class Record>
 Result<Placement> readPlacementFields(const CallExpr& call, const RowShape& shape, ReadContext& context)
@@ -87,7 +87,7 @@ Result<Placement> readPlacement(const Expr& value, ReadContext& context)
     if (value.kind != ExprKind::Call) return context.fail(ValueError::ExpectedTagCall);
     const CallExpr& call = value.call;
     // chain is matched in its exact spelling; the other words ignore case.
-    if (call.name == "chain") return readPlacementFields<ChainSpec>(call, kChainShape, context);
+    if (call.name == "chain") return readPlacementFields<ChainSpec>(call, kPlacementChainShape, context);
     if (text::equalsIgnoreCase(call.name, "self")) {
         if (!isSingleValue(call)) return context.fail(ValueError::ExpectedTagValue);
         QM_TRY_ASSIGN(const AdjustVec3 offset, readAdjustVec3(*call.args[0], context));

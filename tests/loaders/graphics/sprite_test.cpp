@@ -15,8 +15,8 @@ using media_testing::kClear;
 using media_testing::Pixel;
 using media_testing::pixelAt;
 
-constexpr Pixel kRed = {255, 0, 0, 255};
-constexpr Pixel kGreen = {0, 255, 0, 255};
+constexpr Pixel kSpriteRed = {255, 0, 0, 255};
+constexpr Pixel kSpriteGreen = {0, 255, 0, 255};
 constexpr Pixel kBlue = {0, 0, 255, 255};
 constexpr Pixel kBlack = {0, 0, 0, 255};
 
@@ -98,10 +98,10 @@ TEST(SpriteRaw, ColourKeyDecidesWhichPixelsStayTransparent)
         std::vector<Pixel> expected;
     };
     const Case cases[] = {
-        {0xFFFFFFFF, {kRed, kBlack, kGreen, kBlue}},
-        {0x0000, {kRed, kClear, kGreen, kBlue}},
-        {0x07E0, {kRed, kBlack, kClear, kBlue}},
-        {0x10000, {kRed, kBlack, kGreen, kBlue}},  // keys above 0xFFFF never match
+        {0xFFFFFFFF, {kSpriteRed, kBlack, kSpriteGreen, kBlue}},
+        {0x0000, {kSpriteRed, kClear, kSpriteGreen, kBlue}},
+        {0x07E0, {kSpriteRed, kBlack, kClear, kBlue}},
+        {0x10000, {kSpriteRed, kBlack, kSpriteGreen, kBlue}},  // keys above 0xFFFF never match
     };
     for (const Case& c : cases) {
         auto image = decodeOnly(oneFrame(2, 2, true, fixtures::rawFrameData(c.key, words)));
@@ -203,7 +203,7 @@ TEST(SpriteRuns, RunKindsPaintSkipFillAndCopy)
     };
     auto image = decodeOnly(oneFrame(5, 2, false, fixtures::runFrameData(rows)));
     ASSERT_TRUE(image.ok()) << errorName(image.error());
-    EXPECT_EQ(media_testing::allPixels(*image), (std::vector<Pixel>{kClear, kRed, kRed, kBlue, kGreen, kBlack, kBlack,
+    EXPECT_EQ(media_testing::allPixels(*image), (std::vector<Pixel>{kClear, kSpriteRed, kSpriteRed, kBlue, kSpriteGreen, kBlack, kBlack,
                                                               kBlack, kBlack, kBlack}));
 }
 
@@ -269,7 +269,7 @@ TEST(SpriteFrames, WholeFileDecodesEveryFrameInOrder)
     auto images = spr1::decodeFrames(fixtures::spriteFile(frames));
     ASSERT_TRUE(images.ok());
     ASSERT_EQ(images->size(), 2u);
-    EXPECT_EQ(pixelAt((*images)[0], 0, 0), kRed);
+    EXPECT_EQ(pixelAt((*images)[0], 0, 0), kSpriteRed);
     EXPECT_EQ(media_testing::allPixels((*images)[1]), (std::vector<Pixel>{kBlue, kClear}));
 }
 

@@ -18,7 +18,7 @@ using fixtures::packageBytes;
 using fixtures::packageFile;
 using fixtures::PackageFile;
 
-std::string text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string bytesText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 class PackageTest : public ::testing::Test {
 protected:
@@ -51,7 +51,7 @@ TEST_F(PackageTest, EntriesKeepIndexOrderNamesNumbersAndBytes)
         EXPECT_EQ(*package->readEntry(package->entries()[i]), files[i].bytes);
     }
     ASSERT_NE(package->find("SRC/assets/textures/wall.3DF"), nullptr);
-    EXPECT_EQ(text(*package->readEntry(*package->find("SRC/assets/textures/wall.3DF"))), "wall");
+    EXPECT_EQ(bytesText(*package->readEntry(*package->find("SRC/assets/textures/wall.3DF"))), "wall");
     EXPECT_EQ(package->find("src/assets/textures/wall"), nullptr);
 }
 
@@ -73,7 +73,7 @@ TEST_F(PackageTest, EdgeCasesOfTheFormat)
     Result<Package> package = open("padded.qmp");
     ASSERT_TRUE(package.ok()) << errorName(package.error());
     const PackageIndexEntry& entry = package->entries()[0];
-    EXPECT_EQ(text(*package->readEntry(entry)), "hi");
+    EXPECT_EQ(bytesText(*package->readEntry(entry)), "hi");
     EXPECT_EQ(entry.extra, (std::array<uint64_t, 4>{1, 2, 3, 4}));
 }
 

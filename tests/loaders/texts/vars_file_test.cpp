@@ -11,7 +11,7 @@ namespace {
 
 using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
 
-Pairs parsed(std::string_view text)
+Pairs parsedVars(std::string_view text)
 {
     const auto pairs = vars::parse(text);
     EXPECT_TRUE(pairs.ok());
@@ -43,7 +43,7 @@ TEST(VarsFile, ParsesNameValueLines)
     };
     for (const VarsCase& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(parsed(c.text), c.pairs);
+        EXPECT_EQ(parsedVars(c.text), c.pairs);
     }
 }
 

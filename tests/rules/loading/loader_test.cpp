@@ -14,14 +14,14 @@
 namespace qm {
 namespace {
 
-const std::filesystem::path goldenFolder = std::filesystem::path(QM_TEST_SOURCE_DIR) / "golden";
+const std::filesystem::path loaderGoldenFolder = std::filesystem::path(QM_TEST_SOURCE_DIR) / "golden";
 
-struct Loaded {
+struct LoadedSources {
     Status status;
     std::vector<std::string> warnings;
 };
 
-Loaded loadAll(rules::RulesState& state, std::initializer_list<rules::Source> sources)
+LoadedSources loadAll(rules::RulesState& state, std::initializer_list<rules::Source> sources)
 {
     log::Capture capture;
     state.resetToClassic();
@@ -67,7 +67,7 @@ weapon dirk { class = "blade"; class_rules = WeaponClass(recharge = 3); }
 TEST(RulesLoader, ThreeSourcesPublishTheRecordedTables)
 {
     rules::RulesState state;
-    const Loaded loaded = loadAll(state, {{"broken.qms", "Canvas(width = 1"}, {"rows.qms", kRows}, {"blocks.qms", kBlocks}});
+    const LoadedSources loaded = loadAll(state, {{"broken.qms", "Canvas(width = 1"}, {"rows.qms", kRows}, {"blocks.qms", kBlocks}});
     ASSERT_TRUE(loaded.status.ok());
     EXPECT_EQ(loaded.warnings,
               (std::vector<std::string>{
@@ -92,7 +92,7 @@ TEST(RulesLoader, ThreeSourcesPublishTheRecordedTables)
     EXPECT_EQ(tunables::readIntLow32(state.tunables(), "blood_particle_count", 0), 4);
 
     const std::string printed = dumpState(state);
-    const std::filesystem::path golden = goldenFolder / "three_sources.txt";
+    const std::filesystem::path golden = loaderGoldenFolder / "three_sources.txt";
     if (const char* update = std::getenv("QM_UPDATE_GOLDEN"); update && std::string(update) == "1")
         testing::writeFileText(golden.string(), printed);
     EXPECT_EQ(printed, testing::readFileText(golden.string()));
@@ -116,7 +116,7 @@ TEST(RulesLoader, NoSourcesOrOnlyBrokenOnesPublishEmptyTables)
 TEST(RulesLoader, ClassRowsThatDifferAreReported)
 {
     rules::RulesState state;
-    const Loaded loaded = loadAll(state, {{"w.qms", R"(
+    const LoadedSources loaded = loadAll(state, {{"w.qms", R"(
 weapon sword { class = 3; class_rules = WeaponClass(effect = "sleep"); }
 weapon axe { class = 3; class_rules = WeaponClass(effect = "sleep"); }
 weapon club { class = 3; class_rules = WeaponClass(effect = "burn"); }

@@ -20,9 +20,9 @@ void describeArgs(NativeResult& result, void*, Runtime&, Object* caller, const V
     result.value = Value::ofInt(5);
 }
 
-void refuse(NativeResult& result, void*, Runtime&, Object*, const Value*, uint32_t) { result.error = Error::FileNotFound; }
+void refuseCall(NativeResult& result, void*, Runtime&, Object*, const Value*, uint32_t) { result.error = Error::FileNotFound; }
 
-struct Row {
+struct NativeRow {
     std::string_view name;
     std::string_view body;
     std::string_view expected;
@@ -30,7 +30,7 @@ struct Row {
     bool classic = false;
 };
 
-class NativeCall : public ::testing::TestWithParam<Row> {};
+class NativeCall : public ::testing::TestWithParam<NativeRow> {};
 
 TEST_P(NativeCall, ConvertsArgumentsAndAnswers)
 {
@@ -39,7 +39,7 @@ TEST_P(NativeCall, ConvertsArgumentsAndAnswers)
                                                NativeDescriptor{"bool(string who, int n, any x)", "test::check", {}}));
     ASSERT_TRUE(harness.runtime.registerNative("Count", nullptr, describeArgs,
                                                NativeDescriptor{"int(string who, int n, any x)", "test::count", {}}));
-    ASSERT_TRUE(harness.runtime.registerNative("Refuse", nullptr, refuse, NativeDescriptor{"int()", "test::refuse", {}}));
+    ASSERT_TRUE(harness.runtime.registerNative("Refuse", nullptr, refuseCall, NativeDescriptor{"int()", "test::refuseCall", {}}));
     const std::string source = "component Probe for fighter {\n    fn run() {\n" + std::string(GetParam().body) +
                                "\n    }\n}\n";
     ASSERT_TRUE(harness.load(source)) << harness.loadError;
@@ -53,13 +53,13 @@ TEST_P(NativeCall, ConvertsArgumentsAndAnswers)
 INSTANTIATE_TEST_SUITE_P(
     Table, NativeCall,
     ::testing::Values(
-        Row{"BoolAnswerIsABool", "return test::check(\"a\", 1, 2);", "true", "hero \"a\" 1 2"},
-        Row{"BoolAnswerIsAnIntInClassicCode", "return test::check(\"a\", 1, 2);", "1", "hero \"a\" 1 2", true},
-        Row{"IntAnswerStaysAnInt", "return test::count(\"a\", 1, 2);", "5", "hero \"a\" 1 2"},
-        Row{"ObjectsBecomeTheirOwnersNames", "return test::count(self, host, self);", "5",
+        NativeRow{"BoolAnswerIsABool", "return test::check(\"a\", 1, 2);", "true", "hero \"a\" 1 2"},
+        NativeRow{"BoolAnswerIsAnIntInClassicCode", "return test::check(\"a\", 1, 2);", "1", "hero \"a\" 1 2", true},
+        NativeRow{"IntAnswerStaysAnInt", "return test::count(\"a\", 1, 2);", "5", "hero \"a\" 1 2"},
+        NativeRow{"ObjectsBecomeTheirOwnersNames", "return test::count(self, host, self);", "5",
             "hero \"hero\" \"hero\" @probe"},
-        Row{"BoolsBecomeIntsUnlessAny", "return test::count(true, false, true);", "5", "hero 1 0 true"},
-        Row{"AFailureIsAScriptError", "return test::refuse();", "probe.qms:3: test::refuse: FileNotFound", ""}),
+        NativeRow{"BoolsBecomeIntsUnlessAny", "return test::count(true, false, true);", "5", "hero 1 0 true"},
+        NativeRow{"AFailureIsAScriptError", "return test::refuseCall();", "probe.qms:3: test::refuseCall: FileNotFound", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
