@@ -28,6 +28,7 @@ namespace {
 constexpr int32_t kVariation[4] = {10, -10, 17, -17};
 constexpr uint8_t kWeaponHost = 6;
 constexpr uint8_t kItemHost = 4;
+constexpr uint32_t kCloseUpHoldTicks = 40;
 
 class NoSupport final : public AttackSupport {
 public:
@@ -294,6 +295,14 @@ Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weap
     const Victims victims = findVictims(battle, world, attacker, weapon, target);
     const rows::WeaponClassRow weaponClass = weaponClassOf(world, weapon);
     Object* user = battle.fighters[attacker].object;
+
+    // A close-up of this attack that the camera is still moving to holds
+    // there for 40 ticks once it arrives.
+    CameraRequests::CloseUp& closeUp = world.play.camera.closeUp;
+    if (closeUp.pending != 0 && closeUp.hold == 0) {
+        closeUp.hold = 1;
+        closeUp.holdTicks = kCloseUpHoldTicks;
+    }
 
     QM_TRY(rechargeWeapon(battle, world, attacker, *weapon, static_cast<uint8_t>(std::clamp(weaponClass.recharge, 0, 255))));
     spendAmmunition(battle, world, attacker, *weapon, support);

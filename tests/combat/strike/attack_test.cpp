@@ -170,6 +170,36 @@ TEST_F(AttackRig, AnEmptyTileStrikesNobodyYetGrantsTheExperience)
     EXPECT_EQ(log.find(" hits "), std::string::npos);
 }
 
+// A close-up the camera is moving to holds 40 ticks once the attack fires;
+// one already holding keeps its count, and without one nothing is asked.
+TEST_F(AttackRig, APendingCloseUpHoldsFortyTicks)
+{
+    const struct {
+        const char* name;
+        uint8_t pending;
+        uint8_t hold;
+        uint32_t holdTicks;
+        uint8_t holdAfter;
+        uint32_t ticksAfter;
+    } cases[] = {
+        {"pending", 1, 0, 0, 1, 40},
+        {"already holding", 1, 1, 12, 1, 12},
+        {"none asked", 0, 0, 0, 0, 0},
+    };
+    const uint16_t hero = fighter("hero", BattleSide::Hero, 0);
+    Object* rifle = weapon("rifle", kRifleClass, 0, 100, inventory::kInHand);
+    for (const auto& c : cases) {
+        CameraRequests::CloseUp& closeUp = world.play.camera.closeUp;
+        closeUp = {};
+        closeUp.pending = c.pending;
+        closeUp.hold = c.hold;
+        closeUp.holdTicks = c.holdTicks;
+        ASSERT_EQ(fire(hero, rifle, 4).error(), Error::None) << c.name;
+        EXPECT_EQ(closeUp.hold, c.holdAfter) << c.name;
+        EXPECT_EQ(closeUp.holdTicks, c.ticksAfter) << c.name;
+    }
+}
+
 TEST_F(AttackRig, AHerosFirstHitArmsTheTransformationOnlyFromUnarmed)
 {
     const struct {
