@@ -87,10 +87,19 @@ run_tests()
       show_failures "$tests_log"
       return 1
     fi
-    echo "tests: the leak checker itself crashed; the failed programs run once more"
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
-      ctest --test-dir build/asan --output-on-failure --rerun-failed --verbose > "$tests_log.again" 2>&1 ||
-      { show_failures "$tests_log.again"; return 1; }
+    # A program the crash hit again is run again, up to three times in all.
+    local again=$tests_log
+    for attempt in 1 2 3; do
+      echo "tests: the leak checker itself crashed; the failed programs run once more ($attempt of 3)"
+      if xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --test-dir build/asan --output-on-failure --rerun-failed --verbose > "$tests_log.again" 2>&1; then
+        again=
+        break
+      fi
+      again=$tests_log.again
+      grep -q "LeakSanitizer has encountered a fatal error" "$again" || break
+    done
+    [ -z "$again" ] || { show_failures "$again"; return 1; }
   fi
   grep -E '^[0-9]+: \[ +(OK|SKIPPED) +\]|^ *[0-9]+/[0-9]+ Test' "$tests_log" | sed -E 's/^[0-9]+: //' || true
   grep -E "tests passed, |Total Test time" "$tests_log"
