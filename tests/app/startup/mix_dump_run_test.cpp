@@ -1,6 +1,7 @@
 // The built program's mixed-sound dump over the sample game: whole passes of
 // 1/30 s, the level's music in them as loud as the track itself, and a played
 // run that finds every sound it asks for.
+#include "app/config/settings_text.h"
 #include "fixtures/sample_game.h"
 #include "loaders/sound/sound_decode.h"
 #include "loaders/store/archive.h"
@@ -37,7 +38,7 @@ std::vector<float> readDump(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     return samples;
 }
 
@@ -63,6 +64,15 @@ protected:
     {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (xvfb-run)";
         ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
+        // A run paused while its window has no focus would dump nothing: the
+        // hidden display gives the window its focus only when it gets to it.
+        Settings settings = kDefaultSettings;
+        settings.pauseBackground = false;
+        const std::string folder = home.path() + "/.local/share/Quillmoor";
+        ASSERT_TRUE(files::makePath(folder).ok());
+        const Result<std::string> text = settings::formatText(settings);
+        ASSERT_TRUE(text.ok());
+        testing::writeFileText(folder + "/quillmoor.cfg", *text);
     }
 
     testing::TempDir home;
