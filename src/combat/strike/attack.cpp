@@ -292,6 +292,10 @@ Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weap
     battle.struckFighter = 0;
     battle.hasStruckFighter = 0;
     if (attacker >= battle.fighters.size() || !weapon) return success();
+    // Held as one call for the whole attack: the lists handed to the hooks
+    // and the answers passed along a chain lie in the runtime's scratch,
+    // which each outermost call would otherwise release.
+    const Runtime::OuterCall holdsScratch(world.runtime);
     const Victims victims = findVictims(battle, world, attacker, weapon, target);
     StrikeWeapon known = strikeWeaponOf(world, weapon);
     const rows::WeaponClassRow weaponClass = known.weaponClass;
