@@ -292,8 +292,13 @@ Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weap
     battle.struckFighter = 0;
     battle.hasStruckFighter = 0;
     if (attacker >= battle.fighters.size() || !weapon) return success();
+    // Held as one call for the whole attack: the lists handed to the hooks
+    // and the answers passed along a chain lie in the runtime's scratch,
+    // which each outermost call would otherwise release.
+    const Runtime::OuterCall holdsScratch(world.runtime);
     const Victims victims = findVictims(battle, world, attacker, weapon, target);
-    const rows::WeaponClassRow weaponClass = weaponClassOf(world, weapon);
+    StrikeWeapon known = strikeWeaponOf(world, weapon);
+    const rows::WeaponClassRow weaponClass = known.weaponClass;
     Object* user = battle.fighters[attacker].object;
 
     // A close-up of this attack that the camera is still moving to holds
@@ -367,7 +372,7 @@ Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weap
     }
     writeHits(battle, user, battle.fighters[victims.indices[0]].object, weapon, target.chance, roll);
     for (uint32_t index = 0; index < victims.count; ++index)
-        QM_TRY(strikeDamage(battle, world, credited, weapon, victims.indices[index], roll.damage, roll.missed != 0));
+        QM_TRY(strikeDamage(battle, world, credited, weapon, victims.indices[index], roll.damage, roll.missed != 0, &known));
     QM_TRY_ASSIGN(const bool earned, gainExperience(battle, world, credited, weapon, roll.missed != 0));
     const BattleFighter& fighter = battle.fighters[attacker];
     if (fighter.side == BattleSide::Hero && !roll.missed && earned && weaponClass.kind != kBarrelKind &&

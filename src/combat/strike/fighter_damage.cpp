@@ -141,11 +141,28 @@ Result<int32_t> chainNumber(BattleState& battle, World& world, Object& host, std
     return answer;
 }
 
-void showHitEffects(World& world, BattleFighter& target, BattleFighter& attacker, Object* weapon)
+struct HitFlags {
+    bool shock = false;
+    bool sparks = false;
+};
+
+HitFlags hitFlagsOf(World& world, Object& weapon, StrikeWeapon* known)
+{
+    if (known && known->weapon == &weapon && known->flagsRead) return {known->shock, known->sparks};
+    const rules::WeaponRows rows = rules::weaponRows(world.rules, objectVars::ruleKey(world.runtime, weapon, world.rules));
+    if (known && known->weapon == &weapon) {
+        known->flagsRead = true;
+        known->shock = rows.shock;
+        known->sparks = rows.sparks;
+    }
+    return {rows.shock, rows.sparks};
+}
+
+void showHitEffects(World& world, BattleFighter& target, BattleFighter& attacker, Object* weapon, StrikeWeapon* known)
 {
     if (!target.object || !attacker.object || target.removed || traits::bit<"Monitor">(*target.object)) return;
     if (!weapon) return;
-    const rules::WeaponRows flags = rules::weaponRows(world.rules, objectVars::ruleKey(world.runtime, *weapon, world.rules));
+    const HitFlags flags = hitFlagsOf(world, *weapon, known);
     StrikeEffects& effects = *world.services.strikeEffects;
     if (flags.shock) {
         if (!target.object->host) return;
@@ -208,11 +225,10 @@ Status experienceAndKill(BattleState& battle, World& world, BattleFighter& attac
     return success();
 }
 
-Status weaponStates(BattleState& battle, World& world, uint16_t targetIndex, Object* weapon)
+Status weaponStates(BattleState& battle, World& world, uint16_t targetIndex, Object* weapon, const StrikeWeapon* known)
 {
     if (!weapon) return success();
-    rows::WeaponClassRow weaponClass;
-    rules::weaponClass(world.rules, weaponClass, static_cast<uint32_t>(varInt<"class">(*weapon)));
+    const rows::WeaponClassRow weaponClass = currentWeaponClass(world, weapon, known);
     if (weaponClass.kind == kNitrogenKind) battle.fighters[targetIndex].burnTurns = 0;
     if (!weaponClass.effects.empty()) {
         for (const uint8_t state : weaponClass.effects) QM_TRY(applyState(battle, world, targetIndex, state));
@@ -267,14 +283,16 @@ Status dealDamage(BattleState& battle, World& world, uint16_t index, int32_t amo
         storeKeepingKind(objectVars::hp(object), left);
         countRage(fighter, object);
 
-        std::string line = ": -";
-        line += std::to_string(amount);
-        line += " (label ";
-        line += label;
-        line += "), left ";
-        line += std::to_string(left);
-        line += '\n';
-        battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(object.name), battleLog::plain(line)});
+        if (battle.battleLog) {
+            std::string line = ": -";
+            line += std::to_string(amount);
+            line += " (label ";
+            line += label;
+            line += "), left ";
+            line += std::to_string(left);
+            line += '\n';
+            battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(object.name), battleLog::plain(line)});
+        }
 
         if (left <= 0) return dies(battle, world, index);
         if (!traits::bit<"Monitor">(object)) flinch(world, object);
@@ -289,7 +307,7 @@ Status strikeConsequences(BattleState& battle, World& world, const StrikeOutcome
         BattleFighter& attacker = battle.fighters[outcome.attacker];
         BattleFighter& target = battle.fighters[outcome.target];
         if (!attacker.object || !target.object) return success();
-        showHitEffects(world, target, attacker, outcome.weapon);
+        showHitEffects(world, target, attacker, outcome.weapon, outcome.known);
 
         const int32_t lost = low32(int64_t{outcome.healthBefore} - std::max(objectVars::hpInt(*target.object), 0));
         if (outcome.amount > 0 && traits::bit<"OnDamageDealt">(*attacker.object)) {
@@ -307,7 +325,7 @@ Status strikeConsequences(BattleState& battle, World& world, const StrikeOutcome
             }
         }
         QM_TRY(experienceAndKill(battle, world, attacker, target, lost));
-        if (!target.removed) QM_TRY(weaponStates(battle, world, outcome.target, outcome.weapon));
+        if (!target.removed) QM_TRY(weaponStates(battle, world, outcome.target, outcome.weapon, outcome.known));
         if (outcome.amount != 0) QM_TRY(counterRoll(battle, world, battle.fighters[outcome.target], battle.fighters[outcome.attacker]));
         return success();
     });

@@ -29,6 +29,8 @@ Status dealDamage(BattleState& battle, World& world, uint16_t fighter, int32_t a
 void flinch(World& world, Object& object);
 
 // What one strike did to one target, as the strike hands it on.
+struct StrikeWeapon;
+
 struct StrikeOutcome {
     uint16_t attacker = 0;
     uint16_t target = 0;
@@ -38,6 +40,7 @@ struct StrikeOutcome {
     int32_t bonus = 0;         // the back or side bonus
     int32_t beforeArmour = 0;  // the amount after the bonus, before the armour cut
     bool resisted = false;
+    StrikeWeapon* known = nullptr;  // what the attack looked up of the weapon, if any
 };
 
 // The consequences of a strike that was not missed: hit effects, the

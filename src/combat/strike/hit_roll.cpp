@@ -12,6 +12,7 @@
 #include "rules/lookups/lookups.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -65,13 +66,27 @@ std::optional<int32_t> skillPoints(World& world, const BattleFighter& fighter, c
     return step;
 }
 
+// (d / 100)^8 for a percent draw, worked out once per draw value exactly as
+// pow(d, 8) / pow(100, 8).
+double eighthPowerShare(int32_t draw)
+{
+    static const std::array<double, 101> shares = [] {
+        std::array<double, 101> table{};
+        for (size_t d = 0; d < table.size(); ++d)
+            table[d] = std::pow(static_cast<double>(d), 8.0) / std::pow(100.0, 8.0);
+        return table;
+    }();
+    if (draw >= 0 && static_cast<size_t>(draw) < shares.size()) return shares[static_cast<size_t>(draw)];
+    return std::pow(static_cast<double>(draw), 8.0) / std::pow(100.0, 8.0);
+}
+
 // Skill and luck vary the base damage, rage multiplies it.
 int32_t variedDamage(World& world, int32_t base, int32_t skill, std::optional<int32_t> luck, bool enraged,
                      bool& critical)
 {
     const int32_t d1 = drawPercent();
     const bool minus = (crt_rand::global.next() & 1) != 0;
-    double r = std::pow(static_cast<double>(d1), 8.0) / std::pow(100.0, 8.0);
+    double r = eighthPowerShare(d1);
     if (minus) r = -r;
     const double s = static_cast<double>(std::clamp(skill, 0, 100));
     const double f = std::max(std::min(s * 0.01 + r, 1.0), 0.0) + 1.0;

@@ -55,4 +55,20 @@ rows::WeaponClassRow weaponClassOf(World& world, const Object* weapon)
     return row;
 }
 
+StrikeWeapon strikeWeaponOf(World& world, const Object* weapon)
+{
+    StrikeWeapon known;
+    known.weapon = weapon;
+    known.classNumber = weapon ? varInt<"class">(*weapon) : 0;
+    known.weaponClass = weaponClassOf(world, weapon);
+    return known;
+}
+
+rows::WeaponClassRow currentWeaponClass(World& world, const Object* weapon, const StrikeWeapon* known)
+{
+    if (known && known->weapon == weapon && (!weapon || varInt<"class">(*weapon) == known->classNumber))
+        return known->weaponClass;
+    return weaponClassOf(world, weapon);
+}
+
 } // namespace qm::battle

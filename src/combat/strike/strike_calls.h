@@ -60,6 +60,24 @@ Status floatText(World& world, Object& object, std::string_view text, uint8_t ki
 // The weapon's class row (by its "class").
 rows::WeaponClassRow weaponClassOf(World& world, const Object* weapon);
 
+// What an attack looks up of its weapon once for all its victims: the class
+// row (with the "class" it was read for) and, fetched on first need, the
+// weapon's shock and sparks flags.
+struct StrikeWeapon {
+    const Object* weapon = nullptr;
+    int32_t classNumber = 0;
+    rows::WeaponClassRow weaponClass;
+    bool flagsRead = false;
+    bool shock = false;
+    bool sparks = false;
+};
+
+StrikeWeapon strikeWeaponOf(World& world, const Object* weapon);
+
+// The class row of the weapon: the looked-up one while its "class" is
+// unchanged, else looked up afresh.
+rows::WeaponClassRow currentWeaponClass(World& world, const Object* weapon, const StrikeWeapon* known);
+
 // A variable read as a float: an int converted, a text trimmed and parsed,
 // a bool 0 or 1, anything else or missing 0.
 template <HookName Name>

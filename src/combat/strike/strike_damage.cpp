@@ -124,10 +124,16 @@ int32_t flankBonus(double toAttacker, double facing, int32_t backBonus, int32_t 
 Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object* weapon, uint16_t target,
                     int32_t damage, bool missed)
 {
+    return strikeDamage(battle, world, attacker, weapon, target, damage, missed, nullptr);
+}
+
+Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object* weapon, uint16_t target,
+                    int32_t damage, bool missed, StrikeWeapon* known)
+{
     if (target >= battle.fighters.size() || !battle.fighters[target].object) return success();
     Object& struck = *battle.fighters[target].object;
     Object* user = attacker < battle.fighters.size() ? battle.fighters[attacker].object : nullptr;
-    const rows::WeaponClassRow weaponClass = weaponClassOf(world, weapon);
+    const rows::WeaponClassRow weaponClass = currentWeaponClass(world, weapon, known);
     const uint8_t kind = weaponClass.kind;
     const int32_t kindCode = weapon ? varInt<"damage_kind">(*weapon) : 0;
     const auto noteAttacker = [&] {
@@ -276,7 +282,7 @@ Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object
     } else if (!monitored && !resisted && !battle.fighters[target].removed) {
         flinch(world, struck);
     }
-    return strikeConsequences(battle, world, {attacker, target, weapon, amount, healthBefore, bonus, beforeArmour, resisted});
+    return strikeConsequences(battle, world, {attacker, target, weapon, amount, healthBefore, bonus, beforeArmour, resisted, known});
 }
 
 } // namespace qm::battle

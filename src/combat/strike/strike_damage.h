@@ -16,6 +16,8 @@ struct World;
 
 namespace qm::battle {
 
+struct StrikeWeapon;
+
 // The angles between a target's facing and its attacker from which the back
 // (128.25°) and the side (42.75°) bonus apply.
 inline constexpr double kBackAngle = 2.238384765682728;
@@ -31,5 +33,8 @@ int32_t flankBonus(double toAttacker, double facing, int32_t backBonus, int32_t 
 // exploding obstacle; later steps do not run.
 Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object* weapon, uint16_t target,
                     int32_t damage, bool missed);
+// The same with what the attack already looked up of its weapon.
+Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object* weapon, uint16_t target,
+                    int32_t damage, bool missed, StrikeWeapon* known);
 
 } // namespace qm::battle

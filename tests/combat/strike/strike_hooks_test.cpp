@@ -35,7 +35,8 @@ constexpr int32_t kTargetHealth = 40;
 // one-tile zone, fire resisted by the enemies, and two experience levels.
 class HookedStrike {
 public:
-    explicit HookedStrike(const StrikeHookAnswers& answers) : rig(fixtures::strikeHookProject(answers))
+    explicit HookedStrike(const StrikeHookAnswers& answers) : HookedStrike(fixtures::strikeHookProject(answers)) {}
+    explicit HookedStrike(const std::string& source) : rig(source)
     {
         rows::PatternRow zone;
         zone.classicId = 1;
@@ -238,6 +239,30 @@ TEST(StrikeHooks, TheCounterChanceAnswerDecidesTheCounterRoll)
         EXPECT_EQ(strike.var(strike.hero, "hp"), 26) << c.answer;
         EXPECT_EQ(strike.rig.battle.fighters[strike.hero].counterPending, c.pending) << c.answer << "\n" << strike.rig.log;
     }
+}
+
+
+// The victims list handed to the battle's OnAttack stays whole while the
+// hook builds texts of its own before reading it.
+TEST(StrikeHooks, OnAttackReadsItsVictimsAfterBuildingTexts)
+{
+    std::string source = fixtures::strikeHookProject(sureHit());
+    const std::string attach = "attach HookBattle();";
+    const size_t at = source.find(attach);
+    ASSERT_NE(at, std::string::npos);
+    source.insert(at + attach.size(), " attach VictimReader();");
+    source += R"(component VictimReader for battle {
+    fn OnAttack(attacker, weapon, victims) {
+        var a = "a first text long enough to need its own room in the scratch";
+        var b = a + a + a + a;
+        var c = b + b + b + b;
+        attacker.calmness = victims[0].hp;
+    }
+}
+)";
+    HookedStrike strike(source);
+    ASSERT_EQ(strike.fire("weapon w_hooked").error(), Error::None) << strike.rig.log;
+    EXPECT_EQ(strike.var(strike.hero, "calmness"), kTargetHealth) << strike.rig.log;
 }
 
 } // namespace
