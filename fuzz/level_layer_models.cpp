@@ -11,6 +11,7 @@
 #include "level/layer/shadow_raster.h"
 #include "level/models/model_cache.h"
 #include "loaders/graphics/model.h"
+#include "model_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,13 +22,6 @@
 #include <span>
 
 namespace {
-
-uint32_t readLength(std::span<const uint8_t> bytes, size_t at)
-{
-    uint32_t v = 0;
-    if (bytes.size() >= at + 4) std::memcpy(&v, bytes.data() + at, 4);
-    return v;
-}
 
 uint64_t hashOf(std::span<const uint8_t> bytes)
 {
@@ -101,11 +95,8 @@ void drawAt(const qm::CachedModel& model, uint32_t scale, uint64_t h)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::span<const uint8_t> bytes(data, size);
-    const std::span<const uint8_t> rest = bytes.subspan(std::min<size_t>(size, 8));
-    const size_t meshLength = std::min<size_t>(readLength(bytes, 0), rest.size());
-    const size_t animationLength = std::min<size_t>(readLength(bytes, 4), rest.size() - meshLength);
-    auto decoded = qm::model::decode(rest.first(meshLength), rest.subspan(meshLength, animationLength),
-                                     rest.subspan(meshLength + animationLength));
+    const ModelInput input = splitModelInput(bytes);
+    auto decoded = qm::model::decode(input.mesh, input.animations, input.frames);
     if (!decoded) return 0;
     auto prepared = qm::modelCache::prepare(std::move(decoded).value());
     if (!prepared) std::abort();

@@ -7,6 +7,7 @@
 #include "level/models/model_frames.h"
 #include "level/models/smoothing_groups.h"
 #include "loaders/graphics/model.h"
+#include "model_input.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,13 +21,6 @@ namespace {
 // Beyond this many vertex-frames the frames are sampled, so that one input
 // stays well under a second.
 constexpr uint64_t kWorkLimit = uint64_t{1} << 22;
-
-uint32_t readLength(std::span<const uint8_t> bytes, size_t at)
-{
-    uint32_t v = 0;
-    if (bytes.size() >= at + 4) std::memcpy(&v, bytes.data() + at, 4);
-    return v;
-}
 
 void checkGroups(const qm::CachedModel& cached)
 {
@@ -71,11 +65,8 @@ void runFrames(const qm::CachedModel& cached)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::span<const uint8_t> bytes(data, size);
-    const std::span<const uint8_t> rest = bytes.subspan(std::min<size_t>(size, 8));
-    const size_t meshLength = std::min<size_t>(readLength(bytes, 0), rest.size());
-    const size_t animationLength = std::min<size_t>(readLength(bytes, 4), rest.size() - meshLength);
-    auto decoded = qm::model::decode(rest.first(meshLength), rest.subspan(meshLength, animationLength),
-                                     rest.subspan(meshLength + animationLength));
+    const ModelInput input = splitModelInput(bytes);
+    auto decoded = qm::model::decode(input.mesh, input.animations, input.frames);
     if (!decoded) return 0;
     auto prepared = qm::modelCache::prepare(std::move(decoded).value());
     if (!prepared) std::abort();
