@@ -23,6 +23,10 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     levels.layerParts.battleTeardown = &levels.battleTeardown;
     levels.layerParts.textMotion = &levels.textSteps.emplace(content.rules.tunables());
     levels.layerParts.stance = &levels.stance;
+    levels.layerParts.strikeEffects = &levels.effects.weapons;
+    levels.layerParts.combatTexts = &levels.effects.texts;
+    levels.layerParts.blasts = &levels.effects.blasts;
+    levels.layerParts.effectSpawns = &levels.effects.scenes;
     maker.layers = level::worldLayers(&levels.layerParts);
 
     level::EnterContext parts;

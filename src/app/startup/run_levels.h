@@ -13,6 +13,7 @@
 #include "battle/rules/timeline_parts.h"
 #include "battle/rules/weapon_stance.h"
 #include "core/creation/world_host.h"
+#include "fx/services/effect_services.h"
 #include "level/layer/layer_pass.h"
 #include "level/layer/model_steps.h"
 #include "level/play/level_enter.h"
@@ -45,6 +46,7 @@ struct RunLevels {
     battle::Teardown battleTeardown;
     std::optional<battle::TextSteps> textSteps;
     battle::Stance stance;
+    fx::EffectServices effects;
     level::SharedLayerParts layerParts;
     std::optional<PlaySession> session;
 };

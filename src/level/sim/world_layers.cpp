@@ -20,6 +20,10 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
     world.battle.battleLog = parts.battleLog;
     if (parts.textMotion != nullptr) world.tickServices.texts = parts.textMotion;
     if (parts.stance != nullptr) world.services.stance = parts.stance;
+    if (parts.strikeEffects != nullptr) world.services.strikeEffects = parts.strikeEffects;
+    if (parts.combatTexts != nullptr) world.services.combatTexts = parts.combatTexts;
+    if (parts.blasts != nullptr) world.tickServices.blasts = parts.blasts;
+    if (parts.effectSpawns != nullptr) world.services.effectSpawns = parts.effectSpawns;
     // The animation service lives in the World's memory, which ends with it.
     std::pmr::polymorphic_allocator<> memory(&world.stringArena);
     world.services.animation = memory.new_object<actorAnim::WorldAnimation>(world);

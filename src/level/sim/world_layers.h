@@ -31,6 +31,12 @@ struct SharedLayerParts {
     // The battle system's floating text motion and hand stance; none: the stand-ins.
     TextMotion* textMotion = nullptr;
     WeaponStance* stance = nullptr;
+    // The visual effects' spawners: strike effects, floating texts, the
+    // blasts of the tick and the effects scenes start; none: the stand-ins.
+    StrikeEffects* strikeEffects = nullptr;
+    CombatTexts* combatTexts = nullptr;
+    Blasts* blasts = nullptr;
+    EffectSpawns* effectSpawns = nullptr;
 };
 
 // The seam filled for World creation. `parts` is borrowed; it outlives the
