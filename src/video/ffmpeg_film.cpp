@@ -2,6 +2,7 @@
 
 #include "platform/checked.h"
 #include "video/film_path.h"
+#include "video/pcm_widen.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -146,13 +147,32 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
     if (codec.sample_rate <= 0 || codec.ch_layout.nb_channels <= 0) return track;
 
     SoundDecode decode;
-    AVChannelLayout stereo;
-    av_channel_layout_default(&stereo, 2);
     if (decode.packet == nullptr || decode.frame == nullptr) return track;
-    if (swr_alloc_set_opts2(&decode.resampler, &stereo, AV_SAMPLE_FMT_S16, 44'100, &open.codec->ch_layout,
-                            codec.sample_fmt, codec.sample_rate, 0, nullptr) < 0 ||
-        swr_init(decode.resampler) < 0)
-        return track;
+    // 16-bit sound at a rate 44,100 Hz is a multiple of is widened by our own
+    // steps; any other shape goes through FFmpeg's resampler.
+    const bool sixteenBit = codec.sample_fmt == AV_SAMPLE_FMT_S16 || codec.sample_fmt == AV_SAMPLE_FMT_S16P;
+    const int channels = codec.ch_layout.nb_channels;
+    std::optional<PcmWidener> widener;
+    if (sixteenBit) widener = PcmWidener::forShape(uint32_t(codec.sample_rate), uint32_t(channels));
+    if (!widener) {
+        AVChannelLayout stereo;
+        av_channel_layout_default(&stereo, 2);
+        if (swr_alloc_set_opts2(&decode.resampler, &stereo, AV_SAMPLE_FMT_S16, 44'100, &open.codec->ch_layout,
+                                codec.sample_fmt, codec.sample_rate, 0, nullptr) < 0 ||
+            swr_init(decode.resampler) < 0)
+            return track;
+    }
+    const auto append = [&](const AVFrame* decoded) {
+        if (!widener) return appendSound(decode.resampler, decoded, track.samples);
+        if (decoded == nullptr) return widener->finish(track.samples, sound::kMaxSamples);
+        const auto* left = reinterpret_cast<const int16_t*>(decoded->extended_data[0]);
+        const bool planar = codec.sample_fmt == AV_SAMPLE_FMT_S16P;
+        const int16_t* right = channels == 1 ? left
+                               : planar      ? reinterpret_cast<const int16_t*>(decoded->extended_data[1])
+                                             : left + 1;
+        const size_t stride = planar ? 1 : size_t(channels);
+        return widener->append(left, right, size_t(decoded->nb_samples), stride, track.samples, sound::kMaxSamples);
+    };
 
     // The track's length as the file states it, room made once: growing by
     // steps would copy a long track several times over. A false length only
@@ -183,13 +203,13 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
         while (good && avcodec_receive_frame(open.codec, frame) == 0) {
             const bool sameShape = frame->format == codec.sample_fmt && frame->sample_rate == codec.sample_rate &&
                                    frame->ch_layout.nb_channels == codec.ch_layout.nb_channels;
-            if (sameShape) good = appendSound(decode.resampler, frame, track.samples);
+            if (sameShape) good = append(frame);
             av_frame_unref(frame);
         }
         if (!input) break;
     }
     // What the resampler still holds.
-    if (good) good = appendSound(decode.resampler, nullptr, track.samples);
+    if (good) good = append(nullptr);
     if (!good) track.samples = {};
     return track;
 }
