@@ -1,8 +1,8 @@
 #include "fx/services/scene_effects.h"
 
 #include "fx/flight/projectile_launch.h"
+#include "fx/flight/scene_rocket.h"
 #include "fx/spawn/attack_effects.h"
-#include "fx/spawn/placement.h"
 
 namespace qm::fx {
 
@@ -22,16 +22,8 @@ Result<int32_t> SceneEffects::spawnRocket(World& world, Object& actor, const Roc
 {
     const rows::WeaponFxRow* row = effects::findRow(world, launch.attackKind, 0);
     if (row == nullptr || !row->hasFlight) return 0;
-    Projectile rocket;
-    static_cast<rows::FlightParams&>(rocket) = launch.shape != nullptr ? *launch.shape : kRocketTemplate;
-    const EffectPoint start = effects::launchPoint(actor, launch.launchOffsets, launch.scale);
-    rocket.start = {start.x, start.y, start.z};
-    rocket.pos = rocket.start;
-    rocket.target = {launch.target[0], launch.target[1], launch.target[2]};
-    rocket.holdLinks = {launch.sprites[0], launch.sprites[1]};
-    rocket.speed = launch.speedFactor;
-    // The battle and the tick keep the serial as a signed id, bit for bit.
-    return static_cast<int32_t>(effects::addProjectile(world, rocket));
+    // The tick keeps the serial as a signed id, bit for bit.
+    return static_cast<int32_t>(effects::addProjectile(world, effects::sceneRocket(actor, launch)));
 }
 
 } // namespace qm::fx
