@@ -212,8 +212,9 @@ TEST_F(SpawnItemsTest, ALightSitsAheadOfTheAttackerInItsColourTunable)
     for (const Case c : {Case{false, false, {1.0f, 128 / 255.0f, 64 / 255.0f}, 350.0f},
                          Case{true, true, {0.0f, 1.0f, 51 / 255.0f}, 350.0f * kScale}}) {
         lists.flashes.clear();
-        if (c.colourSet)
+        if (c.colourSet) {
             ASSERT_TRUE(world.rules.tunables().put("shot_light_color", tunables::Value::ofColour(0, 255, 51)).ok());
+        }
         light.rangeAs = c.rangeAs;
         const std::array parts = {EffectPart{EffectPartKind::Light, light}};
         spawn(parts, *attacker);
