@@ -52,6 +52,8 @@ void dropGoneObjects(EffectLists& lists)
         if (gone(emitter.owner)) emitter.owner = nullptr;
     for (Projectile& projectile : lists.projectiles)
         if (gone(projectile.source)) projectile.source = nullptr;
+    for (Beam& beam : lists.beams)
+        if (gone(beam.source)) beam.source = nullptr;
     std::erase_if(lists.morphs, [&](const MorphGlow& glow) { return gone(glow.object); });
 }
 

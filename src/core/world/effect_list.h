@@ -82,7 +82,8 @@ struct EffectLists {
     explicit EffectLists(std::pmr::memory_resource& allocator)
         : emitters(&allocator), projectiles(&allocator), flashes(&allocator), timedSprites(&allocator),
           clouds(&allocator), morphs(&allocator), animatedValues(&allocator), afterImages(&allocator),
-          sprites(&allocator), attachments(&allocator), particleBursts(&allocator), timers(&allocator)
+          sprites(&allocator), attachments(&allocator), particleBursts(&allocator), timers(&allocator),
+          beams(&allocator), ribbons(&allocator), meshEffects(&allocator)
     {
     }
 
@@ -90,7 +91,7 @@ struct EffectLists {
     std::pmr::vector<Projectile> projectiles;
     std::pmr::vector<Flash> flashes;
     std::pmr::vector<TimedSprite> timedSprites;
-    std::pmr::vector<Cloud> clouds;
+    std::pmr::vector<CloudPuff> clouds;
     std::pmr::vector<MorphGlow> morphs;
     std::pmr::vector<AnimatedValue> animatedValues;
     std::pmr::vector<AfterImage> afterImages;  // the trails behind projectiles
@@ -98,6 +99,9 @@ struct EffectLists {
     std::pmr::vector<Attachment> attachments;  // timed markers on objects
     std::pmr::vector<ParticleBurst> particleBursts;
     std::pmr::vector<Timer> timers;
+    std::pmr::vector<Beam> beams;
+    std::pmr::vector<Ribbon> ribbons;
+    std::pmr::vector<MeshEffect> meshEffects;
     uint64_t effectTick = 0;  // effect updates run so far
     uint32_t projectileSerial = 1;  // the next projectile's serial; never 0
     ShakeOffset shake;        // the view's jitter this tick; its countdown is the camera's

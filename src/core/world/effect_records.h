@@ -21,6 +21,15 @@ struct EffectPoint {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
+struct AnimatedChannel {
+    float value = 0.0f;
+    float step = 0.0f;
+    float minimum = 0.0f;  // a bound that is not a number does not bound
+    float maximum = 0.0f;
+    float wrapPeriod = 0.0f;  // not 0: the value wraps into [0, period)
+    uint32_t reversalTick = 0;  // not 0: the step turns when the countdown reaches it
+};
+
 struct EmitterParticle {
     EffectPoint position;
     EffectPoint velocity;
@@ -48,6 +57,16 @@ struct Emitter {
     float spread = 0.0f;
     float gravity = 0.0f;
     float drag = 0.0f;
+    // Its look, for the drawing: the sprite and its frames, five animated
+    // channels (half-size, red, green and blue factors, alpha factor).
+    std::string_view sprite = "flame2";
+    uint32_t frameModulus = 15;
+    std::array<AnimatedChannel, 5> channels{};
+    uint8_t additive = 1;
+    uint8_t ownChannels = 0;  // 0: the emitter draws no sprite of its own
+    std::string_view colorRow;
+    uint32_t totalSteps = 0;
+    uint8_t holdsAttack = 0;  // the attack waits for it
 };
 
 // A projectile in flight: the flight's numbers as its launch evaluated them
@@ -99,8 +118,10 @@ struct TimedSprite {
 inline constexpr uint32_t kCloudPoints = 400;
 inline constexpr uint32_t kClassicCloudPoints = 100;
 
-// Points scattered one a tick around a base point.
-struct Cloud {
+// A colour-cycled sprite puff, and the points scattered one a tick around
+// its base point. It lives `life` ticks; it fades in by its age and out
+// over the last `total` ticks through `remaining`.
+struct CloudPuff {
     uint32_t delay = 0;
     uint32_t life = 0;
     uint32_t pointCount = 0;
@@ -109,6 +130,13 @@ struct Cloud {
     EffectPoint base;
     float scale = 1.0f;
     std::array<EffectPoint, kCloudPoints> points{};
+    std::string_view sprite;
+    std::string_view colorRow;
+    EffectPoint point;
+    float size = 0.0f;
+    uint32_t total = 0;      // the fade-out ticks
+    uint32_t age = 0;        // ticks shown
+    uint32_t remaining = 0;  // above 0: fading out, that many ticks left
 };
 
 inline constexpr size_t kMorphSparks = 10;
@@ -136,14 +164,6 @@ struct MorphGlow {
     uint8_t finished = 0;
 };
 
-struct AnimatedChannel {
-    float value = 0.0f;
-    float step = 0.0f;
-    float minimum = 0.0f;  // a bound that is not a number does not bound
-    float maximum = 0.0f;
-    float wrapPeriod = 0.0f;  // not 0: the value wraps into [0, period)
-    uint32_t reversalTick = 0;  // not 0: the step turns when the countdown reaches it
-};
 
 // Two values stepping between bounds until a floor or the countdown ends them.
 struct AnimatedValue {
@@ -197,10 +217,92 @@ struct SpriteEffect {
 
 // A timed marker on an object (a model held at its hold point).
 struct Attachment {
-    Object* object = nullptr;
+    Object* object = nullptr;  // the owner
     uint32_t startCountdown = 0;
     uint32_t life = 0;
     uint64_t startTick = 0;  // the effect tick it started at
+    std::string_view model;
+    std::string_view secondModel;  // always "chaingun"
+    std::string_view holdPoint;
+    std::array<float, 12> pose{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};  // 3 x 4, row-major: rotation and offset
+    float scale = 0.0f;
+};
+
+inline constexpr uint32_t kBeamRuns = 4;
+
+// One run of muzzle streaks along a beam: where it starts, how far apart
+// and how many.
+struct BeamRun {
+    float start = 0.0f;
+    float spacing = 0.0f;
+    uint32_t count = 0;
+};
+
+enum class BeamStyle : uint8_t { Chain = 0, MuzzleStreaks = 1, FromModelPoint = 2, BetweenModelPoints = 3, SkyColumn = 4 };
+
+// A beam from a start point to an end point (or between model points of its
+// source). Hidden while its start delay runs; then its colour steps count
+// up, and it ends when they reach the colour total.
+struct Beam {
+    std::string_view sprite;
+    Object* source = nullptr;  // cleared when the source is gone
+    std::string_view firstPoint;
+    std::string_view secondPoint;
+    std::string_view colorRow;
+    EffectPoint start;
+    EffectPoint end;
+    float size = 0.0f;
+    uint32_t colorTotal = 0;
+    uint32_t frameDivisor = 1;
+    uint32_t colorSteps = 0;
+    std::array<BeamRun, kBeamRuns> runs{};
+    uint32_t startDelay = 0;
+    float directionX = 1.0f, directionY = 0.0f;  // the muzzle's, for the streaks
+    float turnAngle = 0.0f;
+    BeamStyle style = BeamStyle::Chain;
+};
+
+inline constexpr uint32_t kRibbonPoints = 400;
+
+// A textured band along points that grows from its start toward its end by
+// the drift step each tick, for `life` steps.
+struct Ribbon {
+    std::string_view sprite;
+    std::string_view colorRow;
+    float driftStep = 0.0f;  // a
+    uint32_t steps = 0;
+    float width = 0.0f;
+    int32_t fadeStart = 0;
+    float fadePerBand = 0.0f;
+    float uStep = 0.0f;
+    EffectPoint driftDirection;  // a unit vector, from the start toward the end
+    float maxDrift = 0.0f;
+    float driftScale = 0.0f;  // b
+    std::array<EffectPoint, kRibbonPoints> points{};
+    uint32_t pointCount = 0;
+    uint32_t colorDelay = 0;
+    uint32_t done = 0;
+    uint32_t pointLimit = 0;  // at most kRibbonPoints
+    uint32_t life = 0;
+    float reach = 0.0f;  // how far the head may go from the first point
+};
+
+// A model shown as an effect, turning and fading by its two channels (the
+// angle, then the alpha) while its countdown runs.
+struct MeshEffect {
+    std::string_view model;
+    std::string_view colorRow;
+    EffectPoint point;
+    float size = 0.0f;
+    float angle = 0.0f;
+    float alpha = 0.0f;
+    uint32_t done = 0;
+    uint32_t colorSteps = 0;
+    std::array<AnimatedChannel, 2> channels{};  // the angle's and the alpha's
+    float alphaFloor = 0.0f;
+    uint8_t alphaFloorOn = 0;  // the effect ends once its alpha falls below the floor
+    uint32_t delay = 0;
+    uint32_t countdown = 0;
 };
 
 inline constexpr uint32_t kBurstParticles = 160;

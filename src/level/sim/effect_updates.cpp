@@ -89,19 +89,6 @@ void stepMorphs(std::pmr::vector<MorphGlow>& glows, const EffectTunables& tunabl
     });
 }
 
-float stepChannelValue(const AnimatedChannel& channel)
-{
-    float value = channel.value + channel.step;
-    if (!std::isnan(channel.maximum)) value = std::min(value, channel.maximum);
-    if (!std::isnan(channel.minimum)) value = std::max(value, channel.minimum);
-    if (channel.wrapPeriod != 0.0f) {
-        const float period = std::fabs(channel.wrapPeriod);
-        value = std::fmod(value, period);
-        if (value < 0.0f) value += period;
-        if (!(value < period)) value = 0.0f;
-    }
-    return value;
-}
 
 void stepAnimatedValues(std::pmr::vector<AnimatedValue>& values)
 {
@@ -181,6 +168,20 @@ void stepShake(uint32_t& countdown, ShakeOffset& offset)
 
 } // namespace
 
+float stepChannelValue(const AnimatedChannel& channel)
+{
+    float value = channel.value + channel.step;
+    if (!std::isnan(channel.maximum)) value = std::min(value, channel.maximum);
+    if (!std::isnan(channel.minimum)) value = std::max(value, channel.minimum);
+    if (channel.wrapPeriod != 0.0f) {
+        const float period = std::fabs(channel.wrapPeriod);
+        value = std::fmod(value, period);
+        if (value < 0.0f) value += period;
+        if (!(value < period)) value = 0.0f;
+    }
+    return value;
+}
+
 void updateEffects(World& world)
 {
     EffectLists& lists = world.effects;
@@ -202,6 +203,9 @@ void updateEffects(World& world)
     stepParticleBursts(lists.particleBursts, tunables);
     stepTimers(lists.timers);
     stepEmitters(lists.emitters);
+    stepBeams(lists.beams);
+    stepRibbons(lists.ribbons);
+    stepMeshEffects(lists.meshEffects);
     stepShake(world.play.camera.shakeTicks, lists.shake);
 }
 

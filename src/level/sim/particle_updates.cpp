@@ -143,15 +143,18 @@ void aimEmitters(World& world)
         if (ownerPresent(emitter.owner)) aimEmitter(world, emitter);
 }
 
-void stepClouds(std::pmr::vector<Cloud>& clouds, bool engineRules)
+void stepClouds(std::pmr::vector<CloudPuff>& clouds, bool engineRules)
 {
     const uint32_t most = engineRules ? kCloudPoints : kClassicCloudPoints;
-    stepAndKeep(clouds, [&](Cloud& cloud) {
+    stepAndKeep(clouds, [&](CloudPuff& cloud) {
         if (cloud.delay > 0) {
             --cloud.delay;
             return true;
         }
         if (cloud.life > 0) --cloud.life;
+        if (cloud.age < std::numeric_limits<uint32_t>::max()) ++cloud.age;
+        // The puff fades out over its last `total` ticks.
+        cloud.remaining = cloud.life <= cloud.total ? cloud.life : 0;
         // The point count is the producer's; only the array's own slots are written.
         if (cloud.pointCount < std::min(cloud.pointLimit, most)) {
             const float z = drawWithin(cloud.rangeZ);

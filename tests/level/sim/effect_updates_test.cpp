@@ -95,7 +95,7 @@ TEST_F(EffectUpdatesTest, CloudsStopAtTheirRulesCapacity)
         SCOPED_TRACE(c.limit);
         world.rules.setProjectRules(c.engineRules);
         lists.clouds.clear();
-        Cloud cloud;
+        CloudPuff cloud;
         cloud.life = 1000;
         cloud.pointLimit = c.limit;
         cloud.pointCount = c.written;
@@ -110,7 +110,7 @@ TEST_F(EffectUpdatesTest, CloudsStopAtTheirRulesCapacity)
 
 TEST_F(EffectUpdatesTest, ACloudWaitsOutItsDelayAndEndsWithItsLife)
 {
-    Cloud cloud;
+    CloudPuff cloud;
     cloud.delay = 2;
     cloud.life = 3;
     cloud.pointLimit = 10;
@@ -451,8 +451,8 @@ TEST_F(EffectUpdatesTest, GoneObjectsAreDroppedOrLetGo)
         lists.timedSprites.push_back({deleted, 100, 0, 1, c.flags});
         lists.timedSprites.push_back({present, 100, 0, 1, c.flags});
     }
-    lists.attachments.push_back({faded, 0, 50, 0});
-    lists.attachments.push_back({present, 0, 50, 0});
+    lists.attachments.push_back({.object = faded, .startCountdown = 0, .life = 50});
+    lists.attachments.push_back({.object = present, .startCountdown = 0, .life = 50});
     lists.morphs.push_back({.object = deleted, .countdown = 50});
     lists.morphs.push_back({.object = present, .countdown = 50});
     Emitter emitter;
@@ -483,7 +483,7 @@ TEST_F(EffectUpdatesTest, GoneObjectsAreDroppedOrLetGo)
 TEST_F(EffectUpdatesTest, CountdownListsTickAndEnd)
 {
     lists.timedSprites.push_back({nullptr, 1, 0, 2, 0});  // waits a tick, shows frame 1, then ends
-    lists.attachments.push_back({nullptr, 2, 1, 0});      // starts at effect tick 2, lives 1 more
+    lists.attachments.push_back({.object = nullptr, .startCountdown = 2, .life = 1});  // starts at effect tick 2, lives 1 more
     lists.timers.push_back({0, 2});
     lists.timers.push_back({0, 0});  // runs on
     update(2);
@@ -620,7 +620,7 @@ TEST_F(EffectUpdatesTest, CountsBeyondTheFixedCapacitiesStayInside)
     trail.noiseAmplitude = 1.0f;
     trail.noiseScale = 1.0f;
     lists.afterImages.push_back(trail);
-    Cloud cloud;
+    CloudPuff cloud;
     cloud.life = 5;
     cloud.pointCount = 4000;
     cloud.pointLimit = 5000;
@@ -663,7 +663,7 @@ TEST_F(EffectUpdatesTest, OneUpdateOverAllListsDrawsInItsOrder)
     lists.projectiles.push_back(projectile);
     lists.flashes.push_back({{}, 1, 1, 1, 10.0f, 2});
     lists.timedSprites.push_back({nullptr, 0, 0, 5, 0});
-    Cloud cloud;
+    CloudPuff cloud;
     cloud.life = 10;
     cloud.pointLimit = 50;
     cloud.rangeZ = 100;
@@ -681,7 +681,7 @@ TEST_F(EffectUpdatesTest, OneUpdateOverAllListsDrawsInItsOrder)
     trail.noiseScale = 2.0f;
     lists.afterImages.push_back(trail);
     lists.sprites.push_back({.frameRate = 1.0f, .frameCount = 4});
-    lists.attachments.push_back({nullptr, 0, 3, 0});
+    lists.attachments.push_back({.object = nullptr, .startCountdown = 0, .life = 3});
     ParticleBurst burst;
     burst.count = 2;
     burst.particles[0].position.z = 10.0f;
@@ -692,7 +692,7 @@ TEST_F(EffectUpdatesTest, OneUpdateOverAllListsDrawsInItsOrder)
 
     update();
     EXPECT_EQ(crt_rand::global.state, golden.state);
-    const Cloud& puffed = lists.clouds[0];
+    const CloudPuff& puffed = lists.clouds[0];
     ASSERT_EQ(puffed.pointCount, 1u);
     EXPECT_FLOAT_EQ(puffed.points[0].z, 3000.0f + 2.0f * (kDraws[0] % 100));
     EXPECT_FLOAT_EQ(puffed.points[0].x, 1000.0f + 2.0f * (kDraws[1] % 200));
