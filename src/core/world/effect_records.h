@@ -5,6 +5,8 @@
 // capacities; a count a producer wrote beyond one is read as the capacity.
 #pragma once
 
+#include "platform/text.h"
+
 #include <array>
 #include <cstdint>
 #include <memory_resource>
@@ -189,15 +191,28 @@ struct AfterImage {
     uint8_t remove = 0;
 };
 
-// An explosion's animated sprite.
+inline constexpr size_t kEffectNameCapacity = 64;
+// A sprite or colour-row name an effect keeps: a copy, since the rows it
+// came from may be replaced while the effect runs.
+using EffectName = text::FixedString<kEffectNameCapacity>;
+
+// An animated sprite of an explosion or a bitmap part. It waits out its
+// start delay, then either runs through its frames at `speed` (at least 0.01
+// a tick) and ends at `frameCount`, or, with `pulse` above 0, stays on its
+// frame while its intensity rises past 1 and falls below 0.
 struct SpriteEffect {
-    uint32_t delay = 0;
-    float fadeSpeed = 0.0f;  // above 0: it fades in and out instead of animating
-    float alpha = 0.0f;
-    uint8_t fadingOut = 0;
-    float frameRate = 0.0f;
+    EffectName sprite;
+    EffectName colorRow;  // empty: no colour cycle
+    EffectPoint point;
+    float size = 0.0f;
+    float speed = 0.0f;  // frames a tick
     float frame = 0.0f;
+    float intensity = 0.0f;
+    float red = 1.0f, green = 1.0f, blue = 1.0f;
+    int32_t startDelay = 0;
+    float pulse = 0.0f;
     uint32_t frameCount = 0;
+    uint8_t pulseDown = 0;  // the pulse has passed 1 and falls
 };
 
 // A timed marker on an object (a model held at its hold point).
@@ -210,20 +225,25 @@ struct Attachment {
 
 inline constexpr uint32_t kBurstParticles = 160;
 
+// One particle of a burst. Its x and y are offsets from the burst's origin
+// and its z the height it flies at, starting at the start level.
 struct BurstParticle {
     EffectPoint position;
     EffectPoint velocity;
     float size = 1.0f;
     uint32_t landed = 0;
-    std::array<uint32_t, 2> rest{};
+    std::array<uint32_t, 2> rest{};  // the second starts at the burst's flare flag
     uint8_t done = 0;
 };
 
-// Particles thrown up that fall, rest a while and vanish.
+// Blood or flare particles thrown from a hit that fall, rest a while and
+// vanish; the rest of a flare counts up by its fade step.
 struct ParticleBurst {
-    uint32_t restIncrement = 1;
-    uint32_t count = 0;
+    EffectPoint origin;
     std::array<BurstParticle, kBurstParticles> particles{};
+    int32_t fadeStep = 1;
+    uint8_t count = 0;  // particles used, at most 160
+    uint8_t isFlare = 0;
 };
 
 struct Timer {
