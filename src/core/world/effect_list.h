@@ -52,17 +52,17 @@ struct TextEffect {
     int32_t holdTicks = 0;    // ticks spent holding
     float rise = 0.0f;        // pixels risen: one a tick while it holds and fades
     std::array<char, kTextCapacity> text{};
-    uint8_t textLength = 0;
+    uint8_t textLen = 0;
     std::array<uint8_t, 3> color{};  // red, green, blue
     TextState state = TextState::Appear;
 
-    std::string_view shown() const { return {text.data(), textLength}; }
+    std::string_view shown() const { return {text.data(), textLen}; }
     // Errors: NameTooLong past 32 bytes, the text then unchanged.
     Status setText(std::string_view value)
     {
         if (value.size() > kTextCapacity) return Error::NameTooLong;
         std::copy(value.begin(), value.end(), text.begin());
-        textLength = static_cast<uint8_t>(value.size());
+        textLen = static_cast<uint8_t>(value.size());
         return success();
     }
 };

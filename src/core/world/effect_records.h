@@ -5,6 +5,7 @@
 // capacities; a count a producer wrote beyond one is read as the capacity.
 #pragma once
 
+#include "platform/text.h"
 #include "rules/rows/flight.h"
 
 #include <array>
@@ -16,6 +17,19 @@
 namespace qm {
 
 struct Object;
+
+inline constexpr size_t kEffectNameCapacity = 64;
+// A sprite or colour-row name an effect keeps: a copy, since the rows it
+// came from may be replaced while the effect runs.
+using EffectName = text::FixedString<kEffectNameCapacity>;
+
+// The name as an effect keeps it; empty when it does not fit.
+constexpr EffectName effectName(std::string_view name)
+{
+    EffectName kept;
+    (void)kept.set(name);
+    return kept;
+}
 
 struct EffectPoint {
     float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -40,8 +54,8 @@ struct EmitterParticle {
 // along the direction between two points.
 struct Emitter {
     Object* owner = nullptr;     // cleared when the owner is gone
-    std::string_view firstPoint;   // a model point name of the owner
-    std::string_view secondPoint;  // empty: the direction runs from the fixed point
+    EffectName firstPoint;   // a model point name of the owner
+    EffectName secondPoint;  // empty: the direction runs from the fixed point
     EffectPoint fixedPoint;
     float turnAngle = 0.0f;  // radians, about the vertical
     float startOffset = 0.0f;
@@ -59,12 +73,12 @@ struct Emitter {
     float drag = 0.0f;
     // Its look, for the drawing: the sprite and its frames, five animated
     // channels (half-size, red, green and blue factors, alpha factor).
-    std::string_view sprite = "flame2";
+    EffectName sprite = effectName("flame2");
     uint32_t frameModulus = 15;
     std::array<AnimatedChannel, 5> channels{};
     uint8_t additive = 1;
     uint8_t ownChannels = 0;  // 0: the emitter draws no sprite of its own
-    std::string_view colorRow;
+    EffectName colorRow;
     uint32_t totalSteps = 0;
     uint8_t holdsAttack = 0;  // the attack waits for it
 };
@@ -130,8 +144,8 @@ struct CloudPuff {
     EffectPoint base;
     float scale = 1.0f;
     std::array<EffectPoint, kCloudPoints> points{};
-    std::string_view sprite;
-    std::string_view colorRow;
+    EffectName sprite;
+    EffectName colorRow;
     EffectPoint point;
     float size = 0.0f;
     uint32_t total = 0;      // the fade-out ticks
@@ -204,15 +218,23 @@ struct AfterImage {
     uint8_t remove = 0;
 };
 
-// An explosion's animated sprite.
+// An animated sprite of an explosion or a bitmap part. It waits out its
+// start delay, then either runs through its frames at `speed` (at least 0.01
+// a tick) and ends at `frameCount`, or, with `pulse` above 0, stays on its
+// frame while its intensity rises past 1 and falls below 0.
 struct SpriteEffect {
-    uint32_t delay = 0;
-    float fadeSpeed = 0.0f;  // above 0: it fades in and out instead of animating
-    float alpha = 0.0f;
-    uint8_t fadingOut = 0;
-    float frameRate = 0.0f;
+    EffectName sprite;
+    EffectName colorRow;  // empty: no colour cycle
+    EffectPoint point;
+    float size = 0.0f;
+    float speed = 0.0f;  // frames a tick
     float frame = 0.0f;
+    float intensity = 0.0f;
+    float red = 1.0f, green = 1.0f, blue = 1.0f;
+    int32_t startDelay = 0;
+    float pulse = 0.0f;
     uint32_t frameCount = 0;
+    uint8_t pulseDown = 0;  // the pulse has passed 1 and falls
 };
 
 // A timed marker on an object (a model held at its hold point).
@@ -221,9 +243,9 @@ struct Attachment {
     uint32_t startCountdown = 0;
     uint32_t life = 0;
     uint64_t startTick = 0;  // the effect tick it started at
-    std::string_view model;
-    std::string_view secondModel;  // always "chaingun"
-    std::string_view holdPoint;
+    EffectName model;
+    EffectName secondModel;  // always "chaingun"
+    EffectName holdPoint;
     std::array<float, 12> pose{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};  // 3 x 4, row-major: rotation and offset
     float scale = 0.0f;
 };
@@ -244,11 +266,11 @@ enum class BeamStyle : uint8_t { Chain = 0, MuzzleStreaks = 1, FromModelPoint = 
 // source). Hidden while its start delay runs; then its colour steps count
 // up, and it ends when they reach the colour total.
 struct Beam {
-    std::string_view sprite;
+    EffectName sprite;
     Object* source = nullptr;  // cleared when the source is gone
-    std::string_view firstPoint;
-    std::string_view secondPoint;
-    std::string_view colorRow;
+    EffectName firstPoint;
+    EffectName secondPoint;
+    EffectName colorRow;
     EffectPoint start;
     EffectPoint end;
     float size = 0.0f;
@@ -267,8 +289,8 @@ inline constexpr uint32_t kRibbonPoints = 400;
 // A textured band along points that grows from its start toward its end by
 // the drift step each tick, for `life` steps.
 struct Ribbon {
-    std::string_view sprite;
-    std::string_view colorRow;
+    EffectName sprite;
+    EffectName colorRow;
     float driftStep = 0.0f;  // a
     uint32_t steps = 0;
     float width = 0.0f;
@@ -290,8 +312,8 @@ struct Ribbon {
 // A model shown as an effect, turning and fading by its two channels (the
 // angle, then the alpha) while its countdown runs.
 struct MeshEffect {
-    std::string_view model;
-    std::string_view colorRow;
+    EffectName model;
+    EffectName colorRow;
     EffectPoint point;
     float size = 0.0f;
     float angle = 0.0f;
@@ -307,20 +329,25 @@ struct MeshEffect {
 
 inline constexpr uint32_t kBurstParticles = 160;
 
+// One particle of a burst. Its x and y are offsets from the burst's origin
+// and its z the height it flies at, starting at the start level.
 struct BurstParticle {
     EffectPoint position;
     EffectPoint velocity;
     float size = 1.0f;
     uint32_t landed = 0;
-    std::array<uint32_t, 2> rest{};
+    std::array<uint32_t, 2> rest{};  // the second starts at the burst's flare flag
     uint8_t done = 0;
 };
 
-// Particles thrown up that fall, rest a while and vanish.
+// Blood or flare particles thrown from a hit that fall, rest a while and
+// vanish; the rest of a flare counts up by its fade step.
 struct ParticleBurst {
-    uint32_t restIncrement = 1;
-    uint32_t count = 0;
+    EffectPoint origin;
     std::array<BurstParticle, kBurstParticles> particles{};
+    int32_t fadeStep = 1;
+    uint8_t count = 0;  // particles used, at most 160
+    uint8_t isFlare = 0;
 };
 
 struct Timer {

@@ -197,6 +197,16 @@ public:
     virtual void renew(World& world, const PointTest& cleared) = 0;
 };
 
+// Filled by the level renderer's sprite textures: how many frames an effect
+// sprite has, so that its effects know when they have run through them.
+class SpriteFrames {
+public:
+    virtual ~SpriteFrames() = default;
+    // The frame count of the sprite (ASCII case ignored); 0 when there is no
+    // such sprite.
+    virtual uint32_t frameCount(std::string_view sprite) = 0;
+};
+
 struct WorldServices {
     WeaponStance* stance;
     ActorAnimation* animation;
@@ -205,6 +215,9 @@ struct WorldServices {
     ActorMorphs* morphs;
     StrikeEffects* strikeEffects;
     LingeringEffects* lingering;
+    // None: the World has no sprite textures, and effects keep the frame
+    // count they were made with.
+    SpriteFrames* spriteFrames;
 
     // The stand-ins, and the real item query.
     static WorldServices none();

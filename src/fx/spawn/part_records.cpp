@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace qm::effects {
@@ -56,6 +57,14 @@ EffectPoint unitBetween(EffectPoint from, EffectPoint to, float* length = nullpt
     return {d.x / span, d.y / span, d.z / span};
 }
 
+// Copies each name into its field; false when one does not fit.
+bool copyNames(std::initializer_list<std::pair<EffectName*, std::string_view>> names)
+{
+    for (const auto& [field, name] : names)
+        if (!field->set(name)) return false;
+    return true;
+}
+
 } // namespace
 
 std::array<float, 12> attachPose(const rows::AttachPart& part)
@@ -83,17 +92,43 @@ std::array<float, 12> attachPose(const rows::AttachPart& part)
     return pose;
 }
 
-Attachment attachment(const PartContext& context, const rows::AttachPart& part, uint64_t effectTick)
+std::optional<Attachment> attachment(const PartContext& context, const rows::AttachPart& part, uint64_t effectTick)
 {
     Attachment record;
+    if (!copyNames({{&record.model, part.effect}, {&record.secondModel, "chaingun"}, {&record.holdPoint, part.link}}))
+        return std::nullopt;
     record.object = context.attacker;
     record.life = static_cast<uint32_t>(tunables::adjustInt(context.tunables, part.ticks));
     record.startTick = effectTick;
-    record.model = part.effect;
-    record.secondModel = "chaingun";
-    record.holdPoint = part.link;
     record.pose = attachPose(part);
     record.scale = part.scale;
+    return record;
+}
+
+std::optional<SpriteEffect> bitmapSprite(const PartContext& context, const rows::BitmapPart& part, EffectPoint at)
+{
+    const rows::BitmapLook& look = part.b;
+    SpriteEffect record;
+    if (!copyNames({{&record.sprite, look.effect}, {&record.colorRow, look.material}})) return std::nullopt;
+    record.point = at;
+    record.size = part.size ? term(context, *part.size) : look.size;
+    record.speed = look.step;
+    record.frame = look.acc;
+    record.intensity = look.alpha;
+    if (part.rgb) {
+        const tunables::Rgb colour = tunables::adjustColour(context.tunables, *part.rgb);
+        record.red = colour.red / 255.0f;
+        record.green = colour.green / 255.0f;
+        record.blue = colour.blue / 255.0f;
+    } else {
+        record.red = look.rgb.x;
+        record.green = look.rgb.y;
+        record.blue = look.rgb.z;
+    }
+    record.startDelay = static_cast<int32_t>(std::min<uint32_t>(look.delay, std::numeric_limits<int32_t>::max()));
+    record.pulse = look.flashRate;
+    record.frameCount = look.frames;
+    record.pulseDown = look.flashDown ? 1 : 0;
     return record;
 }
 
@@ -110,15 +145,17 @@ Flash flash(const PartContext& context, const rows::LightPart& part, EffectPoint
     return record;
 }
 
-Beam beam(const PartContext& context, const rows::BeamPart& part, const BeamSegment& segment, EffectPoint muzzle)
+std::optional<Beam> beam(const PartContext& context, const rows::BeamPart& part, const BeamSegment& segment,
+                         EffectPoint muzzle)
 {
     const rows::BeamLook& look = part.b;
     Beam record;
-    record.sprite = look.effect;
+    if (!copyNames({{&record.sprite, look.effect},
+                    {&record.firstPoint, look.link},
+                    {&record.secondPoint, look.link2},
+                    {&record.colorRow, look.material}}))
+        return std::nullopt;
     record.source = part.actor ? context.attacker : nullptr;
-    record.firstPoint = look.link;
-    record.secondPoint = look.link2;
-    record.colorRow = look.material;
     record.start = segment.from;
     record.end = segment.to;
     record.size = part.size ? term(context, *part.size) : look.size;
@@ -148,14 +185,15 @@ Beam beam(const PartContext& context, const rows::BeamPart& part, const BeamSegm
     return record;
 }
 
-Emitter emitter(const PartContext& context, const rows::EmitterPart& part, const BeamSegment& segment,
-                std::pmr::memory_resource& allocator)
+std::optional<Emitter> emitter(const PartContext& context, const rows::EmitterPart& part, const BeamSegment& segment,
+                               std::pmr::memory_resource& allocator)
 {
     Emitter record;
+    if (!copyNames({{&record.firstPoint, part.link}, {&record.secondPoint, part.link2}, {&record.colorRow, part.material}}))
+        return std::nullopt;
+    if (part.look && !record.sprite.set(part.look->sprite)) return std::nullopt;
     record.particles = std::pmr::vector<EmitterParticle>(&allocator);
     record.owner = context.attacker;
-    record.firstPoint = part.link;
-    record.secondPoint = part.link2;
     record.fixedPoint = segment.from;
     record.turnAngle = part.rot;
     record.startOffset = term(context, part.ahead) * context.scale;
@@ -171,11 +209,9 @@ Emitter emitter(const PartContext& context, const rows::EmitterPart& part, const
     record.spread = part.spread;
     record.gravity = part.gravity;
     record.drag = part.drag;
-    record.colorRow = part.material;
     record.holdsAttack = part.holdsAttack ? 1 : 0;
     if (part.look) {
         const rows::EmitterLook& look = *part.look;
-        record.sprite = look.sprite;
         record.frameModulus = look.frames;
         record.channels = {channelOf(look.size), channelOf(look.rgb[0]), channelOf(look.rgb[1]),
                            channelOf(look.rgb[2]), channelOf(look.alpha)};
@@ -185,12 +221,11 @@ Emitter emitter(const PartContext& context, const rows::EmitterPart& part, const
     return record;
 }
 
-Ribbon ribbon(const PartContext& context, const rows::RibbonPart& part, const BeamSegment& segment)
+std::optional<Ribbon> ribbon(const PartContext& context, const rows::RibbonPart& part, const BeamSegment& segment)
 {
     const rows::RibbonLook& look = part.look;
     Ribbon record;
-    record.sprite = look.effect;
-    record.colorRow = look.material;
+    if (!copyNames({{&record.sprite, look.effect}, {&record.colorRow, look.material}})) return std::nullopt;
     record.driftStep = look.step * context.scale;
     record.width = look.width;
     record.fadeStart = static_cast<int32_t>(std::min<uint32_t>(look.taperN, std::numeric_limits<int32_t>::max()));
@@ -207,12 +242,11 @@ Ribbon ribbon(const PartContext& context, const rows::RibbonPart& part, const Be
     return record;
 }
 
-MeshEffect meshEffect(const rows::MeshPart& part, EffectPoint at)
+std::optional<MeshEffect> meshEffect(const rows::MeshPart& part, EffectPoint at)
 {
     const rows::MeshLook& look = part.s;
     MeshEffect record;
-    record.model = look.mesh;
-    record.colorRow = look.material;
+    if (!copyNames({{&record.model, look.mesh}, {&record.colorRow, look.material}})) return std::nullopt;
     record.point = at;
     record.size = look.scale;
     record.angle = look.spin.v;
@@ -229,15 +263,14 @@ MeshEffect meshEffect(const rows::MeshPart& part, EffectPoint at)
     return record;
 }
 
-CloudPuff cloudPuff(const PartContext& context, const rows::CloudPart& part, EffectPoint at)
+std::optional<CloudPuff> cloudPuff(const PartContext& context, const rows::CloudPart& part, EffectPoint at)
 {
     const rows::CloudLook& look = part.c;
     CloudPuff record;
+    if (!copyNames({{&record.sprite, look.effect}, {&record.colorRow, look.material}})) return std::nullopt;
     record.life = addCounts(addCounts(look.fadeIn, look.ticks), look.fadeOut);
     record.base = at;
     record.scale = context.scale;
-    record.sprite = look.effect;
-    record.colorRow = look.material;
     record.point = at;
     record.size = look.size;
     record.total = look.fadeOut;

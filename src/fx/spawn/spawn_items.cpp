@@ -12,6 +12,7 @@
 #include "rules/rows/adjust.h"
 
 #include <cmath>
+#include <optional>
 
 namespace qm::effects {
 namespace {
@@ -19,12 +20,13 @@ namespace {
 // The muzzle of the attacker's weapon, where bitmaps and streaks start.
 constexpr std::array<float, 3> kMuzzleOffsets{220.0f, 10.0f, 530.0f};
 
-// Appends the record unless the list cannot grow.
+// Appends the record, if there is one, unless the list cannot grow.
 template <class Record>
-void append(std::pmr::vector<Record>& list, Record&& record)
+void append(std::pmr::vector<Record>& list, std::optional<Record>&& record)
 {
+    if (!record) return;
     (void)catchOutOfMemory([&] {
-        list.push_back(std::forward<Record>(record));
+        list.push_back(std::move(*record));
         return success();
     });
 }
@@ -47,7 +49,7 @@ public:
         case rows::EffectPartKind::Bitmap: bitmap(std::get<rows::BitmapPart>(part.payload)); break;
         case rows::EffectPartKind::Explosion: {
             const float raise = tunables::adjustFloat(context_.tunables, std::get<tunables::Adjust>(part.payload));
-            spawnExplosion(world_, {point_.x, point_.y, point_.z + raise * context_.scale});
+            (void)spawnExplosion(world_, {point_.x, point_.y, point_.z + raise * context_.scale});
             break;
         }
         case rows::EffectPartKind::Light: light(std::get<rows::LightPart>(part.payload)); break;
@@ -96,16 +98,8 @@ private:
 
     void bitmap(const rows::BitmapPart& part)
     {
-        const rows::BitmapLook& look = part.b;
-        SpriteEffect sprite;
-        sprite.delay = look.delay;
-        sprite.fadeSpeed = look.flashRate;
-        sprite.alpha = look.alpha;
-        sprite.frameRate = look.step;
-        sprite.frame = look.acc;
-        sprite.frameCount = look.frames;
-        (void)bitmapPlace(part);
-        addSprite(world_, sprite);
+        if (const std::optional<SpriteEffect> sprite = bitmapSprite(context_, part, bitmapPlace(part)))
+            (void)addSprite(world_, *sprite);
     }
 
     EffectPoint bitmapPlace(const rows::BitmapPart& part) const
@@ -147,7 +141,7 @@ private:
     void sound(const rows::SoundPart& part)
     {
         const PicturePoint at = projection::projectObject(world_, attacker_);
-        append(world_.sound.delayed, DelayedSound{part.name, at.x, at.y, 1, part.ticks});
+        append(world_.sound.delayed, std::optional(DelayedSound{part.name, at.x, at.y, 1, part.ticks}));
     }
 
     World& world_;

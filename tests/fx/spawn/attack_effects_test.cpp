@@ -176,11 +176,11 @@ TEST_F(AttackEffectsTest, TheVoltageArcsAreTwoBeamsBetweenTheActorsModelPoints)
                                                                     {"current2", "current4"}};
     for (size_t i = 0; i < 2; ++i) {
         const Beam& arc = world.effects.beams[i];
-        EXPECT_EQ(arc.sprite, "blaster");
+        EXPECT_EQ(arc.sprite.view(), "blaster");
         EXPECT_EQ(arc.style, BeamStyle::BetweenModelPoints);
         EXPECT_EQ(arc.source, actor);
-        EXPECT_EQ(arc.firstPoint, points[i].first);
-        EXPECT_EQ(arc.secondPoint, points[i].second);
+        EXPECT_EQ(arc.firstPoint.view(), points[i].first);
+        EXPECT_EQ(arc.secondPoint.view(), points[i].second);
         EXPECT_FLOAT_EQ(arc.size, 120.0f);
         EXPECT_EQ(arc.colorTotal, 45u);
         EXPECT_EQ(arc.startDelay, 0u);

@@ -40,7 +40,11 @@ public:
         pattern.classicId = 7;
         pattern.effects[0] = zoneCells;
         tables.set(std::span<const rows::PatternRow>(&pattern, 1));
+        // A new lookup table is a new rules version: published rows stay current.
+        const bool current = harness.rules.isCurrent();
+        const rows::RulesRecord published = harness.rules.current();
         (void)harness.rules.publishLookup(tables);
+        if (current) harness.rules.publish(published);
         weapon = actor("zone_weapon", {});
         setVarInt<"class">(*weapon, 7);
 

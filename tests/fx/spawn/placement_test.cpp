@@ -14,7 +14,7 @@
 namespace qm {
 namespace {
 
-constexpr float kNear = 1e-3f;
+constexpr float kPlacementNear = 1e-3f;
 
 class PlacementTest : public ::testing::Test {
 public:
@@ -35,9 +35,9 @@ public:
 
 void expectPoint(EffectPoint got, EffectPoint want)
 {
-    EXPECT_NEAR(got.x, want.x, kNear);
-    EXPECT_NEAR(got.y, want.y, kNear);
-    EXPECT_NEAR(got.z, want.z, kNear);
+    EXPECT_NEAR(got.x, want.x, kPlacementNear);
+    EXPECT_NEAR(got.y, want.y, kPlacementNear);
+    EXPECT_NEAR(got.z, want.z, kPlacementNear);
 }
 
 TEST_F(PlacementTest, LaunchPointTurnsTheOffsetsByTheAttackersAngle)
@@ -70,12 +70,12 @@ TEST_F(PlacementTest, DirectionToIsUnitWithLengthOrTheFacingForCoincidentPoints)
 {
     Object* a = actor("shooter", 0.0f, 0.0f, 0.0f, Value::ofFloat(std::numbers::pi_v<float>));
     const effects::FloorDirection d = effects::directionTo(*a, {1.0f, 1.0f, 5.0f}, {4.0f, 5.0f, -9.0f});
-    EXPECT_NEAR(d.x, 0.6f, kNear);
-    EXPECT_NEAR(d.y, 0.8f, kNear);
-    EXPECT_NEAR(d.length, 5.0f, kNear);
+    EXPECT_NEAR(d.x, 0.6f, kPlacementNear);
+    EXPECT_NEAR(d.y, 0.8f, kPlacementNear);
+    EXPECT_NEAR(d.length, 5.0f, kPlacementNear);
     const effects::FloorDirection same = effects::directionTo(*a, {1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 9.0f});
-    EXPECT_NEAR(same.x, -1.0f, kNear);
-    EXPECT_NEAR(same.y, 0.0f, kNear);
+    EXPECT_NEAR(same.x, -1.0f, kPlacementNear);
+    EXPECT_NEAR(same.y, 0.0f, kPlacementNear);
     EXPECT_EQ(same.length, 0.0f);
 }
 

@@ -151,7 +151,7 @@ TEST_F(SpawnItemsTest, ACloudAdvancesTheSharedGeneratorByItsDrawCount)
         EXPECT_EQ(crt_rand::global.state, drawn.state) << draws;
         ASSERT_EQ(lists.clouds.size(), 1u);
         const CloudPuff& puff = lists.clouds[0];
-        EXPECT_EQ(puff.sprite, "gas2");
+        EXPECT_EQ(puff.sprite.view(), "gas2");
         EXPECT_NEAR(puff.point.z, 30.0f + 130.0f * kScale, kClose);
         EXPECT_EQ(puff.life, 50u);
         EXPECT_EQ(puff.total, 30u);
@@ -184,9 +184,9 @@ TEST_F(SpawnItemsTest, AnAttachHoldsTheModelAtTheHoldPointFromTheCurrentEffectTi
     ASSERT_EQ(lists.attachments.size(), 1u);
     const Attachment& held = lists.attachments[0];
     EXPECT_EQ(held.object, attacker);
-    EXPECT_EQ(held.model, "nitro");
-    EXPECT_EQ(held.secondModel, "chaingun");
-    EXPECT_EQ(held.holdPoint, "two_hands");
+    EXPECT_EQ(held.model.view(), "nitro");
+    EXPECT_EQ(held.secondModel.view(), "chaingun");
+    EXPECT_EQ(held.holdPoint.view(), "two_hands");
     EXPECT_EQ(held.startTick, 41u);
     EXPECT_EQ(held.life, 7u);
     EXPECT_FLOAT_EQ(held.scale, 0.5f);
@@ -293,14 +293,14 @@ TEST_F(SpawnItemsTest, AnEmitterAimsFromItsSourceTowardItsTarget)
     ASSERT_EQ(lists.emitters.size(), 1u);
     const Emitter& made = lists.emitters[0];
     EXPECT_EQ(made.owner, attacker);
-    EXPECT_EQ(made.firstPoint, "two_hands");
+    EXPECT_EQ(made.firstPoint.view(), "two_hands");
     EXPECT_FLOAT_EQ(made.turnAngle, -0.8f);
     EXPECT_NEAR(made.start.y, 100.0f * kScale, kClose);
     EXPECT_NEAR(made.velocity.y, 20.0f * kScale, kClose);
     EXPECT_EQ(made.life, 90);
     EXPECT_EQ(made.spawnLimit, 74u);
     EXPECT_EQ(made.particleLifetime, 16u);
-    EXPECT_EQ(made.sprite, "flame3");
+    EXPECT_EQ(made.sprite.view(), "flame3");
     EXPECT_EQ(made.ownChannels, 1u);
     EXPECT_FLOAT_EQ(made.channels[0].value, 8.0f);
     EXPECT_EQ(made.holdsAttack, 1u);
@@ -320,8 +320,8 @@ TEST_F(SpawnItemsTest, AMeshAndARibbonTakeTheirLooks)
     spawn(parts, *attacker, {1000.0f, 0.0f, 0.0f});
     ASSERT_EQ(lists.meshEffects.size(), 1u);
     const MeshEffect& shown = lists.meshEffects[0];
-    EXPECT_EQ(shown.model, "beam");
-    EXPECT_EQ(shown.colorRow, "glow");
+    EXPECT_EQ(shown.model.view(), "beam");
+    EXPECT_EQ(shown.colorRow.view(), "glow");
     EXPECT_NEAR(shown.point.z, 10.0f * kScale, kClose);
     EXPECT_FLOAT_EQ(shown.size, 8.0f);
     EXPECT_EQ(shown.countdown, 200u);
@@ -329,7 +329,7 @@ TEST_F(SpawnItemsTest, AMeshAndARibbonTakeTheirLooks)
     EXPECT_EQ(shown.channels[1].reversalTick, 60u);
     ASSERT_EQ(lists.ribbons.size(), 1u);
     const Ribbon& band = lists.ribbons[0];
-    EXPECT_EQ(band.sprite, "blaster");
+    EXPECT_EQ(band.sprite.view(), "blaster");
     EXPECT_EQ(band.pointCount, 1u);
     EXPECT_NEAR(band.points[0].x, 120.0f * kScale, kClose);
     EXPECT_NEAR(band.points[0].z, 450.0f * kScale, kClose);
@@ -337,6 +337,59 @@ TEST_F(SpawnItemsTest, AMeshAndARibbonTakeTheirLooks)
     EXPECT_EQ(band.colorDelay, 2u);
     EXPECT_EQ(band.life, 120u);
     EXPECT_GT(band.reach, 900.0f);
+}
+
+TEST_F(SpawnItemsTest, ABitmapShowsAtTheMuzzleOrAtThePointInItsColour)
+{
+    ASSERT_TRUE(world.rules.tunables().put("smoke_rgb", tunables::Value::ofColour(51, 102, 255)).ok());
+    Object* attacker = fx.actor("gunner", {100.0f, 0.0f, 0.0f});
+    rows::BitmapPart muzzle;
+    muzzle.b.effect = "smoke2";
+    muzzle.b.frames = 12;
+    muzzle.b.rgb = {0.5f, 0.25f, 1.0f};
+    muzzle.at = rows::BitmapAnchor::Muzzle;
+    muzzle.size = tunables::tunedAdjust("attack_dartgun_smoke_scale", 200);
+    rows::BitmapPart atPoint;
+    atPoint.b.effect = "KulaExpl";
+    atPoint.b.size = 40;
+    atPoint.b.delay = 3;
+    atPoint.lift = 100;
+    atPoint.rgb = tunables::ColorAdjust{"smoke_rgb", {255, 255, 255}};
+    rows::BitmapPart tooLong;
+    const std::string longName(kEffectNameCapacity + 1, 's');
+    tooLong.b.effect = longName;
+    const std::array parts = {EffectPart{EffectPartKind::Bitmap, muzzle}, EffectPart{EffectPartKind::Bitmap, atPoint},
+                              EffectPart{EffectPartKind::Bitmap, tooLong}};
+    spawn(parts, *attacker, {10.0f, 20.0f, 30.0f});
+    ASSERT_EQ(lists.sprites.size(), 2u) << "a name too long to keep shows nothing";
+    const SpriteEffect& smoke = lists.sprites[0];
+    EXPECT_EQ(smoke.sprite.view(), "smoke2");
+    EXPECT_NEAR(smoke.point.x, 100.0f + 220.0f * kScale, kClose);
+    EXPECT_NEAR(smoke.point.y, -10.0f * kScale, kClose);
+    EXPECT_NEAR(smoke.point.z, 530.0f * kScale, kClose);
+    EXPECT_FLOAT_EQ(smoke.size, 200.0f);
+    EXPECT_EQ(smoke.frameCount, 12u);
+    EXPECT_FLOAT_EQ(smoke.red, 0.5f);
+    EXPECT_FLOAT_EQ(smoke.green, 0.25f);
+    const SpriteEffect& ball = lists.sprites[1];
+    EXPECT_EQ(ball.sprite.view(), "KulaExpl");
+    EXPECT_NEAR(ball.point.x, 10.0f, kClose);
+    EXPECT_NEAR(ball.point.z, 30.0f + 100.0f * kScale, kClose);
+    EXPECT_FLOAT_EQ(ball.size, 40.0f);
+    EXPECT_EQ(ball.startDelay, 3);
+    EXPECT_FLOAT_EQ(ball.red, 0.2f);
+    EXPECT_FLOAT_EQ(ball.green, 0.4f);
+    EXPECT_FLOAT_EQ(ball.blue, 1.0f);
+}
+
+TEST_F(SpawnItemsTest, AnExplosionPartRaisesThePointByItsTerm)
+{
+    Object* attacker = fx.actor("thrower", {});
+    const std::array parts = {EffectPart{EffectPartKind::Explosion, tunables::tunedAdjust("attack_grenade_exp", 250)}};
+    spawn(parts, *attacker, {10.0f, 20.0f, 30.0f});
+    ASSERT_EQ(lists.sprites.size(), 1u);
+    EXPECT_NEAR(lists.sprites[0].point.x, 10.0f, kClose);
+    EXPECT_NEAR(lists.sprites[0].point.z, 30.0f + 250.0f * kScale, kClose);
 }
 
 } // namespace

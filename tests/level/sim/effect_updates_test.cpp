@@ -320,18 +320,18 @@ TEST_F(EffectUpdatesTest, AFinishedTrailFadesOverItsCapacity)
 TEST_F(EffectUpdatesTest, ExplosionSpritesAnimateOrFade)
 {
     lists.sprites.push_back({.frameCount = 1});
-    lists.sprites.push_back({.frameRate = 0.5f, .frameCount = 1});
-    lists.sprites.push_back({.delay = 1, .fadeSpeed = 0.5f});
+    lists.sprites.push_back({.speed = 0.5f, .frameCount = 1});
+    lists.sprites.push_back({.startDelay = 1, .pulse = 0.5f});
     update();
     ASSERT_EQ(lists.sprites.size(), 3u);
     EXPECT_FLOAT_EQ(lists.sprites[0].frame, 0.01f);  // a frame rate of 0 still moves on
     EXPECT_FLOAT_EQ(lists.sprites[1].frame, 0.5f);
-    EXPECT_FLOAT_EQ(lists.sprites[2].alpha, 0.0f);
+    EXPECT_FLOAT_EQ(lists.sprites[2].intensity, 0.0f);
     update();  // the second reaches its frame count
     ASSERT_EQ(lists.sprites.size(), 2u);
-    EXPECT_FLOAT_EQ(lists.sprites[1].alpha, 0.5f);
+    EXPECT_FLOAT_EQ(lists.sprites[1].intensity, 0.5f);
     update(2);  // 1, 1.5: fading out from there
-    EXPECT_TRUE(lists.sprites[1].fadingOut);
+    EXPECT_TRUE(lists.sprites[1].pulseDown);
     update(3);  // 1, 0.5, 0
     ASSERT_EQ(lists.sprites.size(), 2u);
     update();
@@ -391,8 +391,8 @@ TEST_F(EffectUpdatesTest, AnEmitterFollowsItsOwnersModelPoints)
     Object* owner = actor("bearer");
     Emitter emitter;
     emitter.owner = owner;
-    emitter.firstPoint = "hand_r";
-    emitter.secondPoint = "hand_l";
+    emitter.firstPoint = effectName("hand_r");
+    emitter.secondPoint = effectName("hand_l");
     emitter.turnAngle = std::numbers::pi_v<float> / 2.0f;
     emitter.startOffset = 10.0f;
     emitter.speed = 3.0f;
@@ -406,7 +406,7 @@ TEST_F(EffectUpdatesTest, AnEmitterFollowsItsOwnersModelPoints)
     Emitter disabled = emitter;
     lists.emitters.push_back(disabled);
     Emitter missing = emitter;
-    missing.secondPoint = "foot";
+    missing.secondPoint = effectName("foot");
     lists.emitters.push_back(missing);
     Object* other = actor("idle");
     other->enabled = 0;
@@ -609,7 +609,7 @@ TEST_F(EffectUpdatesTest, CountsBeyondTheFixedCapacitiesStayInside)
     // Producers' counts past the arrays: the update reads and writes only
     // the records' own slots (the sanitizer would see anything else).
     ParticleBurst burst;
-    burst.count = 100000;
+    burst.count = 255;
     for (BurstParticle& particle : burst.particles) particle.position.z = 50.0f;
     lists.particleBursts.push_back(burst);
     AfterImage trail;
@@ -680,7 +680,7 @@ TEST_F(EffectUpdatesTest, OneUpdateOverAllListsDrawsInItsOrder)
     trail.noiseAmplitude = 0.5f;
     trail.noiseScale = 2.0f;
     lists.afterImages.push_back(trail);
-    lists.sprites.push_back({.frameRate = 1.0f, .frameCount = 4});
+    lists.sprites.push_back({.speed = 1.0f, .frameCount = 4});
     lists.attachments.push_back({.object = nullptr, .startCountdown = 0, .life = 3});
     ParticleBurst burst;
     burst.count = 2;
