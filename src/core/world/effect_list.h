@@ -34,13 +34,6 @@ struct ExplosionRequest {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
-// What the tick reads of a projectile in flight; the effects own the rest.
-struct ProjectileRecord {
-    int32_t id = 0;
-    uint8_t landed = 0;
-    uint8_t gone = 0;
-};
-
 // Where a floating text is in its motion: it appears (grows in, white),
 // tints (its colour comes in), holds (rises) and fades (rises and goes).
 enum class TextState : uint8_t { Appear = 0, Tint = 1, Hold = 2, Fade = 3 };
@@ -74,15 +67,11 @@ struct TextEffect {
     }
 };
 
-// The explosions, projectiles and floating texts the tick steps.
+// The explosions and floating texts the tick steps.
 struct TickEffects {
-    explicit TickEffects(std::pmr::memory_resource& allocator)
-        : explosions(&allocator), projectiles(&allocator), texts(&allocator)
-    {
-    }
+    explicit TickEffects(std::pmr::memory_resource& allocator) : explosions(&allocator), texts(&allocator) {}
 
     std::pmr::vector<ExplosionRequest> explosions;
-    std::pmr::vector<ProjectileRecord> projectiles;
     std::pmr::vector<TextEffect> texts;
 };
 
@@ -114,6 +103,7 @@ struct EffectLists {
     std::pmr::vector<Ribbon> ribbons;
     std::pmr::vector<MeshEffect> meshEffects;
     uint64_t effectTick = 0;  // effect updates run so far
+    uint32_t projectileSerial = 1;  // the next projectile's serial; never 0
     ShakeOffset shake;        // the view's jitter this tick; its countdown is the camera's
 };
 
@@ -125,6 +115,12 @@ inline constexpr size_t kEngineRuleFlashes = 64;
 // Appends the flash unless the list holds 16 already (64 under the engine's
 // own rules) or cannot grow; a flash that does not fit is dropped silently.
 void addFlash(std::pmr::vector<Flash>& flashes, const Flash& flash, bool engineRules);
+
+// The projectile with the serial, none when it has gone.
+const Projectile* findProjectile(const EffectLists& lists, uint32_t serial);
+// Whether the projectile with the serial is still in flight: neither landed
+// nor ended nor gone.
+bool projectileFlying(const EffectLists& lists, uint32_t serial);
 
 // Whether an object no longer takes part: its host deleted, or an actor
 // that has faded away.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/text.h"
+#include "rules/rows/flight.h"
 
 #include <array>
 #include <cstdint>
@@ -82,43 +83,30 @@ struct Emitter {
     uint8_t holdsAttack = 0;  // the attack waits for it
 };
 
-// A projectile in flight (the fields the update moves by).
-struct Projectile {
-    int32_t id = 0;
-    Object* owner = nullptr;  // cleared when the owner is gone
-    std::array<std::string_view, 2> launchPoints;  // model points whose midpoint it starts from
-    EffectPoint position;
-    EffectPoint start;
-    EffectPoint direction;  // a unit vector
-    EffectPoint target;
-    float speed = 0.0f;
-    float speedCap = 0.0f;
-    float acceleration = 0.0f;
-    uint32_t accelerationDelay = 0;
-    float scale = 1.0f;
-    float flightTime = 0.0f;  // seconds
-    float totalFlightTime = 0.0f;
-    float horizontalSpeed = 0.0f;
-    float verticalSpeed = 0.0f;
+// A projectile in flight: the flight's numbers as its launch evaluated them
+// (the serial in `id`), and what the update keeps while it flies. Fields the
+// flight names carry the flight's name: `pos` is where it is, `dir` its unit
+// direction, `k` the scale of every move, `t` and `flight` the total and
+// elapsed flight time (seconds), `vh` and `vz` the launch speeds, `roll` its
+// turn, `lightRange` and `lightRgb` its light (range 0: none), `arc` a
+// ballistic flight, `hold` the ticks it is held at the midpoint of its hold
+// links before it flies, `charge` a held ball that tumbles and brightens,
+// `trailBack` and `trailAs` how far behind it its trail takes its points,
+// `lying` that it stays where it lands, `done` that it has ended; `mesh` is
+// its model, `effect` its sprite.
+struct Projectile : rows::FlightParams {
+    Object* source = nullptr;  // the attacker it belongs to; cleared when gone
     uint32_t age = 0;
-    float spin = 0.0f;
-    float rotation = 0.0f;
-    float lightRadius = 0.0f;  // 0: it gives no light
-    std::array<float, 3> light{};  // red, green, blue
-    uint8_t tumbling = 0;
     std::array<float, 2> tumble{};  // offsets bouncing within ±0.2
     std::array<float, 2> tumbleStep{};
     std::array<uint32_t, 2> tumbleFrames{};
     float alpha = 1.0f;
     float alphaStep = 0.0f;  // above 0: fading in
-    uint32_t launchCountdown = 0;
-    uint8_t trailLink = 0;  // feeds the trail of the same id
-    float trailSpacing = 0.0f;
-    float trailStep = 0.0f;
-    uint8_t ballistic = 0;
-    uint8_t lands = 0;  // stays as a landed projectile at its target
+    uint8_t trailLink = 0;   // feeds the after-image of the same serial
     uint8_t landed = 0;
-    uint8_t finished = 0;
+
+    // In flight: neither landed nor ended.
+    bool flying() const { return !landed && !done; }
 };
 
 // A point light.
@@ -207,9 +195,14 @@ struct AnimatedValue {
 inline constexpr uint8_t kTrailSlots = 32;
 
 // The trail behind a projectile: a ring written with its head moving back,
-// read from the head onward.
+// read from the head onward, and the look of the images drawn along it.
 struct AfterImage {
-    int32_t projectileId = 0;
+    uint32_t projectileId = 0;  // the serial of the projectile that feeds it
+    std::string_view sprite;
+    float size = 0.0f;
+    float sizeStep = 0.0f;     // taken off the size factor per image
+    float alphaFactor = 0.0f;  // multiplied into the alpha per image
+    std::array<float, 3> colour{1.0f, 1.0f, 1.0f};
     uint32_t interval = 1;  // ticks between points; 0 counts as 1
     float noiseAmplitude = 0.0f;
     float noiseScale = 0.0f;
@@ -217,6 +210,7 @@ struct AfterImage {
     uint8_t head = 0;
     uint8_t capacity = kTrailSlots;
     uint8_t count = 0;
+    uint8_t skip = 0;  // images not drawn from the head on
     EffectPoint last;
     uint32_t fadeCount = 0;
     uint32_t idleAge = 0;  // ticks since its projectile last fed it

@@ -169,25 +169,25 @@ TEST_F(EffectUpdatesTest, AMorphGlowEndsOnceItsCountdownWasBelowOne)
 TEST_F(EffectUpdatesTest, ABallisticFlightOfOneSecondEndsOnItsThirtiethTick)
 {
     Projectile projectile;
-    projectile.ballistic = 1;
-    projectile.totalFlightTime = 1.0f;
+    projectile.arc = true;
+    projectile.t = 1.0f;
     projectile.start = {10.0f, 20.0f, 5.0f};
-    projectile.direction = {0.6f, 0.8f, 0.0f};
-    projectile.horizontalSpeed = 100.0f;
-    projectile.verticalSpeed = 400.0f;
-    projectile.scale = 2.0f;
+    projectile.dir = {0.6f, 0.8f, 0.0f};
+    projectile.vh = 100.0f;
+    projectile.vz = 400.0f;
+    projectile.k = 2.0f;
     lists.projectiles.push_back(projectile);
     update(29);
     ASSERT_EQ(lists.projectiles.size(), 1u);
-    EXPECT_FALSE(lists.projectiles[0].finished);
+    EXPECT_FALSE(lists.projectiles[0].done);
     update();
     ASSERT_EQ(lists.projectiles.size(), 1u);
     const Projectile& landed = lists.projectiles[0];
-    EXPECT_TRUE(landed.finished);
-    EXPECT_FLOAT_EQ(landed.flightTime, 1.0000004f);
-    EXPECT_FLOAT_EQ(landed.position.x, 10.0f + 2.0f * 100.0f * 0.6f);
-    EXPECT_FLOAT_EQ(landed.position.y, 20.0f + 2.0f * 100.0f * 0.8f);
-    EXPECT_FLOAT_EQ(landed.position.z, 5.0f + (400.0f - 0.5f * 700.0f) * 2.0f);
+    EXPECT_TRUE(landed.done);
+    EXPECT_FLOAT_EQ(landed.flight, 1.0000004f);
+    EXPECT_FLOAT_EQ(landed.pos.x, 10.0f + 2.0f * 100.0f * 0.6f);
+    EXPECT_FLOAT_EQ(landed.pos.y, 20.0f + 2.0f * 100.0f * 0.8f);
+    EXPECT_FLOAT_EQ(landed.pos.z, 5.0f + (400.0f - 0.5f * 700.0f) * 2.0f);
     update();
     EXPECT_TRUE(lists.projectiles.empty());
 }
@@ -202,25 +202,25 @@ TEST_F(EffectUpdatesTest, AStraightFlightLandsOrEndsAtItsTarget)
         lists.projectiles.clear();
         lists.flashes.clear();
         Projectile projectile;
-        projectile.direction = {1.0f, 0.0f, 0.0f};
+        projectile.dir = {1.0f, 0.0f, 0.0f};
         projectile.target = {25.0f, 0.0f, 0.0f};
         projectile.speed = 4.0f;
-        projectile.speedCap = 6.0f;
-        projectile.acceleration = 1.0f;
-        projectile.accelerationDelay = 1;
-        projectile.lands = c.lands;
-        projectile.lightRadius = 30.0f;
-        projectile.light = {1.0f, 0.5f, 0.25f};
+        projectile.maxSpeed = 6.0f;
+        projectile.accel = 1.0f;
+        projectile.accelDelay = 1;
+        projectile.lying = c.lands != 0;
+        projectile.lightRange = 30.0f;
+        projectile.lightRgb = {1.0f, 0.5f, 0.25f};
         lists.projectiles.push_back(projectile);
         // Steps of 4 (age 0 is before the delay), then 4, 5, 6: at 19; then 25 reaches the target.
         update(4);
         ASSERT_EQ(lists.projectiles.size(), 1u);
-        EXPECT_FLOAT_EQ(lists.projectiles[0].position.x, 19.0f);
+        EXPECT_FLOAT_EQ(lists.projectiles[0].pos.x, 19.0f);
         EXPECT_FLOAT_EQ(lists.projectiles[0].speed, 6.0f);
         update();
-        EXPECT_FLOAT_EQ(lists.projectiles[0].position.x, 25.0f);
+        EXPECT_FLOAT_EQ(lists.projectiles[0].pos.x, 25.0f);
         EXPECT_EQ(lists.projectiles[0].landed, c.lands);
-        EXPECT_EQ(lists.projectiles[0].finished, 1 - c.lands);
+        EXPECT_EQ(lists.projectiles[0].done, c.lands == 0);
         // Its light of life 1 stands where it moved to this tick.
         ASSERT_EQ(lists.flashes.size(), 1u);
         EXPECT_FLOAT_EQ(lists.flashes[0].position.x, 25.0f);
@@ -233,24 +233,25 @@ TEST_F(EffectUpdatesTest, AStraightFlightLandsOrEndsAtItsTarget)
 TEST_F(EffectUpdatesTest, ATumblingProjectileAimsAtItsTargetWhenItsLaunchCountdownEnds)
 {
     Projectile projectile;
-    projectile.tumbling = 1;
-    projectile.launchCountdown = 2;
-    projectile.position = {0.0f, 0.0f, 0.0f};
+    projectile.charge = true;
+    projectile.hold = 2;
+    projectile.pos = {0.0f, 0.0f, 0.0f};
     projectile.target = {0.0f, 30.0f, 40.0f};
     projectile.tumbleStep = {0.15f, 0.25f};
+    projectile.lightRgb = {0.0f, 0.0f, 0.0f};
     projectile.speed = 1.0f;
     lists.projectiles.push_back(projectile);
     update(2);
     const Projectile& p = lists.projectiles[0];
-    EXPECT_FLOAT_EQ(p.direction.y, 0.6f);
-    EXPECT_FLOAT_EQ(p.direction.z, 0.8f);
+    EXPECT_FLOAT_EQ(p.dir.y, 0.6f);
+    EXPECT_FLOAT_EQ(p.dir.z, 0.8f);
     // 0.15, then 0.3 clamped to 0.2: the second frame counter turns; 0.25
     // clamped at once, then back by 0.25.
     EXPECT_FLOAT_EQ(p.tumble[0], 0.2f);
     EXPECT_EQ(p.tumbleFrames[1], 1u);
     EXPECT_EQ(p.tumbleFrames[0], 0u);
     EXPECT_FLOAT_EQ(p.tumble[1], -0.05f);
-    EXPECT_NEAR(p.light[2], 2 * 0.033333335f, kNear);
+    EXPECT_NEAR(p.lightRgb.z, 2 * 0.033333335f, kNear);
 }
 
 TEST_F(EffectUpdatesTest, AProjectileWritesItsTrailWithTheHeadMovingBack)
@@ -258,11 +259,11 @@ TEST_F(EffectUpdatesTest, AProjectileWritesItsTrailWithTheHeadMovingBack)
     Projectile projectile;
     projectile.id = 7;
     projectile.trailLink = 1;
-    projectile.direction = {1.0f, 0.0f, 0.0f};
+    projectile.dir = {1.0f, 0.0f, 0.0f};
     projectile.target = {1000.0f, 0.0f, 0.0f};
     projectile.speed = 10.0f;
-    projectile.trailSpacing = 2.0f;
-    projectile.trailStep = 1.5f;
+    projectile.trailBack = 2.0f;
+    projectile.trailAs = 1.5f;
     lists.projectiles.push_back(projectile);
     AfterImage trail;
     trail.projectileId = 7;
@@ -284,7 +285,7 @@ TEST_F(EffectUpdatesTest, ATrailWhoseProjectileVanishedGoesOnTheThirtyFifthTick)
     Projectile projectile;
     projectile.id = 3;
     projectile.trailLink = 1;
-    projectile.direction = {1.0f, 0.0f, 0.0f};
+    projectile.dir = {1.0f, 0.0f, 0.0f};
     projectile.target = {1000.0f, 0.0f, 0.0f};
     lists.projectiles.push_back(projectile);
     AfterImage trail;
@@ -411,9 +412,9 @@ TEST_F(EffectUpdatesTest, AnEmitterFollowsItsOwnersModelPoints)
     other->enabled = 0;
     lists.emitters[2].owner = other;
     Projectile projectile;
-    projectile.owner = owner;
-    projectile.launchCountdown = 3;
-    projectile.launchPoints = {"hand_r", "hand_l"};
+    projectile.source = owner;
+    projectile.hold = 3;
+    projectile.holdLinks = {"hand_r", "hand_l"};
     lists.projectiles.push_back(projectile);
     update();
     // From the right hand (100.15, 50, 10.375) toward the left: -x, turned a quarter to -y.
@@ -428,8 +429,8 @@ TEST_F(EffectUpdatesTest, AnEmitterFollowsItsOwnersModelPoints)
         EXPECT_EQ(lists.emitters[left].velocity.y, 0.0f) << left;
         EXPECT_EQ(lists.emitters[left].start.x, 0.0f) << left;
     }
-    EXPECT_NEAR(lists.projectiles[0].position.x, 100.0f, kNear);
-    EXPECT_NEAR(lists.projectiles[0].position.z, 10.375f, kNear);
+    EXPECT_NEAR(lists.projectiles[0].pos.x, 100.0f, kNear);
+    EXPECT_NEAR(lists.projectiles[0].pos.z, 10.375f, kNear);
     world.modelCache = nullptr;
 }
 
@@ -459,8 +460,8 @@ TEST_F(EffectUpdatesTest, GoneObjectsAreDroppedOrLetGo)
     emitter.life = 50;
     lists.emitters.push_back(emitter);
     Projectile projectile;
-    projectile.owner = deleted;
-    projectile.launchCountdown = 5;
+    projectile.source = deleted;
+    projectile.hold = 5;
     lists.projectiles.push_back(projectile);
     update();
     ASSERT_EQ(lists.timedSprites.size(), 5u);
@@ -476,7 +477,7 @@ TEST_F(EffectUpdatesTest, GoneObjectsAreDroppedOrLetGo)
     ASSERT_EQ(lists.emitters.size(), 1u);
     EXPECT_EQ(lists.emitters[0].owner, nullptr);
     ASSERT_EQ(lists.projectiles.size(), 1u);
-    EXPECT_EQ(lists.projectiles[0].owner, nullptr);
+    EXPECT_EQ(lists.projectiles[0].source, nullptr);
 }
 
 TEST_F(EffectUpdatesTest, CountdownListsTickAndEnd)
@@ -655,10 +656,10 @@ TEST_F(EffectUpdatesTest, OneUpdateOverAllListsDrawsInItsOrder)
     emitter.velocity = {1.0f, 0.0f, 0.0f};
     lists.emitters.push_back(emitter);
     Projectile projectile;
-    projectile.direction = {0.0f, 1.0f, 0.0f};
+    projectile.dir = {0.0f, 1.0f, 0.0f};
     projectile.target = {0.0f, 100.0f, 0.0f};
     projectile.speed = 1.0f;
-    projectile.lightRadius = 5.0f;
+    projectile.lightRange = 5.0f;
     lists.projectiles.push_back(projectile);
     lists.flashes.push_back({{}, 1, 1, 1, 10.0f, 2});
     lists.timedSprites.push_back({nullptr, 0, 0, 5, 0});
@@ -715,7 +716,7 @@ TEST_F(EffectUpdatesTest, OneUpdateOverAllListsDrawsInItsOrder)
     // The drawless lists moved on as well; the projectile's light joined the flashes.
     ASSERT_EQ(lists.flashes.size(), 2u);
     EXPECT_EQ(lists.flashes[1].life, 1u);
-    EXPECT_FLOAT_EQ(lists.projectiles[0].position.y, 1.0f);
+    EXPECT_FLOAT_EQ(lists.projectiles[0].pos.y, 1.0f);
     EXPECT_EQ(lists.timedSprites[0].frame, 1u);
     EXPECT_EQ(lists.morphs[0].countdown, 4);
     EXPECT_EQ(lists.animatedValues[0].countdown, 9u);
