@@ -116,7 +116,8 @@ protected:
 
 // L01's effects scene, played in the World the run opens over the run's
 // asset sources: the gun flash's light, held model and smoke (its frame
-// count from the run's sprites), and the two voltage arcs, with nothing said.
+// count from the run's sprites), the two voltage arcs and the rocket, with
+// nothing said.
 TEST_F(LevelOpen, TheEffectsScenePutsItsEffectsInTheWorldsLists)
 {
     log::Capture capture;
@@ -147,6 +148,8 @@ TEST_F(LevelOpen, TheEffectsScenePutsItsEffectsInTheWorldsLists)
     ASSERT_EQ(lists.beams.size(), 2u);
     EXPECT_EQ(lists.beams[0].firstPoint.view(), "current1");
     EXPECT_EQ(lists.beams[1].firstPoint.view(), "current2");
+    ASSERT_EQ(lists.projectiles.size(), 1u);
+    EXPECT_EQ(lists.projectiles[0].id, 1);
     EXPECT_EQ(capture.text(), "");
     entries.releaseTextures();
     app.play.level->unloadGame();
