@@ -16,7 +16,7 @@ inline constexpr uint32_t kLongLife = 1000000;
 inline EffectLists fullLists(std::pmr::memory_resource& memory)
 {
     EffectLists lists(memory);
-    Cloud cloud;
+    CloudPuff cloud;
     cloud.life = kLongLife;
     cloud.pointLimit = kCloudPoints;
     cloud.pointCount = kCloudPoints;

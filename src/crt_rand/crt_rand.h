@@ -72,6 +72,24 @@ struct Lcg {
         }
     }
 
+    // Moves the state on as `count` calls of next() would, in at most 64
+    // squarings of the step: each step is the affine map s -> s × a + c, and
+    // n steps are s × a^n + c × (a^(n-1) + ... + 1), all modulo 2^32.
+    void jump(uint64_t count)
+    {
+        uint32_t multiplier = kMultiplier, increment = kIncrement;  // one step, then 2, 4, ... steps
+        uint32_t totalMultiplier = 1, totalIncrement = 0;
+        for (; count > 0; count >>= 1) {
+            if (count & 1) {
+                totalMultiplier *= multiplier;
+                totalIncrement = totalIncrement * multiplier + increment;
+            }
+            increment *= multiplier + 1;
+            multiplier *= multiplier;
+        }
+        state = state * totalMultiplier + totalIncrement;
+    }
+
 private:
     static int draw(uint32_t stepped) { return static_cast<int>((stepped >> 16) & 0x7fffu); }
 };

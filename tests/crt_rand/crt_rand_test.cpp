@@ -49,5 +49,35 @@ TEST(CrtRand, SkipLeavesTheStateOfAsManySteps)
     }
 }
 
+TEST(CrtRand, JumpLandsWhereAsManyDrawsWould)
+{
+    for (const uint64_t count : {uint64_t{0}, uint64_t{1}, uint64_t{2}, uint64_t{11}, uint64_t{95}, uint64_t{96},
+                                 uint64_t{97}, uint64_t{1000}, uint64_t{65537}}) {
+        crt_rand::Lcg drawn;
+        drawn.seed(20261217u);
+        for (uint64_t i = 0; i < count; ++i) (void)drawn.next();
+        crt_rand::Lcg jumped;
+        jumped.seed(20261217u);
+        jumped.jump(count);
+        EXPECT_EQ(jumped.state, drawn.state) << count;
+    }
+}
+
+TEST(CrtRand, JumpOfTheWholePeriodComesBackAndBeyondItWraps)
+{
+    // The generator runs through all 2^32 states before it repeats.
+    constexpr uint64_t kPeriod = uint64_t{1} << 32;
+    crt_rand::Lcg rng;
+    rng.seed(7u);
+    rng.jump(kPeriod);
+    EXPECT_EQ(rng.state, 7u);
+    crt_rand::Lcg three;
+    three.seed(7u);
+    for (int i = 0; i < 3; ++i) (void)three.next();
+    rng.jump(kPeriod - 1);
+    rng.jump(kPeriod + 4);
+    EXPECT_EQ(rng.state, three.state);
+}
+
 } // namespace
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include "level/models/model_cache.h"
 #include "level/play/start_view.h"
+#include "level/textures/sprite_textures.h"
 #include "ui/interface_assets.h"
 #include "platform/log.h"
 #include "platform/sdl/keyboard.h"
@@ -27,6 +28,7 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     levels.layerParts.combatTexts = &levels.effects.texts;
     levels.layerParts.blasts = &levels.effects.blasts;
     levels.layerParts.effectSpawns = &levels.effects.scenes;
+    levels.layerParts.spriteFrames = app.assets.sprites;
     maker.layers = level::worldLayers(&levels.layerParts);
 
     level::EnterContext parts;

@@ -42,10 +42,7 @@ bool animationOver(const ActorState& actor)
 
 bool effectRunning(const World& world, int32_t id)
 {
-    const bool flying = std::any_of(world.effects.projectiles.begin(), world.effects.projectiles.end(),
-                                    [&](const Projectile& p) { return p.id == id && !p.finished; });
-    return flying || std::any_of(world.tickEffects.projectiles.begin(), world.tickEffects.projectiles.end(),
-                                 [&](const ProjectileRecord& p) { return p.id == id && !p.landed && !p.gone; });
+    return effectLists::projectileFlying(world.effects, static_cast<uint32_t>(id));
 }
 
 std::array<float, 3> targetPoint(const World& world, const BattleAction& action)

@@ -10,7 +10,9 @@ namespace qm::battle {
 bool BallFollowUps::ballLying(World& world, int32_t projectileId)
 {
     return std::any_of(world.effects.projectiles.begin(), world.effects.projectiles.end(),
-                       [&](const Projectile& projectile) { return projectile.id == projectileId && projectile.lands; });
+                       [&](const Projectile& projectile) {
+                           return projectile.id == static_cast<uint32_t>(projectileId) && projectile.lying;
+                       });
 }
 
 Status BallFollowUps::queueBallStrike(BattleState& battle, World& world)

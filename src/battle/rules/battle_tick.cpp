@@ -147,7 +147,7 @@ Status walkStep(BattleState& battle, World& world)
 bool settled(const BattleState& battle, const World& world)
 {
     if (!battle.delayedStrikes.empty()) return false;
-    if (!world.tickEffects.projectiles.empty()) return false;
+    if (std::ranges::any_of(world.effects.projectiles, [](const Projectile& p) { return p.flying(); })) return false;
     return std::all_of(battle.fighters.begin(), battle.fighters.end(),
                        [](const BattleFighter& fighter) { return atRest(fighter); });
 }

@@ -118,7 +118,7 @@ Status bombGoesOff(BattleState& battle, World& world, TurnParts& parts, const Ti
 Status ballBlasts(BattleState& battle, World& world, TurnParts& parts, const QueuedStrike& ball)
 {
     for (Projectile& projectile : world.effects.projectiles)
-        if (projectile.id == ball.effectId) projectile.finished = 1;
+        if (projectile.id == static_cast<uint32_t>(ball.effectId)) projectile.done = true;
     const Object* attacker = ball.attacker < battle.fighters.size() ? battle.fighters[ball.attacker].object : nullptr;
     logLine(battle, {plain("turn "), plain(std::to_string(battle.turn)), plain(": ball of "),
                      name(attacker ? attacker->name : std::string_view()), plain(" blasts at "),

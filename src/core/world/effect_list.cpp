@@ -17,6 +17,19 @@ void addFlash(std::pmr::vector<Flash>& flashes, const Flash& flash, bool engineR
     });
 }
 
+const Projectile* findProjectile(const EffectLists& lists, uint32_t serial)
+{
+    const auto found = std::ranges::find_if(lists.projectiles,
+                                            [&](const Projectile& projectile) { return projectile.id == serial; });
+    return found == lists.projectiles.end() ? nullptr : &*found;
+}
+
+bool projectileFlying(const EffectLists& lists, uint32_t serial)
+{
+    const Projectile* projectile = findProjectile(lists, serial);
+    return projectile != nullptr && projectile->flying();
+}
+
 bool isGone(const Object& object)
 {
     if (object.host == nullptr) return false;
@@ -38,7 +51,9 @@ void dropGoneObjects(EffectLists& lists)
     for (Emitter& emitter : lists.emitters)
         if (gone(emitter.owner)) emitter.owner = nullptr;
     for (Projectile& projectile : lists.projectiles)
-        if (gone(projectile.owner)) projectile.owner = nullptr;
+        if (gone(projectile.source)) projectile.source = nullptr;
+    for (Beam& beam : lists.beams)
+        if (gone(beam.source)) beam.source = nullptr;
     std::erase_if(lists.morphs, [&](const MorphGlow& glow) { return gone(glow.object); });
 }
 

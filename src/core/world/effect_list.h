@@ -34,13 +34,6 @@ struct ExplosionRequest {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
-// What the tick reads of a projectile in flight; the effects own the rest.
-struct ProjectileRecord {
-    int32_t id = 0;
-    uint8_t landed = 0;
-    uint8_t gone = 0;
-};
-
 // Where a floating text is in its motion: it appears (grows in, white),
 // tints (its colour comes in), holds (rises) and fades (rises and goes).
 enum class TextState : uint8_t { Appear = 0, Tint = 1, Hold = 2, Fade = 3 };
@@ -59,30 +52,26 @@ struct TextEffect {
     int32_t holdTicks = 0;    // ticks spent holding
     float rise = 0.0f;        // pixels risen: one a tick while it holds and fades
     std::array<char, kTextCapacity> text{};
-    uint8_t textLength = 0;
+    uint8_t textLen = 0;
     std::array<uint8_t, 3> color{};  // red, green, blue
     TextState state = TextState::Appear;
 
-    std::string_view shown() const { return {text.data(), textLength}; }
+    std::string_view shown() const { return {text.data(), textLen}; }
     // Errors: NameTooLong past 32 bytes, the text then unchanged.
     Status setText(std::string_view value)
     {
         if (value.size() > kTextCapacity) return Error::NameTooLong;
         std::copy(value.begin(), value.end(), text.begin());
-        textLength = static_cast<uint8_t>(value.size());
+        textLen = static_cast<uint8_t>(value.size());
         return success();
     }
 };
 
-// The explosions, projectiles and floating texts the tick steps.
+// The explosions and floating texts the tick steps.
 struct TickEffects {
-    explicit TickEffects(std::pmr::memory_resource& allocator)
-        : explosions(&allocator), projectiles(&allocator), texts(&allocator)
-    {
-    }
+    explicit TickEffects(std::pmr::memory_resource& allocator) : explosions(&allocator), texts(&allocator) {}
 
     std::pmr::vector<ExplosionRequest> explosions;
-    std::pmr::vector<ProjectileRecord> projectiles;
     std::pmr::vector<TextEffect> texts;
 };
 
@@ -93,7 +82,8 @@ struct EffectLists {
     explicit EffectLists(std::pmr::memory_resource& allocator)
         : emitters(&allocator), projectiles(&allocator), flashes(&allocator), timedSprites(&allocator),
           clouds(&allocator), morphs(&allocator), animatedValues(&allocator), afterImages(&allocator),
-          sprites(&allocator), attachments(&allocator), particleBursts(&allocator), timers(&allocator)
+          sprites(&allocator), attachments(&allocator), particleBursts(&allocator), timers(&allocator),
+          beams(&allocator), ribbons(&allocator), meshEffects(&allocator)
     {
     }
 
@@ -101,7 +91,7 @@ struct EffectLists {
     std::pmr::vector<Projectile> projectiles;
     std::pmr::vector<Flash> flashes;
     std::pmr::vector<TimedSprite> timedSprites;
-    std::pmr::vector<Cloud> clouds;
+    std::pmr::vector<CloudPuff> clouds;
     std::pmr::vector<MorphGlow> morphs;
     std::pmr::vector<AnimatedValue> animatedValues;
     std::pmr::vector<AfterImage> afterImages;  // the trails behind projectiles
@@ -109,7 +99,11 @@ struct EffectLists {
     std::pmr::vector<Attachment> attachments;  // timed markers on objects
     std::pmr::vector<ParticleBurst> particleBursts;
     std::pmr::vector<Timer> timers;
+    std::pmr::vector<Beam> beams;
+    std::pmr::vector<Ribbon> ribbons;
+    std::pmr::vector<MeshEffect> meshEffects;
     uint64_t effectTick = 0;  // effect updates run so far
+    uint32_t projectileSerial = 1;  // the next projectile's serial; never 0
     ShakeOffset shake;        // the view's jitter this tick; its countdown is the camera's
 };
 
@@ -121,6 +115,12 @@ inline constexpr size_t kEngineRuleFlashes = 64;
 // Appends the flash unless the list holds 16 already (64 under the engine's
 // own rules) or cannot grow; a flash that does not fit is dropped silently.
 void addFlash(std::pmr::vector<Flash>& flashes, const Flash& flash, bool engineRules);
+
+// The projectile with the serial, none when it has gone.
+const Projectile* findProjectile(const EffectLists& lists, uint32_t serial);
+// Whether the projectile with the serial is still in flight: neither landed
+// nor ended nor gone.
+bool projectileFlying(const EffectLists& lists, uint32_t serial);
 
 // Whether an object no longer takes part: its host deleted, or an actor
 // that has faded away.

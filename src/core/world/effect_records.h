@@ -5,6 +5,9 @@
 // capacities; a count a producer wrote beyond one is read as the capacity.
 #pragma once
 
+#include "platform/text.h"
+#include "rules/rows/flight.h"
+
 #include <array>
 #include <cstdint>
 #include <memory_resource>
@@ -15,8 +18,30 @@ namespace qm {
 
 struct Object;
 
+inline constexpr size_t kEffectNameCapacity = 64;
+// A sprite or colour-row name an effect keeps: a copy, since the rows it
+// came from may be replaced while the effect runs.
+using EffectName = text::FixedString<kEffectNameCapacity>;
+
+// The name as an effect keeps it; empty when it does not fit.
+constexpr EffectName effectName(std::string_view name)
+{
+    EffectName kept;
+    (void)kept.set(name);
+    return kept;
+}
+
 struct EffectPoint {
     float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+struct AnimatedChannel {
+    float value = 0.0f;
+    float step = 0.0f;
+    float minimum = 0.0f;  // a bound that is not a number does not bound
+    float maximum = 0.0f;
+    float wrapPeriod = 0.0f;  // not 0: the value wraps into [0, period)
+    uint32_t reversalTick = 0;  // not 0: the step turns when the countdown reaches it
 };
 
 struct EmitterParticle {
@@ -29,8 +54,8 @@ struct EmitterParticle {
 // along the direction between two points.
 struct Emitter {
     Object* owner = nullptr;     // cleared when the owner is gone
-    std::string_view firstPoint;   // a model point name of the owner
-    std::string_view secondPoint;  // empty: the direction runs from the fixed point
+    EffectName firstPoint;   // a model point name of the owner
+    EffectName secondPoint;  // empty: the direction runs from the fixed point
     EffectPoint fixedPoint;
     float turnAngle = 0.0f;  // radians, about the vertical
     float startOffset = 0.0f;
@@ -46,45 +71,49 @@ struct Emitter {
     float spread = 0.0f;
     float gravity = 0.0f;
     float drag = 0.0f;
+    // Its look, for the drawing: the sprite and its frames, five animated
+    // channels (half-size, red, green and blue factors, alpha factor).
+    EffectName sprite = effectName("flame2");
+    uint32_t frameModulus = 15;
+    std::array<AnimatedChannel, 5> channels{};
+    uint8_t additive = 1;
+    uint8_t ownChannels = 0;  // 0: the emitter draws no sprite of its own
+    EffectName colorRow;
+    uint32_t totalSteps = 0;
+    uint8_t holdsAttack = 0;  // the attack waits for it
 };
 
-// A projectile in flight (the fields the update moves by).
-struct Projectile {
-    int32_t id = 0;
-    Object* owner = nullptr;  // cleared when the owner is gone
-    std::array<std::string_view, 2> launchPoints;  // model points whose midpoint it starts from
-    EffectPoint position;
-    EffectPoint start;
-    EffectPoint direction;  // a unit vector
-    EffectPoint target;
-    float speed = 0.0f;
-    float speedCap = 0.0f;
-    float acceleration = 0.0f;
-    uint32_t accelerationDelay = 0;
-    float scale = 1.0f;
-    float flightTime = 0.0f;  // seconds
-    float totalFlightTime = 0.0f;
-    float horizontalSpeed = 0.0f;
-    float verticalSpeed = 0.0f;
+// A projectile in flight: the flight's numbers as its launch evaluated them
+// (the serial in `id`), and what the update keeps while it flies. Fields the
+// flight names carry the flight's name: `pos` is where it is, `dir` its unit
+// direction, `k` the scale of every move, `t` and `flight` the total and
+// elapsed flight time (seconds), `vh` and `vz` the launch speeds, `roll` its
+// turn, `lightRange` and `lightRgb` its light (range 0: none), `arc` a
+// ballistic flight, `hold` the ticks it is held at the midpoint of its hold
+// links before it flies, `charge` a held ball that tumbles and brightens,
+// `trailBack` and `trailAs` how far behind it its trail takes its points,
+// `lying` that it stays where it lands, `done` that it has ended; `mesh` is
+// its model, `effect` its sprite.
+struct Projectile : rows::FlightParams {
+    Object* source = nullptr;  // the attacker it belongs to; cleared when gone
     uint32_t age = 0;
-    float spin = 0.0f;
-    float rotation = 0.0f;
-    float lightRadius = 0.0f;  // 0: it gives no light
-    std::array<float, 3> light{};  // red, green, blue
-    uint8_t tumbling = 0;
     std::array<float, 2> tumble{};  // offsets bouncing within ±0.2
     std::array<float, 2> tumbleStep{};
     std::array<uint32_t, 2> tumbleFrames{};
     float alpha = 1.0f;
     float alphaStep = 0.0f;  // above 0: fading in
-    uint32_t launchCountdown = 0;
-    uint8_t trailLink = 0;  // feeds the trail of the same id
-    float trailSpacing = 0.0f;
-    float trailStep = 0.0f;
-    uint8_t ballistic = 0;
-    uint8_t lands = 0;  // stays as a landed projectile at its target
+    uint8_t trailLink = 0;   // feeds the after-image of the same serial
     uint8_t landed = 0;
-    uint8_t finished = 0;
+    // Copies of the flight's model, sprite, trail sprite and hold-link names,
+    // kept since the rows they came from may be replaced while it flies; the
+    // flight's own name fields stay empty once it is in the World's list.
+    EffectName meshName;
+    EffectName spriteName;
+    EffectName trailName;
+    std::array<EffectName, 2> holdLinkNames{};
+
+    // In flight: neither landed nor ended.
+    bool flying() const { return !landed && !done; }
 };
 
 // A point light.
@@ -110,8 +139,10 @@ struct TimedSprite {
 inline constexpr uint32_t kCloudPoints = 400;
 inline constexpr uint32_t kClassicCloudPoints = 100;
 
-// Points scattered one a tick around a base point.
-struct Cloud {
+// A colour-cycled sprite puff, and the points scattered one a tick around
+// its base point. It lives `life` ticks; it fades in by its age and out
+// over the last `total` ticks through `remaining`.
+struct CloudPuff {
     uint32_t delay = 0;
     uint32_t life = 0;
     uint32_t pointCount = 0;
@@ -120,6 +151,13 @@ struct Cloud {
     EffectPoint base;
     float scale = 1.0f;
     std::array<EffectPoint, kCloudPoints> points{};
+    EffectName sprite;
+    EffectName colorRow;
+    EffectPoint point;
+    float size = 0.0f;
+    uint32_t total = 0;      // the fade-out ticks
+    uint32_t age = 0;        // ticks shown
+    uint32_t remaining = 0;  // above 0: fading out, that many ticks left
 };
 
 inline constexpr size_t kMorphSparks = 10;
@@ -147,14 +185,6 @@ struct MorphGlow {
     uint8_t finished = 0;
 };
 
-struct AnimatedChannel {
-    float value = 0.0f;
-    float step = 0.0f;
-    float minimum = 0.0f;  // a bound that is not a number does not bound
-    float maximum = 0.0f;
-    float wrapPeriod = 0.0f;  // not 0: the value wraps into [0, period)
-    uint32_t reversalTick = 0;  // not 0: the step turns when the countdown reaches it
-};
 
 // Two values stepping between bounds until a floor or the countdown ends them.
 struct AnimatedValue {
@@ -172,9 +202,14 @@ struct AnimatedValue {
 inline constexpr uint8_t kTrailSlots = 32;
 
 // The trail behind a projectile: a ring written with its head moving back,
-// read from the head onward.
+// read from the head onward, and the look of the images drawn along it.
 struct AfterImage {
-    int32_t projectileId = 0;
+    uint32_t projectileId = 0;  // the serial of the projectile that feeds it
+    EffectName sprite;
+    float size = 0.0f;
+    float sizeStep = 0.0f;     // taken off the size factor per image
+    float alphaFactor = 0.0f;  // multiplied into the alpha per image
+    std::array<float, 3> colour{1.0f, 1.0f, 1.0f};
     uint32_t interval = 1;  // ticks between points; 0 counts as 1
     float noiseAmplitude = 0.0f;
     float noiseScale = 0.0f;
@@ -182,6 +217,7 @@ struct AfterImage {
     uint8_t head = 0;
     uint8_t capacity = kTrailSlots;
     uint8_t count = 0;
+    uint8_t skip = 0;  // images not drawn from the head on
     EffectPoint last;
     uint32_t fadeCount = 0;
     uint32_t idleAge = 0;  // ticks since its projectile last fed it
@@ -189,41 +225,136 @@ struct AfterImage {
     uint8_t remove = 0;
 };
 
-// An explosion's animated sprite.
+// An animated sprite of an explosion or a bitmap part. It waits out its
+// start delay, then either runs through its frames at `speed` (at least 0.01
+// a tick) and ends at `frameCount`, or, with `pulse` above 0, stays on its
+// frame while its intensity rises past 1 and falls below 0.
 struct SpriteEffect {
-    uint32_t delay = 0;
-    float fadeSpeed = 0.0f;  // above 0: it fades in and out instead of animating
-    float alpha = 0.0f;
-    uint8_t fadingOut = 0;
-    float frameRate = 0.0f;
+    EffectName sprite;
+    EffectName colorRow;  // empty: no colour cycle
+    EffectPoint point;
+    float size = 0.0f;
+    float speed = 0.0f;  // frames a tick
     float frame = 0.0f;
+    float intensity = 0.0f;
+    float red = 1.0f, green = 1.0f, blue = 1.0f;
+    int32_t startDelay = 0;
+    float pulse = 0.0f;
     uint32_t frameCount = 0;
+    uint8_t pulseDown = 0;  // the pulse has passed 1 and falls
 };
 
 // A timed marker on an object (a model held at its hold point).
 struct Attachment {
-    Object* object = nullptr;
+    Object* object = nullptr;  // the owner
     uint32_t startCountdown = 0;
     uint32_t life = 0;
     uint64_t startTick = 0;  // the effect tick it started at
+    EffectName model;
+    EffectName secondModel;  // always "chaingun"
+    EffectName holdPoint;
+    std::array<float, 12> pose{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};  // 3 x 4, row-major: rotation and offset
+    float scale = 0.0f;
+};
+
+inline constexpr uint32_t kBeamRuns = 4;
+
+// One run of muzzle streaks along a beam: where it starts, how far apart
+// and how many.
+struct BeamRun {
+    float start = 0.0f;
+    float spacing = 0.0f;
+    uint32_t count = 0;
+};
+
+enum class BeamStyle : uint8_t { Chain = 0, MuzzleStreaks = 1, FromModelPoint = 2, BetweenModelPoints = 3, SkyColumn = 4 };
+
+// A beam from a start point to an end point (or between model points of its
+// source). Hidden while its start delay runs; then its colour steps count
+// up, and it ends when they reach the colour total.
+struct Beam {
+    EffectName sprite;
+    Object* source = nullptr;  // cleared when the source is gone
+    EffectName firstPoint;
+    EffectName secondPoint;
+    EffectName colorRow;
+    EffectPoint start;
+    EffectPoint end;
+    float size = 0.0f;
+    uint32_t colorTotal = 0;
+    uint32_t frameDivisor = 1;
+    uint32_t colorSteps = 0;
+    std::array<BeamRun, kBeamRuns> runs{};
+    uint32_t startDelay = 0;
+    float directionX = 1.0f, directionY = 0.0f;  // the muzzle's, for the streaks
+    float turnAngle = 0.0f;
+    BeamStyle style = BeamStyle::Chain;
+};
+
+inline constexpr uint32_t kRibbonPoints = 400;
+
+// A textured band along points that grows from its start toward its end by
+// the drift step each tick, for `life` steps.
+struct Ribbon {
+    EffectName sprite;
+    EffectName colorRow;
+    float driftStep = 0.0f;  // a
+    uint32_t steps = 0;
+    float width = 0.0f;
+    int32_t fadeStart = 0;
+    float fadePerBand = 0.0f;
+    float uStep = 0.0f;
+    EffectPoint driftDirection;  // a unit vector, from the start toward the end
+    float maxDrift = 0.0f;
+    float driftScale = 0.0f;  // b
+    std::array<EffectPoint, kRibbonPoints> points{};
+    uint32_t pointCount = 0;
+    uint32_t colorDelay = 0;
+    uint32_t done = 0;
+    uint32_t pointLimit = 0;  // at most kRibbonPoints
+    uint32_t life = 0;
+    float reach = 0.0f;  // how far the head may go from the first point
+};
+
+// A model shown as an effect, turning and fading by its two channels (the
+// angle, then the alpha) while its countdown runs.
+struct MeshEffect {
+    EffectName model;
+    EffectName colorRow;
+    EffectPoint point;
+    float size = 0.0f;
+    float angle = 0.0f;
+    float alpha = 0.0f;
+    uint32_t done = 0;
+    uint32_t colorSteps = 0;
+    std::array<AnimatedChannel, 2> channels{};  // the angle's and the alpha's
+    float alphaFloor = 0.0f;
+    uint8_t alphaFloorOn = 0;  // the effect ends once its alpha falls below the floor
+    uint32_t delay = 0;
+    uint32_t countdown = 0;
 };
 
 inline constexpr uint32_t kBurstParticles = 160;
 
+// One particle of a burst. Its x and y are offsets from the burst's origin
+// and its z the height it flies at, starting at the start level.
 struct BurstParticle {
     EffectPoint position;
     EffectPoint velocity;
     float size = 1.0f;
     uint32_t landed = 0;
-    std::array<uint32_t, 2> rest{};
+    std::array<uint32_t, 2> rest{};  // the second starts at the burst's flare flag
     uint8_t done = 0;
 };
 
-// Particles thrown up that fall, rest a while and vanish.
+// Blood or flare particles thrown from a hit that fall, rest a while and
+// vanish; the rest of a flare counts up by its fade step.
 struct ParticleBurst {
-    uint32_t restIncrement = 1;
-    uint32_t count = 0;
+    EffectPoint origin;
     std::array<BurstParticle, kBurstParticles> particles{};
+    int32_t fadeStep = 1;
+    uint8_t count = 0;  // particles used, at most 160
+    uint8_t isFlare = 0;
 };
 
 struct Timer {

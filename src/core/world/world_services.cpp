@@ -66,7 +66,7 @@ WorldServices WorldServices::none()
     static NoMorphs morphs;
     static NoStrikeEffects strikeEffects;
     static NoLingeringEffects lingering;
-    return {&stance, &animation, &combatTexts, &effectSpawns, &morphs, &strikeEffects, &lingering};
+    return {&stance, &animation, &combatTexts, &effectSpawns, &morphs, &strikeEffects, &lingering, nullptr};
 }
 
 } // namespace qm

@@ -88,21 +88,30 @@ public:
 // Filled by the visual effects' spawning: the effects a scene starts on an
 // actor and the rocket it launches. The stand-in starts nothing.
 //
-// The rocket template: the fixed values every scene rocket's projectile is
-// built with, in the order of the template's fields; the spawning maps them
-// onto the projectile record. Every field not named here is 0 or empty.
-struct RocketTemplate {
-    // After the start point.
-    std::array<float, 3> afterStart{1.0f, 1.0f, 1.0f};
-    // After the speed factor.
-    float afterSpeed = 1.0f;
-    float speedLimit = std::numeric_limits<float>::max();
-    // After the target point, in order: four floats, an integer, six floats.
-    std::array<float, 4> afterTarget{0.0f, -0.3f, 0.8f, -0.004f};
-    int32_t afterTargetInteger = 2;
-    std::array<float, 6> afterTargetTail{1.0f, 1.0f, 1.0f, 140.0f, 0.15f, 1.0f};
-};
-inline constexpr RocketTemplate kRocketTemplate{};
+// The rocket template: the flight every scene rocket's projectile starts
+// from. Besides its light and trail colours, speed scale, speed limit, trail
+// look and move scale every field is 0 or empty; the launch fills in its
+// points, sprites and speed.
+constexpr rows::FlightParams rocketTemplate()
+{
+    rows::FlightParams flight;
+    flight.lightRgb = {1.0f, 1.0f, 1.0f};
+    flight.speedScale = 1.0f;
+    flight.maxSpeed = std::numeric_limits<float>::max();
+    flight.meshScale = 0.0f;
+    flight.trailSize = 0.0f;
+    flight.trailSizeFade = -0.3f;
+    flight.trailFade = 0.8f;
+    flight.trailDisp = -0.004f;
+    flight.trailPeriod = 2;
+    flight.trailRgb = {1.0f, 1.0f, 1.0f};
+    flight.trailBack = 140.0f;
+    flight.trailAs = 0.15f;
+    flight.k = 1.0f;
+    flight.holdLinks = {};
+    return flight;
+}
+inline constexpr rows::FlightParams kRocketTemplate = rocketTemplate();
 
 // What a scene rocket is launched with. The launch point is the actor's
 // effect launch point at `scale` with the offsets (forward, side, up).
@@ -113,7 +122,7 @@ struct RocketLaunch {
     std::array<float, 3> target{};
     float speedFactor = 1.0f;
     std::array<std::string_view, 2> sprites{"kula1", "kula2"};
-    const RocketTemplate* shape = &kRocketTemplate;
+    const rows::FlightParams* shape = &kRocketTemplate;
 };
 
 class EffectSpawns {
@@ -188,6 +197,16 @@ public:
     virtual void renew(World& world, const PointTest& cleared) = 0;
 };
 
+// Filled by the level renderer's sprite textures: how many frames an effect
+// sprite has, so that its effects know when they have run through them.
+class SpriteFrames {
+public:
+    virtual ~SpriteFrames() = default;
+    // The frame count of the sprite (ASCII case ignored); 0 when there is no
+    // such sprite.
+    virtual uint32_t frameCount(std::string_view sprite) = 0;
+};
+
 struct WorldServices {
     WeaponStance* stance;
     ActorAnimation* animation;
@@ -196,6 +215,9 @@ struct WorldServices {
     ActorMorphs* morphs;
     StrikeEffects* strikeEffects;
     LingeringEffects* lingering;
+    // None: the World has no sprite textures, and effects keep the frame
+    // count they were made with.
+    SpriteFrames* spriteFrames;
 
     // The stand-ins, and the real item query.
     static WorldServices none();

@@ -1,11 +1,54 @@
 #include "fx/hits/explosions.h"
 
+#include "core/camera/projection.h"
+#include "core/world/battle_level.h"
 #include "core/world/world.h"
+#include "rules/lookups/rules_state.h"
+#include "rules/tunables/tunables_lookup.h"
 
 namespace qm::effects {
+namespace {
 
-void spawnExplosion(World&, EffectPoint) {}
+constexpr std::string_view kDefaultExplosion = "explosion1";
+constexpr float kBattleLift = 700.0f;
+constexpr float kOpenGroundWidening = 1.5f;
 
-void addSprite(World&, const SpriteEffect&) {}
+} // namespace
+
+Status spawnExplosion(World& world, EffectPoint at)
+{
+    const float scale = projection::actorScale(world.currentLevel);
+    const bool battle = battleLevel::isCombatLevel(world);
+    tunables::Lookup& values = world.rules.tunables();
+    SpriteEffect sprite;
+    std::string_view name = world.rules.style().interfaceEffects.explosion;
+    if (name.empty()) name = kDefaultExplosion;
+    // A name longer than any sprite's names no sprite: nothing to show.
+    if (!sprite.sprite.set(name)) return success();
+    sprite.point = at;
+    if (battle) sprite.point.z += kBattleLift * scale;
+    sprite.size = tunables::readFloat(values, "explosion_scale", 1000.0f);
+    if (!battle) sprite.size *= kOpenGroundWidening;
+    sprite.speed = tunables::readFloat(values, "explosion_speed", 1.0f) * 0.5f;
+    sprite.frame = 0.0f;
+    sprite.intensity = 1.0f;
+    sprite.startDelay = 1;
+    sprite.pulse = 0.0f;
+    sprite.frameCount = kUnknownExplosionFrames;
+    return addSprite(world, sprite);
+}
+
+Status addSprite(World& world, const SpriteEffect& sprite)
+{
+    SpriteEffect added = sprite;
+    if (SpriteFrames* frames = world.services.spriteFrames) {
+        const uint32_t count = frames->frameCount(added.sprite.view());
+        added.frameCount = count == 0 ? 1 : count;
+    }
+    return catchOutOfMemory([&]() -> Status {
+        world.effects.sprites.push_back(added);
+        return success();
+    });
+}
 
 } // namespace qm::effects

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/world/effect_records.h"
+#include "platform/result.h"
 
 namespace qm {
 struct World;
@@ -10,11 +11,18 @@ struct World;
 
 namespace qm::effects {
 
-// One explosion sprite at the point.
-void spawnExplosion(World& world, EffectPoint at);
+// The frame count an explosion keeps when the World has no sprite textures.
+inline constexpr uint32_t kUnknownExplosionFrames = 20;
 
-// Appends the sprite to the World's sprites, its frame count filled from
-// the sprite's frames. A sprite that does not fit is dropped.
-void addSprite(World& world, const SpriteEffect& sprite);
+// One explosion sprite at the point: 1000 wide ("explosion_scale") lifted by
+// 700 times the level's actor scale in a battle level, half as wide again at
+// the point's height elsewhere. Errors: OutOfMemory, the sprite dropped.
+Status spawnExplosion(World& world, EffectPoint at);
+
+// Appends the sprite to the World's sprites. With the World's sprite
+// textures its frame count becomes the sprite's (1 for a sprite they do not
+// have); without them the record's own count stays. Errors: OutOfMemory,
+// the sprite dropped.
+Status addSprite(World& world, const SpriteEffect& sprite);
 
 } // namespace qm::effects

@@ -1,5 +1,7 @@
 #include "fx/services/scene_effects.h"
 
+#include "fx/flight/projectile_launch.h"
+#include "fx/flight/scene_rocket.h"
 #include "fx/spawn/attack_effects.h"
 
 namespace qm::fx {
@@ -16,6 +18,12 @@ Status SceneEffects::startFixed(World& world, Object& actor)
     return success();
 }
 
-Result<int32_t> SceneEffects::spawnRocket(World&, Object&, const RocketLaunch&) { return 0; }
+Result<int32_t> SceneEffects::spawnRocket(World& world, Object& actor, const RocketLaunch& launch)
+{
+    const rows::WeaponFxRow* row = effects::findRow(world, launch.attackKind, 0);
+    if (row == nullptr || !row->hasFlight) return 0;
+    // The tick keeps the serial as a signed id, bit for bit.
+    return static_cast<int32_t>(effects::addProjectile(world, effects::sceneRocket(actor, launch)));
+}
 
 } // namespace qm::fx

@@ -1,16 +1,48 @@
 #include "fx/services/weapon_effects.h"
 
+#include "fx/flight/weapon_launch.h"
+#include "fx/flight/weapon_sources.h"
 #include "fx/hits/hit_effects.h"
 
 namespace qm::fx {
+namespace {
 
-Status WeaponEffects::flash(World&, Object&, Object*, std::array<float, 3>) { return success(); }
+EffectPoint pointOf(std::array<float, 3> at) { return {at[0], at[1], at[2]}; }
 
-Result<int32_t> WeaponEffects::launchFirstShot(World&, Object&, Object*, std::array<float, 3>) { return 0; }
+// The battle keeps the serial as its signed effect id, bit for bit.
+int32_t effectId(uint32_t serial) { return static_cast<int32_t>(serial); }
 
-Result<int32_t> WeaponEffects::launchSecondShot(World&, Object&, Object*, std::array<float, 3>) { return 0; }
+} // namespace
 
-Status WeaponEffects::hitEffects(World&, Object&, Object*, std::array<float, 3>, bool) { return success(); }
+Status WeaponEffects::flash(World& world, Object& attacker, Object* weapon, std::array<float, 3> at)
+{
+    if (weapon == nullptr) return success();
+    const effects::WeaponFxSources sources = effects::launchWeaponEffects(world, attacker, *weapon);
+    effects::spawnWeaponEffects(world, attacker, sources, pointOf(at));
+    return success();
+}
+
+Result<int32_t> WeaponEffects::launchFirstShot(World& world, Object& attacker, Object* weapon, std::array<float, 3> at)
+{
+    if (weapon == nullptr) return 0;
+    return effectId(effects::launchFirstShot(world, attacker, *weapon, pointOf(at)));
+}
+
+Result<int32_t> WeaponEffects::launchSecondShot(World& world, Object& attacker, Object* weapon,
+                                                std::array<float, 3> at)
+{
+    if (weapon == nullptr) return 0;
+    return effectId(effects::launchSecondShot(world, attacker, *weapon, pointOf(at)));
+}
+
+Status WeaponEffects::hitEffects(World& world, Object& attacker, Object* weapon, std::array<float, 3> at,
+                                 bool secondShot)
+{
+    if (weapon == nullptr) return success();
+    const effects::WeaponFxSources sources = effects::launchWeaponEffects(world, attacker, *weapon);
+    effects::spawnStrikeEffects(world, attacker, sources, pointOf(at), secondShot);
+    return success();
+}
 
 Status WeaponEffects::bloodBurst(World& world, Object& target, Object& attacker)
 {

@@ -7,6 +7,7 @@
 #include "rules/rows/row_types.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace qm {
@@ -33,5 +34,7 @@ void startAttack(World& world, Object& attacker, const AttackFxRequest& request,
 void startForKind(World& world, Object& object, int32_t kind, EffectPoint point);
 // The fixed voltage arcs at the object's position.
 void startFixed(World& world, Object& object);
+// The parts of the voltage arcs: two beams between model points of the source.
+std::span<const rows::EffectPart> fixedParts();
 
 } // namespace qm::effects

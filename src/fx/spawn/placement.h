@@ -32,5 +32,8 @@ FloorDirection directionTo(const Object& object, EffectPoint from, EffectPoint t
 // The point of an emission for the attacker and a target point.
 EffectPoint emitPoint(const World& world, const Object& attacker, const rows::Placement& emission,
                       EffectPoint target);
+// The height a target-side emission raises its points by (unscaled); 0 for
+// the others.
+float emissionHeight(const rows::Placement& emission);
 
 } // namespace qm::effects

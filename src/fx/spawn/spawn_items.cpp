@@ -1,9 +1,166 @@
 #include "fx/spawn/spawn_items.h"
 
+#include "core/camera/projection.h"
+#include "core/objects/object_vars.h"
 #include "core/world/world.h"
+#include "crt_rand/crt_rand.h"
+#include "fx/hits/explosions.h"
+#include "fx/spawn/beam_targets.h"
+#include "fx/spawn/part_records.h"
+#include "fx/spawn/placement.h"
+#include "rules/lookups/rules_state.h"
+#include "rules/rows/adjust.h"
+
+#include <cmath>
+#include <optional>
 
 namespace qm::effects {
+namespace {
 
-void spawnItems(World&, Object&, rows::EffectParts, EffectPoint, Object*) {}
+// The muzzle of the attacker's weapon, where bitmaps and streaks start.
+constexpr std::array<float, 3> kMuzzleOffsets{220.0f, 10.0f, 530.0f};
+
+// Appends the record, if there is one, unless the list cannot grow.
+template <class Record>
+void append(std::pmr::vector<Record>& list, std::optional<Record>&& record)
+{
+    if (!record) return;
+    (void)catchOutOfMemory([&] {
+        list.push_back(std::move(*record));
+        return success();
+    });
+}
+
+class PartSpawner {
+public:
+    PartSpawner(World& world, Object& attacker, EffectPoint point)
+        : world_(world), attacker_(attacker), point_(point),
+          context_{world.rules.tunables(), levelScale(world), &attacker}
+    {
+    }
+
+    void spawn(const rows::EffectPart& part)
+    {
+        switch (part.kind) {
+        case rows::EffectPartKind::Attach:
+            append(world_.effects.attachments,
+                   attachment(context_, std::get<rows::AttachPart>(part.payload), world_.effects.effectTick));
+            break;
+        case rows::EffectPartKind::Bitmap: bitmap(std::get<rows::BitmapPart>(part.payload)); break;
+        case rows::EffectPartKind::Explosion: {
+            const float raise = tunables::adjustFloat(context_.tunables, std::get<tunables::Adjust>(part.payload));
+            (void)spawnExplosion(world_, {point_.x, point_.y, point_.z + raise * context_.scale});
+            break;
+        }
+        case rows::EffectPartKind::Light: light(std::get<rows::LightPart>(part.payload)); break;
+        case rows::EffectPartKind::Beam: beams(std::get<rows::BeamPart>(part.payload)); break;
+        case rows::EffectPartKind::Sound: sound(std::get<rows::SoundPart>(part.payload)); break;
+        case rows::EffectPartKind::Shake:
+            world_.play.camera.shakeTicks =
+                static_cast<uint32_t>(tunables::adjustInt(context_.tunables, std::get<rows::IntSum>(part.payload)));
+            break;
+        case rows::EffectPartKind::Emitter: {
+            const auto& emitterPart = std::get<rows::EmitterPart>(part.payload);
+            for (const BeamSegment& segment : segments(emitterPart.at, emitterPart.aim))
+                append(world_.effects.emitters, emitter(context_, emitterPart, segment, world_.worldAllocator));
+            break;
+        }
+        case rows::EffectPartKind::Ribbon: {
+            const auto& ribbonPart = std::get<rows::RibbonPart>(part.payload);
+            for (const BeamSegment& segment : segments(ribbonPart.from, ribbonPart.to))
+                append(world_.effects.ribbons, ribbon(context_, ribbonPart, segment));
+            break;
+        }
+        case rows::EffectPartKind::Mesh: {
+            const auto& meshPart = std::get<rows::MeshPart>(part.payload);
+            append(world_.effects.meshEffects, meshEffect(meshPart, emitPoint(world_, attacker_, meshPart.at, point_)));
+            break;
+        }
+        case rows::EffectPartKind::Cloud: {
+            const auto& cloudPart = std::get<rows::CloudPart>(part.payload);
+            append(world_.effects.clouds,
+                   cloudPuff(context_, cloudPart, emitPoint(world_, attacker_, cloudPart.at, point_)));
+            crt_rand::global.jump(cloudPart.randDraws);
+            break;
+        }
+        case rows::EffectPartKind::Code: break;  // stands for other parts; never spawned itself
+        }
+    }
+
+private:
+    EffectPoint muzzle() const { return launchPoint(attacker_, kMuzzleOffsets, context_.scale); }
+
+    std::vector<BeamSegment> segments(const rows::Placement& from, const rows::Placement& to) const
+    {
+        const EffectPoint source = emitPoint(world_, attacker_, from, point_);
+        return beamTargets(world_, attacker_, to, source, point_);
+    }
+
+    void bitmap(const rows::BitmapPart& part)
+    {
+        if (const std::optional<SpriteEffect> sprite = bitmapSprite(context_, part, bitmapPlace(part)))
+            (void)addSprite(world_, *sprite);
+    }
+
+    EffectPoint bitmapPlace(const rows::BitmapPart& part) const
+    {
+        if (part.at != rows::BitmapAnchor::Target) return muzzle();
+        EffectPoint at = point_;
+        if (part.lift != 0.0f) at.z += part.lift * context_.scale;
+        return at;
+    }
+
+    void light(const rows::LightPart& part)
+    {
+        const std::array<float, 3> offsets{tunables::adjustFloat(context_.tunables, part.at.x),
+                                           tunables::adjustFloat(context_.tunables, part.at.y),
+                                           tunables::adjustFloat(context_.tunables, part.at.z)};
+        EffectPoint at = launchPoint(attacker_, offsets, context_.scale);
+        if (part.toward) {
+            // Placed at its emission's point, drawn back toward the attacker's
+            // point by its shift.
+            const EffectPoint emitted = emitPoint(world_, attacker_, *part.toward, point_);
+            const FloorDirection back = directionTo(attacker_, emitted, at);
+            const float shift = part.ahead * context_.scale;
+            at = {emitted.x + back.x * shift, emitted.y + back.y * shift, emitted.z};
+        }
+        effectLists::addFlash(world_.effects.flashes, flash(context_, part, at), world_.rules.projectRules());
+    }
+
+    void beams(const rows::BeamPart& part)
+    {
+        const EffectPoint source = part.from ? emitPoint(world_, attacker_, *part.from, point_) : muzzle();
+        std::vector<BeamSegment> targets;
+        if (part.to) targets = beamTargets(world_, attacker_, *part.to, source, point_);
+        else targets.push_back({source, point_, 0});
+        const EffectPoint muzzlePoint = muzzle();
+        for (const BeamSegment& segment : targets)
+            append(world_.effects.beams, beam(context_, part, segment, muzzlePoint));
+    }
+
+    void sound(const rows::SoundPart& part)
+    {
+        const PicturePoint at = projection::projectObject(world_, attacker_);
+        append(world_.sound.delayed, std::optional(DelayedSound{part.name, at.x, at.y, 1, part.ticks}));
+    }
+
+    World& world_;
+    Object& attacker_;
+    EffectPoint point_;
+    PartContext context_;
+};
+
+} // namespace
+
+void spawnItems(World& world, Object& attacker, rows::EffectParts parts, EffectPoint point, Object* target)
+{
+    (void)target;  // the parts place themselves by the point; the target is the strike's
+    PartSpawner spawner(world, attacker, point);
+    for (const rows::EffectPart& part : parts)
+        (void)catchOutOfMemory([&] {
+            spawner.spawn(part);
+            return success();
+        });
+}
 
 } // namespace qm::effects

@@ -44,12 +44,19 @@ void aimEmitters(World& world);
 // owner's two launch points.
 void placeLaunchingProjectiles(World& world);
 
-void stepClouds(std::pmr::vector<Cloud>& clouds, bool engineRules);
+void stepClouds(std::pmr::vector<CloudPuff>& clouds, bool engineRules);
 void stepParticleBursts(std::pmr::vector<ParticleBurst>& bursts, const EffectTunables& tunables);
 void stepEmitters(std::pmr::vector<Emitter>& emitters);
 
 // Flies the projectiles, feeds their trails and lights them.
 void stepProjectiles(EffectLists& lists, const EffectTunables& tunables, bool engineRules);
 void stepTrails(std::pmr::vector<AfterImage>& trails, uint64_t effectTick);
+
+// Beams, ribbons and mesh effects: their delays, growth and ends.
+void stepBeams(std::pmr::vector<Beam>& beams);
+void stepRibbons(std::pmr::vector<Ribbon>& ribbons);
+void stepMeshEffects(std::pmr::vector<MeshEffect>& meshes);
+// A channel's next value: stepped, kept within its bounds, wrapped.
+float stepChannelValue(const AnimatedChannel& channel);
 
 } // namespace qm::level::effects

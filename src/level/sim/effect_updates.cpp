@@ -89,19 +89,6 @@ void stepMorphs(std::pmr::vector<MorphGlow>& glows, const EffectTunables& tunabl
     });
 }
 
-float stepChannelValue(const AnimatedChannel& channel)
-{
-    float value = channel.value + channel.step;
-    if (!std::isnan(channel.maximum)) value = std::min(value, channel.maximum);
-    if (!std::isnan(channel.minimum)) value = std::max(value, channel.minimum);
-    if (channel.wrapPeriod != 0.0f) {
-        const float period = std::fabs(channel.wrapPeriod);
-        value = std::fmod(value, period);
-        if (value < 0.0f) value += period;
-        if (!(value < period)) value = 0.0f;
-    }
-    return value;
-}
 
 void stepAnimatedValues(std::pmr::vector<AnimatedValue>& values)
 {
@@ -122,24 +109,24 @@ void stepAnimatedValues(std::pmr::vector<AnimatedValue>& values)
     });
 }
 
-void stepExplosionSprites(std::pmr::vector<SpriteEffect>& sprites)
+void stepSprites(std::pmr::vector<SpriteEffect>& sprites)
 {
-    constexpr float kSlowestFrameRate = 0.01f;
+    constexpr float kSlowestSpeed = 0.01f;
     stepAndKeep(sprites, [&](SpriteEffect& sprite) {
-        if (sprite.delay > 0) {
-            --sprite.delay;
+        if (sprite.startDelay > 0) {
+            --sprite.startDelay;
             return true;
         }
-        if (sprite.fadeSpeed > 0.0f) {
-            if (sprite.fadingOut) {
-                sprite.alpha -= sprite.fadeSpeed;
-                return !(sprite.alpha < 0.0f);
+        if (sprite.pulse > 0.0f) {
+            if (sprite.pulseDown) {
+                sprite.intensity -= sprite.pulse;
+                return !(sprite.intensity < 0.0f);
             }
-            sprite.alpha += sprite.fadeSpeed;
-            if (sprite.alpha > 1.0f) sprite.fadingOut = 1;
+            sprite.intensity += sprite.pulse;
+            if (sprite.intensity > 1.0f) sprite.pulseDown = 1;
             return true;
         }
-        sprite.frame += sprite.frameRate > kSlowestFrameRate ? sprite.frameRate : kSlowestFrameRate;
+        sprite.frame += sprite.speed > kSlowestSpeed ? sprite.speed : kSlowestSpeed;
         return std::trunc(sprite.frame) < static_cast<float>(sprite.frameCount);
     });
 }
@@ -181,6 +168,20 @@ void stepShake(uint32_t& countdown, ShakeOffset& offset)
 
 } // namespace
 
+float stepChannelValue(const AnimatedChannel& channel)
+{
+    float value = channel.value + channel.step;
+    if (!std::isnan(channel.maximum)) value = std::min(value, channel.maximum);
+    if (!std::isnan(channel.minimum)) value = std::max(value, channel.minimum);
+    if (channel.wrapPeriod != 0.0f) {
+        const float period = std::fabs(channel.wrapPeriod);
+        value = std::fmod(value, period);
+        if (value < 0.0f) value += period;
+        if (!(value < period)) value = 0.0f;
+    }
+    return value;
+}
+
 void updateEffects(World& world)
 {
     EffectLists& lists = world.effects;
@@ -197,11 +198,14 @@ void updateEffects(World& world)
     stepAnimatedValues(lists.animatedValues);
     stepProjectiles(lists, tunables, engineRules);
     stepTrails(lists.afterImages, lists.effectTick);
-    stepExplosionSprites(lists.sprites);
+    stepSprites(lists.sprites);
     stepMarkers(lists.attachments, lists.effectTick);
     stepParticleBursts(lists.particleBursts, tunables);
     stepTimers(lists.timers);
     stepEmitters(lists.emitters);
+    stepBeams(lists.beams);
+    stepRibbons(lists.ribbons);
+    stepMeshEffects(lists.meshEffects);
     stepShake(world.play.camera.shakeTicks, lists.shake);
 }
 

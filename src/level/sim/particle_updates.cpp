@@ -30,12 +30,12 @@ bool ownerPresent(const Object* owner)
 
 void aimEmitter(World& world, Emitter& emitter)
 {
-    const actorAnim::ModelPointAt first = actorAnim::actorModelPoint(world, *emitter.owner, emitter.firstPoint);
+    const actorAnim::ModelPointAt first = actorAnim::actorModelPoint(world, *emitter.owner, emitter.firstPoint.view());
     if (!first.found) return;
     EffectPoint origin = emitter.fixedPoint;
     EffectPoint end = at(first);
     if (!emitter.secondPoint.empty()) {
-        const actorAnim::ModelPointAt second = actorAnim::actorModelPoint(world, *emitter.owner, emitter.secondPoint);
+        const actorAnim::ModelPointAt second = actorAnim::actorModelPoint(world, *emitter.owner, emitter.secondPoint.view());
         if (!second.found) return;
         origin = at(first);
         end = at(second);
@@ -70,12 +70,12 @@ bool countUp(uint32_t& counter, uint32_t step, uint32_t limit)
     return counter >= limit;
 }
 
-void stepBurstParticle(BurstParticle& particle, uint32_t restIncrement, uint32_t restLimit)
+void stepBurstParticle(BurstParticle& particle, uint32_t fadeStep, uint32_t restLimit)
 {
     if (particle.rest[0] != 0) {
         particle.done = countUp(particle.rest[0], 1, restLimit);
     } else if (particle.rest[1] != 0) {
-        particle.done = countUp(particle.rest[1], restIncrement, restLimit);
+        particle.done = countUp(particle.rest[1], fadeStep, restLimit);
     } else if (particle.landed != 0) {
         particle.done = countUp(particle.landed, 1, restLimit);
     } else {
@@ -143,15 +143,18 @@ void aimEmitters(World& world)
         if (ownerPresent(emitter.owner)) aimEmitter(world, emitter);
 }
 
-void stepClouds(std::pmr::vector<Cloud>& clouds, bool engineRules)
+void stepClouds(std::pmr::vector<CloudPuff>& clouds, bool engineRules)
 {
     const uint32_t most = engineRules ? kCloudPoints : kClassicCloudPoints;
-    stepAndKeep(clouds, [&](Cloud& cloud) {
+    stepAndKeep(clouds, [&](CloudPuff& cloud) {
         if (cloud.delay > 0) {
             --cloud.delay;
             return true;
         }
         if (cloud.life > 0) --cloud.life;
+        if (cloud.age < std::numeric_limits<uint32_t>::max()) ++cloud.age;
+        // The puff fades out over its last `total` ticks.
+        cloud.remaining = cloud.life <= cloud.total ? cloud.life : 0;
         // The point count is the producer's; only the array's own slots are written.
         if (cloud.pointCount < std::min(cloud.pointLimit, most)) {
             const float z = drawWithin(cloud.rangeZ);
@@ -170,14 +173,15 @@ void stepParticleBursts(std::pmr::vector<ParticleBurst>& bursts, const EffectTun
     const uint32_t restLimit = static_cast<uint32_t>(
         std::clamp<int64_t>(tunables.particleRestTime, 1, std::numeric_limits<uint32_t>::max()));
     stepAndKeep(bursts, [&](ParticleBurst& burst) {
-        const uint32_t count = std::min(burst.count, kBurstParticles);
+        const uint32_t count = std::min<uint32_t>(burst.count, kBurstParticles);
+        const uint32_t fadeStep = static_cast<uint32_t>(std::max(burst.fadeStep, 1));
         // Done particles are left as they are, so one pass both steps the
         // others and finds whether all were done before this tick.
         bool anyRunning = false;
         for (BurstParticle& particle : std::span(burst.particles.data(), count)) {
             if (particle.done) continue;
             anyRunning = true;
-            stepBurstParticle(particle, burst.restIncrement, restLimit);
+            stepBurstParticle(particle, fadeStep, restLimit);
         }
         return anyRunning;
     });

@@ -59,7 +59,7 @@ void tumble(Projectile& projectile)
     (void)bounceTumble(projectile.tumble[1], projectile.tumbleStep[1]);
 }
 
-float squaredDistance(const EffectPoint& a, const EffectPoint& b)
+float squaredDistance(const rows::Vec3& a, const rows::Vec3& b)
 {
     const float x = b.x - a.x, y = b.y - a.y, z = b.z - a.z;
     return x * x + y * y + z * z;
@@ -67,52 +67,52 @@ float squaredDistance(const EffectPoint& a, const EffectPoint& b)
 
 void aimAtTarget(Projectile& projectile)
 {
-    projectile.start = projectile.position;
-    const float distance = std::sqrt(squaredDistance(projectile.position, projectile.target));
+    projectile.start = projectile.pos;
+    const float distance = std::sqrt(squaredDistance(projectile.pos, projectile.target));
     if (!(distance > 0.0f)) return;
-    projectile.direction = {(projectile.target.x - projectile.position.x) / distance,
-                            (projectile.target.y - projectile.position.y) / distance,
-                            (projectile.target.z - projectile.position.z) / distance};
+    projectile.dir = {(projectile.target.x - projectile.pos.x) / distance,
+                            (projectile.target.y - projectile.pos.y) / distance,
+                            (projectile.target.z - projectile.pos.z) / distance};
 }
 
 void flyBallistic(Projectile& projectile, float gravity)
 {
-    projectile.flightTime += kTickSeconds;
-    const float t = std::min(projectile.flightTime, projectile.totalFlightTime);
-    const float along = projectile.scale * t * projectile.horizontalSpeed;
-    projectile.position.x = projectile.start.x + along * projectile.direction.x;
-    projectile.position.y = projectile.start.y + along * projectile.direction.y;
-    projectile.position.z =
-        projectile.start.z + (projectile.verticalSpeed * t - 0.5f * gravity * t * t) * projectile.scale;
-    if (projectile.flightTime >= projectile.totalFlightTime) projectile.finished = 1;
+    projectile.flight += kTickSeconds;
+    const float t = std::min(projectile.flight, projectile.t);
+    const float along = projectile.k * t * projectile.vh;
+    projectile.pos.x = projectile.start.x + along * projectile.dir.x;
+    projectile.pos.y = projectile.start.y + along * projectile.dir.y;
+    projectile.pos.z =
+        projectile.start.z + (projectile.vz * t - 0.5f * gravity * t * t) * projectile.k;
+    if (projectile.flight >= projectile.t) projectile.done = true;
 }
 
 void flyStraight(Projectile& projectile, uint32_t ageBefore)
 {
-    const float step = projectile.scale * projectile.speed;
-    projectile.position.x += step * projectile.direction.x;
-    projectile.position.y += step * projectile.direction.y;
-    projectile.position.z += step * projectile.direction.z;
-    if (ageBefore >= projectile.accelerationDelay)
+    const float step = projectile.k * projectile.speed;
+    projectile.pos.x += step * projectile.dir.x;
+    projectile.pos.y += step * projectile.dir.y;
+    projectile.pos.z += step * projectile.dir.z;
+    if (ageBefore >= projectile.accelDelay)
         projectile.speed =
-            std::min(projectile.speed + projectile.acceleration, std::max(projectile.speed, projectile.speedCap));
-    if (squaredDistance(projectile.start, projectile.position) < squaredDistance(projectile.start, projectile.target))
+            std::min(projectile.speed + projectile.accel, std::max(projectile.speed, projectile.maxSpeed));
+    if (squaredDistance(projectile.start, projectile.pos) < squaredDistance(projectile.start, projectile.target))
         return;
-    projectile.position = projectile.target;
-    if (projectile.lands)
+    projectile.pos = projectile.target;
+    if (projectile.lying)
         projectile.landed = 1;
     else
-        projectile.finished = 1;
+        projectile.done = true;
 }
 
 void fly(Projectile& projectile, uint32_t ageBefore, float gravity)
 {
     if (projectile.landed) return;
-    if (projectile.launchCountdown > 0) {
-        if (--projectile.launchCountdown == 0 && projectile.tumbling) aimAtTarget(projectile);
+    if (projectile.hold > 0) {
+        if (--projectile.hold == 0 && projectile.charge) aimAtTarget(projectile);
         return;
     }
-    if (projectile.ballistic)
+    if (projectile.arc)
         flyBallistic(projectile, gravity);
     else
         flyStraight(projectile, ageBefore);
@@ -126,12 +126,12 @@ void feedTrail(std::pmr::vector<AfterImage>& trails, const Projectile& projectil
     if (trail == trails.end()) return;
     trail->idleAge = 0;
     if (onInterval(*trail, effectTick)) {
-        const float back = projectile.trailSpacing * projectile.trailStep;
-        pushPoint(*trail, {projectile.position.x - projectile.direction.x * back,
-                           projectile.position.y - projectile.direction.y * back,
-                           projectile.position.z - projectile.direction.z * back});
+        const float back = projectile.trailBack * projectile.trailAs;
+        pushPoint(*trail, {projectile.pos.x - projectile.dir.x * back,
+                           projectile.pos.y - projectile.dir.y * back,
+                           projectile.pos.z - projectile.dir.z * back});
     }
-    if (projectile.finished) trail->ownerFinished = 1;
+    if (projectile.done) trail->ownerFinished = 1;
 }
 
 // A point of the trail takes three draws, for z, y and x, so word 3i + c of
@@ -191,13 +191,13 @@ void shakeTrail(AfterImage& trail)
 void placeLaunchingProjectiles(World& world)
 {
     for (Projectile& projectile : world.effects.projectiles) {
-        if (projectile.launchCountdown == 0 || projectile.owner == nullptr) continue;
-        const Object& owner = *projectile.owner;
-        const actorAnim::ModelPointAt a = actorAnim::actorModelPoint(world, owner, projectile.launchPoints[0]);
+        if (projectile.hold == 0 || projectile.source == nullptr) continue;
+        const Object& owner = *projectile.source;
+        const actorAnim::ModelPointAt a = actorAnim::actorModelPoint(world, owner, projectile.holdLinkNames[0].view());
         if (!a.found) continue;
-        const actorAnim::ModelPointAt b = actorAnim::actorModelPoint(world, owner, projectile.launchPoints[1]);
+        const actorAnim::ModelPointAt b = actorAnim::actorModelPoint(world, owner, projectile.holdLinkNames[1].view());
         if (!b.found) continue;
-        projectile.position = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
+        projectile.pos = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
     }
 }
 
@@ -205,22 +205,26 @@ void stepProjectiles(EffectLists& lists, const EffectTunables& tunables, bool en
 {
     stepAndKeep(lists.projectiles, [&](Projectile& projectile) {
         // Finished in an earlier update: shown once where it ended, now gone.
-        if (projectile.finished) return false;
-        if (projectile.tumbling && projectile.light[2] < kTumbleLightFull)
-            for (size_t i = 0; i < projectile.light.size(); ++i) projectile.light[i] += kTumbleLightGrowth[i];
+        if (projectile.done) return false;
+        if (projectile.charge && projectile.lightRgb.z < kTumbleLightFull) {
+            projectile.lightRgb.x += kTumbleLightGrowth[0];
+            projectile.lightRgb.y += kTumbleLightGrowth[1];
+            projectile.lightRgb.z += kTumbleLightGrowth[2];
+        }
         const uint32_t ageBefore = projectile.age;
         ++projectile.age;
-        projectile.rotation += projectile.spin;
-        if (projectile.tumbling) tumble(projectile);
+        projectile.roll += projectile.spin;
+        if (projectile.charge) tumble(projectile);
         if (projectile.alphaStep > 0.0f) projectile.alpha = std::min(projectile.alpha + projectile.alphaStep, 1.0f);
-        const EffectPoint before = projectile.position;
+        const EffectPoint before{projectile.pos.x, projectile.pos.y, projectile.pos.z};
         fly(projectile, ageBefore, tunables.gravity);
         if (projectile.trailLink) feedTrail(lists.afterImages, projectile, lists.effectTick);
-        if (projectile.lightRadius > 0.0f) {
-            const EffectPoint lit = projectile.tumbling ? before : projectile.position;
+        if (projectile.lightRange > 0.0f) {
+            const EffectPoint lit =
+                projectile.charge ? before : EffectPoint{projectile.pos.x, projectile.pos.y, projectile.pos.z};
             effectLists::addFlash(lists.flashes,
-                                  {lit, projectile.light[0], projectile.light[1], projectile.light[2],
-                                   projectile.lightRadius, 1},
+                                  {lit, projectile.lightRgb.x, projectile.lightRgb.y, projectile.lightRgb.z,
+                                   projectile.lightRange, 1},
                                   engineRules);
         }
         return true;

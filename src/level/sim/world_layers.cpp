@@ -24,6 +24,7 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
     if (parts.combatTexts != nullptr) world.services.combatTexts = parts.combatTexts;
     if (parts.blasts != nullptr) world.tickServices.blasts = parts.blasts;
     if (parts.effectSpawns != nullptr) world.services.effectSpawns = parts.effectSpawns;
+    if (parts.spriteFrames != nullptr) world.services.spriteFrames = parts.spriteFrames;
     // The animation service lives in the World's memory, which ends with it.
     std::pmr::polymorphic_allocator<> memory(&world.stringArena);
     world.services.animation = memory.new_object<actorAnim::WorldAnimation>(world);

@@ -37,6 +37,8 @@ struct SharedLayerParts {
     CombatTexts* combatTexts = nullptr;
     Blasts* blasts = nullptr;
     EffectSpawns* effectSpawns = nullptr;
+    // The frame counts of the run's effect sprites; none: effects keep their own.
+    SpriteFrames* spriteFrames = nullptr;
 };
 
 // The seam filled for World creation. `parts` is borrowed; it outlives the

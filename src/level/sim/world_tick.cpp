@@ -280,8 +280,7 @@ Status forEachOfKind(World& world, bool complete, const std::pmr::vector<Object*
 
 bool projectileInFlight(const World& world, int32_t id)
 {
-    return std::any_of(world.tickEffects.projectiles.begin(), world.tickEffects.projectiles.end(),
-                       [&](const ProjectileRecord& p) { return p.id == id && !p.landed && !p.gone; });
+    return effectLists::projectileFlying(world.effects, static_cast<uint32_t>(id));
 }
 
 [[gnu::noinline]] void setOffExplosions(World& world)

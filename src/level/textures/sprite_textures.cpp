@@ -72,6 +72,12 @@ const SpriteTextureEntry& SpriteTextures::get(std::string_view name)
     }
 }
 
+uint32_t SpriteTextures::frameCount(std::string_view sprite)
+{
+    const SpriteTextureEntry& entry = get(sprite);
+    return entry.ok ? static_cast<uint32_t>(entry.textures.size()) : 0;
+}
+
 platform::Texture* SpriteTextures::namedTexture(std::string_view name)
 {
     try {

@@ -4,6 +4,7 @@
 // renderer; a failure is kept too.
 #pragma once
 
+#include "core/world/world_services.h"
 #include "platform/sdl/draw_types.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
@@ -32,7 +33,7 @@ struct SpriteTextureEntry {
 // 1 additive, 2 blend, 3 darken, 4 screen, 5 multiply, 6 screen, 7 additive.
 platform::BlendMode spriteBlendMode(uint8_t blendIndex);
 
-class SpriteTextures {
+class SpriteTextures final : public SpriteFrames {
 public:
     SpriteTextures(platform::Renderer& renderer, ModelCache& models, TextureCache& textures);
     ~SpriteTextures();
@@ -47,6 +48,8 @@ public:
     // "textures/" + name through the single-level loader, linear; none when
     // missing (kept) or when the path does not fit (not kept).
     platform::Texture* namedTexture(std::string_view name);
+    // The frames `get` gives the sprite: 0 for the empty entry.
+    uint32_t frameCount(std::string_view sprite) override;
 
     ModelCache& models() { return *models_; }
     TextureCache& textures() { return *textures_; }

@@ -11,12 +11,15 @@
 #include "app/startup/run_levels.h"
 #include "app/content/start_option.h"
 #include "app/startup/startup_sources.h"
+#include "level/textures/asset_caches.h"
 #include "core/world/world.h"
 #include "level/layer/layer_pass.h"
 #include "level/models/model_cache.h"
 #include "ui/viewer/entries.h"
 #include "ui/viewer/input.h"
 #include "level/view/view_settings.h"
+#include "level/scenes/scriptlets.h"
+#include "level/sim/world_tick.h"
 #include "platform/sdl/keys.h"
 #include "loaders/store/archive.h"
 #include "loaders/graphics/bitmap_font.h"
@@ -26,6 +29,7 @@
 #include "sample_runs.h"
 
 #include "fixtures/archive_writer.h"
+#include "fixtures/effect_samples.h"
 #include "fixtures/sample_archives.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sprite_writer.h"
@@ -109,6 +113,47 @@ protected:
     RunLevels levels_;
     std::optional<viewer::Entries> entries_;
 };
+
+// L01's effects scene, played in the World the run opens over the run's
+// asset sources: the gun flash's light, held model and smoke (its frame
+// count from the run's sprites), the two voltage arcs and the rocket, with
+// nothing said.
+TEST_F(LevelOpen, TheEffectsScenePutsItsEffectsInTheWorldsLists)
+{
+    log::Capture capture;
+    App app;
+    StartupRecords records;
+    level::AssetCaches caches;
+    openAssetSources(app, records, caches, systemIo(), content_.folders.dat.handle(), drawing_.renderer.get());
+    ASSERT_NE(app.assets.sprites, nullptr);
+    RunLevels levels;
+    openRunLevels(app, systemIo(), content_, *drawing_.renderer, levels);
+    viewer::Entries entries(systemIo(), content_.folders.dat.handle(), *drawing_.renderer, content_.archives, app.view,
+                            app.viewer);
+    entries.setLevels(app.play.level);
+    ASSERT_TRUE(entries.switchEntry(indexOf("L01/sprite.dat")).ok());
+    (void)entries.openEntryLevel();
+    ASSERT_TRUE(app.play.inPlay()) << capture.text();
+    World& world = *levels.host.current;
+    ASSERT_TRUE(scene::startScriptlet(world, fixtures::kEffectsScene).ok());  // in place of the opening scene
+    ASSERT_TRUE(level::tick(world).ok()) << capture.text();
+    const EffectLists& lists = world.effects;
+    ASSERT_EQ(lists.flashes.size(), 1u);
+    ASSERT_EQ(lists.attachments.size(), 1u);
+    EXPECT_EQ(lists.attachments[0].holdPoint.view(), "one_hand");
+    ASSERT_EQ(lists.sprites.size(), 1u);
+    EXPECT_EQ(lists.sprites[0].sprite.view(), "smoke2");
+    const auto smoke = std::ranges::find(fixtures::kEffectSprites, std::string_view("smoke2"), &fixtures::EffectSprite::name);
+    EXPECT_EQ(lists.sprites[0].frameCount, smoke->frames);
+    ASSERT_EQ(lists.beams.size(), 2u);
+    EXPECT_EQ(lists.beams[0].firstPoint.view(), "current1");
+    EXPECT_EQ(lists.beams[1].firstPoint.view(), "current2");
+    ASSERT_EQ(lists.projectiles.size(), 1u);
+    EXPECT_EQ(lists.projectiles[0].id, 1);
+    EXPECT_EQ(capture.text(), "");
+    entries.releaseTextures();
+    app.play.level->unloadGame();
+}
 
 // An archive opened for its level leaves its picture unloaded while the level
 // is in play, and loads it when the viewer shows again: after the level

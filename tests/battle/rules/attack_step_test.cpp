@@ -113,8 +113,12 @@ struct AttackScene : testing::BattleScene {
 
     void landProjectile(int32_t id, bool inFlight)
     {
-        std::erase_if(world.tickEffects.projectiles, [&](const ProjectileRecord& p) { return p.id == id; });
-        world.tickEffects.projectiles.push_back({id, inFlight ? uint8_t{0} : uint8_t{1}, 0});
+        const uint32_t serial = static_cast<uint32_t>(id);
+        std::erase_if(world.effects.projectiles, [&](const Projectile& p) { return p.id == serial; });
+        Projectile projectile;
+        projectile.id = serial;
+        projectile.landed = inFlight ? 0 : 1;
+        world.effects.projectiles.push_back(projectile);
     }
 };
 

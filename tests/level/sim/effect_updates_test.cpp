@@ -95,7 +95,7 @@ TEST_F(EffectUpdatesTest, CloudsStopAtTheirRulesCapacity)
         SCOPED_TRACE(c.limit);
         world.rules.setProjectRules(c.engineRules);
         lists.clouds.clear();
-        Cloud cloud;
+        CloudPuff cloud;
         cloud.life = 1000;
         cloud.pointLimit = c.limit;
         cloud.pointCount = c.written;
@@ -110,7 +110,7 @@ TEST_F(EffectUpdatesTest, CloudsStopAtTheirRulesCapacity)
 
 TEST_F(EffectUpdatesTest, ACloudWaitsOutItsDelayAndEndsWithItsLife)
 {
-    Cloud cloud;
+    CloudPuff cloud;
     cloud.delay = 2;
     cloud.life = 3;
     cloud.pointLimit = 10;
@@ -169,25 +169,25 @@ TEST_F(EffectUpdatesTest, AMorphGlowEndsOnceItsCountdownWasBelowOne)
 TEST_F(EffectUpdatesTest, ABallisticFlightOfOneSecondEndsOnItsThirtiethTick)
 {
     Projectile projectile;
-    projectile.ballistic = 1;
-    projectile.totalFlightTime = 1.0f;
+    projectile.arc = true;
+    projectile.t = 1.0f;
     projectile.start = {10.0f, 20.0f, 5.0f};
-    projectile.direction = {0.6f, 0.8f, 0.0f};
-    projectile.horizontalSpeed = 100.0f;
-    projectile.verticalSpeed = 400.0f;
-    projectile.scale = 2.0f;
+    projectile.dir = {0.6f, 0.8f, 0.0f};
+    projectile.vh = 100.0f;
+    projectile.vz = 400.0f;
+    projectile.k = 2.0f;
     lists.projectiles.push_back(projectile);
     update(29);
     ASSERT_EQ(lists.projectiles.size(), 1u);
-    EXPECT_FALSE(lists.projectiles[0].finished);
+    EXPECT_FALSE(lists.projectiles[0].done);
     update();
     ASSERT_EQ(lists.projectiles.size(), 1u);
     const Projectile& landed = lists.projectiles[0];
-    EXPECT_TRUE(landed.finished);
-    EXPECT_FLOAT_EQ(landed.flightTime, 1.0000004f);
-    EXPECT_FLOAT_EQ(landed.position.x, 10.0f + 2.0f * 100.0f * 0.6f);
-    EXPECT_FLOAT_EQ(landed.position.y, 20.0f + 2.0f * 100.0f * 0.8f);
-    EXPECT_FLOAT_EQ(landed.position.z, 5.0f + (400.0f - 0.5f * 700.0f) * 2.0f);
+    EXPECT_TRUE(landed.done);
+    EXPECT_FLOAT_EQ(landed.flight, 1.0000004f);
+    EXPECT_FLOAT_EQ(landed.pos.x, 10.0f + 2.0f * 100.0f * 0.6f);
+    EXPECT_FLOAT_EQ(landed.pos.y, 20.0f + 2.0f * 100.0f * 0.8f);
+    EXPECT_FLOAT_EQ(landed.pos.z, 5.0f + (400.0f - 0.5f * 700.0f) * 2.0f);
     update();
     EXPECT_TRUE(lists.projectiles.empty());
 }
@@ -202,25 +202,25 @@ TEST_F(EffectUpdatesTest, AStraightFlightLandsOrEndsAtItsTarget)
         lists.projectiles.clear();
         lists.flashes.clear();
         Projectile projectile;
-        projectile.direction = {1.0f, 0.0f, 0.0f};
+        projectile.dir = {1.0f, 0.0f, 0.0f};
         projectile.target = {25.0f, 0.0f, 0.0f};
         projectile.speed = 4.0f;
-        projectile.speedCap = 6.0f;
-        projectile.acceleration = 1.0f;
-        projectile.accelerationDelay = 1;
-        projectile.lands = c.lands;
-        projectile.lightRadius = 30.0f;
-        projectile.light = {1.0f, 0.5f, 0.25f};
+        projectile.maxSpeed = 6.0f;
+        projectile.accel = 1.0f;
+        projectile.accelDelay = 1;
+        projectile.lying = c.lands != 0;
+        projectile.lightRange = 30.0f;
+        projectile.lightRgb = {1.0f, 0.5f, 0.25f};
         lists.projectiles.push_back(projectile);
         // Steps of 4 (age 0 is before the delay), then 4, 5, 6: at 19; then 25 reaches the target.
         update(4);
         ASSERT_EQ(lists.projectiles.size(), 1u);
-        EXPECT_FLOAT_EQ(lists.projectiles[0].position.x, 19.0f);
+        EXPECT_FLOAT_EQ(lists.projectiles[0].pos.x, 19.0f);
         EXPECT_FLOAT_EQ(lists.projectiles[0].speed, 6.0f);
         update();
-        EXPECT_FLOAT_EQ(lists.projectiles[0].position.x, 25.0f);
+        EXPECT_FLOAT_EQ(lists.projectiles[0].pos.x, 25.0f);
         EXPECT_EQ(lists.projectiles[0].landed, c.lands);
-        EXPECT_EQ(lists.projectiles[0].finished, 1 - c.lands);
+        EXPECT_EQ(lists.projectiles[0].done, c.lands == 0);
         // Its light of life 1 stands where it moved to this tick.
         ASSERT_EQ(lists.flashes.size(), 1u);
         EXPECT_FLOAT_EQ(lists.flashes[0].position.x, 25.0f);
@@ -233,24 +233,25 @@ TEST_F(EffectUpdatesTest, AStraightFlightLandsOrEndsAtItsTarget)
 TEST_F(EffectUpdatesTest, ATumblingProjectileAimsAtItsTargetWhenItsLaunchCountdownEnds)
 {
     Projectile projectile;
-    projectile.tumbling = 1;
-    projectile.launchCountdown = 2;
-    projectile.position = {0.0f, 0.0f, 0.0f};
+    projectile.charge = true;
+    projectile.hold = 2;
+    projectile.pos = {0.0f, 0.0f, 0.0f};
     projectile.target = {0.0f, 30.0f, 40.0f};
     projectile.tumbleStep = {0.15f, 0.25f};
+    projectile.lightRgb = {0.0f, 0.0f, 0.0f};
     projectile.speed = 1.0f;
     lists.projectiles.push_back(projectile);
     update(2);
     const Projectile& p = lists.projectiles[0];
-    EXPECT_FLOAT_EQ(p.direction.y, 0.6f);
-    EXPECT_FLOAT_EQ(p.direction.z, 0.8f);
+    EXPECT_FLOAT_EQ(p.dir.y, 0.6f);
+    EXPECT_FLOAT_EQ(p.dir.z, 0.8f);
     // 0.15, then 0.3 clamped to 0.2: the second frame counter turns; 0.25
     // clamped at once, then back by 0.25.
     EXPECT_FLOAT_EQ(p.tumble[0], 0.2f);
     EXPECT_EQ(p.tumbleFrames[1], 1u);
     EXPECT_EQ(p.tumbleFrames[0], 0u);
     EXPECT_FLOAT_EQ(p.tumble[1], -0.05f);
-    EXPECT_NEAR(p.light[2], 2 * 0.033333335f, kNear);
+    EXPECT_NEAR(p.lightRgb.z, 2 * 0.033333335f, kNear);
 }
 
 TEST_F(EffectUpdatesTest, AProjectileWritesItsTrailWithTheHeadMovingBack)
@@ -258,11 +259,11 @@ TEST_F(EffectUpdatesTest, AProjectileWritesItsTrailWithTheHeadMovingBack)
     Projectile projectile;
     projectile.id = 7;
     projectile.trailLink = 1;
-    projectile.direction = {1.0f, 0.0f, 0.0f};
+    projectile.dir = {1.0f, 0.0f, 0.0f};
     projectile.target = {1000.0f, 0.0f, 0.0f};
     projectile.speed = 10.0f;
-    projectile.trailSpacing = 2.0f;
-    projectile.trailStep = 1.5f;
+    projectile.trailBack = 2.0f;
+    projectile.trailAs = 1.5f;
     lists.projectiles.push_back(projectile);
     AfterImage trail;
     trail.projectileId = 7;
@@ -284,7 +285,7 @@ TEST_F(EffectUpdatesTest, ATrailWhoseProjectileVanishedGoesOnTheThirtyFifthTick)
     Projectile projectile;
     projectile.id = 3;
     projectile.trailLink = 1;
-    projectile.direction = {1.0f, 0.0f, 0.0f};
+    projectile.dir = {1.0f, 0.0f, 0.0f};
     projectile.target = {1000.0f, 0.0f, 0.0f};
     lists.projectiles.push_back(projectile);
     AfterImage trail;
@@ -319,18 +320,18 @@ TEST_F(EffectUpdatesTest, AFinishedTrailFadesOverItsCapacity)
 TEST_F(EffectUpdatesTest, ExplosionSpritesAnimateOrFade)
 {
     lists.sprites.push_back({.frameCount = 1});
-    lists.sprites.push_back({.frameRate = 0.5f, .frameCount = 1});
-    lists.sprites.push_back({.delay = 1, .fadeSpeed = 0.5f});
+    lists.sprites.push_back({.speed = 0.5f, .frameCount = 1});
+    lists.sprites.push_back({.startDelay = 1, .pulse = 0.5f});
     update();
     ASSERT_EQ(lists.sprites.size(), 3u);
     EXPECT_FLOAT_EQ(lists.sprites[0].frame, 0.01f);  // a frame rate of 0 still moves on
     EXPECT_FLOAT_EQ(lists.sprites[1].frame, 0.5f);
-    EXPECT_FLOAT_EQ(lists.sprites[2].alpha, 0.0f);
+    EXPECT_FLOAT_EQ(lists.sprites[2].intensity, 0.0f);
     update();  // the second reaches its frame count
     ASSERT_EQ(lists.sprites.size(), 2u);
-    EXPECT_FLOAT_EQ(lists.sprites[1].alpha, 0.5f);
+    EXPECT_FLOAT_EQ(lists.sprites[1].intensity, 0.5f);
     update(2);  // 1, 1.5: fading out from there
-    EXPECT_TRUE(lists.sprites[1].fadingOut);
+    EXPECT_TRUE(lists.sprites[1].pulseDown);
     update(3);  // 1, 0.5, 0
     ASSERT_EQ(lists.sprites.size(), 2u);
     update();
@@ -390,8 +391,8 @@ TEST_F(EffectUpdatesTest, AnEmitterFollowsItsOwnersModelPoints)
     Object* owner = actor("bearer");
     Emitter emitter;
     emitter.owner = owner;
-    emitter.firstPoint = "hand_r";
-    emitter.secondPoint = "hand_l";
+    emitter.firstPoint = effectName("hand_r");
+    emitter.secondPoint = effectName("hand_l");
     emitter.turnAngle = std::numbers::pi_v<float> / 2.0f;
     emitter.startOffset = 10.0f;
     emitter.speed = 3.0f;
@@ -405,15 +406,15 @@ TEST_F(EffectUpdatesTest, AnEmitterFollowsItsOwnersModelPoints)
     Emitter disabled = emitter;
     lists.emitters.push_back(disabled);
     Emitter missing = emitter;
-    missing.secondPoint = "foot";
+    missing.secondPoint = effectName("foot");
     lists.emitters.push_back(missing);
     Object* other = actor("idle");
     other->enabled = 0;
     lists.emitters[2].owner = other;
     Projectile projectile;
-    projectile.owner = owner;
-    projectile.launchCountdown = 3;
-    projectile.launchPoints = {"hand_r", "hand_l"};
+    projectile.source = owner;
+    projectile.hold = 3;
+    projectile.holdLinkNames = {effectName("hand_r"), effectName("hand_l")};
     lists.projectiles.push_back(projectile);
     update();
     // From the right hand (100.15, 50, 10.375) toward the left: -x, turned a quarter to -y.
@@ -428,8 +429,8 @@ TEST_F(EffectUpdatesTest, AnEmitterFollowsItsOwnersModelPoints)
         EXPECT_EQ(lists.emitters[left].velocity.y, 0.0f) << left;
         EXPECT_EQ(lists.emitters[left].start.x, 0.0f) << left;
     }
-    EXPECT_NEAR(lists.projectiles[0].position.x, 100.0f, kNear);
-    EXPECT_NEAR(lists.projectiles[0].position.z, 10.375f, kNear);
+    EXPECT_NEAR(lists.projectiles[0].pos.x, 100.0f, kNear);
+    EXPECT_NEAR(lists.projectiles[0].pos.z, 10.375f, kNear);
     world.modelCache = nullptr;
 }
 
@@ -450,8 +451,8 @@ TEST_F(EffectUpdatesTest, GoneObjectsAreDroppedOrLetGo)
         lists.timedSprites.push_back({deleted, 100, 0, 1, c.flags});
         lists.timedSprites.push_back({present, 100, 0, 1, c.flags});
     }
-    lists.attachments.push_back({faded, 0, 50, 0});
-    lists.attachments.push_back({present, 0, 50, 0});
+    lists.attachments.push_back({.object = faded, .startCountdown = 0, .life = 50});
+    lists.attachments.push_back({.object = present, .startCountdown = 0, .life = 50});
     lists.morphs.push_back({.object = deleted, .countdown = 50});
     lists.morphs.push_back({.object = present, .countdown = 50});
     Emitter emitter;
@@ -459,8 +460,8 @@ TEST_F(EffectUpdatesTest, GoneObjectsAreDroppedOrLetGo)
     emitter.life = 50;
     lists.emitters.push_back(emitter);
     Projectile projectile;
-    projectile.owner = deleted;
-    projectile.launchCountdown = 5;
+    projectile.source = deleted;
+    projectile.hold = 5;
     lists.projectiles.push_back(projectile);
     update();
     ASSERT_EQ(lists.timedSprites.size(), 5u);
@@ -476,13 +477,13 @@ TEST_F(EffectUpdatesTest, GoneObjectsAreDroppedOrLetGo)
     ASSERT_EQ(lists.emitters.size(), 1u);
     EXPECT_EQ(lists.emitters[0].owner, nullptr);
     ASSERT_EQ(lists.projectiles.size(), 1u);
-    EXPECT_EQ(lists.projectiles[0].owner, nullptr);
+    EXPECT_EQ(lists.projectiles[0].source, nullptr);
 }
 
 TEST_F(EffectUpdatesTest, CountdownListsTickAndEnd)
 {
     lists.timedSprites.push_back({nullptr, 1, 0, 2, 0});  // waits a tick, shows frame 1, then ends
-    lists.attachments.push_back({nullptr, 2, 1, 0});      // starts at effect tick 2, lives 1 more
+    lists.attachments.push_back({.object = nullptr, .startCountdown = 2, .life = 1});  // starts at effect tick 2, lives 1 more
     lists.timers.push_back({0, 2});
     lists.timers.push_back({0, 0});  // runs on
     update(2);
@@ -608,7 +609,7 @@ TEST_F(EffectUpdatesTest, CountsBeyondTheFixedCapacitiesStayInside)
     // Producers' counts past the arrays: the update reads and writes only
     // the records' own slots (the sanitizer would see anything else).
     ParticleBurst burst;
-    burst.count = 100000;
+    burst.count = 255;
     for (BurstParticle& particle : burst.particles) particle.position.z = 50.0f;
     lists.particleBursts.push_back(burst);
     AfterImage trail;
@@ -619,7 +620,7 @@ TEST_F(EffectUpdatesTest, CountsBeyondTheFixedCapacitiesStayInside)
     trail.noiseAmplitude = 1.0f;
     trail.noiseScale = 1.0f;
     lists.afterImages.push_back(trail);
-    Cloud cloud;
+    CloudPuff cloud;
     cloud.life = 5;
     cloud.pointCount = 4000;
     cloud.pointLimit = 5000;
@@ -655,14 +656,14 @@ TEST_F(EffectUpdatesTest, OneUpdateOverAllListsDrawsInItsOrder)
     emitter.velocity = {1.0f, 0.0f, 0.0f};
     lists.emitters.push_back(emitter);
     Projectile projectile;
-    projectile.direction = {0.0f, 1.0f, 0.0f};
+    projectile.dir = {0.0f, 1.0f, 0.0f};
     projectile.target = {0.0f, 100.0f, 0.0f};
     projectile.speed = 1.0f;
-    projectile.lightRadius = 5.0f;
+    projectile.lightRange = 5.0f;
     lists.projectiles.push_back(projectile);
     lists.flashes.push_back({{}, 1, 1, 1, 10.0f, 2});
     lists.timedSprites.push_back({nullptr, 0, 0, 5, 0});
-    Cloud cloud;
+    CloudPuff cloud;
     cloud.life = 10;
     cloud.pointLimit = 50;
     cloud.rangeZ = 100;
@@ -679,8 +680,8 @@ TEST_F(EffectUpdatesTest, OneUpdateOverAllListsDrawsInItsOrder)
     trail.noiseAmplitude = 0.5f;
     trail.noiseScale = 2.0f;
     lists.afterImages.push_back(trail);
-    lists.sprites.push_back({.frameRate = 1.0f, .frameCount = 4});
-    lists.attachments.push_back({nullptr, 0, 3, 0});
+    lists.sprites.push_back({.speed = 1.0f, .frameCount = 4});
+    lists.attachments.push_back({.object = nullptr, .startCountdown = 0, .life = 3});
     ParticleBurst burst;
     burst.count = 2;
     burst.particles[0].position.z = 10.0f;
@@ -691,7 +692,7 @@ TEST_F(EffectUpdatesTest, OneUpdateOverAllListsDrawsInItsOrder)
 
     update();
     EXPECT_EQ(crt_rand::global.state, golden.state);
-    const Cloud& puffed = lists.clouds[0];
+    const CloudPuff& puffed = lists.clouds[0];
     ASSERT_EQ(puffed.pointCount, 1u);
     EXPECT_FLOAT_EQ(puffed.points[0].z, 3000.0f + 2.0f * (kDraws[0] % 100));
     EXPECT_FLOAT_EQ(puffed.points[0].x, 1000.0f + 2.0f * (kDraws[1] % 200));
@@ -715,7 +716,7 @@ TEST_F(EffectUpdatesTest, OneUpdateOverAllListsDrawsInItsOrder)
     // The drawless lists moved on as well; the projectile's light joined the flashes.
     ASSERT_EQ(lists.flashes.size(), 2u);
     EXPECT_EQ(lists.flashes[1].life, 1u);
-    EXPECT_FLOAT_EQ(lists.projectiles[0].position.y, 1.0f);
+    EXPECT_FLOAT_EQ(lists.projectiles[0].pos.y, 1.0f);
     EXPECT_EQ(lists.timedSprites[0].frame, 1u);
     EXPECT_EQ(lists.morphs[0].countdown, 4);
     EXPECT_EQ(lists.animatedValues[0].countdown, 9u);

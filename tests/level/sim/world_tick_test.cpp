@@ -415,7 +415,10 @@ TEST_F(WorldTickTest, CarriedActorFollowsItsHolder)
 
 TEST_F(WorldTickTest, ExplosionWaitsForItsFlyingProjectile)
 {
-    world.tickEffects.projectiles.push_back({7, 0, 0});
+    Projectile flying;
+    flying.id = 7;
+    flying.target = {1000.0f, 0.0f, 0.0f};  // at speed 0 it never arrives
+    world.effects.projectiles.push_back(flying);
     world.tickEffects.explosions.push_back({7, 10.0f, 20.0f, 5.0f});
     world.tickEffects.explosions.push_back({8, 1.0f, 2.0f, 3.0f});
     ASSERT_TRUE(level::tick(world).ok());
@@ -428,7 +431,7 @@ TEST_F(WorldTickTest, ExplosionWaitsForItsFlyingProjectile)
     EXPECT_NEAR(sound.x, 1.0f * 0.8660254f - 2.0f * 0.5f, 1e-5f);
     EXPECT_NEAR(sound.y, (2.0f * 0.8660254f + 0.5f - 3.0f) / 1.4121f, 1e-5f);
 
-    world.tickEffects.projectiles[0].landed = 1;
+    world.effects.projectiles[0].landed = 1;
     ASSERT_TRUE(level::tick(world).ok());
     EXPECT_EQ(blasts.spawned.size(), 2u);
     EXPECT_TRUE(world.tickEffects.explosions.empty());

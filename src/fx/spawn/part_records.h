@@ -1,0 +1,49 @@
+// The records effect parts become: each kind's values evaluated under the
+// tunables and laid out for the effect lists, their names copied. A record
+// with a name longer than a record keeps is none. Pure: nothing is appended.
+#pragma once
+
+#include "core/world/effect_records.h"
+#include "fx/spawn/beam_targets.h"
+#include "rules/rows/effect_parts.h"
+#include "rules/tunables/tunables_lookup.h"
+
+#include <optional>
+
+namespace qm {
+struct Object;
+}
+
+namespace qm::effects {
+
+inline constexpr uint32_t kEmitterParticles = 180;
+
+// What every record of one spawn shares: the tunables, the level scale and
+// the attacker.
+struct PartContext {
+    tunables::Lookup& tunables;
+    float scale = 0.15f;
+    Object* attacker = nullptr;
+};
+
+// The pose of an attach part: its matrix, its three angles or its two, then
+// the offset, as a 3 x 4 row-major matrix.
+std::array<float, 12> attachPose(const rows::AttachPart& part);
+std::optional<Attachment> attachment(const PartContext& context, const rows::AttachPart& part, uint64_t effectTick);
+
+// The sprite of a bitmap part at its position.
+std::optional<SpriteEffect> bitmapSprite(const PartContext& context, const rows::BitmapPart& part, EffectPoint at);
+
+// The point light of a light part at its position.
+Flash flash(const PartContext& context, const rows::LightPart& part, EffectPoint at);
+
+// The beam along one segment; `muzzle` is the attacker's muzzle point, which
+// streak beams aim from.
+std::optional<Beam> beam(const PartContext& context, const rows::BeamPart& part, const BeamSegment& segment, EffectPoint muzzle);
+std::optional<Emitter> emitter(const PartContext& context, const rows::EmitterPart& part, const BeamSegment& segment,
+                std::pmr::memory_resource& allocator);
+std::optional<Ribbon> ribbon(const PartContext& context, const rows::RibbonPart& part, const BeamSegment& segment);
+std::optional<MeshEffect> meshEffect(const rows::MeshPart& part, EffectPoint at);
+std::optional<CloudPuff> cloudPuff(const PartContext& context, const rows::CloudPart& part, EffectPoint at);
+
+} // namespace qm::effects
