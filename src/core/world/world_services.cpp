@@ -8,6 +8,21 @@ public:
     void updateWeaponStance(World&, Object&, Object*) override {}
 };
 
+class NoBattleActions final : public BattleActions {
+public:
+    Result<Object*> addFighterAt(World&, std::string_view, int32_t, int32_t, BattleSide, bool) override
+    {
+        return static_cast<Object*>(nullptr);
+    }
+    Result<std::string_view> spawnScriptName(World&, std::string_view) override { return std::string_view{}; }
+    Status dealDamage(BattleState&, World&, uint16_t, int32_t, int32_t) override { return success(); }
+    Status endHeroTurn(BattleState&, World&) override { return success(); }
+    void placeObject(World&, const BattleFighter&) override {}
+    Object* pickWeapon(World&, const BattleFighter&) override { return nullptr; }
+    void faceNearestFoe(BattleState&, World&, uint16_t, bool) override {}
+    void faceTile(World&, const BattleFighter&, std::array<int32_t, 2>) override {}
+};
+
 class NoAnimation final : public ActorAnimation {
 public:
     void playAnim(Object&, std::string_view, bool, bool) override {}
@@ -66,7 +81,8 @@ WorldServices WorldServices::none()
     static NoMorphs morphs;
     static NoStrikeEffects strikeEffects;
     static NoLingeringEffects lingering;
-    return {&stance, &animation, &combatTexts, &effectSpawns, &morphs, &strikeEffects, &lingering};
+    static NoBattleActions battleActions;
+    return {&stance, &animation, &combatTexts, &effectSpawns, &morphs, &strikeEffects, &lingering, &battleActions};
 }
 
 } // namespace qm
