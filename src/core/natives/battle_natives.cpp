@@ -3,11 +3,13 @@
 #include "core/battle/battle_log.h"
 #include "core/natives/native_args.h"
 #include "core/world/world.h"
+#include "core/world/world_services.h"
 #include "script/runtime/hook_families.h"
 #include "script/values/arena.h"
 #include "script/values/binary_op.h"
 
 #include <array>
+#include <iterator>
 #include <span>
 #include <string>
 
@@ -35,6 +37,28 @@ void logVariable(TextWriter* log, std::string_view name, const Value& value)
     if (!value.format(writer)) return;
     battleLog::writeLine(log, {battleLog::plain("  var "), battleLog::name(name), battleLog::plain(" = "),
                                battleLog::plain(printed), battleLog::plain("\n")});
+}
+
+// The spawn side the natives pass (0 enemy, 1 hero, 2 civilian) as the
+// battle's side, with its word in the battle log.
+struct SpawnSide {
+    BattleSide side;
+    std::string_view word;
+};
+
+constexpr SpawnSide kSpawnSides[] = {
+    {BattleSide::Enemy, "enemy"},
+    {BattleSide::Hero, "hero"},
+    {BattleSide::Civilian, "civilian"},
+};
+
+// "  spawn <name> <side> at <x>,<y> on turn <turn>".
+void logSpawn(TextWriter* log, std::string_view name, std::string_view side, int32_t x, int32_t y, int32_t turn)
+{
+    battleLog::writeLine(log, {battleLog::plain("  spawn "), battleLog::name(name), battleLog::plain(" "),
+                               battleLog::plain(side),
+                               battleLog::plain(" at " + std::to_string(x) + "," + std::to_string(y) + " on turn " +
+                                                std::to_string(turn) + "\n")});
 }
 
 Status declare(World& world, bool won)
@@ -75,6 +99,60 @@ Status setBattleVar(BattleState& battle, World& world, Runtime& runtime, std::st
     if (!world.currentLevel) return success();
     std::array<Value, 2> args = {Value::ofString(key), stored};
     return runtime.callEvent(*world.currentLevel, levelEvent, args).error;
+}
+
+Result<Value> spawnFighter(World& world, std::span<const Value> args, uint8_t spawnSide, bool passive)
+{
+    if (world.battle.active != 1 || args.size() < 3 || spawnSide >= std::size(kSpawnSides)) return Value::nil();
+    const int32_t x = args[1].toInt();
+    const int32_t y = args[2].toInt();
+    const SpawnSide& side = kSpawnSides[spawnSide];
+    QM_TRY_ASSIGN(Object* const made,
+                  world.services.battleActions->addFighterAt(world, textArg(args, 0), x, y, side.side, passive));
+    if (!made) return Value::nil();
+    logSpawn(world.battle.battleLog, made->name, side.word, x, y, world.battle.turn);
+    // The object's own name lives as long as the World.
+    return Value::ofString(made->name);
+}
+
+namespace {
+
+void spawnAs(NativeResult& result, void* context, const Value* argv, uint32_t count, uint8_t spawnSide, bool passive)
+{
+    answer(result, Value::nil());
+    if (!context) return;
+    const Result<Value> spawned = spawnFighter(*worldOf(context), Args(argv, count), spawnSide, passive);
+    if (!spawned) result.error = spawned.error();
+    else result.value = *spawned;
+}
+
+} // namespace
+
+void spawnEnemy(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
+{
+    spawnAs(result, context, argv, count, 0, false);
+}
+
+void spawnHero(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
+{
+    spawnAs(result, context, argv, count, 1, false);
+}
+
+void spawnCivilian(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
+{
+    // A civilian is passive unless its fourth argument says "normal"; any
+    // other non-empty word is refused.
+    bool passive = true;
+    if (count > 3 && argv[3].isString() && !argv[3].asString().empty()) {
+        const std::string_view mode = argv[3].asString();
+        if (mode == "normal") {
+            passive = false;
+        } else if (mode != "dummy") {
+            answer(result, Value::nil());
+            return;
+        }
+    }
+    spawnAs(result, context, argv, count, 2, passive);
 }
 
 void win(NativeResult& result, void* context, Runtime&, Object*, const Value*, uint32_t)

@@ -8,6 +8,7 @@
 #include "script/values/value.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace qm {
@@ -24,6 +25,20 @@ namespace qm::natives::battleNatives {
 // objects live in (the World's own). Errors: OutOfMemory and those of the
 // handlers (the first stops the rest).
 Status setBattleVar(BattleState& battle, World& world, Runtime& runtime, std::string_view name, const Value& value);
+
+// The common body of the three spawns: arguments (fighter, x, y); spawn side
+// 0 enemy, 1 hero, 2 civilian. The new fighter's name, logged as "  spawn
+// <name> <side> at <x>,<y> on turn <turn>"; nil outside a battle, with too
+// few arguments, or when the battle made none. Errors: those of the battle's
+// addFighterAt.
+Result<Value> spawnFighter(World& world, std::span<const Value> args, uint8_t spawnSide, bool passive);
+
+// (fighter, x, y): a new enemy or hero on the tile; its name, or nil.
+void spawnEnemy(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
+void spawnHero(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
+// (fighter, x, y, ai): a new civilian, passive unless ai is "normal"; another
+// non-empty ai word spawns nothing.
+void spawnCivilian(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
 
 // (): the battle declared won, or lost; 1 in a battle, else 0.
 void win(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);

@@ -5,6 +5,7 @@
 #include "core/natives/native_args.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
+#include "core/world/world_services.h"
 #include "platform/text.h"
 #include "rules/rows/row_types.h"
 #include "script/runtime/hook_families.h"
@@ -78,6 +79,32 @@ void placeProp(NativeResult& result, void* context, Runtime& runtime, Object*, c
     storeAngle(*prop, args[3].toFloat() * kDegreesToRadians);
     prop->host->actor.placed = 1;
     result.value = Value::ofInt(1);
+}
+
+void appear(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
+{
+    const Args args(argv, count);
+    startAnswer(result, Value::ofInt(0));
+    World* const world = contextWorld(context);
+    if (!world || args.size() < 5) return;
+    Object* const fighter = namedObject(result, *world, runtime, args);
+    if (!isActor(fighter)) return;
+    const int32_t column = args[1].toInt();
+    const int32_t row = args[2].toInt();
+    if (world->geometry.grid) {
+        // The centre of a footprint of 1, 2 or 3 tiles a side.
+        const int32_t footprint = varInt<"footprint_tiles">(*fighter);
+        const float centre = footprint < 4 ? 0.5f : footprint < 9 ? 1.0f : 1.5f;
+        const auto at = projection::gridPoint(*world->geometry.grid, static_cast<float>(column) + centre,
+                                              static_cast<float>(row) + centre);
+        objectVars::setPosition(*fighter, at.x, at.y, at.z);
+        fighter->host->actor.placed = 1;
+    }
+    AppearRequest& request = fighter->host->appear;
+    request.column = column;
+    request.row = row;
+    request.numbers = {args[3].toInt(), args[4].toInt()};
+    request.set = 1;
 }
 
 void isFreeTile(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
@@ -198,6 +225,21 @@ void nearest(NativeResult& result, void* context, Runtime&, Object*, const Value
         best = fighter.object;
     }
     if (best) result.value = best->asValue();
+}
+
+void endTurn(NativeResult& result, void* context, Runtime&, Object*, const Value*, uint32_t)
+{
+    startAnswer(result, Value::ofInt(0));
+    World* const world = contextWorld(context);
+    if (!world || world->battle.active != 1) return;
+    BattleState& battle = world->battle;
+    if (battle.phase == BattlePhase::Player && battle.action.kind != BattleActionKind::None) {
+        // The battle tick ends the turn once the running action is over.
+        battle.endTurnRequested = 1;
+        return;
+    }
+    const Status ended = world->services.battleActions->endHeroTurn(battle, *world);
+    if (!ended) result.error = ended.error();
 }
 
 void lockTarget(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)

@@ -14,6 +14,9 @@ namespace qm::natives::classicBattle {
 // (prop, u, v, degrees): an actor stood at grid point (u, v) of the placed
 // battle grid, turned to the angle; answers 1 when placed.
 void placeProp(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
+// (fighter, column, row, p, q): the actor's appear request; with a placed
+// battle grid it also stands at the centre of its footprint on the tile.
+void appear(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
 // (column, row): 1 in a battle for a tile on the grid that is not blocked and
 // that no fighter holds.
 void isFreeTile(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
@@ -31,6 +34,9 @@ void turnNumber(NativeResult&, void* context, Runtime&, Object* caller, const Va
 // ([column, row], side): the object of the nearest living fighter of the
 // side word, the first listed on a tie; nil when none.
 void nearest(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
+// (): the heroes' turn ends, at once or, while the heroes' action still
+// runs, when the battle tick finds it over.
+void endTurn(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
 // (enemy, target): the enemy's forced target by name and its "ai_mode" 1.
 void lockTarget(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
 

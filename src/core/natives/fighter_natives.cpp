@@ -6,6 +6,8 @@
 #include "core/natives/native_args.h"
 #include "core/world/world.h"
 #include "core/world/world_services.h"
+#include "loaders/store/safe_path.h"
+#include "script/runtime/hook_families.h"
 #include "platform/text.h"
 #include "script/runtime/runtime_class.h"
 
@@ -79,7 +81,110 @@ bool setState(BattleFighter& fighter, std::string_view state, int32_t turns)
     return true;
 }
 
+constexpr int32_t kAiModeGuard = 3;
+
+// A classic fighter path without an extension names a fighter script: the
+// last component (separators at either end ignored) has no "." after its
+// first byte.
+bool namesScript(std::string_view path)
+{
+    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    const size_t slash = path.rfind('/');
+    const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return last.size() < 2 || last.find('.', 1) == std::string_view::npos;
+}
+
+// The class a transformation turns into: a block path as it stands, else a
+// classic fighter file that loads (through the checked name gate), a bare
+// fighter script name standing for its generated file. Empty when there is
+// none. Errors: OutOfMemory and those of the generated file.
+Result<std::string_view> transformTarget(World& world, std::string_view into)
+{
+    if (into.find("::") != std::string_view::npos) return into;
+    if (namesScript(into)) {
+        QM_TRY_ASSIGN(into, world.services.battleActions->spawnScriptName(world, into));
+    }
+    if (into.empty() || !isSafePath(into)) return std::string_view();
+    const Result<Class*> loaded = world.runtime.classicClass(into);
+    if (!loaded) {
+        if (loaded.error() == Error::OutOfMemory) return loaded.error();
+        return std::string_view();
+    }
+    return *loaded ? into : std::string_view();
+}
+
 } // namespace
+
+void damage(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
+{
+    const Args args(argv, count);
+    answerInt(result, 0);
+    if (args.size() < 2) return;
+    const std::optional<FoundFighter> found = firstArgFighter(context, args);
+    if (!found) return;
+    World& world = *static_cast<World*>(context);
+    const int32_t amount = args[1].toInt();
+    const std::optional<FoundFighter> from = args.size() > 3 ? fighterNamedBy(world, args[3]) : std::nullopt;
+    BattleFighter& fighter = *found->fighter;
+    result.value = Value::ofInt(1);
+    if (fighter.removed || fighter.side == BattleSide::Neutral) return;
+    if (from) {
+        fighter.lastAttacker = static_cast<int16_t>(from->index);
+        fighter.hasLastAttacker = 1;
+    }
+    const std::string_view kind = textArg(args, 2).empty() ? std::string_view("script") : textArg(args, 2);
+    battleLog::writeLine(world.battle.battleLog,
+                         {battleLog::plain("  "), battleLog::name(fighter.object->name), battleLog::plain(": "),
+                          battleLog::name(kind), battleLog::plain(" damage " + decimal(amount) + "\n")});
+    // The fighter list may grow under the damage's hooks: only the index is kept.
+    const Status dealt = world.services.battleActions->dealDamage(world.battle, world, found->index, amount, 0);
+    if (!dealt) result.error = dealt.error();
+}
+
+void transform(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
+{
+    const Args args(argv, count);
+    answerInt(result, 0);
+    if (args.size() < 2 || textArg(args, 1).empty()) return;
+    const std::optional<FoundFighter> found = firstArgFighter(context, args);
+    if (!found || !found->fighter->object) return;
+    World& world = *static_cast<World*>(context);
+    Object& object = *found->fighter->object;
+    const Result<std::string_view> into = transformTarget(world, textArg(args, 1));
+    if (!into) {
+        result.error = into.error();
+        return;
+    }
+    if (into->empty()) return;
+    const std::optional<std::string_view> sound =
+        args.size() > 4 && args[4].isString() ? std::optional<std::string_view>(args[4].asString()) : std::nullopt;
+    const Status morphed = world.services.morphs->morphObject(world.battle, world, object, *into, textArg(args, 2),
+                                                              textArg(args, 3), sound, true);
+    if (!morphed) {
+        result.error = morphed.error();
+        return;
+    }
+    result.value = Value::ofInt(1);
+}
+
+void guardTile(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)
+{
+    const Args args(argv, count);
+    answerInt(result, 0);
+    if (!context) return;
+    World& world = *static_cast<World*>(context);
+    const Result<Object*> found = objectArg(runtime, world.missingNames, args);
+    if (!found) {
+        result.error = found.error();
+        return;
+    }
+    Object* const actor = *found;
+    if (!actor || !actor->host || actor->host->kind != HostKind::Actor || args.size() < 3) return;
+    actor->host->guardTile = {args[1].toInt(), args[2].toInt()};
+    actor->host->guarding = 1;
+    setVarInt<"ai_mode">(*actor, kAiModeGuard);
+}
 
 void addState(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
 {

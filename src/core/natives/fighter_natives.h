@@ -12,6 +12,17 @@
 
 namespace qm::natives::fighterNatives {
 
+// (who, amount, kind, from): the fighter loses the amount through the
+// battle's damage, its last attacker set to from's fighter; a removed or
+// neutral fighter takes nothing. Answers 1 in a battle.
+void damage(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
+// (who, into, anim, idle, sound): the fighter morphs into a block path, a
+// classic fighter file that loads, or the generated file of a bare fighter
+// script name, keeping its "hp"; answers 1 when it started.
+void transform(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
+// (actor, column, row): the actor guards the tile; its "ai_mode" becomes
+// guard (3). No battle needed; always answers 0.
+void guardTile(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
 // (who, state, turns): sets one state counter (not added) to turns, 1 when
 // not given; "defend" sets the defending flag for turns above 0. Answers 1
 // for a known state.

@@ -68,6 +68,12 @@ public:
 
 } // namespace
 
+Status ActorMorphs::morphObject(BattleState&, World&, Object&, std::string_view, std::string_view, std::string_view,
+                                std::optional<std::string_view>, bool)
+{
+    return success();
+}
+
 Status StrikeEffects::bloodBurst(World&, Object&, Object&) { return success(); }
 Status StrikeEffects::flareBurst(World&, Object&, Object&) { return success(); }
 StrikeEffects::ShockerLight StrikeEffects::shockerLight(World&, Object*) { return {}; }

@@ -178,6 +178,13 @@ public:
     virtual ~ActorMorphs() = default;
     virtual Status start(World& world, Object& actor, std::string_view archetype, std::string_view mesh,
                          std::string_view animation) = 0;
+    // A fighter's morph: its move and attack locks released, the morph
+    // started, whether it keeps its "hp" recorded, the sound queued (none:
+    // silent) and "  <name>: transform" written to the battle's log.
+    // Errors: OutOfMemory. Does nothing until the simulation fills it.
+    virtual Status morphObject(BattleState& battle, World& world, Object& actor, std::string_view archetype,
+                               std::string_view mesh, std::string_view animation,
+                               std::optional<std::string_view> sound, bool keepHp);
 };
 
 // Filled by the visual effects' spawning: the effects of an attack's moments,

@@ -2,6 +2,7 @@
 // battle variables with what they store, answer, log and whom they tell.
 #include "core/natives/natives.h"
 
+#include "core/battle_actions_double.h"
 #include "core/world_harness.h"
 #include "core/world/battle_state.h"
 #include "script/runtime/runtime_harness.h"
@@ -178,6 +179,72 @@ TEST(BattleNatives, ListeningFightersHearTheChangeBeforeTheLevel)
     battle.fighter("monk", BattleSide::Civilian, true);
     EXPECT_EQ(battle.printed("BattleSetVar", {text("wave"), Value::ofInt(1)}), "1");
     EXPECT_EQ(heard, "@ayla_ears \"wave\" 1;@rat_ears \"wave\" 1;@monk_ears \"wave\" 1;\"level\" \"wave\" 1;");
+}
+
+TEST(BattleNatives, SpawnsAskTheBattleAndLogWhatItMade)
+{
+    struct Row {
+        std::string_view label;
+        std::string_view native;
+        std::vector<Value> args;
+        std::string_view answer;
+        std::string_view call;  // empty: the battle was not asked
+        std::string_view log;
+    };
+    const Row rows[] = {
+        {"an enemy", "BattleSpawnEnemy", {text("rat"), Value::ofInt(6), Value::ofInt(2)}, "\"rat_1\"",
+         "add rat 6,2 side 1", "  spawn rat_1 enemy at 6,2 on turn 3\n"},
+        {"a hero, numbers from texts", "BattleSpawnHero", {text("ayla"), text(" 1"), Value::ofFloat(-2.7f)},
+         "\"ayla_1\"", "add ayla 1,-2 side 0", "  spawn ayla_1 hero at 1,-2 on turn 3\n"},
+        {"a civilian is passive", "BattleSpawnCivilian", {text("monk"), Value::ofInt(0), Value::ofInt(0)},
+         "\"monk_1\"", "add monk 0,0 side 3 passive", "  spawn monk_1 civilian at 0,0 on turn 3\n"},
+        {"dummy is passive", "BattleSpawnCivilian",
+         {text("monk"), Value::ofInt(0), Value::ofInt(0), text("dummy")}, "\"monk_1\"",
+         "add monk 0,0 side 3 passive", "  spawn monk_1 civilian at 0,0 on turn 3\n"},
+        {"normal keeps its own ways", "BattleSpawnCivilian",
+         {text("monk"), Value::ofInt(0), Value::ofInt(0), text("normal")}, "\"monk_1\"", "add monk 0,0 side 3",
+         "  spawn monk_1 civilian at 0,0 on turn 3\n"},
+        {"an empty ai word is passive", "BattleSpawnCivilian",
+         {text("monk"), Value::ofInt(0), Value::ofInt(0), text("")}, "\"monk_1\"", "add monk 0,0 side 3 passive",
+         "  spawn monk_1 civilian at 0,0 on turn 3\n"},
+        {"Dummy is another word", "BattleSpawnCivilian",
+         {text("monk"), Value::ofInt(0), Value::ofInt(0), text("Dummy")}, "nil", "", ""},
+        {"a taken tile", "BattleSpawnEnemy", {text("rat"), Value::ofInt(4), Value::ofInt(4)}, "nil",
+         "add rat 4,4 side 1", ""},
+        {"too few arguments", "BattleSpawnEnemy", {text("rat"), Value::ofInt(6)}, "nil", "", ""},
+        {"a name that is not a string", "BattleSpawnEnemy", {Value::ofInt(5), Value::ofInt(6), Value::ofInt(2)},
+         "\"_1\"", "add  6,2 side 1", "  spawn _1 enemy at 6,2 on turn 3\n"},
+    };
+    for (const Row& row : rows) {
+        VariableBattle battle;
+        testing::BattleActionsDouble actions(battle.harness);
+        actions.takenTiles.insert({4, 4});
+        battle.harness.world.services.battleActions = &actions;
+        battle.start();
+        battle.harness.world.battle.turn = 3;
+        EXPECT_EQ(battle.printed(row.native, row.args), row.answer) << row.label;
+        EXPECT_EQ(actions.calls, row.call.empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{std::string(row.call)})
+            << row.label;
+        EXPECT_EQ(battle.logText, row.log) << row.label;
+    }
+}
+
+TEST(BattleNatives, SpawnsOutsideABattleOrFailingAskNothingOrPassTheError)
+{
+    VariableBattle battle;
+    testing::BattleActionsDouble actions(battle.harness);
+    battle.harness.world.services.battleActions = &actions;
+    EXPECT_EQ(battle.printed("BattleSpawnEnemy", {text("rat"), Value::ofInt(6), Value::ofInt(2)}), "nil");
+    EXPECT_TRUE(actions.calls.empty());
+    battle.start();
+    actions.failWith = Error::ScriptFault;
+    const NativeEntry& entry = battle.script.runtime.natives.at(*names::find("BattleSpawnHero"));
+    const Value args[] = {text("rat"), Value::ofInt(6), Value::ofInt(2)};
+    NativeResult result;
+    entry.fn(result, entry.context, battle.script.runtime, nullptr, args, 3);
+    EXPECT_EQ(result.error, Error::ScriptFault);
+    EXPECT_EQ(battle.logText, "");
 }
 
 } // namespace

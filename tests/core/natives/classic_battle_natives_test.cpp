@@ -3,6 +3,7 @@
 // fighter of a side and an enemy locked on a target.
 #include "core/natives/natives.h"
 
+#include "core/battle_actions_double.h"
 #include "core/battle_scene.h"
 #include "core/objects/object_vars.h"
 #include "script/values/text_writer.h"
@@ -209,6 +210,79 @@ TEST(ClassicBattleNatives, ALockedEnemyKeepsTheTargetsNameAndTheTargetMode)
     EXPECT_EQ(scene.printed("AITargetLock", {text("bat")}), "0");
     EXPECT_EQ(bat->host->forcedTargetName, "");
     EXPECT_EQ(scene.var(*bat, "ai_mode"), "\"free\"");
+}
+
+TEST(ClassicBattleNatives, AnAppearingFighterRecordsItsRequestAndStandsOnAGrid)
+{
+    struct Row {
+        std::string_view label;
+        int32_t footprint;
+        bool grid;
+        std::array<float, 2> at;  // x, y after the call
+    };
+    const Row rows[] = {
+        {"no grid: only the request", 1, false, {0, 0}},
+        {"one tile", 1, true, {2.5f, 3.5f}},
+        {"footprint 4", 4, true, {3.0f, 4.0f}},
+        {"footprint 9", 9, true, {3.5f, 4.5f}},
+    };
+    for (const Row& row : rows) {
+        ClassicScene scene;
+        if (row.grid) {
+            LevelGrid grid;
+            grid.xSize = 1;
+            grid.ySize = 1;
+            scene.world.geometry.grid = grid;
+        }
+        Object* const rat = scene.actor("rat", {{"x", Value::ofFloat(0)}, {"y", Value::ofFloat(0)},
+                                                {"footprint_tiles", Value::ofInt(row.footprint)}});
+        EXPECT_EQ(scene.printed("AIEnemyAppear", {text("rat"), Value::ofInt(2), Value::ofInt(3), Value::ofInt(-1),
+                                                  Value::ofInt(7)}),
+                  "0")
+            << row.label;
+        const AppearRequest& request = rat->host->appear;
+        EXPECT_EQ(request.set, 1) << row.label;
+        EXPECT_EQ(request.column, 2) << row.label;
+        EXPECT_EQ(request.row, 3) << row.label;
+        EXPECT_EQ(request.numbers, (std::array<int32_t, 2>{-1, 7})) << row.label;
+        EXPECT_EQ(rat->host->actor.placed, row.grid ? 1 : 0) << row.label;
+        EXPECT_FLOAT_EQ(objectVars::position(*rat).x, row.at[0]) << row.label;
+        EXPECT_FLOAT_EQ(objectVars::position(*rat).y, row.at[1]) << row.label;
+    }
+    ClassicScene scene;
+    Object* const rat = scene.actor("rat");
+    EXPECT_EQ(scene.printed("AIEnemyAppear", {text("rat"), Value::ofInt(2), Value::ofInt(3), Value::ofInt(0)}), "0");
+    EXPECT_EQ(rat->host->appear.set, 0);
+}
+
+TEST(ClassicBattleNatives, EndTurnWaitsForARunningHeroAction)
+{
+    struct Row {
+        std::string_view label;
+        bool active;
+        BattlePhase phase;
+        BattleActionKind action;
+        std::vector<std::string> calls;
+        uint8_t requested;
+    };
+    const Row rows[] = {
+        {"the heroes' turn, nothing running", true, BattlePhase::Player, BattleActionKind::None, {"end turn"}, 0},
+        {"the heroes' turn, a walk running", true, BattlePhase::Player, BattleActionKind::Walk, {}, 1},
+        {"the enemies' turn ends the heroes' at once", true, BattlePhase::Enemy, BattleActionKind::Attack,
+         {"end turn"}, 0},
+        {"no battle", false, BattlePhase::Player, BattleActionKind::None, {}, 0},
+    };
+    for (const Row& row : rows) {
+        ClassicScene scene;
+        testing::BattleActionsDouble actions(scene.harness);
+        scene.world.services.battleActions = &actions;
+        scene.world.battle.active = row.active ? 1 : 0;
+        scene.world.battle.phase = row.phase;
+        scene.world.battle.action.kind = row.action;
+        EXPECT_EQ(scene.printed("EndTurnGlobal", {}), "0") << row.label;
+        EXPECT_EQ(actions.calls, row.calls) << row.label;
+        EXPECT_EQ(scene.world.battle.endTurnRequested, row.requested) << row.label;
+    }
 }
 
 } // namespace

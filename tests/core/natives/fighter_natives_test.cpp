@@ -5,6 +5,7 @@
 #include "core/natives/natives.h"
 
 #include "core/battle/classic_marks.h"
+#include "core/battle_actions_double.h"
 #include "core/battle_scene.h"
 #include "script/values/text_writer.h"
 
@@ -18,8 +19,28 @@ namespace {
 
 using testing::BattleScene;
 
+// Records the fighters' morphs, one line each.
+class MorphRecorder final : public ActorMorphs {
+public:
+    std::vector<std::string> calls;
+    Status start(World&, Object&, std::string_view, std::string_view, std::string_view) override
+    {
+        return success();
+    }
+    Status morphObject(BattleState&, World&, Object& actor, std::string_view archetype, std::string_view mesh,
+                       std::string_view animation, std::optional<std::string_view> sound, bool keepHp) override
+    {
+        calls.push_back(std::string(actor.name) + " into " + std::string(archetype) + " mesh " + std::string(mesh) +
+                        " anim " + std::string(animation) + " sound " + std::string(sound.value_or("-")) +
+                        (keepHp ? " keeps hp" : ""));
+        return success();
+    }
+};
+
 class FighterScene : public BattleScene {
 public:
+    testing::BattleActionsDouble actions{harness};
+    MorphRecorder morphs;
     Object* ayla = nullptr;
     Object* rat = nullptr;
     Object* barrel = nullptr;
@@ -40,6 +61,8 @@ public:
         fighter(*ghost, BattleSide::Enemy, 4, 1).removed = 1;
         actor("bystander");  // no fighter
         world.battle.battleLog = &logWriter;
+        world.services.battleActions = &actions;
+        world.services.morphs = &morphs;
     }
 
     NativeResult call(std::string_view native, const std::vector<Value>& args)
@@ -193,6 +216,98 @@ TEST(FighterNatives, NativeFindsAClassicMarkByItsExactName)
     // No battle is needed.
     scene.world.battle.active = 0;
     EXPECT_EQ(scene.printed("FighterNative", {text("rat"), text("Avenger")}), "@avenger_of_rat");
+}
+
+TEST(FighterNatives, DamageGoesThroughTheBattleAndSetsTheLastAttacker)
+{
+    struct Row {
+        std::string_view label;
+        std::vector<Value> args;
+        std::string_view answer;
+        std::vector<std::string> calls;
+        std::string_view log;
+        int16_t lastAttacker;  // -1: not set
+    };
+    const Row rows[] = {
+        {"from a fighter", {text("rat"), Value::ofInt(7), text("fire"), text("ayla")}, "1", {"damage 1 7 bonus 0"},
+         "  rat: fire damage 7\n", 0},
+        {"no kind is script", {text("rat"), Value::ofInt(-3)}, "1", {"damage 1 -3 bonus 0"},
+         "  rat: script damage -3\n", -1},
+        {"from an object outside the battle", {text("rat"), Value::ofInt(2), text(""), text("bystander")}, "1",
+         {"damage 1 2 bonus 0"}, "  rat: script damage 2\n", -1},
+        {"a neutral fighter takes nothing", {text("barrel"), Value::ofInt(9), text("fire"), text("ayla")}, "1", {}, "",
+         -1},
+        {"a removed fighter takes nothing", {text("ghost"), Value::ofInt(9)}, "1", {}, "", -1},
+        {"one argument", {text("rat")}, "0", {}, "", -1},
+        {"no fighter", {text("bystander"), Value::ofInt(9)}, "0", {}, "", -1},
+    };
+    for (const Row& row : rows) {
+        FighterScene scene;
+        EXPECT_EQ(scene.printed("FighterDamage", row.args), row.answer) << row.label;
+        EXPECT_EQ(scene.actions.calls, row.calls) << row.label;
+        EXPECT_EQ(scene.logText, row.log) << row.label;
+        const BattleFighter& struck = scene.of(scene.world.runtime.findObject(row.args[0].isString() ? row.args[0].asString() : ""));
+        EXPECT_EQ(struck.hasLastAttacker ? struck.lastAttacker : -1, row.lastAttacker) << row.label;
+    }
+}
+
+TEST(FighterNatives, TransformChecksClassicClassesButNotBlockPaths)
+{
+    struct Row {
+        std::string_view label;
+        std::vector<Value> args;
+        std::string_view answer;
+        std::vector<std::string> morphs;
+        std::vector<std::string> calls;  // of the battle's actions
+    };
+    const Row rows[] = {
+        {"a block path is used as it stands",
+         {text("rat"), text("monsters::wolf"), text("wolf_mesh"), text("howl"), text("growl")}, "1",
+         {"rat into monsters::wolf mesh wolf_mesh anim howl sound growl keeps hp"}, {}},
+        {"a classic file that loads", {text("rat"), text("chars/wolf.ftr")}, "1",
+         {"rat into chars/wolf.ftr mesh  anim  sound - keeps hp"}, {}},
+        {"a classic file that does not load", {text("rat"), text("bear.ftr")}, "0", {}, {}},
+        {"a bare name uses its generated file", {text("rat"), text("chars/wolf/")}, "1",
+         {"rat into qm_spawn_chars/wolf/.ftr mesh  anim  sound - keeps hp"}, {"script chars/wolf/"}},
+        {"a bare name without a script", {text("rat"), text("ghoul")}, "0", {}, {"script ghoul"}},
+        {"a path that climbs out", {text("rat"), text("../wolf.ftr")}, "0", {}, {}},
+        {"an absolute path", {text("rat"), text("/etc/wolf.ftr")}, "0", {}, {}},
+        {"an empty into", {text("rat"), text("")}, "0", {}, {}},
+        {"no fighter", {text("bystander"), text("monsters::wolf")}, "0", {}, {}},
+    };
+    for (const Row& row : rows) {
+        FighterScene scene;
+        Class* const wolf = scene.harness.makeClass("wolf");
+        scene.harness.classFiles["chars/wolf.ftr"] = wolf;
+        scene.harness.classFiles["qm_spawn_chars/wolf/.ftr"] = wolf;
+        scene.harness.classFiles["../wolf.ftr"] = wolf;
+        scene.harness.classFiles["/etc/wolf.ftr"] = wolf;
+        scene.actions.missingScripts.insert("ghoul");
+        EXPECT_EQ(scene.printed("FighterTransform", row.args), row.answer) << row.label;
+        EXPECT_EQ(scene.morphs.calls, row.morphs) << row.label;
+        EXPECT_EQ(scene.actions.calls, row.calls) << row.label;
+    }
+}
+
+TEST(FighterNatives, GuardTileSetsTheActorsTileAndGuardMode)
+{
+    FighterScene scene;
+    Object* const guard = scene.actor("guard", {{"ai_mode", Value::ofFloat(0)}});
+    Object* const post = scene.actor("post", {{"ai_mode", text("free")}});
+    Object* const lamp = scene.harness.make("lamp", HostKind::Item);
+    scene.world.battle.active = 0;  // no battle needed
+    EXPECT_EQ(scene.printed("AIGuardPoint", {text("guard"), Value::ofInt(4), text("5")}), "0");
+    EXPECT_EQ(guard->host->guarding, 1);
+    EXPECT_EQ(guard->host->guardTile, (std::array<int32_t, 2>{4, 5}));
+    const Value mode = guard->varById(*names::intern("ai_mode"))->value;
+    EXPECT_TRUE(mode.isFloat() && mode.asFloat() == 3.0f);
+    EXPECT_EQ(scene.printed("AIGuardPoint", {text("post"), Value::ofInt(1), Value::ofInt(1)}), "0");
+    EXPECT_EQ(BattleScene::printed(post->varById(*names::intern("ai_mode"))->value), "\"free\"");
+    EXPECT_EQ(post->host->guarding, 1);
+    EXPECT_EQ(scene.printed("AIGuardPoint", {text("lamp"), Value::ofInt(1), Value::ofInt(1)}), "0");
+    EXPECT_EQ(lamp->host->guarding, 0);
+    EXPECT_EQ(scene.printed("AIGuardPoint", {text("rat"), Value::ofInt(1)}), "0");
+    EXPECT_EQ(scene.of(scene.rat).object->host->guarding, 0);
 }
 
 } // namespace

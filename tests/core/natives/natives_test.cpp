@@ -101,6 +101,9 @@ TEST_F(NativeTable, NativesOfLaterFamiliesAnswerIntZero)
         {"FighterNative", "nil"},           // no such object
         {"FighterSide", "\"\""},
         {"BattleGetVar", "nil"},
+        {"BattleSpawnEnemy", "nil"},  // too few arguments
+        {"BattleSpawnHero", "nil"},
+        {"BattleSpawnCivilian", "nil"},
     };
     const Value args[] = {Value::ofString("door"), Value::ofInt(3)};
     for (const natives::Registration& registration : natives::registrations()) {
