@@ -2,6 +2,7 @@
 
 #include "classic/classes/layer.h"
 #include "level/actors/actor_anim.h"
+#include "level/actors/morph_start.h"
 #include "level/scenes/dialogs.h"
 #include "level/scenes/level_scene_services.h"
 #include "level/scenes/scene_actors.h"
@@ -23,6 +24,7 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
     // The animation service lives in the World's memory, which ends with it.
     std::pmr::polymorphic_allocator<> memory(&world.stringArena);
     world.services.animation = memory.new_object<actorAnim::WorldAnimation>(world);
+    world.services.morphs = morph::makeService(world.stringArena);
     world.sceneServices.actors = memory.new_object<SceneActors>();
     world.sceneServices.dialogs = &dialogService();
     world.sceneServices.scriptlets = &scriptletService();
