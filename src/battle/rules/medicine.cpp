@@ -180,9 +180,10 @@ Result<TileUse> useMedicineOnTile(BattleState& battle, World& world, Object& ite
         if (result.valid) {
             // Hooks may have grown the fighter list: the target is found again.
             if (BattleFighter* const healed = fighterOfObject(battle, &target)) applyKind(world, *healed, result.kind);
-            if (result.heal > 0)
+            if (result.heal > 0) {
                 QM_TRY(world.services.combatTexts->show(world, target, healText(result.heal, result.bonus),
                                                         CombatTexts::kHeal));
+            }
             battleLog::writeMedicine(battle.battleLog, battle.turn, user.name, target.name, item.name,
                                      medicineWord(result.kind), result.heal, result.bonus);
         }

@@ -1,6 +1,8 @@
 #include "core/natives/classic_battle_natives.h"
 
 #include "core/battle/battle_log.h"
+#include "core/classes/archetype_objects.h"
+#include "core/objects/call_by_name.h"
 #include "core/camera/projection.h"
 #include "core/natives/native_args.h"
 #include "core/objects/object_vars.h"
@@ -10,7 +12,9 @@
 #include "rules/rows/row_types.h"
 #include "script/runtime/hook_families.h"
 #include "script/values/arena.h"
+#include "script/values/names.h"
 
+#include <algorithm>
 #include <limits>
 #include <span>
 #include <string>
@@ -240,6 +244,69 @@ void endTurn(NativeResult& result, void* context, Runtime&, Object*, const Value
     }
     const Status ended = world->services.battleActions->endHeroTurn(battle, *world);
     if (!ended) result.error = ended.error();
+}
+
+namespace {
+
+Error raiseEvent(World& world, Object& object, const TraitMethod& method)
+{
+    return world.runtime.callEvent(object, method, {}).error;
+}
+
+// Lays the large time bomb of the first such Device row on the tile: its
+// object named by the row's prefix and the next spawn number, counting down
+// the row's turns; whether it was laid.
+Result<bool> layLargeBomb(World& world, int32_t column, int32_t row)
+{
+    const std::span<const rows::DeviceRow> devices = world.rules.current().rows<rows::DeviceRow>();
+    const auto device = std::find_if(devices.begin(), devices.end(), [](const rows::DeviceRow& candidate) {
+        return candidate.kind == rows::DeviceKind::LargeBomb;
+    });
+    if (device == devices.end()) return false;
+    ++world.battle.spawnCounter;
+    names::NumberedName field{};
+    QM_TRY_ASSIGN(const std::string_view numbered, names::appendNumber(field, device->prefix, world.battle.spawnCounter));
+    QM_TRY_ASSIGN(const std::string_view name, arena::copyText(world.runtime.worldArena(), numbered));
+    ClassRecord record = Host::blank();
+    record.timed.turnCounter = device->timer;
+    record.timed.countdown = device->timer;
+    QM_TRY_ASSIGN(Object* const bomb, world::createFromArchetype(world, name, device->archetype, record));
+    if (!bomb) return false;
+    const bool blocks = world.archetypeResolver != nullptr;
+    QM_TRY(world::callByName(world.runtime, *bomb, "init", {}).error);
+    if (blocks) {
+        QM_TRY(raiseEvent(world, *bomb, traits::hookMethod<"Object.OnCreate">()));
+    }
+    QM_TRY(world::callByName(world.runtime, *bomb, "post_init", {}).error);
+    if (blocks) {
+        QM_TRY(raiseEvent(world, *bomb, traits::hookMethod<"Actor.OnStart">()));
+    }
+    const auto at = projection::gridPoint(*world.geometry.grid, static_cast<float>(column) + 0.5f,
+                                          static_cast<float>(row) + 0.5f);
+    objectVars::setPosition(*bomb, at.x, at.y, at.z);
+    if (bomb->host) {
+        bomb->host->actor.placed = 1;
+        world.services.animation->pickIdle(*bomb);
+    }
+    return true;
+}
+
+} // namespace
+
+void putLargeTimeBomb(NativeResult& result, void* context, Runtime&, Object*, const Value* argv, uint32_t count)
+{
+    const Args args(argv, count);
+    startAnswer(result, Value::ofInt(0));
+    World* const world = contextWorld(context);
+    if (!world || args.size() < 2 || !world->geometry.grid) return;
+    const int32_t column = args[0].toInt();
+    const int32_t row = args[1].toInt();
+    const LevelGrid& grid = *world->geometry.grid;
+    if (column < 0 || row < 0 || static_cast<uint32_t>(column) >= grid.width || static_cast<uint32_t>(row) >= grid.height)
+        return;
+    const Result<bool> laid = layLargeBomb(*world, column, row);
+    if (!laid) result.error = laid.error();
+    else if (*laid) result.value = Value::ofInt(1);
 }
 
 void lockTarget(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* argv, uint32_t count)

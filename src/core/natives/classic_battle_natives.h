@@ -37,6 +37,10 @@ void nearest(NativeResult&, void* context, Runtime&, Object* caller, const Value
 // (): the heroes' turn ends, at once or, while the heroes' action still
 // runs, when the battle tick finds it over.
 void endTurn(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
+// (column, row): a large time bomb of the rules' Device rows on the tile of
+// the placed battle grid, named by its prefix and the next spawn number;
+// answers 1 when laid.
+void putLargeTimeBomb(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
 // (enemy, target): the enemy's forced target by name and its "ai_mode" 1.
 void lockTarget(NativeResult&, void* context, Runtime&, Object* caller, const Value* args, uint32_t count);
 

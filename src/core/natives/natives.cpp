@@ -279,7 +279,7 @@ constexpr Registration kRegistrations[] = {
     {"HERO_EnableEnumerate", 82, heroes::enableEnumerate},
     {"FighterSetLevel", 83, classicBattle::setLevel},
     {"LinkActor", 84, actorLinks::linkActor},
-    {"PutLargeTimeBomb", 85, answerZero},
+    {"PutLargeTimeBomb", 85, classicBattle::putLargeTimeBomb},
     {"ActorModifyScale", 86, actorSetup::modifyScale},
     {"FadeIn", 87, scenes::fadeIn},
     {"Actor_QueueDelay", 88, queueDelay},

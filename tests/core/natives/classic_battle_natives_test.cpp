@@ -285,5 +285,38 @@ TEST(ClassicBattleNatives, EndTurnWaitsForARunningHeroAction)
     }
 }
 
+TEST(ClassicBattleNatives, LargeTimeBombsAreNumberedInTurnOnTheGrid)
+{
+    ClassicScene scene;
+    scene.harness.classFiles["ft_time_bomb_large.ss"] =
+        scene.harness.makeClass("bomb", {{"x", TypeKind::Float}, {"y", TypeKind::Float}, {"z", TypeKind::Float}});
+    const std::vector<Value> tile = {Value::ofInt(1), Value::ofInt(2)};
+    EXPECT_EQ(scene.printed("PutLargeTimeBomb", tile), "0") << "no battle grid";
+    LevelGrid grid;
+    grid.width = 4;
+    grid.height = 3;
+    grid.xSize = 10;
+    grid.ySize = 10;
+    scene.world.geometry.grid = grid;
+    scene.world.battle.spawnCounter = 4;  // the battle's own spawns share the numbers
+    EXPECT_EQ(scene.printed("PutLargeTimeBomb", tile), "1");
+    EXPECT_EQ(scene.printed("PutLargeTimeBomb", {Value::ofInt(0), Value::ofInt(0)}), "1");
+    struct Row {
+        std::vector<Value> args;
+    };
+    const Row refused[] = {{{Value::ofInt(4), Value::ofInt(0)}}, {{Value::ofInt(0), Value::ofInt(-1)}},
+                           {{Value::ofInt(0)}}};
+    for (const Row& row : refused) EXPECT_EQ(scene.printed("PutLargeTimeBomb", row.args), "0");
+    Object* const first = scene.world.runtime.findObject("TimeBombLarge5");
+    Object* const second = scene.world.runtime.findObject("TimeBombLarge6");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(scene.world.battle.spawnCounter, 6u);
+    EXPECT_EQ(first->host->timed.turnCounter, 6);
+    EXPECT_EQ(first->host->actor.placed, 1);
+    EXPECT_FLOAT_EQ(objectVars::position(*first).x, 15.0f);
+    EXPECT_FLOAT_EQ(objectVars::position(*first).y, 25.0f);
+}
+
 } // namespace
 } // namespace qm::classicBattleNativesTest
