@@ -23,6 +23,7 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     levels.layerParts.battleTeardown = &levels.battleTeardown;
     levels.layerParts.textMotion = &levels.textSteps.emplace(content.rules.tunables());
     levels.layerParts.stance = &levels.stance;
+    levels.layerParts.battleActions = &levels.battleActions;
     maker.layers = level::worldLayers(&levels.layerParts);
 
     level::EnterContext parts;

@@ -12,6 +12,7 @@
 #include "battle/rules/text_motion.h"
 #include "battle/rules/timeline_parts.h"
 #include "battle/rules/weapon_stance.h"
+#include "battle/spawn/battle_actions.h"
 #include "core/creation/world_host.h"
 #include "level/layer/layer_pass.h"
 #include "level/layer/model_steps.h"
@@ -45,6 +46,7 @@ struct RunLevels {
     battle::Teardown battleTeardown;
     std::optional<battle::TextSteps> textSteps;
     battle::Stance stance;
+    battle::Actions battleActions;
     level::SharedLayerParts layerParts;
     std::optional<PlaySession> session;
 };

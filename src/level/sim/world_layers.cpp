@@ -21,6 +21,7 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
     world.battle.battleLog = parts.battleLog;
     if (parts.textMotion != nullptr) world.tickServices.texts = parts.textMotion;
     if (parts.stance != nullptr) world.services.stance = parts.stance;
+    if (parts.battleActions != nullptr) world.services.battleActions = parts.battleActions;
     // The animation service lives in the World's memory, which ends with it.
     std::pmr::polymorphic_allocator<> memory(&world.stringArena);
     world.services.animation = memory.new_object<actorAnim::WorldAnimation>(world);
