@@ -91,8 +91,10 @@ Status setBattleVar(BattleState& battle, World& world, Runtime& runtime, std::st
     // A handler may spawn fighters: the list is read afresh at each step.
     for (size_t index = 0; index < battle.fighters.size(); ++index) {
         const BattleFighter& fighter = battle.fighters[index];
-        if (!fighter.object || fighter.side == BattleSide::Neutral || fighter.removed) continue;
-        if (!traits::bit<"OnVar">(*fighter.object)) continue;
+        // The trait bit first: most fighters handle nothing, and it spares
+        // reading the rest of their entry.
+        if (!fighter.object || !traits::bit<"OnVar">(*fighter.object)) continue;
+        if (fighter.side == BattleSide::Neutral || fighter.removed) continue;
         std::array<Value, 2> args = {Value::ofString(key), stored};
         QM_TRY(runtime.callEvent(*fighter.object, fighterEvent, args).error);
     }
