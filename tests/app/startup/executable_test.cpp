@@ -210,6 +210,28 @@ TEST(Executable, TheSampleBattleLevelPlaysWithItsFightersAndLog)
     EXPECT_LT(tinted, static_cast<size_t>(png.width) * png.height / 4) << "and it is not the whole picture";
 }
 
+// The sample project's battle "pit" enlists its wolf under the engine's
+// rules: the weapon its HiddenWeapons row names is made, and of the two
+// components its Abilities row lists the one no module declares is logged.
+TEST(Executable, TheSampleProjectsBattleArmsItsFighterByItsRows)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    const testing::TempDir out;
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
+    testing::ProgramOptions options;
+    options.dummyAudio = true;
+    options.environment.push_back("QUILLMOOR_BATTLE_LOG=" + out.file("pit.log"));
+    const ProcessResult r = runProgram(
+        home.path(), {game.path() + "/project", "--start", "battle:pit", "--time", "500", "--shot", out.file("pit.png")},
+        options);
+    ASSERT_EQ(r.exitStatus, 0) << r.errorStream;
+    std::ifstream written(out.file("pit.log"), std::ios::binary);
+    std::ostringstream got;
+    got << written.rdbuf();
+    EXPECT_EQ(got.str(), "  wolf gets wolf_cw_fang (rules)\n  wolf: no component Silence\n");
+}
+
 // Projects play, as a folder and as the package copy in the game's mods.
 TEST(Executable, TheSampleProjectPlaysAsAFolderAndAsAPackage)
 {
