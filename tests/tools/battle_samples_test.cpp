@@ -76,6 +76,10 @@ TEST(BattleSamples, B1HoldsTheDeviceClassesAndNumberedWeapons)
         {"rifle.wpn", "ammo = 3001"},
         {"rifle_rounds.itm", "count = 1"},
         {"rifle_rounds.itm", "kind = 10"},
+        {"bandage.itm", "kind = 20"},
+        {"bandage.itm", "hp = 30"},
+        {"bandage.itm", "place = 1"},
+        {"bandage.itm", "owner = \"ranger\""},
     };
     for (const auto& c : cases) EXPECT_NE(textOf(c.file).find(c.expected), std::string::npos) << c.file << " " << c.expected;
 }

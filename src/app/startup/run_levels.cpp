@@ -29,6 +29,7 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     levels.layerParts.blasts = &levels.effects.blasts;
     levels.layerParts.effectSpawns = &levels.effects.scenes;
     levels.layerParts.spriteFrames = app.assets.sprites;
+    levels.layerParts.battleActions = &levels.battleActions;
     maker.layers = level::worldLayers(&levels.layerParts);
 
     level::EnterContext parts;

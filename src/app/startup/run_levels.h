@@ -12,6 +12,7 @@
 #include "battle/rules/text_motion.h"
 #include "battle/rules/timeline_parts.h"
 #include "battle/rules/weapon_stance.h"
+#include "battle/spawn/battle_actions.h"
 #include "core/creation/world_host.h"
 #include "fx/services/effect_services.h"
 #include "level/layer/layer_pass.h"
@@ -47,6 +48,7 @@ struct RunLevels {
     std::optional<battle::TextSteps> textSteps;
     battle::Stance stance;
     fx::EffectServices effects;
+    battle::Actions battleActions;
     level::SharedLayerParts layerParts;
     std::optional<PlaySession> session;
 };

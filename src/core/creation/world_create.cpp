@@ -1,6 +1,6 @@
 #include "core/creation/world_create.h"
 
-#include "core/world/battle_level.h"
+#include "core/creation/battle_setup.h"
 #include "core/natives/host_hooks.h"
 #include "core/creation/level_entry.h"
 #include "core/creation/level_objects.h"
@@ -44,14 +44,6 @@ Status readGeometry(World& world, const WorldOptions& options)
     return success();
 }
 
-// Battle levels wait for the fighter set-up: none is made yet.
-Status refuseBattleLevel(const World& world)
-{
-    if (!battleLevel::isCombatLevel(world)) return success();
-    log::warn(text::cat("battle level ", world.levelName, ": not supported yet"));
-    return Error::UnsupportedResource;
-}
-
 void chooseSelectedHero(World& world, const WorldOptions& options)
 {
     if (options.selectedHero.empty()) return;
@@ -77,7 +69,6 @@ Status build(World& world, const WorldMaker& maker, std::string_view levelName, 
         }
         QM_TRY(readGeometry(world, options));
         QM_TRY(createLevelObjects(world));
-        QM_TRY(refuseBattleLevel(world));
         QM_TRY(createStartObjects(world));
         if (options.carry) QM_TRY(createCarriedHeroes(world, *options.carry));
         chooseSelectedHero(world, options);
@@ -87,7 +78,9 @@ Status build(World& world, const WorldMaker& maker, std::string_view levelName, 
         QM_TRY(runStartEvents(world));
         removeTestKit(world);
         QM_TRY(prepareDisplay(world, maker.models));
+        QM_TRY(setUpBattle(world));
         QM_TRY(onLevelShown(world));
+        chooseBattleMusic(world);
         return onLevelEnter(world);
     });
 }

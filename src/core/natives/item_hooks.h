@@ -20,4 +20,10 @@ namespace qm::natives {
 // pass up (OutOfMemory).
 Result<bool> itemOnUse(World& world, Object& user, Object& item, Object* target);
 
+// Whether `from` may hand the item to `to`: never to itself, never when
+// either carries the NoHands mark, in a battle only between two fighters at
+// most one tile apart in a straight line; then the item's Item.CanGive(from,
+// to) may veto (a failed call or no answer allows it).
+bool itemCanGive(World& world, Object& item, Object& from, Object& to);
+
 } // namespace qm::natives

@@ -338,6 +338,16 @@ struct TimedState {
     uint8_t showCountdown = 0;
 };
 
+// Where a fighter asks to appear in a battle (set by the fighter-appear
+// native): the tile it enters on and the two further numbers the fighter
+// set-up hands to its record, the tile it is then set down on.
+struct AppearRequest {
+    int32_t column = 0;
+    int32_t row = 0;
+    std::array<int32_t, 2> numbers{};
+    uint8_t set = 0;
+};
+
 struct Host {
     ActorState actor;  // the body of its kind, the built-in default block for every kind
     HostKind kind = HostKind::Other;
@@ -372,6 +382,18 @@ struct Host {
     int32_t levelPoints = 0;  // a hero's unspent level points
     uint8_t deathMark = 0;    // set with the "death" animation: it died in battle
     TimedState timed;
+
+    // How the fighter set-up takes an actor into a battle.
+    uint8_t sideMark = 0;     // class setting: 1 fights with the heroes, 2 civilian, 0 neither
+    uint8_t noBattle = 0;     // class setting: never enlisted
+    uint8_t outOfBattle = 0;  // set by the battle: it left and is not enlisted again
+    AppearRequest appear;
+    // An enemy that guards a tile (column, row) keeps to it.
+    std::array<int32_t, 2> guardTile{};
+    uint8_t guarding = 0;
+    // A placed object that stands on the grid as an obstacle fighter at the
+    // next battle set-up; the battle sets it when its countdown runs out.
+    uint8_t gridObstacle = 0;
 
     // Fills the record for a classic class file extension (ASCII
     // case-insensitive, with its dot): the default body, the kind of the

@@ -172,7 +172,16 @@ struct MorphSpark {
 
 // The glow around a morphing actor.
 struct MorphGlow {
+    // The look the actor morphs into (in the Runtime's arena), drawn glowing.
+    std::string_view mesh;
+    std::string_view animation;
     Object* object = nullptr;
+    // Where the glow stands: the actor's position plus its model offset, and
+    // its facing turned a quarter back plus its model angle offset.
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float angle = 0.0f;
     float pulse = 1.0f;
     float pulseStep = 0.0f;
     uint32_t pulseCounter = 0;

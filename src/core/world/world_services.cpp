@@ -8,6 +8,21 @@ public:
     void updateWeaponStance(World&, Object&, Object*) override {}
 };
 
+class NoBattleActions final : public BattleActions {
+public:
+    Result<Object*> addFighterAt(World&, std::string_view, int32_t, int32_t, BattleSide, bool) override
+    {
+        return static_cast<Object*>(nullptr);
+    }
+    Result<std::string_view> spawnScriptName(World&, std::string_view) override { return std::string_view{}; }
+    Status dealDamage(BattleState&, World&, uint16_t, int32_t, int32_t) override { return success(); }
+    Status endHeroTurn(BattleState&, World&) override { return success(); }
+    void placeObject(World&, const BattleFighter&) override {}
+    Object* pickWeapon(World&, const BattleFighter&) override { return nullptr; }
+    void faceNearestFoe(BattleState&, World&, uint16_t, bool) override {}
+    void faceTile(World&, const BattleFighter&, std::array<int32_t, 2>) override {}
+};
+
 class NoAnimation final : public ActorAnimation {
 public:
     void playAnim(Object&, std::string_view, bool, bool) override {}
@@ -53,6 +68,12 @@ public:
 
 } // namespace
 
+Status ActorMorphs::morphObject(BattleState&, World&, Object&, std::string_view, std::string_view, std::string_view,
+                                std::optional<std::string_view>, bool)
+{
+    return success();
+}
+
 Status StrikeEffects::bloodBurst(World&, Object&, Object&) { return success(); }
 Status StrikeEffects::flareBurst(World&, Object&, Object&) { return success(); }
 StrikeEffects::ShockerLight StrikeEffects::shockerLight(World&, Object*) { return {}; }
@@ -66,7 +87,9 @@ WorldServices WorldServices::none()
     static NoMorphs morphs;
     static NoStrikeEffects strikeEffects;
     static NoLingeringEffects lingering;
-    return {&stance, &animation, &combatTexts, &effectSpawns, &morphs, &strikeEffects, &lingering, nullptr};
+    static NoBattleActions battleActions;
+    return {&stance, &animation, &combatTexts, &effectSpawns, &morphs, &strikeEffects, &lingering, nullptr,
+            &battleActions};
 }
 
 } // namespace qm

@@ -1,5 +1,7 @@
 // What the world model asks of subsystems that stand above it: the battle
-// system's hand stance of an actor, the simulation's animation start, the
+// system's hand stance of an actor and its actions on a running battle
+// (spawning, damage, the end of the heroes' turn, placing and turning
+// fighters), the simulation's animation start, the
 // floating combat texts of the visual effects, the scene commands' push of an
 // active animation and the effects of an attack's moments. Each of those
 // subsystems fills its interface; until one does, the World uses the
@@ -20,8 +22,11 @@
 
 namespace qm {
 
+struct BattleFighter;
+struct BattleState;
 struct Object;
 struct World;
+enum class BattleSide : uint8_t;
 
 // Filled by the battle system.
 class WeaponStance {
@@ -30,6 +35,42 @@ public:
     // Sets the actor's hand stance from what it holds (none: empty hands) and
     // restarts its idle animation when the stance changes.
     virtual void updateWeaponStance(World& world, Object& actor, Object* weapon) = 0;
+};
+
+// Filled by the battle system: what the natives and the battle set-up of
+// World creation ask of a running battle. Each call acts on `world.battle`
+// or on the battle given.
+class BattleActions {
+public:
+    virtual ~BattleActions() = default;
+    // Makes a fighter from `name` (a block path, a classic fighter file with
+    // its extension, or a bare name of a classic fighter script) on the tile
+    // (x, y) for the side, and enlists it; `passive` fighters skip their
+    // turns. None, without an error, when it is refused (no battle, the tile
+    // is blocked or taken, the class does not load, the square does not fit).
+    // Errors: OutOfMemory, or those of the object's creation and its scripts.
+    virtual Result<Object*> addFighterAt(World& world, std::string_view name, int32_t x, int32_t y,
+                                         BattleSide side, bool passive) = 0;
+    // The generated classic fighter file of a bare name (made once, kept in
+    // the World); empty when there is no such script or the name is not
+    // bare. Errors: OutOfMemory.
+    virtual Result<std::string_view> spawnScriptName(World& world, std::string_view name) = 0;
+    // Takes health from the fighter, with its floating number, hooks and
+    // death; `bonus` is the part of `amount` a strike's back or side gave.
+    virtual Status dealDamage(BattleState& battle, World& world, uint16_t fighter, int32_t amount,
+                              int32_t bonus) = 0;
+    // The heroes' turn ends (or is asked to end once the running action has).
+    virtual Status endHeroTurn(BattleState& battle, World& world) = 0;
+
+    // The battle foundation's steps the set-up calls.
+    // Writes the fighter's tile point into its object's "x", "y", "z".
+    virtual void placeObject(World& world, const BattleFighter& fighter) = 0;
+    // The weapon the fighter attacks with; none without a usable one.
+    virtual Object* pickWeapon(World& world, const BattleFighter& fighter) = 0;
+    // Turns the fighter where its stand hook says, else to its nearest foe.
+    virtual void faceNearestFoe(BattleState& battle, World& world, uint16_t fighter, bool animate) = 0;
+    // Turns the fighter's actor toward the centre of the tile (column, row).
+    virtual void faceTile(World& world, const BattleFighter& fighter, std::array<int32_t, 2> tile) = 0;
 };
 
 // What the link natives need of an actor's model: its base offset, its own
@@ -146,6 +187,13 @@ public:
     virtual ~ActorMorphs() = default;
     virtual Status start(World& world, Object& actor, std::string_view archetype, std::string_view mesh,
                          std::string_view animation) = 0;
+    // A fighter's morph: its move and attack locks released, the morph
+    // started, whether it keeps its "hp" recorded, the sound queued (none:
+    // silent) and "  <name>: transform" written to the battle's log.
+    // Errors: OutOfMemory. Does nothing until the simulation fills it.
+    virtual Status morphObject(BattleState& battle, World& world, Object& actor, std::string_view archetype,
+                               std::string_view mesh, std::string_view animation,
+                               std::optional<std::string_view> sound, bool keepHp);
 };
 
 // Filled by the visual effects' spawning: the effects of an attack's moments,
@@ -218,6 +266,7 @@ struct WorldServices {
     // None: the World has no sprite textures, and effects keep the frame
     // count they were made with.
     SpriteFrames* spriteFrames;
+    BattleActions* battleActions;
 
     // The stand-ins, and the real item query.
     static WorldServices none();

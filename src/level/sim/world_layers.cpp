@@ -2,6 +2,7 @@
 
 #include "classic/classes/layer.h"
 #include "level/actors/actor_anim.h"
+#include "level/actors/morph_start.h"
 #include "level/scenes/dialogs.h"
 #include "level/scenes/level_scene_services.h"
 #include "level/scenes/scene_actors.h"
@@ -25,9 +26,11 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
     if (parts.blasts != nullptr) world.tickServices.blasts = parts.blasts;
     if (parts.effectSpawns != nullptr) world.services.effectSpawns = parts.effectSpawns;
     if (parts.spriteFrames != nullptr) world.services.spriteFrames = parts.spriteFrames;
+    if (parts.battleActions != nullptr) world.services.battleActions = parts.battleActions;
     // The animation service lives in the World's memory, which ends with it.
     std::pmr::polymorphic_allocator<> memory(&world.stringArena);
     world.services.animation = memory.new_object<actorAnim::WorldAnimation>(world);
+    world.services.morphs = morph::makeService(world.stringArena);
     world.sceneServices.actors = memory.new_object<SceneActors>();
     world.sceneServices.dialogs = &dialogService();
     world.sceneServices.scriptlets = &scriptletService();

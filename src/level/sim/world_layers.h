@@ -2,7 +2,7 @@
 // natives: the classic layer of its Runtime, the loaders of its scenes and
 // dialogs over the level's provider, the simulation's actor animation and
 // its scene actor, dialog and scriptlet services, and the
-// battle system's text motion and stance.
+// battle system's text motion, stance and actions.
 #pragma once
 
 #include "core/creation/world_create.h"
@@ -39,6 +39,8 @@ struct SharedLayerParts {
     EffectSpawns* effectSpawns = nullptr;
     // The frame counts of the run's effect sprites; none: effects keep their own.
     SpriteFrames* spriteFrames = nullptr;
+    // The battle's spawning, damage and fighter steps; none: the stand-in.
+    BattleActions* battleActions = nullptr;
 };
 
 // The seam filled for World creation. `parts` is borrowed; it outlives the

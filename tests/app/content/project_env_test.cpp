@@ -66,7 +66,7 @@ TEST_F(ProjectEnvStart, TheSampleProjectPlaysOverTheSampleGame)
     ASSERT_TRUE(catalogue.build(env_.modules, env_.project.manifest.language, rules_).ok());
     EXPECT_EQ(catalogue.idByName("items::key"), 1000005u);
     ASSERT_TRUE(catalogue.idByName("heroes::anna").has_value());
-    EXPECT_EQ(catalogue.entries().size(), 4u); // anna, boris, key, knife
+    EXPECT_EQ(catalogue.entries().size(), 5u); // anna, boris, key, knife, the pit wolf's cw_fang
     const core::CatalogueTexts& texts = catalogue.texts();
     EXPECT_EQ(texts.language, 5);
     EXPECT_EQ(texts.getOr(*catalogue.idByName("heroes::anna"), ""), "\xC0\xED\xED\xE0");

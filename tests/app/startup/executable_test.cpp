@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -171,19 +172,64 @@ TEST(Executable, AStartLevelThatLeavesTheDataFolderIsUsage)
                              "test-room:<character>[@<battle>]\nerror: Usage\n");
 }
 
-// The sample game's battle level opens as far as its World, which battle
-// levels do not make yet.
-TEST(Executable, TheSampleBattleLevelIsNotPlayedYet)
+// The sample game's battle level plays: its World holds the battle, the
+// battle log holds what the battle wrote (b1.log) and the shot shows the
+// selected hero's walk range, tinted green by "cftPlayerWalkRange".
+TEST(Executable, TheSampleBattleLevelPlaysWithItsFightersAndLog)
 {
     const testing::TempDir home;
     const testing::TempDir game;
     const testing::TempDir out;
     ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
-    const ProcessResult r =
-        runProgram(home.path(), {game.path(), "--start", "battle:B1", "--frames", "1", "--frames-dir", out.path()});
-    EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.errorStream, "warning: battle level B1: not supported yet\nerror: level B1: UnsupportedResource\n"
-                             "error: UnsupportedResource\n");
+    testing::ProgramOptions options;
+    options.dummyAudio = true;
+    options.environment.push_back("QUILLMOOR_BATTLE_LOG=" + out.file("b1.log"));
+    const ProcessResult r = runProgram(
+        home.path(), {game.path(), "--start", "battle:B1", "--time", "2000", "--shot", out.file("b1.png")}, options);
+    ASSERT_EQ(r.exitStatus, 0) << r.errorStream;
+    EXPECT_EQ(r.errorStream.find("not supported yet"), std::string::npos) << r.errorStream;
+
+    std::ifstream written(out.file("b1.log"), std::ios::binary);
+    std::ifstream golden(std::filesystem::path(QM_TEST_SOURCE_DIR) / "golden" / "b1.log", std::ios::binary);
+    ASSERT_TRUE(written && golden);
+    std::ostringstream got;
+    std::ostringstream want;
+    got << written.rdbuf();
+    want << golden.rdbuf();
+    EXPECT_EQ(got.str(), want.str());
+
+    const testing::Png png = testing::readPng(out.file("b1.png"));
+    ASSERT_GT(png.width, 0);
+    size_t tinted = 0;
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x) {
+            const uint8_t* p = png.at(x, y);
+            if (p[1] > p[0] + 30 && p[1] > p[2] + 20) ++tinted;
+        }
+    EXPECT_GT(tinted, 500u) << "the walk range is drawn";
+    EXPECT_LT(tinted, static_cast<size_t>(png.width) * png.height / 4) << "and it is not the whole picture";
+}
+
+// The sample project's battle "pit" enlists its wolf under the engine's
+// rules: the weapon its HiddenWeapons row names is made, and of the two
+// components its Abilities row lists the one no module declares is logged.
+TEST(Executable, TheSampleProjectsBattleArmsItsFighterByItsRows)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    const testing::TempDir out;
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
+    testing::ProgramOptions options;
+    options.dummyAudio = true;
+    options.environment.push_back("QUILLMOOR_BATTLE_LOG=" + out.file("pit.log"));
+    const ProcessResult r = runProgram(
+        home.path(), {game.path() + "/project", "--start", "battle:pit", "--time", "500", "--shot", out.file("pit.png")},
+        options);
+    ASSERT_EQ(r.exitStatus, 0) << r.errorStream;
+    std::ifstream written(out.file("pit.log"), std::ios::binary);
+    std::ostringstream got;
+    got << written.rdbuf();
+    EXPECT_EQ(got.str(), "  wolf gets wolf_cw_fang (rules)\n  wolf: no component Silence\n");
 }
 
 // Projects play, as a folder and as the package copy in the game's mods.

@@ -36,6 +36,8 @@ std::vector<std::string> programEnvironment(const std::string &home,
   environment.push_back("NO_COLOR=1");
   if (options.dummyAudio)
     environment.push_back("SDL_AUDIODRIVER=dummy");
+  environment.insert(environment.end(), options.environment.begin(),
+                     options.environment.end());
   return environment;
 }
 

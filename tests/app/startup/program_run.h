@@ -21,6 +21,8 @@ struct ProgramOptions {
   bool dummyAudio = false;
   // The program's ulimit -f, in bytes; 0: none.
   rlim_t fileSizeLimit = 0;
+  // Further "NAME=value" entries of the program's environment.
+  std::vector<std::string> environment;
 };
 
 // The program with HOME pointed at `home`, no data home and no colour.

@@ -169,8 +169,8 @@ TEST(CreationFailure, AFailedCreationLeavesNothingAllocatedAndReleasesItsProvide
         {"FailingInit", Failing::Init, Error::StackOverflow, 1, true, ""},
         {"NoBuilder", Failing::NoBuilder, Error::NoSource, 0, false, ""},
         {"BuilderError", Failing::BuilderError, Error::NotFound, 0, false, ""},
-        {"BattleLevel", Failing::BattleLevel, Error::UnsupportedResource, 1, true,
-         "warning: battle level town: not supported yet\n"},
+        // A battle level is made like any other.
+        {"BattleLevel", Failing::BattleLevel, Error::None, 1, true, ""},
     };
     for (const Case& c : cases) {
         CreationWorld harness;

@@ -96,6 +96,14 @@ TEST_F(NativeTable, NativesOfLaterFamiliesAnswerIntZero)
         {"Item_GetNameID", "-1"},           // no such item
         {"Item_GetPlace", "-1"},
         {"PlaceHeroes", "1"},               // placed along "door", which the level lacks
+        {"BattleNearest", "nil"},           // no tile list
+        {"FighterGetLastAttacker", "nil"},  // no battle
+        {"FighterNative", "nil"},           // no such object
+        {"FighterSide", "\"\""},
+        {"BattleGetVar", "nil"},
+        {"BattleSpawnEnemy", "nil"},  // too few arguments
+        {"BattleSpawnHero", "nil"},
+        {"BattleSpawnCivilian", "nil"},
     };
     const Value args[] = {Value::ofString("door"), Value::ofInt(3)};
     for (const natives::Registration& registration : natives::registrations()) {

@@ -14,6 +14,7 @@
 #include "crt_rand/crt_rand.h"
 #include "level/actors/actor_anim.h"
 #include "level/actors/actor_steps.h"
+#include "level/actors/morph_start.h"
 #include "level/model_fakes.h"
 #include "loaders/levels/game_data.h"
 #include "platform/log.h"
@@ -374,6 +375,34 @@ TEST_F(ObjectUpdatesTest, AMorphTakesTheClassicClassAndKeepsHp)
     EXPECT_EQ(objectVars::meshName(*strider), "ghoulmesh");
     EXPECT_EQ(varInt<"hp">(*strider), 40) << "written back in the variable's kind";
     EXPECT_EQ(state.morph.present, 0);
+}
+
+TEST_F(ObjectUpdatesTest, AStartedMorphSwapsTheClassOnceItsTicksRunOut)
+{
+    struct Row {
+        std::string_view what;
+        bool keepHp;
+        int32_t hpAfter;
+    };
+    const Row rows[] = {{"keeping hp", true, 40}};
+    ASSERT_TRUE(world.rules.tunables().put("morf_life2", tunables::Value::ofInt(3)).ok());
+    Class* ghoul = harness.makeClass("ghoul", {{"hp", TypeKind::Int}, {"mesh", TypeKind::String}});
+    harness.classFiles["ghoul.ftr"] = ghoul;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Object* strider = actor();
+        setVarInt<"hp">(*strider, 40);
+        ASSERT_TRUE(
+            level::morph::morphObject(world.battle, world, *strider, "ghoul.ftr", "", "", std::nullopt, row.keepHp)
+                .ok());
+        tick(2);
+        EXPECT_NE(strider->cls, ghoul) << "still fading";
+        tick();
+        EXPECT_EQ(strider->cls, ghoul);
+        EXPECT_EQ(varInt<"hp">(*strider), row.hpAfter);
+        EXPECT_EQ(strider->host->actor.morph.present, 0);
+        strider->enabled = 0;
+    }
 }
 
 TEST_F(ObjectUpdatesTest, AHeroLeftOnItsWalkAnimationReturnsToItsIdles)
