@@ -26,13 +26,17 @@ struct ZoneTarget {
 
 // The first fighter other than the attacker on the zone's tiles, with the
 // vetoes of every target OR-ed (one question per tile it covers).
-ZoneTarget findZoneTarget(BattleState& battle, World& world, uint16_t attacker, Object& weapon, const AttackTile& aim)
+ZoneTarget findZoneTarget(BattleState& battle, World& world, uint16_t attacker, Object& weapon, const AttackTile& aim,
+                          const LaidZone& laid)
 {
     ZoneTarget found;
     const rows::PatternRow* zone = core::attackZoneRow(world.rules, weapon);
     if (!zone) return found;
     const core::GridView grid = core::gridView(battle);
-    const core::ZoneTiles tiles = core::zoneTiles(grid, *zone, aim.direction, {aim.column, aim.row});
+    std::optional<core::ZoneTiles> ownTiles;
+    const bool sameGrid = laid.walkBlocks == battle.walkBlocks.data() && laid.columns == battle.columns && laid.rows == battle.rows;
+    if (zone != laid.row || !laid.tiles || !sameGrid) ownTiles.emplace(core::zoneTiles(grid, *zone, aim.direction, {aim.column, aim.row}));
+    const core::ZoneTiles& tiles = ownTiles ? *ownTiles : *laid.tiles;
     const core::Tile from = battle.fighters[attacker].tile;
     for (uint32_t index = 0; index < tiles.count; ++index) {
         const uint16_t standing = grid.occupant(grid.cell(tiles.tiles[index]));
@@ -104,16 +108,23 @@ int32_t variedDamage(World& world, int32_t base, int32_t skill, std::optional<in
 
 Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attacker, Object* weapon, const AttackTile& aim)
 {
+    return rollStrike(battle, world, attacker, weapon, aim, LaidZone{}, StrikeWeapon{});
+}
+
+Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attacker, Object* weapon, const AttackTile& aim,
+                              const LaidZone& laid, const StrikeWeapon& known)
+{
     StrikeRoll roll;
     roll.chance = 100;
     if (!weapon) return roll;
     const int32_t base = low32(int64_t{varInt<"max_damage">(*weapon)} * aim.percentage / 100);
     roll.damage = base;
     if (attacker >= battle.fighters.size()) return roll;
-    const ZoneTarget target = findZoneTarget(battle, world, attacker, *weapon, aim);
+    const ZoneTarget target = findZoneTarget(battle, world, attacker, *weapon, aim, laid);
     if (!target.object) return roll;
 
-    const rows::WeaponClassRow weaponClass = weaponClassOf(world, weapon);
+    rows::WeaponClassRow looked;
+    const rows::WeaponClassRow& weaponClass = currentWeaponClass(world, weapon, &known, looked);
     const bool rolled = weaponClass.kind != kTimeBombKind && !battle.deviceStrike;
     const BattleFighter fighter = battle.fighters[attacker];
     Object* user = fighter.object;

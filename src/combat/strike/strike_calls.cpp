@@ -6,28 +6,15 @@
 
 namespace qm::battle {
 
-Result<int32_t> chainInt(World& world, std::span<Object* const> hosts, std::span<const TraitMethod* const> methods,
-                         std::span<Value> args, int32_t before)
-{
-    bool answered = false;
-    Value last = Value::nil();
-    for (size_t index = 0; index < hosts.size() && index < methods.size(); ++index) {
-        if (!hosts[index]) continue;
-        const CallResult result = world.runtime.callEvent(*hosts[index], *methods[index], args);
-        if (result.error != Error::None) return result.error;
-        if (!result.answered) continue;
-        answered = true;
-        last = result.value;
-        if (!args.empty()) args.back() = result.value;
-    }
-    return answered ? last.toInt() : before;
-}
-
+// The strike asks about 40 of these an attack: one call, nothing built
+// around it.
 Result<int32_t> chainInt(World& world, Object& host, const TraitMethod& method, std::span<Value> args, int32_t before)
 {
-    Object* const hosts[] = {&host};
-    const TraitMethod* const methods[] = {&method};
-    return chainInt(world, hosts, methods, args, before);
+    const CallResult result = world.runtime.callEvent(host, method, args);
+    if (result.error != Error::None) return result.error;
+    if (!result.answered) return before;
+    if (!args.empty()) args.back() = result.value;
+    return result.value.toInt();
 }
 
 void logChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after)
@@ -64,11 +51,13 @@ StrikeWeapon strikeWeaponOf(World& world, const Object* weapon)
     return known;
 }
 
-rows::WeaponClassRow currentWeaponClass(World& world, const Object* weapon, const StrikeWeapon* known)
+const rows::WeaponClassRow& currentWeaponClass(World& world, const Object* weapon, const StrikeWeapon* known,
+                                               rows::WeaponClassRow& fresh)
 {
     if (known && known->weapon == weapon && (!weapon || varInt<"class">(*weapon) == known->classNumber))
         return known->weaponClass;
-    return weaponClassOf(world, weapon);
+    fresh = weaponClassOf(world, weapon);
+    return fresh;
 }
 
 } // namespace qm::battle

@@ -40,11 +40,10 @@ inline int32_t low32(int64_t value) { return static_cast<int32_t>(static_cast<ui
 
 inline Value valueOf(Object* object) { return object ? object->asValue() : Value::nil(); }
 
-// A chain hook over the hosts in order, each answer handed to the next as
-// the last argument: the last answer as an int (Value::toInt), else
-// `before`. Errors: those of the calls.
-Result<int32_t> chainInt(World& world, std::span<Object* const> hosts, std::span<const TraitMethod* const> methods,
-                         std::span<Value> args, int32_t before);
+// A chain hook of the host: its answer, also written into the last
+// argument, as an int (Value::toInt), else `before`. Chains over several
+// hosts call it host after host with the answer so far. Errors: those of
+// the call.
 Result<int32_t> chainInt(World& world, Object& host, const TraitMethod& method, std::span<Value> args, int32_t before);
 
 // "  <method> <host name>: <before> -> <after>" when the two differ.
@@ -75,8 +74,9 @@ struct StrikeWeapon {
 StrikeWeapon strikeWeaponOf(World& world, const Object* weapon);
 
 // The class row of the weapon: the looked-up one while its "class" is
-// unchanged, else looked up afresh.
-rows::WeaponClassRow currentWeaponClass(World& world, const Object* weapon, const StrikeWeapon* known);
+// unchanged, else looked up afresh into `fresh`.
+const rows::WeaponClassRow& currentWeaponClass(World& world, const Object* weapon, const StrikeWeapon* known,
+                                               rows::WeaponClassRow& fresh);
 
 // A variable read as a float: an int converted, a text trimmed and parsed,
 // a bool 0 or 1, anything else or missing 0.
