@@ -155,13 +155,17 @@ struct HitFlags {
 HitFlags hitFlagsOf(World& world, Object& weapon, StrikeWeapon* known)
 {
     if (known && known->weapon == &weapon && known->flagsRead) return {known->shock, known->sparks};
-    const rules::WeaponRows rows = rules::weaponRows(world.rules, objectVars::ruleKey(world.runtime, weapon, world.rules));
+    // The flags row alone: the weapon's whole record (names, texts, sound)
+    // is not needed here.
+    const rows::WeaponFlagsRow* row =
+        rules::weaponFlagsRow(world.rules, objectVars::ruleKey(world.runtime, weapon, world.rules));
+    const HitFlags flags{row && row->shock, row && row->sparks};
     if (known && known->weapon == &weapon) {
         known->flagsRead = true;
-        known->shock = rows.shock;
-        known->sparks = rows.sparks;
+        known->shock = flags.shock;
+        known->sparks = flags.sparks;
     }
-    return {rows.shock, rows.sparks};
+    return flags;
 }
 
 void showHitEffects(World& world, BattleFighter& target, BattleFighter& attacker, Object* weapon, StrikeWeapon* known)
@@ -190,7 +194,8 @@ bool holdsCounterWeapon(World& world, Object& hero)
 {
     Object* held = inventory::itemInPlace(world.runtime.objects, hero, inventory::kInHand);
     if (!held || !held->host || held->host->kind != HostKind::Weapon) return false;
-    return !rules::weaponRows(world.rules, objectVars::ruleKey(world.runtime, *held, world.rules)).noCounter;
+    const rows::WeaponFlagsRow* row = rules::weaponFlagsRow(world.rules, objectVars::ruleKey(world.runtime, *held, world.rules));
+    return !(row && row->noCounter);
 }
 
 Status counterRoll(BattleState& battle, World& world, BattleFighter& target, BattleFighter& attacker)

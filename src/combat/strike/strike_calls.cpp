@@ -14,7 +14,8 @@ Result<int32_t> chainInt(World& world, Object& host, const TraitMethod& method, 
     if (result.error != Error::None) return result.error;
     if (!result.answered) return before;
     if (!args.empty()) args.back() = result.value;
-    return result.value.toInt();
+    // A chain's answer arrives as an int already.
+    return result.value.isInt() ? result.value.asInt() : result.value.toInt();
 }
 
 void logChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after)

@@ -84,7 +84,8 @@ template <HookName Name>
 float varFloat(const Object& object)
 {
     const VarSlot* slot = getVar<Name>(object);
-    return slot ? slot->value.toFloat() : 0.0f;
+    if (!slot) return 0.0f;
+    return slot->value.isFloat() ? slot->value.asFloat() : slot->value.toFloat();
 }
 
 } // namespace qm::battle
