@@ -97,7 +97,9 @@ Result<bool> gainExperience(BattleState& battle, World& world, uint16_t index, O
         if (battle.battleLog)
             battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(hero.name),
                                                     battleLog::plain(": +" + std::to_string(gained) + " exp\n")});
-        const std::string shown = std::to_string(gained) + " " + std::string(textOr(world, 578, "exp"));
+        std::string shown = std::to_string(gained);
+        shown += ' ';
+        shown += textOr(world, 578, "exp");
         QM_TRY(world.services.combatTexts->show(world, hero, shown, kExperienceText));
         BattleFighter& granted = battle.fighters[index];
         granted.battleExperience = low32(int64_t{granted.battleExperience} + gained);

@@ -52,13 +52,4 @@ StrikeWeapon strikeWeaponOf(World& world, const Object* weapon)
     return known;
 }
 
-const rows::WeaponClassRow& currentWeaponClass(World& world, const Object* weapon, const StrikeWeapon* known,
-                                               rows::WeaponClassRow& fresh)
-{
-    if (known && known->weapon == weapon && (!weapon || varInt<"class">(*weapon) == known->classNumber))
-        return known->weaponClass;
-    fresh = weaponClassOf(world, weapon);
-    return fresh;
-}
-
 } // namespace qm::battle

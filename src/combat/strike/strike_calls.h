@@ -74,9 +74,16 @@ struct StrikeWeapon {
 StrikeWeapon strikeWeaponOf(World& world, const Object* weapon);
 
 // The class row of the weapon: the looked-up one while its "class" is
-// unchanged, else looked up afresh into `fresh`.
-const rows::WeaponClassRow& currentWeaponClass(World& world, const Object* weapon, const StrikeWeapon* known,
-                                               rows::WeaponClassRow& fresh);
+// unchanged, else looked up afresh into `fresh`. Inline: every strike asks
+// twice per victim, nearly always answered by the looked-up row.
+inline const rows::WeaponClassRow& currentWeaponClass(World& world, const Object* weapon, const StrikeWeapon* known,
+                                                      rows::WeaponClassRow& fresh)
+{
+    if (known && known->weapon == weapon && (!weapon || varInt<"class">(*weapon) == known->classNumber))
+        return known->weaponClass;
+    fresh = weaponClassOf(world, weapon);
+    return fresh;
+}
 
 // A variable read as a float: an int converted, a text trimmed and parsed,
 // a bool 0 or 1, anything else or missing 0.
