@@ -6,18 +6,6 @@
 
 namespace qm::battle {
 
-// The strike asks about 40 of these an attack: one call, nothing built
-// around it.
-Result<int32_t> chainInt(World& world, Object& host, const TraitMethod& method, std::span<Value> args, int32_t before)
-{
-    const CallResult result = world.runtime.callEvent(host, method, args);
-    if (result.error != Error::None) return result.error;
-    if (!result.answered) return before;
-    if (!args.empty()) args.back() = result.value;
-    // A chain's answer arrives as an int already.
-    return result.value.isInt() ? result.value.asInt() : result.value.toInt();
-}
-
 void logChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after)
 {
     if (before == after) return;

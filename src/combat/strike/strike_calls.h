@@ -5,16 +5,13 @@
 #pragma once
 
 #include "core/world/battle_state.h"
+#include "core/world/world.h"
 #include "platform/result.h"
 #include "script/runtime/hook_families.h"
 
 #include <cstdint>
 #include <span>
 #include <string_view>
-
-namespace qm {
-struct World;
-}
 
 namespace qm::battle {
 
@@ -43,8 +40,18 @@ inline Value valueOf(Object* object) { return object ? object->asValue() : Value
 // A chain hook of the host: its answer, also written into the last
 // argument, as an int (Value::toInt), else `before`. Chains over several
 // hosts call it host after host with the answer so far. Errors: those of
-// the call.
-Result<int32_t> chainInt(World& world, Object& host, const TraitMethod& method, std::span<Value> args, int32_t before);
+// the call. Inline: the strike asks about 40 of these an attack, and each
+// should cost no more than the event call itself.
+inline Result<int32_t> chainInt(World& world, Object& host, const TraitMethod& method, std::span<Value> args,
+                                int32_t before)
+{
+    const CallResult result = world.runtime.callEvent(host, method, args);
+    if (result.error != Error::None) return result.error;
+    if (!result.answered) return before;
+    if (!args.empty()) args.back() = result.value;
+    // A chain's answer arrives as an int already.
+    return result.value.isInt() ? result.value.asInt() : result.value.toInt();
+}
 
 // "  <method> <host name>: <before> -> <after>" when the two differ.
 void logChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after);
