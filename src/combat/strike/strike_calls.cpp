@@ -6,9 +6,8 @@
 
 namespace qm::battle {
 
-void logChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after)
+void writeChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after)
 {
-    if (before == after) return;
     battleLog::write(battle.battleLog, {method, host.name, before, after});
 }
 

@@ -54,7 +54,14 @@ inline Result<int32_t> chainInt(World& world, Object& host, const TraitMethod& m
 }
 
 // "  <method> <host name>: <before> -> <after>" when the two differ.
-void logChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after);
+void writeChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after);
+// The same, asked after every chain hook: inline, as most answers change
+// nothing or no battle log is open.
+inline void logChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before,
+                      int32_t after)
+{
+    if (before != after && battle.battleLog) writeChange(battle, method, host, before, after);
+}
 
 // The loaded classic text of the id, else the default.
 std::string_view textOr(World& world, uint32_t id, std::string_view fallback);
