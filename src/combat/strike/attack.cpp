@@ -36,19 +36,23 @@ public:
     bool timelineGas(World&, Object&, Object*) override { return false; }
 };
 
+// The fighters on the zone's tiles, with the tiles and the row and grid
+// they were laid out from, which the roll reuses.
 struct Victims {
+    core::ZoneTiles tiles;
     std::array<uint16_t, kMaxFighters> indices{};
     uint32_t count = 0;
-    core::ZoneTiles tiles;
+    LaidZone laid;
 };
 
 Victims findVictims(BattleState& battle, World& world, uint16_t attacker, Object* weapon, const StrikeTarget& target)
 {
-    Victims victims;
     const rows::PatternRow* zone = weapon ? core::attackZoneRow(world.rules, *weapon) : nullptr;
-    if (!zone) return victims;
     const core::GridView grid = core::gridView(battle);
-    victims.tiles = core::zoneTiles(grid, *zone, target.zoneVariant, target.tile);
+    // Laid out in place: the tiles are a kilobyte, not worth a copy.
+    Victims victims{.tiles = zone ? core::zoneTiles(grid, *zone, target.zoneVariant, target.tile) : core::ZoneTiles{}};
+    if (!zone) return victims;
+    victims.laid = {zone, nullptr, battle.walkBlocks.data(), battle.columns, battle.rows};
     for (uint32_t index = 0; index < victims.tiles.count; ++index) {
         const uint16_t standing = grid.occupant(grid.cell(victims.tiles.tiles[index]));
         if (standing == kNoFighter || standing == attacker || standing >= battle.fighters.size()) continue;
@@ -350,14 +354,16 @@ Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weap
         varyStoredRoll(storedRoll);
         return success();
     }
-    if (world.currentLevel && user) {
+    // The victims' list is made only for a level that hears the event.
+    const TraitMethod& heard = traits::hookMethod<"Battle.OnAttack">();
+    if (world.currentLevel && user && heard.hasBit && world.currentLevel->traitMask.test(static_cast<uint32_t>(heard.bit))) {
         std::array<Value, kMaxFighters> objects{};
         for (uint32_t index = 0; index < victims.count; ++index)
             objects[index] = valueOf(battle.fighters[victims.indices[index]].object);
         QM_TRY_ASSIGN(const Value list, newList(world, std::span<const Value>(objects.data(), victims.count)));
         Value args[] = {user->asValue(), weapon->asValue(), list};
-        const CallResult heard = world.runtime.callEvent(*world.currentLevel, traits::hookMethod<"Battle.OnAttack">(), args);
-        if (heard.error != Error::None) return heard.error;
+        const CallResult result = world.runtime.callEvent(*world.currentLevel, heard, args);
+        if (result.error != Error::None) return result.error;
     }
     armTransformation(battle, world, battle.fighters[attacker], battle.fighters[victims.indices[0]]);
 
@@ -368,7 +374,9 @@ Status attack(BattleState& battle, World& world, uint16_t attacker, Object* weap
         roll.missed = storedRoll->missed;
     } else {
         const AttackTile aim{target.tile[0], target.tile[1], target.zoneVariant, target.chance};
-        QM_TRY_ASSIGN(roll, rollStrike(battle, world, attacker, weapon, aim));
+        LaidZone laid = victims.laid;
+        laid.tiles = &victims.tiles;
+        QM_TRY_ASSIGN(roll, rollStrike(battle, world, attacker, weapon, aim, laid, known));
     }
     writeHits(battle, user, battle.fighters[victims.indices[0]].object, weapon, target.chance, roll);
     for (uint32_t index = 0; index < victims.count; ++index)

@@ -94,9 +94,12 @@ Result<bool> gainExperience(BattleState& battle, World& world, uint16_t index, O
             }
         }
         const int32_t gained = std::max(amount, 0);
-        battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(hero.name),
-                                                battleLog::plain(": +" + std::to_string(gained) + " exp\n")});
-        const std::string shown = std::to_string(gained) + " " + std::string(textOr(world, 578, "exp"));
+        if (battle.battleLog)
+            battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(hero.name),
+                                                    battleLog::plain(": +" + std::to_string(gained) + " exp\n")});
+        std::string shown = std::to_string(gained);
+        shown += ' ';
+        shown += textOr(world, 578, "exp");
         QM_TRY(world.services.combatTexts->show(world, hero, shown, kExperienceText));
         BattleFighter& granted = battle.fighters[index];
         granted.battleExperience = low32(int64_t{granted.battleExperience} + gained);

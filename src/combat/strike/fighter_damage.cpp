@@ -27,28 +27,34 @@ namespace {
 
 constexpr size_t kDamageTextCapacity = 24;
 
-void appendDecimal(std::string& out, int64_t number)
-{
-    std::array<char, 24> digits{};
-    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
-    out.append(digits.data(), written.ptr);
-}
-
 // The floating damage number: the amount, or the amount less the bonus, a
-// plus sign and the bonus.
-std::string damageText(int32_t amount, int32_t bonus)
-{
-    std::string text;
-    if (bonus <= 0) {
-        appendDecimal(text, amount);
-    } else {
-        appendDecimal(text, int64_t{amount} - bonus);
-        text += '+';
-        appendDecimal(text, bonus);
+// plus sign and the bonus; at most 24 bytes. Written in place, as every
+// strike on every victim shows one.
+class DamageText {
+public:
+    DamageText(int32_t amount, int32_t bonus)
+    {
+        if (bonus <= 0) {
+            append(amount);
+        } else {
+            append(int64_t{amount} - bonus);
+            if (size_ < kDamageTextCapacity) bytes_[size_++] = '+';
+            append(bonus);
+        }
     }
-    if (text.size() > kDamageTextCapacity) text.resize(kDamageTextCapacity);
-    return text;
-}
+    std::string_view view() const { return {bytes_.data(), size_}; }
+
+private:
+    // Two int32 parts and a sign take at most 22 bytes: a number always fits.
+    void append(int64_t number)
+    {
+        const auto written = std::to_chars(bytes_.data() + size_, bytes_.data() + bytes_.size(), number);
+        if (written.ec == std::errc()) size_ = static_cast<size_t>(written.ptr - bytes_.data());
+    }
+
+    std::array<char, kDamageTextCapacity> bytes_;
+    size_t size_ = 0;
+};
 
 // A variable written back keeping its kind: an int as an int, a float as a float.
 void storeKeepingKind(VarSlot* slot, int32_t number)
@@ -149,13 +155,17 @@ struct HitFlags {
 HitFlags hitFlagsOf(World& world, Object& weapon, StrikeWeapon* known)
 {
     if (known && known->weapon == &weapon && known->flagsRead) return {known->shock, known->sparks};
-    const rules::WeaponRows rows = rules::weaponRows(world.rules, objectVars::ruleKey(world.runtime, weapon, world.rules));
+    // The flags row alone: the weapon's whole record (names, texts, sound)
+    // is not needed here.
+    const rows::WeaponFlagsRow* row =
+        rules::weaponFlagsRow(world.rules, objectVars::ruleKey(world.runtime, weapon, world.rules));
+    const HitFlags flags{row && row->shock, row && row->sparks};
     if (known && known->weapon == &weapon) {
         known->flagsRead = true;
-        known->shock = rows.shock;
-        known->sparks = rows.sparks;
+        known->shock = flags.shock;
+        known->sparks = flags.sparks;
     }
-    return {rows.shock, rows.sparks};
+    return flags;
 }
 
 void showHitEffects(World& world, BattleFighter& target, BattleFighter& attacker, Object* weapon, StrikeWeapon* known)
@@ -184,7 +194,8 @@ bool holdsCounterWeapon(World& world, Object& hero)
 {
     Object* held = inventory::itemInPlace(world.runtime.objects, hero, inventory::kInHand);
     if (!held || !held->host || held->host->kind != HostKind::Weapon) return false;
-    return !rules::weaponRows(world.rules, objectVars::ruleKey(world.runtime, *held, world.rules)).noCounter;
+    const rows::WeaponFlagsRow* row = rules::weaponFlagsRow(world.rules, objectVars::ruleKey(world.runtime, *held, world.rules));
+    return !(row && row->noCounter);
 }
 
 Status counterRoll(BattleState& battle, World& world, BattleFighter& target, BattleFighter& attacker)
@@ -228,7 +239,8 @@ Status experienceAndKill(BattleState& battle, World& world, BattleFighter& attac
 Status weaponStates(BattleState& battle, World& world, uint16_t targetIndex, Object* weapon, const StrikeWeapon* known)
 {
     if (!weapon) return success();
-    const rows::WeaponClassRow weaponClass = currentWeaponClass(world, weapon, known);
+    rows::WeaponClassRow looked;
+    const rows::WeaponClassRow& weaponClass = currentWeaponClass(world, weapon, known, looked);
     if (weaponClass.kind == kNitrogenKind) battle.fighters[targetIndex].burnTurns = 0;
     if (!weaponClass.effects.empty()) {
         for (const uint8_t state : weaponClass.effects) QM_TRY(applyState(battle, world, targetIndex, state));
@@ -262,7 +274,8 @@ Status dealDamage(BattleState& battle, World& world, uint16_t index, int32_t amo
             if (amount > 0 && fighter.explodable) return explode(battle, world, index);
             return success();
         }
-        const std::string label = damageText(amount, bonus);
+        const DamageText text(amount, bonus);
+        const std::string_view label = text.view();
         QM_TRY(world.services.combatTexts->show(world, object, label, kDamageText));
         if (amount <= 0) return success();
         if (world.console.godmode && fighter.side == BattleSide::Hero) return success();

@@ -24,15 +24,11 @@ struct ZoneTarget {
     bool vetoed = false;
 };
 
-// The first fighter other than the attacker on the zone's tiles, with the
-// vetoes of every target OR-ed (one question per tile it covers).
-ZoneTarget findZoneTarget(BattleState& battle, World& world, uint16_t attacker, Object& weapon, const AttackTile& aim)
+// The fighters standing on the tiles, as findZoneTarget describes.
+ZoneTarget scanZone(BattleState& battle, World& world, uint16_t attacker, const core::GridView& grid,
+                    const core::ZoneTiles& tiles)
 {
     ZoneTarget found;
-    const rows::PatternRow* zone = core::attackZoneRow(world.rules, weapon);
-    if (!zone) return found;
-    const core::GridView grid = core::gridView(battle);
-    const core::ZoneTiles tiles = core::zoneTiles(grid, *zone, aim.direction, {aim.column, aim.row});
     const core::Tile from = battle.fighters[attacker].tile;
     for (uint32_t index = 0; index < tiles.count; ++index) {
         const uint16_t standing = grid.occupant(grid.cell(tiles.tiles[index]));
@@ -47,17 +43,32 @@ ZoneTarget findZoneTarget(BattleState& battle, World& world, uint16_t attacker, 
     return found;
 }
 
+// The first fighter other than the attacker on the zone's tiles, with the
+// vetoes of every target OR-ed (one question per tile it covers). The tiles
+// the attack laid out serve while the zone row and the grid are theirs.
+ZoneTarget findZoneTarget(BattleState& battle, World& world, uint16_t attacker, Object& weapon, const AttackTile& aim,
+                          const LaidZone& laid)
+{
+    const rows::PatternRow* zone = core::attackZoneRow(world.rules, weapon);
+    if (!zone) return {};
+    const core::GridView grid = core::gridView(battle);
+    const bool sameGrid = laid.walkBlocks == battle.walkBlocks.data() && laid.columns == battle.columns &&
+                          laid.rows == battle.rows;
+    if (laid.tiles && zone == laid.row && sameGrid) return scanZone(battle, world, attacker, grid, *laid.tiles);
+    return scanZone(battle, world, attacker, grid, core::zoneTiles(grid, *zone, aim.direction, {aim.column, aim.row}));
+}
+
 int32_t drawPercent() { return crt_rand::global.next() % 101; }
 
 // The skill points the attacker fights with; none for a decoy.
-std::optional<int32_t> skillPoints(World& world, const BattleFighter& fighter, const Object& weapon, uint8_t kind)
+std::optional<int32_t> skillPoints(World& world, BattleSide side, const Object* user, const Object& weapon, uint8_t kind)
 {
     if (kind == kDecoyKind) return std::nullopt;
-    if (fighter.side != BattleSide::Hero || !fighter.object) return 100;
+    if (side != BattleSide::Hero || !user) return 100;
     const int32_t step = rules::gameConstant(world.rules, rows::GameConstant::SkillStep);
-    if (!fighter.object->host) return step;
+    if (!user->host) return step;
     const int32_t id = varInt<"classic_id">(weapon);
-    const HostList<WeaponSkill>& skills = fighter.object->host->weaponSkills;
+    const HostList<WeaponSkill>& skills = user->host->weaponSkills;
     for (uint32_t index = 0; index < skills.size(); ++index) {
         if (skills[index].classicId != id) continue;
         if (skills[index].level <= 0) return 100;
@@ -104,21 +115,30 @@ int32_t variedDamage(World& world, int32_t base, int32_t skill, std::optional<in
 
 Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attacker, Object* weapon, const AttackTile& aim)
 {
+    return rollStrike(battle, world, attacker, weapon, aim, LaidZone{}, StrikeWeapon{});
+}
+
+Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attacker, Object* weapon, const AttackTile& aim,
+                              const LaidZone& laid, const StrikeWeapon& known)
+{
     StrikeRoll roll;
     roll.chance = 100;
     if (!weapon) return roll;
     const int32_t base = low32(int64_t{varInt<"max_damage">(*weapon)} * aim.percentage / 100);
     roll.damage = base;
     if (attacker >= battle.fighters.size()) return roll;
-    const ZoneTarget target = findZoneTarget(battle, world, attacker, *weapon, aim);
+    const ZoneTarget target = findZoneTarget(battle, world, attacker, *weapon, aim, laid);
     if (!target.object) return roll;
 
-    const rows::WeaponClassRow weaponClass = weaponClassOf(world, weapon);
+    rows::WeaponClassRow looked;
+    const rows::WeaponClassRow& weaponClass = currentWeaponClass(world, weapon, &known, looked);
     const bool rolled = weaponClass.kind != kTimeBombKind && !battle.deviceStrike;
-    const BattleFighter fighter = battle.fighters[attacker];
-    Object* user = fighter.object;
-    const bool hero = fighter.side == BattleSide::Hero && user;
-    const bool enraged = fighter.rageTurns > 0;
+    // What the roll reads of its fighter, taken before the hooks run (a
+    // whole copy of the fighter would be mostly its kill records).
+    const BattleSide side = battle.fighters[attacker].side;
+    Object* user = battle.fighters[attacker].object;
+    const bool hero = side == BattleSide::Hero && user;
+    const bool enraged = battle.fighters[attacker].rageTurns > 0;
     rows::HealBonusRow bonus;
     if (hero) bonus = rules::healBonusRow(world.rules, objectVars::ruleKey(world.runtime, *user, world.rules));
 
@@ -155,7 +175,7 @@ Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attack
     roll.enraged = enraged ? 1 : 0;
     if (!rolled || roll.missed) return roll;
 
-    const std::optional<int32_t> skill = skillPoints(world, fighter, *weapon, weaponClass.kind);
+    const std::optional<int32_t> skill = skillPoints(world, side, user, *weapon, weaponClass.kind);
     std::optional<int32_t> luck;
     if (hero) luck = checked::truncateLow32(varFloat<"luck">(*user));
     bool critical = false;

@@ -3,6 +3,7 @@
 // weapon's maximum cut by the aim, varied by skill, luck and rage).
 #pragma once
 
+#include "core/grid/attack_zone.h"
 #include "core/world/battle_state.h"
 #include "platform/result.h"
 
@@ -21,5 +22,23 @@ namespace qm::battle {
 // further draw is made after one.
 Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attacker, Object* weapon,
                               const AttackTile& aim);
+
+struct StrikeWeapon;
+
+// The zone's tiles an attack already laid out for the same aim, with the
+// pattern row and the grid they were laid on.
+struct LaidZone {
+    const rows::PatternRow* row = nullptr;
+    const core::ZoneTiles* tiles = nullptr;
+    const uint8_t* walkBlocks = nullptr;
+    uint32_t columns = 0;
+    uint32_t rows = 0;
+};
+
+// The same for an attack that has laid out its zone and looked up its
+// weapon: the tiles serve while the weapon's zone row is still theirs and
+// the grid the same, the class row while the weapon's "class" is unchanged.
+Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attacker, Object* weapon,
+                              const AttackTile& aim, const LaidZone& laid, const StrikeWeapon& known);
 
 } // namespace qm::battle

@@ -6,33 +6,8 @@
 
 namespace qm::battle {
 
-Result<int32_t> chainInt(World& world, std::span<Object* const> hosts, std::span<const TraitMethod* const> methods,
-                         std::span<Value> args, int32_t before)
+void writeChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after)
 {
-    bool answered = false;
-    Value last = Value::nil();
-    for (size_t index = 0; index < hosts.size() && index < methods.size(); ++index) {
-        if (!hosts[index]) continue;
-        const CallResult result = world.runtime.callEvent(*hosts[index], *methods[index], args);
-        if (result.error != Error::None) return result.error;
-        if (!result.answered) continue;
-        answered = true;
-        last = result.value;
-        if (!args.empty()) args.back() = result.value;
-    }
-    return answered ? last.toInt() : before;
-}
-
-Result<int32_t> chainInt(World& world, Object& host, const TraitMethod& method, std::span<Value> args, int32_t before)
-{
-    Object* const hosts[] = {&host};
-    const TraitMethod* const methods[] = {&method};
-    return chainInt(world, hosts, methods, args, before);
-}
-
-void logChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after)
-{
-    if (before == after) return;
     battleLog::write(battle.battleLog, {method, host.name, before, after});
 }
 
@@ -62,13 +37,6 @@ StrikeWeapon strikeWeaponOf(World& world, const Object* weapon)
     known.classNumber = weapon ? varInt<"class">(*weapon) : 0;
     known.weaponClass = weaponClassOf(world, weapon);
     return known;
-}
-
-rows::WeaponClassRow currentWeaponClass(World& world, const Object* weapon, const StrikeWeapon* known)
-{
-    if (known && known->weapon == weapon && (!weapon || varInt<"class">(*weapon) == known->classNumber))
-        return known->weaponClass;
-    return weaponClassOf(world, weapon);
 }
 
 } // namespace qm::battle

@@ -5,16 +5,13 @@
 #pragma once
 
 #include "core/world/battle_state.h"
+#include "core/world/world.h"
 #include "platform/result.h"
 #include "script/runtime/hook_families.h"
 
 #include <cstdint>
 #include <span>
 #include <string_view>
-
-namespace qm {
-struct World;
-}
 
 namespace qm::battle {
 
@@ -40,15 +37,31 @@ inline int32_t low32(int64_t value) { return static_cast<int32_t>(static_cast<ui
 
 inline Value valueOf(Object* object) { return object ? object->asValue() : Value::nil(); }
 
-// A chain hook over the hosts in order, each answer handed to the next as
-// the last argument: the last answer as an int (Value::toInt), else
-// `before`. Errors: those of the calls.
-Result<int32_t> chainInt(World& world, std::span<Object* const> hosts, std::span<const TraitMethod* const> methods,
-                         std::span<Value> args, int32_t before);
-Result<int32_t> chainInt(World& world, Object& host, const TraitMethod& method, std::span<Value> args, int32_t before);
+// A chain hook of the host: its answer, also written into the last
+// argument, as an int (Value::toInt), else `before`. Chains over several
+// hosts call it host after host with the answer so far. Errors: those of
+// the call. Inline: the strike asks about 40 of these an attack, and each
+// should cost no more than the event call itself.
+inline Result<int32_t> chainInt(World& world, Object& host, const TraitMethod& method, std::span<Value> args,
+                                int32_t before)
+{
+    const CallResult result = world.runtime.callEvent(host, method, args);
+    if (result.error != Error::None) return result.error;
+    if (!result.answered) return before;
+    if (!args.empty()) args.back() = result.value;
+    // A chain's answer arrives as an int already.
+    return result.value.isInt() ? result.value.asInt() : result.value.toInt();
+}
 
 // "  <method> <host name>: <before> -> <after>" when the two differ.
-void logChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after);
+void writeChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after);
+// The same, asked after every chain hook: inline, as most answers change
+// nothing or no battle log is open.
+inline void logChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before,
+                      int32_t after)
+{
+    if (before != after && battle.battleLog) writeChange(battle, method, host, before, after);
+}
 
 // The loaded classic text of the id, else the default.
 std::string_view textOr(World& world, uint32_t id, std::string_view fallback);
@@ -75,8 +88,16 @@ struct StrikeWeapon {
 StrikeWeapon strikeWeaponOf(World& world, const Object* weapon);
 
 // The class row of the weapon: the looked-up one while its "class" is
-// unchanged, else looked up afresh.
-rows::WeaponClassRow currentWeaponClass(World& world, const Object* weapon, const StrikeWeapon* known);
+// unchanged, else looked up afresh into `fresh`. Inline: every strike asks
+// twice per victim, nearly always answered by the looked-up row.
+inline const rows::WeaponClassRow& currentWeaponClass(World& world, const Object* weapon, const StrikeWeapon* known,
+                                                      rows::WeaponClassRow& fresh)
+{
+    if (known && known->weapon == weapon && (!weapon || varInt<"class">(*weapon) == known->classNumber))
+        return known->weaponClass;
+    fresh = weaponClassOf(world, weapon);
+    return fresh;
+}
 
 // A variable read as a float: an int converted, a text trimmed and parsed,
 // a bool 0 or 1, anything else or missing 0.
@@ -84,7 +105,8 @@ template <HookName Name>
 float varFloat(const Object& object)
 {
     const VarSlot* slot = getVar<Name>(object);
-    return slot ? slot->value.toFloat() : 0.0f;
+    if (!slot) return 0.0f;
+    return slot->value.isFloat() ? slot->value.asFloat() : slot->value.toFloat();
 }
 
 } // namespace qm::battle

@@ -103,9 +103,14 @@ void writeHookLine(const BattleState& battle, std::string_view head, std::initia
 Result<int32_t> levelAndGameChain(World& world, const TraitMethod& battleMethod, const TraitMethod& gameMethod,
                                   std::span<Value> args, int32_t before)
 {
-    Object* const hosts[] = {world.currentLevel, world.gameObject};
-    const TraitMethod* const methods[] = {&battleMethod, &gameMethod};
-    return chainInt(world, hosts, methods, args, before);
+    int32_t value = before;
+    if (world.currentLevel) {
+        QM_TRY_ASSIGN(value, chainInt(world, *world.currentLevel, battleMethod, args, value));
+    }
+    if (world.gameObject) {
+        QM_TRY_ASSIGN(value, chainInt(world, *world.gameObject, gameMethod, args, value));
+    }
+    return value;
 }
 
 } // namespace
@@ -133,8 +138,8 @@ Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object
     if (target >= battle.fighters.size() || !battle.fighters[target].object) return success();
     Object& struck = *battle.fighters[target].object;
     Object* user = attacker < battle.fighters.size() ? battle.fighters[attacker].object : nullptr;
-    const rows::WeaponClassRow weaponClass = currentWeaponClass(world, weapon, known);
-    const uint8_t kind = weaponClass.kind;
+    rows::WeaponClassRow looked;
+    const uint8_t kind = currentWeaponClass(world, weapon, known, looked).kind;
     const int32_t kindCode = weapon ? varInt<"damage_kind">(*weapon) : 0;
     const auto noteAttacker = [&] {
         battle.fighters[target].lastAttacker = static_cast<int16_t>(attacker);
@@ -204,9 +209,9 @@ Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object
     const bool monitored = traits::bit<"Monitor">(struck);
     int32_t bonus = 0;
     if (amount >= 1 && !monitored && user) {
-        const objectVars::Position from = objectVars::position(*user);
-        const objectVars::Position at = objectVars::position(struck);
-        const double toAttacker = std::atan2(static_cast<double>(from.y - at.y), static_cast<double>(from.x - at.x));
+        const float dy = varFloat<"y">(*user) - varFloat<"y">(struck);
+        const float dx = varFloat<"x">(*user) - varFloat<"x">(struck);
+        const double toAttacker = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
         bonus = flankBonus(toAttacker, static_cast<double>(varFloat<"angle">(struck)),
                            rules::gameConstant(world.rules, rows::GameConstant::BackBonus),
                            rules::gameConstant(world.rules, rows::GameConstant::SideBonus));

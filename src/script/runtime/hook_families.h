@@ -77,6 +77,9 @@ struct VarAccessor {
     static inline bool set = false;
     static inline uint64_t lastIndex = 0;
     static inline uint64_t hintMisses = 0;  // look-ups the hint did not answer
+    // The process's name count when the name was last found not interned:
+    // the table only grows, so while the count stays the name stays absent.
+    static inline uint32_t absentAtCount = UINT32_MAX;
 
     static VarSlot* get(const Object& object)
     {
@@ -91,9 +94,15 @@ private:
     [[gnu::noinline]] static VarSlot* search(const Object& object)
     {
         if (!set) {
-            // A name that no script declared is not interned; asked again next time.
+            // A name that no script declared is not interned; asked again
+            // once more names are.
+            const uint32_t count = names::table().count();
+            if (count == absentAtCount) return nullptr;
             const std::optional<names::NameId> found = names::find(Name.view());
-            if (!found) return nullptr;
+            if (!found) {
+                absentAtCount = count;
+                return nullptr;
+            }
             id = *found;
             set = true;
         }
@@ -119,7 +128,9 @@ template <HookName Name>
 int32_t varInt(const Object& object)
 {
     const VarSlot* slot = VarAccessor<Name>::get(object);
-    return slot ? slot->value.toInt() : 0;
+    if (!slot) return 0;
+    // Most variables hold an int: that case needs no call.
+    return slot->value.isInt() ? slot->value.asInt() : slot->value.toInt();
 }
 
 // Object.varString: the variable's text when it holds a string; empty

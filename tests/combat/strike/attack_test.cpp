@@ -22,6 +22,7 @@ namespace {
 constexpr uint32_t kRifleClass = 1;
 constexpr uint32_t kNapalmClass = 16;
 constexpr uint32_t kDecoyClass = 18;
+constexpr uint32_t kAsideClass = 20;  // its zone is the tile right of the aim
 
 class AttackRig : public ::testing::Test {
 protected:
@@ -41,16 +42,19 @@ protected:
                                                     {"count", TypeKind::Float}, {"place", TypeKind::Int}});
     std::array<rows::ZoneOffset, 1> single{{{0, 0}}};
     std::array<rows::ZoneOffset, 5> line{{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}};
+    std::array<rows::ZoneOffset, 1> aside{{{1, 0}}};
     std::vector<rows::PatternRow> patterns;
     std::vector<rows::WeaponClassRow> classes;
 
     void SetUp() override
     {
-        for (const auto& [number, kind] : {std::pair{kRifleClass, 0}, {kNapalmClass, 4}, {kDecoyClass, 3}}) {
+        for (const auto& [number, kind] :
+             {std::pair{kRifleClass, 0}, {kNapalmClass, 4}, {kDecoyClass, 3}, {kAsideClass, 0}}) {
             rows::PatternRow zone;
             zone.classicId = static_cast<int32_t>(number);
-            zone.effects[0] = number == kNapalmClass ? std::span<const rows::ZoneOffset>(line)
-                                                     : std::span<const rows::ZoneOffset>(single);
+            zone.effects[0] = number == kNapalmClass  ? std::span<const rows::ZoneOffset>(line)
+                              : number == kAsideClass ? std::span<const rows::ZoneOffset>(aside)
+                                                      : std::span<const rows::ZoneOffset>(single);
             patterns.push_back(zone);
             rows::WeaponClassRow weapon;
             weapon.classicId = static_cast<int32_t>(number);
@@ -168,6 +172,39 @@ TEST_F(AttackRig, AnEmptyTileStrikesNobodyYetGrantsTheExperience)
     EXPECT_EQ(battle.transformCountdown, kCountdownUnarmed);  // no victim: the strike event never came
     EXPECT_EQ(crt_rand::global.state, expected.state);        // the final draw only
     EXPECT_EQ(log.find(" hits "), std::string::npos);
+}
+
+// The timeline's gas question comes between the victims and the roll; this
+// one also turns the weapon into another class, as a script may during the
+// attack's hooks.
+class ClassSwitch final : public battle::AttackSupport {
+public:
+    explicit ClassSwitch(uint32_t number) : number_(number) {}
+    Object* pickWeapon(World&, const BattleFighter&) override { return nullptr; }
+    bool timelineGas(World&, Object&, Object* weapon) override
+    {
+        if (weapon) (void)setVarInt<"class">(*weapon, static_cast<int32_t>(number_));
+        return false;
+    }
+
+private:
+    uint32_t number_;
+};
+
+// The victims stand in the zone the weapon had when it fired; the roll looks
+// at the zone it has when it rolls, here one tile aside where nobody stands.
+TEST_F(AttackRig, TheRollLooksAtTheZoneTheWeaponHasWhenItRolls)
+{
+    const uint16_t hero = fighter("hero", BattleSide::Hero, 0);
+    fighter("brute", BattleSide::Enemy, 2);
+    Object* rifle = weapon("rifle", kRifleClass, 0, 100, inventory::kInHand);
+    ClassSwitch switcher(kAsideClass);
+    crt_rand::global.seed(4);
+    ASSERT_EQ(battle::attack(battle, world, hero, rifle, StrikeTarget{{2, 0}, 0, 100}, nullptr, false, switcher).error(),
+              Error::None);
+    // No target for the roll: its chance stays 100 and its damage the weapon's 10.
+    EXPECT_EQ(log.substr(0, log.find('\n') + 1), "turn 3: hero hits brute with rifle (100%, chance 100%): hit\n");
+    EXPECT_EQ(varInt<"hp">(*battle.fighters[1].object), 20);
 }
 
 // A close-up the camera is moving to holds 40 ticks once the attack fires;
