@@ -2,7 +2,9 @@
 // fighter with three weapons in a battle level of 100 objects, beside
 // World::createObject of the same four classes (loaded already); goal at
 // most 1.5x. A round spawns one fighter and then takes it off the grid
-// again, so that every round finds its tile free and the battle not full.
+// again, so that every round finds its tile free and the battle not full;
+// a World serves 20 rounds and is made anew outside the measure, so that
+// the names taken and the objects made do not pile up.
 #include "battle/spawn/fighter_spawn.h"
 #include "core/classes/world_objects.h"
 #include "core/creation/world_create.h"
@@ -101,20 +103,48 @@ struct SpawnLevel {
     }
 };
 
+constexpr int kRoundsPerWorld = 20;
+
+// The seconds of one round of `body` over fresh levels, the levels' making not counted.
+template <class Body>
+double secondsPerRoundOverFreshLevels(int levels, Body body, bool& ok)
+{
+    double spent = 0.0;
+    int rounds = 0;
+    for (int i = 0; i < levels; ++i) {
+        SpawnLevel arena;
+        if (!arena.world || !arena.classes[3]) {
+            ok = false;
+            return 0.0;
+        }
+        spent += bench::secondsOfOne([&] {
+            for (int round = 0; round < kRoundsPerWorld; ++round) ok = body(arena) && ok;
+        });
+        rounds += kRoundsPerWorld;
+    }
+    return spent / rounds;
+}
+
 void BM_AddFighterAt(benchmark::State& state)
 {
-    SpawnLevel arena;
-    if (!arena.world || !arena.classes[3]) {
-        state.SkipWithError("the battle level was not made");
-        return;
+    bool ok = true;
+    const int levels = bench::rounds(20);
+    const double create = secondsPerRoundOverFreshLevels(levels, [](SpawnLevel& arena) {
+        arena.createRound();
+        return true;
+    }, ok);
+    const double spawn =
+        secondsPerRoundOverFreshLevels(levels, [](SpawnLevel& arena) { return arena.spawnRound(); }, ok);
+    for (auto _ : state) {
+        state.PauseTiming();
+        SpawnLevel arena;
+        state.ResumeTiming();
+        for (int round = 0; round < kRoundsPerWorld; ++round) ok = arena.spawnRound() && ok;
     }
-    const double create = bench::secondsPerRound([&] { arena.createRound(); }, 100);
-    bool spawned = true;
-    for (auto _ : state) spawned = arena.spawnRound() && spawned;
-    const double spawn = bench::secondsPerRound([&] { spawned = arena.spawnRound() && spawned; }, 100);
     state.counters["create_ns"] = create * 1e9;
+    state.counters["spawn_ns"] = spawn * 1e9;
     state.counters["spawn_over_create"] = create > 0.0 ? spawn / create : 0.0;
-    if (!spawned) state.SkipWithError("a round spawned nothing");
+    if (!ok) state.SkipWithError("the battle level was not made or a round spawned nothing");
 }
 BENCHMARK(BM_AddFighterAt);
 

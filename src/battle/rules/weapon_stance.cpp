@@ -3,6 +3,7 @@
 #include "core/objects/host.h"
 #include "core/objects/item_cards.h"
 #include "core/world/battle_level.h"
+#include "core/world/world.h"
 #include "level/actors/actor_anim.h"
 #include "script/runtime/hook_families.h"
 #include "script/runtime/object.h"

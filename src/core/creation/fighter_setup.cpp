@@ -171,7 +171,7 @@ Result<std::optional<BattleFighter>> enlist(World& world, BattleState& battle, O
     QM_TRY(core::attachClassicMarks(world, object));
     if (traits::bit<"StartsUnseen">(object)) {
         object.host->actor.fadeAlpha = 0;
-        object.host->actor.fadedAway = 1;
+        object.host->actor.unseen = 1;
     }
     QM_TRY(enterResistances(world, object));
     return std::optional<BattleFighter>(fighter);

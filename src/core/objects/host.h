@@ -259,6 +259,7 @@ struct ActorState {
     uint8_t fadeMode = 0;  // 0 none, 1 shocked, 2 fading in, 3 fading out
     uint8_t fadeAlpha = 255;
     uint8_t fadedAway = 0;
+    uint8_t unseen = 0;  // enlisted unseen: shown by a fade-in when it first attacks
     uint8_t morphDone = 0;
     uint8_t soundsMuted = 0;  // the running animation plays no sound events; cleared by the next
     // The animation and frame whose sound events were served last.

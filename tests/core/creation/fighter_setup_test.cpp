@@ -210,6 +210,22 @@ TEST(FighterSetUp, ASecondCallEnlistsNobodyButSettlesTheRoles)
     EXPECT_NE(enemy->roleBits & 2, 0);
 }
 
+TEST(FighterSetUp, AnInvisibleFighterIsEnlistedUnseen)
+{
+    SetUpScene s;
+    rows::AbilitiesRow ghostRow;
+    ghostRow.fighter.name = "ghost";
+    ghostRow.invisible = true;
+    s.scene.publishAbilities({ghostRow});
+    Object* ghost = s.fighter("ghost", 1, 1);
+    Object* grunt = s.fighter("grunt", 3, 3);
+    ASSERT_TRUE(world::spawnFighter(s.world.battle, s.world).ok());
+    EXPECT_EQ(ghost->host->actor.fadeAlpha, 0);
+    EXPECT_EQ(ghost->host->actor.unseen, 1);
+    EXPECT_EQ(grunt->host->actor.fadeAlpha, 255);
+    EXPECT_EQ(grunt->host->actor.unseen, 0);
+}
+
 // Rule rows that give "grunt" weapons by name: a classic weapon file, a
 // generated class, and names that may not go into a class's text.
 class RuleWeapons {
