@@ -12,8 +12,7 @@
 #include <map>
 #include <string>
 
-namespace qm {
-namespace {
+namespace qm::explosionsTest {
 
 class CountedFrames final : public SpriteFrames {
 public:
@@ -128,5 +127,4 @@ TEST_F(ExplosionsTest, AnExplosionAsksTheTexturesForItsSprite)
     EXPECT_EQ(world.effects.sprites[0].frameCount, 16u);
 }
 
-} // namespace
-} // namespace qm
+} // namespace qm::explosionsTest
