@@ -5,6 +5,7 @@
 
 #include "core/objects/object_vars.h"
 #include "core/world_harness.h"
+#include "rules/lookups/rules_state.h"
 #include "rules/tunables/tunable_table.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,17 @@ TEST_F(ExplosionsTest, ASpriteTakesItsFrameCountFromTheSpriteTextures)
         EXPECT_EQ(world.effects.sprites[0].frameCount, c.expected) << c.what;
         EXPECT_EQ(world.effects.sprites[0].size, 5.0f) << c.what;
     }
+}
+
+TEST_F(ExplosionsTest, StaleProjectRulesShowTheBuiltInSpriteAndCountIt)
+{
+    harness.rules.setProjectRules(true);
+    ASSERT_FALSE(harness.rules.isCurrent());
+    const uint32_t before = harness.rules.classicFallbacks();
+    ASSERT_TRUE(effects::spawnExplosion(world, {}).ok());
+    EXPECT_EQ(harness.rules.classicFallbacks(), before + 1);
+    ASSERT_EQ(world.effects.sprites.size(), 1u);
+    EXPECT_EQ(world.effects.sprites[0].sprite.view(), "explosion1");
 }
 
 TEST_F(ExplosionsTest, AnExplosionAsksTheTexturesForItsSprite)
