@@ -4,6 +4,7 @@
 // cannot skip.
 #include "bench_rounds.h"
 #include "core/classes/world_objects.h"
+#include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "crt_rand/crt_rand.h"
 #include "fx/spawn/spawn_items.h"
@@ -95,10 +96,14 @@ struct Scene {
     Scene()
     {
         Class* cls = *world.runtime.makeClass("fighter", nullptr);
+        for (const std::string_view var : {"x", "y", "z", "angle"})
+            (void)cls->declarations.push(world.runtime.worldArena(), ClassDeclaration{var, TypeKind::Float});
         ClassRecord record;
         record.initForExtension("");
         record.kind = HostKind::Actor;
         attacker = *world::createObject(world, "attacker", cls, record);
+        objectVars::setPosition(*attacker, 100.0f, 200.0f, 0.0f);
+        objectVars::angle(*attacker)->value = Value::ofFloat(0.5f);
     }
 
     void clear()

@@ -92,17 +92,16 @@ std::array<float, 12> attachPose(const rows::AttachPart& part)
     return pose;
 }
 
-std::optional<Attachment> attachment(const PartContext& context, const rows::AttachPart& part, uint64_t effectTick)
+bool attachment(Attachment& record, const PartContext& context, const rows::AttachPart& part, uint64_t effectTick)
 {
-    Attachment record;
     if (!copyNames({{&record.model, part.effect}, {&record.secondModel, "chaingun"}, {&record.holdPoint, part.link}}))
-        return std::nullopt;
+        return false;
     record.object = context.attacker;
     record.life = static_cast<uint32_t>(tunables::adjustInt(context.tunables, part.ticks));
     record.startTick = effectTick;
     record.pose = attachPose(part);
     record.scale = part.scale;
-    return record;
+    return true;
 }
 
 std::optional<SpriteEffect> bitmapSprite(const PartContext& context, const rows::BitmapPart& part, EffectPoint at)
@@ -145,16 +144,15 @@ Flash flash(const PartContext& context, const rows::LightPart& part, EffectPoint
     return record;
 }
 
-std::optional<Beam> beam(const PartContext& context, const rows::BeamPart& part, const BeamSegment& segment,
+bool beam(Beam& record, const PartContext& context, const rows::BeamPart& part, const BeamSegment& segment,
                          EffectPoint muzzle)
 {
     const rows::BeamLook& look = part.b;
-    Beam record;
     if (!copyNames({{&record.sprite, look.effect},
                     {&record.firstPoint, look.link},
                     {&record.secondPoint, look.link2},
                     {&record.colorRow, look.material}}))
-        return std::nullopt;
+        return false;
     record.source = part.actor ? context.attacker : nullptr;
     record.start = segment.from;
     record.end = segment.to;
@@ -182,17 +180,14 @@ std::optional<Beam> beam(const PartContext& context, const rows::BeamPart& part,
         record.directionX = u.x * c - u.y * s;
         record.directionY = u.x * s + u.y * c;
     }
-    return record;
+    return true;
 }
 
-std::optional<Emitter> emitter(const PartContext& context, const rows::EmitterPart& part, const BeamSegment& segment,
-                               std::pmr::memory_resource& allocator)
+bool emitter(Emitter& record, const PartContext& context, const rows::EmitterPart& part, const BeamSegment& segment)
 {
-    Emitter record;
     if (!copyNames({{&record.firstPoint, part.link}, {&record.secondPoint, part.link2}, {&record.colorRow, part.material}}))
-        return std::nullopt;
-    if (part.look && !record.sprite.set(part.look->sprite)) return std::nullopt;
-    record.particles = std::pmr::vector<EmitterParticle>(&allocator);
+        return false;
+    if (part.look && !record.sprite.set(part.look->sprite)) return false;
     record.owner = context.attacker;
     record.fixedPoint = segment.from;
     record.turnAngle = part.rot;
@@ -218,14 +213,13 @@ std::optional<Emitter> emitter(const PartContext& context, const rows::EmitterPa
         record.additive = look.add ? 1 : 0;
         record.ownChannels = 1;
     }
-    return record;
+    return true;
 }
 
-std::optional<Ribbon> ribbon(const PartContext& context, const rows::RibbonPart& part, const BeamSegment& segment)
+bool ribbon(Ribbon& record, const PartContext& context, const rows::RibbonPart& part, const BeamSegment& segment)
 {
     const rows::RibbonLook& look = part.look;
-    Ribbon record;
-    if (!copyNames({{&record.sprite, look.effect}, {&record.colorRow, look.material}})) return std::nullopt;
+    if (!copyNames({{&record.sprite, look.effect}, {&record.colorRow, look.material}})) return false;
     record.driftStep = look.step * context.scale;
     record.width = look.width;
     record.fadeStart = static_cast<int32_t>(std::min<uint32_t>(look.taperN, std::numeric_limits<int32_t>::max()));
@@ -239,14 +233,13 @@ std::optional<Ribbon> ribbon(const PartContext& context, const rows::RibbonPart&
     record.colorDelay = addCounts(part.delay, segment.delay);
     record.pointLimit = std::min(look.maxPoints, kRibbonPoints);
     record.life = look.life;
-    return record;
+    return true;
 }
 
-std::optional<MeshEffect> meshEffect(const rows::MeshPart& part, EffectPoint at)
+bool meshEffect(MeshEffect& record, const rows::MeshPart& part, EffectPoint at)
 {
     const rows::MeshLook& look = part.s;
-    MeshEffect record;
-    if (!copyNames({{&record.model, look.mesh}, {&record.colorRow, look.material}})) return std::nullopt;
+    if (!copyNames({{&record.model, look.mesh}, {&record.colorRow, look.material}})) return false;
     record.point = at;
     record.size = look.scale;
     record.angle = look.spin.v;
@@ -260,14 +253,13 @@ std::optional<MeshEffect> meshEffect(const rows::MeshPart& part, EffectPoint at)
     }
     record.delay = look.delay;
     record.countdown = look.left;
-    return record;
+    return true;
 }
 
-std::optional<CloudPuff> cloudPuff(const PartContext& context, const rows::CloudPart& part, EffectPoint at)
+bool cloudPuff(CloudPuff& record, const PartContext& context, const rows::CloudPart& part, EffectPoint at)
 {
     const rows::CloudLook& look = part.c;
-    CloudPuff record;
-    if (!copyNames({{&record.sprite, look.effect}, {&record.colorRow, look.material}})) return std::nullopt;
+    if (!copyNames({{&record.sprite, look.effect}, {&record.colorRow, look.material}})) return false;
     record.life = addCounts(addCounts(look.fadeIn, look.ticks), look.fadeOut);
     record.base = at;
     record.scale = context.scale;
@@ -275,7 +267,7 @@ std::optional<CloudPuff> cloudPuff(const PartContext& context, const rows::Cloud
     record.size = look.size;
     record.total = look.fadeOut;
     record.remaining = look.fading;
-    return record;
+    return true;
 }
 
 } // namespace qm::effects

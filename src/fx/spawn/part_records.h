@@ -1,6 +1,7 @@
 // The records effect parts become: each kind's values evaluated under the
-// tunables and laid out for the effect lists, their names copied. A record
-// with a name longer than a record keeps is none. Pure: nothing is appended.
+// tunables and laid out for the effect lists, their names copied. Each fills
+// a fresh record in place (the large ones are not copied again) and is false
+// when a name is longer than a record keeps. Pure: nothing is appended.
 #pragma once
 
 #include "core/world/effect_records.h"
@@ -29,7 +30,7 @@ struct PartContext {
 // The pose of an attach part: its matrix, its three angles or its two, then
 // the offset, as a 3 x 4 row-major matrix.
 std::array<float, 12> attachPose(const rows::AttachPart& part);
-std::optional<Attachment> attachment(const PartContext& context, const rows::AttachPart& part, uint64_t effectTick);
+bool attachment(Attachment& record, const PartContext& context, const rows::AttachPart& part, uint64_t effectTick);
 
 // The sprite of a bitmap part at its position.
 std::optional<SpriteEffect> bitmapSprite(const PartContext& context, const rows::BitmapPart& part, EffectPoint at);
@@ -39,11 +40,11 @@ Flash flash(const PartContext& context, const rows::LightPart& part, EffectPoint
 
 // The beam along one segment; `muzzle` is the attacker's muzzle point, which
 // streak beams aim from.
-std::optional<Beam> beam(const PartContext& context, const rows::BeamPart& part, const BeamSegment& segment, EffectPoint muzzle);
-std::optional<Emitter> emitter(const PartContext& context, const rows::EmitterPart& part, const BeamSegment& segment,
-                std::pmr::memory_resource& allocator);
-std::optional<Ribbon> ribbon(const PartContext& context, const rows::RibbonPart& part, const BeamSegment& segment);
-std::optional<MeshEffect> meshEffect(const rows::MeshPart& part, EffectPoint at);
-std::optional<CloudPuff> cloudPuff(const PartContext& context, const rows::CloudPart& part, EffectPoint at);
+bool beam(Beam& record, const PartContext& context, const rows::BeamPart& part, const BeamSegment& segment, EffectPoint muzzle);
+// The emitter's particle list keeps the allocator it was made with.
+bool emitter(Emitter& record, const PartContext& context, const rows::EmitterPart& part, const BeamSegment& segment);
+bool ribbon(Ribbon& record, const PartContext& context, const rows::RibbonPart& part, const BeamSegment& segment);
+bool meshEffect(MeshEffect& record, const rows::MeshPart& part, EffectPoint at);
+bool cloudPuff(CloudPuff& record, const PartContext& context, const rows::CloudPart& part, EffectPoint at);
 
 } // namespace qm::effects

@@ -20,13 +20,15 @@ namespace {
 // The muzzle of the attacker's weapon, where bitmaps and streaks start.
 constexpr std::array<float, 3> kMuzzleOffsets{220.0f, 10.0f, 530.0f};
 
-// Appends the record, if there is one, unless the list cannot grow.
-template <class Record>
-void append(std::pmr::vector<Record>& list, std::optional<Record>&& record)
+// Appends a record filled in place by `fill` (made from `blank` when given;
+// the large records are built where they stay, never copied); it is taken
+// back when `fill` refuses it. Nothing when the list cannot grow.
+template <class Record, class Fill, class... Blank>
+void appendFilled(std::pmr::vector<Record>& list, Fill fill, Blank&&... blank)
 {
-    if (!record) return;
     (void)catchOutOfMemory([&] {
-        list.push_back(std::move(*record));
+        Record& record = list.emplace_back(std::forward<Blank>(blank)...);
+        if (!fill(record)) list.pop_back();
         return success();
     });
 }
@@ -43,8 +45,9 @@ public:
     {
         switch (part.kind) {
         case rows::EffectPartKind::Attach:
-            append(world_.effects.attachments,
-                   attachment(context_, std::get<rows::AttachPart>(part.payload), world_.effects.effectTick));
+            appendFilled(world_.effects.attachments, [&](Attachment& record) {
+                return attachment(record, context_, std::get<rows::AttachPart>(part.payload), world_.effects.effectTick);
+            });
             break;
         case rows::EffectPartKind::Bitmap: bitmap(std::get<rows::BitmapPart>(part.payload)); break;
         case rows::EffectPartKind::Explosion: {
@@ -62,24 +65,30 @@ public:
         case rows::EffectPartKind::Emitter: {
             const auto& emitterPart = std::get<rows::EmitterPart>(part.payload);
             for (const BeamSegment& segment : segments(emitterPart.at, emitterPart.aim))
-                append(world_.effects.emitters, emitter(context_, emitterPart, segment, world_.worldAllocator));
+                appendFilled(
+                    world_.effects.emitters,
+                    [&](Emitter& record) { return emitter(record, context_, emitterPart, segment); },
+                    Emitter{.particles = std::pmr::vector<EmitterParticle>(&world_.worldAllocator)});
             break;
         }
         case rows::EffectPartKind::Ribbon: {
             const auto& ribbonPart = std::get<rows::RibbonPart>(part.payload);
             for (const BeamSegment& segment : segments(ribbonPart.from, ribbonPart.to))
-                append(world_.effects.ribbons, ribbon(context_, ribbonPart, segment));
+                appendFilled(world_.effects.ribbons,
+                             [&](Ribbon& record) { return ribbon(record, context_, ribbonPart, segment); });
             break;
         }
         case rows::EffectPartKind::Mesh: {
             const auto& meshPart = std::get<rows::MeshPart>(part.payload);
-            append(world_.effects.meshEffects, meshEffect(meshPart, emitPoint(world_, attacker_, meshPart.at, point_)));
+            const EffectPoint at = emitPoint(world_, attacker_, meshPart.at, point_);
+            appendFilled(world_.effects.meshEffects, [&](MeshEffect& record) { return meshEffect(record, meshPart, at); });
             break;
         }
         case rows::EffectPartKind::Cloud: {
             const auto& cloudPart = std::get<rows::CloudPart>(part.payload);
-            append(world_.effects.clouds,
-                   cloudPuff(context_, cloudPart, emitPoint(world_, attacker_, cloudPart.at, point_)));
+            const EffectPoint at = emitPoint(world_, attacker_, cloudPart.at, point_);
+            appendFilled(world_.effects.clouds,
+                         [&](CloudPuff& record) { return cloudPuff(record, context_, cloudPart, at); });
             crt_rand::global.jump(cloudPart.randDraws);
             break;
         }
@@ -88,7 +97,12 @@ public:
     }
 
 private:
-    EffectPoint muzzle() const { return launchPoint(attacker_, kMuzzleOffsets, context_.scale); }
+    // The same for every part of the list: worked out once, when first asked.
+    EffectPoint muzzle()
+    {
+        if (!muzzle_) muzzle_ = launchPoint(attacker_, kMuzzleOffsets, context_.scale);
+        return *muzzle_;
+    }
 
     std::vector<BeamSegment> segments(const rows::Placement& from, const rows::Placement& to) const
     {
@@ -102,7 +116,7 @@ private:
             (void)addSprite(world_, *sprite);
     }
 
-    EffectPoint bitmapPlace(const rows::BitmapPart& part) const
+    EffectPoint bitmapPlace(const rows::BitmapPart& part)
     {
         if (part.at != rows::BitmapAnchor::Target) return muzzle();
         EffectPoint at = point_;
@@ -135,19 +149,22 @@ private:
         else targets.push_back({source, point_, 0});
         const EffectPoint muzzlePoint = muzzle();
         for (const BeamSegment& segment : targets)
-            append(world_.effects.beams, beam(context_, part, segment, muzzlePoint));
+            appendFilled(world_.effects.beams,
+                         [&](Beam& record) { return beam(record, context_, part, segment, muzzlePoint); });
     }
 
     void sound(const rows::SoundPart& part)
     {
         const PicturePoint at = projection::projectObject(world_, attacker_);
-        append(world_.sound.delayed, std::optional(DelayedSound{part.name, at.x, at.y, 1, part.ticks}));
+        appendFilled(world_.sound.delayed, [](DelayedSound&) { return true; },
+                     DelayedSound{part.name, at.x, at.y, 1, part.ticks});
     }
 
     World& world_;
     Object& attacker_;
     EffectPoint point_;
     PartContext context_;
+    std::optional<EffectPoint> muzzle_;
 };
 
 } // namespace
