@@ -104,6 +104,13 @@ struct Projectile : rows::FlightParams {
     float alphaStep = 0.0f;  // above 0: fading in
     uint8_t trailLink = 0;   // feeds the after-image of the same serial
     uint8_t landed = 0;
+    // Copies of the flight's model, sprite, trail sprite and hold-link names,
+    // kept since the rows they came from may be replaced while it flies; the
+    // flight's own name fields stay empty once it is in the World's list.
+    EffectName meshName;
+    EffectName spriteName;
+    EffectName trailName;
+    std::array<EffectName, 2> holdLinkNames{};
 
     // In flight: neither landed nor ended.
     bool flying() const { return !landed && !done; }
@@ -198,7 +205,7 @@ inline constexpr uint8_t kTrailSlots = 32;
 // read from the head onward, and the look of the images drawn along it.
 struct AfterImage {
     uint32_t projectileId = 0;  // the serial of the projectile that feeds it
-    std::string_view sprite;
+    EffectName sprite;
     float size = 0.0f;
     float sizeStep = 0.0f;     // taken off the size factor per image
     float alphaFactor = 0.0f;  // multiplied into the alpha per image

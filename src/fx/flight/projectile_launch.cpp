@@ -44,7 +44,7 @@ AfterImage trailOf(const Projectile& projectile, uint32_t serial, float scale)
 {
     AfterImage trail;
     trail.projectileId = serial;
-    trail.sprite = projectile.trail;
+    trail.sprite = projectile.trailName;
     trail.size = projectile.trailSize;
     trail.sizeStep = -projectile.trailSizeFade;
     trail.alphaFactor = projectile.trailFade;
@@ -54,6 +54,20 @@ AfterImage trailOf(const Projectile& projectile, uint32_t serial, float scale)
     trail.noiseScale = projectile.trailBack * scale;
     trail.capacity = std::min(projectile.trailLen, kTrailSlots);
     return trail;
+}
+
+// The names become the projectile's own copies (a name too long for one is
+// dropped) and the borrowed ones are let go.
+void keepNames(Projectile& projectile)
+{
+    projectile.meshName = effectName(projectile.mesh);
+    projectile.spriteName = effectName(projectile.effect);
+    projectile.trailName = effectName(projectile.trail);
+    projectile.holdLinkNames = {effectName(projectile.holdLinks.first), effectName(projectile.holdLinks.second)};
+    projectile.mesh = {};
+    projectile.effect = {};
+    projectile.trail = {};
+    projectile.holdLinks = {};
 }
 
 uint32_t takeSerial(EffectLists& lists)
@@ -113,6 +127,7 @@ uint32_t addProjectile(World& world, const Projectile& definition)
     } else {
         projectile.dir = straightDirection(projectile.start, projectile.target);
     }
+    keepNames(projectile);
     EffectLists& lists = world.effects;
     const uint32_t serial = takeSerial(lists);
     projectile.id = serial;
@@ -122,7 +137,7 @@ uint32_t addProjectile(World& world, const Projectile& definition)
              return success();
          }).ok())
         return 0;
-    if (projectile.trail.empty() || projectile.trailLen == 0) return serial;
+    if (projectile.trailName.empty() || projectile.trailLen == 0) return serial;
     const AfterImage trail = trailOf(projectile, serial, levelScale(world));
     if (catchOutOfMemory([&] {
             lists.afterImages.push_back(trail);

@@ -26,8 +26,8 @@ Projectile buildProjectile(World& world, Object& attacker, const rows::Flight& f
                            bool secondShot, const rules::RowKey* weaponKey);
 
 // Appends the projectile with a fresh serial (never 0), its arc solved when
-// it flies one, and its after-image when it names a trail sprite and keeps
-// points. The serial, or 0 when the projectile did not fit; an after-image
+// it flies one, its names copied, and its after-image when it names a trail
+// sprite and keeps points. The serial, or 0 when the projectile did not fit; an after-image
 // that does not fit leaves the projectile without one.
 uint32_t addProjectile(World& world, const Projectile& definition);
 

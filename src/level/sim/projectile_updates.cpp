@@ -193,9 +193,9 @@ void placeLaunchingProjectiles(World& world)
     for (Projectile& projectile : world.effects.projectiles) {
         if (projectile.hold == 0 || projectile.source == nullptr) continue;
         const Object& owner = *projectile.source;
-        const actorAnim::ModelPointAt a = actorAnim::actorModelPoint(world, owner, projectile.holdLinks.first);
+        const actorAnim::ModelPointAt a = actorAnim::actorModelPoint(world, owner, projectile.holdLinkNames[0].view());
         if (!a.found) continue;
-        const actorAnim::ModelPointAt b = actorAnim::actorModelPoint(world, owner, projectile.holdLinks.second);
+        const actorAnim::ModelPointAt b = actorAnim::actorModelPoint(world, owner, projectile.holdLinkNames[1].view());
         if (!b.found) continue;
         projectile.pos = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
     }

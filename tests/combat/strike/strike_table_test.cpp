@@ -12,6 +12,7 @@
 #include "core/natives/creation_hooks.h"
 #include "core/objects/object_vars.h"
 #include "crt_rand/crt_rand.h"
+#include "fx/services/weapon_effects.h"
 #include "script/values/text_writer.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,9 @@ protected:
     std::string log;
     StringWriter writer{log};
     RecordedTexts texts;
+    // The effects a strike shows, as the run has them: a hit's blood burst
+    // takes its draws from the shared generator.
+    fx::WeaponEffects spawners;
 
     std::array<rows::ZoneOffset, 1> here{{{0, 0}}};
     std::vector<rows::PatternRow> patterns;
@@ -109,6 +113,7 @@ protected:
         resists = {fire};
         publish();
         world.services.combatTexts = &texts;
+        world.services.strikeEffects = &spawners;
         testing::applyBattleMap(battle, testing::parseBattleMap({std::string_view("..")}));
         battle.battleLog = &writer;
     }
@@ -232,27 +237,28 @@ TEST_F(StrikeTable, OneStrikeOnOneTarget)
         std::vector<std::string> texts;
         std::string log;
         bool silentMisses;  // an empty list of "miss" sounds
+        bool bleeds;        // the hit throws a blood burst
     } cases[] = {
         {"medium armour at 25 %", "battle b_plain", "fighter foe", "weapon rifle", 20, false, false, 0, 0, 25, 0, 1,
-         {"0:15"}, "  foe: -15 (label 15), left 25\n", false},
+         {"0:15"}, "  foe: -15 (label 15), left 25\n", false, true},
         {"class 3 takes it whole", "battle b_plain", "fighter salamander", "weapon rifle", 20, false, false, 0, 0, 20, 0, 1,
-         {"0:20"}, "  salamander: -20 (label 20), left 20\n", false},
+         {"0:20"}, "  salamander: -20 (label 20), left 20\n", false, true},
         {"defending and frozen", "battle b_plain", "fighter salamander", "weapon rifle", 5, false, false, 1, 2, 37, 0, 1,
-         {"0:3"}, "  salamander: -3 (label 3), left 37\n", false},
+         {"0:3"}, "  salamander: -3 (label 3), left 37\n", false, true},
         {"from behind", "battle b_plain", "fighter turned", "weapon rifle", 10, false, false, 0, 0, 26, 0, 1,
-         {"0:10+4"}, "  turned: -14 (label 10+4), left 26\n", false},
+         {"0:10+4"}, "  turned: -14 (label 10+4), left 26\n", false, true},
         {"from the side", "battle b_plain", "fighter sideways", "weapon rifle", 10, false, false, 0, 0, 28, 0, 1,
-         {"0:10+2"}, "  sideways: -12 (label 10+2), left 28\n", false},
+         {"0:10+2"}, "  sideways: -12 (label 10+2), left 28\n", false, true},
         {"no bonus on a monitor", "battle b_plain", "fighter turned", "weapon rifle", 10, false, true, 0, 0, 30, 0, 0,
-         {"0:10"}, "  turned: -10 (label 10), left 30\n", false},
+         {"0:10"}, "  turned: -10 (label 10), left 30\n", false, false},
         {"resisted fire, no hook", "battle b_plain", "fighter salamander", "weapon torch", 10, false, false, 0, 0, 40, 0, 0,
-         {"5:Fire protection"}, "  salamander: Fire protection\n", false},
+         {"5:Fire protection"}, "  salamander: Fire protection\n", false, false},
         {"a hook lets it through", "battle b_resist", "fighter salamander", "weapon torch", 10, false, false, 0, 0, 30, 0, 1,
          {"5:Fire protection", "0:10"},
-         "  salamander: Fire protection\n  OnResist salamander: 10 -> 10\n  salamander: -10 (label 10), left 30\n", false},
-        {"a miss", "battle b_plain", "fighter foe", "weapon rifle", 20, true, false, 0, 0, 40, 1, 0, {"2:Miss"}, "", false},
+         "  salamander: Fire protection\n  OnResist salamander: 10 -> 10\n  salamander: -10 (label 10), left 30\n", false, false},
+        {"a miss", "battle b_plain", "fighter foe", "weapon rifle", 20, true, false, 0, 0, 40, 1, 0, {"2:Miss"}, "", false, false},
         {"a miss without miss sounds", "battle b_plain", "fighter foe", "weapon rifle", 20, true, false, 0, 0, 40, 0, 0,
-         {"2:Miss"}, "", true},
+         {"2:Miss"}, "", true, false},
     };
     const rows::RulesRecord record = blocks.rules.current();
     const rows::UiSoundsRow sounds = blocks.rules.style().interfaceSounds;
@@ -275,7 +281,9 @@ TEST_F(StrikeTable, OneStrikeOnOneTarget)
         crt_rand::global.seed(5);
         const crt_rand::Lcg before = crt_rand::global;
         ASSERT_EQ(battle::strikeDamage(battle, world, 0, made(c.weapon), 1, c.damage, c.missed).error(), Error::None) << c.name;
-        EXPECT_EQ(drawsSince(before), c.draws) << c.name;
+        // The row's own draws, then 3 per blood particle (15 of them) and one for the sound.
+        const int burstDraws = c.bleeds ? 3 * 15 + 1 : 0;
+        EXPECT_EQ(drawsSince(before), c.draws + burstDraws) << c.name;
         EXPECT_EQ(varInt<"hp">(*battle.fighters[1].object), c.hpAfter) << c.name;
         EXPECT_EQ(texts.shown, c.texts) << c.name;
         EXPECT_EQ(log, c.log) << c.name;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace qm {
 namespace {
@@ -242,7 +243,7 @@ TEST_F(ProjectileLaunchTest, ATrailSpriteWithPointsAddsAnAfterImageTiedToTheSeri
         if (!c.trail) continue;
         const AfterImage& trail = world.effects.afterImages[0];
         EXPECT_EQ(trail.projectileId, serial);
-        EXPECT_EQ(trail.sprite, "smoke1");
+        EXPECT_EQ(trail.sprite.view(), "smoke1");
         EXPECT_EQ(trail.capacity, c.capacity);
         EXPECT_EQ(trail.interval, c.interval);
         EXPECT_EQ(trail.count, 0);
@@ -252,6 +253,30 @@ TEST_F(ProjectileLaunchTest, ATrailSpriteWithPointsAddsAnAfterImageTiedToTheSeri
         EXPECT_FLOAT_EQ(trail.sizeStep, 0.3f);
         EXPECT_FLOAT_EQ(trail.colour[1], 0.25f);
     }
+}
+
+TEST_F(ProjectileLaunchTest, AProjectileKeepsCopiesOfItsNamesOnceTheRowsAreGone)
+{
+    std::string mesh = "grenade_model", sprite = "kula", trail = "smoke1", hand = "hand_r";
+    const std::string tooLong(kEffectNameCapacity + 1, 'x');
+    Projectile p;
+    p.target = {10.0f, 0.0f, 0.0f};
+    p.mesh = mesh;
+    p.effect = sprite;
+    p.trail = trail;
+    p.trailLen = 4;
+    p.holdLinks = {hand, tooLong};
+    ASSERT_EQ(effects::addProjectile(world, p), 1u);
+    for (std::string* name : {&mesh, &sprite, &trail, &hand}) name->assign(name->size(), '?');
+    const Projectile& kept = world.effects.projectiles[0];
+    EXPECT_EQ(kept.meshName.view(), "grenade_model");
+    EXPECT_EQ(kept.spriteName.view(), "kula");
+    EXPECT_EQ(kept.trailName.view(), "smoke1");
+    EXPECT_EQ(kept.holdLinkNames[0].view(), "hand_r");
+    EXPECT_TRUE(kept.holdLinkNames[1].empty()) << "a name too long for its copy is dropped";
+    EXPECT_TRUE(kept.mesh.empty() && kept.effect.empty() && kept.trail.empty() && kept.holdLinks.first.empty());
+    ASSERT_EQ(world.effects.afterImages.size(), 1u);
+    EXPECT_EQ(world.effects.afterImages[0].sprite.view(), "smoke1");
 }
 
 } // namespace

@@ -134,8 +134,8 @@ TEST_F(WeaponLaunchTest, AProjectileRowLaunchesTowardThePointRaised)
     EXPECT_FLOAT_EQ(p.target.x, 500.0f);
     EXPECT_FLOAT_EQ(p.target.z, 20.0f + 300.0f * s);
     EXPECT_FLOAT_EQ(p.speed, 9.0f);
-    EXPECT_EQ(p.holdLinks.first, "kula1");
-    EXPECT_EQ(p.holdLinks.second, "kula2");
+    EXPECT_EQ(p.holdLinkNames[0].view(), "kula1");
+    EXPECT_EQ(p.holdLinkNames[1].view(), "kula2");
 }
 
 TEST_F(WeaponLaunchTest, WithoutTheEngineRulesABallFliesFromItsBuiltInRow)

@@ -155,8 +155,8 @@ TEST_F(WeaponSourcesTest, ASceneRocketIsItsTemplateWithTheLaunchFilledIn)
     EXPECT_FLOAT_EQ(p.pos.z, 210.0f);
     EXPECT_FLOAT_EQ(p.target.x, 900.0f);
     EXPECT_FLOAT_EQ(p.target.z, 210.0f);
-    EXPECT_EQ(p.holdLinks.first, "kula1");
-    EXPECT_EQ(p.holdLinks.second, "kula2");
+    EXPECT_EQ(p.holdLinkNames[0].view(), "kula1");
+    EXPECT_EQ(p.holdLinkNames[1].view(), "kula2");
     EXPECT_FLOAT_EQ(p.speed, 3.5f);
     EXPECT_EQ(p.id, serial);
     // The template's own values.
@@ -197,6 +197,9 @@ TEST_F(WeaponSourcesTest, ASceneRocketIsItsTemplateWithTheLaunchFilledIn)
     EXPECT_EQ(p.size, 0.0f);
     EXPECT_FALSE(p.flame);
     EXPECT_TRUE(p.trail.empty());
+    EXPECT_TRUE(p.trailName.empty());
+    EXPECT_TRUE(p.meshName.empty());
+    EXPECT_TRUE(p.spriteName.empty());
     EXPECT_EQ(p.trailLen, 0);
     EXPECT_FALSE(p.rocket);
     EXPECT_FALSE(p.bullet);

@@ -414,7 +414,7 @@ TEST_F(EffectUpdatesTest, AnEmitterFollowsItsOwnersModelPoints)
     Projectile projectile;
     projectile.source = owner;
     projectile.hold = 3;
-    projectile.holdLinks = {"hand_r", "hand_l"};
+    projectile.holdLinkNames = {effectName("hand_r"), effectName("hand_l")};
     lists.projectiles.push_back(projectile);
     update();
     // From the right hand (100.15, 50, 10.375) toward the left: -x, turned a quarter to -y.
