@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 
 // A namespace of its own: the benchmark files are compiled in unity batches.
 namespace qm::hitTextsBench {
@@ -42,31 +43,38 @@ struct Scene {
     }
 };
 
+uint64_t steadyNs()
+{
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+// The burst and the bare draws take turns in every round, so that both meet
+// the same machine; each is timed on its own.
 void BM_BloodBurst(benchmark::State& state)
 {
     Scene scene;
     World& world = scene.world;
     crt_rand::global.seed(3);
-    double draws = bench::secondsPerRound([] {
-        for (int i = 0; i < kBurstDraws; ++i) benchmark::DoNotOptimize(crt_rand::global.next());
-    }, 20000);
+    double burstNs = 0.0;
+    double drawsNs = 0.0;
     for (auto _ : state) {
         world.effects.particleBursts.clear();
         world.effects.flashes.clear();
         world.sound.sounds.clear();
+        uint64_t start = steadyNs();
         benchmark::DoNotOptimize(hitfx::bloodBurst(world, *scene.victim, *scene.attacker));
         benchmark::ClobberMemory();
+        burstNs += static_cast<double>(steadyNs() - start);
+        start = steadyNs();
+        for (int i = 0; i < kBurstDraws; ++i) benchmark::DoNotOptimize(crt_rand::global.next());
+        drawsNs += static_cast<double>(steadyNs() - start);
     }
-    const double burst = bench::secondsPerRound([&] {
-        world.effects.particleBursts.clear();
-        world.effects.flashes.clear();
-        world.sound.sounds.clear();
-        benchmark::DoNotOptimize(hitfx::bloodBurst(world, *scene.victim, *scene.attacker));
-    }, 20000);
-    draws = std::max(draws, 1e-12);
-    state.counters["burst_ns"] = burst * 1e9;
-    state.counters["draws_ns"] = draws * 1e9;
-    state.counters["ratio_to_draws"] = burst / draws;
+    const double rounds = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["burst_ns"] = burstNs / rounds;
+    state.counters["draws_ns"] = drawsNs / rounds;
+    state.counters["ratio_to_draws"] = drawsNs > 0.0 ? burstNs / drawsNs : 0.0;
 }
 BENCHMARK(BM_BloodBurst);
 

@@ -109,13 +109,8 @@ Result<int32_t> textEffectBody(World& world, Runtime& runtime, Object*, Args arg
     if (shown.empty()) shown = kNoAmmoText;
     std::string_view sound = world.rules.style().interfaceSounds.noAmmo;
     if (sound.empty()) sound = kNoAmmoSound;
-    const objectVars::Position at = objectVars::position(*object);
-    TextEffect effect;
-    effect.x = at.x;
-    effect.y = at.y;
-    effect.z = at.z;
-    QM_TRY(effect.setText(shown));
-    // Until the effects make their own texts, the tick's list takes it as it stands.
+    QM_TRY_ASSIGN(const TextEffect effect,
+                  world.services.combatTexts->make(world, *object, shown, CombatTexts::kNoAmmo));
     QM_TRY(catchOutOfMemory([&]() -> Status {
         world.tickEffects.texts.push_back(effect);
         world.sound.sounds.push_back(SoundRequest{sound, 0.0f, 0.0f, 0, 0});

@@ -350,7 +350,7 @@ inline constexpr uint32_t kBurstParticles = 160;
 struct BurstParticle {
     EffectPoint position;
     EffectPoint velocity;
-    float size = 1.0f;
+    float size = 0.0f;
     uint32_t landed = 0;
     std::array<uint32_t, 2> rest{};  // the second starts at the burst's flare flag
     uint8_t done = 0;

@@ -1,5 +1,7 @@
 #include "core/world/world_services.h"
 
+#include "core/objects/object_vars.h"
+
 namespace qm {
 namespace {
 
@@ -72,6 +74,17 @@ Status ActorMorphs::morphObject(BattleState&, World&, Object&, std::string_view,
                                 std::optional<std::string_view>, bool)
 {
     return success();
+}
+
+Result<TextEffect> CombatTexts::make(World&, const Object& object, std::string_view text, uint8_t)
+{
+    const objectVars::Position at = objectVars::position(object);
+    TextEffect made;
+    made.x = at.x;
+    made.y = at.y;
+    made.z = at.z;
+    QM_TRY(made.setText(text));
+    return made;
 }
 
 Status StrikeEffects::bloodBurst(World&, Object&, Object&) { return success(); }

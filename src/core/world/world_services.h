@@ -8,6 +8,7 @@
 // stand-in, which finds nothing and changes nothing.
 #pragma once
 
+#include "core/world/effect_list.h"
 #include "loaders/graphics/model.h"
 #include "platform/result.h"
 #include "rules/rows/row_types.h"
@@ -122,8 +123,13 @@ public:
     virtual ~CombatTexts() = default;
     static constexpr uint8_t kHeal = 1;
     static constexpr uint8_t kPopup = 5;
+    static constexpr uint8_t kNoAmmo = 8;
     // Queues a floating text of the kind over the object. Errors: OutOfMemory.
     virtual Status show(World& world, Object& object, std::string_view text, uint8_t kind) = 0;
+    // A text of the kind over the object for a caller that keeps it in its
+    // own list, outside the queue. Until the effects fill it: the bare text
+    // at the object's point. Errors: NameTooLong past 32 bytes.
+    virtual Result<TextEffect> make(World& world, const Object& object, std::string_view text, uint8_t kind);
 };
 
 // Filled by the visual effects' spawning: the effects a scene starts on an

@@ -10,7 +10,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <span>
 
 namespace qm::hitfx {
@@ -20,7 +19,17 @@ constexpr size_t kDrawsPerParticle = 3;
 
 constexpr int kFractionSteps = 100;
 
-float fraction(int draw) { return static_cast<float>(draw % kFractionSteps) / 100.0f; }
+// A draw taken as (draw mod 100) / 100, from a table of the 100 values.
+constexpr std::array<float, kFractionSteps> kFractions = [] {
+    std::array<float, kFractionSteps> made{};
+    for (int i = 0; i < kFractionSteps; ++i) made[static_cast<size_t>(i)] = static_cast<float>(i) / 100.0f;
+    return made;
+}();
+
+// Draws are 0 to 32767: their remainder needs no sign.
+size_t fractionStep(int draw) { return static_cast<uint32_t>(draw) % static_cast<uint32_t>(kFractionSteps); }
+
+float fraction(int draw) { return kFractions[fractionStep(draw)]; }
 
 // A draw's fraction takes one of 100 values, so the fan's turns are few:
 // each one's cosine and sine, kept for the usual spread.
@@ -52,7 +61,7 @@ struct Fan {
     FanTurn turn(const BurstStyle& style, int draw) const
     {
         if (usual != nullptr) {
-            const FanTurn& by = (*usual)[static_cast<size_t>(draw % kFractionSteps)];
+            const FanTurn& by = (*usual)[fractionStep(draw)];
             return {toward.cosine * by.cosine - toward.sine * by.sine, toward.sine * by.cosine + toward.cosine * by.sine};
         }
         const float angle = direction + fraction(draw) * style.spread - style.spread / 2.0f;
@@ -104,15 +113,19 @@ void particleBurst(World& world, const Object& victim, EffectPoint origin, const
 {
     tunables::Lookup& values = world.rules.tunables();
     const uint32_t count = std::min<uint32_t>(style.count, kBurstParticles);
-    // Built in place in the list; one that cannot be added is still built, so
-    // that the generator moves on as it would.
+    // Built in place in the list; for one that cannot be added the
+    // generator still moves on as the particles would have moved it.
     ParticleBurst* added = nullptr;
     static_cast<void>(catchOutOfMemory([&]() -> Status {
         added = &world.effects.particleBursts.emplace_back();
         return success();
     }));
-    std::optional<ParticleBurst> dropped;
-    ParticleBurst& burst = added != nullptr ? *added : dropped.emplace();
+    if (added == nullptr) {
+        crt_rand::global.skip(count * kDrawsPerParticle);
+        queueBloodSound(world, victim);
+        return;
+    }
+    ParticleBurst& burst = *added;
     burst.origin = origin;
     burst.fadeStep = style.isFlare ? flareFadeStep(values) : 1;
     burst.count = static_cast<uint8_t>(count);
@@ -133,9 +146,7 @@ void particleBurst(World& world, const Object& victim, EffectPoint origin, const
         particle.position = {0.0f, 0.0f, startLevel};
         particle.velocity = {speed * way.cosine, speed * way.sine, speed * vertical};
         particle.size = style.size;
-        particle.landed = 0;
-        particle.rest = {0, style.isFlare};
-        particle.done = 0;
+        particle.rest[1] = style.isFlare;  // the rest fresh from the list
     }
     queueBloodSound(world, victim);
 }

@@ -10,6 +10,11 @@ Status FloatingTexts::show(World& world, Object& object, std::string_view text, 
     return combatText::show(world, object, text, kind);
 }
 
+Result<TextEffect> FloatingTexts::make(World& world, const Object& object, std::string_view text, uint8_t kind)
+{
+    return combatText::made(world, object, text, kind);
+}
+
 void ExplosionBlasts::spawnExplosion(World& world, float x, float y, float z)
 {
     // The tick's blasts have no one to tell: a blast that does not fit is not shown.

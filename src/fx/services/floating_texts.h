@@ -10,6 +10,7 @@ namespace qm::fx {
 class FloatingTexts final : public CombatTexts {
 public:
     Status show(World& world, Object& object, std::string_view text, uint8_t kind) override;
+    Result<TextEffect> make(World& world, const Object& object, std::string_view text, uint8_t kind) override;
 };
 
 class ExplosionBlasts final : public Blasts {

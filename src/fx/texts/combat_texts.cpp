@@ -52,12 +52,16 @@ Status queue(std::pmr::vector<TextEffect>& texts, TextEffect text, int32_t start
     });
 }
 
+TextEffect made(World& world, const Object& object, std::string_view text, uint32_t kind)
+{
+    const objectVars::Position at = objectVars::position(object);
+    return textEffect::init(world.rules.tunables(), {at.x, at.y, at.z}, text, kind);
+}
+
 Status show(World& world, const Object& object, std::string_view text, uint32_t kind)
 {
-    tunables::Lookup& values = world.rules.tunables();
-    const objectVars::Position at = objectVars::position(object);
-    const TextEffect made = textEffect::init(values, {at.x, at.y, at.z}, text, kind);
-    return queue(world.battle.textEffects, made, textEffect::kindLook(kind).queueDelay, textEffect::readPace(values));
+    return queue(world.battle.textEffects, made(world, object, text, kind), textEffect::kindLook(kind).queueDelay,
+                 textEffect::readPace(world.rules.tunables()));
 }
 
 PlacementView placementView(World& world, float viewX, float viewY)

@@ -31,6 +31,10 @@ Status queue(std::pmr::vector<TextEffect>& texts, TextEffect text, int32_t start
 // Errors: OutOfMemory, the text lost.
 Status show(World& world, const Object& object, std::string_view text, uint32_t kind);
 
+// A text of the kind over the object, not queued: for the callers that keep
+// their own texts (the turn banners, a refusal over an actor).
+TextEffect made(World& world, const Object& object, std::string_view text, uint32_t kind);
+
 // Where and how a text shows on the 640x480 frame; the glyphs are drawn
 // from it by the interface.
 struct TextPlacement {

@@ -5,6 +5,7 @@
 
 #include "core/objects/object_vars.h"
 #include "core/world_harness.h"
+#include "rules/lookups/rules_state.h"
 #include "rules/tunables/tunable_table.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,7 @@
 #include <map>
 #include <string>
 
-namespace qm {
-namespace {
+namespace qm::explosionsTest {
 
 class CountedFrames final : public SpriteFrames {
 public:
@@ -117,6 +117,17 @@ TEST_F(ExplosionsTest, ASpriteTakesItsFrameCountFromTheSpriteTextures)
     }
 }
 
+TEST_F(ExplosionsTest, StaleProjectRulesShowTheBuiltInSpriteAndCountIt)
+{
+    harness.rules.setProjectRules(true);
+    ASSERT_FALSE(harness.rules.isCurrent());
+    const uint32_t before = harness.rules.classicFallbacks();
+    ASSERT_TRUE(effects::spawnExplosion(world, {}).ok());
+    EXPECT_EQ(harness.rules.classicFallbacks(), before + 1);
+    ASSERT_EQ(world.effects.sprites.size(), 1u);
+    EXPECT_EQ(world.effects.sprites[0].sprite.view(), "explosion1");
+}
+
 TEST_F(ExplosionsTest, AnExplosionAsksTheTexturesForItsSprite)
 {
     CountedFrames frames;
@@ -128,5 +139,4 @@ TEST_F(ExplosionsTest, AnExplosionAsksTheTexturesForItsSprite)
     EXPECT_EQ(world.effects.sprites[0].frameCount, 16u);
 }
 
-} // namespace
-} // namespace qm
+} // namespace qm::explosionsTest

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
-namespace qm {
-namespace {
+namespace qm::hitEffectsTest {
 
 constexpr float kNear = 1e-4f;
 
@@ -244,5 +246,43 @@ TEST_F(HitEffectsTest, TheShockerLightComesFromTheTunablesWithoutAWeaponSetting)
     EXPECT_EQ(light.timeout, 12);
 }
 
-} // namespace
-} // namespace qm
+
+TEST(ShockerLightTest, TheWeaponsOwnSettingBeatsItsClassAndAColourIsIgnored)
+{
+    struct Case {
+        std::string_view what;
+        std::vector<std::pair<std::string_view, tunables::Value>> keyed;  // by weapon name, in table order
+        float level;
+    };
+    const Case cases[] = {
+        {"object name beats class", {{"shocker", tunables::Value::ofFloat(700.0f)}, {"zapper", tunables::Value::ofInt(900)}}, 900.0f},
+        {"class alone", {{"Shocker", tunables::Value::ofFloat(700.0f)}}, 700.0f},
+        {"a colour is ignored", {{"zapper", tunables::Value::ofColour(1, 2, 3)}}, 250.0f},
+        {"another weapon's", {{"stunner", tunables::Value::ofInt(1)}}, 250.0f},
+    };
+    for (const Case& c : cases) {
+        testing::WorldHarness harness;
+        harness.rules.setProjectRules(true);
+        std::vector<rows::SettingRow> settings;
+        for (const auto& [name, value] : c.keyed) {
+            rows::SettingRow row;
+            row.name = "attack_shocker_light_level";
+            row.weapon = {name, 0};
+            if (value.kind == tunables::Kind::Int) row.intValue = std::bit_cast<int32_t>(value.payload);
+            if (value.kind == tunables::Kind::Float) row.floatValue = std::bit_cast<float>(value.payload);
+            if (value.kind == tunables::Kind::Colour) row.rgba = tunables::Rgb{1, 2, 3};
+            settings.push_back(row);
+        }
+        rows::RowTables tables;
+        tables.set<rows::SettingRow>(settings);
+        ASSERT_TRUE(harness.rules.publishLookup(tables).ok()) << c.what;
+        ASSERT_TRUE(harness.rules.tunables().put("attack_shocker_light_level", tunables::Value::ofInt(250)).ok());
+        Object* weapon = harness.make("zapper", HostKind::Weapon, harness.makeClass("shocker"));
+        const StrikeEffects::ShockerLight light = hitfx::shockerLight(harness.world, weapon);
+        EXPECT_EQ(light.level, c.level) << c.what;
+        EXPECT_EQ(light.range, 600.0f) << c.what;
+        EXPECT_EQ(light.timeout, 30) << c.what;
+    }
+}
+
+} // namespace qm::hitEffectsTest

@@ -2,6 +2,7 @@
 // queue that keeps texts at one spot apart, and where a text shows.
 #include "fx/texts/combat_texts.h"
 #include "fx/texts/text_kinds.h"
+#include "fx/services/floating_texts.h"
 
 #include "core/objects/object_vars.h"
 #include "core/world_harness.h"
@@ -13,8 +14,7 @@
 #include <limits>
 #include <string>
 
-namespace qm {
-namespace {
+namespace qm::combatTextsTest {
 
 using textEffect::TextPace;
 
@@ -194,6 +194,25 @@ TEST_F(CombatTextQueueTest, ShowQueuesOverTheObjectInTheBattle)
     EXPECT_EQ(shown[1].delay, 37);  // from 3, then behind the first
 }
 
+TEST(FloatingTextsTest, ATextKeptByItsCallerHasItsKindsLookAndNoQueue)
+{
+    testing::WorldHarness harness;
+    Class* cls = harness.makeClass("hero", {{"x", TypeKind::Float}, {"y", TypeKind::Float}, {"z", TypeKind::Float}});
+    Object* hero = harness.make("hero", HostKind::Actor, cls);
+    objectVars::setPosition(*hero, 120.0f, 40.0f, 5.0f);
+    fx::FloatingTexts texts;
+    ASSERT_TRUE(texts.show(harness.world, *hero, "-3", 0).ok());
+    const Result<TextEffect> made = texts.make(harness.world, *hero, "No ammo, and a long way to go there", CombatTexts::kNoAmmo);
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(made->color, (std::array<uint8_t, 3>{202, 230, 240}));
+    EXPECT_EQ(made->scale, 0.6f);
+    EXPECT_EQ(made->delay, 0);  // not behind the queued one
+    EXPECT_EQ(made->x, 120.0f);
+    EXPECT_EQ(made->z, 5.0f);
+    EXPECT_EQ(made->textLen, 32u);
+    EXPECT_EQ(harness.world.battle.textEffects.size(), 1u);
+}
+
 TEST(CombatTextPlaceTest, ColourAlphaAndPlaceFollowTheState)
 {
     Camera fixed;
@@ -243,5 +262,4 @@ TEST(CombatTextPlaceTest, NearTheTopEdgeATextHangsBelowIt)
     EXPECT_EQ(placed->y, 50.0f + 7.0f);
 }
 
-} // namespace
-} // namespace qm
+} // namespace qm::combatTextsTest

@@ -567,6 +567,7 @@ TEST_F(EffectUpdatesTest, BurstParticlesFallLandRestAndEndTheBurst)
     burst.count = 1;
     burst.particles[0].position = {0.0f, 0.0f, 1.0f};
     burst.particles[0].velocity = {2.0f, 0.0f, 0.5f};
+    burst.particles[0].size = 1.0f;
     lists.particleBursts.push_back(burst);
     update();  // z 1 + 0.5 - 0.4 = 1.1, vz -0.3
     BurstParticle& particle = lists.particleBursts[0].particles[0];
