@@ -3,6 +3,7 @@
 #include "battle/rules/turn_steps.h"
 #include "core/battle/battle_hooks.h"
 #include "core/battle/battle_queries.h"
+#include "core/camera/placement.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "core/battle/battle_hooks.h"
@@ -81,14 +82,7 @@ void fillFootprint(BattleState& battle, Tile tile, uint32_t footprint, uint16_t 
 
 std::optional<std::array<float, 3>> tilePoint(const World& world, Tile tile, uint32_t footprint)
 {
-    if (!world.geometry.grid) return std::nullopt;
-    const LevelGrid& grid = *world.geometry.grid;
-    const float half = static_cast<float>(footprint) * 0.5f;
-    const float a = (static_cast<float>(tile[0]) + half) * grid.xSize;
-    const float b = (static_cast<float>(tile[1]) + half) * grid.ySize;
-    const float cs = std::cos(grid.rotation);
-    const float sn = std::sin(grid.rotation);
-    return std::array<float, 3>{grid.centerX + a * cs - b * sn, grid.centerY + a * sn + b * cs, grid.centerZ};
+    return world::squareCentre(world, tile[0], tile[1], footprint);
 }
 
 void placeObject(World& world, const BattleFighter& fighter)

@@ -1,5 +1,6 @@
 #include "battle/spawn/fighter_spawn.h"
 
+#include "core/camera/placement.h"
 #include "core/classes/block_objects.h"
 #include "core/classes/world_objects.h"
 #include "core/creation/fighter_setup.h"
@@ -204,17 +205,6 @@ bool squareFits(const BattleState& battle, int32_t x, int32_t y, uint32_t footpr
     return true;
 }
 
-std::optional<std::array<float, 3>> squareCentre(const World& world, int32_t x, int32_t y, uint32_t footprint)
-{
-    if (!world.geometry.grid) return std::nullopt;
-    const LevelGrid& grid = *world.geometry.grid;
-    const float half = static_cast<float>(footprint) * 0.5f;
-    const float a = (static_cast<float>(x) + half) * grid.xSize;
-    const float b = (static_cast<float>(y) + half) * grid.ySize;
-    const float cs = std::cos(grid.rotation);
-    const float sn = std::sin(grid.rotation);
-    return std::array<float, 3>{grid.centerX + a * cs - b * sn, grid.centerY + a * sn + b * cs, grid.centerZ};
-}
 
 uint32_t spawnFootprint(int32_t footprintTiles)
 {
@@ -254,7 +244,7 @@ Result<bool> placeAndEnlist(World& world, Object& fighter, int32_t x, int32_t y)
 {
     BattleState& battle = world.battle;
     const uint32_t footprint = spawnFootprint(varInt<"footprint_tiles">(fighter));
-    const std::optional<std::array<float, 3>> centre = squareCentre(world, x, y, footprint);
+    const std::optional<std::array<float, 3>> centre = world::squareCentre(world, x, y, footprint);
     if (!centre || !squareFits(battle, x, y, footprint)) return false;
     objectVars::setPosition(fighter, (*centre)[0], (*centre)[1], (*centre)[2]);
     if (fighter.host) fighter.host->actor.placed = 1;

@@ -8,6 +8,7 @@
 #include "combat/strike/spawned_objects.h"
 #include "core/battle/battle_grid.h"
 #include "core/battle/battle_log.h"
+#include "core/camera/placement.h"
 #include "core/grid/attack_zone.h"
 #include "core/objects/inventory.h"
 #include "core/objects/object_vars.h"
@@ -122,13 +123,7 @@ void spendAmmunition(BattleState& battle, World& world, uint16_t attacker, Objec
 
 std::optional<std::array<float, 3>> tileCentre(const World& world, core::Tile tile)
 {
-    if (!world.geometry.grid) return std::nullopt;
-    const LevelGrid& grid = *world.geometry.grid;
-    const float a = (static_cast<float>(tile[0]) + 0.5f) * grid.xSize;
-    const float b = (static_cast<float>(tile[1]) + 0.5f) * grid.ySize;
-    const float cs = std::cos(grid.rotation);
-    const float sn = std::sin(grid.rotation);
-    return std::array<float, 3>{grid.centerX + a * cs - b * sn, grid.centerY + a * sn + b * cs, grid.centerZ};
+    return world::squareCentre(world, tile[0], tile[1], 1);
 }
 
 Result<Value> newList(World& world, std::span<const Value> items)

@@ -64,6 +64,18 @@ void placeAtPathPoint(World& world, Object& object, std::string_view path, int64
     if (object.host) object.host->actor.placed = 1;
 }
 
+std::optional<std::array<float, 3>> squareCentre(const World& world, int32_t column, int32_t row, uint32_t footprint)
+{
+    if (!world.geometry.grid) return std::nullopt;
+    const LevelGrid& grid = *world.geometry.grid;
+    const float half = static_cast<float>(footprint) * 0.5f;
+    const float a = (static_cast<float>(column) + half) * grid.xSize;
+    const float b = (static_cast<float>(row) + half) * grid.ySize;
+    const float cs = std::cos(grid.rotation);
+    const float sn = std::sin(grid.rotation);
+    return std::array<float, 3>{grid.centerX + a * cs - b * sn, grid.centerY + a * sn + b * cs, grid.centerZ};
+}
+
 void placeOnTile(World& world, Object& object, float column, float row, float direction)
 {
     if (!world.geometry.grid) return;

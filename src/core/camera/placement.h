@@ -5,7 +5,9 @@
 
 #include "script/values/value.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -26,5 +28,10 @@ void placeOnTile(World& world, Object& object, float column, float row, float di
 // The same from script values (column, row and an optional direction), each
 // converted as an object variable's integer; fewer than two do nothing.
 void placeOnTileByValues(World& world, Object& object, std::span<const Value> values);
+
+// The world point at the centre of the square of `footprint` tiles a side
+// whose first tile is (column, row), on the grid's floor; none without a
+// battle grid.
+std::optional<std::array<float, 3>> squareCentre(const World& world, int32_t column, int32_t row, uint32_t footprint);
 
 } // namespace qm::world

@@ -2,6 +2,7 @@
 
 #include "core/battle/battle_log.h"
 #include "core/battle/classic_marks.h"
+#include "core/camera/placement.h"
 #include "core/classes/archetype_objects.h"
 #include "core/objects/object_vars.h"
 #include "core/world/battle_state.h"
@@ -104,14 +105,7 @@ std::optional<std::array<int32_t, 2>> tileFromPosition(const World& world, const
 std::optional<std::array<float, 3>> footprintCentre(const World& world, std::array<int32_t, 2> tile,
                                                      uint32_t footprint)
 {
-    if (!world.geometry.grid) return std::nullopt;
-    const LevelGrid& grid = *world.geometry.grid;
-    const float half = static_cast<float>(footprint) * 0.5f;
-    const float a = (static_cast<float>(tile[0]) + half) * grid.xSize;
-    const float b = (static_cast<float>(tile[1]) + half) * grid.ySize;
-    const float cs = std::cos(grid.rotation);
-    const float sn = std::sin(grid.rotation);
-    return std::array<float, 3>{grid.centerX + a * cs - b * sn, grid.centerY + a * sn + b * cs, grid.centerZ};
+    return world::squareCentre(world, tile[0], tile[1], footprint);
 }
 
 void fillCells(BattleState& battle, std::array<int32_t, 2> tile, uint32_t footprint, uint16_t value)

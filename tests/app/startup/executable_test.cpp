@@ -172,6 +172,30 @@ TEST(Executable, AStartLevelThatLeavesTheDataFolderIsUsage)
                              "test-room:<character>[@<battle>]\nerror: Usage\n");
 }
 
+// A battle run with its battle log: `--start battle:<battle>` for `millis`
+// with a shot, the log and the shot in `out`, named after the battle.
+struct BattleRun {
+    ProcessResult result;
+    std::string log;
+};
+
+BattleRun runBattle(const testing::TempDir& home, const std::string& game, const std::string& battle,
+                    const char* millis, const testing::TempDir& out)
+{
+    testing::ProgramOptions options;
+    options.dummyAudio = true;
+    options.environment.push_back("QUILLMOOR_BATTLE_LOG=" + out.file(battle + ".log"));
+    BattleRun run;
+    run.result = runProgram(
+        home.path(), {game, "--start", "battle:" + battle, "--time", millis, "--shot", out.file(battle + ".png")},
+        options);
+    std::ifstream written(out.file(battle + ".log"), std::ios::binary);
+    std::ostringstream text;
+    text << written.rdbuf();
+    run.log = text.str();
+    return run;
+}
+
 // The sample game's battle level plays: its World holds the battle, the
 // battle log holds what the battle wrote (b1.log) and the shot shows the
 // selected hero's walk range, tinted green by "cftPlayerWalkRange".
@@ -181,24 +205,18 @@ TEST(Executable, TheSampleBattleLevelPlaysWithItsFightersAndLog)
     const testing::TempDir game;
     const testing::TempDir out;
     ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
-    testing::ProgramOptions options;
-    options.dummyAudio = true;
-    options.environment.push_back("QUILLMOOR_BATTLE_LOG=" + out.file("b1.log"));
-    const ProcessResult r = runProgram(
-        home.path(), {game.path(), "--start", "battle:B1", "--time", "2000", "--shot", out.file("b1.png")}, options);
+    const BattleRun run = runBattle(home, game.path(), "B1", "2000", out);
+    const ProcessResult& r = run.result;
     ASSERT_EQ(r.exitStatus, 0) << r.errorStream;
     EXPECT_EQ(r.errorStream.find("not supported yet"), std::string::npos) << r.errorStream;
 
-    std::ifstream written(out.file("b1.log"), std::ios::binary);
     std::ifstream golden(std::filesystem::path(QM_TEST_SOURCE_DIR) / "golden" / "b1.log", std::ios::binary);
-    ASSERT_TRUE(written && golden);
-    std::ostringstream got;
+    ASSERT_TRUE(golden);
     std::ostringstream want;
-    got << written.rdbuf();
     want << golden.rdbuf();
-    EXPECT_EQ(got.str(), want.str());
+    EXPECT_EQ(run.log, want.str());
 
-    const testing::Png png = testing::readPng(out.file("b1.png"));
+    const testing::Png png = testing::readPng(out.file("B1.png"));
     ASSERT_GT(png.width, 0);
     size_t tinted = 0;
     for (int y = 0; y < png.height; ++y)
@@ -219,17 +237,9 @@ TEST(Executable, TheSampleProjectsBattleArmsItsFighterByItsRows)
     const testing::TempDir game;
     const testing::TempDir out;
     ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
-    testing::ProgramOptions options;
-    options.dummyAudio = true;
-    options.environment.push_back("QUILLMOOR_BATTLE_LOG=" + out.file("pit.log"));
-    const ProcessResult r = runProgram(
-        home.path(), {game.path() + "/project", "--start", "battle:pit", "--time", "500", "--shot", out.file("pit.png")},
-        options);
-    ASSERT_EQ(r.exitStatus, 0) << r.errorStream;
-    std::ifstream written(out.file("pit.log"), std::ios::binary);
-    std::ostringstream got;
-    got << written.rdbuf();
-    EXPECT_EQ(got.str(), "  wolf gets wolf_cw_fang (rules)\n  wolf: no component Silence\n");
+    const BattleRun run = runBattle(home, game.path() + "/project", "pit", "500", out);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.errorStream;
+    EXPECT_EQ(run.log, "  wolf gets wolf_cw_fang (rules)\n  wolf: no component Silence\n");
 }
 
 // Projects play, as a folder and as the package copy in the game's mods.
