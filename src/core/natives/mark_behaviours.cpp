@@ -143,21 +143,20 @@ void avenger(World& world, Object& component, Object& host)
 {
     const BattleFighter* dead = core::fighterOf(world, host);
     if (!dead) return;
-    const std::optional<uint16_t> killer =
-        dead->hasLastAttacker && dead->lastAttacker >= 0 ? std::optional<uint16_t>(static_cast<uint16_t>(dead->lastAttacker))
-                                                         : std::nullopt;
+    // The fighter that killed it; -1 for none.
+    const int32_t killer = dead->hasLastAttacker && dead->lastAttacker >= 0 ? dead->lastAttacker : -1;
     const std::string_view name = varString<"avenger">(component);
     BattleState& battle = world.battle;
     const bool classic = !world.rules.projectRules();
     bool changed = false;
     for (BattleFighter& fighter : battle.fighters) {
         if (!fighter.object || !text::equalsIgnoreCase(fighter.object->name, name)) continue;
-        fighter.avengeTarget = killer.value_or(0);
-        fighter.avenging = killer.has_value() ? 1 : 0;
+        fighter.avengeTarget = static_cast<uint16_t>(killer >= 0 ? killer : 0);
+        fighter.avenging = killer >= 0 ? 1 : 0;
         changed = true;
         if (!classic || !battle.battleLog) continue;
         const Object* target =
-            killer && *killer < battle.fighters.size() ? battle.fighters[*killer].object : nullptr;
+            killer >= 0 && size_t(killer) < battle.fighters.size() ? battle.fighters[size_t(killer)].object : nullptr;
         try {
             (void)battle.battleLog->write(
                 text::cat("  ", fighter.object->name, ": target ", target ? target->name : "-", "\n"));
