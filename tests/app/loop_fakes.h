@@ -7,7 +7,7 @@
 #include "audio/mixer.h"
 #include "level/play/level_session.h"
 #include "app/loop/loop_platform.h"
-#include "ui/frame_drawing.h"
+#include "ui/screens/frame_drawing.h"
 #include "app/loop/video_queue.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "app/loop/game_unload.h"
 #include "app/loop/stand_in_turn.h"
 #include "app/loop/video_queue.h"
-#include "ui/menu_sounds.h"
+#include "ui/assets/menu_sounds.h"
 #include "app/loop/world_clock.h"
 #include "platform/log.h"
 

@@ -1,6 +1,6 @@
 #include "app/loop/game_unload.h"
 
-#include "ui/interface_runtime.h"
+#include "ui/state/interface_runtime.h"
 
 namespace qm::app {
 

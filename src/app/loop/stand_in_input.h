@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/loop/video_queue.h"
-#include "ui/input_handler.h"
+#include "ui/state/input_handler.h"
 
 namespace qm::app {
 

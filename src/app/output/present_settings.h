@@ -6,7 +6,7 @@
 #include "app/config/options.h"
 #include "level/view/presentation.h"
 #include "level/view/view_settings.h"
-#include "ui/frame_screens.h"
+#include "ui/screens/frame_screens.h"
 
 namespace qm::app {
 

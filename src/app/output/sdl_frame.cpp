@@ -1,7 +1,7 @@
 #include "app/output/sdl_frame.h"
 
 #include "app/output/present_settings.h"
-#include "ui/debug_text.h"
+#include "ui/screens/debug_text.h"
 
 #include "platform/png.h"
 #include "platform/log.h"

@@ -7,7 +7,7 @@
 
 #include "app/loop/app.h"
 #include "app/loop/loop_platform.h"
-#include "ui/frame_drawing.h"
+#include "ui/screens/frame_drawing.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"

@@ -3,7 +3,7 @@
 // in render coordinates, and the audio output stream.
 #pragma once
 
-#include "ui/input_handler.h"
+#include "ui/state/input_handler.h"
 #include "app/loop/loop_platform.h"
 #include "platform/sdl/audio_stream.h"
 #include "platform/sdl/presenter.h"

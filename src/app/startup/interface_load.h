@@ -7,7 +7,7 @@
 
 #include "app/startup/game.h"
 #include "app/startup/menu_assets.h"
-#include "ui/interface_assets.h"
+#include "ui/assets/interface_assets.h"
 
 #include <memory>
 #include <optional>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/startup/play_start.h"
-#include "ui/game_assets.h"
+#include "ui/assets/game_assets.h"
 
 #include <memory>
 #include <optional>

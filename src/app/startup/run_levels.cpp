@@ -3,7 +3,7 @@
 #include "level/models/model_cache.h"
 #include "level/play/start_view.h"
 #include "level/textures/sprite_textures.h"
-#include "ui/interface_assets.h"
+#include "ui/assets/interface_assets.h"
 #include "platform/log.h"
 #include "platform/sdl/keyboard.h"
 

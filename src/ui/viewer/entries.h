@@ -4,7 +4,7 @@
 // frames, where the frame loop plays them.
 #pragma once
 
-#include "ui/view_state.h"
+#include "ui/state/view_state.h"
 #include "level/play/level_session.h"
 #include "loaders/store/archive.h"
 #include "loaders/store/io.h"

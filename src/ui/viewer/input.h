@@ -5,8 +5,8 @@
 // the keys it takes goes on to the next handler.
 #pragma once
 
-#include "ui/input_handler.h"
-#include "ui/view_state.h"
+#include "ui/state/input_handler.h"
+#include "ui/state/view_state.h"
 #include "ui/viewer/entries.h"
 
 namespace qm::viewer {

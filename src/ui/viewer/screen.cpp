@@ -1,7 +1,7 @@
 #include "ui/viewer/screen.h"
 
 #include "ui/viewer/status.h"
-#include "ui/debug_text.h"
+#include "ui/screens/debug_text.h"
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
 #include "platform/text.h"

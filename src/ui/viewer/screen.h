@@ -3,8 +3,8 @@
 // It stands in for the frame drawing while no level is in play.
 #pragma once
 
-#include "ui/frame_drawing.h"
-#include "ui/view_state.h"
+#include "ui/screens/frame_drawing.h"
+#include "ui/state/view_state.h"
 #include "ui/viewer/entries.h"
 #include "platform/sdl/renderer.h"
 

@@ -1,7 +1,7 @@
 #include "app/loop/frame_loop.h"
 
 #include "app/loop_fakes.h"
-#include "ui/interface_runtime.h"
+#include "ui/state/interface_runtime.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>

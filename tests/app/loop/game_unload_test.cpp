@@ -2,7 +2,7 @@
 
 #include "app/hidden_renderer.h"
 #include "app/loop_fakes.h"
-#include "ui/interface_runtime.h"
+#include "ui/state/interface_runtime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,36 @@
+#include "ui/screens/frame_screens.h"
+
+#include "ui/screens/debug_text.h"
+#include "platform/log.h"
+#include "platform/sdl/subsystems.h"
+
+namespace qm::ui {
+
+Status ScreenFrame::drawFrame()
+{
+    if (!renderer_.setDrawColour({0, 0, 0, 255}) || !renderer_.clear()) {
+        log::sdlError(platform::lastError());
+        return Error::Sdl;
+    }
+    const FrameState state = state_();
+    switch (chooseScreen(state.facts)) {
+    case Screen::Viewer: return viewer != nullptr ? viewer->drawFrame() : success();
+    case Screen::PlayView:
+        return state.play != nullptr ? drawPlayView(renderer_, *state.play, state.playView, zoomTarget_) : success();
+    case Screen::Video: {
+        const Status drawn = drawVideoFrame(renderer_, state.video);
+        if (!drawn) log::sdlError(platform::lastError());
+        return drawn;
+    }
+    case Screen::Transition:
+    case Screen::GameOver:
+    case Screen::Menu:
+    case Screen::Keypad:
+    case Screen::Inventory: return success();
+    }
+    return success();
+}
+
+void ScreenFrame::drawDebugText(std::string_view text, float x, float y) { ui::drawDebugText(renderer_, text, x, y); }
+
+} // namespace qm::ui

@@ -1,0 +1,56 @@
+// The frame drawing of the running game: each frame cleared to black, then
+// exactly one screen chosen from the application's state and drawn whole.
+// The viewer, the play view and the cutscene's picture are drawn here; the
+// transition, game-over, menu, keypad and inventory screens leave the frame
+// black until their screens exist.
+#pragma once
+
+#include "ui/screens/frame_drawing.h"
+#include "ui/screens/play_view.h"
+#include "ui/screens/screen_choice.h"
+#include "ui/screens/video_frame.h"
+#include "level/play/play_state.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/texture.h"
+
+#include <functional>
+#include <optional>
+
+namespace qm::ui {
+
+// What one frame reads of the application.
+struct FrameState {
+    ScreenFacts facts;
+    level::PlayState* play = nullptr; // the level in play; none without one
+    PlayViewFrame playView;
+    VideoFrame video; // the playing cutscene's picture
+};
+
+class ScreenFrame final : public FrameDrawing {
+public:
+    using StateSource = std::function<FrameState()>;
+
+    // `presentation` prepares the target; everything is borrowed.
+    ScreenFrame(FrameDrawing& presentation, platform::Renderer& renderer, StateSource state)
+        : presentation_(presentation), renderer_(renderer), state_(std::move(state))
+    {
+    }
+
+    void prepare() override { presentation_.prepare(); }
+    // Errors: Sdl (logged), and those of the screen drawn.
+    Status drawFrame() override;
+    void drawDebugText(std::string_view text, float x, float y) override;
+
+    // The zoom target; the renderer goes after it.
+    void releaseTextures() { zoomTarget_.reset(); }
+
+    FrameDrawing* viewer = nullptr; // the viewer's screen; none: the viewer frame stays black
+
+private:
+    FrameDrawing& presentation_;
+    platform::Renderer& renderer_;
+    StateSource state_;
+    std::optional<platform::Texture> zoomTarget_;
+};
+
+} // namespace qm::ui

@@ -1,0 +1,20 @@
+#include "ui/state/interface_runtime.h"
+
+#include <utility>
+
+namespace qm::ui {
+
+void releaseSetCache(SpriteSetCache& cache)
+{
+    for (auto& [name, set] : cache) set.deinit();
+    static_cast<void>(std::exchange(cache, {}));
+}
+
+void resetAfterUnload(UiRuntime& runtime)
+{
+    runtime.experience.fill(ExperienceWindow{});
+    runtime.counters = {};
+    runtime.firstTexture.reset();
+}
+
+} // namespace qm::ui
