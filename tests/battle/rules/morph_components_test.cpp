@@ -72,8 +72,11 @@ TEST_F(MorphComponents, ListedTwiceAttachesOnceWithTheRowsSettings)
     ASSERT_TRUE(rig.world.tickServices.battle->selectAiComponents(rig.world, fighter).ok());
     EXPECT_EQ(setUpComponents(fighter), (std::vector<std::string>{"Brain"}));
     EXPECT_EQ(rig.takeLog(), "  f_orc: Trinket is not for fighter\n  f_orc: no component Nope\n");
-    for (const Object* component : fighter.components)
-        if (component->name == "Brain") EXPECT_EQ(testing::BlockWorld::var(*component, "wits"), "7");
+    for (const Object* component : fighter.components) {
+        if (component->name == "Brain") {
+            EXPECT_EQ(testing::BlockWorld::var(*component, "wits"), "7");
+        }
+    }
 }
 
 TEST_F(MorphComponents, AMorphKeepsWhatTheRowStillListsAndDropsTheRest)
