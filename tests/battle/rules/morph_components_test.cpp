@@ -1,11 +1,13 @@
 // The AI components a fighter takes from its Abilities row when it morphs:
 // those the row still lists stay as they are, those it no longer lists go,
 // the ones it lacks are attached once each with the row's settings, and
-// names that are no fighter component are logged and passed over.
+// names that are no fighter component are logged and passed over; and the
+// spawn event that enlisting raises.
 #include "battle/rules/battle_steps.h"
 #include "battle/rules/timeline_parts.h"
 
 #include "combat/strike/fighter_rig.h"
+#include "core/creation/fighter_setup.h"
 #include "rules/rows/row_types.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,56 @@ TEST_F(MorphComponents, AMorphKeepsWhatTheRowStillListsAndDropsTheRest)
     for (const Object* component : fighter.components) same = same || component == brain;
     EXPECT_TRUE(same);
     EXPECT_EQ(rig.takeLog(), "");
+}
+
+// Enlisting raises Fighter.OnSpawn once on each new fighter under the
+// engine's rules only; under the classic rules no AI component is attached
+// either.
+TEST(SpawnEvent, RaisedOnEachNewFighterUnderTheEngineRulesOnly)
+{
+    constexpr std::string_view kProject = R"(
+component Counter for fighter { var int spawned; fn OnSpawn() { spawned += 1; } }
+component Brain for fighter { }
+fighter f_orc { hp = 10; attach Counter(); }
+)";
+    for (const bool engineRules : {true, false}) {
+        FighterRig rig{kProject};
+        LevelGrid grid;
+        grid.width = 8;
+        grid.height = 2;
+        grid.cells.assign(16, 0);
+        grid.xSize = 10.0f;
+        grid.ySize = 10.0f;
+        rig.world.geometry.grid = grid;
+        rig.blocks.rules.setProjectRules(engineRules);
+        static constexpr std::array<rows::AbilityScript, 1> kBrain{rows::AbilityScript{"Brain", {}}};
+        std::vector<rows::AbilitiesRow> abilities(1);
+        abilities[0].fighter.name = "f_orc";
+        abilities[0].scripts = kBrain;
+        rows::RulesRecord record;
+        record.lists[static_cast<size_t>(rows::StyleSlot::Abilities)] = {
+            reinterpret_cast<const std::byte*>(abilities.data()), static_cast<uint32_t>(abilities.size())};
+        rig.blocks.rules.publish(record);
+        Object& orc = *rig.object("fighter f_orc");
+        for (const auto& [name, value] : {std::pair{"walk_range", Value::ofInt(4)},
+                                          {"footprint_tiles", Value::ofInt(1)},
+                                          {"x", Value::ofFloat(25.0f)},
+                                          {"y", Value::ofFloat(5.0f)}})
+            ASSERT_TRUE(orc.putVar(rig.world.runtime.worldArena(), name,
+                                   VarSlot{value, testing::BattleScene::kindOf(value)}).ok());
+        orc.host->actor.placed = 1;
+
+        for (int round = 0; round < 2; ++round) ASSERT_TRUE(world::spawnFighter(rig.battle, rig.world).ok());
+        ASSERT_EQ(rig.battle.fighters.size(), 1u) << engineRules;
+        std::string spawned = "missing";
+        bool brain = false;
+        for (const Object* component : orc.components) {
+            if (component->name == "Counter") spawned = testing::BlockWorld::var(*component, "spawned");
+            brain = brain || component->name == "Brain";
+        }
+        EXPECT_EQ(spawned, engineRules ? "1" : "0") << engineRules;
+        EXPECT_EQ(brain, engineRules) << engineRules;
+    }
 }
 
 } // namespace
