@@ -15,13 +15,10 @@ namespace {
 using fixtures::AsciiBattleSpec;
 using fixtures::AsciiZone;
 using testing::AiRig;
+using testing::kClaw;
+using testing::kLeftJab;
+using testing::kRightGun;
 
-// Fires along the row to the right, up to three tiles; hits the tile reached.
-const AsciiZone kRightGun{1, "pistol", "1,0,s,0,100 2,0,c,0,100 3,0,c,0,100", "0,0", "", ""};
-// Strikes any of the four straight neighbours.
-const AsciiZone kClaw{2, "rifle", "1,0,s,0,100 -1,0,s,0,100 0,1,s,0,100 0,-1,s,0,100", "0,0", "", ""};
-// Strikes the neighbour to the left at half strength.
-const AsciiZone kLeftJab{3, "dartgun", "-1,0,s,0,50", "0,0", "", ""};
 
 constexpr std::string_view kWeights =
     "ai_attack_weight = 10; ai_threat_weight = 2; ai_opponent_distance_weight = 100; ai_guard_distance_weight = 50;";
