@@ -74,6 +74,21 @@ TEST(AiTileScoring, EdgeCases)
          {{"w_claw", "f_e", 2, 20, ""}},
          "",
          "path 0,0; strike 0 w_claw at 1,0 zone 0 pct 100; score 250; foe 0"},
+        // (1,500,000,005 × 100) wraps to -323,854,860, a hundredth of it
+        // times 1000 wraps again to a positive score: defined, not overflowing.
+        {"damage and weights wrap in 32 bits",
+         {"ah..."},
+         {{'a', "f_a", 1, still + "ai_attack_weight = 1000; ai_threat_weight = 2; ai_opponent_distance_weight = 100;"},
+          {'h', "h_h", 0, ""}},
+         {{"w_claw", "f_a", 2, 1500000000, ""}},
+         "",
+         "path 0,0; strike 0 w_claw at 1,0 zone 0 pct 100; score 1056419296; foe 0"},
+        {"a float score answer past every integer counts 0",
+         {"ah..."},
+         {{'a', "f_a", 1, still + "attach AiHugeScore();"}, {'h', "h_h", 0, ""}},
+         {{"w_claw", "f_a", 2, 20, ""}},
+         "",
+         "path 0,0; no strike; score 0; foe 0"},
     };
     for (const ScoringCase& c : cases) {
         AsciiBattleSpec spec;
