@@ -41,8 +41,10 @@ struct AiPlanResult {
 
 // How the paths are followed. Both give the same plan, the same hook calls in
 // the same order and the same log lines; the faithful walk revisits every
-// subtree and serves as the reference.
-enum class SearchKind : uint8_t { Memoised = 0, Faithful = 1 };
+// subtree and serves as the reference. `Floor` is the benchmarks' lower
+// bound: every tile the fighter can walk to scored once, with no path (its
+// plan keeps only the best single tile and is no turn to play).
+enum class SearchKind : uint8_t { Memoised = 0, Faithful = 1, Floor = 2 };
 
 // What one plan did, for tests and benchmarks.
 struct PlanCounters {
