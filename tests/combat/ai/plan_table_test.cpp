@@ -200,6 +200,19 @@ std::vector<PlanCase> planCases()
         c.expected = "path 0,0; no strike; score -510; foe 2";
         cases.push_back(c);
     }
+    {
+        PlanCase c{"an enemy keeps within 3 of the fighter it stays near", {}, nullptr, ""};
+        c.spec.grid = {"n.....a...h", "..........."};
+        c.spec.fighters = {{'a', "f_a", 1,
+                            "ai_attack_weight = 10; ai_threat_weight = 2; ai_opponent_distance_weight = 100; "
+                            "ai_guard_distance_weight = 500;"},
+                           {'n', "f_n", 1, ""},
+                           {'h', "h_h", 0, ""}};
+        c.spec.rows = "AiProfile(class = 0, scoring = \"near\"); "
+                      "AiScoring(eval = \"near\", occupant = generic, near = \"F_N\");";
+        c.expected = "path 6,0 5,1 4,0; no strike; score -500; foe 3";
+        cases.push_back(c);
+    }
     return cases;
 }
 
