@@ -2,6 +2,7 @@
 
 #include "battle/rules/battle_grid.h"
 #include "battle/rules/battle_tick.h"
+#include "combat/ai/scratch.h"
 #include "core/creation/fighter_setup.h"
 #include "core/world/world.h"
 
@@ -30,9 +31,7 @@ Status Steps::selectAiComponents(World& world, Object& fighter)
 void Teardown::deinit(World& world)
 {
     battle::deinit(world.battle);
-    world.ai.scores.clear();
-    world.ai.scores.shrink_to_fit();
-    world.ai.plannedFighter = -1;
+    ai::freeScratch(world.ai);
 }
 
 } // namespace qm::battle
