@@ -21,10 +21,11 @@ using SpriteSetCache = std::unordered_map<std::string, TextureSet>;
 // Deinits every set of the cache, then frees its names and storage.
 void releaseSetCache(SpriteSetCache& cache);
 
+// One cached label: its key, its picture and the use count it was last drawn at.
 struct CachedTextureSlot {
-    uint32_t key = 0;
+    uint64_t key = 0;
     std::optional<platform::Texture> texture;
-    uint32_t tag = 0;
+    uint64_t tag = 0;
     bool present = false;
 };
 
@@ -52,7 +53,8 @@ inline constexpr size_t kCachedTextureSlots = 96;
 // own order.
 struct UiRuntime {
     SpriteSetCache setCache;
-    std::array<CachedTextureSlot, kCachedTextureSlots> slots;
+    std::array<CachedTextureSlot, kCachedTextureSlots> slots; // the label cache
+    uint64_t labelUses = 0;                                   // raised on every label look-up
     std::optional<platform::Texture> firstTexture; // the HUD's cached picture, dropped with the game
     std::optional<platform::Texture> secondTexture;
     MessageState message;

@@ -22,8 +22,16 @@ struct HoverLabel {
     std::string_view second() const { return {secondText.data(), secondLength}; }
 };
 
+// The pointer as the hover logic leaves it for the frame: the frame it asks
+// for (cleared once drawn) and its hot-spot mode (0 plain, 1 and 2 special).
+struct PointerState {
+    uint32_t requestedFrame = 0;
+    uint8_t mode = 0;
+};
+
 struct UiResources {
     HoverLabel label;
+    PointerState pointer;
 };
 
 } // namespace qm::ui
