@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -45,10 +47,19 @@ struct Picture {
     // The smallest rectangle holding every pixel other than black, or none.
     std::optional<platform::Rect> inked() const
     {
+        return bounds([](Rgb pixel) { return pixel != Rgb{0, 0, 0}; });
+    }
+    // The same for the pixels of one colour.
+    std::optional<platform::Rect> inked(Rgb colour) const
+    {
+        return bounds([&](Rgb pixel) { return pixel == colour; });
+    }
+    std::optional<platform::Rect> bounds(const std::function<bool(Rgb)>& counts) const
+    {
         int left = read.width, top = read.height, right = -1, bottom = -1;
         for (int y = 0; y < read.height; ++y)
             for (int x = 0; x < read.width; ++x)
-                if (at(x, y) != Rgb{0, 0, 0}) {
+                if (counts(at(x, y))) {
                     left = std::min(left, x);
                     right = std::max(right, x);
                     top = std::min(top, y);
@@ -77,12 +88,13 @@ protected:
         target_.reset();
     }
 
-    // Runs the drawing on a black target and reads the target back whole.
-    Picture draw(const std::function<void()>& drawing)
+    // Runs the drawing on a target of one colour (black by default) and
+    // reads the target back whole.
+    Picture draw(const std::function<void()>& drawing, Rgb background = {0, 0, 0})
     {
         EXPECT_TRUE(renderer().setTarget(&*target_).ok());
         EXPECT_TRUE(renderer().setViewport(nullptr).ok());
-        EXPECT_TRUE(renderer().setDrawColour({0, 0, 0, 255}).ok());
+        EXPECT_TRUE(renderer().setDrawColour({background[0], background[1], background[2], 255}).ok());
         EXPECT_TRUE(renderer().clear().ok());
         drawing();
         EXPECT_TRUE(renderer().setViewport(nullptr).ok());
@@ -125,7 +137,7 @@ protected:
     GlyphMetrics cells_{};
     std::array<uint8_t, 256> pageOf_{};
     std::vector<platform::Texture> pages_;
-    std::vector<TextureSet> sets_;
+    std::deque<TextureSet> sets_;  // references stay valid as it grows
     std::optional<platform::Texture> target_;
 };
 
