@@ -64,7 +64,9 @@ TEST_F(InterfaceText, LinesOfTheMessageFont)
                             .ok());
         });
         EXPECT_EQ(picture.inked(), c.inked) << c.what;
-        if (c.inked) EXPECT_EQ(picture.at(c.inked->x, c.inked->y), c.ink) << c.what;
+        if (c.inked) {
+            EXPECT_EQ(picture.at(c.inked->x, c.inked->y), c.ink) << c.what;
+        }
         expectPagesReset(shown, platform::BlendMode::Add, c.what);
         pages_.clear();
     }

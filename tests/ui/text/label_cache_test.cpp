@@ -162,7 +162,9 @@ TEST_F(LabelCacheTest, ThePointerLabelKeepsInsideTheFrame)
         EXPECT_EQ(inked->x, c.left) << c.what;
         EXPECT_EQ(inked->y, c.top) << c.what;
         EXPECT_EQ(shown.at(c.left, c.top), (Rgb{255, 255, 255})) << c.what;
-        if (c.left + 104 < 640) EXPECT_EQ(shown.at(c.left + 101, c.top), (Rgb{0, 255, 0})) << c.what;
+        if (c.left + 104 < 640) {
+            EXPECT_EQ(shown.at(c.left + 101, c.top), (Rgb{0, 255, 0})) << c.what;
+        }
     }
     EXPECT_EQ(filled(), 1u);
 }

@@ -58,7 +58,9 @@ TEST_F(Pictures, PointerHotSpots)
         EXPECT_EQ(shown.inked(), c.inked) << c.what;
         EXPECT_EQ(shown.at(c.inked.x, c.inked.y), rgbOf(c.colour)) << c.what;
         EXPECT_EQ(pointer.requestedFrame, 0u) << c.what;
-        if (c.margins.x != 0.0f) EXPECT_EQ(after, (platform::Rect{40, 40, 640, 480})) << c.what;
+        if (c.margins.x != 0.0f) {
+            EXPECT_EQ(after, (platform::Rect{40, 40, 640, 480})) << c.what;
+        }
     }
     TextureSet empty;
     PointerState pointer{3, 0};
