@@ -49,12 +49,23 @@ struct ExperienceWindow {
 
 inline constexpr size_t kCachedTextureSlots = 96;
 
+// Where the cached labels' keys lie among the slots: open addressing over a
+// key's low bits, each entry a slot index + 1 (0 empty, kGone given up).
+// Every entry found is checked against its slot, so slots cleared elsewhere
+// only make it stale, never wrong.
+struct LabelIndex {
+    static constexpr uint8_t kGone = 0xFF;
+    std::array<uint8_t, 256> entries{};
+    uint16_t used = 0;  // entries not empty, given-up ones included
+};
+
 // Its textures must go before their renderer; the owner frees them in its
 // own order.
 struct UiRuntime {
     SpriteSetCache setCache;
     std::array<CachedTextureSlot, kCachedTextureSlots> slots; // the label cache
     uint64_t labelUses = 0;                                   // raised on every label look-up
+    LabelIndex labelIndex;
     std::optional<platform::Texture> firstTexture; // the HUD's cached picture, dropped with the game
     std::optional<platform::Texture> secondTexture;
     MessageState message;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qm::ui {
 namespace {
@@ -25,17 +26,56 @@ LabelSize fitted(const platform::Renderer& renderer, LabelSize size)
     return {std::min(size.width, side), std::min(size.height, side)};
 }
 
+constexpr size_t kIndexSize = 256;
+// Past this many entries not empty the index is laid anew from the slots.
+constexpr uint16_t kIndexRebuild = 192;
+
+size_t homeOf(uint64_t key) { return static_cast<size_t>(key ^ (key >> 32)) & (kIndexSize - 1); }
+
+bool slotHolds(const CachedTextureSlot& slot, uint64_t key)
+{
+    return slot.present && slot.key == key && slot.texture.has_value();
+}
+
+// The position in the index of the entry for `key` that names a slot holding
+// it (any such entry when `slot` is none, else the one naming `slot`).
+std::optional<size_t> entryOf(LabelCache cache, uint64_t key, std::optional<size_t> slot)
+{
+    size_t at = homeOf(key);
+    for (size_t probe = 0; probe < kIndexSize; ++probe, at = (at + 1) & (kIndexSize - 1)) {
+        const uint8_t entry = cache.index.entries[at];
+        if (entry == 0) return std::nullopt;
+        if (entry == LabelIndex::kGone || entry > cache.slots.size()) continue;
+        const size_t named = entry - 1u;
+        if (slotHolds(cache.slots[named], key) && (!slot || *slot == named)) return at;
+    }
+    return std::nullopt;
+}
+
+void addEntry(LabelIndex& index, uint64_t key, size_t slot)
+{
+    size_t at = homeOf(key);
+    while (index.entries[at] != 0 && index.entries[at] != LabelIndex::kGone) at = (at + 1) & (kIndexSize - 1);
+    if (index.entries[at] == 0) ++index.used;
+    index.entries[at] = static_cast<uint8_t>(slot + 1);
+}
+
+void rebuildIndex(LabelCache cache)
+{
+    cache.index = LabelIndex{};
+    for (size_t slot = 0; slot < cache.slots.size(); ++slot)
+        if (slotHolds(cache.slots[slot], cache.slots[slot].key)) addEntry(cache.index, cache.slots[slot].key, slot);
+}
+
 // The slot holding the key, its stamp renewed, or null.
 const platform::Texture* lookUp(LabelCache cache, uint64_t key)
 {
     const uint64_t stamp = ++cache.uses;
-    for (CachedTextureSlot& slot : cache.slots) {
-        if (slot.present && slot.key == key && slot.texture.has_value()) {
-            slot.tag = stamp;
-            return &*slot.texture;
-        }
-    }
-    return nullptr;
+    const std::optional<size_t> at = entryOf(cache, key, std::nullopt);
+    if (!at) return nullptr;
+    CachedTextureSlot& slot = cache.slots[cache.index.entries[*at] - 1u];
+    slot.tag = stamp;
+    return &*slot.texture;
 }
 
 // The victim: the smallest stamp, an empty slot counting 0, the lower index on a tie.
@@ -63,11 +103,16 @@ Result<const platform::Texture*> fill(LabelCache cache, platform::Renderer& rend
     draw(PixelView{picture.bytes(), picture.width, picture.height});
     QM_TRY_ASSIGN(platform::Texture texture, texture::fromRgba(renderer, picture));
     CachedTextureSlot& slot = victim(cache);
+    const size_t index = static_cast<size_t>(&slot - cache.slots.data());
+    if (slotHolds(slot, slot.key))
+        if (const std::optional<size_t> at = entryOf(cache, slot.key, index)) cache.index.entries[*at] = LabelIndex::kGone;
     slot.texture.reset();
     slot.texture.emplace(std::move(texture));
     slot.key = key;
     slot.tag = cache.uses;
     slot.present = true;
+    if (cache.index.used >= kIndexRebuild) rebuildIndex(cache);
+    else addEntry(cache.index, key, index);
     return &*slot.texture;
 }
 
@@ -84,6 +129,12 @@ Status render(platform::Renderer& renderer, const platform::Texture& texture, fl
 uint64_t labelHeight(const BitmapFont& font) { return uint64_t{font.lineHeight} + 2; }
 
 } // namespace
+
+const platform::Texture* findCachedText(LabelCache cache, const LabelFont& font, std::string_view text,
+                                        TextColour colour, bool shadowed)
+{
+    return lookUp(cache, cachedTextKey(text, colour, font, shadowed));
+}
 
 Status drawCachedText(LabelCache cache, platform::Renderer& renderer, const LabelFont& font,
                       std::string_view text, TextColour colour, CachedTextPlace place)

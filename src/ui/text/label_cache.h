@@ -15,13 +15,20 @@
 namespace qm::ui {
 
 // The runtime's slots and its use counter, raised on every look-up; a slot
-// hit or filled takes the counter's new value as its stamp.
+// hit or filled takes the counter's new value as its stamp. The index finds
+// a key's slot without a walk over all of them.
 struct LabelCache {
     std::span<CachedTextureSlot, kCachedTextureSlots> slots;
     uint64_t& uses;
+    LabelIndex& index;
 };
 
-inline LabelCache labelCacheOf(UiRuntime& runtime) { return {runtime.slots, runtime.labelUses}; }
+inline LabelCache labelCacheOf(UiRuntime& runtime) { return {runtime.slots, runtime.labelUses, runtime.labelIndex}; }
+
+// The look-up half of drawCachedText: the label's picture with its stamp
+// renewed, or null when it is not cached (the counter is raised either way).
+const platform::Texture* findCachedText(LabelCache cache, const LabelFont& font, std::string_view text,
+                                        TextColour colour, bool shadowed);
 
 struct CachedTextPlace {
     float x = 0.0f;

@@ -101,6 +101,26 @@ TEST_F(LabelCacheTest, TheLeastRecentlyDrawnGoes)
     EXPECT_EQ(runtime.labelUses, 192u);
 }
 
+TEST_F(LabelCacheTest, LongRunsFindExactlyTheLastTexts)
+{
+    const LabelFont label{&font.font, FontRole::Label};
+    for (int n = 0; n < 700; ++n) ASSERT_TRUE(text(label, std::to_string(n)).ok());
+    for (int n = 0; n < 700; ++n) {
+        const bool kept = n >= 700 - 96;
+        EXPECT_EQ(findCachedText(labelCacheOf(runtime), label, std::to_string(n), kLabelInk, false) != nullptr, kept)
+            << n;
+    }
+    EXPECT_EQ(filled(), 96u);
+    // Slots cleared elsewhere (as the game's unload does) are found no more,
+    // and fill again one by one.
+    for (CachedTextureSlot& slot : runtime.slots) slot = CachedTextureSlot{};
+    EXPECT_EQ(findCachedText(labelCacheOf(runtime), label, "699", kLabelInk, false), nullptr);
+    ASSERT_TRUE(text(label, "699").ok());
+    ASSERT_TRUE(text(label, "699").ok());
+    EXPECT_EQ(filled(), 1u);
+    EXPECT_NE(findCachedText(labelCacheOf(runtime), label, "699", kLabelInk, false), nullptr);
+}
+
 TEST_F(LabelCacheTest, KeysKnowTheFontByRoleAndLineHeight)
 {
     SolidFont taller = SolidFont::make({{'1', {5, 12}}});
