@@ -9,6 +9,8 @@
 
 namespace qm::ui {
 
+struct UiTextures;
+
 using Colour = std::array<uint8_t, 3>;  // red, green, blue
 
 // The two-part label that follows the pointer: the name is drawn in white,
@@ -29,9 +31,11 @@ struct PointerState {
     uint8_t mode = 0;
 };
 
+// Lives exactly as long as the interface's loaded textures, which it borrows.
 struct UiResources {
     HoverLabel label;
     PointerState pointer;
+    UiTextures* textures = nullptr;
 };
 
 } // namespace qm::ui

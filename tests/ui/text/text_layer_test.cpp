@@ -1,6 +1,9 @@
 // The text layer's upload: the slot keeps its texture while the size stays
 // and gets a new one for another size, the pixels arriving as drawn.
 #include "ui/text/text_layer.h"
+#include "ui/text/interface_layers.h"
+
+#include "loaders/store/io.h"
 
 #include "text_canvas.h"
 
@@ -54,6 +57,40 @@ TEST_F(TextLayerTest, RefreshKeepsOrReplacesTheTexture)
     const size_t live = renderer().liveTextures();
     slot.reset();
     EXPECT_EQ(renderer().liveTextures(), live - 1);
+}
+
+TEST_F(TextLayerTest, TheInterfacesLayersAndLabelFonts)
+{
+    SolidFont font = SolidFont::make({{'a', {4, 3}}});
+    UiTextures textures(systemIo());
+    textures.strip.assign(size_t{kLayerWidth} * kHudLayerHeight * 4, 0);
+    textures.screen.assign(size_t{kLayerWidth} * kListLayerHeight * 4, 0);
+    textures.systemFont = font.font;
+    const struct {
+        const char* what;
+        TextLayer layer;
+        uint32_t height;
+        const TextureSlot* slot;
+    } cases[] = {
+        {"the HUD layer over the bar", hudLayer(textures), kHudLayerHeight, &textures.stripTexture},
+        {"the list layer over the frame", listLayer(textures), kListLayerHeight, &textures.screenTexture},
+    };
+    for (const auto& c : cases) {
+        TextLayer layer = c.layer;
+        EXPECT_EQ(layer.height, c.height) << c.what;
+        drawShadowed(font.font, layer.view(), 0, 0, "a", {1, 2, 3});
+        Result<platform::Texture*> shown = refreshTexture(renderer(), layer.slot, layer.view());
+        ASSERT_TRUE(shown.ok()) << c.what;
+        EXPECT_EQ(*shown, &**c.slot) << c.what;
+        EXPECT_EQ((*shown)->width(), 640) << c.what;
+        EXPECT_EQ((*shown)->height(), static_cast<int>(c.height)) << c.what;
+    }
+    EXPECT_EQ(labelFont(textures).font, &*textures.systemFont);
+    EXPECT_EQ(labelFont(textures).role, FontRole::Label);
+    EXPECT_EQ(alternativeLabelFont(textures).font, nullptr) << "not loaded";
+    textures.smallFont = font.font;
+    EXPECT_EQ(alternativeLabelFont(textures).role, FontRole::AlternativeLabel);
+    EXPECT_NE(alternativeLabelFont(textures).font, nullptr);
 }
 
 } // namespace
