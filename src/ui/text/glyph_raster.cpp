@@ -8,11 +8,11 @@
 namespace qm::ui {
 namespace {
 
-uint32_t glyphAdvance(const BitmapGlyph& glyph) { return glyph.width == 0 ? 0 : glyph.width - 1; }
+uint32_t glyphPenAdvance(const BitmapGlyph& glyph) { return glyph.width == 0 ? 0 : glyph.width - 1; }
 
 // One glyph at (left, top), clipped to the view. The glyph's pixel span may
 // be shorter than width × height for a font cut short: rows past it are left.
-void drawGlyph(const BitmapGlyph& glyph, uint8_t background, PixelView view, int64_t left, int64_t top,
+void rasteriseGlyph(const BitmapGlyph& glyph, uint8_t background, PixelView view, int64_t left, int64_t top,
                uint32_t pixel)
 {
     const int64_t width = glyph.width;
@@ -33,14 +33,14 @@ void drawGlyph(const BitmapGlyph& glyph, uint8_t background, PixelView view, int
     }
 }
 
-uint32_t opaque(TextColour colour) { return rgba::pack(colour[0], colour[1], colour[2], 255); }
+uint32_t opaqueTextPixel(TextColour colour) { return rgba::pack(colour[0], colour[1], colour[2], 255); }
 
-bool viewHolds(const PixelView& view)
+bool pixelViewHolds(const PixelView& view)
 {
     return view.pixels.size() / 4 >= static_cast<uint64_t>(view.width) * view.height;
 }
 
-size_t lastBlankBefore(std::string_view line)
+size_t lastBlankBeforeEnd(std::string_view line)
 {
     if (line.size() < 2) return std::string_view::npos;
     return line.find_last_of(' ', line.size() - 2);
@@ -53,7 +53,7 @@ uint32_t textWidth(const BitmapFont& font, std::string_view text)
     uint32_t width = 0;
     for (const char byte : text) {
         const BitmapGlyph& glyph = font.glyphs[static_cast<uint8_t>(byte)];
-        if (glyph.present) width += glyphAdvance(glyph);
+        if (glyph.present) width += glyphPenAdvance(glyph);
     }
     return width;
 }
@@ -61,14 +61,14 @@ uint32_t textWidth(const BitmapFont& font, std::string_view text)
 void drawPlain(const BitmapFont& font, PixelView view, int64_t x, int64_t y, std::string_view text,
                TextColour colour)
 {
-    if (!viewHolds(view)) return;
-    const uint32_t pixel = opaque(colour);
+    if (!pixelViewHolds(view)) return;
+    const uint32_t pixel = opaqueTextPixel(colour);
     int64_t pen = x;
     for (const char byte : text) {
         const BitmapGlyph& glyph = font.glyphs[static_cast<uint8_t>(byte)];
         if (!glyph.present) continue;
-        drawGlyph(glyph, font.backgroundValue, view, pen, y, pixel);
-        pen += glyphAdvance(glyph);
+        rasteriseGlyph(glyph, font.backgroundValue, view, pen, y, pixel);
+        pen += glyphPenAdvance(glyph);
     }
 }
 
@@ -85,7 +85,7 @@ void drawWrapped(PixelView view, const BitmapFont& font, int64_t x, int64_t y, s
     while (!text.empty() && y + static_cast<int64_t>(font.lineHeight) <= bottom) {
         std::string_view line = text;
         while (textWidth(font, line) > maxWidth) {
-            const size_t blank = lastBlankBefore(line);
+            const size_t blank = lastBlankBeforeEnd(line);
             if (blank == std::string_view::npos) break;
             line = line.substr(0, blank);
         }

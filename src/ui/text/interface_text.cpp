@@ -10,23 +10,24 @@
 namespace qm::ui {
 namespace {
 
-constexpr float kBlankAdvance = 14.0f;
+constexpr float kUiFontBlankAdvance = 14.0f;
 
-float channel(float value) { return std::isnan(value) ? 0.0f : value; }
+float tintChannel(float value) { return std::isnan(value) ? 0.0f : value; }
 
 // Tints the pages and sets their blend; undoes both when it goes.
-class PageState {
+class GlyphPageState {
 public:
-    PageState(const UiFont& font, platform::BlendMode blend, bool setBlend, TextTint tint)
+    GlyphPageState(const UiFont& font, platform::BlendMode blend, bool setBlend, TextTint tint)
         : font_(font), restored_(font.pages[0]->blendMode())
     {
         for (platform::Texture* page : font_.pages) {
             if (page == nullptr) continue;
             if (setBlend) static_cast<void>(page->setBlendMode(blend));
-            static_cast<void>(page->setColourMod(channel(tint.red), channel(tint.green), channel(tint.blue)));
+            static_cast<void>(
+                page->setColourMod(tintChannel(tint.red), tintChannel(tint.green), tintChannel(tint.blue)));
         }
     }
-    ~PageState()
+    ~GlyphPageState()
     {
         for (platform::Texture* page : font_.pages) {
             if (page == nullptr) continue;
@@ -34,8 +35,8 @@ public:
             static_cast<void>(page->setBlendMode(restored_));
         }
     }
-    PageState(const PageState&) = delete;
-    PageState& operator=(const PageState&) = delete;
+    GlyphPageState(const GlyphPageState&) = delete;
+    GlyphPageState& operator=(const GlyphPageState&) = delete;
 
 private:
     const UiFont& font_;
@@ -64,7 +65,7 @@ TextExtent interfaceTextExtent(const GlyphMetrics& cells, std::string_view text)
     TextExtent extent;
     for (const char byte : text) {
         const GlyphMetric* glyph = interfaceGlyph(cells, static_cast<uint8_t>(byte));
-        extent.width += glyph != nullptr ? static_cast<float>(glyph->advance) : kBlankAdvance;
+        extent.width += glyph != nullptr ? static_cast<float>(glyph->advance) : kUiFontBlankAdvance;
         if (glyph != nullptr) extent.height = std::max(extent.height, static_cast<float>(glyph->height));
     }
     return extent;
@@ -74,7 +75,7 @@ Status drawText(const UiFont& font, platform::Renderer& renderer, std::string_vi
                 platform::BlendMode blend, TextLine line, float brightness, bool setBlend)
 {
     if (font.pages[0] == nullptr || font.cells == nullptr) return success();
-    const PageState state(font, blend, setBlend,
+    const GlyphPageState state(font, blend, setBlend,
                           {colour.red * brightness, colour.green * brightness, colour.blue * brightness});
     const TextExtent extent = interfaceTextExtent(*font.cells, text);
     float pen = line.centreX - extent.width * line.scale / 2.0f;
@@ -83,7 +84,7 @@ Status drawText(const UiFont& font, platform::Renderer& renderer, std::string_vi
         const uint8_t code = static_cast<uint8_t>(byte);
         const GlyphMetric* glyph = interfaceGlyph(*font.cells, code);
         if (glyph == nullptr) {
-            pen += kBlankAdvance * line.scale;
+            pen += kUiFontBlankAdvance * line.scale;
             continue;
         }
         const uint8_t cell = static_cast<uint8_t>(glyph - font.cells->data());

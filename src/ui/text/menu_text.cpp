@@ -9,13 +9,13 @@ namespace {
 
 constexpr float kMenuGlyphOverlap = 6.0f;
 
-Error drawFailed()
+Error menuDrawFailed()
 {
     log::sdlError(platform::lastError());
     return Error::Sdl;
 }
 
-uint8_t folded(char byte)
+uint8_t foldedMenuByte(char byte)
 {
     const uint8_t code = static_cast<uint8_t>(byte);
     return code >= 'A' && code <= 'Z' ? static_cast<uint8_t>(code + ('a' - 'A')) : code;
@@ -40,12 +40,12 @@ Result<float> drawMenuText(TextureFont& font, platform::Renderer& renderer, std:
     }
     float width = 0.0f;
     for (const char byte : text) {
-        const TextureFontGlyph& glyph = font.layout.glyphs[folded(byte)];
+        const TextureFontGlyph& glyph = font.layout.glyphs[foldedMenuByte(byte)];
         width += glyph.present ? glyph.width - kMenuGlyphOverlap : font.layout.blankAdvance;
     }
     float pen = centreX - width / 2.0f;
     for (const char byte : text) {
-        const TextureFontGlyph& glyph = font.layout.glyphs[folded(byte)];
+        const TextureFontGlyph& glyph = font.layout.glyphs[foldedMenuByte(byte)];
         if (!glyph.present) {
             pen += font.layout.blankAdvance;
             continue;
@@ -53,7 +53,7 @@ Result<float> drawMenuText(TextureFont& font, platform::Renderer& renderer, std:
         if (const platform::Texture* page = font.page(glyph.page & 1)) {
             const platform::FRect from{glyph.x, glyph.y, glyph.width, glyph.height};
             const platform::FRect to = menuGlyphRect(pen, referenceY, glyph.width, glyph.height, scale);
-            if (!renderer.copy(*page, &from, &to)) return drawFailed();
+            if (!renderer.copy(*page, &from, &to)) return menuDrawFailed();
         }
         pen += glyph.width - kMenuGlyphOverlap;
     }
@@ -78,9 +78,10 @@ Status drawSheetText(TextureSet& set, platform::Renderer& renderer, const GlyphM
         const platform::FRect from{static_cast<float>(cell.x) * sheet.scale, static_cast<float>(cell.y) * sheet.scale,
                                    static_cast<float>(cell.width) * sheet.scale,
                                    static_cast<float>(cell.height) * sheet.scale};
-        const platform::FRect to{pen, y + static_cast<float>(int64_t{cell.y} - cell.extra), static_cast<float>(cell.width),
+        const float top = y + static_cast<float>(int64_t{cell.y} - cell.extra);
+        const platform::FRect to{pen, top, static_cast<float>(cell.width),
                                  static_cast<float>(cell.height)};
-        if (!renderer.copy(*sheet.texture, &from, &to)) return drawFailed();
+        if (!renderer.copy(*sheet.texture, &from, &to)) return menuDrawFailed();
         pen += static_cast<float>(cell.advance) + 1.0f;
     }
     return success();

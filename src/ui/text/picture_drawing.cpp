@@ -11,7 +11,7 @@
 namespace qm::ui {
 namespace {
 
-Status copied(bool drawn)
+Status pictureDrawn(bool drawn)
 {
     if (drawn) return success();
     log::sdlError(platform::lastError());
@@ -19,7 +19,7 @@ Status copied(bool drawn)
 }
 
 // The image's shadow texture, made on first use; null when it cannot be made.
-const platform::Texture* shadowOf(TextureSet& set, platform::Renderer& renderer, size_t index)
+const platform::Texture* iconShadowOf(TextureSet& set, platform::Renderer& renderer, size_t index)
 {
     if (index >= set.images.size()) return nullptr;
     if (set.shadowTextures.size() < set.images.size()) set.shadowTextures.resize(set.images.size());
@@ -43,18 +43,18 @@ Status drawFrame(TextureSet& set, platform::Renderer& renderer, size_t index, fl
     if (scaled.texture == nullptr) return success();
     const TextureSize size = set.sizes[index];
     const platform::FRect to{x, y, static_cast<float>(size.width), static_cast<float>(size.height)};
-    return copied(renderer.copy(*scaled.texture, nullptr, &to).ok());
+    return pictureDrawn(renderer.copy(*scaled.texture, nullptr, &to).ok());
 }
 
 Status drawShadowed(TextureSet& set, platform::Renderer& renderer, size_t index, float x, float y)
 {
     if (index >= set.frameCount() || index >= set.sizes.size()) return success();
     if (const platform::Texture* shadow = catchOutOfMemory([&]() -> Result<const platform::Texture*> {
-                                               return shadowOf(set, renderer, index);
+                                               return iconShadowOf(set, renderer, index);
                                            }).valueOr(nullptr)) {
         const TextureSize size = set.sizes[index];
         const platform::FRect to{x, y + 3.0f, static_cast<float>(size.width), static_cast<float>(size.height)};
-        QM_TRY(copied(renderer.copy(*shadow, nullptr, &to).ok()));
+        QM_TRY(pictureDrawn(renderer.copy(*shadow, nullptr, &to).ok()));
     }
     return drawFrame(set, renderer, index, x, y);
 }

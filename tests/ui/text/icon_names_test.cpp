@@ -44,7 +44,10 @@ TEST(IconNames, WeaponRowsOfAClassicId)
     };
     for (const auto& c : cases) {
         testing::WorldHarness harness;
-        testing::RowCalls calls(R"(SkillIcon(weapon = 20, icon = "by_id"); SkillIcon(weapon = "blaster", icon = "by_name");)");
+        testing::RowCalls calls(R"(
+            SkillIcon(weapon = 20, icon = "by_id");
+            SkillIcon(weapon = "blaster", icon = "by_name");
+        )");
         rows::RowStore store(calls.arena);
         for (const CallExpr* call : calls.calls) {
             rows::ReadContext context{calls.arena};

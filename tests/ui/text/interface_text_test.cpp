@@ -59,7 +59,8 @@ TEST_F(InterfaceText, LinesOfTheMessageFont)
             cells_['H'] = cells_['0'];
         }
         const textTests::Picture picture = draw([&] {
-            ASSERT_TRUE(drawText(shown, renderer(), c.text, c.colour, platform::BlendMode::Blend, {100.0f, 100.0f, c.scale},
+            ASSERT_TRUE(drawText(shown, renderer(), c.text, c.colour, platform::BlendMode::Blend,
+                                 {100.0f, 100.0f, c.scale},
                                  c.brightness, false)
                             .ok());
         });
@@ -105,7 +106,8 @@ TEST_F(InterfaceText, TextWithAnAlpha)
     for (const auto& c : cases) {
         const UiFont shown = messageFont();
         const textTests::Picture picture = draw([&] {
-            ASSERT_TRUE(drawTextAlpha(shown, renderer(), "a", {0.0f, 1.0f, 0.0f}, {100.0f, 100.0f, 1.0f}, c.alpha).ok());
+            ASSERT_TRUE(
+                drawTextAlpha(shown, renderer(), "a", {0.0f, 1.0f, 0.0f}, {100.0f, 100.0f, 1.0f}, c.alpha).ok());
         });
         const Rgb ink = picture.at(96, 95);
         for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(ink[k], c.ink[k], 1) << c.what;

@@ -35,7 +35,8 @@ protected:
     }
     bool holds(uint64_t key) const
     {
-        return std::ranges::any_of(runtime.slots, [&](const CachedTextureSlot& s) { return s.present && s.key == key; });
+        return std::ranges::any_of(runtime.slots,
+                                   [&](const CachedTextureSlot& slot) { return slot.present && slot.key == key; });
     }
     Status text(const LabelFont& font, std::string_view line, TextColour colour = kLabelInk, bool shadowed = false)
     {
@@ -175,7 +176,8 @@ TEST_F(LabelCacheTest, ThePointerLabelKeepsInsideTheFrame)
     };
     for (const auto& c : cases) {
         const textTests::Picture shown = draw([&] {
-            ASSERT_TRUE(drawHoverLabel(labelCacheOf(runtime), renderer(), label, name, "7", {0, 255, 0}, c.x, c.y).ok());
+            ASSERT_TRUE(
+                drawHoverLabel(labelCacheOf(runtime), renderer(), label, name, "7", {0, 255, 0}, c.x, c.y).ok());
         });
         const std::optional<platform::Rect> inked = shown.inked();
         ASSERT_TRUE(inked.has_value()) << c.what;
@@ -196,7 +198,8 @@ TEST_F(LabelCacheTest, ALabelPastTheLargestTextureIsCutToIt)
     ASSERT_GT(side, 0);
     const std::string wide(static_cast<size_t>(side) / 10 + 10, 'w');
     const textTests::Picture shown = draw([&] {
-        ASSERT_TRUE(drawCachedText(labelCacheOf(runtime), renderer(), label, wide, kLabelInk, {0.0f, 0.0f, false, false}).ok());
+        const CachedTextPlace corner{0.0f, 0.0f, false, false};
+        ASSERT_TRUE(drawCachedText(labelCacheOf(runtime), renderer(), label, wide, kLabelInk, corner).ok());
     });
     EXPECT_EQ(shown.inked(), (platform::Rect{0, 0, 640, 8}));
     ASSERT_EQ(filled(), 1u);

@@ -81,7 +81,8 @@ RgbaImage opaqueIcon(uint32_t width, uint32_t height)
 RgbaImage leftColumnIcon(uint32_t width, uint32_t height)
 {
     RgbaImage icon = clearIcon(width, height);
-    for (uint32_t y = 0; y < height; ++y) rgba::store(icon.bytes().data() + size_t{y} * width * 4, rgba::pack(255, 0, 0, 255));
+    for (uint32_t y = 0; y < height; ++y)
+        rgba::store(icon.bytes().data() + size_t{y} * width * 4, rgba::pack(255, 0, 0, 255));
     return icon;
 }
 
@@ -109,7 +110,8 @@ TEST(ShadowMask, DiagonalFalloffInsideTheIcon)
         Result<RgbaImage> mask = shadowMask(c.icon);
         ASSERT_TRUE(mask.ok()) << c.what;
         EXPECT_EQ(alphas(*mask), c.alpha) << c.what;
-        for (size_t k = 0; k < mask->bytes().size(); k += 4) EXPECT_EQ(mask->bytes()[k] | mask->bytes()[k + 1] | mask->bytes()[k + 2], 0);
+        for (size_t k = 0; k < mask->bytes().size(); k += 4)
+            EXPECT_EQ(mask->bytes()[k] | mask->bytes()[k + 1] | mask->bytes()[k + 2], 0) << c.what << ": black";
     }
 }
 
@@ -139,7 +141,8 @@ TEST_F(Pictures, IconsWithTheirShadows)
     // The opaque icon: white all over, nothing darker anywhere below it.
     for (int y = 100; y < 108; ++y)
         for (int x = 199; x < 204; ++x)
-            EXPECT_EQ(shown.at(x, y), (x >= 200 && x < 203 && y < 104 ? Rgb{255, 255, 255} : Rgb{200, 200, 200})) << x << "," << y;
+            EXPECT_EQ(shown.at(x, y), (x >= 200 && x < 203 && y < 104 ? Rgb{255, 255, 255} : Rgb{200, 200, 200}))
+                << x << "," << y;
 }
 
 TEST_F(Pictures, ScrollBar)
