@@ -164,6 +164,10 @@ void BM_LabelCacheHit(benchmark::State& state)
         benchmark::DoNotOptimize(
             ui::findCachedText(ui::labelCacheOf(runtime), label, text, {177, 177, 149}, false));
     reportRatio(state, start, reference, "x_hash");
+    // How much of it the key alone takes: its parts gathered and hashed.
+    const double key = bench::secondsPerRound(
+        [&] { benchmark::DoNotOptimize(ui::cachedTextKey(text, {177, 177, 149}, label, false)); }, 100000);
+    if (reference > 0.0) state.counters["key_x_hash"] = key / reference;
     static_cast<void>(bench.finish());
     for (ui::CachedTextureSlot& slot : runtime.slots) slot = ui::CachedTextureSlot{};
     static_cast<void>(bench.renderer->setTarget(nullptr));

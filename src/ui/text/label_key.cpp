@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace qm::ui {
@@ -42,42 +43,39 @@ uint64_t wyRead3(const uint8_t* p, size_t k)
     return (static_cast<uint64_t>(p[0]) << 16) | (static_cast<uint64_t>(p[k >> 1]) << 8) | p[k - 1];
 }
 
-// Keys are short: their bytes are gathered on the stack, a longer text on the heap.
-class LabelKeyBytes {
-public:
-    void add(std::span<const uint8_t> bytes)
-    {
-        if (heap_.empty() && size_ + bytes.size() <= stack_.size()) {
-            std::memcpy(stack_.data() + size_, bytes.data(), bytes.size());
-            size_ += bytes.size();
-            return;
-        }
-        if (heap_.empty()) heap_.assign(stack_.begin(), stack_.begin() + static_cast<ptrdiff_t>(size_));
-        heap_.insert(heap_.end(), bytes.begin(), bytes.end());
-        size_ = heap_.size();
-    }
-    void add(std::string_view text) { add({reinterpret_cast<const uint8_t*>(text.data()), text.size()}); }
-    void add(uint64_t value)
-    {
-        std::array<uint8_t, 8> bytes;
-        std::memcpy(bytes.data(), &value, 8);
-        add(bytes);
-    }
-    std::span<const uint8_t> bytes() const
-    {
-        return heap_.empty() ? std::span<const uint8_t>(stack_.data(), size_) : std::span<const uint8_t>(heap_);
-    }
-
-private:
-    std::array<uint8_t, 256> stack_;
-    size_t size_ = 0;
-    std::vector<uint8_t> heap_;
-};
-
-void addFontIdentity(LabelKeyBytes& key, const LabelFont& font)
+// The parts joined, then hashed. Short keys are gathered on the stack,
+// longer ones on the heap.
+uint64_t hashParts(std::initializer_list<std::span<const uint8_t>> parts, uint64_t seed)
 {
-    key.add(static_cast<uint64_t>(font.role));
-    key.add(static_cast<uint64_t>(font.font != nullptr ? font.font->lineHeight : 0));
+    size_t size = 0;
+    for (const std::span<const uint8_t> part : parts) size += part.size();
+    std::array<uint8_t, 128> stack;
+    std::vector<uint8_t> heap;
+    uint8_t* bytes = stack.data();
+    if (size > stack.size()) {
+        heap.resize(size);
+        bytes = heap.data();
+    }
+    size_t at = 0;
+    for (const std::span<const uint8_t> part : parts) {
+        if (!part.empty()) std::memcpy(bytes + at, part.data(), part.size());
+        at += part.size();
+    }
+    return wyhash({bytes, size}, seed);
+}
+
+std::span<const uint8_t> bytesOf(std::string_view text)
+{
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// The 16 bytes that tell the font: its role and its line height, 64 bits each.
+void putFontIdentity(uint8_t* at, const LabelFont& font)
+{
+    const uint64_t role = static_cast<uint64_t>(font.role);
+    const uint64_t lineHeight = font.font != nullptr ? font.font->lineHeight : 0;
+    std::memcpy(at, &role, 8);
+    std::memcpy(at + 8, &lineHeight, 8);
 }
 
 } // namespace
@@ -127,26 +125,21 @@ uint64_t wyhash(std::span<const uint8_t> bytes, uint64_t seed)
 
 uint64_t cachedTextKey(std::string_view text, TextColour colour, const LabelFont& font, bool shadowed)
 {
-    LabelKeyBytes key;
-    key.add(text);
-    key.add(colour);
-    addFontIdentity(key, font);
-    const uint8_t mode = shadowed ? 1 : 0;
-    key.add(std::span<const uint8_t>(&mode, 1));
-    return wyhash(key.bytes(), 2);
+    std::array<uint8_t, 20> tail;
+    std::memcpy(tail.data(), colour.data(), 3);
+    putFontIdentity(tail.data() + 3, font);
+    tail[19] = shadowed ? 1 : 0;
+    return hashParts({bytesOf(text), tail}, 2);
 }
 
 uint64_t hoverLabelKey(std::string_view name, std::string_view second, TextColour secondColour,
                        const LabelFont& font)
 {
-    LabelKeyBytes key;
-    key.add(name);
-    const uint8_t zero = 0;
-    key.add(std::span<const uint8_t>(&zero, 1));
-    key.add(second);
-    key.add(secondColour);
-    addFontIdentity(key, font);
-    return wyhash(key.bytes(), 1);
+    constexpr std::array<uint8_t, 1> kZero{0};
+    std::array<uint8_t, 19> tail;
+    std::memcpy(tail.data(), secondColour.data(), 3);
+    putFontIdentity(tail.data() + 3, font);
+    return hashParts({bytesOf(name), kZero, bytesOf(second), tail}, 1);
 }
 
 } // namespace qm::ui

@@ -122,6 +122,30 @@ TEST_F(LabelCacheTest, LongRunsFindExactlyTheLastTexts)
     EXPECT_NE(findCachedText(labelCacheOf(runtime), label, "699", kLabelInk, false), nullptr);
 }
 
+// The published test vectors of Wyhash (final version 4), through every
+// length path: empty, 1 to 3, 4 to 16, 17 to 48 and past 48 bytes.
+TEST(LabelKey, WyhashKnownAnswers)
+{
+    const struct {
+        uint64_t seed;
+        uint64_t hash;
+        std::string_view input;
+    } cases[] = {
+        {0, 0x0409638ee2bde459ull, ""},
+        {1, 0xa8412d091b5fe0a9ull, "a"},
+        {2, 0x32dd92e4b2915153ull, "abc"},
+        {3, 0x8619124089a3a16bull, "message digest"},
+        {4, 0x7a43afb61d7f5f40ull, "abcdefghijklmnopqrstuvwxyz"},
+        {5, 0xff42329b90e50d58ull, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"},
+        {6, 0xc39cab13b115aad3ull,
+         "12345678901234567890123456789012345678901234567890123456789012345678901234567890"},
+    };
+    for (const auto& c : cases) {
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(c.input.data()), c.input.size());
+        EXPECT_EQ(wyhash(bytes, c.seed), c.hash) << c.input;
+    }
+}
+
 TEST_F(LabelCacheTest, KeysKnowTheFontByRoleAndLineHeight)
 {
     SolidFont taller = SolidFont::make({{'1', {5, 12}}});
