@@ -66,7 +66,7 @@ struct UiRuntime {
     std::array<CachedTextureSlot, kCachedTextureSlots> slots; // the label cache
     uint64_t labelUses = 0;                                   // raised on every label look-up
     LabelIndex labelIndex;
-    std::optional<platform::Texture> firstTexture; // the HUD's cached picture, dropped with the game
+    std::optional<platform::Texture> firstTexture; // the game-over picture, dropped with the game
     std::optional<platform::Texture> secondTexture;
     MessageState message;
     std::array<ExperienceWindow, 2> experience;
