@@ -151,7 +151,7 @@ Object* itemAtPointer(const World& world, float x, float y)
     const float py = std::floor(y);
     Object* boxed = nullptr;
     Object* nearest = nullptr;
-    float nearestDistance = kItemReach;
+    float nearestSquared = kItemReach * kItemReach;
     for (Object* object : world.runtime.objects) {
         if (!object || !isLyingItem(*object)) continue;
         const ScreenBox& box = object->host->screenBox;
@@ -162,9 +162,11 @@ Object* itemAtPointer(const World& world, float x, float y)
             continue;
         }
         const PicturePoint at = projection::projectObject(world, *object);
-        const float distance = std::hypot(at.x - px, at.y - py);
-        if (distance < nearestDistance) {
-            nearestDistance = distance;
+        const float dx = at.x - px;
+        const float dy = at.y - py;
+        const float squared = dx * dx + dy * dy;
+        if (squared < nearestSquared) {
+            nearestSquared = squared;
             nearest = object;
         }
     }

@@ -5,6 +5,7 @@
 #include "core/camera/projection.h"
 #include "core/objects/host.h"
 #include "core/objects/object_vars.h"
+#include "core/world/party.h"
 #include "core/world/world.h"
 #include "level/actors/walking.h"
 #include "level/play/play_state.h"
