@@ -219,5 +219,28 @@ TEST_F(BattleClicks, DefendDoesNothingForAFrozenOrSleepingHero)
     }
 }
 
+TEST_F(BattleClicks, TheNextWeaponAfterTheLastIsTheFirst)
+{
+    std::vector<Object*> weapons;
+    for (std::string_view name : {"knife", "bow", "axe"}) {
+        Object* made = rig.scene.harness.make(name, HostKind::Weapon);
+        rig.scene.setVar(*made, "class", Value::ofInt(2));
+        rig.scene.setVar(*made, "owner", Value::ofString("hero"));
+        rig.scene.setVar(*made, "place", Value::ofInt(1));
+        weapons.push_back(made);
+    }
+    BattleFighter& hero = rig.fighter("hero");
+    hero.weapon = weapons[2];
+    std::vector<Object*> chosen;
+    for (int press = 0; press < 3; ++press) {
+        ASSERT_EQ(ui::play::nextWeapon(rig.battle, rig.world).error(), Error::None);
+        chosen.push_back(hero.weapon);
+    }
+    EXPECT_EQ(chosen, (std::vector<Object*>{weapons[0], weapons[1], weapons[2]}));
+    hero.weapon = weapon;  // the sword has no attack zone: not among the usable ones
+    ASSERT_EQ(ui::play::nextWeapon(rig.battle, rig.world).error(), Error::None);
+    EXPECT_EQ(hero.weapon, weapons[0]) << "an unlisted weapon goes to the first";
+}
+
 } // namespace
 } // namespace qm
