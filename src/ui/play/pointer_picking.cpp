@@ -27,14 +27,16 @@ constexpr size_t kHeldOutlines = 16;
 
 bool hostOfKind(const Object& object, HostKind kind) { return object.host && object.host->kind == kind; }
 
+// The variables come before the host record: most objects are passed over
+// without a look into their large host.
 bool isLyingItem(const Object& object)
 {
-    if (!hostOfKind(object, HostKind::Item) && !hostOfKind(object, HostKind::Weapon)) return false;
-    if (!object.enabled || object.host->hidden) return false;
-    if (objectVars::placeInt(object) != 0) return false;
+    if (!object.enabled || !object.host) return false;
     const VarSlot* mesh = objectVars::mesh(object);
     if (!mesh || !mesh->value.isString() || mesh->value.asString().empty()) return false;
-    return objectVars::classicIdInt(object) >= 0;
+    if (objectVars::placeInt(object) != 0 || objectVars::classicIdInt(object) < 0) return false;
+    const HostKind kind = object.host->kind;
+    return (kind == HostKind::Item || kind == HostKind::Weapon) && !object.host->hidden;
 }
 
 bool isPickableArea(const Object& object)
