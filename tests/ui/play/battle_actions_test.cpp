@@ -242,5 +242,37 @@ TEST_F(BattleClicks, TheNextWeaponAfterTheLastIsTheFirst)
     EXPECT_EQ(hero.weapon, weapons[0]) << "an unlisted weapon goes to the first";
 }
 
+TEST_F(BattleClicks, AFacingPickTurnsTheHeroToAFreeNeighbourOnly)
+{
+    ASSERT_EQ(click({1, 1}, false).error(), Error::None);
+    ASSERT_EQ(rig.battle.facingPick, 1);
+    ASSERT_EQ(click({3, 3}, false).error(), Error::None);
+    EXPECT_EQ(rig.battle.facingPick, 1) << "no neighbour: the pick stays armed";
+    ASSERT_EQ(click({2, 2}, false).error(), Error::None);
+    EXPECT_EQ(rig.battle.facingPick, 1) << "a diagonal is no neighbour";
+    ASSERT_EQ(click({1, 0}, false).error(), Error::None);
+    EXPECT_EQ(rig.battle.facingPick, 0);
+    EXPECT_EQ(rig.battle.action.kind, BattleActionKind::None) << "turning is no walk";
+}
+
+TEST_F(BattleClicks, AnObstacleIsUsedOnlyBesideAHeroThatHasNotActed)
+{
+    BattleFighter& box = rig.fighter("box");
+    rig.scene.setVar(*box.object, "action", Value::ofInt(3));
+    const uint16_t boxIndex = rig.indexOf("box");
+    EXPECT_TRUE(ui::play::canUseObstacle(rig.battle, boxIndex)) << "diagonally beside";
+    rig.fighter("hero").acted = 1;
+    EXPECT_FALSE(ui::play::canUseObstacle(rig.battle, boxIndex));
+    rig.fighter("hero").acted = 0;
+    rig.scene.setVar(*box.object, "action", Value::ofInt(0));
+    EXPECT_FALSE(ui::play::canUseObstacle(rig.battle, boxIndex)) << "without an action";
+    rig.scene.setVar(*box.object, "action", Value::ofInt(3));
+    EXPECT_FALSE(ui::play::canUseObstacle(rig.battle, rig.indexOf("enemy"))) << "an enemy is no obstacle";
+    BattleFighter& hero = rig.fighter("hero");
+    battle::fillFootprint(rig.battle, hero.tile, 1, kNoFighter);
+    hero.tile = {5, 3};
+    EXPECT_FALSE(ui::play::canUseObstacle(rig.battle, boxIndex)) << "too far";
+}
+
 } // namespace
 } // namespace qm
