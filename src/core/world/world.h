@@ -113,6 +113,9 @@ struct WorldFlags {
     uint8_t experienceWindowOpen = 0;  // the panel shows an amount: the battle step holds
     uint8_t fresh = 1;                 // 1 at creation
     uint8_t entryPlacement = 0;        // placements ran at entry: the camera step reads and clears it
+    uint8_t gameInterface = 1;         // clicks walk the party with the walk marker and act on arrival
+    uint8_t interfaceOff = 0;          // a scene hides the interface: world clicks do nothing
+    uint8_t walkPossible = 0;          // the last walk a click planned can be walked
 };
 
 struct WorldOptions {
