@@ -7,9 +7,13 @@
 #include "fx/draw/primitives.h"
 #include "level/models/model_draw.h"
 #include "level/play/play_state.h"
+#include "level/textures/sprite_textures.h"
 #include "level/view/color_cycle.h"
+#include "level/view/effect_quads.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <cmath>
 #include <optional>
 
@@ -22,6 +26,15 @@ constexpr float kLevelLength = 1e-4f;
 constexpr float kSameSpot = 1e-6f;
 constexpr float kColumnBand = 1400.0f;
 constexpr int kColumnBands = 4;
+
+constexpr std::array<int, 6> kQuadIndices{0, 1, 2, 0, 2, 3};
+constexpr size_t kMostChainSprites = static_cast<size_t>(kMostChainSteps) + 1;
+
+// A whole chain's quads, on the stack (about 30 KB): no heap and no scratch.
+struct ChainVertices {
+    std::array<platform::Vertex, 4 * kMostChainSprites> vertices;
+    std::array<int, 6 * kMostChainSprites> indices;
+};
 
 struct BeamDraw {
     const PassFrame& frame;
@@ -45,6 +58,8 @@ BandSegment segmentOf(const BeamDraw& draw, const EffectPoint& p0, const EffectP
     return segment;
 }
 
+// The chain's sprites share one texture and one blend mode: they go to the
+// renderer as one call, which draws them in order as separate quads would.
 void drawChain(const BeamDraw& draw)
 {
     const EffectPoint& a = draw.beam.start;
@@ -53,24 +68,40 @@ void drawChain(const BeamDraw& draw)
     const float ratio = std::sqrt(dx * dx + dy * dy + dz * dz) / std::max(draw.width, 1.0f);
     // A length that is not a number draws the one sprite at the start.
     const uint32_t steps = std::isnan(ratio) ? 0 : static_cast<uint32_t>(std::clamp(ratio, 1.0f, kMostChainSteps));
-    SpriteBillboard sprite;
-    sprite.sprite = draw.beam.sprite.view();
-    sprite.frame = draw.spriteFrame;
-    sprite.size = draw.width;
-    sprite.alpha = draw.cycle.a;
-    sprite.r = draw.cycle.r;
-    sprite.g = draw.cycle.g;
-    sprite.b = draw.cycle.b;
-    sprite.fade = draw.cycle.fade;
-    sprite.fadeMode = draw.cycle.fadeMode;
-    sprite.blendCode = draw.cycle.blendCode;
-    sprite.blendPresent = draw.cycle.blendPresent;
-    sprite.additive = 1;
+    if (!std::isfinite(draw.width)) return;
+    const level::RenderContext& context = *draw.frame.context;
+    const SpriteTextureEntry& entry = context.sprites->get(draw.beam.sprite.view());
+    if (!entry.ok || entry.textures.empty()) return;
+    platform::Texture& texture = *entry.textures[draw.spriteFrame % entry.textures.size()];
+    const uint8_t blendIndex = draw.cycle.blendPresent == 1 ? level::blendIndexOfCode(draw.cycle.blendCode)
+                                                            : level::kBlendAdditive;
+    float alpha = draw.cycle.a;
+    if ((draw.cycle.fadeMode & 3u) == 1) alpha *= 1.0f - draw.cycle.fade;
+    const platform::FColour colour = effectColour(draw.cycle.r, draw.cycle.g, draw.cycle.b, alpha, blendIndex);
+
+    ChainVertices out;
+    uint32_t quads = 0;
     for (uint32_t j = 0; j <= steps; ++j) {
         const float t = steps == 0 ? 0.0f : static_cast<float>(j) / static_cast<float>(steps);
-        sprite.point = {a.x + t * dx, a.y + t * dy, a.z + t * dz};
-        drawSpriteBillboard(*draw.frame.context, draw.frame.view, sprite);
+        const EffectPoint at{a.x + t * dx, a.y + t * dy, a.z + t * dz};
+        const level::QuadCorners corners = level::billboard(draw.frame.view, at, draw.width);
+        if (!level::finiteCorners(corners)) continue;
+        bool finite = true;
+        for (size_t k = 0; k < 4; ++k) {
+            const platform::FPoint on = level::projectEffectPoint(draw.frame.view, corners[k]);
+            finite = finite && std::isfinite(on.x) && std::isfinite(on.y);
+            out.vertices[quads * 4 + k] = {on, colour, level::kWholeTexture[k]};
+        }
+        if (!finite) continue;
+        for (size_t k = 0; k < 6; ++k) out.indices[quads * 6 + k] = static_cast<int>(quads * 4) + kQuadIndices[k];
+        ++quads;
     }
+    if (quads == 0) return;
+    const platform::BlendMode before = texture.blendMode();
+    if (!texture.setBlendMode(level::blendModeOf(context, blendIndex)).ok()) level::noteRefusal(context, "beam blend mode");
+    if (!context.renderer->geometry(&texture, std::span(out.vertices).first(quads * 4), std::span(out.indices).first(quads * 6)).ok())
+        level::noteRefusal(context, "beam sprites");
+    if (!texture.setBlendMode(before).ok()) level::noteRefusal(context, "beam blend mode");
 }
 
 // The first model point of the source at the draw frame plus the offset, in
