@@ -362,6 +362,39 @@ TEST_F(EffectsPassTest, ACloudPuffFadesInByItsAge)
     expectOwnModes();
 }
 
+TEST_F(EffectsPassTest, AClassicBattleLevelLeavesTheLevelKindsOut)
+{
+    rig.world.currentLevel = rig.harness.make("arena", HostKind::Level, rig.harness.makeClass("combatlevel"));
+    EffectLists& lists = rig.world.effects;
+    Projectile spark = flying("spark");  // step 11: left out
+    spark.size = 90.0f;
+    lists.projectiles.push_back(spark);
+    Projectile ball = flying("kula");
+    ball.ball = rows::BallLook{};
+    lists.projectiles.push_back(ball);
+    CloudPuff puff;  // step 5a: drawn
+    puff.sprite = effectName("spark");
+    puff.point = {250, 180, 0};
+    puff.size = 200.0f;
+    puff.life = 1;
+    puff.age = 4;
+    lists.clouds.push_back(puff);
+    Beam beam;  // step 6: always
+    beam.sprite = effectName("blaster");
+    beam.start = beam.end = {100, 300, 0};
+    beam.size = 80.0f;
+    lists.beams.push_back(beam);
+    effects::EffectsPass pass;
+    const auto drawn = draw([&] { EXPECT_TRUE(pass.draw(play, renderer(), {}).ok()); });
+    const auto expected = draw([&] {
+        billboard("spark", 2, BlendMode::Blend, {250, 180, 0}, 200 * kLevelScale, {1, 1, 1, 1}, {});
+        for (int j = 0; j < 2; ++j)
+            billboard("blaster", 0, BlendMode::Additive, {100, 300, 0}, 80 * kLevelScale, {1, 1, 1, 1}, {});
+    });
+    expectSame(drawn, expected);
+    expectOwnModes();
+}
+
 // Every allocation fails, as when memory runs out.
 class FailingResource final : public std::pmr::memory_resource {
     void* do_allocate(size_t, size_t) override { throw std::bad_alloc(); }
