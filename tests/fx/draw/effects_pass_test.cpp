@@ -254,6 +254,30 @@ TEST_F(EffectsPassTest, EachDrawingMatchesItsHandDrawnPicture)
                       white, scroll);
              }
          }},
+        {"muzzle streaks without a source run from the start along the stored direction",
+         [](EffectLists& lists) {
+             Beam beam;
+             beam.sprite = effectName("blaster");
+             beam.start = {300, 100, 20};
+             beam.directionX = 0.6f;
+             beam.directionY = 0.8f;
+             beam.size = 40.0f;
+             beam.style = BeamStyle::MuzzleStreaks;
+             beam.runs[1] = {100.0f, 50.0f, 3};
+             lists.beams.push_back(beam);
+         },
+         [&] {
+             const float w = 40 * kLevelScale;
+             const EffectPoint h{-w * 0.8f, w * 0.6f, 0};
+             for (int k = 0; k < 3; ++k) {
+                 const float a = (100 + 50 * float(k)) * kLevelScale, b = a + 50 * kLevelScale;
+                 const EffectPoint p0{300 + 0.6f * a, 100 + 0.8f * a, 20}, p1{300 + 0.6f * b, 100 + 0.8f * b, 20};
+                 quad("blaster", 0, BlendMode::Additive,
+                      {{{p0.x + h.x, p0.y + h.y, 20}, {p1.x + h.x, p1.y + h.y, 20}, {p1.x - h.x, p1.y - h.y, 20},
+                        {p0.x - h.x, p0.y - h.y, 20}}},
+                      white, scroll);
+             }
+         }},
         {"an attack ball of pulse 0.2",
          [](EffectLists& lists) {
              Projectile ball = flying("kula");
@@ -393,6 +417,26 @@ TEST_F(EffectsPassTest, AClassicBattleLevelLeavesTheLevelKindsOut)
     });
     expectSame(drawn, expected);
     expectOwnModes();
+}
+
+TEST_F(EffectsPassTest, AnAttackBallTimeBelowZeroTakesTheDefault)
+{
+    rig.publish(R"(Setting(name = "attack_ball_ms", float = -1))");
+    Projectile ball = flying("kula");
+    ball.ball = rows::BallLook{};
+    ball.ballMs.reset();
+    ball.k = 0.5f;
+    rig.world.effects.projectiles.push_back(ball);
+    effects::EffectsPass pass;
+    const auto drawn = draw([&] { EXPECT_TRUE(pass.draw(play, renderer(), {}).ok()); });
+    const auto expected = draw([&] {
+        const float k = 0.5f / 0.8f;
+        const EffectPoint at{420, 60, 30};
+        billboard("kula", 0, BlendMode::Blend, at, 130 * k * kLevelScale, {1, 1, 1, 0.5f}, {});
+        billboard("kula", 0, BlendMode::Blend, at, (130 * k + 8) * kLevelScale, {1, 1, 1, 0.5f}, {});
+        billboard("poswiata", 0, BlendMode::Additive, at, 400 * k * kLevelScale, {0.2f, 0.2f, 0.4f, 1}, {});
+    });
+    expectSame(drawn, expected);
 }
 
 // Every allocation fails, as when memory runs out.
