@@ -439,6 +439,43 @@ TEST_F(EffectsPassTest, AnAttackBallTimeBelowZeroTakesTheDefault)
     expectSame(drawn, expected);
 }
 
+TEST_F(EffectsPassTest, AModelGlowsAdditivelyWithItsOwnImage)
+{
+    textures.pictures.emplace("kwadrat.3df", testing::solidPicture(4, 4, 0xff3080c0u));
+    effects::ScratchArena scratch;
+    level::SdlRefusals refusals;
+    const auto context = level::renderContextOf(play, renderer(), &refusals);
+    ASSERT_TRUE(context.has_value());
+    level::EffectView view;
+    view.scratch = &scratch;
+    const CachedModel* model = models->get("chaingun");
+    ASSERT_NE(model, nullptr);
+    platform::Texture* image = effects::modelImage(*context, *model);
+    ASSERT_NE(image, nullptr);
+    const BlendMode own = image->blendMode();
+    Status status = success();
+    const auto drawn = draw([&] {
+        status = effects::drawModelGlow(*context, view, "chaingun", {300, 50, 0}, {0, 1, 0}, 2.0f, 1.0f, 0.5f);
+    });
+    EXPECT_TRUE(status.ok());
+    EXPECT_EQ(image->blendMode(), own);
+    const auto expected = draw([&] {
+        // Facing +y the square's x runs toward -x and its y up; half-size 2 × 24.
+        const float half = 48.0f;
+        ASSERT_TRUE(image->setBlendMode(BlendMode::Additive).ok());
+        const EffectPoint corners[4] = {{300 + half, 50, -half}, {300 - half, 50, -half}, {300 - half, 50, half},
+                                        {300 + half, 50, half}};
+        std::array<platform::Vertex, 4> vertices{};
+        const FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 4; ++k) vertices[k] = {project(corners[k], {}), {0.5f, 0.5f, 0.5f, 1}, uv[k]};
+        const int indices[] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(renderer().geometry(image, vertices, indices).ok());
+        ASSERT_TRUE(image->setBlendMode(own).ok());
+    });
+    expectSame(drawn, expected);
+    EXPECT_EQ(refusals.count, 0u);
+}
+
 // Every allocation fails, as when memory runs out.
 class FailingResource final : public std::pmr::memory_resource {
     void* do_allocate(size_t, size_t) override { throw std::bad_alloc(); }
