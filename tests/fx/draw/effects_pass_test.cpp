@@ -321,6 +321,26 @@ TEST_F(EffectsPassTest, EachDrawingMatchesItsHandDrawnPicture)
              const int indices[] = {0, 1, 2, 0, 2, 3};
              EXPECT_TRUE(renderer().geometry(&texture, vertices, indices).ok());
          }},
+        {"a rocket: its trail and its body as tracer models, no tracer",
+         [](EffectLists& lists) {
+             Projectile rocket = flying("tracer");
+             rocket.rocket = true;
+             rocket.meshScale = 10.0f;
+             rocket.speed = 10.0f;
+             rocket.age = 3;
+             lists.projectiles.push_back(rocket);
+         },
+         [&] {
+             // Along +x the flat square's x runs across (world +y) and its y up.
+             const auto square = [&](std::string_view sprite, uint32_t frame, BlendMode mode, EffectPoint c, float half) {
+                 quad(sprite, frame, mode,
+                      {{{c.x, c.y - half, c.z - half}, {c.x, c.y + half, c.z - half}, {c.x, c.y + half, c.z + half},
+                        {c.x, c.y - half, c.z + half}}},
+                      white, scroll);
+             };
+             square("Rocket", 1, BlendMode::Screen, {420 - 10 * 220 * kLevelScale, 60, 30}, 0.4f * kLevelScale * 24);
+             square("tracer", 0, BlendMode::Blend, {420, 60, 30}, 0.3f * kLevelScale * 10 * 24);
+         }},
         {"a tracer model",
          [](EffectLists& lists) {
              Projectile bullet = flying("tracer");
