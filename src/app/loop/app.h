@@ -35,6 +35,10 @@ class SpriteTextures;
 class ImageTextures;
 }
 
+namespace qm::level {
+class ViewEffects;
+}
+
 namespace qm::sound {
 class SoundAssetSource;
 }
@@ -108,6 +112,7 @@ struct AssetsPart {
     TextureCache* textures = nullptr;
     SpriteTextures* sprites = nullptr;
     ImageTextures* images = nullptr;
+    level::ViewEffects* effects = nullptr;  // none: the levels draw their own
 };
 
 struct MenuMusic {

@@ -101,7 +101,10 @@ ui::FrameState frameState(App& app)
     view.settings.spriteTextures = app.assets.sprites;
     view.settings.imageTextures = app.assets.images;
     // The effects stay the level's own while the App lends none.
-    if (state.play != nullptr) view.settings.effects = state.play->effects;
+    if (app.assets.effects != nullptr)
+        view.settings.effects = app.assets.effects;
+    else if (state.play != nullptr)
+        view.settings.effects = state.play->effects;
     view.scroll = app.view.scroll;
     view.pointer = app.view.pointer;
     view.renderScale = app.presentation.detail.level;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/loop/app.h"
+#include "app/output/view_effects.h"
 #include "app/startup/game.h"
 #include "app/startup/play_session.h"
 #include "core/battle/battle_log.h"
@@ -34,6 +35,7 @@ struct RunLevels {
     // First, so that they go last: every play state borrows them.
     layer::ModelSteps modelSteps;
     std::optional<layer::LayerPass> layerPass;
+    ViewEffectsPass viewEffects;
     WorldHost host;
     level::PlaySlot slot;
     level::ViewCamera camera;
