@@ -145,7 +145,7 @@ Status drawParticles(SpriteContext& context, const EffectScene& scene)
 {
     const rules::RulesState& rules = scene.world.rules;
     for (const SpriteEffect& particle : scene.world.effects.sprites) {
-        if (particle.startDelay != 0) continue;
+        if (particle.startDelay > 0) continue;
         const uint32_t n = wholeSteps(particle.frame);
         const level::CycleColour cycle = level::colorCycle(rules, particle.colorRow.view(), n, particle.frameCount);
         const bool grows = particle.pulse > 0.0f;
