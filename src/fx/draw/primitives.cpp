@@ -64,6 +64,8 @@ void drawQuad(const level::RenderContext& context, const level::EffectView& view
         level::noteRefusal(context, "effect quad");
 }
 
+} // namespace
+
 platform::Texture* modelImage(const level::RenderContext& context, const CachedModel& model)
 {
     if (context.images == nullptr) return nullptr;
@@ -71,8 +73,6 @@ platform::Texture* modelImage(const level::RenderContext& context, const CachedM
     if (name.empty() && !model.model.parts.empty()) name = model.model.parts.front().textureName;
     return context.images->get(&model, name, context.rulesVersion);
 }
-
-} // namespace
 
 platform::FColour effectColour(float r, float g, float b, float alpha, uint8_t blendIndex)
 {

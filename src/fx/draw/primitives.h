@@ -16,7 +16,18 @@
 #include <span>
 #include <string_view>
 
+namespace qm {
+struct CachedModel;
+}
+
+namespace qm::platform {
+class Texture;
+}
+
 namespace qm::effects {
+
+// The model's own image (its texture name, else its first mesh's), or none.
+platform::Texture* modelImage(const level::RenderContext& context, const CachedModel& model);
 
 // The colour and alpha rule: the alpha clamped to [0, 1] (not a number: 0);
 // under the alpha blend index the alpha goes into the fourth channel, under

@@ -7,6 +7,8 @@ namespace qm::platform {
 
 Uint8 toByte(float channel)
 {
+    // Not a number would pass the clamp; beyond the ends saturates.
+    if (std::isnan(channel)) return 0;
     return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
 }
 

@@ -1,0 +1,389 @@
+// The effects pass into a 640 × 480 target: beams, projectiles, attack
+// balls and the exhaust flame each match a picture drawn here from the
+// corners worked out by hand with plain geometry calls; every sprite
+// texture is back in its own blend mode afterwards; a scratch memory that
+// fails ends the pass before the later steps draw.
+#include "level/textures/fake_sources.h"
+#include "fx/draw/effects_pass.h"
+#include "fx/fx_rig.h"
+#include "level/model_fakes.h"
+#include "level/models/model_cache.h"
+#include "level/play/play_state.h"
+#include "level/textures/image_textures.h"
+#include "level/textures/sprite_textures.h"
+#include "level/textures/texture_cache.h"
+#include "loaders/textures/renderer_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace qm {
+namespace {
+
+using platform::BlendMode;
+using platform::FColour;
+using platform::FPoint;
+
+constexpr float kCos30 = 0.8660254f;
+constexpr float kLevelScale = 0.15f;  // the level scale without a level object
+constexpr platform::Colour kBackground{30, 40, 50, 255};
+
+struct SpriteSpec {
+    const char* name;
+    const char* kind;  // the description's blend line
+    uint32_t frames;
+    uint32_t colour;   // R in the lowest byte
+};
+
+const SpriteSpec kSprites[] = {
+    {"blaster", "[add]", 1, 0xff785028u},  {"kula", "[alpha]", 3, 0xffc08040u}, {"poswiata", "[add]", 1, 0xff404060u},
+    {"spark", "[alpha]", 4, 0xff20a0f0u},  {"flame", "", 15, 0xff1060c0u},     {"tracer", "[add]", 1, 0xff50f070u},
+    {"Rocket", "", 2, 0xff808080u},
+};
+
+FPoint project(const EffectPoint& p, FPoint scroll)
+{
+    return {p.x * kCos30 - p.y * 0.5f - scroll.x, (p.y * kCos30 + p.x * 0.5f - p.z) / 1.4121f - scroll.y};
+}
+
+class EffectsPassTest : public testing::RendererTest {
+protected:
+    void SetUp() override
+    {
+        testing::RendererTest::SetUp();
+        for (const SpriteSpec& sprite : kSprites) {
+            std::string description = *sprite.kind ? std::string(sprite.kind) + "\n" : std::string();
+            for (uint32_t f = 0; f < sprite.frames; ++f) {
+                const std::string frame = "f" + std::to_string(f) + ".3df";
+                description += frame + "\n";
+                // Each frame a little darker, so a wrong frame shows.
+                const uint32_t shade = sprite.colour - f * 0x00040404u;
+                textures.pictures.emplace("effects/" + std::string(sprite.name) + "/" + frame,
+                                          testing::solidPicture(4, 4, shade));
+            }
+            sources.descriptions.emplace(sprite.name, description);
+        }
+        sources.models.emplace("chaingun", fixtures::ringModel());
+        models = std::make_unique<ModelCache>(sources.source());
+        cache = std::make_unique<TextureCache>(textures.source());
+        sprites = std::make_unique<SpriteTextures>(renderer(), *models, *cache);
+        images = std::make_unique<ImageTextures>(renderer(), *cache);
+        play.renderer = &renderer();
+        play.world = &rig.world;
+        play.modelCache = models.get();
+        play.spriteTextures = sprites.get();
+        play.imageTextures = images.get();
+        auto made = platform::Texture::create(renderer(), platform::TextureFormat::Rgba,
+                                              platform::TextureAccess::Target, 640, 480);
+        ASSERT_TRUE(made.ok());
+        target = std::make_unique<platform::Texture>(std::move(made).value());
+    }
+    void TearDown() override
+    {
+        target.reset();
+        if (images) images->releaseTextures();
+        if (sprites) sprites->releaseTextures();
+    }
+
+    platform::Texture& frameOf(std::string_view sprite, uint32_t frame)
+    {
+        const SpriteTextureEntry& entry = sprites->get(sprite);
+        EXPECT_TRUE(entry.ok) << sprite;
+        if (!entry.ok) throw std::runtime_error("no sprite");
+        return *entry.textures[frame % entry.textures.size()];
+    }
+
+    std::vector<uint8_t> draw(const std::function<void()>& body)
+    {
+        EXPECT_TRUE(renderer().setTarget(target.get()).ok());
+        EXPECT_TRUE(renderer().setDrawColour(kBackground).ok());
+        EXPECT_TRUE(renderer().clear().ok());
+        body();
+        auto read = renderer().readPixels();
+        EXPECT_TRUE(renderer().setTarget(nullptr).ok());
+        EXPECT_TRUE(read.ok());
+        return read.ok() ? read->rgba : std::vector<uint8_t>{};
+    }
+
+    // The reference: a quad of four projected corners in the mode.
+    void quad(std::string_view sprite, uint32_t frame, BlendMode mode, const std::array<EffectPoint, 4>& corners,
+              FColour colour, FPoint scroll)
+    {
+        platform::Texture& texture = frameOf(sprite, frame);
+        const BlendMode before = texture.blendMode();
+        ASSERT_TRUE(texture.setBlendMode(mode).ok());
+        const FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        std::array<platform::Vertex, 4> vertices{};
+        for (int k = 0; k < 4; ++k) vertices[k] = {project(corners[k], scroll), colour, uv[k]};
+        const int indices[] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(renderer().geometry(&texture, vertices, indices).ok());
+        ASSERT_TRUE(texture.setBlendMode(before).ok());
+    }
+
+    void billboard(std::string_view sprite, uint32_t frame, BlendMode mode, const EffectPoint& c, float s,
+                   FColour colour, FPoint scroll)
+    {
+        const EffectPoint r{s * kCos30, -s * 0.5f, 0}, u{s * 0.5f, s * kCos30, 0};
+        quad(sprite, frame, mode,
+             {{{c.x - r.x - u.x, c.y - r.y - u.y, c.z}, {c.x + r.x - u.x, c.y + r.y - u.y, c.z},
+               {c.x + r.x + u.x, c.y + r.y + u.y, c.z}, {c.x - r.x + u.x, c.y - r.y + u.y, c.z}}},
+             colour, scroll);
+    }
+
+    void expectSame(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected)
+    {
+        ASSERT_EQ(actual.size(), expected.size());
+        int worst = 0;
+        size_t where = 0;
+        for (size_t i = 0; i < actual.size(); ++i) {
+            const int difference = std::abs(int(actual[i]) - int(expected[i]));
+            if (difference > worst) {
+                worst = difference;
+                where = i;
+            }
+        }
+        EXPECT_LE(worst, 2) << "pixel " << (where / 4) % 640 << ", " << (where / 4) / 640 << " channel " << where % 4;
+    }
+
+    void expectOwnModes()
+    {
+        for (const SpriteSpec& spec : kSprites) {
+            const SpriteTextureEntry& entry = sprites->get(spec.name);
+            for (const platform::Texture* texture : entry.textures)
+                EXPECT_EQ(texture->blendMode(), spriteBlendMode(entry.blendIndex)) << spec.name;
+        }
+    }
+
+    testing::FxRig rig;
+    testing::MemoryModels sources;
+    testing::FakeTextures textures;
+    std::unique_ptr<ModelCache> models;
+    std::unique_ptr<TextureCache> cache;
+    std::unique_ptr<SpriteTextures> sprites;
+    std::unique_ptr<ImageTextures> images;
+    std::unique_ptr<platform::Texture> target;
+    level::PlayState play;
+};
+
+Projectile flying(std::string_view sprite)
+{
+    Projectile projectile;
+    projectile.spriteName = effectName(sprite);
+    projectile.pos = {420.0f, 60.0f, 30.0f};
+    projectile.dir = {1.0f, 0.0f, 0.0f};
+    projectile.speed = 2.0f;
+    return projectile;
+}
+
+TEST_F(EffectsPassTest, EachDrawingMatchesItsHandDrawnPicture)
+{
+    const FPoint scroll{-40.0f, -120.0f};
+    const FColour white{1, 1, 1, 1};
+    struct Case {
+        const char* name;
+        std::function<void(EffectLists&)> fill;
+        std::function<void()> reference;
+    };
+    const Case cases[] = {
+        {"a sprite chain of 14 sprites",
+         [](EffectLists& lists) {
+             Beam beam;
+             beam.sprite = effectName("blaster");
+             beam.start = {100, 200, 0};
+             beam.end = {300, 200, 0};
+             beam.size = 100.0f;
+             beam.frameDivisor = 0;  // counts as 1
+             lists.beams.push_back(beam);
+         },
+         [&] {
+             const float width = 100.0f * kLevelScale;
+             for (int j = 0; j <= 13; ++j)
+                 billboard("blaster", 0, BlendMode::Additive, {100 + 200.0f * float(j) / 13.0f, 200, 0}, width, white,
+                           scroll);
+         }},
+        {"a sky column of four bands",
+         [](EffectLists& lists) {
+             Beam beam;
+             beam.sprite = effectName("blaster");
+             beam.end = {400, 100, -300};
+             beam.size = 60.0f;
+             beam.style = BeamStyle::SkyColumn;
+             lists.beams.push_back(beam);
+         },
+         [&] {
+             const float w = 60.0f * kLevelScale;
+             const EffectPoint h{w * kCos30, -w * 0.5f, 0};
+             for (int k = 0; k < 4; ++k) {
+                 const float z0 = -300 + 1400 * kLevelScale * float(k), z1 = -300 + 1400 * kLevelScale * float(k + 1);
+                 quad("blaster", 0, BlendMode::Additive,
+                      {{{400 + h.x, 100 + h.y, z0}, {400 + h.x, 100 + h.y, z1}, {400 - h.x, 100 - h.y, z1},
+                        {400 - h.x, 100 - h.y, z0}}},
+                      white, scroll);
+             }
+         }},
+        {"an attack ball of pulse 0.2",
+         [](EffectLists& lists) {
+             Projectile ball = flying("kula");
+             ball.ball = rows::BallLook{};
+             ball.ballMs = 0.0f;  // not usable: attack_ball_ms (0.8) instead
+             ball.tumble = {0.2f, 0.1f};
+             ball.tumbleFrames = {1, 2};
+             lists.projectiles.push_back(ball);
+         },
+         [&] {
+             const float k = 1.0f / 0.8f;
+             const EffectPoint at{420, 60, 30};
+             billboard("kula", 1, BlendMode::Blend, at, (40 * 0.1f + 130 * k) * kLevelScale, {1, 1, 1, 1}, scroll);
+             billboard("kula", 2, BlendMode::Blend, at, (130 * k + 8 - 40 * 0.1f) * kLevelScale, {1, 1, 1, 0}, scroll);
+             billboard("poswiata", 0, BlendMode::Additive, at, 400 * k * kLevelScale, {0.08f * 0.2f + 0.2f, 0.2f, 0.4f, 1},
+                       scroll);
+         }},
+        {"a plain projectile sprite at its frame",
+         [](EffectLists& lists) {
+             Projectile spark = flying("spark");
+             spark.size = 90.0f;
+             spark.age = 6;
+             spark.k = 2.0f;
+             lists.projectiles.push_back(spark);
+         },
+         [&] { billboard("spark", 2, BlendMode::Blend, {420, 60, 30}, 90 * kLevelScale * 2, white, scroll); }},
+        {"an exhaust flame without a model",
+         [&](EffectLists& lists) {
+             Projectile rocket = flying("");
+             rocket.flame = true;
+             lists.projectiles.push_back(rocket);
+             lists.effectTick = 37;
+         },
+         [&] {
+             const FPoint at = project({420, 60, 30}, scroll);
+             platform::Texture& texture = frameOf("flame", 18 % 15);
+             const FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+             const FPoint corners[4] = {{at.x - 5, at.y - 6}, {at.x + 5, at.y - 6}, {at.x + 5, at.y + 8}, {at.x - 5, at.y + 8}};
+             std::array<platform::Vertex, 4> vertices{};
+             for (int k = 0; k < 4; ++k) vertices[k] = {corners[k], {1, 1, 1, 1}, uv[k]};
+             const int indices[] = {0, 1, 2, 0, 2, 3};
+             EXPECT_TRUE(renderer().geometry(&texture, vertices, indices).ok());
+         }},
+        {"a tracer model",
+         [](EffectLists& lists) {
+             Projectile bullet = flying("tracer");
+             bullet.bullet = true;
+             bullet.meshScale = 10.0f;
+             lists.projectiles.push_back(bullet);
+         },
+         [&] {
+             // The flat square (±1, ±1) faces along +x: its x across (world +y), its y up.
+             const float half = 10.0f * kLevelScale * 24.0f;
+             const EffectPoint c{420 - 2 * 240 * kLevelScale, 60, 30};
+             quad("tracer", 0, BlendMode::Blend,
+                  {{{c.x, c.y - half, c.z - half}, {c.x, c.y + half, c.z - half}, {c.x, c.y + half, c.z + half},
+                    {c.x, c.y - half, c.z + half}}},
+                  white, scroll);
+         }},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        EffectLists& lists = rig.world.effects;
+        lists.beams.clear();
+        lists.projectiles.clear();
+        lists.effectTick = 0;
+        one.fill(lists);
+        effects::EffectsPass pass;
+        const auto drawn = draw([&] { EXPECT_TRUE(pass.draw(play, renderer(), scroll).ok()); });
+        const auto expected = draw(one.reference);
+        expectSame(drawn, expected);
+        EXPECT_EQ(pass.refusals(), 0u);
+        expectOwnModes();
+        const auto background = draw([] {});
+        EXPECT_NE(drawn, background) << "nothing was drawn";
+    }
+}
+
+// Every allocation fails, as when memory runs out.
+class FailingResource final : public std::pmr::memory_resource {
+    void* do_allocate(size_t, size_t) override { throw std::bad_alloc(); }
+    void do_deallocate(void*, size_t, size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
+TEST_F(EffectsPassTest, AFailingScratchMemoryEndsThePassAtTheTracer)
+{
+    Projectile bullet = flying("tracer");
+    bullet.bullet = true;
+    bullet.meshScale = 10.0f;
+    rig.world.effects.projectiles.push_back(bullet);
+    Projectile spark = flying("spark");
+    spark.size = 90.0f;
+    rig.world.effects.projectiles.push_back(spark);
+
+    FailingResource failing;
+    effects::EffectsPass pass(failing);
+    Status status = success();
+    const auto drawn = draw([&] { status = pass.draw(play, renderer(), {}); });
+    EXPECT_EQ(status.error(), Error::OutOfMemory);
+    EXPECT_EQ(drawn, draw([] {})) << "a later step drew";
+    expectOwnModes();
+
+    effects::EffectsPass working;
+    const auto whole = draw([&] { EXPECT_TRUE(working.draw(play, renderer(), {}).ok()); });
+    EXPECT_NE(whole, draw([] {}));
+}
+
+TEST_F(EffectsPassTest, RecordsOutOfRangeDrawNothingOrTheDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    EffectLists& lists = rig.world.effects;
+    Beam chain;
+    chain.sprite = effectName("blaster");
+    chain.start = {nan, 0, 0};
+    chain.end = {100, 0, 0};
+    chain.size = 10.0f;
+    lists.beams.push_back(chain);
+    chain.start = {0, 0, 0};
+    chain.size = inf;
+    lists.beams.push_back(chain);
+    chain.size = nan;
+    chain.style = BeamStyle::SkyColumn;
+    lists.beams.push_back(chain);
+    Beam streaks = chain;
+    streaks.style = BeamStyle::MuzzleStreaks;
+    streaks.size = 10.0f;
+    streaks.runs[0] = {0.0f, nan, 0xffffffffu};
+    lists.beams.push_back(streaks);
+    Projectile odd = flying("spark");
+    odd.size = inf;
+    lists.projectiles.push_back(odd);
+    odd.pos = {nan, 0, 0};
+    odd.bullet = true;
+    lists.projectiles.push_back(odd);
+    odd.bullet = false;
+    odd.flame = true;
+    lists.projectiles.push_back(odd);
+    effects::EffectsPass pass;
+    const auto drawn = draw([&] { EXPECT_TRUE(pass.draw(play, renderer(), {}).ok()); });
+    EXPECT_EQ(drawn, draw([] {}));
+    expectOwnModes();
+}
+
+TEST_F(EffectsPassTest, WithoutSpriteTexturesNothingIsDrawn)
+{
+    Beam beam;
+    beam.sprite = effectName("blaster");
+    beam.end = {100, 0, 0};
+    beam.size = 50.0f;
+    rig.world.effects.beams.push_back(beam);
+    play.spriteTextures = nullptr;
+    effects::EffectsPass pass;
+    const auto drawn = draw([&] { EXPECT_TRUE(pass.draw(play, renderer(), {}).ok()); });
+    EXPECT_EQ(drawn, draw([] {}));
+}
+
+} // namespace
+} // namespace qm
