@@ -97,6 +97,29 @@ void drawParticleBursts(const PassFrame& frame)
     }
 }
 
+// The renderer takes texture coordinates only within [0, 1]: a band whose
+// u runs past 1 is drawn as two, split where the texture starts again.
+void drawWrappedBand(const BandStyle& style, const BandSegment& band)
+{
+    const float run = band.u1 - band.u0;
+    if (!(band.u1 > 1.0f) || !(run > 0.0f) || !(band.u0 < 1.0f) || !std::isfinite(run)) {
+        drawBand(style, band);
+        return;
+    }
+    const float t = (1.0f - band.u0) / run;
+    const EffectPoint middle{band.p0.x + (band.p1.x - band.p0.x) * t, band.p0.y + (band.p1.y - band.p0.y) * t,
+                             band.p0.z + (band.p1.z - band.p0.z) * t};
+    BandSegment first = band;
+    first.p1 = middle;
+    first.u1 = 1.0f;
+    drawBand(style, first);
+    BandSegment second = band;
+    second.p0 = middle;
+    second.u0 = 0.0f;
+    second.u1 = band.u1 - 1.0f;
+    drawWrappedBand(style, second);
+}
+
 void drawRibbon(const PassFrame& frame, const Ribbon& ribbon)
 {
     const uint32_t m = std::min<uint32_t>(ribbon.pointCount, kRibbonPoints);
@@ -139,7 +162,7 @@ void drawRibbon(const PassFrame& frame, const Ribbon& ribbon)
                                         : EffectPoint{w * halfWidth * -dy / length, w * halfWidth * dx / length, 0.0f};
         band.u0 = offset;
         band.u1 = offset + ribbon.uStep;
-        drawBand(style, band);
+        drawWrappedBand(style, band);
         offset = std::fmod(offset + ribbon.uStep, 1.0f);
         if (!(offset >= 0.0f)) offset = std::isfinite(offset) ? offset + 1.0f : 0.0f;
     }

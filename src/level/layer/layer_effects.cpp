@@ -233,7 +233,7 @@ Status drawEffectItems(SpriteContext& context, const EffectScene& scene)
     const float s = scene.levelScale;
     for (const Projectile& item : scene.world.effects.projectiles) {
         if (item.done || item.rocket || item.bullet || item.spriteName.empty()) continue;
-        if (item.charge) {
+        if (item.ball) {
             const float w = item.meshScale * item.k / ballTime(item, tunable);
             const float x = item.tumble[0];
             const float y = item.tumble[1];

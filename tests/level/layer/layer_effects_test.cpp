@@ -252,7 +252,7 @@ TEST_F(CombatEffects, EachKindLandsOnTheBufferOfItsSpritesBlend)
     {  // an attack ball: two "kula" (alpha) and a "poswiata" (additive)
         Projectile ball;
         ball.spriteName = effectName("kula");
-        ball.charge = true;
+        ball.ball = rows::BallLook{};
         ball.pos = {centre[0], centre[1], centre[2]};
         ball.meshScale = 1.0f;
         world.effects.projectiles.push_back(ball);
