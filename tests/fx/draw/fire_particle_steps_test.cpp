@@ -16,6 +16,8 @@
 #include "loaders/levels/grid_file.h"
 #include "loaders/textures/renderer_fixture.h"
 #include "core/camera/projection.h"
+#include "level/layer/model_shapes.h"
+#include "level/models/model_draw.h"
 #include "rules/tunables/tunable_table.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +67,7 @@ struct StepSprite {
 
 const StepSprite kStepSprites[] = {
     {"flame", "", 15, 0xff1060c0u},    {"flame2", "[add]", 15, 0xff2080a0u}, {"poswiata", "[add]", 1, 0xff404060u},
-    {"puff", "[alpha]", 4, 0xff30c060u}, {"bang", "[add]", 4, 0xff60a0e0u},   {"flare1", "[add]", 4, 0xff50d0f0u},
+    {"puff", "[alpha]", 4, 0xff30c060u}, {"spark", "[alpha]", 4, 0xff20a0f0u}, {"bang", "[add]", 4, 0xff60a0e0u},   {"flare1", "[add]", 4, 0xff50d0f0u},
     {"redcircle", "[alpha]", 4, 0xff2020c0u}, {"band", "[add]", 2, 0xff806040u}, {"trail", "[add]", 8, 0xffa08060u},
 };
 
@@ -553,6 +555,40 @@ TEST_F(FireParticleSteps, RecordsWithBrokenNumbersDrawNothingOrTheirDefaults)
 
     EXPECT_EQ(pass(), picture([] {}));
     expectOwnModes();
+}
+
+TEST_F(FireParticleSteps, AGlowRowWithStrayCommasDrawsOneGlowAPoint)
+{
+    World& world = rig.world;
+    rig.publish(R"(Glow(fighter = "wolf", effect = "spark", links = " ,one_hand ,, one_hand, ", size = 60,
+        rgb = list(1, 0.5, 0.25)))");
+    CachedModel figure = layer::shapes::prepared(layer::shapes::twoNodeFigure(""));
+    models->put("figure", &figure);
+    Class* cls = rig.harness.makeClass("wolf_class", {{"x", TypeKind::Float},
+                                                       {"y", TypeKind::Float},
+                                                       {"z", TypeKind::Float},
+                                                       {"angle", TypeKind::Float},
+                                                       {"mesh", TypeKind::String}});
+    Object* wolf = rig.harness.make("wolf", HostKind::Actor, cls);
+    objectVars::setPosition(*wolf, 300, 150, 0);
+    objectVars::angle(*wolf)->value = Value::ofFloat(0.3f);
+    objectVars::mesh(*wolf)->value = Value::ofString("figure");
+    wolf->host->actor.placed = 1;
+    world.effects.effectTick = 62;
+
+    const std::optional<modelFrames::Position> point =
+        modelFrames::objectModelPoint(world, models.get(), 1.0f, *wolf, "one_hand");
+    ASSERT_TRUE(point);
+    const EffectPoint at{(*point)[0], (*point)[1], (*point)[2]};
+    const auto expected = picture([&] {
+        for (const uint32_t frame : {62u, 1u})  // (3 k + tick) AND 63
+            flatBillboard("spark", frame, own("spark"), at, 60 * kStepLevelScale, {1, 0.5f, 0.25f, 1}, {});
+    });
+    expectNear(pass(), expected);
+    EXPECT_NE(pass(), picture([] {}));
+
+    wolf->host->actor.placed = 0;  // not in the level: no glow
+    EXPECT_EQ(pass(), picture([] {}));
 }
 
 } // namespace
