@@ -8,6 +8,7 @@
 #include "level/view/color_cycle.h"
 #include "level/view/effect_quads.h"
 #include "level/view/effect_view.h"
+#include "platform/log.h"
 #include "rules/lookups/glow_rows.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <limits>
 #include <memory_resource>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace qm {
 namespace {
@@ -185,6 +188,19 @@ TEST(EffectGeometry, ColourAndAlphaRule)
     EXPECT_EQ(level::blendIndexOfCode(1), level::kBlendAlpha);
     EXPECT_EQ(level::blendIndexOfCode(2), level::kBlendScreen);
     EXPECT_EQ(level::blendIndexOfCode(3), level::kBlendAdditive);
+}
+
+TEST(EffectGeometry, RefusedCallsAreLoggedOnceAPass)
+{
+    std::vector<std::string> lines;
+    log::setSink([&](std::string_view line) { lines.emplace_back(line); }, false);
+    level::SdlRefusals refusals;
+    refusals.note("effect quad");
+    refusals.note("effect blend mode");
+    log::resetSink();
+    EXPECT_EQ(refusals.count, 2u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("SDL: effect quad"), std::string::npos) << lines[0];
 }
 
 // Counts what reaches the heap through it.

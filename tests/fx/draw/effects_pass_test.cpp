@@ -5,6 +5,7 @@
 // fails ends the pass before the later steps draw.
 #include "level/textures/fake_sources.h"
 #include "fx/draw/effects_pass.h"
+#include "fx/draw/primitives.h"
 #include "fx/fx_rig.h"
 #include "level/model_fakes.h"
 #include "level/models/model_cache.h"
@@ -207,6 +208,32 @@ TEST_F(EffectsPassTest, EachDrawingMatchesItsHandDrawnPicture)
                  billboard("blaster", 0, BlendMode::Additive, {100 + 200.0f * float(j) / 13.0f, 200, 0}, width, white,
                            scroll);
          }},
+        {"a chain whose ends coincide draws two sprites at one point",
+         [](EffectLists& lists) {
+             Beam beam;
+             beam.sprite = effectName("blaster");
+             beam.start = beam.end = {300, 150, 10};
+             beam.size = 80.0f;
+             lists.beams.push_back(beam);
+         },
+         [&] {
+             for (int j = 0; j < 2; ++j)
+                 billboard("blaster", 0, BlendMode::Additive, {300, 150, 10}, 80 * kLevelScale, white, scroll);
+         }},
+        {"a chain 10,000 units long at width 10 draws 201 sprites",
+         [](EffectLists& lists) {
+             Beam beam;
+             beam.sprite = effectName("blaster");
+             beam.start = {-2000, -300, 0};
+             beam.end = {8000, -300, 0};
+             beam.size = 10.0f / kLevelScale;
+             lists.beams.push_back(beam);
+         },
+         [&] {
+             for (int j = 0; j <= 200; ++j)
+                 billboard("blaster", 0, BlendMode::Additive, {-2000 + 10000.0f * float(j) / 200.0f, -300, 0}, 10.0f,
+                           white, scroll);
+         }},
         {"a sky column of four bands",
          [](EffectLists& lists) {
              Beam beam;
@@ -303,6 +330,69 @@ TEST_F(EffectsPassTest, EachDrawingMatchesItsHandDrawnPicture)
         const auto background = draw([] {});
         EXPECT_NE(drawn, background) << "nothing was drawn";
     }
+}
+
+TEST_F(EffectsPassTest, ACloudPuffFadesInByItsAge)
+{
+    // Remaining 0, life 10, age 5: half the cycle's alpha, frame 2.
+    CloudPuff puff;
+    puff.sprite = effectName("spark");
+    puff.point = {250, 180, 0};
+    puff.size = 200.0f;
+    puff.life = 10;
+    puff.age = 5;
+    CloudPuff fading = puff;  // a total of 0 counts as 1: remaining 1 of 1 is whole
+    fading.point = {450, 180, 0};
+    fading.remaining = 1;
+    const std::array<CloudPuff, 2> puffs{puff, fading};
+    const FPoint scroll{0, 0};
+    effects::ScratchArena scratch;
+    level::SdlRefusals refusals;
+    const auto context = level::renderContextOf(play, renderer(), &refusals);
+    ASSERT_TRUE(context.has_value());
+    level::EffectView view;
+    view.scratch = &scratch;
+    const auto drawn = draw([&] { effects::drawCycleSprites(puffs, *context, view, kLevelScale); });
+    const auto expected = draw([&] {
+        billboard("spark", 2, BlendMode::Blend, {250, 180, 0}, 200 * kLevelScale, {1, 1, 1, 0.5f}, scroll);
+        billboard("spark", 2, BlendMode::Blend, {450, 180, 0}, 200 * kLevelScale, {1, 1, 1, 1}, scroll);
+    });
+    expectSame(drawn, expected);
+    EXPECT_EQ(refusals.count, 0u);
+    expectOwnModes();
+}
+
+TEST_F(EffectsPassTest, AClassicBattleLevelLeavesTheLevelKindsOut)
+{
+    rig.world.currentLevel = rig.harness.make("arena", HostKind::Level, rig.harness.makeClass("combatlevel"));
+    EffectLists& lists = rig.world.effects;
+    Projectile spark = flying("spark");  // step 11: left out
+    spark.size = 90.0f;
+    lists.projectiles.push_back(spark);
+    Projectile ball = flying("kula");
+    ball.ball = rows::BallLook{};
+    lists.projectiles.push_back(ball);
+    CloudPuff puff;  // step 5a: drawn
+    puff.sprite = effectName("spark");
+    puff.point = {250, 180, 0};
+    puff.size = 200.0f;
+    puff.life = 1;
+    puff.age = 4;
+    lists.clouds.push_back(puff);
+    Beam beam;  // step 6: always
+    beam.sprite = effectName("blaster");
+    beam.start = beam.end = {100, 300, 0};
+    beam.size = 80.0f;
+    lists.beams.push_back(beam);
+    effects::EffectsPass pass;
+    const auto drawn = draw([&] { EXPECT_TRUE(pass.draw(play, renderer(), {}).ok()); });
+    const auto expected = draw([&] {
+        billboard("spark", 2, BlendMode::Blend, {250, 180, 0}, 200 * kLevelScale, {1, 1, 1, 1}, {});
+        for (int j = 0; j < 2; ++j)
+            billboard("blaster", 0, BlendMode::Additive, {100, 300, 0}, 80 * kLevelScale, {1, 1, 1, 1}, {});
+    });
+    expectSame(drawn, expected);
+    expectOwnModes();
 }
 
 // Every allocation fails, as when memory runs out.
