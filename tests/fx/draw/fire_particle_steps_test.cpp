@@ -18,6 +18,9 @@
 #include "core/camera/projection.h"
 #include "level/layer/model_shapes.h"
 #include "level/models/model_draw.h"
+#include "fx/draw/primitives.h"
+#include "fixtures/model_writer.h"
+#include <memory_resource>
 #include "rules/tunables/tunable_table.h"
 
 #include <gtest/gtest.h>
@@ -589,6 +592,81 @@ TEST_F(FireParticleSteps, AGlowRowWithStrayCommasDrawsOneGlowAPoint)
 
     wolf->host->actor.placed = 0;  // not in the level: no glow
     EXPECT_EQ(pass(), picture([] {}));
+}
+
+TEST_F(FireParticleSteps, AnEmitterWithItsOwnChannelsStepsThemByTheParticlesAge)
+{
+    World& world = rig.world;
+    Emitter emitter;
+    emitter.ownChannels = 1;
+    emitter.sprite = effectName("bang");
+    emitter.frameModulus = 3;
+    emitter.totalSteps = 4;
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    emitter.channels[0] = {10.0f, 2.0f, none, none, 0.0f, 0};      // half-size: 16 after 3 steps
+    emitter.channels[1] = {1.0f, 0.0f, none, none, 0.0f, 0};       // red 1
+    emitter.channels[2] = {0.2f, 0.3f, none, 0.6f, 0.0f, 0};       // green held at its maximum 0.6
+    emitter.channels[3] = {0.5f, 0.25f, none, none, 1.0f, 0};      // blue wraps: 0.75, 0, 0.25
+    emitter.channels[4] = {1.0f, -0.25f, 0.0f, none, 0.0f, 1};     // alpha 0.25, turning after it
+    emitter.particles.push_back({{280, 140, 10}, {}, 3});
+    world.effects.emitters.push_back(emitter);
+    world.effects.effectTick = 5;
+
+    const uint32_t h = effects::jitterHash(5, 0, 0);
+    const FPoint c = fixedView({280 + (float(h % 10) - 5) * kStepLevelScale,
+                                140 + (float((h / 10) % 10) - 5) * kStepLevelScale, 10}, {});
+    const float s = 16.0f, a = 0.25f;
+    const auto expected = picture([&] {
+        screenQuad("bang", (h / 100) % 3, BlendMode::Additive,
+                   {{{c.x - s, c.y - s}, {c.x + s, c.y - s}, {c.x + s, c.y + s}, {c.x - s, c.y + s}}}, kUv,
+                   {1 * a, 0.6f * a, 0.25f * a, 1});
+    });
+    expectNear(pass(), expected);
+    expectOwnModes();
+}
+
+TEST_F(FireParticleSteps, MorphGlowsAndMeshEffectsGlowWithTheirWorkedOutPose)
+{
+    sources.models.emplace("nowy", fixtures::ringModel());
+    sources.models.emplace("ring", fixtures::ringModel());
+    textures.pictures.emplace("kwadrat.3df", testing::solidPicture(4, 4, 0xff408060u));
+    World& world = rig.world;
+    ASSERT_TRUE(world.rules.tunables().put("morf_scale", tunables::Value::ofFloat(2.0f)).ok());
+    ASSERT_TRUE(world.rules.tunables().put("morf_scale_z", tunables::Value::ofInt(3)).ok());
+    MorphGlow glow;
+    glow.x = 300;
+    glow.y = 150;
+    glow.z = 20;
+    glow.intensity = 204;  // 0.8
+    world.effects.morphs.push_back(glow);
+    MeshEffect ring;
+    ring.model = effectName("ring");
+    ring.point = {200, 100, 0};
+    ring.size = 50;
+    ring.angle = 0.4f;
+    ring.alpha = 0.6f;
+    world.effects.meshEffects.push_back(ring);
+    MeshEffect unseen = ring;
+    unseen.alpha = 0.0f;  // its colour row could not show it
+    unseen.point = {100, 300, 0};
+    world.effects.meshEffects.push_back(unseen);
+
+    std::pmr::monotonic_buffer_resource scratch;
+    const auto expected = picture([&] {
+        const std::optional<level::RenderContext> context = level::renderContextOf(play, renderer(), nullptr);
+        ASSERT_TRUE(context);
+        level::EffectView view;
+        view.scratch = &scratch;
+        EXPECT_TRUE(effects::drawModelGlow(*context, view, "nowy", {300, 150, 20}, {0, 1, 0}, kStepLevelScale * 2.0f,
+                                           1.5f, 0.8f * 0.5f)
+                        .ok());
+        EXPECT_TRUE(effects::drawModelGlow(*context, view, "ring", {200, 100, 0}, {std::cos(0.4f), std::sin(0.4f), 0},
+                                           50 * kStepLevelScale, 1.0f, 0.6f)
+                        .ok());
+    });
+    const auto drawn = pass();
+    expectNear(drawn, expected);
+    EXPECT_NE(drawn, picture([] {}));
 }
 
 } // namespace
