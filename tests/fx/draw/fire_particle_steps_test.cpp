@@ -247,6 +247,28 @@ TEST_F(FireParticleSteps, EachStepMatchesItsHandDrawnPicture)
                            {200 + 150 + (15 / 150.0f - 0.1f) * 100, 100 + 50 - 0.1f * 100, 130 * kStepLevelScale},
                            200 * kStepLevelScale, white, scroll);
          }},
+        {"a burning tile at column 40, beyond the phase table, and one beyond the battle's columns",
+         [&] {
+             LevelGrid grid;
+             grid.width = 42;
+             grid.height = 1;
+             grid.xSize = grid.ySize = 10.0f;
+             grid.centerX = -100.0f;
+             grid.centerY = 300.0f;
+             world.geometry.grid = grid;
+             world.battle.active = 1;
+             world.battle.columns = 41;  // column 41 burns in the grid but not on the battle's own
+             world.battle.rows = 1;
+             world.battle.fireMap.assign(41, 0);
+             world.battle.fireMap[40] = 1;
+             world.effects.effectTick = 20;
+         },
+         [&] {
+             flatBillboard("flame", (20 + 1) % 15, own("flame"),
+                           {-100 + 405 + (1 / 150.0f - 0.1f) * 10, 300 + 5 + (1 / 150.0f - 0.1f) * 10,
+                            130 * kStepLevelScale},
+                           201 * kStepLevelScale, white, scroll);
+         }},
         {"a burning fighter at half opacity",
          [&] {
              Object* fighter = rig.actor("wolf", 0, 0, 0);

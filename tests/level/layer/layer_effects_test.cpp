@@ -9,6 +9,9 @@
 #include "core/world_harness.h"
 #include "effect_sprite_fakes.h"
 #include "loaders/levels/grid_file.h"
+#include "core/objects/object_vars.h"
+#include "model_shapes.h"
+#include "rules/lookups/published_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +307,55 @@ TEST_F(CombatEffects, RecordsWithBrokenNumbersDrawNothingOrTheirDefaults)
     world.effects.morphs.push_back(glow);
 
     EXPECT_EQ(drawn(), (std::array<bool, 3>{}));
+}
+
+TEST_F(CombatEffects, FlamesBurnAtTheGlowRowsPointsOfShownActors)
+{
+    // The rows published as a project's, read from their source.
+    testing::RowCalls calls(std::string(R"(Glow(fighter = "wolf", effect = "add", links = ", one_hand ,,lost ", size = 40))") + ";");
+    rows::RowStore store(calls.arena);
+    for (const CallExpr* call : calls.calls) {
+        rows::ReadContext read{calls.arena};
+        ASSERT_TRUE(store.addLookupRow(*call, read).ok());
+    }
+    testing::TestCatalogue catalogue;
+    harness.rules.setCatalogue(catalogue);
+    harness.rules.setProjectRules(true);
+    ASSERT_TRUE(harness.rules.publishLookup(store.lookupTables()).ok());
+
+    CachedModel figure = shapes::prepared(shapes::twoNodeFigure(""));
+    models.put("figure", &figure);
+    Class* cls = harness.makeClass("wolf_class", {{"x", TypeKind::Float},
+                                                  {"y", TypeKind::Float},
+                                                  {"z", TypeKind::Float},
+                                                  {"angle", TypeKind::Float},
+                                                  {"mesh", TypeKind::String}});
+    Object* wolf = harness.make("wolf", HostKind::Actor, cls);
+    objectVars::setPosition(*wolf, centre[0], centre[1], 0.0f);
+    objectVars::angle(*wolf)->value = Value::ofFloat(0.0f);
+    objectVars::mesh(*wolf)->value = Value::ofString("figure");
+    wolf->host->actor.placed = 1;
+
+    struct Case {
+        const char* what;
+        std::function<void(Object&)> change;
+        bool lit;
+    };
+    const std::vector<Case> cases = {
+        {"shown", [](Object&) {}, true},
+        {"faded away", [](Object& o) { o.host->actor.fadedAway = 1; }, false},
+        {"not placed", [](Object& o) { o.host->actor.placed = 0; }, false},
+        {"disabled", [](Object& o) { o.enabled = 0; }, false},
+        {"without its model", [](Object& o) { objectVars::mesh(o)->value = Value::ofString("gone"); }, false},
+    };
+    for (const Case& c : cases) {
+        wolf->host->actor.fadedAway = 0;
+        wolf->host->actor.placed = 1;
+        wolf->enabled = 1;
+        objectVars::mesh(*wolf)->value = Value::ofString("figure");
+        c.change(*wolf);
+        EXPECT_EQ(drawn(), (std::array<bool, 3>{false, c.lit, false})) << c.what;
+    }
 }
 
 } // namespace
