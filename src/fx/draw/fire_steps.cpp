@@ -8,6 +8,7 @@
 #include "fx/draw/jitter_hash.h"
 #include "fx/draw/primitives.h"
 #include "level/models/model_draw.h"
+#include "level/sim/effect_looks.h"
 #include "level/play/play_state.h"
 #include "level/view/color_cycle.h"
 #include "level/view/effect_quads.h"
@@ -38,22 +39,6 @@ bool shownActor(const Object& object)
     const Host* host = object.host;
     return host != nullptr && host->kind == HostKind::Actor && object.enabled != 0 && (host->deleted & 1) == 0 &&
            host->actor.fadedAway == 0 && host->actor.placed != 0;
-}
-
-// The k-th name of a Glow row's `links` (blanks and commas between, empty pieces dropped) to `visit`.
-template <class Visit>
-void eachLink(std::string_view links, Visit&& visit)
-{
-    uint32_t index = 0;
-    size_t at = 0;
-    auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
-    while (at < links.size()) {
-        while (at < links.size() && separator(links[at])) ++at;
-        size_t end = at;
-        while (end < links.size() && !separator(links[end])) ++end;
-        if (end > at) visit(links.substr(at, end - at), index++);
-        at = end;
-    }
 }
 
 // An emitter's channel after `steps` steps of `total`: each step adds the
@@ -196,7 +181,7 @@ Status drawFighterGlows(const PassFrame& frame)
         const rules::RowKey key = objectVars::ruleKey(world.runtime, *object, world.rules);
         const rows::GlowRow* row = rules::bestGlowRow(world.rules, key);
         if (row == nullptr) continue;
-        eachLink(row->links, [&](std::string_view name, uint32_t k) {
+        level::effects::forEachLink(row->links, [&](std::string_view name, uint32_t k) {
             const std::optional<modelFrames::Position> point =
                 modelFrames::objectModelPoint(world, frame.context->models, factor, *object, name);
             if (!point) return;

@@ -20,15 +20,6 @@ level::CycleColour cycleOf(const PassFrame& frame, const EffectName& row, uint32
     return level::colorCycle(*frame.context->rules, row.view(), steps, total);
 }
 
-// A frame count from a float frame value: truncated, 0 below 0 or for what
-// is not a number, at most the largest 32-bit count.
-uint32_t wholeFrame(float value)
-{
-    if (!(value > 0.0f)) return 0;
-    if (value >= 4294967295.0f) return 0xFFFFFFFFu;
-    return static_cast<uint32_t>(value);
-}
-
 void drawMorphSparks(const PassFrame& frame)
 {
     const rows::UiEffectsRow& media = frame.world->rules.style().interfaceEffects;
@@ -54,7 +45,7 @@ void drawSpriteEffects(const PassFrame& frame)
 {
     for (const SpriteEffect& effect : frame.world->effects.sprites) {
         if (effect.startDelay > 0) continue;
-        const uint32_t n = wholeFrame(effect.frame);
+        const uint32_t n = level::effects::wholeFrame(effect.frame);
         const level::CycleColour cycle = cycleOf(frame, effect.colorRow, n, effect.frameCount);
         const bool pulsing = effect.pulse > 0.0f;
         SpriteBillboard sprite;

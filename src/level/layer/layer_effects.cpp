@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace qm::layer {
 namespace {
@@ -29,15 +28,6 @@ struct EffectScene {
     uint64_t clock = 0;
     float actorScaleFactor = 1.0f;
 };
-
-// A count of steps from a float: truncated toward zero, 0 below 0 or for
-// what is not a number, at most the largest 32-bit count.
-uint32_t wholeSteps(float value)
-{
-    if (!(value > 0.0f)) return 0;
-    if (value >= 4294967295.0f) return std::numeric_limits<uint32_t>::max();
-    return static_cast<uint32_t>(value);
-}
 
 Status drawBurningTiles(SpriteContext& context, const EffectScene& scene)
 {
@@ -71,22 +61,6 @@ Status drawBurningTiles(SpriteContext& context, const EffectScene& scene)
     return success();
 }
 
-// The names of a Glow row's `links`, split at blanks and commas, empty pieces dropped.
-template <class Visit>
-Status forEachLink(std::string_view links, Visit&& visit)
-{
-    uint32_t index = 0;
-    size_t at = 0;
-    while (at < links.size()) {
-        while (at < links.size() && (links[at] == ' ' || links[at] == ',' || links[at] == '\t')) ++at;
-        size_t end = at;
-        while (end < links.size() && links[end] != ' ' && links[end] != ',' && links[end] != '\t') ++end;
-        if (end > at) QM_TRY(visit(links.substr(at, end - at), index++));
-        at = end;
-    }
-    return success();
-}
-
 Status drawFighterFlames(SpriteContext& context, const EffectScene& scene)
 {
     World& world = scene.world;
@@ -98,10 +72,12 @@ Status drawFighterFlames(SpriteContext& context, const EffectScene& scene)
         const rules::RowKey key = objectVars::ruleKey(world.runtime, actor, world.rules);
         const rows::GlowRow* row = rules::bestGlowRow(world.rules, key);
         if (row == nullptr) return success();
-        return forEachLink(row->links, [&](std::string_view name, uint32_t k) -> Status {
+        Status drawn = success();
+        level::effects::forEachLink(row->links, [&](std::string_view name, uint32_t k) {
+            if (!drawn.ok()) return;
             const std::optional<modelFrames::Position> point =
                 modelFrames::objectModelPoint(world, &context.models, scene.actorScaleFactor, actor, name);
-            if (!point) return success();
+            if (!point) return;
             SpriteRequest request;
             request.sprite = row->effect;
             request.frame = static_cast<uint32_t>((3 * uint64_t{k} + scene.clock) % 64);
@@ -112,8 +88,9 @@ Status drawFighterFlames(SpriteContext& context, const EffectScene& scene)
             request.r = row->rgb.x;
             request.g = row->rgb.y;
             request.b = row->rgb.z;
-            return drawSprite(context, request);
+            drawn = drawSprite(context, request);
         });
+        return drawn;
     });
 }
 
@@ -146,7 +123,7 @@ Status drawParticles(SpriteContext& context, const EffectScene& scene)
     const rules::RulesState& rules = scene.world.rules;
     for (const SpriteEffect& particle : scene.world.effects.sprites) {
         if (particle.startDelay > 0) continue;
-        const uint32_t n = wholeSteps(particle.frame);
+        const uint32_t n = level::effects::wholeFrame(particle.frame);
         const level::CycleColour cycle = level::colorCycle(rules, particle.colorRow.view(), n, particle.frameCount);
         const bool grows = particle.pulse > 0.0f;
         SpriteRequest request;

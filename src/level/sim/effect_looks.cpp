@@ -60,4 +60,11 @@ TrailImages trailImages(const AfterImage& trail)
     return out;
 }
 
+uint32_t wholeFrame(float value)
+{
+    if (!(value > 0.0f)) return 0;
+    if (value >= 4294967295.0f) return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(value);
+}
+
 } // namespace qm::level::effects

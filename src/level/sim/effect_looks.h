@@ -2,7 +2,8 @@
 // combat level and by the effect drawing over other levels: the burst
 // particles' fade ("particle_rest_time", default 40, the ticks over which a
 // particle shrinks away; "particle_blend_start", default 10, the rest after
-// which a lying particle fades) and the images along a trail.
+// which a lying particle fades), the images along a trail, the whole frame
+// of a float frame value and the point names of a Glow row's links.
 #pragma once
 
 #include "core/world/effect_records.h"
@@ -59,5 +60,26 @@ struct TrailImages {
 // most its stored count of steps; the images before the skip count are
 // stepped over but not given. A factor that is not a number ends the walk.
 TrailImages trailImages(const AfterImage& trail);
+
+// A frame (or step count) from a float frame value: truncated toward zero;
+// 0 below 0 or for what is not a number; at most the largest 32-bit count.
+uint32_t wholeFrame(float value);
+
+// Each point name of a Glow row's `links` with its index k from 0: the
+// names stand between blanks, tabs and commas; empty pieces are dropped.
+template <class Visit>
+void forEachLink(std::string_view links, Visit&& visit)
+{
+    auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
+    uint32_t index = 0;
+    size_t at = 0;
+    while (at < links.size()) {
+        while (at < links.size() && separator(links[at])) ++at;
+        size_t end = at;
+        while (end < links.size() && !separator(links[end])) ++end;
+        if (end > at) visit(links.substr(at, end - at), index++);
+        at = end;
+    }
+}
 
 } // namespace qm::level::effects

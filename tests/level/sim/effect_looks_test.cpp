@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qm::level::effects {
@@ -116,6 +117,34 @@ TEST(EffectLooks, TrailsRunFromTheirHeadUpwardWhileTheyShow)
             EXPECT_NEAR(got.images[i].sizeFactor, c.images[i].sizeFactor, 1e-5f) << c.what << " " << i;
             EXPECT_FLOAT_EQ(got.images[i].alpha, c.images[i].alpha) << c.what << " " << i;
         }
+    }
+}
+
+TEST(EffectLooks, FrameValuesAndLinkNames)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, uint32_t> frames[] = {{6.9f, 6},          {0.0f, 0},           {-2.5f, 0},
+                                                 {kNaN, 0},          {1e20f, 0xFFFFFFFFu}, {4294967040.0f, 4294967040u},
+                                                 {std::numeric_limits<float>::infinity(), 0xFFFFFFFFu}};
+    for (const auto& [value, frame] : frames) EXPECT_EQ(wholeFrame(value), frame) << value;
+
+    struct Case {
+        const char* links;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {" ,t1 ,, t2, ", {"t1", "t2"}},
+        {"t1 t2\tt3", {"t1", "t2", "t3"}},
+        {",,, ", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        forEachLink(c.links, [&](std::string_view name, uint32_t k) {
+            EXPECT_EQ(k, names.size());
+            names.emplace_back(name);
+        });
+        EXPECT_EQ(names, c.names) << c.links;
     }
 }
 
