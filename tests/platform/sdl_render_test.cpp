@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -366,6 +367,20 @@ TEST_F(SdlRender, ReadPixelsOfARectangleAndGeometry)
     auto whole = renderer_->readPixels();
     ASSERT_TRUE(whole.ok());
     EXPECT_EQ(whole->rgba.size(), 8u * 8u * 4u);
+}
+
+// Vertex colours past the channel's ends saturate; one that is not a number
+// counts as 0.
+TEST_F(SdlRender, GeometryColoursSaturateAndNotANumberIsZero)
+{
+    Texture target = makeTarget(8, 8);
+    ASSERT_TRUE(renderer_->setTarget(&target).ok());
+    fill(kBlack);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const FColour colour{2.5f, nan, -3.0f, 1.0f};
+    const Vertex triangle[] = {{{0, 0}, colour, {}}, {{8, 0}, colour, {}}, {{0, 8}, colour, {}}};
+    ASSERT_TRUE(renderer_->geometry(nullptr, triangle).ok()) << lastError();
+    EXPECT_TRUE(near(pixel(1, 1), Colour{255, 0, 0, 255}));
 }
 
 TEST_F(SdlRender, StreamingTexturesTakeLockedAndUploadedPixels)

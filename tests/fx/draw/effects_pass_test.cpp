@@ -254,6 +254,30 @@ TEST_F(EffectsPassTest, EachDrawingMatchesItsHandDrawnPicture)
                       white, scroll);
              }
          }},
+        {"muzzle streaks without a source run from the start along the stored direction",
+         [](EffectLists& lists) {
+             Beam beam;
+             beam.sprite = effectName("blaster");
+             beam.start = {300, 100, 20};
+             beam.directionX = 0.6f;
+             beam.directionY = 0.8f;
+             beam.size = 40.0f;
+             beam.style = BeamStyle::MuzzleStreaks;
+             beam.runs[1] = {100.0f, 50.0f, 3};
+             lists.beams.push_back(beam);
+         },
+         [&] {
+             const float w = 40 * kLevelScale;
+             const EffectPoint h{-w * 0.8f, w * 0.6f, 0};
+             for (int k = 0; k < 3; ++k) {
+                 const float a = (100 + 50 * float(k)) * kLevelScale, b = a + 50 * kLevelScale;
+                 const EffectPoint p0{300 + 0.6f * a, 100 + 0.8f * a, 20}, p1{300 + 0.6f * b, 100 + 0.8f * b, 20};
+                 quad("blaster", 0, BlendMode::Additive,
+                      {{{p0.x + h.x, p0.y + h.y, 20}, {p1.x + h.x, p1.y + h.y, 20}, {p1.x - h.x, p1.y - h.y, 20},
+                        {p0.x - h.x, p0.y - h.y, 20}}},
+                      white, scroll);
+             }
+         }},
         {"an attack ball of pulse 0.2",
          [](EffectLists& lists) {
              Projectile ball = flying("kula");
@@ -296,6 +320,26 @@ TEST_F(EffectsPassTest, EachDrawingMatchesItsHandDrawnPicture)
              for (int k = 0; k < 4; ++k) vertices[k] = {corners[k], {1, 1, 1, 1}, uv[k]};
              const int indices[] = {0, 1, 2, 0, 2, 3};
              EXPECT_TRUE(renderer().geometry(&texture, vertices, indices).ok());
+         }},
+        {"a rocket: its trail and its body as tracer models, no tracer",
+         [](EffectLists& lists) {
+             Projectile rocket = flying("tracer");
+             rocket.rocket = true;
+             rocket.meshScale = 10.0f;
+             rocket.speed = 10.0f;
+             rocket.age = 3;
+             lists.projectiles.push_back(rocket);
+         },
+         [&] {
+             // Along +x the flat square's x runs across (world +y) and its y up.
+             const auto square = [&](std::string_view sprite, uint32_t frame, BlendMode mode, EffectPoint c, float half) {
+                 quad(sprite, frame, mode,
+                      {{{c.x, c.y - half, c.z - half}, {c.x, c.y + half, c.z - half}, {c.x, c.y + half, c.z + half},
+                        {c.x, c.y - half, c.z + half}}},
+                      white, scroll);
+             };
+             square("Rocket", 1, BlendMode::Screen, {420 - 10 * 220 * kLevelScale, 60, 30}, 0.4f * kLevelScale * 24);
+             square("tracer", 0, BlendMode::Blend, {420, 60, 30}, 0.3f * kLevelScale * 10 * 24);
          }},
         {"a tracer model",
          [](EffectLists& lists) {
@@ -393,6 +437,63 @@ TEST_F(EffectsPassTest, AClassicBattleLevelLeavesTheLevelKindsOut)
     });
     expectSame(drawn, expected);
     expectOwnModes();
+}
+
+TEST_F(EffectsPassTest, AnAttackBallTimeBelowZeroTakesTheDefault)
+{
+    rig.publish(R"(Setting(name = "attack_ball_ms", float = -1))");
+    Projectile ball = flying("kula");
+    ball.ball = rows::BallLook{};
+    ball.ballMs.reset();
+    ball.k = 0.5f;
+    rig.world.effects.projectiles.push_back(ball);
+    effects::EffectsPass pass;
+    const auto drawn = draw([&] { EXPECT_TRUE(pass.draw(play, renderer(), {}).ok()); });
+    const auto expected = draw([&] {
+        const float k = 0.5f / 0.8f;
+        const EffectPoint at{420, 60, 30};
+        billboard("kula", 0, BlendMode::Blend, at, 130 * k * kLevelScale, {1, 1, 1, 0.5f}, {});
+        billboard("kula", 0, BlendMode::Blend, at, (130 * k + 8) * kLevelScale, {1, 1, 1, 0.5f}, {});
+        billboard("poswiata", 0, BlendMode::Additive, at, 400 * k * kLevelScale, {0.2f, 0.2f, 0.4f, 1}, {});
+    });
+    expectSame(drawn, expected);
+}
+
+TEST_F(EffectsPassTest, AModelGlowsAdditivelyWithItsOwnImage)
+{
+    textures.pictures.emplace("kwadrat.3df", testing::solidPicture(4, 4, 0xff3080c0u));
+    effects::ScratchArena scratch;
+    level::SdlRefusals refusals;
+    const auto context = level::renderContextOf(play, renderer(), &refusals);
+    ASSERT_TRUE(context.has_value());
+    level::EffectView view;
+    view.scratch = &scratch;
+    const CachedModel* model = models->get("chaingun");
+    ASSERT_NE(model, nullptr);
+    platform::Texture* image = effects::modelImage(*context, *model);
+    ASSERT_NE(image, nullptr);
+    const BlendMode own = image->blendMode();
+    Status status = success();
+    const auto drawn = draw([&] {
+        status = effects::drawModelGlow(*context, view, "chaingun", {300, 50, 0}, {0, 1, 0}, 2.0f, 1.0f, 0.5f);
+    });
+    EXPECT_TRUE(status.ok());
+    EXPECT_EQ(image->blendMode(), own);
+    const auto expected = draw([&] {
+        // Facing +y the square's x runs toward -x and its y up; half-size 2 × 24.
+        const float half = 48.0f;
+        ASSERT_TRUE(image->setBlendMode(BlendMode::Additive).ok());
+        const EffectPoint corners[4] = {{300 + half, 50, -half}, {300 - half, 50, -half}, {300 - half, 50, half},
+                                        {300 + half, 50, half}};
+        std::array<platform::Vertex, 4> vertices{};
+        const FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 4; ++k) vertices[k] = {project(corners[k], {}), {0.5f, 0.5f, 0.5f, 1}, uv[k]};
+        const int indices[] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(renderer().geometry(image, vertices, indices).ok());
+        ASSERT_TRUE(image->setBlendMode(own).ok());
+    });
+    expectSame(drawn, expected);
+    EXPECT_EQ(refusals.count, 0u);
 }
 
 // Every allocation fails, as when memory runs out.
