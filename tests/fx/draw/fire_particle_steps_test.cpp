@@ -356,6 +356,28 @@ TEST_F(FireParticleSteps, EachStepMatchesItsHandDrawnPicture)
              flatBillboard("redcircle", 3, own("redcircle"), {250 - 10 * k, 120 + 20 * k, 0}, 0.5f * 200 * kStepLevelScale,
                            {1, 1, 1, 0.5f}, scroll);
          }},
+        {"a flare burst of an additive sprite in one call a frame",
+         [&] {
+             ParticleBurst burst;
+             burst.origin = {250, 120, 0};
+             burst.isFlare = 1;
+             burst.count = 4;
+             for (uint32_t i = 0; i < 4; ++i) {
+                 burst.particles[i].position = {10.0f * float(i), 5, 0};
+                 burst.particles[i].size = 100;
+             }
+             burst.particles[2].rest = {25, 0};
+             burst.particles[3].done = 1;
+             world.effects.particleBursts.push_back(burst);
+         },
+         [&] {
+             const float k = 5.8479533f * kStepLevelScale;
+             flatBillboard("flare1", 1, own("flare1"), {250, 120 + 5 * k, 0}, 0.7f * 100 * kStepLevelScale, white, scroll);
+             flatBillboard("flare1", 2, own("flare1"), {250 + 10 * k, 120 + 5 * k, 0}, 0.7f * 100 * kStepLevelScale, white,
+                           scroll);
+             flatBillboard("flare1", 3, own("flare1"), {250 + 20 * k, 120 + 5 * k, 0}, 100 * kStepLevelScale,
+                           {0.5f, 0.5f, 0.5f, 1}, scroll);
+         }},
         {"a ribbon of three points",
          [&] {
              Ribbon ribbon;
