@@ -107,6 +107,8 @@ void drawEmitterParticle(const PassFrame& frame, const Emitter& emitter, const F
         else if (emitter.additive != 0)
             blend = level::kBlendAdditive;
     }
+    // A square of no size covers no pixel: the renderer is not asked.
+    if (half == 0.0f) return;
     if ((cycle.fadeMode & 3u) == 1) rect.alpha *= 1.0f - cycle.fade;
     rect.rect = {at.x - half, at.y - half, 2.0f * half, 2.0f * half};
     rect.useBlend = blend.has_value();
