@@ -186,10 +186,10 @@ protected:
 
     void expectOwnModes()
     {
-        for (const StepSprite& spec : kStepSprites) {
-            const SpriteTextureEntry& entry = sprites->get(spec.name);
+        for (const StepSprite& kind : kStepSprites) {
+            const SpriteTextureEntry& entry = sprites->get(kind.name);
             for (const platform::Texture* texture : entry.textures)
-                EXPECT_EQ(texture->blendMode(), spriteBlendMode(entry.blendIndex)) << spec.name;
+                EXPECT_EQ(texture->blendMode(), spriteBlendMode(entry.blendIndex)) << kind.name;
         }
     }
 
