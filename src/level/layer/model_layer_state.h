@@ -1,10 +1,12 @@
 // What the layer's model drawing keeps for one level: the actors' last drawn
 // poses, their frost levels, the frost and shock overlay textures (each
-// loaded once per level) and the shadow depth residual. The pose and frost
-// maps are keyed by object address, which another World may reuse: they are
-// emptied whenever the play state's World changes.
+// loaded once per level), the shadow depth residual and the effect sprites'
+// pictures. The pose and frost maps are keyed by object address, which
+// another World may reuse: they are emptied whenever the play state's World
+// changes.
 #pragma once
 
+#include "level/layer/effect_sprites.h"
 #include "level/layer/pose_blend.h"
 #include "loaders/graphics/rgba_image.h"
 
@@ -27,6 +29,7 @@ struct ModelLayerState {
     std::optional<RgbaImage> shockTexture;
     bool shockLoaded = false;
     std::optional<float> shadowResidual;  // found once per level
+    EffectSprites sprites;  // the effect sprites' pictures, kept by name
 
     // Forgets the object-keyed entries when `world` is not the one they were made in.
     void follow(const World* world)

@@ -1,6 +1,8 @@
 #include "level/layer/model_steps.h"
 
 #include "core/world/world.h"
+#include "level/layer/free_models.h"
+#include "level/layer/layer_effects.h"
 #include "level/layer/layer_lights.h"
 #include "level/layer/layer_pass.h"
 #include "level/layer/object_models.h"
@@ -49,7 +51,9 @@ Result<bool> ModelSteps::models(LayerFrame& frame)
     DrawnBounds selected;
     QM_TRY_ASSIGN(const bool actors, drawActors(frame.target, frame.arena, scene, selected));
     if (selected.valid) layer->selectedRect = {selected.minX, selected.minY, selected.maxX, selected.maxY, true};
-    return items || actors;
+    QM_TRY_ASSIGN(const bool freeModels, drawFreeModels(frame.target, frame.arena, scene));
+    QM_TRY_ASSIGN(const bool meshes, drawAdditiveMeshes(frame.target, frame.arena, scene, layer->models.sprites));
+    return items || actors || freeModels || meshes;
 }
 
 Result<bool> ModelSteps::shadowRaster(LayerFrame& frame)
@@ -67,6 +71,17 @@ Result<bool> ModelSteps::shadowRaster(LayerFrame& frame)
     QM_TRY(rasterShadows(frame.target, frame.arena, frame.pool, state.world->camera,
                          state.backgroundRecord.lights->shadowIntensity, bias));
     return true;
+}
+
+Result<bool> ModelSteps::effects(LayerFrame& frame)
+{
+    level::PlayState& state = frame.state;
+    LayerState* layer = layerOf(state);
+    if (layer == nullptr || state.world == nullptr || state.modelCache == nullptr) return false;
+    SpriteContext context{frame.target, layer->models.sprites, *state.modelCache, state.textureCache,
+                          state.world->camera};
+    QM_TRY(drawLayerEffects(context, *state.world, state.actorScaleFactor));
+    return context.drawn;
 }
 
 } // namespace qm::layer

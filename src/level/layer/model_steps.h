@@ -1,5 +1,6 @@
 // The layer pass's steps that draw the level's models: the frame's lights,
-// the actors' shadow geometry, the items and actors, and the shadow raster.
+// the actors' shadow geometry, the items, actors, free models and additive
+// meshes, the shadow raster, and a combat level's effects.
 // What lasts between frames lives in the play state's layer; the steps keep
 // only the names of the models every mesh of which casts a shadow.
 #pragma once
@@ -23,6 +24,7 @@ public:
     Status shadowGeometry(LayerFrame& frame) override;
     Result<bool> models(LayerFrame& frame) override;
     Result<bool> shadowRaster(LayerFrame& frame) override;
+    Result<bool> effects(LayerFrame& frame) override;
 
 private:
     std::vector<std::string> everyMeshNames_;
