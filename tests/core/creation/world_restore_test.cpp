@@ -1,0 +1,178 @@
+// Laying a saved level onto a fresh World: objects found or made again (a
+// vanished class costs only its object), flags and values put back,
+// objects the save lacks removed (but the level, ambient sounds and objects
+// of class files), subscriptions re-made, and every warning word for word.
+#include "core/creation/world_restore.h"
+#include "core/world_harness.h"
+#include "platform/log.h"
+#include "script/runtime/runtime.h"
+#include "script/runtime/runtime_class.h"
+#include "script/values/arena.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace qm {
+namespace {
+
+using testing::WorldHarness;
+
+struct Saved {
+    LevelSnapshot snapshot = LevelSnapshot::make(*std::pmr::new_delete_resource()).value();
+    LevelRecord level;
+
+    std::string_view text(std::string_view bytes) { return *arena::copyText(snapshot.memory(), bytes); }
+
+    ObjectRecord& object(std::string_view name, std::string_view className, uint8_t kind)
+    {
+        ObjectRecord made;
+        made.name = text(name);
+        made.className = text(className);
+        made.kind = kind;
+        made.enabled = true;
+        EXPECT_TRUE(snapshot::append(snapshot.memory(), level.objects, made).ok());
+        return level.objects.back();
+    }
+
+    void var(ArenaList<VarEntry>& vars, std::string_view name, Value value)
+    {
+        EXPECT_TRUE(snapshot::append(snapshot.memory(), vars, VarEntry{text(name), value}).ok());
+    }
+
+    void subscription(std::string_view subscriber, std::string_view event, std::string_view method)
+    {
+        EXPECT_TRUE(snapshot::append(snapshot.memory(), level.subscriptions,
+                                     SubscriptionRecord{text(subscriber), text(event), text(method)}).ok());
+    }
+};
+
+Object* attach(WorldHarness& h, Object& owner, std::string_view name, Class* cls)
+{
+    Object* const made = *Object::make(h.world.runtime.worldArena(), name, cls);
+    EXPECT_TRUE(owner.attach(h.world.runtime.worldArena(), *made).ok());
+    return made;
+}
+
+void addMethod(WorldHarness& h, Class& cls, std::string_view name)
+{
+    ClassMethod* const method = *arena::allocateArray<ClassMethod>(h.world.runtime.worldArena(), 1);
+    *method = ClassMethod{};
+    method->name = name;
+    method->owner = &cls;
+    ASSERT_TRUE(cls.methods.insert(h.world.runtime.worldArena(), *names::intern(name), method).ok());
+}
+
+TEST(WorldRestore, ObjectsTheSaveLacksAreRemovedButTheLevelAmbientAndClassFileObjects)
+{
+    WorldHarness h;
+    struct Case {
+        std::string_view name;
+        HostKind kind;
+        uint8_t fromClassFile;
+        bool saved;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"hall", HostKind::Level, 0, false, false},
+        {"wind", HostKind::Ambient, 0, false, false},
+        {"statue", HostKind::Anim, 1, false, false},
+        {"door", HostKind::Area, 0, false, true},
+        {"chest", HostKind::Actor, 0, false, true},
+        {"Anna", HostKind::Actor, 0, true, false},
+    };
+    Saved saved;
+    for (const Case& c : cases) {
+        h.make(c.name, c.kind, nullptr, [&](ClassRecord& r) { r.fromClassFile = c.fromClassFile; });
+        if (c.saved) saved.object(text::toLower(c.name), "anna.hro", 5);  // names match ignoring case
+    }
+    ASSERT_TRUE(world::restore(saved.level, h.world).ok());
+    for (const Case& c : cases) {
+        const Object* const object = h.world.runtime.findObject(c.name);
+        EXPECT_EQ(object->host->deleted, c.removed ? 1 : 0) << c.name;
+        EXPECT_EQ(object->enabled, c.removed ? 0 : 1) << c.name;
+    }
+}
+
+TEST(WorldRestore, AVanishedClassCostsOnlyItsObject)
+{
+    WorldHarness h;
+    h.classFiles["chest.s"] = h.makeClass("chest.s", {{"gold", TypeKind::Int}});
+    Saved saved;
+    saved.object("ghost", "gone.s", kRecordKindItem);
+    ObjectRecord& chest = saved.object("chest", "chest.s", kRecordKindItem);
+    saved.var(chest.variables, "gold", Value::ofInt(7));
+    chest.deleted = true;
+    chest.spareFlag = true;
+    chest.levelPoints = 4;
+    chest.idle = "shut";
+    ObjectRecord& sword = saved.object("sword", "chest.s", kRecordKindWeapon);
+    sword.anim = "glint";
+    sword.animFlag = true;
+    saved.object("wind", "gone.s", kRecordKindAmbient);  // ambient objects are never made again
+
+    log::Capture capture;
+    ASSERT_TRUE(world::restore(saved.level, h.world).ok());
+    EXPECT_EQ(h.world.runtime.findObject("ghost"), nullptr);
+    EXPECT_EQ(h.world.runtime.findObject("wind"), nullptr);
+    EXPECT_EQ(h.world.loadProblems.at("class gone.s"), 1u);
+    EXPECT_EQ(h.world.loadProblems.size(), 1u);
+
+    const Object* const made = h.world.runtime.findObject("chest");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->host->kind, HostKind::Item);
+    EXPECT_EQ(made->host->deleted, 1);
+    EXPECT_EQ(made->host->spareFlag, 1);
+    EXPECT_EQ(made->host->levelPoints, 4);
+    EXPECT_EQ(made->host->actor.forcedIdle, "shut");
+    EXPECT_EQ(made->varById(*names::find("gold"))->value.asInt(), 7);
+    const Object* const weapon = h.world.runtime.findObject("sword");
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->host->actor.animationLooping, 1);
+    EXPECT_EQ(weapon->host->actor.animationTime, 1000000.0f);
+    EXPECT_EQ(capture.text(), "");
+}
+
+TEST(WorldRestore, ComponentsAndSubscriptionsComeBackOrWarn)
+{
+    WorldHarness h;
+    Object* const door = h.make("door", HostKind::Area);
+    Class* const bellClass = h.makeClass("bell_class", {{"tone", TypeKind::Int}});
+    addMethod(h, *bellClass, "Ring");
+    Object* const bell = attach(h, *door, "bell", bellClass);
+    (void)bell->putVar(h.world.runtime.worldArena(), "tone", VarSlot{Value::ofInt(1), TypeKind::Int});
+    Object* const game = *Object::make(h.world.runtime.worldArena(), "game", h.makeClass("game_class"));
+    Object* const gameBell = attach(h, *game, "chime", bellClass);
+    // The level's own subscription goes; the game's component keeps its own.
+    ASSERT_TRUE(h.world.runtime.subscribe(*bell, "OnOld", "Ring").ok());
+    ASSERT_TRUE(h.world.runtime.subscribe(*gameBell, "OnTurn", "Ring").ok());
+
+    Saved saved;
+    ObjectRecord& savedDoor = saved.object("door", "door.ar", 3);
+    ComponentRecord values{saved.text("bell"), {}};
+    saved.var(values.variables, "tone", Value::ofInt(9));
+    saved.var(values.variables, "unknown", Value::ofInt(2));
+    ASSERT_TRUE(snapshot::append(saved.snapshot.memory(), savedDoor.components, values).ok());
+    ASSERT_TRUE(snapshot::append(saved.snapshot.memory(), savedDoor.components, ComponentRecord{saved.text("lock"), {}}).ok());
+    saved.subscription("door#bell", "OnUse", "Ring");
+    saved.subscription("ghost#eye", "OnUse", "Look");
+    saved.subscription("door", "OnUse", "Open");
+    saved.subscription("door#bell", "OnHit", "Nope");
+
+    log::Capture capture;
+    ASSERT_TRUE(world::restore(saved.level, h.world).ok());
+    EXPECT_EQ(bell->varById(*names::find("tone"))->value.asInt(), 9);
+    EXPECT_EQ(capture.text(),
+              "warning: save: door has no component lock (its values are dropped)\n"
+              "warning: save: no ghost#eye to hear OnUse (dropped)\n"
+              "warning: save: door cannot hear OnUse with Open: NotInComponent (dropped)\n"
+              "warning: save: door#bell cannot hear OnHit with Nope: NoSuchMethod (dropped)\n");
+    std::string events;
+    for (const Subscription& sub : h.world.runtime.subscriptions)
+        events += std::string(sub.component->name) + " " + std::string(sub.event) + ";";
+    EXPECT_EQ(events, "chime OnTurn;bell OnUse;");
+}
+
+} // namespace
+} // namespace qm
