@@ -499,5 +499,41 @@ TEST(WorldHostRestart, DeinitEmptiesTheHostWhichThenRestarts)
     worlds.expectAllReleased();
 }
 
+TEST(WorldHostSnapshot, CapturingWithoutAWorldGivesNoWorldAndCapturesNothing)
+{
+    Worlds worlds;
+    WorldHost host = worlds.host();
+    LevelSnapshot snapshot = emptySnapshot();
+    EXPECT_EQ(world::captureSnapshot(host, snapshot).error(), Error::NoWorld);
+    EXPECT_TRUE(snapshot.levels.empty());
+    EXPECT_TRUE(snapshot.current.empty());
+}
+
+TEST(WorldHostSnapshot, LiveWorldsAreSavedFromTheWorldsAndOtherLevelsFromTheKeptSnapshot)
+{
+    Worlds worlds;
+    WorldHost host = worlds.host();
+    for (const std::string_view name : {"L01", "L02", "Hall"}) worlds.keep(host, name);
+    host.sharedBattleBlock.rowFlags.rowCells[2] = 5;
+    WorldOptions options;
+    options.selectedHero = "anna";
+    ASSERT_TRUE(world::restart(host, "L01", options, nullptr).ok());
+    ASSERT_TRUE(world::resolveWorld(host, "Hall").ok());  // rebuilt: its kept record is spent
+
+    LevelSnapshot snapshot = emptySnapshot();
+    ASSERT_TRUE(world::captureSnapshot(host, snapshot).ok());
+    EXPECT_EQ(snapshot.current, "L01");
+    EXPECT_EQ(snapshot.hero, "Anna");
+    EXPECT_EQ(snapshot.immunity[2], 5);
+    std::vector<std::string> levels;
+    for (const LevelRecord& level : snapshot.levels) levels.emplace_back(level.name);
+    EXPECT_EQ(levels, (std::vector<std::string>{"L01", "Hall", "L02"}));
+    // L01 comes from its World, where Anna was never made a hero.
+    EXPECT_FALSE(snapshot.levels[0].objects[0].heroFlag);
+    EXPECT_TRUE(snapshot.levels[2].objects[0].heroFlag);
+    world::deinit(host);
+    worlds.expectAllReleased();
+}
+
 } // namespace
 } // namespace qm
