@@ -9,6 +9,10 @@
 #include "script/values/names.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qm::snapshot {
@@ -150,6 +154,26 @@ const VarEntry* findEntry(const ObjectRecord& object, std::string_view name)
     for (const VarEntry& entry : object.variables)
         if (text::equalsIgnoreCase(entry.name, name)) return &entry;
     return nullptr;
+}
+
+using NameIndex = std::unordered_map<std::string, const ObjectRecord*>;
+
+// The owner a record names when it is held: a non-empty "owner" text and a
+// "place" (an int, or a float cut toward zero) above 0.
+std::optional<std::string_view> carrierOwner(const ObjectRecord& object)
+{
+    const VarEntry* const owner = findEntry(object, "owner");
+    const VarEntry* const place = findEntry(object, "place");
+    if (!owner || !place || !owner->value.isString() || owner->value.asString().empty()) return std::nullopt;
+    if (place->value.isInt()) {
+        if (place->value.asInt() <= 0) return std::nullopt;
+    } else if (place->value.isFloat()) {
+        // Below one, a float cuts to 0 or less; NaN is not above anything.
+        if (!(place->value.asFloat() >= 1.0f)) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    return owner->value.asString();
 }
 
 } // namespace
@@ -312,19 +336,9 @@ Result<LevelSnapshot> clone(const LevelSnapshot& source, std::pmr::memory_resour
 bool heldByCarrier(const LevelRecord& level, const ObjectRecord& object)
 {
     if (object.deleted) return false;
-    const VarEntry* const owner = findEntry(object, "owner");
-    const VarEntry* const place = findEntry(object, "place");
-    if (!owner || !place || !owner->value.isString() || owner->value.asString().empty()) return false;
-    int64_t placed = 0;
-    if (place->value.isInt()) {
-        placed = place->value.asInt();
-    } else if (place->value.isFloat() && std::isfinite(place->value.asFloat())) {
-        placed = static_cast<int64_t>(std::trunc(std::fmax(-1.0f, std::fmin(place->value.asFloat(), 1e9f))));
-    } else {
-        return false;
-    }
-    if (placed <= 0) return false;
-    const ObjectRecord* const holder = firstNamed(level, owner->value.asString());
+    const std::optional<std::string_view> owner = carrierOwner(object);
+    if (!owner) return false;
+    const ObjectRecord* const holder = firstNamed(level, *owner);
     return holder && holder->heroFlag;
 }
 
@@ -333,21 +347,40 @@ Status carryItems(LevelSnapshot& snapshot)
     LevelRecord* const current = snapshot.currentLevel();
     if (!current) return success();
     return catchOutOfMemory([&]() -> Status {
+        // The first object of each name, per level, by lower-cased name.
+        std::vector<NameIndex> firsts(snapshot.levels.size());
+        uint32_t currentIndex = 0;
+        for (uint32_t l = 0; l < snapshot.levels.size(); ++l) {
+            const LevelRecord& level = snapshot.levels[l];
+            if (&level == current) currentIndex = l;
+            firsts[l].reserve(level.objects.size());
+            for (const ObjectRecord& object : level.objects) firsts[l].try_emplace(text::toLower(object.name), &object);
+        }
+        const NameIndex& here = firsts[currentIndex];
+        const auto held = [&](const ObjectRecord& object) {
+            if (object.deleted) return false;
+            const std::optional<std::string_view> owner = carrierOwner(object);
+            if (!owner) return false;
+            const auto holder = here.find(text::toLower(*owner));
+            return holder != here.end() && holder->second->heroFlag;
+        };
         std::vector<ObjectRecord> taken;
+        std::unordered_set<std::string> takenNames;
         for (const LevelRecord& level : snapshot.levels) {
             if (&level == current) continue;
             for (const ObjectRecord& candidate : level.objects) {
                 if (candidate.kind != kRecordKindItem && candidate.kind != kRecordKindWeapon) continue;
-                if (firstNamed(*current, candidate.name)) continue;
-                bool already = false;
-                for (const ObjectRecord& made : taken) already = already || text::equalsIgnoreCase(made.name, candidate.name);
-                if (already || !heldByCarrier(*current, candidate)) continue;
+                if (!held(candidate)) continue;
+                std::string lowered = text::toLower(candidate.name);
+                if (here.contains(lowered) || takenNames.contains(lowered)) continue;
                 bool everywhere = true;
-                for (const LevelRecord& other : snapshot.levels) {
-                    const ObjectRecord* const first = firstNamed(other, candidate.name);
-                    if (first && (first->deleted || !heldByCarrier(*current, *first))) everywhere = false;
+                for (const NameIndex& other : firsts) {
+                    const auto first = other.find(lowered);
+                    if (first != other.end() && !held(*first->second)) everywhere = false;
                 }
-                if (everywhere) taken.push_back(candidate);
+                if (!everywhere) continue;
+                taken.push_back(candidate);
+                takenNames.insert(std::move(lowered));
             }
         }
         for (const ObjectRecord& object : taken) QM_TRY(append(snapshot.memory(), current->objects, object));
