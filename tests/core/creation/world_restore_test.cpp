@@ -2,7 +2,9 @@
 // vanished class costs only its object), flags and values put back,
 // objects the save lacks removed (but the level, ambient sounds and objects
 // of class files), subscriptions re-made, and every warning word for word.
+#include "core/camera/projection.h"
 #include "core/creation/world_restore.h"
+#include "core/objects/object_vars.h"
 #include "core/world_harness.h"
 #include "platform/log.h"
 #include "script/runtime/runtime.h"
@@ -172,6 +174,63 @@ TEST(WorldRestore, ComponentsAndSubscriptionsComeBackOrWarn)
     for (const Subscription& sub : h.world.runtime.subscriptions)
         events += std::string(sub.component->name) + " " + std::string(sub.event) + ";";
     EXPECT_EQ(events, "chime OnTurn;bell OnUse;");
+}
+
+// A walk map of 16 x 16 cells, walkable where `walkable` says.
+WalkMap walkMap(bool (*walkable)(int column, int row))
+{
+    WalkMap map{std::vector<WalkCell>(16 * 16), 16, 16};
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column)
+            map.cells[static_cast<size_t>(row * 16 + column)].flags = walkable(column, row) ? 1 : 0;
+    return map;
+}
+
+WalkLine walkLine(WorldHarness& h, std::array<int32_t, 2> start, std::array<int32_t, 2> end)
+{
+    WalkLine line{start, end, std::pmr::vector<std::array<int32_t, 2>>(&h.world.worldAllocator)};
+    return line;
+}
+
+TEST(WorldRestore, PartyMembersOffWalkableGroundMoveToTheNearestWalkLineEnd)
+{
+    // The member stands at the centre of cell (5, 5), picture point (44, 44).
+    struct Case {
+        const char* what;
+        bool onWalkable;
+        bool battleWalkable;  // the cell on the battle walk map
+        std::vector<std::pair<std::array<int32_t, 2>, std::array<int32_t, 2>>> lines;
+        std::array<float, 2> expected;  // picture point afterwards
+        bool battleGrid;
+    };
+    const Case cases[] = {
+        {"walkable: stays", true, false, {{{5, 8}, {10, 8}}}, {44, 44}, false},
+        {"the nearer end of the nearest line", false, false, {{{1, 9}, {9, 7}}, {{0, 7}, {8, 7}}}, {68, 60}, false},
+        {"a tie takes the start", false, false, {{{2, 8}, {8, 8}}}, {20, 68}, false},
+        {"no line within 32 pixels: stays", false, false, {{{5, 9}, {12, 9}}}, {44, 44}, false},
+        {"walkable on the battle map: switches grid", false, true, {{{2, 8}, {8, 8}}}, {44, 44}, true},
+    };
+    for (const Case& c : cases) {
+        WorldHarness h;
+        Object* const anna = h.make("Anna", HostKind::Actor,
+                                    h.makeClass("anna", {{"x", TypeKind::Float}, {"y", TypeKind::Float}, {"z", TypeKind::Float}}));
+        const WorldPoint start = projection::unproject(h.world.camera, 44.0f, 44.0f, 0.0f);
+        objectVars::setPosition(*anna, start.x, start.y, start.z);
+        h.world.geometry.walk = c.onWalkable ? walkMap([](int column, int row) { return column == 5 && row == 5; })
+                                             : walkMap([](int, int) { return false; });
+        h.world.geometry.walk2 = c.battleWalkable ? walkMap([](int, int) { return true; })
+                                                  : walkMap([](int, int) { return false; });
+        for (const auto& [from, to] : c.lines) h.world.walk.lines.push_back(walkLine(h, from, to));
+        Saved saved;
+        ObjectRecord& record = saved.object("Anna", "anna.hro", 5);
+        record.heroFlag = true;
+        record.placed = true;
+        ASSERT_TRUE(world::restore(saved.level, h.world).ok()) << c.what;
+        const PicturePoint now = projection::projectObject(h.world, *anna);
+        EXPECT_NEAR(now.x, c.expected[0], 0.01f) << c.what;
+        EXPECT_NEAR(now.y, c.expected[1], 0.01f) << c.what;
+        EXPECT_EQ(anna->host->actor.onBattleFloor, c.battleGrid ? 1 : 0) << c.what;
+    }
 }
 
 } // namespace
