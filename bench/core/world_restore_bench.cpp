@@ -2,6 +2,7 @@
 // beside creating that World (goal: at most 1x): x_create.
 #include "classic/classes/shared_files.h"
 #include "core/creation/world_create.h"
+#include "core/creation/world_host.h"
 #include "core/creation/world_memory.h"
 #include "core/creation/world_restore.h"
 #include "core/snapshots/snapshot_copy.h"
@@ -78,14 +79,14 @@ void BM_RestoreLevel(benchmark::State& state)
     double spent = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        World* const world = restored.create();
+        World* const made = restored.create();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        const Status laid = world::restore(saved.levels[0], *world);
+        const Status laid = world::restore(saved.levels[0], *made);
         spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         if (!laid) state.SkipWithError("the restore fails");
-        world::destroy(world);
+        world::destroy(made);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRestoredObjects);

@@ -8,6 +8,7 @@
 #include "saves/save_values.h"
 #include "script/values/arena.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qm::saves {
@@ -51,6 +52,7 @@ public:
         const size_t space = line.find(' ');
         const std::string_view keyword = line.substr(0, space);
         const std::string_view argument = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+        if (keyword == "var") return varLine(argument);
         if (keyword == "current") return currentLine(argument);
         if (keyword == "hero") return assignRaw(snapshot_.hero, argument);
         if (keyword == "name") return assignRaw(snapshot_.name, argument);
@@ -60,7 +62,6 @@ public:
         if (keyword == "sub") return subLine(argument);
         if (keyword == "comp") return compLine(argument);
         if (keyword == "obj") return objLine(argument);
-        if (keyword == "var") return varLine(argument);
         if (keyword == "anim") return animLine(argument);
         if (keyword == "idle") return idleLine(argument);
         if (keyword == "skill") return skillLine(argument);
@@ -258,7 +259,11 @@ private:
             break;
         }
         }
-        return snapshot::append(arena_, pendingVars_, entry);
+        // Objects of a level tend to hold as many variables as the one before.
+        if (pendingVars_.capacity == 0) QM_TRY(snapshot::reserve(arena_, pendingVars_, varsHint_));
+        QM_TRY(snapshot::append(arena_, pendingVars_, entry));
+        varsHint_ = std::max(4u, pendingVars_.count);
+        return success();
     }
 
     ObjectRecord* lastObject() const { return building_ && !level_.objects.empty() ? &level_.objects.back() : nullptr; }
@@ -307,6 +312,7 @@ private:
     bool building_ = false;
     LevelRecord level_;
     ArenaList<VarEntry> pendingVars_;
+    uint32_t varsHint_ = 4;
     ArenaList<SkillEntry> pendingSkills_;
     ArenaList<ComponentRecord> pendingComponents_;
 };

@@ -56,6 +56,18 @@ Status append(std::pmr::memory_resource& arena, ArenaList<T>& list, const T& ite
     return success();
 }
 
+// Makes room for `capacity` items without growing again. Errors: OutOfMemory.
+template <class T>
+Status reserve(std::pmr::memory_resource& arena, ArenaList<T>& list, uint32_t capacity)
+{
+    if (capacity <= list.capacity) return success();
+    QM_TRY_ASSIGN(T* const items, arena::allocateArray<T>(arena, capacity));
+    if (list.count) std::memcpy(static_cast<void*>(items), list.items, sizeof(T) * list.count);
+    list.items = items;
+    list.capacity = capacity;
+    return success();
+}
+
 } // namespace snapshot
 
 // One variable: its name and value (texts, lists and records in the arena;

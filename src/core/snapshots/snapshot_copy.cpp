@@ -131,6 +131,7 @@ Result<std::string_view> copyText(LevelSnapshot& snapshot, std::string_view text
 Result<ArenaList<VarEntry>> copyVars(std::pmr::memory_resource& arena, const ArenaList<VarEntry>& vars)
 {
     ArenaList<VarEntry> copy;
+    QM_TRY(reserve(arena, copy, vars.size()));
     const CaptureContext plain;
     for (const VarEntry& entry : vars) {
         VarEntry made;
@@ -193,6 +194,7 @@ Result<ArenaList<VarEntry>> captureVars(std::pmr::memory_resource& arena, const 
                                         const Object& object, std::span<const std::string_view> skip)
 {
     ArenaList<VarEntry> vars;
+    QM_TRY(reserve(arena, vars, object.variables.size()));
     for (const auto& entry : object.variables.entries()) {
         const std::string_view name = names::text(entry.id);
         if (skipped(name, skip)) continue;
@@ -237,6 +239,7 @@ Status captureLevel(LevelSnapshot& snapshot, const World& world)
     std::pmr::memory_resource& arena = snapshot.memory();
     const CaptureContext context{world.levelName, &world, true};
     LevelRecord level;
+    QM_TRY(reserve(arena, level.objects, static_cast<uint32_t>(world.runtime.objects.size())));
     for (const Object* const object : world.runtime.objects) {
         if (!object || !object->host || object->host->kind == HostKind::Ambient) continue;
         const Host& host = *object->host;
@@ -284,6 +287,7 @@ Status copyLevel(LevelSnapshot& snapshot, const LevelRecord& source)
     std::pmr::memory_resource& arena = snapshot.memory();
     LevelRecord level;
     QM_TRY_ASSIGN(level.name, copyText(snapshot, source.name));
+    QM_TRY(reserve(arena, level.objects, source.objects.size()));
     for (const ObjectRecord& object : source.objects) {
         ObjectRecord made = object;
         made.variables = {};
