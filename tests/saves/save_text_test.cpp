@@ -1,6 +1,7 @@
 // The save text: the format digit each snapshot earns, the exact lines the
 // writer prints, the reader's rules on damaged and hostile files (with the
 // line each failure names), and print-read-print giving the same bytes.
+#include "fixtures/counting_resource.h"
 #include "fixtures/save_texts.h"
 #include "saves/save_text.h"
 #include "script/values/arena.h"
@@ -482,6 +483,10 @@ TEST(SaveTextReader, DamagedAndHostileFilesFailAtTheirLine)
         const saves::SaveReadFailure failure = readFailure(c.text);
         EXPECT_EQ(failure.error, c.error) << c.text;
         EXPECT_EQ(failure.line, c.line) << c.text;
+        // The half-built snapshot is freed whole.
+        fixtures::CountingResource memory;
+        EXPECT_FALSE(saves::readSnapshot(c.text, memory).ok());
+        EXPECT_EQ(memory.outstanding, 0u) << c.text;
     }
     std::string fits = "var x v:";
     for (int i = 0; i < 64; ++i) fits += "[";
@@ -499,6 +504,22 @@ TEST(SaveTextReader, TheFixtureWritersSavesReadAndItsDamagedOnesFail)
         }
         const std::string once = printed(read(text));
         EXPECT_EQ(printed(read(once)), once);
+    }
+}
+
+TEST(SaveTextReader, RunningOutOfMemoryAnywhereKeepsNothing)
+{
+    const std::string text = fixtures::saveTexts()[1].second;
+    fixtures::CountingResource counting;
+    ASSERT_TRUE(saves::readSnapshot(text, counting).ok());
+    const size_t allocations = counting.allocations;
+    for (size_t failAt = 1; failAt <= allocations; ++failAt) {
+        fixtures::CountingResource memory;
+        memory.failAt = failAt;
+        saves::SaveReadFailure failure;
+        EXPECT_EQ(saves::readSnapshot(text, memory, "", &failure).error(), Error::OutOfMemory) << failAt;
+        EXPECT_EQ(failure.error, Error::OutOfMemory);
+        EXPECT_EQ(memory.outstanding, 0u) << failAt;
     }
 }
 
