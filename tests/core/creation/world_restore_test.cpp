@@ -233,5 +233,51 @@ TEST(WorldRestore, PartyMembersOffWalkableGroundMoveToTheNearestWalkLineEnd)
     }
 }
 
+// Notes which member is handed which ammunition.
+struct AmmoRecorder final : AmmoStacks {
+    std::string calls;
+    Result<Object*> ammoStackFor(World&, Object& member, Object& ammunition) override
+    {
+        calls += std::string(member.name) + " " + std::string(ammunition.name) + ";";
+        return static_cast<Object*>(nullptr);
+    }
+};
+
+TEST(WorldRestore, EveryPartyMemberGetsAStackOfTheAmmunitionThePartyOwns)
+{
+    WorldHarness h;
+    AmmoRecorder recorder;
+    h.world.services.ammoStacks = &recorder;
+    Class* const itemClass = h.makeClass("item", {{"kind", TypeKind::Int}, {"owner", TypeKind::String}});
+    struct Item {
+        std::string_view name;
+        HostKind host;
+        int32_t kind;
+        std::string_view owner;
+        bool deleted;
+    };
+    const Item items[] = {
+        {"arrows", HostKind::Item, 10, "bran", false},
+        {"bolts", HostKind::Weapon, 10, "Anna", false},
+        {"pebbles", HostKind::Item, 10, "chest", false},   // not the party's
+        {"darts", HostKind::Item, 10, "Anna", true},       // deleted
+        {"rope", HostKind::Item, 3, "Anna", false},        // no ammunition
+    };
+    Saved saved;
+    for (const std::string_view hero : {"Anna", "Bran"}) {
+        h.make(hero, HostKind::Actor, nullptr, [](ClassRecord& r) { r.heroFlags = 1; });
+        saved.object(hero, "hero.hro", 5).heroFlag = true;
+    }
+    for (const Item& item : items) {
+        Object* const object = h.make(item.name, item.host, itemClass);
+        object->varById(*names::find("kind"))->value = Value::ofInt(item.kind);
+        object->varById(*names::find("owner"))->value =
+            Value::ofString(*arena::copyText(h.world.runtime.worldArena(), item.owner));
+        saved.object(item.name, "item.itm", static_cast<uint8_t>(item.host)).deleted = item.deleted;
+    }
+    ASSERT_TRUE(world::restore(saved.level, h.world).ok());
+    EXPECT_EQ(recorder.calls, "Anna arrows;Anna bolts;Bran arrows;Bran bolts;");
+}
+
 } // namespace
 } // namespace qm
