@@ -1,10 +1,14 @@
 #include "core/creation/world_host.h"
 
+#include "core/creation/world_restore.h"
+#include "core/snapshots/snapshot_copy.h"
+
 #include "loaders/levels/game_data.h"
 #include "loaders/store/safe_path.h"
 #include "platform/text.h"
 #include "script/values/arena.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -14,6 +18,7 @@ namespace qm::world {
 namespace {
 
 constexpr size_t kMaxCachedName = 64;
+static_assert(rules::kFlagRowCells == kImmunityCells, "the immunity cells are the battle's row-flag cells");
 
 Result<World*> resolveFromWorld(void* host, std::string_view levelName)
 {
@@ -39,12 +44,6 @@ WorldOptions hostOptions(WorldHost& host, const WorldOptions& options)
     made.resolver = WorldResolver{&host, &resolveFromWorld, true};
     made.sharedBattleBlock = &host.sharedBattleBlock;
     return made;
-}
-
-Status restore(const WorldHost& host, const SavedLevel& saved, World& world)
-{
-    if (!host.restorer.restore) return success();
-    return host.restorer.restore(host.restorer.context, saved, world);
 }
 
 Result<std::string_view> copyToArena(World& world, const std::vector<uint8_t>& bytes)
@@ -145,18 +144,18 @@ void dropWorld(WorldHost& host)
 }
 
 Result<World*> restart(WorldHost& host, std::string_view levelName, const WorldOptions& options,
-                       SavedLevel* saved)
+                       LevelRecord* saved)
 {
     dropWorld(host);
     QM_TRY(SafePath::checkName(levelName));
     QM_TRY_ASSIGN(World* const world, create(host.maker, levelName, hostOptions(host, options)));
     host.current = world;
     if (!saved) return world;
-    if (const Status restored = restore(host, *saved, *world); !restored) {
+    if (const Status restored = restore(*saved, *world); !restored) {
         dropWorld(host);
         return restored.error();
     }
-    saved->levelName.clear();
+    saved->name = {};
     if (!options.selectedHero.empty()) {
         if (const Object* const hero = world->runtime.findObject(options.selectedHero)) {
             QM_TRY(catchOutOfMemory([&]() -> Status {
@@ -176,11 +175,11 @@ Result<World*> resolveWorld(WorldHost& host, std::string_view name)
         for (const auto* cache : {&host.keptWorlds, &host.rebuiltWorlds}) {
             if (const auto found = cache->find(lowered); found != cache->end()) return found->second;
         }
-        if (!host.snapshots.present || !isSafeName(name)) return static_cast<World*>(nullptr);
-        SavedLevel* snapshot = nullptr;
-        for (const std::unique_ptr<SavedLevel>& kept : host.snapshots.levels) {
-            if (kept->levelName.size() == name.size() && text::equalsIgnoreCase(kept->levelName, name)) {
-                snapshot = kept.get();
+        if (!host.keptSnapshot || !isSafeName(name)) return static_cast<World*>(nullptr);
+        LevelRecord* snapshot = nullptr;
+        for (LevelRecord& kept : host.keptSnapshot->levels) {
+            if (text::equalsIgnoreCase(kept.name, name)) {
+                snapshot = &kept;
                 break;
             }
         }
@@ -189,11 +188,11 @@ Result<World*> resolveWorld(WorldHost& host, std::string_view name)
         WorldOptions options;
         options.runtimeTrace = 1;
         QM_TRY_ASSIGN(World* const world, create(host.maker, name, hostOptions(host, options)));
-        if (const Status restored = restore(host, *snapshot, *world); !restored) {
+        if (const Status restored = restore(*snapshot, *world); !restored) {
             destroy(world);
             return restored.error();
         }
-        snapshot->levelName.clear();
+        snapshot->name = {};
         const Result<World*> entered = catchOutOfMemory([&]() -> Result<World*> {
             host.rebuiltWorlds.emplace(lowered, world);
             return world;
@@ -203,12 +202,34 @@ Result<World*> resolveWorld(WorldHost& host, std::string_view name)
     });
 }
 
+Status captureSnapshot(const WorldHost& host, LevelSnapshot& snapshot)
+{
+    if (!host.current) return Error::NoWorld;
+    return catchOutOfMemory([&]() -> Status {
+        const World& current = *host.current;
+        snapshot.current = current.levelName;
+        snapshot.hero = current.selectedHero;
+        std::copy_n(host.sharedBattleBlock.rowFlags.rowCells.begin(), kImmunityCells, snapshot.immunity.begin());
+        QM_TRY(snapshot::captureLevel(snapshot, current));
+        for (const auto* cache : {&host.keptWorlds, &host.rebuiltWorlds}) {
+            for (const auto& [name, world] : *cache) QM_TRY(snapshot::captureLevel(snapshot, *world));
+        }
+        if (!host.keptSnapshot) return success();
+        // A level with a live World is saved from the World.
+        for (const LevelRecord& kept : host.keptSnapshot->levels) {
+            if (kept.name.empty() || snapshot.findLevel(kept.name)) continue;
+            QM_TRY(snapshot::copyLevel(snapshot, kept));
+        }
+        return success();
+    });
+}
+
 void deinit(WorldHost& host)
 {
     dropWorld(host);
     destroyAll(host.keptWorlds);
     destroyAll(host.rebuiltWorlds);
-    host.snapshots = SnapshotStore{};
+    host.keptSnapshot.reset();
     host.sharedBattleBlock = BattleBlock{};
 }
 

@@ -6,9 +6,11 @@
 #include "core/creation/shared_modules.h"
 #include "core/creation/world_create.h"
 #include "core/creation/world_memory.h"
+#include "core/snapshots/level_snapshot.h"
 
 #include <memory>
 #include <memory_resource>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,30 +18,15 @@
 
 namespace qm {
 
-// A kept level snapshot; its name is emptied once a World is made from it.
-struct SavedLevel {
-    std::string levelName;
-};
-
-// Lays a snapshot onto a World (filled by the save system).
-struct WorldRestore {
-    void* context = nullptr;
-    Status (*restore)(void* context, const SavedLevel& saved, World& world) = nullptr;
-};
-
-struct SnapshotStore {
-    std::vector<std::unique_ptr<SavedLevel>> levels;
-    bool present = false;
-};
-
 struct WorldHost {
     WorldMaker maker;
-    WorldRestore restorer;
     World* current = nullptr;
     // Worlds by lower-cased level name (at most 64 bytes).
     std::unordered_map<std::string, World*> keptWorlds;
     std::unordered_map<std::string, World*> rebuiltWorlds;
-    SnapshotStore snapshots;
+    // The snapshot a load left: its levels not visited since are rebuilt from
+    // it, each once (its record's name then emptied).
+    std::optional<LevelSnapshot> keptSnapshot;
     BattleBlock sharedBattleBlock;  // outlives level changes
     // What the Worlds keep across level changes once `keepAcrossWorlds` made
     // them: the memory they draw on and the project's checked modules. The
@@ -79,11 +66,11 @@ Result<std::string_view> resolveName(World& world, std::string_view name);
 void dropWorld(WorldHost& host);
 
 // A fresh current World for the level, the saved level laid onto it when
-// given (its name then emptied). Errors: a level name that is no safe name
+// given (its name then emptied: it is not rebuilt again). Errors: a level name that is no safe name
 // (NotFound), create's and the restore's; after any of them no World is
 // current (a World whose restore failed is destroyed).
 Result<World*> restart(WorldHost& host, std::string_view levelName, const WorldOptions& options,
-                       SavedLevel* saved);
+                       LevelRecord* saved);
 
 // A World kept or rebuilt from a snapshot under that name (ASCII case
 // ignored; over 64 bytes none); none without error when nothing matches. A
@@ -91,6 +78,14 @@ Result<World*> restart(WorldHost& host, std::string_view levelName, const WorldO
 // the restore's (the half-made World destroyed), OutOfMemory.
 // It does not change the current World.
 Result<World*> resolveWorld(WorldHost& host, std::string_view name);
+
+// Fills a prepared snapshot with the whole game: the current World's level
+// (its name and selected hero borrowed from the World, not copied), the
+// kept and rebuilt Worlds' levels, then the kept snapshot's levels that no
+// live World holds, and the immunity cells. Errors: NoWorld without a
+// current World (nothing captured), BadSave for a value nested too deep,
+// OutOfMemory (the snapshot half filled, for its owner to drop).
+Status captureSnapshot(const WorldHost& host, LevelSnapshot& snapshot);
 
 // Drops every World and snapshot; the host can be used again.
 void deinit(WorldHost& host);

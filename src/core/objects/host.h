@@ -395,6 +395,9 @@ struct Host {
     // A placed object that stands on the grid as an obstacle fighter at the
     // next battle set-up; the battle sets it when its countdown runs out.
     uint8_t gridObstacle = 0;
+    // The actor state (0 to 9) and a flag byte that saves carry unchanged.
+    uint8_t actorState = 0;
+    uint8_t spareFlag = 0;
 
     // Fills the record for a classic class file extension (ASCII
     // case-insensitive, with its dot): the default body, the kind of the

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory_resource>
+#include <string_view>
 #include <vector>
 
 namespace qm {
@@ -36,14 +37,26 @@ struct NodeEventRecord {
     uint8_t active = 0;
 };
 
+// One change of an area's walkability, in the order made, kept so that a
+// save lays it back; the area name in the World's string arena.
+struct AreaWalkChange {
+    std::string_view area;
+    int32_t grid = 0;
+    uint8_t walkable = 0;
+};
+
 struct WalkState {
-    explicit WalkState(std::pmr::memory_resource& allocator) : lines(&allocator), searchCells(&allocator) {}
+    explicit WalkState(std::pmr::memory_resource& allocator)
+        : lines(&allocator), searchCells(&allocator), areaChanges(&allocator)
+    {
+    }
 
     std::pmr::vector<WalkLine> lines;
     // The path search's open and closed cell maps, one node index a cell
     // each (all bits set: none), kept between searches.
     std::pmr::vector<uint32_t> searchCells;
     NodeEventRecord currentNodeEvent;
+    std::pmr::vector<AreaWalkChange> areaChanges;
 };
 
 } // namespace qm

@@ -68,6 +68,11 @@ public:
     void renew(World&, const PointTest&) override {}
 };
 
+class NoAmmoStacks final : public AmmoStacks {
+public:
+    Result<Object*> ammoStackFor(World&, Object&, Object&) override { return static_cast<Object*>(nullptr); }
+};
+
 } // namespace
 
 Status ActorMorphs::morphObject(BattleState&, World&, Object&, std::string_view, std::string_view, std::string_view,
@@ -101,8 +106,9 @@ WorldServices WorldServices::none()
     static NoStrikeEffects strikeEffects;
     static NoLingeringEffects lingering;
     static NoBattleActions battleActions;
+    static NoAmmoStacks ammoStacks;
     return {&stance, &animation, &combatTexts, &effectSpawns, &morphs, &strikeEffects, &lingering, nullptr,
-            &battleActions};
+            &battleActions, &ammoStacks};
 }
 
 } // namespace qm

@@ -261,6 +261,15 @@ public:
     virtual uint32_t frameCount(std::string_view sprite) = 0;
 };
 
+// Filled by the inventory: the member's stack of the ammunition item's
+// classic id, found or made. The stand-in answers none.
+class AmmoStacks {
+public:
+    virtual ~AmmoStacks() = default;
+    // Errors: OutOfMemory, or those of making the stack.
+    virtual Result<Object*> ammoStackFor(World& world, Object& member, Object& ammunition) = 0;
+};
+
 struct WorldServices {
     WeaponStance* stance;
     ActorAnimation* animation;
@@ -273,6 +282,7 @@ struct WorldServices {
     // count they were made with.
     SpriteFrames* spriteFrames;
     BattleActions* battleActions;
+    AmmoStacks* ammoStacks;
 
     // The stand-ins, and the real item query.
     static WorldServices none();

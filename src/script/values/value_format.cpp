@@ -37,7 +37,7 @@ Status Value::formatFloat(TextWriter& out, float value)
     // back as the same float; the widest f32 needs under 60 bytes.
     char digits[347];
     const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
-    if (error != std::errc()) return out.write("(float)");
+    (void)error; // every finite f32 fits, so the text cannot fail
     return out.write({digits, static_cast<size_t>(end - digits)});
 }
 

@@ -4,6 +4,7 @@
 // the host's current World, caches and snapshots behave across restarts,
 // failed restores and deinit.
 #include "core/creation/world_host.h"
+#include "script/values/arena.h"
 #include "core/classes/world_objects.h"
 #include "fixtures/counting_resource.h"
 #include "fixtures/memory_game_data.h"
@@ -36,21 +37,52 @@ Object* makeObject(World& world, std::string_view name)
     return *world::createObject(world, name, *world.runtime.makeClass(name, nullptr), record);
 }
 
-// Lays a saved level onto a World as the save system would: it notes the
-// snapshot and brings the object a saved level holds, or fails.
-struct Restorer {
-    std::vector<std::string> seen;  // "<snapshot> on <World's level>"
+// What the layers above give each World of these tests: "Anna", as the
+// level would, and the walk changes a restore lays back, noted and failing
+// with `failure` when set.
+struct Layers final : WalkAreaService {
+    std::vector<std::string> walks;  // "<area> on <World's level>"
     Error failure = Error::None;
 
-    static Status restore(void* context, const SavedLevel& saved, World& world)
+    Status setAreaWalkable(World& world, std::string_view area, bool, int32_t) override
     {
-        auto& self = *static_cast<Restorer*>(context);
-        self.seen.push_back(saved.levelName + " on " + std::string(world.levelName));
-        if (self.failure != Error::None) return self.failure;
+        walks.push_back(std::string(area) + " on " + std::string(world.levelName));
+        if (failure != Error::None) return failure;
+        return success();
+    }
+
+    static Status prepare(void* context, World& world)
+    {
+        world.sceneServices.walkAreas = static_cast<Layers*>(context);
         makeObject(world, "Anna");
         return success();
     }
 };
+
+// A saved level: Anna as a hero, and one walk change.
+LevelRecord& addSavedLevel(LevelSnapshot& snapshot, std::string_view name)
+{
+    LevelRecord level;
+    level.name = *arena::copyText(snapshot.memory(), name);
+    ObjectRecord anna;
+    anna.name = "Anna";
+    anna.className = "Anna";
+    anna.kind = 5;
+    anna.enabled = true;
+    anna.heroFlag = true;
+    EXPECT_TRUE(snapshot::append(snapshot.memory(), level.objects, anna).ok());
+    EXPECT_TRUE(snapshot::append(snapshot.memory(), level.walkOverrides, AreaWalkOverride{"bridge", 0, true}).ok());
+    EXPECT_TRUE(snapshot::append(snapshot.memory(), snapshot.levels, level).ok());
+    return snapshot.levels.back();
+}
+
+LevelSnapshot emptySnapshot() { return LevelSnapshot::make(*std::pmr::new_delete_resource()).value(); }
+
+bool heroFlagged(const World& world, std::string_view name)
+{
+    const Object* const object = world.runtime.findObject(name);
+    return object && object->host && (object->host->heroFlags & 1) != 0;
+}
 
 // Worlds over a level in memory and a counting allocator.
 struct Worlds {
@@ -58,7 +90,7 @@ struct Worlds {
     fixtures::CountingResource memory;
     fixtures::MemoryLevel level;
     fixtures::MemoryBuilder builder{level};
-    Restorer restorer;
+    Layers layers;
 
     // A World as creation leaves it, made without creation.
     World* make()
@@ -76,14 +108,14 @@ struct Worlds {
         made.maker.rules = &rules;
         made.maker.worldAllocator = &memory;
         made.maker.builder = &builder;
-        made.restorer = {&restorer, &Restorer::restore};
+        made.maker.layers = {&layers, &Layers::prepare};
         return made;
     }
 
     void keep(WorldHost& host, std::string_view name)
     {
-        host.snapshots.present = true;
-        host.snapshots.levels.push_back(std::make_unique<SavedLevel>(SavedLevel{std::string(name)}));
+        if (!host.keptSnapshot) host.keptSnapshot = emptySnapshot();
+        addSavedLevel(*host.keptSnapshot, name);
     }
 
     // Every World made is gone again.
@@ -296,7 +328,7 @@ TEST(WorldHostCaches, SnapshotsOnlyUnderSafeNamesOfAtMost64Bytes)
             EXPECT_EQ(hostJoined(worlds.level.levels), std::string(c.name) + ";") << c.name;
         }
     }
-    EXPECT_EQ(host.snapshots.levels.back()->levelName, "Hall");  // a failed creation keeps the snapshot
+    EXPECT_EQ(host.keptSnapshot->levels.back().name, "Hall");  // a failed creation keeps the snapshot
     EXPECT_TRUE(host.rebuiltWorlds.empty());
     worlds.expectAllReleased();
 }
@@ -314,7 +346,8 @@ TEST(WorldHostCaches, ASnapshotIsRebuiltOnce)
     EXPECT_EQ((*first)->resolver.context, &host);
     EXPECT_EQ((*first)->sharedBattleBlock, &host.sharedBattleBlock);
     EXPECT_EQ(host.current, nullptr);
-    EXPECT_EQ(host.snapshots.levels.front()->levelName, "");
+    EXPECT_EQ(host.keptSnapshot->levels[0].name, "");
+    EXPECT_TRUE(heroFlagged(**first, "anna"));
 
     const Result<World*> second = world::resolveWorld(host, "hall");
     ASSERT_TRUE(second.ok());
@@ -322,7 +355,7 @@ TEST(WorldHostCaches, ASnapshotIsRebuiltOnce)
     const Result<World*> throughTheWorld = (*first)->resolver.resolve((*first)->resolver.context, "Hall");
     EXPECT_EQ(*throughTheWorld, *first);
     EXPECT_EQ(hostJoined(worlds.level.levels), "HALL;");
-    EXPECT_EQ(hostJoined(worlds.restorer.seen), "Hall on HALL;");
+    EXPECT_EQ(hostJoined(worlds.layers.walks), "bridge on HALL;");
     world::deinit(host);
     worlds.expectAllReleased();
 }
@@ -332,9 +365,9 @@ TEST(WorldHostCaches, AFailedRestoreOfASnapshotDestroysItsWorld)
     Worlds worlds;
     WorldHost host = worlds.host();
     worlds.keep(host, "Hall");
-    worlds.restorer.failure = Error::BadSave;
+    worlds.layers.failure = Error::BadSave;
     EXPECT_EQ(world::resolveWorld(host, "hall").error(), Error::BadSave);
-    EXPECT_EQ(host.snapshots.levels.front()->levelName, "Hall");
+    EXPECT_EQ(host.keptSnapshot->levels[0].name, "Hall");
     EXPECT_TRUE(host.rebuiltWorlds.empty());
     EXPECT_EQ(host.current, nullptr);
     worlds.expectAllReleased();
@@ -355,7 +388,7 @@ TEST(WorldHostRestart, TheNewWorldBecomesCurrent)
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(host.current, *second);
     EXPECT_EQ(worlds.level.released, 1u);
-    EXPECT_TRUE(worlds.restorer.seen.empty());
+    EXPECT_TRUE(worlds.layers.walks.empty());
     world::dropWorld(host);
     EXPECT_EQ(host.current, nullptr);
     worlds.expectAllReleased();
@@ -396,14 +429,16 @@ TEST(WorldHostRestart, ASavedLevelIsLaidOnceAndNamesTheSelectedHero)
     for (const Case& c : cases) {
         Worlds worlds;
         WorldHost host = worlds.host();
-        SavedLevel saved{"L01"};
+        LevelSnapshot snapshot = emptySnapshot();
+        LevelRecord& saved = addSavedLevel(snapshot, "L01");
         WorldOptions options;
         options.selectedHero = c.hero;
         const Result<World*> made = world::restart(host, "L01", options, &saved);
         ASSERT_TRUE(made.ok()) << c.hero;
         EXPECT_EQ((*made)->selectedHero, c.selected) << c.hero;
-        EXPECT_EQ(saved.levelName, "") << c.hero;
-        EXPECT_EQ(hostJoined(worlds.restorer.seen), "L01 on L01;") << c.hero;
+        EXPECT_EQ(saved.name, "") << c.hero;
+        EXPECT_TRUE(heroFlagged(**made, "Anna")) << c.hero;
+        EXPECT_EQ(hostJoined(worlds.layers.walks), "bridge on L01;") << c.hero;
         world::deinit(host);
     }
 }
@@ -429,11 +464,12 @@ TEST(WorldHostRestart, AFailedRestartLeavesNoCurrentWorld)
     // A restore that fails ends the new World too: nothing is current, and
     // the saved level stays as it was.
     worlds.builder.failure = Error::None;
-    worlds.restorer.failure = Error::BadSave;
-    SavedLevel saved{"L01"};
+    worlds.layers.failure = Error::BadSave;
+    LevelSnapshot snapshot = emptySnapshot();
+    LevelRecord& saved = addSavedLevel(snapshot, "L01");
     EXPECT_EQ(world::restart(host, "L01", WorldOptions{}, &saved).error(), Error::BadSave);
     EXPECT_EQ(host.current, nullptr);
-    EXPECT_EQ(saved.levelName, "L01");
+    EXPECT_EQ(saved.name, "L01");
     worlds.expectAllReleased();
 }
 
@@ -450,8 +486,7 @@ TEST(WorldHostRestart, DeinitEmptiesTheHostWhichThenRestarts)
     EXPECT_EQ(host.current, nullptr);
     EXPECT_TRUE(host.keptWorlds.empty());
     EXPECT_TRUE(host.rebuiltWorlds.empty());
-    EXPECT_TRUE(host.snapshots.levels.empty());
-    EXPECT_FALSE(host.snapshots.present);
+    EXPECT_FALSE(host.keptSnapshot.has_value());
     EXPECT_EQ(worlds.level.released, 3u);
     EXPECT_EQ(worlds.memory.outstanding, 0u);
     world::deinit(host);
@@ -460,6 +495,42 @@ TEST(WorldHostRestart, DeinitEmptiesTheHostWhichThenRestarts)
     const Result<World*> again = world::restart(host, "L01", WorldOptions{}, nullptr);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(host.current, *again);
+    world::deinit(host);
+    worlds.expectAllReleased();
+}
+
+TEST(WorldHostSnapshot, CapturingWithoutAWorldGivesNoWorldAndCapturesNothing)
+{
+    Worlds worlds;
+    WorldHost host = worlds.host();
+    LevelSnapshot snapshot = emptySnapshot();
+    EXPECT_EQ(world::captureSnapshot(host, snapshot).error(), Error::NoWorld);
+    EXPECT_TRUE(snapshot.levels.empty());
+    EXPECT_TRUE(snapshot.current.empty());
+}
+
+TEST(WorldHostSnapshot, LiveWorldsAreSavedFromTheWorldsAndOtherLevelsFromTheKeptSnapshot)
+{
+    Worlds worlds;
+    WorldHost host = worlds.host();
+    for (const std::string_view name : {"L01", "L02", "Hall"}) worlds.keep(host, name);
+    host.sharedBattleBlock.rowFlags.rowCells[2] = 5;
+    WorldOptions options;
+    options.selectedHero = "anna";
+    ASSERT_TRUE(world::restart(host, "L01", options, nullptr).ok());
+    ASSERT_TRUE(world::resolveWorld(host, "Hall").ok());  // rebuilt: its kept record is spent
+
+    LevelSnapshot snapshot = emptySnapshot();
+    ASSERT_TRUE(world::captureSnapshot(host, snapshot).ok());
+    EXPECT_EQ(snapshot.current, "L01");
+    EXPECT_EQ(snapshot.hero, "Anna");
+    EXPECT_EQ(snapshot.immunity[2], 5);
+    std::vector<std::string> levels;
+    for (const LevelRecord& level : snapshot.levels) levels.emplace_back(level.name);
+    EXPECT_EQ(levels, (std::vector<std::string>{"L01", "Hall", "L02"}));
+    // L01 comes from its World, where Anna was never made a hero.
+    EXPECT_FALSE(snapshot.levels[0].objects[0].heroFlag);
+    EXPECT_TRUE(snapshot.levels[2].objects[0].heroFlag);
     world::deinit(host);
     worlds.expectAllReleased();
 }

@@ -1,0 +1,148 @@
+// Snapshots of 30 Worlds of 1,000 objects: capturing them and cloning the
+// snapshot beside Value::clone of the same values into plain vectors, and
+// carrying the heroes' items beside one pass that reads every record's
+// "owner" and "place". The ratio to the reference is x_reference.
+#include "core/classes/world_objects.h"
+#include "core/snapshots/snapshot_copy.h"
+#include "core/world/world.h"
+#include "rules/lookups/rules_state.h"
+#include "script/values/arena.h"
+
+#include "bench_rounds.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qm;
+
+#ifdef QM_BENCH_ONCE
+constexpr int kSnapshotWorlds = 2;
+constexpr int kSnapshotObjects = 50;
+#else
+constexpr int kSnapshotWorlds = 30;
+constexpr int kSnapshotObjects = 1000;
+#endif
+constexpr int kSnapshotVariables = 10;
+
+// A World of items, each with an owner, a place and further int and string variables.
+struct ItemWorld {
+    rules::RulesState rules;
+    World world{rules, *std::pmr::get_default_resource(), *std::pmr::get_default_resource()};
+
+    explicit ItemWorld(int index)
+    {
+        world.levelName = *arena::copyText(world.stringArena, "L" + std::to_string(index));
+        Class* const cls = *world.runtime.makeClass("item", nullptr);
+        ClassRecord record;
+        record.initForExtension(".itm");
+        for (int i = 0; i < kSnapshotObjects; ++i) {
+            Object* const object = *world::createObject(world, "item" + std::to_string(i), cls, record);
+            auto put = [&](std::string_view name, Value value) {
+                (void)object->putVar(world.runtime.worldArena(), name, VarSlot{value});
+            };
+            put("owner", Value::ofString(*arena::copyText(world.runtime.worldArena(), "hero" + std::to_string(i % 7))));
+            put("place", Value::ofInt(i % 3));
+            for (int v = 2; v < kSnapshotVariables; ++v) {
+                const std::string name = "v" + std::to_string(v);
+                put(name, v % 2 ? Value::ofInt(i * v)
+                                : Value::ofString(*arena::copyText(world.runtime.worldArena(), "text " + name)));
+            }
+        }
+    }
+};
+
+const std::vector<std::unique_ptr<ItemWorld>>& itemWorlds()
+{
+    static const std::vector<std::unique_ptr<ItemWorld>> worlds = [] {
+        std::vector<std::unique_ptr<ItemWorld>> made;
+        for (int i = 0; i < kSnapshotWorlds; ++i) made.push_back(std::make_unique<ItemWorld>(i));
+        return made;
+    }();
+    return worlds;
+}
+
+LevelSnapshot captured()
+{
+    LevelSnapshot snapshot = LevelSnapshot::make(*std::pmr::new_delete_resource()).value();
+    snapshot.current = "L0";
+    for (const auto& made : itemWorlds()) (void)snapshot::captureLevel(snapshot, made->world);
+    return snapshot;
+}
+
+// The reference: every value cloned into a plain vector per object.
+size_t plainClone()
+{
+    std::pmr::monotonic_buffer_resource arena;
+    std::vector<std::vector<Value>> copies;
+    for (const auto& made : itemWorlds()) {
+        for (const Object* object : made->world.runtime.objects) {
+            std::vector<Value>& values = copies.emplace_back();
+            for (const auto& entry : object->variables.entries()) values.push_back(*entry.value.value.clone(arena));
+        }
+    }
+    return copies.size();
+}
+
+template <class Body>
+void measure(benchmark::State& state, double reference, Body body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) body();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    state.SetItemsProcessed(state.iterations() * kSnapshotWorlds * kSnapshotObjects);
+    if (state.iterations() > 0 && reference > 0.0)
+        state.counters["x_reference"] = spent.count() / static_cast<double>(state.iterations()) / reference;
+}
+
+void BM_CaptureWorlds(benchmark::State& state)
+{
+    const double reference = qm::bench::secondsPerRound([] { benchmark::DoNotOptimize(plainClone()); }, 5);
+    measure(state, reference, [] { benchmark::DoNotOptimize(captured()); });
+}
+
+void BM_CloneSnapshot(benchmark::State& state)
+{
+    const LevelSnapshot source = captured();
+    const double reference = qm::bench::secondsPerRound([] { benchmark::DoNotOptimize(plainClone()); }, 5);
+    measure(state, reference, [&] { benchmark::DoNotOptimize(snapshot::clone(source, *std::pmr::new_delete_resource())); });
+}
+
+// The reference: one pass reading every record's "owner" and "place".
+size_t readOwners(const LevelSnapshot& snapshot)
+{
+    size_t held = 0;
+    for (const LevelRecord& level : snapshot.levels) {
+        for (const ObjectRecord& object : level.objects) {
+            for (const VarEntry& entry : object.variables) {
+                if (entry.name == "owner" && entry.value.isString()) held += entry.value.asString().size();
+                if (entry.name == "place" && entry.value.isInt()) held += static_cast<size_t>(entry.value.asInt() > 0);
+            }
+        }
+    }
+    return held;
+}
+
+void BM_CarryItems(benchmark::State& state)
+{
+    LevelSnapshot source = captured();
+    const double reference = qm::bench::secondsPerRound([&] { benchmark::DoNotOptimize(readOwners(source)); }, 5);
+    measure(state, reference, [&] {
+        state.PauseTiming();
+        Result<LevelSnapshot> copy = LevelSnapshot::make(*std::pmr::new_delete_resource());
+        copy->current = "L0";
+        for (const LevelRecord& level : source.levels) (void)snapshot::copyLevel(*copy, level);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(snapshot::carryItems(*copy));
+    });
+}
+
+BENCHMARK(BM_CaptureWorlds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloneSnapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CarryItems)->Unit(benchmark::kMillisecond);
+
+} // namespace
