@@ -1,0 +1,198 @@
+#include "app/startup/input_wiring.h"
+
+#include "app/loop/video_queue.h"
+#include "core/world/world.h"
+#include "level/play/play_state.h"
+#include "level/view/presentation.h"
+#include "platform/log.h"
+#include "ui/play/hud_buttons.h"
+
+namespace qm::app {
+namespace {
+
+// An interface sound's name: the UiSounds row's, else the built-in default.
+std::string_view soundName(rules::RulesState* rules, std::string_view field)
+{
+    const rows::UiSoundsRow* row = rules != nullptr ? &rules->style().interfaceSounds : nullptr;
+    const auto pick = [](std::string_view given, std::string_view builtIn) { return given.empty() ? builtIn : given; };
+    if (field == "menu_open") return pick(row != nullptr ? row->menuOpen : "", "menu1");
+    if (field == "keyboard") return pick(row != nullptr ? row->keyboard : "", "keyboard");
+    if (field == "click") return pick(row != nullptr ? row->click : "", "click");
+    if (field == "safe_key") return pick(row != nullptr ? row->safeKey : "", "safekey");
+    return field;
+}
+
+} // namespace
+
+void RunSettingsWriter::write(const ui::WindowSettings& values)
+{
+    settings_.scaling = static_cast<ScalingMode>(values.scaling);
+    settings_.fullscreen = values.fullscreen;
+    settings_.console = values.console;
+    settings::write(settings_, location_);
+}
+
+uint64_t AppInputHost::ticksMs() { return app_.platform != nullptr ? app_.platform->ticksMs() : 0; }
+
+platform::FPoint AppInputHost::margins() const { return {app_.presentation.marginX, app_.presentation.marginY}; }
+
+void AppInputHost::setFullscreen(bool on)
+{
+    if (window_ != nullptr && !window_->setFullscreen(on)) log::sdlError(platform::lastError());
+}
+
+void AppInputHost::applyScaling(uint8_t mode) { app_.presentation.scaling = mode; }
+
+void AppInputHost::setTextInput(bool on)
+{
+    if (app_.platform != nullptr) app_.platform->setTextInput(on);
+}
+
+void AppInputHost::showNotice(std::string_view text, uint64_t ms)
+{
+    app_.ui.notice = std::string(text);
+    app_.ui.noticeExpiryMs = ticksMs() + ms;
+}
+
+void AppInputHost::playSound(std::string_view field)
+{
+    SoundPart& sound = app_.sound;
+    if (!sound.live || sound.cache == nullptr || sound.mixer == nullptr) return;
+    const audio::Sound* clip = sound.cache->get(audio::SoundCollection::Effects, soundName(app_.rules, field), ".wav");
+    if (clip != nullptr) (void)sound.mixer->play(audio::VoiceGroup::Effects, *clip, false, 1.0f, 0.0f);
+}
+
+bool AppInputHost::videoPlaying() const { return app_.videoPlaying(); }
+
+void AppInputHost::finishVideo() { app::finishVideo(CutsceneParts{app_.video, app_.sound, app_.play, app_.platform}, true); }
+
+World* AppGamePlay::world() const
+{
+    if (!app_.play.inPlay()) return nullptr;
+    level::PlayState* state = app_.play.level->playState();
+    return state != nullptr ? state->world : nullptr;
+}
+
+bool AppGamePlay::inPlay() const { return app_.play.inPlay(); }
+
+void AppGamePlay::stopClock()
+{
+    if (app_.play.inPlay()) app_.play.level->playClock().stopped = true;
+}
+
+platform::FPoint AppGamePlay::pictureSize() const
+{
+    const level::PlayState* state = app_.play.inPlay() ? app_.play.level->playState() : nullptr;
+    if (state == nullptr || state->background.sizes.empty()) return {};
+    const TextureSize size = state->background.sizes.front();
+    return {static_cast<float>(size.width), static_cast<float>(size.height)};
+}
+
+float AppGamePlay::levelZoom() const { return app_.view.zoom * present::backgroundScale(); }
+
+void AppGamePlay::setCameraFollow(bool on)
+{
+    if (level::PlayState* state = app_.play.inPlay() ? app_.play.level->playState() : nullptr)
+        state->followHero = on ? 1 : 0;
+}
+
+void AppGamePlay::setGameSpeed(uint32_t speed)
+{
+    if (app_.play.inPlay()) app_.play.level->playClock().ticksPerStep = speed;
+}
+
+void AppGamePlay::toggleDeveloperPause()
+{
+    if (World* running = world()) running->console.paused = running->console.paused != 0 ? 0 : 1;
+}
+
+bool AppGamePlay::battleRunning() const
+{
+    const World* running = world();
+    return running != nullptr && running->battle.active != 0;
+}
+
+uint8_t AppGamePlay::battlePhase() const
+{
+    const World* running = world();
+    return running != nullptr ? static_cast<uint8_t>(running->battle.phase) : 0;
+}
+
+bool AppGamePlay::hasBattleGrid() const
+{
+    const World* running = world();
+    return running != nullptr && running->battle.columns > 0 && running->battle.rows > 0;
+}
+
+bool AppGamePlay::scriptletRunning() const { return app_.play.inPlay() && app_.play.level->scriptletRunning(); }
+
+void AppGamePlay::queueUiSound(std::string_view field, std::string_view builtIn)
+{
+    if (!app_.play.inPlay()) return;
+    const std::string_view name = field.empty() ? builtIn : soundName(app_.rules, field);
+    app_.play.level->appendSoundRequest(name);
+}
+
+Status AppGamePlay::endHeroTurn()
+{
+    World* running = world();
+    if (running == nullptr || running->services.battleActions == nullptr) return success();
+    return running->services.battleActions->endHeroTurn(running->battle, *running);
+}
+
+void AppGamePlay::toggleAreasOverlay()
+{
+    if (level::PlayState* state = app_.play.inPlay() ? app_.play.level->playState() : nullptr)
+        state->view.showPathsAndAreas = state->view.showPathsAndAreas != 0 ? 0 : 1;
+}
+
+void AppGamePlay::cycleWalkOverlay()
+{
+    level::PlayState* state = app_.play.inPlay() ? app_.play.level->playState() : nullptr;
+    if (state == nullptr || state->walkOverlay || state->walk2Overlay || !hasBattleGrid()) return;
+    state->view.showWalkGrid = state->view.showWalkGrid != 0 ? 0 : 1;
+}
+
+void AppGamePlay::switchToKeptLevel() {}
+
+std::optional<uint8_t> AppGamePlay::buttonAt(platform::FPoint point) const
+{
+    if (app_.rules == nullptr) return std::nullopt;
+    return ui::hud::buttonAt(ui::hud::buttonRows(*app_.rules), point);
+}
+
+Status AppConsoleLines::runConsoleLine(std::string_view line)
+{
+    if (app_.ui.console == nullptr) return success();
+    return app_.ui.console->runLine(line);
+}
+
+RunInput::RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, const Settings& settings,
+                   const SettingsLocation& location, InputOptions options, float* masterVolume)
+    : app_(app), viewer_(viewer != nullptr ? *viewer : noViewer_), writer_(settings, location),
+      host_(app, window), play_(app), console_(app)
+{
+    settings_.scaling = static_cast<uint8_t>(settings.scaling);
+    settings_.fullscreen = settings.fullscreen;
+    settings_.console = settings.console;
+    input_.settings = location.file ? &writer_ : nullptr;
+    input_.consoleCommands = options.consoleCommands;
+    input_.dev = options.dev;
+    input_.masterVolume = masterVolume;
+}
+
+Result<bool> RunInput::handleEvent(const platform::Event& event)
+{
+    ui::InputRecords records{app_.view, app_.viewer, app_.ui.consoleInput, settings_};
+    records.playMode = app_.run.playMode;
+    records.menu = app_.ui.menu;
+    records.resources = app_.ui.hud != nullptr ? &resources : nullptr;
+    records.inventory = &inventory;
+    records.keypad = &keypad;
+    records.cursor = &cursor;
+    ui::EventHandler handler(records, ui::InputSeams{host_, play_, viewer_, console_, menu_, hud_, screens_},
+                             input_);
+    return handler.handleEvent(event);
+}
+
+} // namespace qm::app

@@ -1,0 +1,123 @@
+// The run's input: the one event handler over the App, made afresh for every
+// event with the records present at that moment, and the App's answers to
+// what the handler asks of the window, the sounds and the level in play.
+#pragma once
+
+#include "app/config/settings.h"
+#include "app/loop/app.h"
+#include "platform/sdl/window.h"
+#include "ui/input/event_handler.h"
+
+#include <optional>
+
+namespace qm {
+struct World;
+}
+
+namespace qm::app {
+
+// Writes the run's settings copy with the window keys' values.
+class RunSettingsWriter final : public ui::SettingsWriter {
+public:
+    RunSettingsWriter(const Settings& settings, const SettingsLocation& location)
+        : settings_(settings), location_(location)
+    {
+    }
+    void write(const ui::WindowSettings& values) override;
+
+private:
+    Settings settings_;
+    const SettingsLocation& location_;
+};
+
+class AppInputHost final : public ui::InputHost {
+public:
+    AppInputHost(App& app, platform::Window* window) : app_(app), window_(window) {}
+    uint64_t ticksMs() override;
+    platform::FPoint margins() const override;
+    void setFullscreen(bool on) override;
+    void applyScaling(uint8_t mode) override;
+    void setTextInput(bool on) override;
+    void showNotice(std::string_view text, uint64_t ms) override;
+    void playSound(std::string_view field) override;
+    bool videoPlaying() const override;
+    void finishVideo() override;
+
+private:
+    App& app_;
+    platform::Window* window_;
+};
+
+// The level in play as the input sees it. Clicks that need the battle's turn
+// parts answer nothing until the run wires them.
+class AppGamePlay final : public ui::GamePlay {
+public:
+    explicit AppGamePlay(App& app) : app_(app) {}
+    bool inPlay() const override;
+    void stopClock() override;
+    platform::FPoint pictureSize() const override;
+    float levelZoom() const override;
+    void setCameraFollow(bool on) override;
+    void setGameSpeed(uint32_t speed) override;
+    void toggleDeveloperPause() override;
+    bool battleRunning() const override;
+    uint8_t battlePhase() const override;
+    bool hasBattleGrid() const override;
+    bool scriptletRunning() const override;
+    void queueUiSound(std::string_view field, std::string_view builtIn) override;
+    Status endHeroTurn() override;
+    void toggleAreasOverlay() override;
+    void cycleWalkOverlay() override;
+    void switchToKeptLevel() override;
+    std::optional<uint8_t> buttonAt(platform::FPoint point) const override;
+
+private:
+    World* world() const;
+    App& app_;
+};
+
+class AppConsoleLines final : public ui::ConsoleLines {
+public:
+    explicit AppConsoleLines(App& app) : app_(app) {}
+    Status runConsoleLine(std::string_view line) override;
+
+private:
+    App& app_;
+};
+
+// What the command line gives the input.
+struct InputOptions {
+    uint32_t consoleCommands = 0;
+    bool dev = false;
+};
+
+class RunInput final : public ui::InputHandler {
+public:
+    // `viewer` (none: the viewer's keys answer nothing), `window` and
+    // `masterVolume` are borrowed and outlive the input.
+    RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, const Settings& settings,
+             const SettingsLocation& location, InputOptions options, float* masterVolume);
+
+    Result<bool> handleEvent(const platform::Event& event) override;
+
+    ui::PlayCursor cursor;
+    ui::UiResources resources;
+    ui::InventoryUi inventory;
+    ui::KeypadState keypad;
+
+private:
+    App& app_;
+    ui::ViewerKeys noViewer_;
+    ui::ViewerKeys& viewer_;
+    RunSettingsWriter writer_;
+    ui::WindowSettings settings_;
+    ui::FrameInput input_;
+    AppInputHost host_;
+    AppGamePlay play_;
+    AppConsoleLines console_;
+    ui::MenuActions menu_;
+    ui::HudPanels hud_;
+    ui::ScreenClicks screens_;
+};
+
+} // namespace qm::app
