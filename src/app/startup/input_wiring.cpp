@@ -5,7 +5,14 @@
 #include "level/play/play_state.h"
 #include "level/view/presentation.h"
 #include "platform/log.h"
+#include "battle/rules/turn_cycle.h"
+#include "core/camera/projection.h"
+#include "core/world/party.h"
+#include "ui/play/battle_clicks.h"
+#include "ui/play/hero_selection.h"
 #include "ui/play/hud_buttons.h"
+#include "ui/play/party_actions.h"
+#include "ui/play/world_clicks.h"
 
 namespace qm::app {
 namespace {
@@ -73,7 +80,17 @@ World* AppGamePlay::world() const
     return state != nullptr ? state->world : nullptr;
 }
 
+level::PlayState* AppGamePlay::playState() const
+{
+    return app_.play.inPlay() ? app_.play.level->playState() : nullptr;
+}
+
 bool AppGamePlay::inPlay() const { return app_.play.inPlay(); }
+
+void AppGamePlay::resetIdle()
+{
+    if (parts_.idleCounter != nullptr) *parts_.idleCounter = 0;
+}
 
 void AppGamePlay::stopClock()
 {
@@ -161,6 +178,87 @@ std::optional<uint8_t> AppGamePlay::buttonAt(platform::FPoint point) const
     return ui::hud::buttonAt(ui::hud::buttonRows(*app_.rules), point);
 }
 
+bool AppGamePlay::buttonEnabled(uint8_t type) const
+{
+    World* running = world();
+    return running != nullptr && ui::hud::buttonEnabled(*running, type);
+}
+
+Status AppGamePlay::selectPartyMember(uint32_t position)
+{
+    World* running = world();
+    if (running == nullptr) return success();
+    const world::Party members = world::party(*running);
+    const std::span<Object* const> heroes = members.objects();
+    if (position >= heroes.size() || heroes[position] == nullptr) return success();
+    Object& hero = *heroes[position];
+    if (!ui::play::heroSelectable(*running, hero)) return success();
+    QM_TRY(ui::play::selectHero(*running, hero.name));
+    setCameraFollow(true);
+    return success();
+}
+
+Status AppGamePlay::defend()
+{
+    World* running = world();
+    return running != nullptr ? ui::play::defend(running->battle, *running) : success();
+}
+
+Status AppGamePlay::nextWeapon()
+{
+    World* running = world();
+    return running != nullptr ? ui::play::nextWeapon(running->battle, *running) : success();
+}
+
+void AppGamePlay::refreshSelectedRanges()
+{
+    World* running = world();
+    if (running == nullptr) return;
+    const Status refreshed = battle::refreshSelectedRanges(running->battle, *running);
+    if (!refreshed) log::warn("ranges: " + std::string(errorName(refreshed.error())));
+}
+
+Status AppGamePlay::placeHeroesRow()
+{
+    World* running = world();
+    if (running != nullptr) ui::play::placeHeroesRow(*running, app_.view.scroll.x, app_.view.scroll.y);
+    return success();
+}
+
+Result<bool> AppGamePlay::push(platform::FPoint point)
+{
+    World* running = world();
+    if (running == nullptr) return false;
+    const auto tile = projection::screenToTile(*running, point.x, point.y);
+    if (!tile) return false;
+    return ui::play::push(running->battle, *running,
+                          {static_cast<int32_t>(tile->column), static_cast<int32_t>(tile->row)});
+}
+
+Status AppGamePlay::leftClick(platform::FPoint point)
+{
+    World* running = world();
+    level::PlayState* state = playState();
+    if (running == nullptr || state == nullptr || parts_.turnParts == nullptr) return success();
+    ui::play::ClickParts click{*running, *state, cursor_, actionMenu_, *parts_.turnParts};
+    return ui::play::leftClick(click, point);
+}
+
+Status AppGamePlay::rightClickBattle(platform::FPoint)
+{
+    World* running = world();
+    return running != nullptr ? ui::play::rightClickBattle(cursor_, running->battle, *running) : success();
+}
+
+Status AppGamePlay::rightClickWorld(platform::FPoint point)
+{
+    World* running = world();
+    level::PlayState* state = playState();
+    if (running == nullptr || state == nullptr || parts_.turnParts == nullptr) return success();
+    ui::play::ClickParts click{*running, *state, cursor_, actionMenu_, *parts_.turnParts};
+    return ui::play::rightClickWorld(click, point);
+}
+
 Status AppConsoleLines::runConsoleLine(std::string_view line)
 {
     if (app_.ui.console == nullptr) return success();
@@ -168,9 +266,10 @@ Status AppConsoleLines::runConsoleLine(std::string_view line)
 }
 
 RunInput::RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, const Settings& settings,
-                   const SettingsLocation& location, InputOptions options, float* masterVolume)
+                   const SettingsLocation& location, InputOptions options, float* masterVolume,
+                   InputGameParts gameParts)
     : app_(app), viewer_(viewer != nullptr ? *viewer : noViewer_), writer_(settings, location),
-      host_(app, window), play_(app), console_(app)
+      host_(app, window), play_(app, gameParts, cursor, actionMenu), console_(app)
 {
     settings_.scaling = static_cast<uint8_t>(settings.scaling);
     settings_.fullscreen = settings.fullscreen;

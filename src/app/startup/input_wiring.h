@@ -5,6 +5,7 @@
 
 #include "app/config/settings.h"
 #include "app/loop/app.h"
+#include "battle/rules/turn_parts.h"
 #include "platform/sdl/window.h"
 #include "ui/input/event_handler.h"
 
@@ -48,12 +49,23 @@ private:
     platform::Window* window_;
 };
 
-// The level in play as the input sees it. Clicks that need the battle's turn
-// parts answer nothing until the run wires them.
+// What the run's levels lend the input: the battle's turn parts (none: the
+// world's clicks answer nothing) and the idle counter of the idle chatter.
+struct InputGameParts {
+    battle::TurnParts* turnParts = nullptr;
+    uint64_t* idleCounter = nullptr;
+};
+
+// The level in play as the input sees it: its World, play state and battle,
+// and the clicks and keys that act on them.
 class AppGamePlay final : public ui::GamePlay {
 public:
-    explicit AppGamePlay(App& app) : app_(app) {}
+    AppGamePlay(App& app, InputGameParts parts, ui::PlayCursor& cursor, ui::ActionMenu& actionMenu)
+        : app_(app), parts_(parts), cursor_(cursor), actionMenu_(actionMenu)
+    {
+    }
     bool inPlay() const override;
+    void resetIdle() override;
     void stopClock() override;
     platform::FPoint pictureSize() const override;
     float levelZoom() const override;
@@ -70,10 +82,24 @@ public:
     void cycleWalkOverlay() override;
     void switchToKeptLevel() override;
     std::optional<uint8_t> buttonAt(platform::FPoint point) const override;
+    bool buttonEnabled(uint8_t type) const override;
+    Status selectPartyMember(uint32_t position) override;
+    Status defend() override;
+    Status nextWeapon() override;
+    void refreshSelectedRanges() override;
+    Status placeHeroesRow() override;
+    Result<bool> push(platform::FPoint point) override;
+    Status leftClick(platform::FPoint point) override;
+    Status rightClickBattle(platform::FPoint point) override;
+    Status rightClickWorld(platform::FPoint point) override;
 
 private:
     World* world() const;
+    level::PlayState* playState() const;
     App& app_;
+    InputGameParts parts_;
+    ui::PlayCursor& cursor_;
+    ui::ActionMenu& actionMenu_;
 };
 
 class AppConsoleLines final : public ui::ConsoleLines {
@@ -96,7 +122,8 @@ public:
     // `viewer` (none: the viewer's keys answer nothing), `window` and
     // `masterVolume` are borrowed and outlive the input.
     RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, const Settings& settings,
-             const SettingsLocation& location, InputOptions options, float* masterVolume);
+             const SettingsLocation& location, InputOptions options, float* masterVolume,
+             InputGameParts gameParts = {});
 
     Result<bool> handleEvent(const platform::Event& event) override;
 
@@ -104,6 +131,7 @@ public:
     ui::UiResources resources;
     ui::InventoryUi inventory;
     ui::KeypadState keypad;
+    ui::ActionMenu actionMenu;
 
 private:
     App& app_;

@@ -296,7 +296,7 @@ Status runWindowed(const Startup& startup)
     app.presentation.drawing = &screens;
     RunInput input(app, viewerRun.keys ? &*viewerRun.keys : nullptr, &output->window(), settings, startup.location,
                    InputOptions{static_cast<uint32_t>(options.consoleLines().size()), options.dev},
-                   &mixer.masterVolume);
+                   &mixer.masterVolume, InputGameParts{&levels.battleParts, &levels.idleChatter});
     SdlLoopPlatform loopPlatform(output->window(), output->presenter(), input);
     app.platform = &loopPlatform;
 
