@@ -35,12 +35,14 @@ struct WalkSearch {
     // The exact cost left from each cell to the target (columns × rows, a
     // negative value unreachable); empty searches every branch.
     std::vector<float> remainingCost;
+    float pruneFloor = 0.0f;  // set by the first step: the budget the cheapest path arrives with, less rounding
 };
 
 // A search over the battle's grid toward the target, nothing found yet.
 WalkSearch makeWalkSearch(const BattleState& battle, WalkTile target);
-// Fills `remainingCost` so that branches that cannot beat the best found stop early.
-void prepareWalkSearch(WalkSearch& search);
+// Fills `remainingCost` for a search from `start` with `budget`, so that
+// branches off every cheapest path stop at once.
+void prepareWalkSearch(WalkSearch& search, WalkTile start, float budget);
 // One step of the depth-first search from `tile` with `budget` left; gives
 // the best remaining budget so far.
 float walkSearch(WalkSearch& search, uint32_t depth, WalkTile tile, float budget);
