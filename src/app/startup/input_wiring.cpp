@@ -143,6 +143,39 @@ bool AppGamePlay::hasBattleGrid() const
 
 bool AppGamePlay::scriptletRunning() const { return app_.play.inPlay() && app_.play.level->scriptletRunning(); }
 
+bool AppGamePlay::dialogShown() const
+{
+    const World* running = world();
+    return running != nullptr && running->play.dialog.lineShowing != 0;
+}
+
+bool AppGamePlay::dialogWaiting() const
+{
+    const World* running = world();
+    return dialogShown() && running->play.scriptlet.active != 0 &&
+           running->play.scriptlet.waitKind == static_cast<uint8_t>(SceneWait::DialogLine);
+}
+
+// The line goes as its timer would let it go; a scene waiting on it goes on.
+void AppGamePlay::advanceDialog()
+{
+    if (World* running = world()) running->play.dialog.lineShowing = 0;
+}
+
+bool AppGamePlay::skipScriptlet()
+{
+    World* running = world();
+    if (running == nullptr) return false;
+    Scriptlet& scene = running->play.scriptlet;
+    if (scene.active == 0 || scene.noSkip != 0 || scene.skipRequested != 0) return false;
+    scene.skipRequested = 1;
+    running->play.dialog.lineShowing = 0;
+    if (scene.waitKind >= static_cast<uint8_t>(SceneWait::Ticks) &&
+        scene.waitKind <= static_cast<uint8_t>(SceneWait::Animation))
+        scene.clearWait();
+    return true;
+}
+
 void AppGamePlay::queueUiSound(std::string_view field, std::string_view builtIn)
 {
     if (!app_.play.inPlay()) return;

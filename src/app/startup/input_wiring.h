@@ -76,6 +76,10 @@ public:
     uint8_t battlePhase() const override;
     bool hasBattleGrid() const override;
     bool scriptletRunning() const override;
+    bool dialogShown() const override;
+    bool dialogWaiting() const override;
+    void advanceDialog() override;
+    bool skipScriptlet() override;
     void queueUiSound(std::string_view field, std::string_view builtIn) override;
     Status endHeroTurn() override;
     void toggleAreasOverlay() override;
