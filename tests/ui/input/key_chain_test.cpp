@@ -171,6 +171,69 @@ TEST(KeyChain, EachKeyTakenByItsStep)
              EXPECT_EQ(b.menu.scroll[kLoadPage], 26);
              EXPECT_EQ(b.host.sounds, std::vector<std::string>{"menu_open"});
          }},
+        {"Backspace on the sound page goes back to the options",
+         [](InputBench& b) {
+             b.menu.open = true;
+             b.menu.page = kSoundPage;
+         },
+         {keyDown(key::kBackspace)},
+         [](InputBench& b) {
+             EXPECT_EQ(b.menu.page, kOptionsPage);
+             EXPECT_EQ(b.host.sounds, std::vector<std::string>{"click"});
+         }},
+        {"Escape on the load page of a menu opened from the game goes back to the in-game page",
+         [](InputBench& b) {
+             b.menu.open = true;
+             b.menu.page = kLoadPage;
+             b.menu.openedFromGame = true;
+         },
+         {keyDown(key::kEscape)}, [](InputBench& b) { EXPECT_EQ(b.menu.page, kInGamePage); }},
+        {"Escape on the in-game page in play closes the menu",
+         [](InputBench& b) {
+             b.menu.open = true;
+             b.menu.page = kInGamePage;
+         },
+         {keyDown(key::kEscape)}, [](InputBench& b) { EXPECT_FALSE(b.menu.open); }},
+        {"Escape while typing a save name ends the typing, the page stays",
+         [](InputBench& b) {
+             typingSaveName(b);
+             b.menu.typedLength = 3;
+         },
+         {keyDown(key::kEscape)},
+         [](InputBench& b) {
+             EXPECT_FALSE(b.menu.wantsTextEntry);
+             EXPECT_EQ(b.menu.typedLength, 0);
+             EXPECT_EQ(b.menu.page, kSavePage);
+         }},
+        {"Return while typing saves into the typed slot",
+         [](InputBench& b) {
+             typingSaveName(b);
+             b.menu.typedSlot = 4;
+         },
+         {keyDown(key::kReturn)},
+         [](InputBench& b) {
+             ASSERT_EQ(b.menuActions.actions.size(), 1u);
+             EXPECT_EQ(b.menuActions.actions[0].action, kActionSave);
+             EXPECT_EQ(b.menuActions.actions[0].argument, 4);
+         }},
+        {"the open menu holds the game keys back", [](InputBench& b) {
+             b.menu.open = true;
+             b.play.battle = true;
+         },
+         {keyDown('x'), keyDown('a')},
+         [](InputBench& b) {
+             EXPECT_EQ(b.play.defends, 0u);
+             EXPECT_FLOAT_EQ(b.view.scroll.x, 0.0f);
+         }},
+        {"Space in play hides the HUD", nullptr,
+         {keyDown(key::kSpace)}, [](InputBench& b) { EXPECT_TRUE(b.resources.hudHidden); }},
+        {"console lines stop at 160 bytes and drop the backquote",
+         [](InputBench& b) {
+             b.console.open = true;
+             b.console.line = std::string(158, 'x');
+         },
+         {textEvent("`ab"), textEvent("cd")},
+         [](InputBench& b) { EXPECT_EQ(b.console.line, std::string(158, 'x') + "ab"); }},
         {"play mode consumes the developer keys", nullptr, {keyDown(key::kF1), keyDown(key::kEquals)},
          [](InputBench& b) {
              EXPECT_EQ(b.view.hudLayer, 0);

@@ -110,6 +110,49 @@ TEST(PointerRouting, AReleaseInTheStatsPanelNeverReachesTheWorld)
     EXPECT_EQ(bench.play.leftClicks.size(), 1u);
 }
 
+TEST(PointerRouting, TheGameOverPromptAnswersWhatTheReleaseHighlights)
+{
+    for (const auto& [y, action] : {std::pair{200.0f, kActionRetryBattle}, std::pair{360.0f, kActionEndGame}}) {
+        InputBench bench;
+        bench.resources.promptShown = true;
+        clickAt(bench, 320.0f, y);
+        EXPECT_FALSE(bench.resources.promptShown);
+        ASSERT_EQ(bench.menuActions.actions.size(), 1u) << y;
+        EXPECT_EQ(bench.menuActions.actions[0].action, action) << y;
+        EXPECT_TRUE(bench.play.leftClicks.empty());
+    }
+}
+
+TEST(PointerRouting, ReleasesAtTheBottomStripGoToTheHudUnlessItIsHidden)
+{
+    InputBench bench;
+    clickAt(bench, 320.0f, 405.0f);
+    EXPECT_TRUE(bench.play.leftClicks.empty());
+    bench.resources.hudHidden = true;
+    clickAt(bench, 320.0f, 405.0f);
+    EXPECT_EQ(bench.play.leftClicks.size(), 1u);
+}
+
+TEST(PointerRouting, ARightReleaseOnTheKeypadClosesIt)
+{
+    InputBench bench;
+    bench.screens.keypad = true;
+    bench.keypad.typedCount = 2;
+    clickAt(bench, 300.0f, 200.0f, platform::mouse_button::kRight);
+    EXPECT_FALSE(bench.screens.keypad);
+    EXPECT_EQ(bench.keypad.typedCount, 0);
+    EXPECT_TRUE(bench.play.rightClicks.empty());
+}
+
+TEST(PointerRouting, AReleaseEndsAPlayingVideoAndReachesNothingElse)
+{
+    InputBench bench;
+    bench.host.video = true;
+    clickAt(bench, 300.0f, 200.0f);
+    EXPECT_EQ(bench.host.videosFinished, 1u);
+    EXPECT_TRUE(bench.play.leftClicks.empty());
+}
+
 // Where drawPlayView's composite puts a world pixel, in the frame, for a
 // zoom target at render scale 1.
 platform::FPoint drawnAt(platform::FPoint world, platform::FPoint scroll, float zoom, float marginX, float marginY)
