@@ -258,6 +258,11 @@ Status AppGamePlay::placeHeroesRow()
     return success();
 }
 
+void AppGamePlay::impulseActiveAnims()
+{
+    if (World* running = world()) ui::play::impulseActiveAnims(running->runtime.objects);
+}
+
 Result<bool> AppGamePlay::push(platform::FPoint point)
 {
     World* running = world();

@@ -92,6 +92,7 @@ public:
     Status nextWeapon() override;
     void refreshSelectedRanges() override;
     Status placeHeroesRow() override;
+    void impulseActiveAnims() override;
     Result<bool> push(platform::FPoint point) override;
     Status leftClick(platform::FPoint point) override;
     Status rightClickBattle(platform::FPoint point) override;

@@ -1,5 +1,7 @@
 #include "ui/input/event_handler.h"
 
+#include "ui/play/hero_selection.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -17,7 +19,7 @@ constexpr float kShiftScrollStep = 256.0f;
 constexpr uint64_t kScalingNoticeMs = 2000;
 constexpr uint8_t kScalingModes = 6;
 constexpr uint8_t kGrabButton = 1; // the HUD's hand button
-constexpr uint8_t kPushButton = 4;
+constexpr uint8_t kPushModeButton = 4;
 constexpr uint8_t kVolumeSlider = 3;
 constexpr uint8_t kGammaSlider = 5;
 constexpr uint32_t kDeveloperSpeed = 8;
@@ -75,11 +77,6 @@ bool developerKey(platform::Keycode code)
 bool repeatsInPlayMode(platform::Keycode code)
 {
     return code == 'a' || code == 's' || code == 'w' || code == key::kUp || code == key::kDown;
-}
-
-float clampedScroll(float value, float pictureSize, float screenSize)
-{
-    return std::clamp(value, 0.0f, std::max(pictureSize - screenSize, 0.0f));
 }
 
 } // namespace
@@ -283,9 +280,7 @@ void EventHandler::scrollBy(float dx, float dy)
 {
     GamePlay& play = seams_.play;
     const platform::FPoint picture = play.inPlay() ? play.pictureSize() : seams_.viewer.pictureSize();
-    ViewState& view = records_.view;
-    view.scroll.x = clampedScroll(view.scroll.x + dx, picture.x, 640.0f);
-    view.scroll.y = clampedScroll(view.scroll.y + dy, picture.y, 480.0f);
+    play::scrollBy(records_.view, picture, nullptr, dx, dy);
 }
 
 Status EventHandler::gameKey(const platform::Event& event, bool& handled)
@@ -352,7 +347,7 @@ Status EventHandler::gameKey(const platform::Event& event, bool& handled)
     case 'p':
         if (!records_.playMode) {
             play.toggleDeveloperPause();
-        } else if (resources != nullptr && battle && records_.cursor != nullptr && play.buttonEnabled(kPushButton)) {
+        } else if (resources != nullptr && battle && records_.cursor != nullptr && play.buttonEnabled(kPushModeButton)) {
             records_.cursor->pushMode = records_.cursor->pushMode != 0 ? 0 : 1;
         }
         return success();
