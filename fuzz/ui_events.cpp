@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,9 +82,18 @@ struct Run {
     }
 };
 
+// Kept for the whole process (its World and textures are not torn down at
+// exit); only the written game folder is removed.
 Run& run()
 {
-    static Run* const shared = new Run();
+    static Run* const shared = [] {
+        Run* made = new Run();
+        std::atexit([] {
+            std::error_code ignored;
+            if (!run().folder.empty()) std::filesystem::remove_all(run().folder, ignored);
+        });
+        return made;
+    }();
     return *shared;
 }
 
