@@ -59,6 +59,15 @@ std::optional<uint8_t> buttonAt(std::span<const rows::PanelPlaceRow> rows, platf
     return std::nullopt;
 }
 
+platform::FPoint buttonCentre(std::span<const rows::PanelPlaceRow> rows)
+{
+    for (const rows::PanelPlaceRow& row : rows) {
+        if (row.button != rows::panel_button::kGive) continue;
+        return {(row.rect.left + row.rect.right) / 2.0f, (row.rect.top + row.rect.bottom) / 2.0f + kBarTop};
+    }
+    return {};
+}
+
 bool buttonEnabled(World& world, uint8_t type)
 {
     if (type >= rows::panel_button::kFirstPortrait) {

@@ -28,6 +28,8 @@ inline constexpr float kBarTop = 412.0f;
 std::span<const rows::PanelPlaceRow> buttonRows(rules::RulesState& rules);
 // The type of the first row whose rectangle holds the frame point, edges included.
 std::optional<uint8_t> buttonAt(std::span<const rows::PanelPlaceRow> rows, platform::FPoint framePoint);
+// The centre of the first row of the quick list's give button (type 1), or (0, 0).
+platform::FPoint buttonCentre(std::span<const rows::PanelPlaceRow> rows);
 // Whether a button of the type may be pressed now (by number, as the bar's rows give them).
 bool buttonEnabled(World& world, uint8_t type);
 // The keypad key 0 to 11 under a frame point (3 columns, 4 rows).

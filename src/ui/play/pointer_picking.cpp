@@ -27,14 +27,16 @@ constexpr size_t kHeldOutlines = 16;
 
 bool hostOfKind(const Object& object, HostKind kind) { return object.host && object.host->kind == kind; }
 
+// The variables come before the host record: most objects are passed over
+// without a look into their large host.
 bool isLyingItem(const Object& object)
 {
-    if (!hostOfKind(object, HostKind::Item) && !hostOfKind(object, HostKind::Weapon)) return false;
-    if (!object.enabled || object.host->hidden) return false;
-    if (objectVars::placeInt(object) != 0) return false;
+    if (!object.enabled || !object.host) return false;
     const VarSlot* mesh = objectVars::mesh(object);
     if (!mesh || !mesh->value.isString() || mesh->value.asString().empty()) return false;
-    return objectVars::classicIdInt(object) >= 0;
+    if (objectVars::placeInt(object) != 0 || objectVars::classicIdInt(object) < 0) return false;
+    const HostKind kind = object.host->kind;
+    return (kind == HostKind::Item || kind == HostKind::Weapon) && !object.host->hidden;
 }
 
 bool isPickableArea(const Object& object)
@@ -151,7 +153,7 @@ Object* itemAtPointer(const World& world, float x, float y)
     const float py = std::floor(y);
     Object* boxed = nullptr;
     Object* nearest = nullptr;
-    float nearestDistance = kItemReach;
+    float nearestSquared = kItemReach * kItemReach;
     for (Object* object : world.runtime.objects) {
         if (!object || !isLyingItem(*object)) continue;
         const ScreenBox& box = object->host->screenBox;
@@ -162,9 +164,11 @@ Object* itemAtPointer(const World& world, float x, float y)
             continue;
         }
         const PicturePoint at = projection::projectObject(world, *object);
-        const float distance = std::hypot(at.x - px, at.y - py);
-        if (distance < nearestDistance) {
-            nearestDistance = distance;
+        const float dx = at.x - px;
+        const float dy = at.y - py;
+        const float squared = dx * dx + dy * dy;
+        if (squared < nearestSquared) {
+            nearestSquared = squared;
             nearest = object;
         }
     }

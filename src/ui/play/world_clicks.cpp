@@ -3,8 +3,10 @@
 #include "battle/rules/medicine.h"
 #include "core/camera/named_list.h"
 #include "core/camera/projection.h"
+#include "core/objects/call_by_name.h"
 #include "core/objects/host.h"
 #include "core/objects/object_vars.h"
+#include "core/world/party.h"
 #include "core/world/world.h"
 #include "level/actors/walking.h"
 #include "level/play/play_state.h"
@@ -129,6 +131,8 @@ Result<bool> useHeldItem(World& world, Object& hero, Object& item, platform::FPo
             return true;
         }
         cursor.useItem = nullptr;
+        const Value names[] = {Value::ofString(item.name), Value::ofString(hero.name)};
+        QM_TRY(world::callByName(world.runtime, *member, "UseItem", names).error);
         QM_TRY(level::areaOnUseItem(world, *member, item, hero));
     }
     return true;

@@ -219,5 +219,60 @@ TEST_F(BattleClicks, DefendDoesNothingForAFrozenOrSleepingHero)
     }
 }
 
+TEST_F(BattleClicks, TheNextWeaponAfterTheLastIsTheFirst)
+{
+    std::vector<Object*> weapons;
+    for (std::string_view name : {"knife", "bow", "axe"}) {
+        Object* made = rig.scene.harness.make(name, HostKind::Weapon);
+        rig.scene.setVar(*made, "class", Value::ofInt(2));
+        rig.scene.setVar(*made, "owner", Value::ofString("hero"));
+        rig.scene.setVar(*made, "place", Value::ofInt(1));
+        weapons.push_back(made);
+    }
+    BattleFighter& hero = rig.fighter("hero");
+    hero.weapon = weapons[2];
+    std::vector<Object*> chosen;
+    for (int press = 0; press < 3; ++press) {
+        ASSERT_EQ(ui::play::nextWeapon(rig.battle, rig.world).error(), Error::None);
+        chosen.push_back(hero.weapon);
+    }
+    EXPECT_EQ(chosen, (std::vector<Object*>{weapons[0], weapons[1], weapons[2]}));
+    hero.weapon = weapon;  // the sword has no attack zone: not among the usable ones
+    ASSERT_EQ(ui::play::nextWeapon(rig.battle, rig.world).error(), Error::None);
+    EXPECT_EQ(hero.weapon, weapons[0]) << "an unlisted weapon goes to the first";
+}
+
+TEST_F(BattleClicks, AFacingPickTurnsTheHeroToAFreeNeighbourOnly)
+{
+    ASSERT_EQ(click({1, 1}, false).error(), Error::None);
+    ASSERT_EQ(rig.battle.facingPick, 1);
+    ASSERT_EQ(click({3, 3}, false).error(), Error::None);
+    EXPECT_EQ(rig.battle.facingPick, 1) << "no neighbour: the pick stays armed";
+    ASSERT_EQ(click({2, 2}, false).error(), Error::None);
+    EXPECT_EQ(rig.battle.facingPick, 1) << "a diagonal is no neighbour";
+    ASSERT_EQ(click({1, 0}, false).error(), Error::None);
+    EXPECT_EQ(rig.battle.facingPick, 0);
+    EXPECT_EQ(rig.battle.action.kind, BattleActionKind::None) << "turning is no walk";
+}
+
+TEST_F(BattleClicks, AnObstacleIsUsedOnlyBesideAHeroThatHasNotActed)
+{
+    BattleFighter& box = rig.fighter("box");
+    rig.scene.setVar(*box.object, "action", Value::ofInt(3));
+    const uint16_t boxIndex = rig.indexOf("box");
+    EXPECT_TRUE(ui::play::canUseObstacle(rig.battle, boxIndex)) << "diagonally beside";
+    rig.fighter("hero").acted = 1;
+    EXPECT_FALSE(ui::play::canUseObstacle(rig.battle, boxIndex));
+    rig.fighter("hero").acted = 0;
+    rig.scene.setVar(*box.object, "action", Value::ofInt(0));
+    EXPECT_FALSE(ui::play::canUseObstacle(rig.battle, boxIndex)) << "without an action";
+    rig.scene.setVar(*box.object, "action", Value::ofInt(3));
+    EXPECT_FALSE(ui::play::canUseObstacle(rig.battle, rig.indexOf("enemy"))) << "an enemy is no obstacle";
+    BattleFighter& hero = rig.fighter("hero");
+    battle::fillFootprint(rig.battle, hero.tile, 1, kNoFighter);
+    hero.tile = {5, 3};
+    EXPECT_FALSE(ui::play::canUseObstacle(rig.battle, boxIndex)) << "too far";
+}
+
 } // namespace
 } // namespace qm

@@ -4,6 +4,7 @@
 // nearer centre, the HUD rows' limit and edges, the buttons of a hero that
 // acted, the keypad keys, heroes outside the party, the scroll's right edge
 // and the impulse.
+#include "ui/play/hand_slot.h"
 #include "ui/play/hero_selection.h"
 #include "ui/play/hud_buttons.h"
 #include "ui/play/pointer_picking.h"
@@ -129,6 +130,49 @@ TEST(HudButtons, AHeroThatActedHasItsActingButtonsOff)
     EXPECT_EQ(enabled(), "1111000011000000") << "outside battle: no push, defend, turn or end turn";
     rig.world.selectedHero = "nobody";
     EXPECT_EQ(enabled(), "0000000000000000");
+}
+
+TEST(HudButtons, TheHandSlotPutsTheHandItemOnThePointer)
+{
+    PlayRig rig;
+    rig.hero("hero", 10.0f, 10.0f);
+    rig.world.selectedHero = "hero";
+    ui::PlayCursor cursor;
+    ui::hud::QuickListFlags quickList;
+    const auto sounds = [&] {
+        std::vector<std::string> names;
+        for (const SoundRequest& request : rig.world.sound.sounds) names.emplace_back(request.name);
+        rig.world.sound.sounds.clear();
+        return names;
+    };
+    ASSERT_EQ(ui::hud::pressHandSlot(rig.world, cursor, quickList).error(), Error::None);
+    EXPECT_EQ(sounds(), std::vector<std::string>{"selecthero"}) << "an empty hand outside battle";
+    EXPECT_EQ(cursor.useItem, nullptr);
+
+    Object* lamp = rig.scene.harness.make("lamp", HostKind::Item);
+    rig.scene.setVar(*lamp, "place", Value::ofInt(11));
+    rig.scene.setVar(*lamp, "owner", Value::ofString("hero"));
+    ASSERT_EQ(ui::hud::pressHandSlot(rig.world, cursor, quickList).error(), Error::None);
+    EXPECT_EQ(sounds(), (std::vector<std::string>{"selecthero", "Itemchoose"}));
+    EXPECT_EQ(cursor.useItem, lamp);
+    EXPECT_EQ(cursor.heldItem, nullptr);
+
+    cursor = {};
+    quickList = {1, 1};
+    ASSERT_EQ(ui::hud::pressHandSlot(rig.world, cursor, quickList).error(), Error::None);
+    EXPECT_EQ(cursor.heldItem, lamp) << "the quick list gives";
+    EXPECT_EQ(cursor.useItem, nullptr);
+    EXPECT_EQ(quickList.open, 0);
+}
+
+TEST(HudButtons, TheGiveButtonsCentreIsInTheFrame)
+{
+    std::vector<rows::PanelPlaceRow> rows = hudRows(3);
+    for (rows::PanelPlaceRow& row : rows) row.button = rows::panel_button::kStats;
+    EXPECT_EQ(ui::hud::buttonCentre(rows), (platform::FPoint{0.0f, 0.0f})) << "no give button";
+    rows[2].button = rows::panel_button::kGive;
+    rows[2].rect = {40.0f, 21.0f, 74.0f, 61.0f};
+    EXPECT_EQ(ui::hud::buttonCentre(rows), (platform::FPoint{57.0f, 453.0f}));
 }
 
 TEST(HudButtons, TheKeypadKeysLieInThreeColumnsOfFourRows)

@@ -128,6 +128,15 @@ TEST_F(WorldClicks, AMedicineOnThePointerHealsAPartyHeroWithoutWalking)
     EXPECT_EQ(varInt<"hp">(*patient), 70);
     EXPECT_EQ(cursor.useItem, nullptr);
     EXPECT_FALSE(PlayRig::walking(*hero));
+
+    // Any other item is handed over to the hero's own use and leaves the pointer.
+    Object* rope = rig.scene.harness.make("rope", HostKind::Item);
+    rig.scene.setVar(*rope, "kind", Value::ofInt(0));
+    cursor.useItem = rope;
+    ASSERT_TRUE(ui::play::walkOrUse(rig.world, {120.0f, 55.0f}, 0, cursor).ok());
+    EXPECT_EQ(cursor.useItem, nullptr);
+    EXPECT_EQ(varInt<"hp">(*patient), 70);
+    EXPECT_FALSE(PlayRig::walking(*hero));
 }
 
 TEST_F(WorldClicks, TheFormationWalkWithASeededGeneratorGivesTheSameCellsAndWaits)
