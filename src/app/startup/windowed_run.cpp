@@ -17,7 +17,6 @@
 #include "app/loop/video_queue.h"
 #include "audio/clip_cache.h"
 #include "audio/software_mixer.h"
-#include "ui/play/hero_selection.h"
 #include "ui/viewer/entries.h"
 #include "video/film_backend.h"
 #include "video/film_path.h"
@@ -68,18 +67,12 @@ Status captureShot(ui::FrameDrawing& drawing, SdlFrame& frame, std::string_view 
     return frame.captureFrame(path);
 }
 
-// Before a headless capture of a level in play: --heroes's row of the party
-// at the start scroll, --time's world ticks (30 a second, whole ticks only),
-// then, for a zero --scroll, the view on the selected hero with the camera
-// settled.
+// Before a headless capture of a level in play: --time's world ticks (30 a
+// second, whole ticks only), then, for a zero --scroll, the view on the
+// selected hero with the camera settled.
 Status prepareHeadlessLevel(App& app, const Options& options)
 {
     level::LevelSession& session = *app.play.level;
-    if (options.heroes) {
-        const level::PlayState* placing = session.playState();
-        if (placing != nullptr && placing->world != nullptr)
-            ui::play::placeHeroesRow(*placing->world, app.view.scroll.x, app.view.scroll.y);
-    }
     const uint64_t ticks = options.timeMs / 1000 * 30 + options.timeMs % 1000 * 30 / 1000;
     for (uint64_t i = 0; i < ticks; ++i) QM_TRY(session.tick());
     session.showExperienceGains();
