@@ -9,6 +9,7 @@
 #include "core/camera/projection.h"
 #include "core/world/party.h"
 #include "ui/play/battle_clicks.h"
+#include "ui/play/hand_slot.h"
 #include "ui/play/hero_selection.h"
 #include "ui/play/hud_buttons.h"
 #include "ui/play/party_actions.h"
@@ -297,6 +298,65 @@ Status AppGamePlay::rightClickWorld(platform::FPoint point)
     return ui::play::rightClickWorld(click, point);
 }
 
+namespace {
+
+World* worldInPlay(const App& app)
+{
+    if (!app.play.inPlay()) return nullptr;
+    level::PlayState* state = app.play.level->playState();
+    return state != nullptr ? state->world : nullptr;
+}
+
+} // namespace
+
+platform::FPoint AppHudPanels::buttonCentre(uint8_t type) const
+{
+    constexpr uint8_t kGiveButton = 1;
+    if (type != kGiveButton || app_.rules == nullptr) return {};
+    return ui::hud::buttonCentre(ui::hud::buttonRows(*app_.rules));
+}
+
+Status AppHudPanels::pressHandSlot()
+{
+    World* running = worldInPlay(app_);
+    if (running == nullptr) return success();
+    ui::hud::QuickListFlags flags{static_cast<uint8_t>(resources_.quickList.open ? 1 : 0),
+                                  static_cast<uint8_t>(resources_.quickList.giveMode ? 1 : 0)};
+    const Status pressed = ui::hud::pressHandSlot(*running, cursor_, flags);
+    resources_.quickList.open = flags.open != 0;
+    resources_.quickList.giveMode = flags.giveMode != 0;
+    return pressed;
+}
+
+bool AppScreenClicks::keypadOpen() const
+{
+    const World* running = worldInPlay(app_);
+    return running != nullptr && running->openSafe != nullptr;
+}
+
+void AppScreenClicks::releaseKeypad()
+{
+    if (World* running = worldInPlay(app_)) running->openSafe = nullptr;
+}
+
+std::optional<uint8_t> AppScreenClicks::keypadKeyAt(platform::FPoint point) const
+{
+    if (app_.rules == nullptr) return std::nullopt;
+    return ui::hud::safeKeyRect(*app_.rules, point);
+}
+
+bool AppScreenClicks::lootOpen() const
+{
+    const World* running = worldInPlay(app_);
+    return running != nullptr && running->containerWindowOpen != 0;
+}
+
+bool AppScreenClicks::examineOpen() const
+{
+    const World* running = worldInPlay(app_);
+    return running != nullptr && running->examineMenu.open != 0;
+}
+
 Status AppConsoleLines::runConsoleLine(std::string_view line)
 {
     if (app_.ui.console == nullptr) return success();
@@ -307,7 +367,8 @@ RunInput::RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, c
                    const SettingsLocation& location, InputOptions options, float* masterVolume,
                    InputGameParts gameParts)
     : app_(app), viewer_(viewer != nullptr ? *viewer : noViewer_), writer_(settings, location),
-      host_(app, window), play_(app, gameParts, cursor, actionMenu), console_(app)
+      host_(app, window), play_(app, gameParts, cursor, actionMenu), console_(app), hud_(app, cursor, resources),
+      screens_(app)
 {
     settings_.scaling = static_cast<uint8_t>(settings.scaling);
     settings_.fullscreen = settings.fullscreen;

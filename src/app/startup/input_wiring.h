@@ -107,6 +107,37 @@ private:
     ui::ActionMenu& actionMenu_;
 };
 
+// The HUD's side the play clicks already give: the hand slot's press and
+// the give button's centre.
+class AppHudPanels final : public ui::HudPanels {
+public:
+    AppHudPanels(App& app, ui::PlayCursor& cursor, ui::UiResources& resources)
+        : app_(app), cursor_(cursor), resources_(resources)
+    {
+    }
+    platform::FPoint buttonCentre(uint8_t type) const override;
+    Status pressHandSlot() override;
+
+private:
+    App& app_;
+    ui::PlayCursor& cursor_;
+    ui::UiResources& resources_;
+};
+
+// The World's keypad, loot window and examine menu as the routing tests them.
+class AppScreenClicks final : public ui::ScreenClicks {
+public:
+    explicit AppScreenClicks(App& app) : app_(app) {}
+    bool keypadOpen() const override;
+    void releaseKeypad() override;
+    std::optional<uint8_t> keypadKeyAt(platform::FPoint point) const override;
+    bool lootOpen() const override;
+    bool examineOpen() const override;
+
+private:
+    App& app_;
+};
+
 class AppConsoleLines final : public ui::ConsoleLines {
 public:
     explicit AppConsoleLines(App& app) : app_(app) {}
@@ -149,8 +180,8 @@ private:
     AppGamePlay play_;
     AppConsoleLines console_;
     ui::MenuActions menu_;
-    ui::HudPanels hud_;
-    ui::ScreenClicks screens_;
+    AppHudPanels hud_;
+    AppScreenClicks screens_;
 };
 
 } // namespace qm::app
