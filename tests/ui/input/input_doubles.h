@@ -5,6 +5,7 @@
 #include "ui/input/event_handler.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,8 +92,16 @@ struct RecordingPlay final : GamePlay {
 
 struct RecordingConsole final : ConsoleLines {
     std::vector<std::string> lines;
+    std::vector<std::string> typed; // the history, oldest first
+    std::vector<std::string> ran;
     size_t lineCount() const override { return lines.size(); }
     void addLine(std::string_view line) override { lines.emplace_back(line); }
+    std::span<const std::string> history() const override { return typed; }
+    Status runConsoleLine(std::string_view line) override
+    {
+        ran.emplace_back(line);
+        return success();
+    }
 };
 
 struct RecordingMenu final : MenuActions {

@@ -234,6 +234,41 @@ TEST(KeyChain, EachKeyTakenByItsStep)
          },
          {textEvent("`ab"), textEvent("cd")},
          [](InputBench& b) { EXPECT_EQ(b.console.line, std::string(158, 'x') + "ab"); }},
+        {"the backquote key closes the open console",
+         [](InputBench& b) {
+             b.input.dev = true;
+             b.console.open = true;
+         },
+         {keyDown(key::kBackquote)}, [](InputBench& b) { EXPECT_FALSE(b.console.open); }},
+        {"Up at the oldest history entry stays there, Down past the newest empties the line",
+         [](InputBench& b) {
+             b.console.open = true;
+             b.consoleLines.typed = {"first", "second"};
+             b.console.browse = 2;
+         },
+         {keyDown(key::kUp), keyDown(key::kUp), keyDown(key::kUp)},
+         [](InputBench& b) {
+             EXPECT_EQ(b.console.browse, 0u);
+             EXPECT_EQ(b.console.line, "first");
+             ASSERT_TRUE(b.send(keyDown(key::kDown)).ok());
+             EXPECT_EQ(b.console.line, "second");
+             ASSERT_TRUE(b.send(keyDown(key::kDown)).ok());
+             EXPECT_EQ(b.console.line, "");
+             ASSERT_TRUE(b.send(keyDown(key::kDown)).ok());
+             EXPECT_EQ(b.console.browse, 2u);
+         }},
+        {"Return runs the typed line and clears it, keys never reach the game meanwhile",
+         [](InputBench& b) {
+             b.console.open = true;
+             b.play.battle = true;
+         },
+         {textEvent("give"), keyDown('x'), keyDown(key::kReturn)},
+         [](InputBench& b) {
+             EXPECT_EQ(b.consoleLines.ran, std::vector<std::string>{"give"});
+             EXPECT_TRUE(b.console.line.empty());
+             EXPECT_EQ(b.play.defends, 0u);
+             EXPECT_EQ(b.play.turnsEnded, 0u);
+         }},
         {"play mode consumes the developer keys", nullptr, {keyDown(key::kF1), keyDown(key::kEquals)},
          [](InputBench& b) {
              EXPECT_EQ(b.view.hudLayer, 0);
