@@ -177,6 +177,14 @@ bool AppGamePlay::skipScriptlet()
     return true;
 }
 
+void AppGamePlay::clearGameOver()
+{
+    if (World* running = world()) {
+        running->play.screen.gameOver = 0;
+        running->play.screen.gameOverTicks = 0;
+    }
+}
+
 void AppGamePlay::queueUiSound(std::string_view field, std::string_view builtIn)
 {
     if (!app_.play.inPlay()) return;

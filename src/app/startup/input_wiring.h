@@ -80,6 +80,7 @@ public:
     bool dialogWaiting() const override;
     void advanceDialog() override;
     bool skipScriptlet() override;
+    void clearGameOver() override;
     void queueUiSound(std::string_view field, std::string_view builtIn) override;
     Status endHeroTurn() override;
     void toggleAreasOverlay() override;
