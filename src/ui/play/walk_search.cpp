@@ -32,6 +32,8 @@ constexpr std::array<Step, 8> kSearchSteps = {{{-1, -1, 1.51f},
 // Paths of different real cost differ by at least 0.01 (steps of 1 and
 // 1.51); sums taken in another order differ by far less than this.
 constexpr float kCostSlack = 0.004f;
+// A path of a cost below this has at most 98 steps: it fits the path cap.
+constexpr float kCheapestWithinCap = static_cast<float>(kMaxWalkPath - 2);
 
 bool onSearchGrid(const WalkSearch& search, int32_t x, int32_t y)
 {
@@ -79,19 +81,19 @@ void prepareWalkSearch(WalkSearch& search, WalkTile start, float budget)
     const size_t target = searchCell(search, search.target[0], search.target[1]);
     search.remainingCost[target] = 0.0f;
     open.push({0.0f, target});
-    // Cells dearer than the budget cannot lead to the target in time; with a
-    // budget that stays clear of the path cap, cells dearer than the walker's
-    // own lie on no cheapest path. Both stay unreachable (-1).
+    // Cells dearer than the budget cannot lead to the target in time; when
+    // the walker's own cell is cheap enough for its cheapest paths to fit
+    // the path cap, cells dearer than it lie on no path the search keeps.
+    // Both stay unreachable (-1).
     const bool startOnGrid = onSearchGrid(search, start[0], start[1]);
     const size_t startCell = startOnGrid ? searchCell(search, start[0], start[1]) : 0;
-    const bool stopAtStart = startOnGrid && budget < kMaxWalkPath - 2;
     float limit = budget + kCostSlack;
     while (!open.empty()) {
         const auto [cost, cell] = open.top();
         open.pop();
         if (cost > search.remainingCost[cell]) continue;
         if (cost > limit) break;
-        if (stopAtStart && cell == startCell) limit = std::min(limit, cost + kCostSlack);
+        if (startOnGrid && cell == startCell && cost < kCheapestWithinCap) limit = std::min(limit, cost + kCostSlack);
         if (cell != target && !walkable(search, cell)) continue;
         const auto x = static_cast<int32_t>(cell % search.columns);
         const auto y = static_cast<int32_t>(cell / search.columns);
@@ -118,8 +120,9 @@ float walkSearch(WalkSearch& search, uint32_t depth, WalkTile tile, float budget
         // can give the path the full search keeps: the others are left out.
         const float left = search.remainingCost[cell];
         if (left < 0.0f) return search.bestRemaining;
-        // A budget that may run into the path cap could keep a dearer path.
-        if (depth == 0) search.pruneFloor = (budget < kMaxWalkPath - 2 ? budget - left : 0.0f) - kCostSlack;
+        // Every cheapest path of a cost below the path cap fits in it, so the
+        // search keeps one of them; past the cap a dearer path may win.
+        if (depth == 0) search.pruneFloor = (left < kCheapestWithinCap ? budget - left : 0.0f) - kCostSlack;
         if (budget - left < search.pruneFloor) return search.bestRemaining;
     }
     search.visited[cell] = 1;

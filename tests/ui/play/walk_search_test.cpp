@@ -77,6 +77,20 @@ TEST(WalkSearch, OfTwoEqualPathsTheEarlierInNeighbourOrderWins)
     }
 }
 
+TEST(WalkSearch, AHugeBudgetOnALargeGridStillEndsAtTheCheapestPath)
+{
+    BattleState battle(*std::pmr::new_delete_resource());
+    battle.columns = 45;
+    battle.rows = 45;
+    battle.walkBlocks.assign(45 * 45, 0);
+    battle.occupancy.assign(45 * 45, kNoFighter);
+    battle.occupancy[22 * 45 + 22] = 0;
+    const Found found = search(battle, {22, 22}, {27, 24}, 150.0f, true);
+    EXPECT_NEAR(found.remaining, 150.0f - 3.0f - 2.0f * 1.51f, 1e-3f);
+    EXPECT_EQ(found.path.front(), (WalkTile{22, 22}));
+    EXPECT_EQ(found.path.back(), (WalkTile{27, 24}));
+}
+
 TEST(WalkSearch, ATargetBeyondTheBudgetIsNotFound)
 {
     BattleRig rig({"h....", "....."}, {{'h', "hero", BattleSide::Hero, 3}});
