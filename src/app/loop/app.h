@@ -9,6 +9,7 @@
 #include "console/console_host.h"
 #include "app/loop/draw_decision.h"
 #include "app/loop/gamma.h"
+#include "ui/state/console_input.h"
 #include "ui/state/interface_records.h"
 #include "level/play/level_audio.h"
 #include "level/play/level_session.h"
@@ -101,7 +102,8 @@ struct InterfacePart {
     bool inventoryOpen = false;
     bool fullScreenPicture = false;
     console::ConsoleHost* console = nullptr;
-    bool consoleOpen = false;
+    ui::ConsoleInput consoleInput;
+    std::string notice;
     uint64_t noticeExpiryMs = 0; // 0: no notice
 };
 

@@ -184,7 +184,7 @@ std::optional<Status> FrameLoop::pass()
 
 void FrameLoop::updateTextInput()
 {
-    if (app_.ui.menu == nullptr || app_.ui.consoleOpen) return;
+    if (app_.ui.menu == nullptr || app_.ui.consoleInput.open) return;
     LoopPlatform& platform = *app_.platform;
     const bool want = app_.ui.menu->open && app_.ui.menu->wantsTextEntry;
     if (platform.textInputActive() != want) platform.setTextInput(want);
@@ -337,7 +337,7 @@ bool FrameLoop::busyScene(uint64_t nowMs) const
 {
     const PlayPart& play = app_.play;
     const InterfacePart& ui = app_.ui;
-    if (!play.inPlay() || app_.videoPlaying() || play.transition.active || ui.consoleOpen || app_.menuOpen())
+    if (!play.inPlay() || app_.videoPlaying() || play.transition.active || ui.consoleInput.open || app_.menuOpen())
         return true;
     if (ui.safeKeypadTextures && play.level->safeKeypadShown()) return true;
     if (ui.spriteStore != nullptr && ui.spriteStore->busy) return true;

@@ -13,7 +13,7 @@
 #include "app/output/sound_setup.h"
 #include "app/startup/startup_sources.h"
 #include "app/startup/startup_tunables.h"
-#include "app/loop/stand_in_input.h"
+#include "app/startup/input_wiring.h"
 #include "app/loop/video_queue.h"
 #include "audio/clip_cache.h"
 #include "audio/software_mixer.h"
@@ -136,32 +136,13 @@ Status captureFrames(App& app, SdlFrame& frame, std::string_view folder, uint32_
 // The viewer over the game's archives: the archive named on the command line
 // (or the first), the picture of --image, the level of --level and the start
 // scroll held inside the picture.
-// The run's answers to what the viewer's keys ask.
-class ViewerScreenHost final : public viewer::ViewerHost {
-public:
-    ViewerScreenHost(const PlayPart& play, const VideoState& video, const PresentationPart& presentation)
-        : play_(play), video_(video), presentation_(presentation)
-    {
-    }
-    bool browsing() const override { return !play_.inPlay() && video_.player == nullptr; }
-    bool levelShown() const override { return play_.inPlay() && video_.player == nullptr; }
-    platform::FPoint margins() const override { return {presentation_.marginX, presentation_.marginY}; }
-
-private:
-    const PlayPart& play_;
-    const VideoState& video_;
-    const PresentationPart& presentation_;
-};
-
 struct ViewerRun {
-    std::optional<ViewerScreenHost> host;
     std::optional<viewer::Entries> entries;
     std::optional<viewer::ViewerDrawing> drawing;
-    std::optional<viewer::ViewerInput> input;
+    std::optional<viewer::BrowseKeys> keys;
 };
 
-Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame& frame, ui::InputHandler& next,
-                  ViewerRun& run)
+Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame& frame, ViewerRun& run)
 {
     const Options& options = startup.options;
     const GameContent& content = *startup.content;
@@ -200,8 +181,7 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
     applyFirstEntry(app, options, content, pictureSize);
 
     run.drawing.emplace(frame, output.renderer(), app.view, app.viewer, entries);
-    const ViewerScreenHost& host = run.host.emplace(app.play, app.video, app.presentation);
-    run.input.emplace(next, entries, host, app.view, app.viewer);
+    run.keys.emplace(entries, app.viewer);
     return success();
 }
 
@@ -305,17 +285,18 @@ Status runWindowed(const Startup& startup)
     if (!options.shot) platform::hideCursor();
     markPhase(startup.phaseDone, StartupPhase::PlayStart);
 
-    StandInInput standIn(CutsceneParts{app.video, app.sound, app.play, app.platform});
     RunLevels levels;
     if (startup.content != nullptr) openRunLevels(app, startup.io, *startup.content, output->renderer(), levels);
     ViewerRun viewerRun;
     Status result;
-    if (startup.content != nullptr) result = openViewer(app, startup, *output, frame, standIn, viewerRun);
+    if (startup.content != nullptr) result = openViewer(app, startup, *output, frame, viewerRun);
     markPhase(startup.phaseDone, StartupPhase::FirstEntry);
     ui::ScreenFrame screens(frame, output->renderer(), [&app] { return frameState(app); });
     if (viewerRun.drawing) screens.viewer = &*viewerRun.drawing;
     app.presentation.drawing = &screens;
-    ui::InputHandler& input = viewerRun.input ? static_cast<ui::InputHandler&>(*viewerRun.input) : standIn;
+    RunInput input(app, viewerRun.keys ? &*viewerRun.keys : nullptr, &output->window(), settings, startup.location,
+                   InputOptions{static_cast<uint32_t>(options.consoleLines().size()), options.dev},
+                   &mixer.masterVolume, InputGameParts{&levels.battleParts, &levels.idleChatter});
     SdlLoopPlatform loopPlatform(output->window(), output->presenter(), input);
     app.platform = &loopPlatform;
 

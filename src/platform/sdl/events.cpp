@@ -150,8 +150,8 @@ void fromSdl(const SDL_Event& in, Event& out)
     case SDL_MOUSEWHEEL:
         out.type = EventType::MouseWheel;
         out.windowId = in.wheel.windowID;
-        out.wheelX = in.wheel.preciseX;
-        out.wheelY = in.wheel.preciseY;
+        out.wheelX = wheelAmount(in.wheel.preciseX, in.wheel.direction == SDL_MOUSEWHEEL_FLIPPED);
+        out.wheelY = wheelAmount(in.wheel.preciseY, in.wheel.direction == SDL_MOUSEWHEEL_FLIPPED);
         out.x = static_cast<float>(in.wheel.mouseX);
         out.y = static_cast<float>(in.wheel.mouseY);
         return;

@@ -74,6 +74,10 @@ struct Event {
     std::array<char, 32> text{};
 };
 
+// A wheel amount with positive away from the user, whichever way the
+// system reports it (a flipped wheel comes with its sign turned).
+constexpr float wheelAmount(float reported, bool flipped) { return flipped ? -reported : reported; }
+
 // Each needs the video part running.
 bool pollEvent(Event& event);
 // Waits at most timeoutMs milliseconds for an event.

@@ -73,6 +73,18 @@ platform::FPoint levelPointer(platform::FPoint pointer, float zoom, float margin
     return {marginX + 320.0f + (pointer.x - 320.0f) / zoom, marginY + 240.0f + (pointer.y + marginY - 240.0f) / zoom};
 }
 
+platform::FPoint levelOrigin(platform::FPoint scroll, float marginX, float marginY)
+{
+    return {scroll.x - marginX, scroll.y - marginY};
+}
+
+platform::FPoint worldPoint(platform::FPoint frame, platform::FPoint scroll, float zoom, float marginX, float marginY)
+{
+    const platform::FPoint onTarget = levelPointer(frame, zoom, marginX, marginY);
+    const platform::FPoint origin = levelOrigin(scroll, marginX, marginY);
+    return {onTarget.x + origin.x, onTarget.y + origin.y};
+}
+
 Status drawPlayView(platform::Renderer& renderer, level::PlayState& state, const PlayViewFrame& frame,
                     std::optional<platform::Texture>& zoomTarget)
 {
@@ -89,8 +101,8 @@ Status drawPlayView(platform::Renderer& renderer, level::PlayState& state, const
     if (throughZoom) QM_TRY(bindZoomTarget(renderer, zoomTarget, targetScale, marginX, marginY));
 
     if (!renderer.setViewport(nullptr)) return sdlFailed();
-    const platform::FPoint origin{frame.scroll.x + frame.viewOffset.x - marginX,
-                                  frame.scroll.y + frame.viewOffset.y - marginY};
+    const platform::FPoint origin =
+        levelOrigin({frame.scroll.x + frame.viewOffset.x, frame.scroll.y + frame.viewOffset.y}, marginX, marginY);
     QM_TRY(view::drawLevel(state, renderer, origin, levelPointer(frame.pointer, zoom, marginX, marginY)));
 
     if (throughZoom) {

@@ -43,6 +43,13 @@ platform::FRect compositeSource(float zoom, uint32_t targetScale, float marginX,
 // The pointer moved into the coordinates of the whole zoomed level picture.
 platform::FPoint levelPointer(platform::FPoint pointer, float zoom, float marginX, float marginY);
 
+// The world-picture point at the top-left corner of the level drawn for a scroll.
+platform::FPoint levelOrigin(platform::FPoint scroll, float marginX, float marginY);
+
+// The world-picture point under a frame point: the exact inverse of where
+// drawPlayView puts the level for that scroll, zoom and margins.
+platform::FPoint worldPoint(platform::FPoint frame, platform::FPoint scroll, float zoom, float marginX, float marginY);
+
 // Draws the play view into the renderer's current target, using and keeping
 // `zoomTarget` (made or remade at the size it needs). Errors: Sdl (logged),
 // and view::drawLevel's.

@@ -1,7 +1,6 @@
 // Handing one window event to the input handler: console, menus, HUD and
-// the world. A handler is made with the records it acts on; until the input
-// subsystem exists the application's stand-in answers the window's close and
-// the skipping of videos.
+// the world. The interface's event handler fills it; the application makes
+// it with the records it acts on.
 #pragma once
 
 #include "platform/result.h"

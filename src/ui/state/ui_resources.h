@@ -24,6 +24,53 @@ struct HoverLabel {
     std::string_view second() const { return {secondText.data(), secondLength}; }
 };
 
+// A HUD button by its type (the panel_button values of the HUD's rows).
+struct HudButtonMark {
+    uint8_t type = 0;
+    bool on = false; // hovered: a button was found; pressed: it is held down
+};
+
+// The list of the selected hero's backpack beside the hand slot.
+struct QuickListState {
+    bool open = false;
+    bool giveMode = false;
+    uint32_t firstRow = 0;
+    bool thumbDragged = false;
+};
+
+// The end-of-battle report window.
+struct BattleReportState {
+    bool open = false;
+    bool closed = false;
+    uint32_t scroll = 0;
+    bool thumbDragged = false;
+};
+
+// A panel that slides in from the edge, with the rectangle it covers in the frame.
+struct PanelArea {
+    bool shown = false;
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+
+    bool contains(float px, float py) const
+    {
+        return shown && px >= x && py >= y && px < x + width && py < y + height;
+    }
+};
+
+struct SkillsPanelState {
+    PanelArea area;
+    bool targetSet = false; // the panel is (or slides) out for a hero
+    uint32_t listScroll = 0;
+};
+
+struct StatsPanelState {
+    PanelArea area{.width = 185.0f, .height = 336.0f};
+    bool modal = false; // a level-up distribution holds the panel
+};
+
 // The pointer as the hover logic leaves it for the frame: the frame it asks
 // for (cleared once drawn) and its hot-spot mode (0 plain, 1 and 2 special).
 struct PointerState {
@@ -36,6 +83,18 @@ struct UiResources {
     HoverLabel label;
     PointerState pointer;
     UiTextures* textures = nullptr;
+
+    // What the input keeps: the HUD buttons under the pointer and held down,
+    // the game-over prompt's highlight, the hidden HUD and the panels' state.
+    HudButtonMark hoveredButton;
+    HudButtonMark pressedButton;
+    bool promptShown = false;   // the game-over prompt is up
+    uint8_t promptHighlight = 0; // 0 yes, 1 no
+    bool hudHidden = false;
+    QuickListState quickList;
+    BattleReportState report;
+    SkillsPanelState skillsPanel;
+    StatsPanelState statsPanel;
 };
 
 } // namespace qm::ui

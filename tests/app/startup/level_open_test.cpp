@@ -17,6 +17,7 @@
 #include "level/models/model_cache.h"
 #include "ui/viewer/entries.h"
 #include "ui/viewer/input.h"
+#include "app/startup/input_wiring.h"
 #include "level/view/view_settings.h"
 #include "level/scenes/scriptlets.h"
 #include "level/sim/world_tick.h"
@@ -381,30 +382,13 @@ TEST_F(LevelOpen, ALevelOpenedGetsTheDialogFontAndTheSpriteStoreFlag)
     }
 }
 
-// The rest of the input chain: takes every event and asks for nothing.
-class LevelOpenQuietInput final : public ui::InputHandler {
-public:
-    Result<bool> handleEvent(const platform::Event&) override { return false; }
-};
-
-class LevelOpenViewerHost final : public viewer::ViewerHost {
-public:
-    explicit LevelOpenViewerHost(const App& app) : app_(app) {}
-    bool browsing() const override { return !app_.play.inPlay(); }
-    bool levelShown() const override { return app_.play.inPlay(); }
-    platform::FPoint margins() const override { return {}; }
-
-private:
-    const App& app_;
-};
-
 // F1 flips the App's one hud byte, over the viewer's pictures and over an
 // open level alike; the frame's sync hands the level view its copy.
 TEST_F(LevelOpen, F1TogglesTheHudLayerTheLevelViewCopies)
 {
-    LevelOpenQuietInput quiet;
-    LevelOpenViewerHost host(app_);
-    viewer::ViewerInput input(quiet, *entries_, host, app_.view, app_.viewer);
+    viewer::BrowseKeys keys(*entries_, app_.viewer);
+    const SettingsLocation nowhere;
+    RunInput input(app_, &keys, nullptr, Settings{}, nowhere, InputOptions{}, nullptr);
     platform::Event f1;
     f1.type = platform::EventType::KeyDown;
     f1.key = platform::key::kF1;

@@ -80,13 +80,13 @@ protected:
         ::mkdir(game.file("dat").c_str(), 0777);
     }
 
-    Status run(std::vector<std::string> args, const Settings& settings = {})
+    Status run(std::vector<std::string> args, const Settings& settings = {},
+               const SettingsLocation& location = SettingsLocation{})
     {
         std::vector<const char*> argv = {"quillmoor", game.path().c_str()};
         for (const std::string& a : args) argv.push_back(a.c_str());
         const Result<Options> options = Options::parse(argv);
         if (!options) return options.error();
-        const SettingsLocation location;
         return runWindowed(Startup{systemIo(), *options, settings, location, game.path(), argv.size() - 1});
     }
 
@@ -123,6 +123,21 @@ TEST_F(WindowedRun, FramesWithoutALevelEndWithUsage)
     log::Capture capture;
     EXPECT_EQ(run({"a/sprite.dat", "--frames", "5", "--frames-dir", out.file("frames")}).error(), Error::Usage);
     EXPECT_EQ(capture.lines(), std::vector<std::string>{"error: --frames needs a level: pass an archive and --level"});
+}
+
+// The window keys reach the run's input: F10 steps the scaling and the
+// settings file is written with it, each time.
+TEST_F(WindowedRun, TheScalingKeyWritesTheSettingsFile)
+{
+    log::Capture capture;
+    SettingsLocation location;
+    ASSERT_TRUE(location.file.emplace().set(out.file("quillmoor.cfg")));
+    Settings settings;
+    settings.scaling = ScalingMode::Sharp;
+    EXPECT_TRUE(run({"--input", "p F10; p F10; q"}, settings, location).ok()) << capture.text();
+    const std::vector<uint8_t> bytes = readBytes(out.file("quillmoor.cfg"));
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("scaling = stretch"), std::string::npos) << text;
 }
 
 TEST_F(WindowedRun, MixDumpHoldsOneThirtiethOfASecondPerPass)

@@ -1,0 +1,404 @@
+#include "app/startup/input_wiring.h"
+
+#include "app/loop/video_queue.h"
+#include "core/world/world.h"
+#include "level/play/play_state.h"
+#include "level/view/presentation.h"
+#include "platform/log.h"
+#include "battle/rules/turn_cycle.h"
+#include "core/camera/projection.h"
+#include "core/world/party.h"
+#include "ui/play/battle_clicks.h"
+#include "ui/play/hand_slot.h"
+#include "ui/play/hero_selection.h"
+#include "ui/play/hud_buttons.h"
+#include "ui/play/party_actions.h"
+#include "ui/play/world_clicks.h"
+
+namespace qm::app {
+namespace {
+
+// An interface sound's name: the UiSounds row's, else the built-in default.
+std::string_view soundName(rules::RulesState* rules, std::string_view field)
+{
+    const rows::UiSoundsRow* row = rules != nullptr ? &rules->style().interfaceSounds : nullptr;
+    const auto pick = [](std::string_view given, std::string_view builtIn) { return given.empty() ? builtIn : given; };
+    if (field == "menu_open") return pick(row != nullptr ? row->menuOpen : "", "menu1");
+    if (field == "keyboard") return pick(row != nullptr ? row->keyboard : "", "keyboard");
+    if (field == "click") return pick(row != nullptr ? row->click : "", "click");
+    if (field == "safe_key") return pick(row != nullptr ? row->safeKey : "", "safekey");
+    return field;
+}
+
+} // namespace
+
+void RunSettingsWriter::write(const ui::WindowSettings& values)
+{
+    settings_.scaling = static_cast<ScalingMode>(values.scaling);
+    settings_.fullscreen = values.fullscreen;
+    settings_.console = values.console;
+    settings::write(settings_, location_);
+}
+
+uint64_t AppInputHost::ticksMs() { return app_.platform != nullptr ? app_.platform->ticksMs() : 0; }
+
+platform::FPoint AppInputHost::margins() const { return {app_.presentation.marginX, app_.presentation.marginY}; }
+
+void AppInputHost::setFullscreen(bool on)
+{
+    if (window_ != nullptr && !window_->setFullscreen(on)) log::sdlError(platform::lastError());
+}
+
+void AppInputHost::applyScaling(uint8_t mode) { app_.presentation.scaling = mode; }
+
+void AppInputHost::setTextInput(bool on)
+{
+    if (app_.platform != nullptr) app_.platform->setTextInput(on);
+}
+
+void AppInputHost::showNotice(std::string_view text, uint64_t ms)
+{
+    app_.ui.notice = std::string(text);
+    app_.ui.noticeExpiryMs = ticksMs() + ms;
+}
+
+void AppInputHost::playSound(std::string_view field)
+{
+    SoundPart& sound = app_.sound;
+    if (!sound.live || sound.cache == nullptr || sound.mixer == nullptr) return;
+    const audio::Sound* clip = sound.cache->get(audio::SoundCollection::Effects, soundName(app_.rules, field), ".wav");
+    if (clip != nullptr) (void)sound.mixer->play(audio::VoiceGroup::Effects, *clip, false, 1.0f, 0.0f);
+}
+
+bool AppInputHost::videoPlaying() const { return app_.videoPlaying(); }
+
+void AppInputHost::finishVideo() { app::finishVideo(CutsceneParts{app_.video, app_.sound, app_.play, app_.platform}, true); }
+
+World* AppGamePlay::world() const
+{
+    if (!app_.play.inPlay()) return nullptr;
+    level::PlayState* state = app_.play.level->playState();
+    return state != nullptr ? state->world : nullptr;
+}
+
+level::PlayState* AppGamePlay::playState() const
+{
+    return app_.play.inPlay() ? app_.play.level->playState() : nullptr;
+}
+
+bool AppGamePlay::inPlay() const { return app_.play.inPlay(); }
+
+void AppGamePlay::resetIdle()
+{
+    if (parts_.idleCounter != nullptr) *parts_.idleCounter = 0;
+}
+
+void AppGamePlay::stopClock()
+{
+    if (app_.play.inPlay()) app_.play.level->playClock().stopped = true;
+}
+
+platform::FPoint AppGamePlay::pictureSize() const
+{
+    const level::PlayState* state = app_.play.inPlay() ? app_.play.level->playState() : nullptr;
+    if (state == nullptr || state->background.sizes.empty()) return {};
+    const TextureSize size = state->background.sizes.front();
+    return {static_cast<float>(size.width), static_cast<float>(size.height)};
+}
+
+float AppGamePlay::levelZoom() const { return app_.view.zoom * present::backgroundScale(); }
+
+void AppGamePlay::setCameraFollow(bool on)
+{
+    if (level::PlayState* state = app_.play.inPlay() ? app_.play.level->playState() : nullptr)
+        state->followHero = on ? 1 : 0;
+}
+
+void AppGamePlay::setGameSpeed(uint32_t speed)
+{
+    if (app_.play.inPlay()) app_.play.level->playClock().ticksPerStep = speed;
+}
+
+void AppGamePlay::toggleDeveloperPause()
+{
+    if (World* running = world()) running->console.paused = running->console.paused != 0 ? 0 : 1;
+}
+
+bool AppGamePlay::battleRunning() const
+{
+    const World* running = world();
+    return running != nullptr && running->battle.active != 0;
+}
+
+uint8_t AppGamePlay::battlePhase() const
+{
+    const World* running = world();
+    return running != nullptr ? static_cast<uint8_t>(running->battle.phase) : 0;
+}
+
+bool AppGamePlay::hasBattleGrid() const
+{
+    const World* running = world();
+    return running != nullptr && running->battle.columns > 0 && running->battle.rows > 0;
+}
+
+bool AppGamePlay::scriptletRunning() const { return app_.play.inPlay() && app_.play.level->scriptletRunning(); }
+
+bool AppGamePlay::dialogShown() const
+{
+    const World* running = world();
+    return running != nullptr && running->play.dialog.lineShowing != 0;
+}
+
+bool AppGamePlay::dialogWaiting() const
+{
+    const World* running = world();
+    return dialogShown() && running->play.scriptlet.active != 0 &&
+           running->play.scriptlet.waitKind == static_cast<uint8_t>(SceneWait::DialogLine);
+}
+
+// The line goes as its timer would let it go; a scene waiting on it goes on.
+void AppGamePlay::advanceDialog()
+{
+    if (World* running = world()) running->play.dialog.lineShowing = 0;
+}
+
+bool AppGamePlay::skipScriptlet()
+{
+    World* running = world();
+    if (running == nullptr) return false;
+    Scriptlet& scene = running->play.scriptlet;
+    if (scene.active == 0 || scene.noSkip != 0 || scene.skipRequested != 0) return false;
+    scene.skipRequested = 1;
+    running->play.dialog.lineShowing = 0;
+    if (scene.waitKind >= static_cast<uint8_t>(SceneWait::Ticks) &&
+        scene.waitKind <= static_cast<uint8_t>(SceneWait::Animation))
+        scene.clearWait();
+    return true;
+}
+
+void AppGamePlay::clearGameOver()
+{
+    if (World* running = world()) {
+        running->play.screen.gameOver = 0;
+        running->play.screen.gameOverTicks = 0;
+    }
+}
+
+void AppGamePlay::queueUiSound(std::string_view field, std::string_view builtIn)
+{
+    if (!app_.play.inPlay()) return;
+    const std::string_view name = field.empty() ? builtIn : soundName(app_.rules, field);
+    app_.play.level->appendSoundRequest(name);
+}
+
+Status AppGamePlay::endHeroTurn()
+{
+    World* running = world();
+    if (running == nullptr || running->services.battleActions == nullptr) return success();
+    return running->services.battleActions->endHeroTurn(running->battle, *running);
+}
+
+void AppGamePlay::toggleAreasOverlay()
+{
+    if (level::PlayState* state = app_.play.inPlay() ? app_.play.level->playState() : nullptr)
+        state->view.showPathsAndAreas = state->view.showPathsAndAreas != 0 ? 0 : 1;
+}
+
+void AppGamePlay::cycleWalkOverlay()
+{
+    level::PlayState* state = app_.play.inPlay() ? app_.play.level->playState() : nullptr;
+    if (state == nullptr || state->walkOverlay || state->walk2Overlay || !hasBattleGrid()) return;
+    state->view.showWalkGrid = state->view.showWalkGrid != 0 ? 0 : 1;
+}
+
+void AppGamePlay::switchToKeptLevel() {}
+
+std::optional<uint8_t> AppGamePlay::buttonAt(platform::FPoint point) const
+{
+    if (app_.rules == nullptr) return std::nullopt;
+    return ui::hud::buttonAt(ui::hud::buttonRows(*app_.rules), point);
+}
+
+bool AppGamePlay::buttonEnabled(uint8_t type) const
+{
+    World* running = world();
+    return running != nullptr && ui::hud::buttonEnabled(*running, type);
+}
+
+Status AppGamePlay::selectPartyMember(uint32_t position)
+{
+    World* running = world();
+    if (running == nullptr) return success();
+    const world::Party members = world::party(*running);
+    const std::span<Object* const> heroes = members.objects();
+    if (position >= heroes.size() || heroes[position] == nullptr) return success();
+    Object& hero = *heroes[position];
+    if (!ui::play::heroSelectable(*running, hero)) return success();
+    QM_TRY(ui::play::selectHero(*running, hero.name));
+    setCameraFollow(true);
+    return success();
+}
+
+Status AppGamePlay::defend()
+{
+    World* running = world();
+    return running != nullptr ? ui::play::defend(running->battle, *running) : success();
+}
+
+Status AppGamePlay::nextWeapon()
+{
+    World* running = world();
+    return running != nullptr ? ui::play::nextWeapon(running->battle, *running) : success();
+}
+
+void AppGamePlay::refreshSelectedRanges()
+{
+    World* running = world();
+    if (running == nullptr) return;
+    const Status refreshed = battle::refreshSelectedRanges(running->battle, *running);
+    if (!refreshed) log::warn("ranges: " + std::string(errorName(refreshed.error())));
+}
+
+Status AppGamePlay::placeHeroesRow()
+{
+    World* running = world();
+    if (running != nullptr) ui::play::placeHeroesRow(*running, app_.view.scroll.x, app_.view.scroll.y);
+    return success();
+}
+
+void AppGamePlay::impulseActiveAnims()
+{
+    if (World* running = world()) ui::play::impulseActiveAnims(running->runtime.objects);
+}
+
+Result<bool> AppGamePlay::push(platform::FPoint point)
+{
+    World* running = world();
+    if (running == nullptr) return false;
+    const auto tile = projection::screenToTile(*running, point.x, point.y);
+    if (!tile) return false;
+    return ui::play::push(running->battle, *running,
+                          {static_cast<int32_t>(tile->column), static_cast<int32_t>(tile->row)});
+}
+
+Status AppGamePlay::leftClick(platform::FPoint point)
+{
+    World* running = world();
+    level::PlayState* state = playState();
+    if (running == nullptr || state == nullptr || parts_.turnParts == nullptr) return success();
+    ui::play::ClickParts click{*running, *state, cursor_, actionMenu_, *parts_.turnParts};
+    return ui::play::leftClick(click, point);
+}
+
+Status AppGamePlay::rightClickBattle(platform::FPoint)
+{
+    World* running = world();
+    return running != nullptr ? ui::play::rightClickBattle(cursor_, running->battle, *running) : success();
+}
+
+Status AppGamePlay::rightClickWorld(platform::FPoint point)
+{
+    World* running = world();
+    level::PlayState* state = playState();
+    if (running == nullptr || state == nullptr || parts_.turnParts == nullptr) return success();
+    ui::play::ClickParts click{*running, *state, cursor_, actionMenu_, *parts_.turnParts};
+    return ui::play::rightClickWorld(click, point);
+}
+
+namespace {
+
+World* worldInPlay(const App& app)
+{
+    if (!app.play.inPlay()) return nullptr;
+    level::PlayState* state = app.play.level->playState();
+    return state != nullptr ? state->world : nullptr;
+}
+
+} // namespace
+
+platform::FPoint AppHudPanels::buttonCentre(uint8_t type) const
+{
+    constexpr uint8_t kGiveButton = 1;
+    if (type != kGiveButton || app_.rules == nullptr) return {};
+    return ui::hud::buttonCentre(ui::hud::buttonRows(*app_.rules));
+}
+
+Status AppHudPanels::pressHandSlot()
+{
+    World* running = worldInPlay(app_);
+    if (running == nullptr) return success();
+    ui::hud::QuickListFlags flags{static_cast<uint8_t>(resources_.quickList.open ? 1 : 0),
+                                  static_cast<uint8_t>(resources_.quickList.giveMode ? 1 : 0)};
+    const Status pressed = ui::hud::pressHandSlot(*running, cursor_, flags);
+    resources_.quickList.open = flags.open != 0;
+    resources_.quickList.giveMode = flags.giveMode != 0;
+    return pressed;
+}
+
+bool AppScreenClicks::keypadOpen() const
+{
+    const World* running = worldInPlay(app_);
+    return running != nullptr && running->openSafe != nullptr;
+}
+
+void AppScreenClicks::releaseKeypad()
+{
+    if (World* running = worldInPlay(app_)) running->openSafe = nullptr;
+}
+
+std::optional<uint8_t> AppScreenClicks::keypadKeyAt(platform::FPoint point) const
+{
+    if (app_.rules == nullptr) return std::nullopt;
+    return ui::hud::safeKeyRect(*app_.rules, point);
+}
+
+bool AppScreenClicks::lootOpen() const
+{
+    const World* running = worldInPlay(app_);
+    return running != nullptr && running->containerWindowOpen != 0;
+}
+
+bool AppScreenClicks::examineOpen() const
+{
+    const World* running = worldInPlay(app_);
+    return running != nullptr && running->examineMenu.open != 0;
+}
+
+Status AppConsoleLines::runConsoleLine(std::string_view line)
+{
+    if (app_.ui.console == nullptr) return success();
+    return app_.ui.console->runLine(line);
+}
+
+RunInput::RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, const Settings& settings,
+                   const SettingsLocation& location, InputOptions options, float* masterVolume,
+                   InputGameParts gameParts)
+    : app_(app), viewer_(viewer != nullptr ? *viewer : noViewer_), writer_(settings, location),
+      host_(app, window), play_(app, gameParts, cursor, actionMenu), console_(app), hud_(app, cursor, resources),
+      screens_(app)
+{
+    settings_.scaling = static_cast<uint8_t>(settings.scaling);
+    settings_.fullscreen = settings.fullscreen;
+    settings_.console = settings.console;
+    input_.settings = location.file ? &writer_ : nullptr;
+    input_.consoleCommands = options.consoleCommands;
+    input_.dev = options.dev;
+    input_.masterVolume = masterVolume;
+}
+
+Result<bool> RunInput::handleEvent(const platform::Event& event)
+{
+    ui::InputRecords records{app_.view, app_.viewer, app_.ui.consoleInput, settings_};
+    records.playMode = app_.run.playMode;
+    records.menu = app_.ui.menu;
+    records.resources = app_.ui.hud != nullptr ? &resources : nullptr;
+    records.inventory = &inventory;
+    records.keypad = &keypad;
+    records.cursor = &cursor;
+    ui::EventHandler handler(records, ui::InputSeams{host_, play_, viewer_, console_, menu_, hud_, screens_},
+                             input_);
+    return handler.handleEvent(event);
+}
+
+} // namespace qm::app
