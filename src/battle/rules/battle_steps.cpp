@@ -2,6 +2,7 @@
 
 #include "battle/rules/battle_grid.h"
 #include "battle/rules/battle_tick.h"
+#include "combat/ai/scratch.h"
 #include "core/world/world.h"
 
 namespace qm::battle {
@@ -24,9 +25,7 @@ Status Steps::selectAiComponents(World&, Object&) { return success(); }
 void Teardown::deinit(World& world)
 {
     battle::deinit(world.battle);
-    world.ai.scores.clear();
-    world.ai.scores.shrink_to_fit();
-    world.ai.plannedFighter = -1;
+    ai::freeScratch(world.ai);
 }
 
 } // namespace qm::battle

@@ -67,15 +67,18 @@ bool stepOpen(const GridView& grid, Tile from, Tile to, uint32_t footprint)
 float reachDistance(const GridView& grid, uint32_t footprint, ReachScratch& scratch, std::span<float> memo,
                     Tile target, Tile start)
 {
+    return reachDistance(grid, footprint, scratch.queue(), scratch.visited(), memo, target, start);
+}
+
+float reachDistance(const GridView& grid, uint32_t footprint, std::span<ReachScratch::Item> queue,
+                    std::span<uint8_t> visited, std::span<float> memo, Tile target, Tile start)
+{
     const size_t cells = grid.cellCount();
     if (!grid.onGrid(start)) return -1.0f;
-    if (memo.size() != cells || scratch.visited().size() != cells || scratch.queue().size() != cells * 8 + 1)
-        return -1.0f;
+    if (memo.size() != cells || visited.size() != cells || queue.size() != cells * 8 + 1) return -1.0f;
     float& known = memo[grid.cell(start)];
     if (!std::isnan(known)) return known;
 
-    const std::span<ReachScratch::Item> queue = scratch.queue();
-    const std::span<uint8_t> visited = scratch.visited();
     std::fill(visited.begin(), visited.end(), uint8_t{0});
     // A cell's first queued item is always taken before its later ones,
     // which would only be skipped as visited: marking a cell when it is

@@ -44,5 +44,9 @@ private:
 // gives -1 unmemoised; scratch or a memo made for another grid gives -1.
 float reachDistance(const GridView& grid, uint32_t footprint, ReachScratch& scratch, std::span<float> memo,
                     Tile target, Tile start);
+// The same over a queue and visited marks the caller keeps (8 × cells + 1
+// items and one byte per cell; other sizes give -1).
+float reachDistance(const GridView& grid, uint32_t footprint, std::span<ReachScratch::Item> queue,
+                    std::span<uint8_t> visited, std::span<float> memo, Tile target, Tile start);
 
 } // namespace qm::core

@@ -225,7 +225,7 @@ public:
         const BattleState& battle = world.battle;
         seen.push_back("fighters " + std::to_string(battle.fighters.capacity()) + ", occupancy " +
                        std::to_string(battle.occupancy.capacity()) + ", AI scores " +
-                       std::to_string(world.ai.scores.capacity()) + ", active " + std::to_string(battle.active));
+                       std::to_string(world.ai.floatLayers.capacity()) + ", active " + std::to_string(battle.active));
     }
 };
 
@@ -249,7 +249,7 @@ TEST(BattleGrid, AResetWorldLetsGoOfEveryFighter)
     arena.battle.fighters.resize(3);
     arena.battle.occupancy.assign(12, kNoFighter);
     arena.battle.active = 1;
-    arena.ai.scores.assign(12, 1.0f);
+    arena.ai.floatLayers.assign(12, 1.0f);
     world::reset(arena);
     EXPECT_EQ(teardown.seen, (std::vector<std::string>{"fighters 0, occupancy 0, AI scores 0, active 0"}));
     world::destroy(&arena);
