@@ -329,6 +329,9 @@ Status enemyTurn(BattleState& battle, World& world, TurnParts& parts, FighterPla
     turn.stage = EnemyStage::Plan;
     turn.secondWeapon = nullptr;
     clearDisplay(battle);
+    // The camera stops heading for the last strike once the turn is over.
+    battle.camera.side = 0;
+    battle.camera.targetPresent = 0;
     if (side == 0) return endHeroTurn(battle, world);
     return endEnemyTurn(battle, world, parts);
 }
