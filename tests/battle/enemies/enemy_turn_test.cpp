@@ -30,6 +30,8 @@ component Texty for fighter { fn TurnPriority(side) { return " 3 "; } }
 component Listy for fighter { fn TurnPriority(side) { return [9]; } }
 component Ends for fighter { fn OnMoveEnd() { calmness += 1; } }
 component Again for fighter { fn ExtraAction() { return true; } }
+struct Awake { any wakeful = nil; }
+component Wakeful for fighter { fn AiProfile() { return Awake(wakeful: true); } }
 fighter f_zero { walk_range = 3; calmness = 0; }
 fighter f_five { walk_range = 3; attach Five(); }
 fighter f_wrap { walk_range = 3; attach Huge(); attach One(); }
@@ -41,6 +43,7 @@ fighter f_ends { walk_range = 3; calmness = 0; attach Ends(); }
 fighter f_passive { walk_range = 3; calmness = 0; ai_mode = 2; attach Ends(); }
 fighter f_again { walk_range = 4; attach Again(); }
 fighter f_hero { walk_range = 3; }
+fighter f_wakeful { walk_range = 3; attach Wakeful(); }
 weapon w_claw { class = 7; classic_id = 1; owner = ""; }
 weapon w_fang { class = 7; classic_id = 2; owner = ""; }
 )";
@@ -110,24 +113,28 @@ TEST(EnemyTurn, WhoSitsTheTurnOut)
 {
     struct Case {
         const char* name;
+        std::string_view key;
         BattleSide side;
         uint8_t removed, lifted;
         int32_t sleep, freeze;
         bool plans;
     };
     const Case cases[] = {
-        {"an enemy", BattleSide::Enemy, 0, 0, 0, 0, true},
-        {"a civilian acts with the enemies", BattleSide::Civilian, 0, 0, 0, 0, true},
-        {"a neutral", BattleSide::Neutral, 0, 0, 0, 0, false},
-        {"a removed enemy", BattleSide::Enemy, 1, 0, 0, 0, false},
-        {"a lifted enemy", BattleSide::Enemy, 0, 1, 0, 0, false},
-        {"a sleeper", BattleSide::Enemy, 0, 0, 2, 0, false},
-        {"a frozen enemy", BattleSide::Enemy, 0, 0, 0, 1, false},
+        {"an enemy", "fighter f_zero", BattleSide::Enemy, 0, 0, 0, 0, true},
+        {"a civilian acts with the enemies", "fighter f_zero", BattleSide::Civilian, 0, 0, 0, 0, true},
+        {"a neutral", "fighter f_zero", BattleSide::Neutral, 0, 0, 0, 0, false},
+        {"a removed enemy", "fighter f_zero", BattleSide::Enemy, 1, 0, 0, 0, false},
+        {"a lifted enemy", "fighter f_zero", BattleSide::Enemy, 0, 1, 0, 0, false},
+        {"a sleeper", "fighter f_zero", BattleSide::Enemy, 0, 0, 2, 0, false},
+        {"a frozen enemy", "fighter f_zero", BattleSide::Enemy, 0, 0, 0, 1, false},
+        {"a wakeful sleeper", "fighter f_wakeful", BattleSide::Enemy, 0, 0, 2, 0, true},
+        {"a wakeful frozen enemy", "fighter f_wakeful", BattleSide::Enemy, 0, 0, 0, 1, true},
     };
     for (const Case& c : cases) {
         EnemyRig rig{kProject, {"AE.H"},
-                     {{'A', "fighter f_zero", c.side}, {'E', "fighter f_zero"}, {'H', "fighter f_hero", BattleSide::Hero}}};
+                     {{'A', c.key, c.side}, {'E', "fighter f_zero"}, {'H', "fighter f_hero", BattleSide::Hero}}};
         BattleFighter& fighter = rig.battle.fighters[0];
+        fighter.object->roleBits = c.side == BattleSide::Enemy ? kRoleEnemy : 0;
         fighter.removed = c.removed;
         fighter.lifted = c.lifted;
         fighter.sleepTurns = c.sleep;
@@ -283,6 +290,9 @@ TEST(EnemyTurn, TheEnemysPlanIsShownBeforeItStrikes)
     EXPECT_EQ(aimTicks, battle::kAimShowTicks);
     EXPECT_EQ(zoneTicks, battle::kStrikeShowTicks);
     EXPECT_EQ(turn.actingRecorded, 0) << "the display ends as it strikes";
+    EXPECT_EQ(rig.battle.camera.targetPresent, 1) << "the camera heads for the strike";
+    rig.ticksUntilTheTurnEnds();
+    EXPECT_EQ(rig.battle.camera.targetPresent, 0) << "and no more once the turn is over";
     EXPECT_EQ(turn.hasLastTarget, 1);
     EXPECT_EQ(turn.lastTarget, (std::array<int32_t, 2>{3, 0}));
 }
