@@ -86,9 +86,9 @@ struct RankedWorld {
 void BM_TurnOrder(benchmark::State& state)
 {
     RankedWorld ranked;
-    const double bare = bench::secondsPerRound([&] { ranked.bareRound(); }, 2000);
+    const double bare = bench::secondsPerRound([&] { ranked.bareRound(); }, 20000);
     for (auto _ : state) ranked.orderRound();
-    const double order = bench::secondsPerRound([&] { ranked.orderRound(); }, 2000);
+    const double order = bench::secondsPerRound([&] { ranked.orderRound(); }, 20000);
     state.counters["bare_calls_ns"] = bare * 1e9;
     state.counters["x_bare_calls"] = bare > 0.0 ? order / bare : 0.0;
     const Result<battle::TurnOrder> made = battle::turnOrder(ranked.world->battle, *ranked.world);

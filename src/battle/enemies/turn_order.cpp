@@ -3,39 +3,50 @@
 #include "core/world/world.h"
 #include "script/runtime/hook_families.h"
 
+#include <limits>
+
 namespace qm::battle {
+
+namespace {
+
+// The answer read as an int; 0 without one.
+int32_t priorityOf(const CallResult& answer) { return answer.answered ? answer.value.toInt() : 0; }
+
+} // namespace
 
 Result<int32_t> turnPriority(World& world, Object& fighter)
 {
     Value args[] = {Value::ofString("enemy")};
     const CallResult answer = world.runtime.callEvent(fighter, traits::hookMethod<"Fighter.TurnPriority">(), args);
     if (answer.error != Error::None) return answer.error;
-    if (!answer.answered) return 0;
-    return answer.value.toInt();
+    return priorityOf(answer);
 }
 
 Result<TurnOrder> turnOrder(BattleState& battle, World& world)
 {
-    TurnOrder order;
-    std::array<int32_t, kMaxFighters> priorities{};
-    for (uint16_t index = 0; index < battle.fighters.size() && order.count < kMaxFighters; ++index) {
+    // Each key packs the priority, highest first, over the list index, so
+    // that one array is shifted and equal priorities keep their list order.
+    std::array<uint64_t, kMaxFighters> keys{};
+    uint32_t count = 0;
+    const TraitMethod& method = traits::hookMethod<"Fighter.TurnPriority">();
+    for (uint16_t index = 0; index < battle.fighters.size() && count < kMaxFighters; ++index) {
         int32_t priority = 0;
         if (Object* object = battle.fighters[index].object) {
-            QM_TRY_ASSIGN(priority, turnPriority(world, *object));
+            Value args[] = {Value::ofString("enemy")};
+            const CallResult answer = world.runtime.callEvent(*object, method, args);
+            if (answer.error != Error::None) return answer.error;
+            priority = priorityOf(answer);
         }
-        // Insertion keeps equal priorities in list order: a newcomer goes
-        // after every fighter whose priority is not lower, so all zeros
-        // leave the list as it is.
-        uint32_t at = order.count;
-        while (at > 0 && priorities[at - 1] < priority) {
-            priorities[at] = priorities[at - 1];
-            order.fighters[at] = order.fighters[at - 1];
-            --at;
-        }
-        priorities[at] = priority;
-        order.fighters[at] = index;
-        ++order.count;
+        const auto rank = static_cast<uint64_t>(int64_t{std::numeric_limits<int32_t>::max()} - priority);
+        const uint64_t key = rank << 32 | index;
+        uint32_t at = count;
+        for (; at > 0 && keys[at - 1] > key; --at) keys[at] = keys[at - 1];
+        keys[at] = key;
+        ++count;
     }
+    TurnOrder order;
+    order.count = count;
+    for (uint32_t at = 0; at < count; ++at) order.fighters[at] = static_cast<uint16_t>(keys[at] & 0xFFFF);
     return order;
 }
 
