@@ -2,6 +2,7 @@
 
 #include "combat/ai/tile_score.h"
 #include "core/grid/search_paths.h"
+#include "core/grid/walk_field.h"
 
 #include <array>
 #include <bit>
@@ -187,6 +188,29 @@ Status searchMemoised(AiPlan& plan, core::Tile start, float budget, PlanCounters
         }
         return success();
     });
+}
+
+Status scoreReachable(AiPlan& plan, core::Tile start, float budget, PlanCounters* counters)
+{
+    const std::span<float> field = plan.scratch->opponentWalk;
+    core::walkField(plan.grid, field, start, plan.self.footprint, plan.mover, plan.mayMove ? budget : 0.0f,
+                    core::kEnemyDiagonalCost);
+    const uint32_t columns = plan.grid.columns();
+    for (size_t cell = 0; cell < field.size(); ++cell) {
+        if (!(field[cell] >= 0.0f)) continue;
+        const core::Tile tile{static_cast<int32_t>(cell % columns), static_cast<int32_t>(cell / columns)};
+        core::fillFootprint(plan.occupancy, columns, plan.grid.rows(), tile, plan.self.footprint, plan.mover);
+        const TileScore scored = scoreTile(plan, 0, tile, PathStrike{});
+        core::fillFootprint(plan.occupancy, columns, plan.grid.rows(), tile, plan.self.footprint, core::kFreeCell);
+        if (counters) ++counters->tilesScored;
+        if (beats(scored.total, 1, plan.best.score, plan.best.pathLength)) {
+            plan.best.score = scored.total;
+            plan.best.pathLength = 1;
+            plan.best.path = {};
+            plan.best.path[0] = tile;
+        }
+    }
+    return success();
 }
 
 } // namespace qm::ai

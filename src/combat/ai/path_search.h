@@ -21,4 +21,8 @@ Status searchFaithful(AiPlan& plan, core::Tile start, float budget, PlanCounters
 // Errors: OutOfMemory.
 Status searchMemoised(AiPlan& plan, core::Tile start, float budget, PlanCounters* counters);
 
+// The benchmarks' floor: the fighter's walk field from `start`, then every
+// reachable tile scored once as a path of its own. Errors: none so far.
+Status scoreReachable(AiPlan& plan, core::Tile start, float budget, PlanCounters* counters);
+
 } // namespace qm::ai

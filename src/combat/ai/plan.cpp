@@ -192,8 +192,12 @@ Result<AiPlanResult> planFighter(AiPlan& plan, const PlanOptions& options)
     buildNearField(plan);
     followDecoys(plan);
     const float budget = walkBudget(plan);
-    if (options.search == SearchKind::Faithful) QM_TRY(searchFaithful(plan, self.tile, budget, options.counters));
-    else QM_TRY(searchMemoised(plan, self.tile, budget, options.counters));
+    switch (options.search) {
+    case SearchKind::Faithful: QM_TRY(searchFaithful(plan, self.tile, budget, options.counters)); break;
+    case SearchKind::Floor: QM_TRY(scoreReachable(plan, self.tile, budget, options.counters)); break;
+    case SearchKind::Memoised:
+    default: QM_TRY(searchMemoised(plan, self.tile, budget, options.counters)); break;
+    }
     plan.best.nearestDistance = nearestOpponent(plan, self.tile);
     writeCount(battle.battleLog, "ScoreTarget", fighter.name, plan.scoreTargetCalls);
     writeCount(battle.battleLog, "CanAim", fighter.name, plan.canAimCalls);

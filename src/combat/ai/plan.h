@@ -41,8 +41,10 @@ struct AiPlanResult {
 
 // How the paths are followed. Both give the same plan, the same hook calls in
 // the same order and the same log lines; the faithful walk revisits every
-// subtree and serves as the reference.
-enum class SearchKind : uint8_t { Memoised = 0, Faithful = 1 };
+// subtree and serves as the reference. `Floor` is the benchmarks' lower
+// bound: every tile the fighter can walk to scored once, with no path (its
+// plan keeps only the best single tile and is no turn to play).
+enum class SearchKind : uint8_t { Memoised = 0, Faithful = 1, Floor = 2 };
 
 // What one plan did, for tests and benchmarks.
 struct PlanCounters {
@@ -75,9 +77,10 @@ struct PlanOptions {
 // A negative walk budget scores nothing: path length 0, no strike, the
 // smallest score. A fighter that may not move plans its start tile alone.
 // Errors: OutOfMemory (the scratch arrays, all freed then, or script values),
-// and the script error of `Enemy.PreferTarget` (the occupancy untouched).
-// Script errors of the other hooks are dropped. A fighter index that is not
-// the battle's gives an empty plan.
+// and an error of the `Enemy.PreferTarget` call, which ends the plan before
+// the occupancy is touched (the event call itself warns about a handler's
+// script error and takes it for no answer). Errors of the other hooks are
+// dropped. A fighter index that is not the battle's gives an empty plan.
 Result<AiPlanResult> plan(BattleState& battle, World& world, uint16_t fighter, const PlanOptions& options = {});
 
 } // namespace qm::ai

@@ -27,6 +27,14 @@
 
 namespace qm::testing {
 
+// Fires along the row to the right, up to three tiles; hits the tile reached.
+inline const fixtures::AsciiZone kRightGun{1, "pistol", "1,0,s,0,100 2,0,c,0,100 3,0,c,0,100", "0,0", "", ""};
+// Strikes any of the four straight neighbours.
+inline const fixtures::AsciiZone kClaw{2, "rifle", "1,0,s,0,100 -1,0,s,0,100 0,1,s,0,100 0,-1,s,0,100", "0,0", "",
+                                       ""};
+// Strikes the neighbour to the left at half strength.
+inline const fixtures::AsciiZone kLeftJab{3, "dartgun", "-1,0,s,0,50", "0,0", "", ""};
+
 class AiRig {
 public:
     fixtures::AsciiBattle drawn;

@@ -15,13 +15,10 @@ namespace {
 using fixtures::AsciiBattleSpec;
 using fixtures::AsciiZone;
 using testing::AiRig;
+using testing::kClaw;
+using testing::kLeftJab;
+using testing::kRightGun;
 
-// Fires along the row to the right, up to three tiles; hits the tile reached.
-const AsciiZone kRightGun{1, "pistol", "1,0,s,0,100 2,0,c,0,100 3,0,c,0,100", "0,0", "", ""};
-// Strikes any of the four straight neighbours.
-const AsciiZone kClaw{2, "rifle", "1,0,s,0,100 -1,0,s,0,100 0,1,s,0,100 0,-1,s,0,100", "0,0", "", ""};
-// Strikes the neighbour to the left at half strength.
-const AsciiZone kLeftJab{3, "dartgun", "-1,0,s,0,50", "0,0", "", ""};
 
 constexpr std::string_view kWeights =
     "ai_attack_weight = 10; ai_threat_weight = 2; ai_opponent_distance_weight = 100; ai_guard_distance_weight = 50;";
@@ -201,6 +198,19 @@ std::vector<PlanCase> planCases()
         c.spec.weapons = {{"w_big", "h_h", 2, 300, ""}};
         c.spec.zones = {kClaw};
         c.expected = "path 0,0; no strike; score -510; foe 2";
+        cases.push_back(c);
+    }
+    {
+        PlanCase c{"an enemy keeps within 3 of the fighter it stays near", {}, nullptr, ""};
+        c.spec.grid = {"n.....a...h", "..........."};
+        c.spec.fighters = {{'a', "f_a", 1,
+                            "ai_attack_weight = 10; ai_threat_weight = 2; ai_opponent_distance_weight = 100; "
+                            "ai_guard_distance_weight = 500;"},
+                           {'n', "f_n", 1, ""},
+                           {'h', "h_h", 0, ""}};
+        c.spec.rows = "AiProfile(class = 0, scoring = \"near\"); "
+                      "AiScoring(eval = \"near\", occupant = generic, near = \"F_N\");";
+        c.expected = "path 6,0 5,1 4,0; no strike; score -500; foe 3";
         cases.push_back(c);
     }
     return cases;
