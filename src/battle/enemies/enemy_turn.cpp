@@ -216,8 +216,10 @@ Result<bool> finish(BattleState& battle, World& world, uint16_t index)
         logFinal(battle, fighter);
         if (Object* object = fighter.object) {
             const bool stands = core::fighterStandAngle(world, *object, true).has_value();
+            // The hook may have grown the fighter list: the record is read afresh.
+            const BattleFighter& standing = battle.fighters[index];
             const bool locked = varInt<"attack_locked">(*object) != 0;
-            if (stands && !locked && fighter.freezeTurns <= 0 && fighter.sleepTurns <= 0)
+            if (stands && !locked && standing.freezeTurns <= 0 && standing.sleepTurns <= 0)
                 faceNearestFoe(battle, world, index, true);
             const CallResult ended = world.runtime.callEvent(*object, traits::hookMethod<"Fighter.OnMoveEnd">(), {});
             if (ended.error != Error::None) return ended.error;
