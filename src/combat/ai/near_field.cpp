@@ -1,6 +1,7 @@
 #include "combat/ai/near_field.h"
 
 #include "platform/text.h"
+#include "script/runtime/object.h"
 
 #include <algorithm>
 #include <cmath>

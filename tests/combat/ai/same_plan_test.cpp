@@ -48,3 +48,30 @@ TEST(AiSamePlan, MemoisedAndFaithfulSearchesAgree)
 
 } // namespace
 } // namespace qm
+
+namespace qm {
+namespace {
+
+// On open ground the faithful walk scores a tile once per path: 777 paths
+// within a budget of 4 and 25,161 within 6; the memoised one scores each
+// subtree once.
+TEST(AiSamePlan, TilesScoredOnOpenGround)
+{
+    for (const auto& [budget, faithfulCount] : {std::pair{4, 777u}, std::pair{6, 25161u}}) {
+        fixtures::AsciiBattleSpec spec;
+        spec.grid.assign(20, std::string(30, '.'));
+        spec.grid[10][15] = 'a';
+        spec.fighters = {{'a', "f_a", 1, "walk_range = " + std::to_string(budget) + ";"}};
+        testing::AiRig rig(spec);
+        ai::PlanCounters faithful;
+        ai::PlanCounters memoised;
+        ASSERT_TRUE(rig.plan(0, ai::SearchKind::Faithful, &faithful).ok());
+        ASSERT_TRUE(rig.plan(0, ai::SearchKind::Memoised, &memoised).ok());
+        EXPECT_EQ(faithful.tilesScored, faithfulCount) << budget;
+        EXPECT_EQ(memoised.tilesScored, memoised.memoStates) << budget;
+        EXPECT_LT(memoised.tilesScored, faithful.tilesScored) << budget;
+    }
+}
+
+} // namespace
+} // namespace qm
