@@ -9,8 +9,12 @@ namespace qm::battle {
 
 namespace {
 
-// The answer read as an int; 0 without one.
-int32_t priorityOf(const CallResult& answer) { return answer.answered ? answer.value.toInt() : 0; }
+// The answer read as an int; 0 without one. Most answers are ints already.
+int32_t priorityOf(const CallResult& answer)
+{
+    if (!answer.answered) return 0;
+    return answer.value.isInt() ? answer.value.asInt() : answer.value.toInt();
+}
 
 } // namespace
 
