@@ -179,7 +179,7 @@ struct EnemyTurn {
     uint8_t aimShown = 0;    // this strike's aim tiles have been shown
 
     EnemyStage stage = EnemyStage::Plan;
-    EnemyPlan plan;
+    EnemyPlan plan = {};
     Object* secondWeapon = nullptr;  // a double strike's second blow
     // The target of the enemies' last strike.
     std::array<int32_t, 2> lastTarget{};
