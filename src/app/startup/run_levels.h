@@ -8,6 +8,7 @@
 #include "app/startup/game.h"
 #include "app/startup/play_session.h"
 #include "core/battle/battle_log.h"
+#include "battle/enemies/enemy_parts.h"
 #include "battle/rules/battle_steps.h"
 #include "battle/rules/turn_parts.h"
 #include "battle/rules/text_motion.h"
@@ -44,7 +45,7 @@ struct RunLevels {
     // The run's battle log (QUILLMOOR_BATTLE_LOG) and the battle's steps,
     // shared by every World of the run.
     std::unique_ptr<battleLog::BufferedLog> battleLog;
-    battle::TimelineParts battleParts;
+    battle::EnemyParts battleParts;
     std::optional<battle::Steps> battleSteps;
     battle::Teardown battleTeardown;
     std::optional<battle::TextSteps> textSteps;

@@ -146,16 +146,45 @@ struct DelayedBattleSound {
     uint8_t pending = 0;
 };
 
-// The enemies' turn as the camera follows it.
+inline constexpr size_t kEnemyPlanPath = 32;  // the start tile and 31 steps
+
+// The battle AI's plan of the acting fighter as the enemies' turn follows it.
+struct EnemyPlan {
+    uint64_t pathLength = 0;  // tiles, the start included
+    uint64_t strikeStep = 0;  // the path entry it strikes from
+    uint8_t hasStrike = 0;
+    Object* weapon = nullptr;
+    float nearestDistance = 0.0f;  // walking distance to the nearest foe
+    std::array<std::array<int32_t, 2>, kEnemyPlanPath> path{};
+    AttackTile aim = {};  // the tile struck, its zone and percentage
+    int32_t score = 0;
+};
+
+// The stages of one fighter's turn in the AI's hands.
+enum class EnemyStage : uint8_t { Plan = 0, Walk = 1, Strike = 2, SecondStrike = 3, Finish = 4 };
+
+// The enemies' turn (or the heroes' turn the AI plays): where it stands, and
+// what the level view and the camera show of the acting fighter.
 struct EnemyTurn {
-    uint32_t position = 0;  // in the turn order
+    uint32_t position = 0;  // places of the turn order handled this turn
     uint8_t finished = 0;
+    // The plan display: shown while `actingRecorded`, for `actingFighter`.
     uint16_t actingFighter = 0;
     uint8_t actingRecorded = 0;
-    // What the level view shows of the acting enemy; the battle AI fills them.
-    uint8_t action = 0;  // 0 walking, else attacking; 2 also shows its weapon's effect zone
+    // 0 its walk field, 1 its aim tiles, 2 also its weapon's effect zone on `target`.
+    uint8_t action = 0;
     Object* weapon = nullptr;
     AttackTile target = {};  // column, row and direction of the attack
+    int32_t countdown = 0;   // ticks the aim tiles stay shown before the strike
+    uint8_t aimShown = 0;    // this strike's aim tiles have been shown
+
+    EnemyStage stage = EnemyStage::Plan;
+    EnemyPlan plan = {};
+    Object* secondWeapon = nullptr;  // a double strike's second blow
+    // The target of the enemies' last strike.
+    std::array<int32_t, 2> lastTarget{};
+    uint16_t lastTargetFighter = 0;
+    uint8_t hasLastTarget = 0;
 };
 
 // What the level camera follows in battle: the tile the heroes' turn looks

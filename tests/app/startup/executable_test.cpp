@@ -252,6 +252,30 @@ TEST(Executable, TheSampleBattleLevelPlaysWithItsFightersAndLog)
         EXPECT_EQ(tintedAt(column, row), inRange) << column << "," << row;
 }
 
+// The sample game's battle level B2 ends the heroes' first turn as the
+// enemies appear: the log shows one enemies' turn with each enemy's plan
+// and where it ended (b2.log), and a second run writes the same bytes.
+TEST(Executable, TheEnemiesOfTheSampleBattlePlanTheirTurn)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    const testing::TempDir out;
+    const testing::TempDir again;
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
+    const BattleRun run = runBattle(home, game.path(), "B2", "10000", out);
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.errorStream;
+
+    std::ifstream golden(std::filesystem::path(QM_TEST_SOURCE_DIR) / "golden" / "b2.log", std::ios::binary);
+    ASSERT_TRUE(golden);
+    std::ostringstream want;
+    want << golden.rdbuf();
+    EXPECT_EQ(run.log, want.str());
+
+    const BattleRun second = runBattle(home, game.path(), "B2", "10000", again);
+    ASSERT_EQ(second.result.exitStatus, 0) << second.result.errorStream;
+    EXPECT_EQ(second.log, run.log);
+}
+
 // The sample project's battle "pit" enlists its wolf under the engine's
 // rules: the weapon its HiddenWeapons row names is made, and of the two
 // components its Abilities row lists the one no module declares is logged.
