@@ -105,13 +105,17 @@ void applyRootMotion(ActorState& state, Object& actor, const CachedModel& cached
     objectVars::storeCoordinate(angleSlot, angle + state.rootOffset.angle);
 }
 
-// The end of the current animation, when it has one in the model.
+// The end of the current animation, when it has one in the model. An actor
+// without a model has no animation to play: one it is told to wait for ends
+// at once, as one its model lacks does, or the actor (and a battle waiting
+// for it) would wait for ever.
 void handleEnd(ActorState& state, Object& actor, const CachedModel* model, float scale, bool engineRules)
 {
-    if ((state.idleLock && !state.waitForAnimation) || state.held || !model || state.paused ||
-        state.animationLooping || state.animationName.empty())
+    if ((state.idleLock && !state.waitForAnimation) || state.held || state.paused || state.animationLooping ||
+        state.animationName.empty())
         return;
-    const ModelAnimation* animation = modelFrames::findAnimation(model->model, state.animationName);
+    if (!model && !state.waitForAnimation) return;
+    const ModelAnimation* animation = model ? modelFrames::findAnimation(model->model, state.animationName) : nullptr;
     if (!animation) {
         state.waitForAnimation = 0;
         if (!state.idleLock) pickIdle(state);

@@ -4,6 +4,7 @@
 #include "rules/reader/enum_words.h"
 
 #include <array>
+#include <span>
 
 namespace qm::rules::classic_rows {
 namespace {
@@ -45,14 +46,138 @@ constexpr auto kZones = std::to_array<Zone>({
 });
 static_assert(kZones.size() == 71);
 
-// The rays and hit tiles of every zone are the classic game's own and left
-// empty here (placeholders).
+using Step = rows::PatternStep;
+using Offset = rows::ZoneOffset;
+
+// The four directions a ray runs in; a ray's zone is its direction.
+constexpr std::array<std::array<int8_t, 2>, 4> kDirections{{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}};
+
+// Straight rays along the four axes from a one-tile attacker, `Reach` tiles
+// each: the chance to hit is `first` on the next tile and falls by `fall`
+// a tile further. A ray stops at a wall (and, where the weapon asks, at the
+// first fighter).
+template <int Reach>
+consteval std::array<Step, 4 * Reach> lines(int first, int fall)
+{
+    std::array<Step, 4 * Reach> steps{};
+    size_t at = 0;
+    for (uint8_t zone = 0; zone < 4; ++zone)
+        for (int distance = 1; distance <= Reach; ++distance)
+            steps[at++] = {static_cast<int8_t>(kDirections[zone][0] * distance),
+                           static_cast<int8_t>(kDirections[zone][1] * distance),
+                           distance == 1 ? Step::Start : Step::Continue, zone,
+                           static_cast<uint8_t>(first - fall * (distance - 1))};
+    return steps;
+}
+
+// The same from a two-by-two attacker: the rays leave its square along
+// both of its rows (east and west) and both of its columns (south and
+// north), each aimed tile taking its neighbour across the ray.
+template <int Reach>
+consteval std::array<Step, 4 * Reach + 2> wideLines(int first, int fall)
+{
+    std::array<Step, 4 * Reach + 2> steps{};
+    size_t at = 0;
+    // East and west take the tile below each aimed one, south and north the
+    // tile to its right.
+    for (const uint8_t zone : {uint8_t{0}, uint8_t{2}, uint8_t{1}, uint8_t{3}}) {
+        if (zone == 0) steps[at++] = {0, 0, Step::WideDown, 0, 0};
+        if (zone == 1) steps[at++] = {0, 0, Step::WideRight, 0, 0};
+        const int start = kDirections[zone][0] + kDirections[zone][1] > 0 ? 2 : 1;
+        for (int distance = 1; distance <= Reach; ++distance) {
+            const int along = start + distance - 1;
+            steps[at++] = {static_cast<int8_t>(kDirections[zone][0] * along),
+                           static_cast<int8_t>(kDirections[zone][1] * along),
+                           distance == 1 ? Step::Start : Step::Continue, zone,
+                           static_cast<uint8_t>(first - fall * (distance - 1))};
+        }
+    }
+    return steps;
+}
+
+constexpr auto kPistolRays = lines<5>(90, 8);
+constexpr auto kRifleRays = lines<8>(95, 5);
+constexpr auto kDartRays = lines<6>(90, 8);
+constexpr auto kSprayRays = lines<3>(100, 10);
+constexpr auto kRocketRays = lines<7>(90, 5);
+constexpr auto kEnergyRays = lines<6>(95, 5);
+constexpr auto kLobRays = lines<5>(90, 5);
+constexpr auto kThrowRays = lines<4>(90, 10);
+constexpr auto kShotgunRays = lines<3>(100, 15);
+constexpr auto kCloseRays = lines<1>(100, 0);
+constexpr auto kReachRays = lines<2>(100, 10);
+constexpr auto kGuardRays = lines<3>(95, 10);
+constexpr auto kWideCloseRays = wideLines<1>(100, 0);
+constexpr auto kWideReachRays = wideLines<2>(100, 10);
+// A blast aimed at the weapon's holder's own tile.
+constexpr std::array<Step, 1> kSelfRays{{{0, 0, Step::Start, 0, 100}}};
+
+// What a strike hits around its aimed tile, by the ray's zone.
+enum class Hits : uint8_t { Tile, Blast, Cross, Beyond, Spread };
+
+constexpr std::array<Offset, 1> kTile{{{0, 0}}};
+constexpr std::array<Offset, 9> kBlast{{{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}}};
+constexpr std::array<Offset, 5> kCross{{{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+// The aimed tile and the one behind it, seen along the ray.
+constexpr std::array<std::array<Offset, 2>, 4> kBeyond{{{{{0, 0}, {1, 0}}}, {{{0, 0}, {0, 1}}}, {{{0, 0}, {-1, 0}}},
+                                                        {{{0, 0}, {0, -1}}}}};
+// The aimed tile and its two neighbours across the ray.
+constexpr std::array<std::array<Offset, 3>, 4> kSpread{{{{{0, 0}, {0, 1}, {0, -1}}}, {{{0, 0}, {1, 0}, {-1, 0}}},
+                                                        {{{0, 0}, {0, 1}, {0, -1}}}, {{{0, 0}, {1, 0}, {-1, 0}}}}};
+
+struct Shape {
+    std::span<const Step> rays;
+    Hits hits = Hits::Tile;
+};
+
+// The classic game's own rays and hit tiles are not known here: each zone
+// gets a plain one of its kind. Guns shoot along the axes, their chance
+// falling with the distance; thrown and lobbed weapons and rockets blast the
+// tiles around where they land; sprays reach the tile behind; a shotgun
+// spreads across; close weapons and the monsters' bites reach the next tile.
+constexpr Shape shapeOf(const Zone& zone)
+{
+    switch (zone.number) {
+    case 1: case 126: return {kPistolRays};
+    case 2: case 127: return {kRifleRays};
+    case 3: return {kDartRays};
+    case 4: case 19: return {kSprayRays, Hits::Beyond};
+    case 5: case 16: return {kRocketRays, Hits::Blast};
+    case 6: case 7: return {kEnergyRays};
+    case 8: case 9: return {{}, Hits::Blast};  // every free tile, or a free neighbour
+    case 11: case 23: return {kLobRays, Hits::Blast};
+    case 12: case 20: return {kThrowRays};
+    case 13: return {kDartRays, Hits::Beyond};
+    case 14: return {kShotgunRays, Hits::Spread};
+    case 15: return {kThrowRays, Hits::Cross};
+    case 17: return {kSelfRays, Hits::Blast};
+    case 22: return {kThrowRays, Hits::Blast};
+    case 1005: return {kThrowRays, Hits::Cross};
+    case 1013: return {kGuardRays};
+    default: break;
+    }
+    const bool reaches = zone.name.ends_with("_long");
+    if (zone.wide) return {reaches ? std::span<const Step>(kWideReachRays) : std::span<const Step>(kWideCloseRays)};
+    return {reaches ? std::span<const Step>(kReachRays) : std::span<const Step>(kCloseRays)};
+}
+
 constexpr auto kPatterns = [] {
     std::array<rows::PatternRow, kZones.size()> rows{};
     for (size_t i = 0; i < kZones.size(); ++i) {
         rows[i].name = kZones[i].name;
         rows[i].classicId = kZones[i].number;
         rows[i].wide = kZones[i].wide;
+        const Shape shape = shapeOf(kZones[i]);
+        rows[i].rays = shape.rays;
+        for (size_t zone = 0; zone < rows::kPatternZoneCount; ++zone) {
+            switch (shape.hits) {
+            case Hits::Tile: rows[i].effects[zone] = kTile; break;
+            case Hits::Blast: rows[i].effects[zone] = kBlast; break;
+            case Hits::Cross: rows[i].effects[zone] = kCross; break;
+            case Hits::Beyond: rows[i].effects[zone] = kBeyond[zone]; break;
+            case Hits::Spread: rows[i].effects[zone] = kSpread[zone]; break;
+            }
+        }
     }
     return rows;
 }();

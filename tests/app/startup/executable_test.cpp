@@ -276,6 +276,56 @@ TEST(Executable, TheEnemiesOfTheSampleBattlePlanTheirTurn)
     EXPECT_EQ(second.log, run.log);
 }
 
+// The sample game's battle script plays B1 from recorded input: the
+// traveller fires at the rat, the heroes' turn ends, the enemies plan and
+// move; the log (battle1.log) is the same on every run, and the shot of the
+// second heroes' turn shows the selected hero's walk range.
+TEST(Executable, TheSampleBattleScriptPlaysARoundTheSameOnEveryRun)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
+    std::string logs[2];
+    for (std::string& log : logs) {
+        const testing::TempDir out;
+        // The script's shot goes to this run's folder.
+        std::ifstream script(game.path() + "/scripts/battle1.txt", std::ios::binary);
+        std::string text{std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()};
+        const size_t shot = text.find("s end.png");
+        ASSERT_NE(shot, std::string::npos);
+        text.replace(shot, 9, "s " + out.file("end.png"));
+        std::ofstream(out.file("battle1.txt"), std::ios::binary) << text;
+        testing::ProgramOptions options;
+        options.dummyAudio = true;
+        options.environment.push_back("QUILLMOOR_BATTLE_LOG=" + out.file("b.log"));
+        const ProcessResult r = runProgram(
+            home.path(), {game.path(), "--start", "battle:B1", "--input", "@" + out.file("battle1.txt")}, options);
+        ASSERT_EQ(r.exitStatus, 0) << r.errorStream;
+        std::ifstream written(out.file("b.log"), std::ios::binary);
+        std::ostringstream read;
+        read << written.rdbuf();
+        log = read.str();
+
+        // The camera has followed the enemies: the range is counted, not probed.
+        const testing::Png png = testing::readPng(out.file("end.png"));
+        ASSERT_GT(png.width, 0);
+        size_t tinted = 0;
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x) {
+                const uint8_t* p = png.at(x, y);
+                if (p[1] > p[0] + 30 && p[1] > p[2] + 20) ++tinted;
+            }
+        EXPECT_GT(tinted, 2000u) << "the walk range is drawn";
+        EXPECT_LT(tinted, static_cast<size_t>(png.width) * png.height / 4);
+    }
+    std::ifstream golden(std::filesystem::path(QM_TEST_SOURCE_DIR) / "golden" / "battle1.log", std::ios::binary);
+    ASSERT_TRUE(golden);
+    std::ostringstream want;
+    want << golden.rdbuf();
+    EXPECT_EQ(logs[0], want.str());
+    EXPECT_EQ(logs[1], logs[0]);
+}
+
 // The sample project's battle "pit" enlists its wolf under the engine's
 // rules: the weapon its HiddenWeapons row names is made, and of the two
 // components its Abilities row lists the one no module declares is logged.

@@ -2,6 +2,7 @@
 // which tiles one zone of its pattern covers around the aimed tile.
 #include "core/grid/aim_tiles.h"
 #include "core/grid/attack_zone.h"
+#include "rules/lookups/classic_tables.h"
 
 #include "grid_map.h"
 
@@ -89,6 +90,45 @@ TEST(AimTiles, SatelliteAndTimeBomb)
     EXPECT_EQ(aimed(map, row, {.from = {1, 1}, .mover = 0, .weaponKind = kTimeBombKind}),
               (std::vector<AimTile>{{1, 2, 0, 100}}));
     EXPECT_EQ(aimed(map, row, {.from = {0, 0}, .mover = 0, .weaponKind = kTimeBombKind}), (std::vector<AimTile>{}));
+}
+
+// The classic rules' own zones: guns fire along the axes up to their reach
+// with a falling chance, close weapons reach the next tile, a two-by-two
+// monster bites from both of its rows and columns, blasts cover the tiles
+// around where they land.
+TEST(AimTiles, TheClassicZonesAimAlongTheAxes)
+{
+    const auto zone = [](int32_t number) -> const rows::PatternRow& {
+        for (const rows::PatternRow& row : rules::builtInClassicTables().rows<rows::PatternRow>())
+            if (row.classicId == number) return row;
+        ADD_FAILURE() << number;
+        static const rows::PatternRow none;
+        return none;
+    };
+    const GridMap open({"............", "............", "..0.........", "............", "............"});
+    const std::vector<AimTile> pistol = aimed(open, zone(1), {.from = {2, 2}, .mover = 0});
+    ASSERT_EQ(pistol.size(), 11u);  // 5 east; 2 south, west and north, where the grid ends
+    EXPECT_EQ(pistol[0], (AimTile{3, 2, 0, 90}));
+    EXPECT_EQ(pistol[4], (AimTile{7, 2, 0, 58}));
+    EXPECT_EQ(aimed(open, zone(10), {.from = {2, 2}, .mover = 0}),
+              (std::vector<AimTile>{{3, 2, 0, 100}, {2, 3, 1, 100}, {1, 2, 2, 100}, {2, 1, 3, 100}}));
+    const GridMap wall({"..0#.1"});
+    EXPECT_EQ(aimed(wall, zone(2), {.from = {2, 0}, .mover = 0}).size(), 2u) << "the wall stops the east ray";
+
+    // A two-by-two fighter on (1, 1)-(2, 2) bites the tiles along its sides.
+    const GridMap square({".....", ".00..", ".00..", "....."});
+    EXPECT_EQ(aimed(square, zone(106), {.from = {1, 1}, .mover = 0, .secondTile = true}),
+              (std::vector<AimTile>{{3, 1, 0, 100}, {3, 2, 0, 100}, {0, 1, 2, 100}, {0, 2, 2, 100}, {1, 3, 1, 100},
+                                    {2, 3, 1, 100}, {1, 0, 3, 100}, {2, 0, 3, 100}}));
+    // A long bite reaches a second tile where the grid goes on.
+    EXPECT_EQ(aimed(square, zone(102), {.from = {1, 1}, .mover = 0}).size(), 5u);
+
+    // A barrel's blast is aimed at its own tile and hits the nine around it.
+    EXPECT_EQ(aimed(open, zone(17), {.from = {2, 2}, .mover = 0}), (std::vector<AimTile>{{2, 2, 0, 100}}));
+    EXPECT_EQ(zoneTiles(open.view(), zone(17), 0, {2, 2}).count, 9u);
+    // A shotgun spreads across its ray; a flame reaches the tile behind.
+    EXPECT_EQ(zoneTiles(open.view(), zone(14), 0, {4, 2}).tiles[1], (Tile{4, 3}));
+    EXPECT_EQ(zoneTiles(open.view(), zone(4), 2, {4, 2}).tiles[1], (Tile{3, 2}));
 }
 
 TEST(ZoneTiles, OnTheGridAndOpenInStepOrder)

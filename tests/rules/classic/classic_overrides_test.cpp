@@ -89,7 +89,7 @@ TEST(ClassicOverrides, ReadEachRowOverTheBuiltInRowOfItsKey)
         // Refused rows leave the built-in ones as they were.
         {R"(KillIcon(fighter = 125, icon = 7);)", "KillIcon", 0, "placeholder_kill_125", 39,
          "warning: rules owner.qms:1: KillIcon: expected a string"},
-        {"\nPattern(name = \"pistol\", rays = \"1,0,S,0,100\");", "Pattern", 0, "pistol #1 rays 0", 71,
+        {"\nPattern(name = \"pistol\", rays = \"1,0,S,0,100\");", "Pattern", 0, "pistol #1 rays 20", 71,
          "warning: rules owner.qms:2: Pattern: bad pattern list"},
         {R"(Foo(x = 1);)", "KillIcon", 0, "placeholder_kill_125", 39, "warning: rules owner.qms:1: Foo: unknown table"},
         {"fighter soldier { report_icon = \"skull\"; }", "KillIcon", 0, "placeholder_kill_125", 39,
