@@ -72,6 +72,9 @@ struct UiTextures {
     std::array<std::optional<platform::Texture>, 2> msgPages;
     std::vector<uint8_t> screen; // 640 × 480 RGBA
     UiRuntime runtime;
+    // The textures the HUD layer (strip) and the list layer (screen) are shown through.
+    std::optional<platform::Texture> stripTexture;
+    std::optional<platform::Texture> screenTexture;
 };
 
 struct SpriteStore {

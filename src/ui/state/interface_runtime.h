@@ -21,10 +21,11 @@ using SpriteSetCache = std::unordered_map<std::string, TextureSet>;
 // Deinits every set of the cache, then frees its names and storage.
 void releaseSetCache(SpriteSetCache& cache);
 
+// One cached label: its key, its picture and the use count it was last drawn at.
 struct CachedTextureSlot {
-    uint32_t key = 0;
+    uint64_t key = 0;
     std::optional<platform::Texture> texture;
-    uint32_t tag = 0;
+    uint64_t tag = 0;
     bool present = false;
 };
 
@@ -48,12 +49,24 @@ struct ExperienceWindow {
 
 inline constexpr size_t kCachedTextureSlots = 96;
 
+// Where the cached labels' keys lie among the slots: open addressing over a
+// key's low bits, each entry a slot index + 1 (0 empty, kGone given up).
+// Every entry found is checked against its slot, so slots cleared elsewhere
+// only make it stale, never wrong.
+struct LabelIndex {
+    static constexpr uint8_t kGone = 0xFF;
+    std::array<uint8_t, 256> entries{};
+    uint16_t used = 0;  // entries not empty, given-up ones included
+};
+
 // Its textures must go before their renderer; the owner frees them in its
 // own order.
 struct UiRuntime {
     SpriteSetCache setCache;
-    std::array<CachedTextureSlot, kCachedTextureSlots> slots;
-    std::optional<platform::Texture> firstTexture; // the HUD's cached picture, dropped with the game
+    std::array<CachedTextureSlot, kCachedTextureSlots> slots; // the label cache
+    uint64_t labelUses = 0;                                   // raised on every label look-up
+    LabelIndex labelIndex;
+    std::optional<platform::Texture> firstTexture; // the game-over picture, dropped with the game
     std::optional<platform::Texture> secondTexture;
     MessageState message;
     std::array<ExperienceWindow, 2> experience;

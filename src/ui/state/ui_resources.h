@@ -9,6 +9,8 @@
 
 namespace qm::ui {
 
+struct UiTextures;
+
 using Colour = std::array<uint8_t, 3>;  // red, green, blue
 
 // The two-part label that follows the pointer: the name is drawn in white,
@@ -22,8 +24,18 @@ struct HoverLabel {
     std::string_view second() const { return {secondText.data(), secondLength}; }
 };
 
+// The pointer as the hover logic leaves it for the frame: the frame it asks
+// for (cleared once drawn) and its hot-spot mode (0 plain, 1 and 2 special).
+struct PointerState {
+    uint32_t requestedFrame = 0;
+    uint8_t mode = 0;
+};
+
+// Lives exactly as long as the interface's loaded textures, which it borrows.
 struct UiResources {
     HoverLabel label;
+    PointerState pointer;
+    UiTextures* textures = nullptr;
 };
 
 } // namespace qm::ui

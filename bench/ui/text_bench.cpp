@@ -1,0 +1,228 @@
+// The interface's text costs, each beside its floor measured in the same run:
+// a text layer's frame (clear, 200 shadowed glyphs, upload, one copy) beside
+// uploading and copying the same buffer alone; a cached label found beside
+// hashing its key's bytes; a label made anew beside making a texture of the
+// same picture. The renderer's queued work is counted by reading one pixel.
+#include "ui/text/glyph_raster.h"
+#include "ui/text/label_cache.h"
+#include "ui/text/label_key.h"
+#include "ui/text/text_layer.h"
+
+#include "bench_rounds.h"
+#include "fixtures/font_writer.h"
+#include "loaders/textures/texture_from_rgba.h"
+#include "platform/sdl/subsystems.h"
+#include "platform/sdl/window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qm;
+
+constexpr uint32_t kLayerWidth = 640;
+constexpr uint32_t kLayerHeight = 480;
+constexpr uint32_t kHudHeight = 68;
+constexpr int kGlyphs = 200;
+
+// A hidden window, its renderer and a 640 × 480 target, with a font of the
+// digits and "A" to "C".
+struct TextBench {
+    std::optional<platform::Window> window;
+    std::optional<platform::Renderer> renderer;
+    std::optional<platform::Texture> frame;
+    std::vector<uint8_t> fontBytes = fixtures::czc1File(fixtures::sampleGlyphs(0, 7));
+    BitmapFont font;
+    std::string problem;
+
+    TextBench()
+    {
+        Result<BitmapFont> parsed = BitmapFont::parse(fontBytes);
+        if (!parsed || !platform::initVideo()) {
+            problem = "no font or no display";
+            return;
+        }
+        font = *parsed;
+        Result<platform::Window> made = platform::Window::create({"text bench", 640, 480, false, false, true});
+        if (!made) {
+            problem = "no window";
+            return;
+        }
+        window = std::move(made).value();
+        Result<platform::Renderer> madeRenderer = platform::Renderer::create(*window);
+        if (!madeRenderer) {
+            problem = "no renderer";
+            return;
+        }
+        renderer = std::move(madeRenderer).value();
+        Result<platform::Texture> target = platform::Texture::create(
+            *renderer, platform::TextureFormat::Rgba, platform::TextureAccess::Target, 640, 480);
+        if (!target) {
+            problem = "no target";
+            return;
+        }
+        frame = std::move(target).value();
+    }
+
+    ~TextBench()
+    {
+        frame.reset();
+        renderer.reset();
+        window.reset();
+        platform::quitVideo();
+    }
+
+    // The queued drawing done: one pixel read back.
+    bool finish()
+    {
+        const platform::Rect corner{0, 0, 1, 1};
+        return renderer->readPixels(&corner).ok();
+    }
+};
+
+void reportRatio(benchmark::State& state, std::chrono::steady_clock::time_point start, double reference,
+                 const char* name)
+{
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    if (state.iterations() > 0 && reference > 0.0)
+        state.counters[name] = spent.count() / static_cast<double>(state.iterations()) / reference;
+}
+
+// One frame of a text layer of the height: cleared, 200 glyphs in 20 shadowed
+// lines, uploaded and copied over the target.
+void layerCycle(benchmark::State& state, uint32_t height)
+{
+    TextBench bench;
+    if (!bench.problem.empty()) {
+        state.SkipWithError(bench.problem.c_str());
+        return;
+    }
+    std::vector<uint8_t> pixels(size_t{kLayerWidth} * height * 4, 0);
+    ui::TextureSlot slot;
+    ui::TextLayer layer{pixels, kLayerWidth, height, slot};
+    const std::string line = "0123456789";
+    const platform::FRect whole{0.0f, 0.0f, static_cast<float>(kLayerWidth), static_cast<float>(height)};
+    const auto cycle = [&] {
+        layer.clear();
+        for (int n = 0; n < kGlyphs / 10; ++n)
+            ui::drawShadowed(bench.font, layer.view(), 10 + 30 * (n % 4), (n * 24) % static_cast<int>(height - 12),
+                             line, {210, 210, 192});
+        Result<platform::Texture*> texture = ui::refreshTexture(*bench.renderer, slot, layer.view());
+        return texture.ok() && bench.renderer->copy(**texture, nullptr, &whole).ok() && bench.finish();
+    };
+    if (!bench.renderer->setTarget(&*bench.frame) || !cycle()) {
+        state.SkipWithError("the cycle failed");
+        return;
+    }
+    // The floor: the same buffer uploaded into the same texture and copied.
+    const double reference = bench::secondsPerRound([&] {
+        benchmark::DoNotOptimize(slot->update(nullptr, pixels.data(), static_cast<int>(kLayerWidth * 4)).ok() &&
+                                 bench.renderer->copy(*slot, nullptr, &whole).ok() && bench.finish());
+    });
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) benchmark::DoNotOptimize(cycle());
+    reportRatio(state, start, reference, "x_upload_and_copy");
+    slot.reset();
+    static_cast<void>(bench.renderer->setTarget(nullptr));
+}
+
+void BM_TextLayerCycle(benchmark::State& state) { layerCycle(state, kLayerHeight); }
+void BM_HudLayerCycle(benchmark::State& state) { layerCycle(state, kHudHeight); }
+
+// A label found in a full cache: its key hashed and its slot found (the
+// copy onto the target is the renderer's and left out). Beside hashing the
+// key's bytes alone.
+void BM_LabelCacheHit(benchmark::State& state)
+{
+    TextBench bench;
+    if (!bench.problem.empty()) {
+        state.SkipWithError(bench.problem.c_str());
+        return;
+    }
+    ui::UiRuntime runtime;
+    const ui::LabelFont label{&bench.font, ui::FontRole::Label};
+    static_cast<void>(bench.renderer->setTarget(&*bench.frame));
+    for (int n = 0; n < 96; ++n)
+        static_cast<void>(ui::drawCachedText(ui::labelCacheOf(runtime), *bench.renderer, label, std::to_string(n * 7),
+                                             {177, 177, 149}, {}));
+    const std::string text = "63";  // one of the later ones, past the middle of the slots
+    std::string keyBytes = text + std::string("\xb1\xb1\x95", 3) + std::string(17, '\x01');
+    const double reference = bench::secondsPerRound(
+        [&] {
+            benchmark::DoNotOptimize(ui::wyhash(
+                {reinterpret_cast<const uint8_t*>(keyBytes.data()), keyBytes.size()}, 2));
+        },
+        100000);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            ui::findCachedText(ui::labelCacheOf(runtime), label, text, {177, 177, 149}, false));
+    reportRatio(state, start, reference, "x_hash");
+    // How much of it the key alone takes: its parts gathered and hashed.
+    const double key = bench::secondsPerRound(
+        [&] { benchmark::DoNotOptimize(ui::cachedTextKey(text, {177, 177, 149}, label, false)); }, 100000);
+    if (reference > 0.0) state.counters["key_x_hash"] = key / reference;
+    static_cast<void>(bench.finish());
+    for (ui::CachedTextureSlot& slot : runtime.slots) slot = ui::CachedTextureSlot{};
+    static_cast<void>(bench.renderer->setTarget(nullptr));
+}
+
+// A label not in the cache: rasterised, made a texture, the oldest slot
+// given up for it. Beside making a texture of the same picture.
+void BM_LabelCacheMiss(benchmark::State& state)
+{
+    TextBench bench;
+    if (!bench.problem.empty()) {
+        state.SkipWithError(bench.problem.c_str());
+        return;
+    }
+    ui::UiRuntime runtime;
+    const ui::LabelFont label{&bench.font, ui::FontRole::Label};
+    const std::string text = "12 ABC 345";
+    const uint32_t width = ui::textWidth(bench.font, text) + 2;
+    Result<RgbaImage> picture = RgbaImage::blank(width, bench.font.lineHeight + 2);
+    if (!picture) {
+        state.SkipWithError("no picture");
+        return;
+    }
+    ui::drawShadowed(bench.font, {picture->bytes(), picture->width, picture->height}, 0, 0, text, {177, 177, 149});
+    static_cast<void>(bench.renderer->setTarget(&*bench.frame));
+    const double reference = bench::secondsPerRound([&] {
+        benchmark::DoNotOptimize(texture::fromRgba(*bench.renderer, *picture).ok());
+    }, 200);
+    // Each round a colour not drawn before: always a miss.
+    uint64_t round = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        ++round;
+        const ui::TextColour colour{static_cast<uint8_t>(round), static_cast<uint8_t>(round >> 8),
+                                    static_cast<uint8_t>(round >> 16)};
+        benchmark::DoNotOptimize(ui::drawCachedText(ui::labelCacheOf(runtime), *bench.renderer, label, text, colour,
+                                                    {0.0f, 0.0f, false, true})
+                                     .ok());
+    }
+    reportRatio(state, start, reference, "x_from_rgba");
+    // The same beside making the texture and copying it, as the miss does.
+    const platform::FRect place{0.0f, 0.0f, static_cast<float>(picture->width), static_cast<float>(picture->height)};
+    const double drawn = bench::secondsPerRound([&] {
+        Result<platform::Texture> made = texture::fromRgba(*bench.renderer, *picture);
+        benchmark::DoNotOptimize(made.ok() && bench.renderer->copy(*made, nullptr, &place).ok());
+    }, 200);
+    if (drawn > 0.0) state.counters["x_from_rgba_and_copy"] = state.counters["x_from_rgba"] * reference / drawn;
+    static_cast<void>(bench.finish());
+    for (ui::CachedTextureSlot& slot : runtime.slots) slot = ui::CachedTextureSlot{};
+    static_cast<void>(bench.renderer->setTarget(nullptr));
+}
+
+BENCHMARK(BM_TextLayerCycle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudLayerCycle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LabelCacheHit)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_LabelCacheMiss)->Unit(benchmark::kMicrosecond);
+
+} // namespace

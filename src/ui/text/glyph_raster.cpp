@@ -1,0 +1,100 @@
+#include "ui/text/glyph_raster.h"
+
+#include "loaders/graphics/rgba_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qm::ui {
+namespace {
+
+uint32_t glyphPenAdvance(const BitmapGlyph& glyph) { return glyph.width == 0 ? 0 : glyph.width - 1; }
+
+// One glyph at (left, top), clipped to the view. The glyph's pixel span may
+// be shorter than width × height for a font cut short: rows past it are left.
+void rasteriseGlyph(const BitmapGlyph& glyph, uint8_t background, PixelView view, int64_t left, int64_t top,
+               uint32_t pixel)
+{
+    const int64_t width = glyph.width;
+    const int64_t height = glyph.height;
+    const int64_t firstColumn = left < 0 ? -left : 0;
+    const int64_t endColumn = std::min<int64_t>(width, static_cast<int64_t>(view.width) - left);
+    if (firstColumn >= endColumn) return;
+    const int64_t firstRow = top < 0 ? -top : 0;
+    const int64_t endRow = std::min<int64_t>(height, static_cast<int64_t>(view.height) - top);
+    const size_t available = glyph.pixels.size();
+    for (int64_t row = firstRow; row < endRow; ++row) {
+        const size_t rowStart = static_cast<size_t>(row * width);
+        if (rowStart + static_cast<size_t>(endColumn) > available) return;
+        const uint8_t* source = glyph.pixels.data() + rowStart;
+        uint8_t* target = view.pixels.data() + static_cast<size_t>(top + row) * view.width * 4;
+        for (int64_t column = firstColumn; column < endColumn; ++column)
+            if (source[column] != background) std::memcpy(target + (left + column) * 4, &pixel, 4);
+    }
+}
+
+uint32_t opaqueTextPixel(TextColour colour) { return rgba::pack(colour[0], colour[1], colour[2], 255); }
+
+bool pixelViewHolds(const PixelView& view)
+{
+    return view.pixels.size() / 4 >= static_cast<uint64_t>(view.width) * view.height;
+}
+
+size_t lastBlankBeforeEnd(std::string_view line)
+{
+    if (line.size() < 2) return std::string_view::npos;
+    return line.find_last_of(' ', line.size() - 2);
+}
+
+} // namespace
+
+uint32_t textWidth(const BitmapFont& font, std::string_view text)
+{
+    uint32_t width = 0;
+    for (const char byte : text) {
+        const BitmapGlyph& glyph = font.glyphs[static_cast<uint8_t>(byte)];
+        if (glyph.present) width += glyphPenAdvance(glyph);
+    }
+    return width;
+}
+
+void drawPlain(const BitmapFont& font, PixelView view, int64_t x, int64_t y, std::string_view text,
+               TextColour colour)
+{
+    if (!pixelViewHolds(view)) return;
+    const uint32_t pixel = opaqueTextPixel(colour);
+    int64_t pen = x;
+    for (const char byte : text) {
+        const BitmapGlyph& glyph = font.glyphs[static_cast<uint8_t>(byte)];
+        if (!glyph.present) continue;
+        rasteriseGlyph(glyph, font.backgroundValue, view, pen, y, pixel);
+        pen += glyphPenAdvance(glyph);
+    }
+}
+
+void drawShadowed(const BitmapFont& font, PixelView view, int64_t x, int64_t y, std::string_view text,
+                  TextColour colour)
+{
+    drawPlain(font, view, x + 1, y + 1, text, kTextShadowColour);
+    drawPlain(font, view, x, y, text, colour);
+}
+
+void drawWrapped(PixelView view, const BitmapFont& font, int64_t x, int64_t y, std::string_view text,
+                 TextColour colour, uint32_t maxWidth, int64_t bottom)
+{
+    while (!text.empty() && y + static_cast<int64_t>(font.lineHeight) <= bottom) {
+        std::string_view line = text;
+        while (textWidth(font, line) > maxWidth) {
+            const size_t blank = lastBlankBeforeEnd(line);
+            if (blank == std::string_view::npos) break;
+            line = line.substr(0, blank);
+        }
+        drawPlain(font, view, x, y, line, colour);
+        text.remove_prefix(line.size());
+        const size_t next = text.find_first_not_of(' ');
+        text.remove_prefix(next == std::string_view::npos ? text.size() : next);
+        y += static_cast<int64_t>(font.lineHeight) + 1;
+    }
+}
+
+} // namespace qm::ui

@@ -1,0 +1,188 @@
+#include "ui/text/label_cache.h"
+
+#include "loaders/graphics/rgba_image.h"
+#include "loaders/textures/texture_from_rgba.h"
+#include "platform/log.h"
+#include "platform/sdl/subsystems.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace qm::ui {
+namespace {
+
+constexpr TextColour kLabelNameColour{255, 255, 255};
+
+// The picture as the label is laid out, and the part of it a texture can hold.
+struct LabelPictureSize {
+    uint64_t width = 0;
+    uint64_t height = 0;
+};
+
+LabelPictureSize fittedToTextures(const platform::Renderer& renderer, LabelPictureSize size)
+{
+    const uint64_t side = static_cast<uint64_t>(std::max(renderer.maxTextureSide(), 1));
+    return {std::min(size.width, side), std::min(size.height, side)};
+}
+
+constexpr size_t kLabelIndexSize = 256;
+// Past this many entries not empty the index is laid anew from the slots.
+constexpr uint16_t kLabelIndexRebuild = 192;
+
+size_t labelHomeOf(uint64_t key) { return static_cast<size_t>(key ^ (key >> 32)) & (kLabelIndexSize - 1); }
+
+bool labelSlotHolds(const CachedTextureSlot& slot, uint64_t key)
+{
+    return slot.present && slot.key == key && slot.texture.has_value();
+}
+
+// The position in the index of the entry for `key` that names a slot holding
+// it (any such entry when `slot` is none, else the one naming `slot`).
+std::optional<size_t> labelEntryOf(LabelCache cache, uint64_t key, std::optional<size_t> slot)
+{
+    size_t at = labelHomeOf(key);
+    for (size_t probe = 0; probe < kLabelIndexSize; ++probe, at = (at + 1) & (kLabelIndexSize - 1)) {
+        const uint8_t entry = cache.index.entries[at];
+        if (entry == 0) return std::nullopt;
+        if (entry == LabelIndex::kGone || entry > cache.slots.size()) continue;
+        const size_t named = entry - 1u;
+        if (labelSlotHolds(cache.slots[named], key) && (!slot || *slot == named)) return at;
+    }
+    return std::nullopt;
+}
+
+void addLabelEntry(LabelIndex& index, uint64_t key, size_t slot)
+{
+    size_t at = labelHomeOf(key);
+    while (index.entries[at] != 0 && index.entries[at] != LabelIndex::kGone) at = (at + 1) & (kLabelIndexSize - 1);
+    if (index.entries[at] == 0) ++index.used;
+    index.entries[at] = static_cast<uint8_t>(slot + 1);
+}
+
+void rebuildLabelIndex(LabelCache cache)
+{
+    cache.index = LabelIndex{};
+    for (size_t slot = 0; slot < cache.slots.size(); ++slot) {
+        const CachedTextureSlot& held = cache.slots[slot];
+        if (labelSlotHolds(held, held.key)) addLabelEntry(cache.index, held.key, slot);
+    }
+}
+
+// The slot holding the key, its stamp renewed, or null.
+const platform::Texture* lookUpLabel(LabelCache cache, uint64_t key)
+{
+    const uint64_t stamp = ++cache.uses;
+    const std::optional<size_t> at = labelEntryOf(cache, key, std::nullopt);
+    if (!at) return nullptr;
+    CachedTextureSlot& slot = cache.slots[cache.index.entries[*at] - 1u];
+    slot.tag = stamp;
+    return &*slot.texture;
+}
+
+// The victim: the smallest stamp, an empty slot counting 0, the lower index on a tie.
+CachedTextureSlot& oldestLabelSlot(LabelCache cache)
+{
+    CachedTextureSlot* chosen = &cache.slots[0];
+    uint64_t smallest = chosen->present ? chosen->tag : 0;
+    for (CachedTextureSlot& slot : cache.slots) {
+        const uint64_t stamp = slot.present ? slot.tag : 0;
+        if (stamp < smallest) {
+            smallest = stamp;
+            chosen = &slot;
+        }
+    }
+    return *chosen;
+}
+
+template <class Draw>
+Result<const platform::Texture*> fillLabel(LabelCache cache, platform::Renderer& renderer, uint64_t key,
+                                           LabelPictureSize size,
+                                      Draw&& draw)
+{
+    const LabelPictureSize kept = fittedToTextures(renderer, size);
+    QM_TRY_ASSIGN(RgbaImage picture,
+                  RgbaImage::blank(static_cast<uint32_t>(kept.width), static_cast<uint32_t>(kept.height)));
+    draw(PixelView{picture.bytes(), picture.width, picture.height});
+    QM_TRY_ASSIGN(platform::Texture texture, texture::fromRgba(renderer, picture));
+    CachedTextureSlot& slot = oldestLabelSlot(cache);
+    const size_t index = static_cast<size_t>(&slot - cache.slots.data());
+    if (labelSlotHolds(slot, slot.key))
+        if (const std::optional<size_t> at = labelEntryOf(cache, slot.key, index))
+            cache.index.entries[*at] = LabelIndex::kGone;
+    slot.texture.reset();
+    slot.texture.emplace(std::move(texture));
+    slot.key = key;
+    slot.tag = cache.uses;
+    slot.present = true;
+    if (cache.index.used >= kLabelIndexRebuild) rebuildLabelIndex(cache);
+    else addLabelEntry(cache.index, key, index);
+    return &*slot.texture;
+}
+
+Status renderLabel(platform::Renderer& renderer, const platform::Texture& texture, float left, float top)
+{
+    const platform::FRect to{left, top, static_cast<float>(texture.width()), static_cast<float>(texture.height())};
+    if (!renderer.copy(texture, nullptr, &to)) {
+        log::sdlError(platform::lastError());
+        return Error::Sdl;
+    }
+    return success();
+}
+
+uint64_t labelPictureHeight(const BitmapFont& font) { return uint64_t{font.lineHeight} + 2; }
+
+} // namespace
+
+const platform::Texture* findCachedText(LabelCache cache, const LabelFont& font, std::string_view text,
+                                        TextColour colour, bool shadowed)
+{
+    return lookUpLabel(cache, cachedTextKey(text, colour, font, shadowed));
+}
+
+Status drawCachedText(LabelCache cache, platform::Renderer& renderer, const LabelFont& font,
+                      std::string_view text, TextColour colour, CachedTextPlace place)
+{
+    if (font.font == nullptr) return success();
+    return catchOutOfMemory([&]() -> Status {
+        const BitmapFont& bitmap = *font.font;
+        const uint32_t width = textWidth(bitmap, text);
+        const uint64_t key = cachedTextKey(text, colour, font, place.shadowed);
+        const platform::Texture* texture = lookUpLabel(cache, key);
+        if (texture == nullptr) {
+            const LabelPictureSize size{uint64_t{width} + 2, labelPictureHeight(bitmap)};
+            QM_TRY_ASSIGN(texture, fillLabel(cache, renderer, key, size, [&](PixelView view) {
+                if (place.shadowed) drawShadowed(bitmap, view, 0, 0, text, colour);
+                else drawPlain(bitmap, view, 0, 0, text, colour);
+            }));
+        }
+        const float left = std::round(place.centred ? place.x - static_cast<float>(width / 2) : place.x);
+        return renderLabel(renderer, *texture, left, place.y);
+    });
+}
+
+Status drawHoverLabel(LabelCache cache, platform::Renderer& renderer, const LabelFont& font, std::string_view name,
+                      std::string_view second, TextColour secondColour, float x, float y)
+{
+    if (font.font == nullptr) return success();
+    return catchOutOfMemory([&]() -> Status {
+        const BitmapFont& bitmap = *font.font;
+        const uint32_t nameWidth = textWidth(bitmap, name);
+        const uint32_t secondWidth = textWidth(bitmap, second);
+        const float rightmost = 638.0f - static_cast<float>(nameWidth);
+        const float left = std::round(std::isnan(x) ? rightmost : std::min(x + 40.0f, rightmost));
+        const float top = std::round(std::min(y + 20.0f, 470.0f));
+        const uint64_t key = hoverLabelKey(name, second, secondColour, font);
+        const platform::Texture* texture = lookUpLabel(cache, key);
+        if (texture == nullptr) {
+            const LabelPictureSize size{uint64_t{nameWidth} + 2 + secondWidth, labelPictureHeight(bitmap)};
+            QM_TRY_ASSIGN(texture, fillLabel(cache, renderer, key, size, [&](PixelView view) {
+                drawShadowed(bitmap, view, 0, 0, name, kLabelNameColour);
+                drawShadowed(bitmap, view, nameWidth, 0, second, secondColour);
+            }));
+        }
+        return renderLabel(renderer, *texture, left, top);
+    });
+}
+
+} // namespace qm::ui

@@ -1,0 +1,33 @@
+#include "ui/text/text_layer.h"
+
+#include "loaders/textures/texture_from_rgba.h"
+#include "platform/log.h"
+#include "platform/sdl/subsystems.h"
+
+#include <algorithm>
+
+namespace qm::ui {
+
+void TextLayer::clear() { std::fill(pixels.begin(), pixels.end(), uint8_t{0}); }
+
+Result<platform::Texture*> refreshTexture(platform::Renderer& renderer, TextureSlot& slot, PixelView pixels)
+{
+    const uint64_t bytes = uint64_t{pixels.width} * pixels.height * 4;
+    if (pixels.pixels.size() < bytes) return Error::OutOfMemory;
+    if (slot.has_value() && static_cast<uint32_t>(slot->width()) == pixels.width &&
+        static_cast<uint32_t>(slot->height()) == pixels.height) {
+        if (!slot->update(nullptr, pixels.pixels.data(), static_cast<int>(pixels.width * 4))) {
+            log::sdlError(platform::lastError());
+            return Error::Sdl;
+        }
+        return &*slot;
+    }
+    slot.reset();
+    QM_TRY_ASSIGN(RgbaImage image, RgbaImage::forOverwrite(pixels.width, pixels.height));
+    std::copy_n(pixels.pixels.begin(), bytes, image.bytes().begin());
+    QM_TRY_ASSIGN(platform::Texture texture, texture::fromRgba(renderer, image));
+    slot.emplace(std::move(texture));
+    return &*slot;
+}
+
+} // namespace qm::ui
