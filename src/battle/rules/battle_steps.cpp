@@ -2,6 +2,7 @@
 
 #include "battle/rules/battle_grid.h"
 #include "battle/rules/battle_tick.h"
+#include "core/creation/fighter_setup.h"
 #include "core/world/world.h"
 
 namespace qm::battle {
@@ -19,7 +20,12 @@ Status Steps::attack(BattleState& battle, World& world, uint16_t attacker, Objec
     return parts_->attack(battle, world, attacker, weapon, target, roll, secondShot);
 }
 
-Status Steps::selectAiComponents(World&, Object&) { return success(); }
+// A morphed fighter keeps the AI components its Abilities row still lists
+// and takes on those it lacks.
+Status Steps::selectAiComponents(World& world, Object& fighter)
+{
+    return world::selectAiComponents(world.battle, world, fighter, true);
+}
 
 void Teardown::deinit(World& world)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/error.h"
+#include "script/runtime/object.h"
 
 #include <cstdint>
 
@@ -24,5 +25,10 @@ enum class Role : uint8_t { Hero = 0, Enemy = 1 };
 // when it fails; otherwise it clears the role and rebuilds the mask. Gives
 // the event's error.
 Error setRole(Runtime& runtime, Object& object, Role role, bool grant);
+
+inline bool hasRole(const Object& object, Role role)
+{
+    return (object.roleBits & (role == Role::Hero ? kRoleHero : kRoleEnemy)) != 0;
+}
 
 } // namespace qm::roles

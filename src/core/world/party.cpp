@@ -35,12 +35,6 @@ uint32_t partyLimit(const rules::RulesState& rules)
     return static_cast<uint32_t>(std::clamp(limit, kMinPartyLimit, static_cast<int32_t>(kPartyCapacity)));
 }
 
-bool isPartyHero(const Object& object)
-{
-    return object.host && object.host->kind == HostKind::Actor && object.host->heroFlags == 1 &&
-           (object.host->deleted & 1) == 0;
-}
-
 Party party(World& world)
 {
     Party party;

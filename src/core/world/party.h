@@ -2,12 +2,14 @@
 // stance actors take from what they hold.
 #pragma once
 
+#include "core/objects/host.h"
+#include "script/runtime/object.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
 
 namespace qm {
-struct Object;
 struct World;
 }
 
@@ -32,7 +34,11 @@ uint32_t partyLimit(const rules::RulesState& rules);
 
 // A hero that may join the party: an actor whose hero flags are exactly 1
 // and that is not deleted.
-bool isPartyHero(const Object& object);
+inline bool isPartyHero(const Object& object)
+{
+    return object.host && object.host->kind == HostKind::Actor && object.host->heroFlags == 1 &&
+           (object.host->deleted & 1) == 0;
+}
 
 // Up to the party limit, each hero once: first the heroes the Campaign row's
 // party order names (commas and blanks between names; unknown names and

@@ -1,5 +1,7 @@
 // Runs the built program as a user would and checks what it prints and how it exits.
 #include "app/config/settings_text.h"
+#include "core/camera/projection.h"
+#include "fixtures/battle_samples.h"
 #include "fixtures/courtyard.h"
 #include "fixtures/film_writer.h"
 #include "fixtures/project_writer.h"
@@ -21,6 +23,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace qm {
@@ -196,6 +199,17 @@ BattleRun runBattle(const testing::TempDir& home, const std::string& game, const
     return run;
 }
 
+// Where the centre of B1's tile falls on the frame: B1 has no camera file, so
+// the level is seen in the fixed view, unscrolled and unscaled.
+PicturePoint b1TileCentre(int column, int row)
+{
+    const WorldPoint centre{fixtures::kBattleOriginB1[0] + fixtures::kBattleCellB1 * (static_cast<float>(column) + 0.5f),
+                            fixtures::kBattleOriginB1[1] + fixtures::kBattleCellB1 * (static_cast<float>(row) + 0.5f),
+                            0.0f};
+    const ProjectedPoint at = projection::project(Camera{}, centre);
+    return {at.x, at.y};
+}
+
 // The sample game's battle level plays: its World holds the battle, the
 // battle log holds what the battle wrote (b1.log) and the shot shows the
 // selected hero's walk range, tinted green by "cftPlayerWalkRange".
@@ -226,6 +240,16 @@ TEST(Executable, TheSampleBattleLevelPlaysWithItsFightersAndLog)
         }
     EXPECT_GT(tinted, 500u) << "the walk range is drawn";
     EXPECT_LT(tinted, static_cast<size_t>(png.width) * png.height / 4) << "and it is not the whole picture";
+    // Probes: tiles the traveller on (2, 2) reaches with its walk range of 5
+    // are tinted; the rat's tile (6, 2) and tiles two beyond the range are not.
+    const auto tintedAt = [&png](int column, int row) {
+        const PicturePoint at = b1TileCentre(column, row);
+        const uint8_t* p = png.at(static_cast<int>(at.x), static_cast<int>(at.y));
+        return p[1] > p[0] + 30 && p[1] > p[2] + 20;
+    };
+    for (const auto& [column, row, inRange] : {std::tuple{6, 1, true}, {6, 3, true}, {6, 2, false}, {9, 1, false},
+                                                {9, 2, false}, {9, 3, false}})
+        EXPECT_EQ(tintedAt(column, row), inRange) << column << "," << row;
 }
 
 // The sample project's battle "pit" enlists its wolf under the engine's

@@ -3,6 +3,7 @@
 // kinds that heal nothing, stacks spent one at a time, a script that takes
 // the use over, and who may give an item to whom.
 #include "battle/rules/medicine.h"
+#include "battle/rules/weapon_stance.h"
 
 #include "combat/strike/fighter_rig.h"
 #include "core/natives/item_hooks.h"
@@ -225,6 +226,43 @@ TEST_F(Medicine, GivingNeedsTwoHandsAndInABattleANeighbour)
     rig.battle.active = 0;
     EXPECT_TRUE(natives::itemCanGive(rig.world, potion, healer, strong));
     EXPECT_FALSE(natives::itemCanGive(rig.world, potion, healer, healer));
+}
+
+// A Medicine row with alternatives works as the row of the one picked.
+TEST_F(Medicine, ARowWithAlternativesWorksAsTheAlternativesRow)
+{
+    static constexpr std::array<int32_t, 2> kWakeIds{32, 32};
+    rows::MedicineRow wake;
+    wake.item = {{}, 32};
+    wake.kind = static_cast<uint8_t>(battle::MedicineKind::Wake);
+    rows::MedicineRow lucky;
+    lucky.item = {{}, 30};
+    lucky.randomIds = kWakeIds;
+    medicines = {wake, lucky};
+    rows::RowTables tables;
+    tables.set<rows::MedicineRow>(medicines);
+    ASSERT_EQ(rig.blocks.rules.publishLookup(tables).error(), Error::None);
+    healerBeside("fighter patient", {1, 0});
+    rig.battle.fighters[1].sleepTurns = 2;
+    EXPECT_EQ(useOn(rig.object("item potion"), {1, 0}), battle::TileUse::Used);
+    EXPECT_EQ(rig.var(1, "hp"), "90") << "the potion wakes instead of healing";
+    EXPECT_EQ(rig.battle.fighters[1].sleepTurns, 0);
+}
+
+// Giving an item in hand empties the giver's hands (the battle stance in a
+// battle) and hands the item to the receiver's backpack under its name.
+TEST_F(Medicine, AGivenItemLeavesTheGiversHandForTheReceiversBackpack)
+{
+    healerBeside("fighter patient", {1, 0});
+    Object& healer = rig.objectOf(0);
+    Object& patient = rig.objectOf(1);
+    Object& potion = *rig.object("item potion");
+    setVarInt<"place">(potion, 11);  // in hand
+    healer.host->actor.animationSet = battle::kBattleTwoHandStance;
+    battle::giveTo(rig.world, healer, patient, potion);
+    EXPECT_EQ(objectVars::placeInt(potion), 1) << "in the backpack";
+    EXPECT_EQ(healer.host->actor.animationSet, battle::kBattleStance) << "empty hands in a battle";
+    EXPECT_EQ(testing::BattleScene::printed(objectVars::owner(potion)->value), "\"patient\"");
 }
 
 TEST_F(Medicine, FightersAreAdjacentSideBySideOrOnOneTile)
