@@ -7,6 +7,8 @@
 
 #include "ui/text/text_canvas.h"
 
+#include "solid_colours.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -16,11 +18,8 @@ namespace {
 
 using textTests::Rgb;
 using textTests::rgbOf;
+using namespace solid;
 
-constexpr uint16_t kRed = 0xF800;
-constexpr uint16_t kGreen = 0x07E0;
-constexpr uint16_t kBlue = 0x001F;
-constexpr uint16_t kWhite = 0xFFFF;
 
 TEST(SideFrame, NinePiecesNeverGoNegative)
 {
