@@ -1,6 +1,7 @@
 #include "ui/hud/battle_marks.h"
 
 #include "core/catalogue/text_map.h"
+#include "core/objects/object_vars.h"
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
 #include "script/runtime/object.h"
@@ -88,6 +89,35 @@ Status drawStateTags(const BattleState& battle, platform::Renderer& renderer, co
         if (!renderer.setDrawColour({200, 60, 20, 255}).ok()) return debugFailed();
         const float left = at.x - 4.0f * static_cast<float>(label.size());
         if (!renderer.debugText(left, at.y, label).ok()) return debugFailed();
+    }
+    return success();
+}
+
+Status drawHealthBars(const BattleState& battle, platform::Renderer& renderer,
+                      const std::function<platform::FPoint(const BattleFighter&)>& markerOf)
+{
+    if (!renderer.setDrawBlendMode(platform::BlendMode::Blend).ok()) return debugFailed();
+    for (const BattleFighter& fighter : battle.fighters) {
+        if (fighter.side == BattleSide::Neutral || fighter.lifted != 0 || fighter.removed != 0) continue;
+        if (fighter.object == nullptr) continue;
+        const HealthBar bar = healthBar(markerOf(fighter), objectVars::hpInt(*fighter.object),
+                                        objectVars::maxHpInt(*fighter.object), fighter.side == BattleSide::Hero);
+        if (!renderer.setDrawColour({0, 0, 0, 200}).ok() || !renderer.fillRect(bar.back).ok()) return debugFailed();
+        if (!renderer.setDrawColour(bar.colour).ok() || !renderer.fillRect(bar.fill).ok()) return debugFailed();
+    }
+    return success();
+}
+
+Status drawCountdowns(const BattleState& battle, platform::Renderer& renderer, const UiFont& font,
+                      platform::FPoint viewOrigin)
+{
+    for (const TimedObject& timed : battle.timedObjects) {
+        if (timed.object == nullptr || timed.object->host == nullptr) continue;
+        const Host& host = *timed.object->host;
+        if (host.timed.showCountdown == 0 || host.screenBox.valid == 0) continue;
+        const TextLine line{host.screenBox.x0 - viewOrigin.x, host.screenBox.y0 - viewOrigin.y, 0.4f};
+        QM_TRY(drawText(font, renderer, countdownLabel(host.timed.countdown), {}, platform::BlendMode::Blend, line,
+                        1.0f, false));
     }
     return success();
 }

@@ -59,4 +59,15 @@ struct TagSources {
 Status drawStateTags(const BattleState& battle, platform::Renderer& renderer, const TagSources& sources,
                      const std::function<platform::FPoint(const BattleFighter&)>& markerOf);
 
+// The debug health bar of each fighter that shows tags (neutral, lifted and
+// removed ones have none) at its marker point. Sdl (logged).
+Status drawHealthBars(const BattleState& battle, platform::Renderer& renderer,
+                      const std::function<platform::FPoint(const BattleFighter&)>& markerOf);
+
+// "time N" in white at 0.4 scale over each timed object that shows its
+// countdown and whose picture's place on screen is known, centred on the
+// picture's top-left corner moved by the view origin.
+Status drawCountdowns(const BattleState& battle, platform::Renderer& renderer, const UiFont& font,
+                      platform::FPoint viewOrigin);
+
 } // namespace qm::ui::hud

@@ -4,6 +4,7 @@
 #include "core/world_harness.h"
 
 #include "core/catalogue/text_map.h"
+#include "core/objects/object_vars.h"
 #include "ui/hud/battle_marks.h"
 
 #include "ui/text/text_canvas.h"
@@ -119,6 +120,54 @@ TEST_F(BattleTags, DrawnOverTheFighters)
         const textTests::Rgb pixel = shown.at(inked->x + inked->w / 2, inked->y + inked->h / 2);
         EXPECT_EQ(pixel[2] <= pixel[0], true) << withFont << ": reddish";
     }
+}
+
+TEST_F(BattleTags, HealthBarsAndCountdowns)
+{
+    const UiFont font = messageFont();
+    testing::WorldHarness harness;
+    Class* withHp = harness.makeClass("fighter", {{"hp", TypeKind::Int}, {"max_hp", TypeKind::Int}});
+    Object* hero = harness.make("Hero", HostKind::Actor, withHp);
+    Object* enemy = harness.make("Rat", HostKind::Actor, withHp);
+    Object* bomb = harness.make("Bomb", HostKind::Weapon);
+    objectVars::setHp(*hero, 10);
+    (void)setVarInt<"max_hp">(*hero, 20);
+    objectVars::setHp(*enemy, -4);
+    (void)setVarInt<"max_hp">(*enemy, 0);
+    std::pmr::monotonic_buffer_resource memory;
+    BattleState battle(memory);
+    BattleFighter heroFighter;
+    heroFighter.object = hero;
+    BattleFighter enemyFighter;
+    enemyFighter.object = enemy;
+    enemyFighter.side = BattleSide::Enemy;
+    battle.fighters.push_back(heroFighter);
+    battle.fighters.push_back(enemyFighter);
+    const auto markerOf = [&](const BattleFighter& fighter) {
+        return fighter.object == hero ? platform::FPoint{100.0f, 100.0f} : platform::FPoint{300.0f, 100.0f};
+    };
+    const textTests::Picture bars =
+        draw([&] { ASSERT_TRUE(drawHealthBars(battle, renderer(), markerOf).ok()); }, {255, 255, 255});
+    EXPECT_EQ(bars.inked(Rgb{80, 220, 90}), (platform::Rect{84, 100, 16, 3})) << "half a hero's bar";
+    EXPECT_EQ(bars.inked(Rgb{230, 70, 50}), std::nullopt) << "negative hp: no fill";
+    const Rgb back = bars.at(283, 99);
+    EXPECT_LT(back[0], 80) << "the dark back is drawn all the same";
+
+    bomb->host->timed.showCountdown = 1;
+    bomb->host->timed.countdown = 2;
+    bomb->host->screenBox = {220.0f, 160.0f, 240.0f, 180.0f, 1};
+    TimedObject timed;
+    timed.object = bomb;
+    battle.timedObjects.push_back(timed);
+    const textTests::Picture shown =
+        draw([&] { ASSERT_TRUE(drawCountdowns(battle, renderer(), font, {20.0f, 10.0f}).ok()); });
+    const std::optional<platform::Rect> inked = shown.inked();
+    ASSERT_TRUE(inked);
+    EXPECT_NEAR(inked->x + inked->w / 2.0, 200.0, 3.0) << "centred on the picture's corner";
+    bomb->host->screenBox.valid = 0;
+    const textTests::Picture hidden =
+        draw([&] { ASSERT_TRUE(drawCountdowns(battle, renderer(), font, {20.0f, 10.0f}).ok()); });
+    EXPECT_EQ(hidden.inked(), std::nullopt) << "no place known, no label";
 }
 
 } // namespace
