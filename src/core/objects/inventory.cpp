@@ -34,4 +34,14 @@ Object* itemInPlace(std::span<Object* const> objects, const Object& holder, int3
     return nullptr;
 }
 
+Object* looseWeapon(std::span<Object* const> objects)
+{
+    for (Object* object : objects) {
+        if (object == nullptr || object->host == nullptr || object->host->kind != HostKind::Weapon) continue;
+        if ((object->host->deleted & 1) != 0 || !ownerName(*object).empty()) continue;
+        if (objectVars::placeInt(*object) == kLooseInBattle) return object;
+    }
+    return nullptr;
+}
+
 } // namespace qm::inventory

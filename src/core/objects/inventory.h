@@ -17,11 +17,17 @@ inline constexpr int32_t kInWorld = 0;
 inline constexpr int32_t kBackpack = 1;
 inline constexpr int32_t kInHand = 11;
 inline constexpr int32_t kWorn = 13;
+// Where a weapon dropped in a battle lies until someone takes it.
+inline constexpr int32_t kLooseInBattle = 200;
 
 // The first item or weapon among `objects` whose "owner" names the holder
 // (ASCII case ignored; a missing or non-text owner is the empty name) and
 // whose "place" is not 0 and equals `place`; none when there is none. Hidden
 // objects are passed over; disabled ones are not.
 Object* itemInPlace(std::span<Object* const> objects, const Object& holder, int32_t place);
+
+// The first weapon, in list order, that lies loose: not deleted, with no
+// owner (a missing, non-text or empty "owner") and a "place" of 200.
+Object* looseWeapon(std::span<Object* const> objects);
 
 } // namespace qm::inventory

@@ -4,6 +4,7 @@
 
 #include "platform/sdl/draw_types.h"
 #include "rules/rows/row_types.h"
+#include "ui/hud/bar_layout.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,11 +19,6 @@ class RulesState;
 }
 
 namespace qm::ui::hud {
-
-// Only the first 32 rows answer.
-inline constexpr size_t kMaxButtonRows = 32;
-// The bar's top in the frame; a row's vertical values are measured from it.
-inline constexpr float kBarTop = 412.0f;
 
 // The rows in force: the published ones while current, else the built-in.
 std::span<const rows::PanelPlaceRow> buttonRows(rules::RulesState& rules);

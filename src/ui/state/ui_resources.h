@@ -3,8 +3,11 @@
 // the HUD and input parts add what they keep.
 #pragma once
 
+#include "core/world/effect_list.h"
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace qm::ui {
@@ -78,10 +81,40 @@ struct PointerState {
     uint8_t mode = 0;
 };
 
+// The bar's per-row shutter frames and what its update saw last: filled
+// once with each row's open frame, stepped once per world tick count.
+struct HudBarState {
+    static constexpr size_t kShutterRows = 32;
+    std::array<float, kShutterRows> shutters{};
+    bool shuttersFilled = false;
+    uint64_t lastTick = 0;
+    std::optional<bool> heroCouldAct;
+    std::optional<uint8_t> hoveredButton;  // stored each frame from the bar's hit test
+    std::optional<uint8_t> pressedButton;  // held by the pointer input
+};
+
+// The quick list above the hand slot: open flag and its first visible row.
+struct QuickListState {
+    uint8_t open = 0;
+    uint64_t scroll = 0;
+};
+
+// The turn banner: the battle phase seen last, the tick it was last moved
+// at, and the rising text while it runs.
+struct BannerState {
+    std::optional<uint8_t> lastPhase;
+    uint64_t lastTick = 0;
+    bool active = false;
+    TextEffect banner;
+};
+
 // Lives exactly as long as the interface's loaded textures, which it borrows.
 struct UiResources {
     HoverLabel label;
     PointerState pointer;
+    HudBarState bar;
+    QuickListState quickList;
+    BannerState banner;
     UiTextures* textures = nullptr;
 
     // What the input keeps: the HUD buttons under the pointer and held down,

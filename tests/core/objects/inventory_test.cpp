@@ -81,5 +81,50 @@ TEST(Inventory, ItemInPlace)
     }
 }
 
+TEST(Inventory, LooseWeapon)
+{
+    const Value hero = Value::ofString("Hero");
+    const std::optional<Value> none;
+    const int32_t loose = inventory::kLooseInBattle;
+    struct Loose {
+        std::string_view name;
+        HostKind kind = HostKind::Weapon;
+        std::optional<Value> owner;
+        int32_t place = inventory::kLooseInBattle;
+        bool deleted = false;
+    };
+    struct Row {
+        std::string_view name;
+        std::vector<Loose> things;
+        std::string_view found;  // empty: none
+    };
+    const std::vector<Row> rows = {
+        {"no owner variable", {{"gun", HostKind::Weapon, none, loose, false}}, "gun"},
+        {"an empty owner", {{"gun", HostKind::Weapon, Value::ofString(""), loose, false}}, "gun"},
+        {"a non-text owner", {{"gun", HostKind::Weapon, Value::ofInt(3), loose, false}}, "gun"},
+        {"an owner's weapon is not loose", {{"gun", HostKind::Weapon, hero, loose, false}}, ""},
+        {"another place", {{"gun", HostKind::Weapon, none, inventory::kInHand, false}}, ""},
+        {"an item is no weapon", {{"coin", HostKind::Item, none, loose, false}}, ""},
+        {"a deleted weapon is passed over",
+         {{"club", HostKind::Weapon, none, loose, true}, {"gun", HostKind::Weapon, none, loose, false}}, "gun"},
+        {"the first in list order",
+         {{"club", HostKind::Weapon, none, loose, false}, {"gun", HostKind::Weapon, none, loose, false}}, "club"},
+        {"no objects", {}, ""},
+    };
+    for (const Row& row : rows) {
+        WorldHarness harness;
+        for (const Loose& thing : row.things) {
+            Class* cls = thing.owner ? harness.makeClass(thing.name, {{"owner", TypeKind::Other}, {"place", TypeKind::Int}})
+                                     : harness.makeClass(thing.name, {{"place", TypeKind::Int}});
+            Object* object = harness.make(thing.name, thing.kind, cls);
+            if (thing.owner) objectVars::owner(*object)->value = *thing.owner;
+            objectVars::setPlace(*object, thing.place);
+            object->host->deleted = thing.deleted ? 1 : 0;
+        }
+        const Object* found = inventory::looseWeapon(harness.world.runtime.objects);
+        EXPECT_EQ(found ? found->name : std::string_view(), row.found) << row.name;
+    }
+}
+
 } // namespace
 } // namespace qm
