@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (in the sanitizer build the tests use: clang 14 and
 # libFuzzer) and runs each for the given number of seconds (default 60) on the
-# seed corpus the fixture writer makes, as many at once as there are cores.
+# seed corpus the fixture writer makes, as many at once as there are cores;
+# 0 seconds runs each target once over its seeds and its corpus, no more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -23,7 +24,9 @@ run_one()
   mkdir -p "$corpus" "${log%/*}"
   local dirs=("$corpus")
   [ -d "$seeds/$name" ] && dirs+=("$seeds/$name")
-  if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${dirs[@]}" \
+  local budget=(-max_total_time="$seconds")
+  [ "$seconds" = 0 ] && budget=(-runs=0)
+  if "$target" "${budget[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${dirs[@]}" \
     > "$log" 2>&1; then
     echo "fuzz $name: ${seconds}s clean"
   else

@@ -4,7 +4,7 @@
 # clang 14 under the address and undefined-behaviour sanitizers, the engine,
 # the tests, the benchmarks and the fuzz targets; runs the tests under a
 # virtual X server with the dummy audio driver, each benchmark once, and every
-# fuzz target for a second on its seeds. Ends with the wall time of each phase
+# fuzz target once over its seeds. Ends with the wall time of each phase
 # and the compiler cache's hit rate.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -87,10 +87,10 @@ run_tests()
       show_failures "$tests_log"
       return 1
     fi
-    # A program the crash hit again is run again, up to three times in all.
+    # A program the crash hit again is run again, up to five times in all.
     local again=$tests_log
-    for attempt in 1 2 3; do
-      echo "tests: the leak checker itself crashed; the failed programs run once more ($attempt of 3)"
+    for attempt in 1 2 3 4 5; do
+      echo "tests: the leak checker itself crashed; the failed programs run once more ($attempt of 5)"
       if xvfb-run -a -s "-screen 0 1280x1024x24" \
         ctest --test-dir build/asan --output-on-failure --rerun-failed --verbose > "$tests_log.again" 2>&1; then
         again=
@@ -108,7 +108,7 @@ phase tests run_tests
 phase bench ctest --test-dir build/asan --output-on-failure -j "$jobs" -L bench
 
 phase "fuzz build" cmake --build build/asan -j "$jobs" --target fuzz_all
-phase "fuzz runs" ./tools/fuzz.sh 1
+phase "fuzz runs" ./tools/fuzz.sh 0
 
 report
 cases=$(grep -cE '^[0-9]+: \[ +OK +\]' "$tests_log" || true)

@@ -76,8 +76,8 @@ void EventHandler::motion(const platform::Event& event)
             if (resources->quickList.thumbDragged) {
                 const uint32_t count = seams_.hud.backpackCount();
                 if (count > 4) {
-                    resources->quickList.firstRow = thumbPosition(point.y, 225.0f, 146.0f, count, 4);
-                    seams_.hud.setQuickListRow(resources->quickList.firstRow);
+                    resources->quickList.scroll = thumbPosition(point.y, 225.0f, 146.0f, count, 4);
+                    seams_.hud.setQuickListRow(static_cast<uint32_t>(resources->quickList.scroll));
                 }
             }
             if (resources->report.thumbDragged && play.battleRunning()) {

@@ -33,11 +33,12 @@ struct HudButtonMark {
     bool on = false; // hovered: a button was found; pressed: it is held down
 };
 
-// The list of the selected hero's backpack beside the hand slot.
+// The quick list of the selected hero's backpack above the hand slot: open
+// flag, its first visible row, and what the pointer does with it.
 struct QuickListState {
-    bool open = false;
+    uint8_t open = 0;
+    uint64_t scroll = 0;
     bool giveMode = false;
-    uint32_t firstRow = 0;
     bool thumbDragged = false;
 };
 
@@ -93,12 +94,6 @@ struct HudBarState {
     std::optional<uint8_t> pressedButton;  // held by the pointer input
 };
 
-// The quick list above the hand slot: open flag and its first visible row.
-struct QuickListState {
-    uint8_t open = 0;
-    uint64_t scroll = 0;
-};
-
 // The turn banner: the battle phase seen last, the tick it was last moved
 // at, and the rising text while it runs.
 struct BannerState {
@@ -113,7 +108,6 @@ struct UiResources {
     HoverLabel label;
     PointerState pointer;
     HudBarState bar;
-    QuickListState quickList;
     BannerState banner;
     UiTextures* textures = nullptr;
 

@@ -42,7 +42,7 @@ TEST_F(TurnBanner, TitlesByTheCourseOfTheBattle)
         {"the heroes' turn, first seen", true, BattlePhase::Player, 0, 0, 0, false, false},
     };
     for (const auto& c : cases) {
-        testing::WorldHarness harness;
+        ::qm::testing::WorldHarness harness;
         World& world = harness.world;
         world.battle.active = c.battle ? 1 : 0;
         world.battle.phase = c.phase;
@@ -60,7 +60,7 @@ TEST_F(TurnBanner, TitlesByTheCourseOfTheBattle)
 TEST_F(TurnBanner, VictoryFadesInFromBlack)
 {
     const UiFont font = messageFont();
-    testing::WorldHarness harness;
+    ::qm::testing::WorldHarness harness;
     World& world = harness.world;
     world.battle.active = 1;
     world.battle.phase = BattlePhase::Won;
@@ -84,7 +84,7 @@ TEST_F(TurnBanner, VictoryFadesInFromBlack)
 TEST_F(TurnBanner, ChangeOfSideStartsTheBanner)
 {
     const UiFont font = messageFont();
-    testing::WorldHarness harness;
+    ::qm::testing::WorldHarness harness;
     World& world = harness.world;
     world.battle.active = 1;
     BannerState state;
@@ -130,7 +130,7 @@ TEST_F(TurnBanner, SignatureFadesInAndOut)
         {0, 0, 120, std::nullopt}, {1, 1, 120, 255},
     };
     for (const auto& c : cases) {
-        testing::WorldHarness harness;
+        ::qm::testing::WorldHarness harness;
         World& world = harness.world;
         world.play.screen.signature = c.shown;
         world.play.screen.signatureId = c.id;
