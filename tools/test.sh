@@ -67,6 +67,9 @@ export SDL_AUDIODRIVER=dummy
 # Mesa's software renderer draws on the calling thread: no pool of raster
 # threads for the leak checker to stop at exit, and no more threads than cores.
 export LP_NUM_THREADS=0
+# Nor a shader cache, whose writer thread may still run as a program exits,
+# where the leak checker stops every thread.
+export MESA_SHADER_CACHE_DISABLE=true
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

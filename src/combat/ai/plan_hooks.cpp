@@ -18,6 +18,8 @@ Result<Object*> preferTarget(World& world, Object& fighter)
     if (!traits::bit<"PreferTarget">(fighter)) return static_cast<Object*>(nullptr);
     const CallResult result = world.runtime.callEvent(fighter, traits::hookMethod<"Enemy.PreferTarget">(), {});
     if (result.error != Error::None) return result.error;
+    // A handler that failed ends the plan with its error.
+    if (result.fault != Error::None) return result.fault;
     if (!result.answered) return static_cast<Object*>(nullptr);
     return Object::fromValue(result.value);
 }

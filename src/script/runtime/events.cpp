@@ -132,6 +132,11 @@ CallResult Runtime::callEvent(std::span<Object* const> hosts, const TraitMethod&
     const uint32_t bit = static_cast<uint32_t>(method.bit);
     std::optional<OuterCall> outer;  // taken only once a handler runs
     Fold fold(method, args);
+    Error fault = Error::None;  // the first handler failure passed over
+    const auto withFault = [&fault](CallResult result) {
+        result.fault = fault;
+        return result;
+    };
 
     for (Object* host : hosts) {
         if (!host || !host->traitMask.test(bit)) continue;
@@ -172,17 +177,19 @@ CallResult Runtime::callEvent(std::span<Object* const> hosts, const TraitMethod&
             }
             if (error == Error::ScriptFault) {
                 events::warnScriptError(lastError, component->name, method.name);
+                if (fault == Error::None) fault = error;
                 continue;
             }
             if (error != Error::None) {
                 events::warnCallFailed(component->name, method.name, error);
+                if (fault == Error::None) fault = error;
                 continue;
             }
             if (value.isNil()) continue;
-            if (std::optional<CallResult> ended = fold.take(value)) return *ended;
+            if (std::optional<CallResult> ended = fold.take(value)) return withFault(*ended);
         }
     }
-    return fold.result();
+    return withFault(fold.result());
 }
 
 } // namespace qm

@@ -24,6 +24,9 @@ struct CallResult {
     Value value = Value::ofInt(0);
     bool answered = false;
     Error error = Error::None;
+    // An event call warns about a handler that failed and asks the next:
+    // the first such failure, for the callers whose decision it spoils.
+    Error fault = Error::None;
 };
 
 namespace hooks {

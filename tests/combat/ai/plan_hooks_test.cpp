@@ -48,17 +48,16 @@ TEST(AiPlanHooks, APreferredTargetLocksAndIsLogged)
     EXPECT_EQ(calls(rig, rig.object(0)), 1);
 }
 
-// The event call warns about a handler's script error and takes it for no
-// answer: the plan goes on without a forced target, the grid given back.
-TEST(AiPlanHooks, APreferredTargetsScriptErrorLeavesNoTarget)
+// A preferred target's script error ends the plan with that error, the
+// grid as it was; the event call has warned about it.
+TEST(AiPlanHooks, APreferredTargetsScriptErrorEndsThePlan)
 {
     AiRig rig(twoHeroes("attach AiPreferFails();"));
     rig.object(0).host->forcedTargetName = "h_g";
     const std::vector<uint16_t> before(rig.battle.occupancy.begin(), rig.battle.occupancy.end());
     log::Capture capture;
     const Result<ai::AiPlanResult> plan = rig.plan(0);
-    ASSERT_TRUE(plan.ok()) << errorName(plan.error());
-    EXPECT_EQ(AiRig::describe(*plan), "path 2,0; strike 0 w_gun at 4,0 zone 0 pct 100; score 350; foe 1");
+    EXPECT_EQ(plan.error(), Error::ScriptFault);
     EXPECT_NE(capture.text().find("PreferTarget"), std::string::npos) << capture.text();
     EXPECT_EQ(std::vector<uint16_t>(rig.battle.occupancy.begin(), rig.battle.occupancy.end()), before);
     EXPECT_EQ(rig.log, "");
