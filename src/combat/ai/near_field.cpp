@@ -1,5 +1,6 @@
 #include "combat/ai/near_field.h"
 
+#include "core/grid/search_paths.h"
 #include "platform/text.h"
 #include "script/runtime/object.h"
 
@@ -11,19 +12,6 @@ namespace qm::ai {
 
 namespace {
 
-struct NearStep {
-    int32_t dx;
-    int32_t dy;
-    float cost;
-};
-constexpr std::array<NearStep, 8> kNearSteps{{{-1, -1, 1.5f},
-                                              {0, -1, 1.0f},
-                                              {1, -1, 1.5f},
-                                              {1, 0, 1.0f},
-                                              {1, 1, 1.5f},
-                                              {0, 1, 1.0f},
-                                              {-1, 1, 1.5f},
-                                              {-1, 0, 1.0f}}};
 
 constexpr float kNearTolerance = 0.0001f;
 
@@ -65,7 +53,7 @@ void buildNearField(AiPlan& plan)
             for (int64_t x = 0; x < columns; ++x) {
                 const float here = field[plan.grid.cell(x, y)];
                 if (!std::isfinite(here)) continue;
-                for (const NearStep& step : kNearSteps) {
+                for (const core::SearchStep& step : core::kSearchSteps) {
                     const int64_t nx = x + step.dx;
                     const int64_t ny = y + step.dy;
                     if (!fits(nx, ny)) continue;

@@ -74,20 +74,6 @@ struct Subtree {
 
 constexpr uint32_t kDeepest = kPlanPathCapacity - 1;
 
-struct StepDirection {
-    int32_t dx;
-    int32_t dy;
-    float cost;
-};
-// Clockwise from the north-west, as the grid's own search steps.
-constexpr std::array<StepDirection, 8> kDirections{{{-1, -1, 1.5f},
-                                                   {0, -1, 1.0f},
-                                                   {1, -1, 1.5f},
-                                                   {1, 0, 1.0f},
-                                                   {1, 1, 1.5f},
-                                                   {0, 1, 1.0f},
-                                                   {-1, 1, 1.5f},
-                                                   {-1, 0, 1.0f}}};
 
 class MemoisedSearch {
 public:
@@ -107,7 +93,7 @@ public:
         ++tilesScored;
         Subtree own{tile, scored.total, uint64_t{depth} + 1, scored.strike, -1};
         if (plan_.mayMove) {
-            for (const StepDirection& step : kDirections) {
+            for (const core::SearchStep& step : core::kSearchSteps) {
                 const core::Tile next{tile[0] + step.dx, tile[1] + step.dy};
                 if (!core::footprintFits(plan_.grid, next, plan_.self.footprint, plan_.mover)) continue;
                 const int64_t child = visit(depth + 1, next, scored.strike, budget - step.cost);

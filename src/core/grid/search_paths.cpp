@@ -7,19 +7,6 @@ namespace qm::core {
 
 namespace {
 
-struct SearchStep {
-    int32_t dx;
-    int32_t dy;
-    float cost;
-};
-constexpr std::array<SearchStep, 8> kSearchSteps{{{-1, -1, 1.5f},
-                                                  {0, -1, 1.0f},
-                                                  {1, -1, 1.5f},
-                                                  {1, 0, 1.0f},
-                                                  {1, 1, 1.5f},
-                                                  {0, 1, 1.0f},
-                                                  {-1, 1, 1.5f},
-                                                  {-1, 0, 1.0f}}};
 
 constexpr uint32_t kDeepest = kSearchPathCapacity - 1;
 

@@ -12,6 +12,23 @@
 
 namespace qm::core {
 
+// The eight neighbour steps of the path searches, clockwise from the
+// north-west, each with its walking cost (a diagonal costs 1.5).
+struct SearchStep {
+    int32_t dx;
+    int32_t dy;
+    float cost;
+};
+inline constexpr std::array<SearchStep, 8> kSearchSteps{{{-1, -1, 1.5f},
+                                                         {0, -1, 1.0f},
+                                                         {1, -1, 1.5f},
+                                                         {1, 0, 1.0f},
+                                                         {1, 1, 1.5f},
+                                                         {0, 1, 1.0f},
+                                                         {-1, 1, 1.5f},
+                                                         {-1, 0, 1.0f}}};
+
+
 inline constexpr uint32_t kSearchPathCapacity = 32;  // the start tile and 31 steps
 
 struct SearchPlan;
