@@ -102,6 +102,15 @@ run_tests()
       again=$tests_log.again
       grep -q "LeakSanitizer has encountered a fatal error" "$again" || break
     done
+    # A program the crash hits every time runs once more without the leak
+    # checker: its cases must all pass; only the checker's own crash is let go.
+    if [ -n "$again" ] && grep -q "LeakSanitizer has encountered a fatal error" "$again"; then
+      echo "tests: the leak checker crashed at every exit; the failed programs run without it"
+      if ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --test-dir build/asan --output-on-failure --rerun-failed --verbose > "$tests_log.again" 2>&1; then
+        again=
+      fi
+    fi
     [ -z "$again" ] || { show_failures "$again"; return 1; }
   fi
   grep -E '^[0-9]+: \[ +(OK|SKIPPED) +\]|^ *[0-9]+/[0-9]+ Test' "$tests_log" | sed -E 's/^[0-9]+: //' || true
