@@ -5,6 +5,7 @@
 // costs over the vertices it hands the renderer. Heap allocations inside the
 // pass are counted through a replaced operator new.
 #include "bench_rounds.h"
+#include "bench_window.h"
 #include "core/world/world.h"
 #include "fixtures/model_writer.h"
 #include "fx/draw/effects_pass.h"
@@ -122,29 +123,8 @@ struct BusyBattle {
 
     BusyBattle()
     {
-        if (!platform::initVideo()) {
-            problem = "no display";
-            return;
-        }
-        Result<platform::Window> made = platform::Window::create({"effects bench", 640, 480, false, false, true});
-        if (!made) {
-            problem = "no window";
-            return;
-        }
-        window = std::move(made).value();
-        Result<platform::Renderer> madeRenderer = platform::Renderer::create(*window);
-        if (!madeRenderer) {
-            problem = "no renderer";
-            return;
-        }
-        renderer = std::move(madeRenderer).value();
-        Result<platform::Texture> target = platform::Texture::create(
-            *renderer, platform::TextureFormat::Rgba, platform::TextureAccess::Target, 640, 480);
-        if (!target) {
-            problem = "no target";
-            return;
-        }
-        frame = std::move(target).value();
+        problem = bench::openDrawing("effects bench", window, renderer, frame);
+        if (!problem.empty()) return;
         models = std::make_unique<ModelCache>(sources.models());
         textures = std::make_unique<TextureCache>(sources.textures());
         sprites = std::make_unique<SpriteTextures>(*renderer, *models, *textures);

@@ -3,6 +3,8 @@
 // by a pixel so that the renderer's queued work is counted too.
 #pragma once
 
+#include "bench_window.h"
+
 #include "core/world/world.h"
 #include "core/classes/world_objects.h"
 #include "level/play/play_state.h"
@@ -53,29 +55,8 @@ struct ViewLevel {
 
     ViewLevel()
     {
-        if (!platform::initVideo()) {
-            problem = "no display";
-            return;
-        }
-        Result<platform::Window> made = platform::Window::create({"view bench", 640, 480, false, false, true});
-        if (!made) {
-            problem = "no window";
-            return;
-        }
-        window = std::move(made).value();
-        Result<platform::Renderer> madeRenderer = platform::Renderer::create(*window);
-        if (!madeRenderer) {
-            problem = "no renderer";
-            return;
-        }
-        renderer = std::move(madeRenderer).value();
-        Result<platform::Texture> target = platform::Texture::create(
-            *renderer, platform::TextureFormat::Rgba, platform::TextureAccess::Target, 640, 480);
-        if (!target) {
-            problem = "no target";
-            return;
-        }
-        frame = std::move(target).value();
+        problem = bench::openDrawing("view bench", window, renderer, frame);
+        if (!problem.empty()) return;
         state = std::make_unique<level::PlayState>();
         state->world = &world;
         Result<RgbaImage> background = patterned(kBackgroundWidth, kBackgroundHeight);

@@ -9,6 +9,7 @@
 #include "ui/text/text_layer.h"
 
 #include "bench_rounds.h"
+#include "bench_window.h"
 #include "fixtures/font_writer.h"
 #include "loaders/textures/texture_from_rgba.h"
 #include "platform/sdl/subsystems.h"
@@ -49,25 +50,8 @@ struct TextBench {
             return;
         }
         font = *parsed;
-        Result<platform::Window> made = platform::Window::create({"text bench", 640, 480, false, false, true});
-        if (!made) {
-            problem = "no window";
-            return;
-        }
-        window = std::move(made).value();
-        Result<platform::Renderer> madeRenderer = platform::Renderer::create(*window);
-        if (!madeRenderer) {
-            problem = "no renderer";
-            return;
-        }
-        renderer = std::move(madeRenderer).value();
-        Result<platform::Texture> target = platform::Texture::create(
-            *renderer, platform::TextureFormat::Rgba, platform::TextureAccess::Target, 640, 480);
-        if (!target) {
-            problem = "no target";
-            return;
-        }
-        frame = std::move(target).value();
+        problem = bench::openDrawing("text bench", window, renderer, frame);
+        if (!problem.empty()) return;
     }
 
     ~TextBench()
