@@ -5,6 +5,7 @@
 #include "level/play/play_state.h"
 #include "level/view/presentation.h"
 #include "platform/log.h"
+#include "platform/sdl/subsystems.h"
 #include "battle/rules/turn_cycle.h"
 #include "core/camera/projection.h"
 #include "core/world/party.h"
