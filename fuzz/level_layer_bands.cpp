@@ -4,9 +4,9 @@
 // outside the buffers, every dirty rectangle lies inside the target, and the
 // two paths give the same bytes.
 #include "byte_reader.h"
-#include "level/layer/layer_target.h"
-#include "level/layer/raster_jobs.h"
-#include "level/layer/raster_pool.h"
+#include "level/layer/raster/layer_target.h"
+#include "level/layer/raster/raster_jobs.h"
+#include "level/layer/raster/raster_pool.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,9 +3,9 @@
 // sprites: nothing may read or write outside its buffers, and the keys of
 // pixels on no picture follow their mode.
 #include "byte_reader.h"
-#include "level/layer/depth_fit.h"
-#include "level/layer/depth_keys.h"
-#include "level/layer/depth_sprites.h"
+#include "level/layer/raster/depth_fit.h"
+#include "level/layer/raster/depth_keys.h"
+#include "level/layer/raster/depth_sprites.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,12 +3,12 @@
 // place, facing, size and frame taken from the input's hash, at scales 1 and
 // 3. The input is the model bundle of the model tests: u32 mesh length, u32
 // animation length, the mesh, the animations, the bone frames.
-#include "level/layer/frame_arena.h"
-#include "level/layer/model_emit.h"
-#include "level/layer/raster_jobs.h"
-#include "level/layer/raster_pool.h"
-#include "level/layer/shadow_casts.h"
-#include "level/layer/shadow_raster.h"
+#include "level/layer/models/model_emit.h"
+#include "level/layer/models/shadow_casts.h"
+#include "level/layer/raster/frame_arena.h"
+#include "level/layer/raster/raster_jobs.h"
+#include "level/layer/raster/raster_pool.h"
+#include "level/layer/raster/shadow_raster.h"
 #include "level/models/model_cache.h"
 #include "loaders/graphics/model.h"
 #include "model_input.h"

@@ -1,9 +1,9 @@
 // The band job beside a memcpy of the colour and depth buffers, its scaling
 // over pool sizes, and an empty pass at seven workers.
 #include "bench_rounds.h"
-#include "level/layer/layer_target.h"
-#include "level/layer/raster_jobs.h"
-#include "level/layer/raster_pool.h"
+#include "level/layer/raster/layer_target.h"
+#include "level/layer/raster/raster_jobs.h"
+#include "level/layer/raster/raster_pool.h"
 #include "platform/thread_pool.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // and a miss in the fixed view and under a camera at 852 × 480), and the depth
 // fit of 4,096 points beside one std::sort of 4,096 floats.
 #include "fixtures/depth_fixtures.h"
-#include "level/layer/depth_fit.h"
-#include "level/layer/depth_keys.h"
+#include "level/layer/raster/depth_fit.h"
+#include "level/layer/raster/depth_keys.h"
 
 #include "bench_rounds.h"
 

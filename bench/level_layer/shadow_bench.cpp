@@ -1,9 +1,9 @@
 // The shadow mask job and the shadow job with all 64 groups active, one
 // thread, at scales 1 to 4, each beside a memset of the colour buffer.
 #include "bench_rounds.h"
-#include "level/layer/layer_target.h"
-#include "level/layer/raster_jobs.h"
-#include "level/layer/raster_pool.h"
+#include "level/layer/raster/layer_target.h"
+#include "level/layer/raster/raster_jobs.h"
+#include "level/layer/raster/raster_pool.h"
 
 #include <benchmark/benchmark.h>
 

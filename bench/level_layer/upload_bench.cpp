@@ -2,8 +2,8 @@
 // into its streaming texture, beside a memcpy of the same bytes. Needs a
 // display (xvfb-run); without one it reports nothing.
 #include "bench_rounds.h"
-#include "level/layer/layer_target.h"
-#include "level/layer/layer_upload.h"
+#include "level/layer/raster/layer_target.h"
+#include "level/layer/raster/layer_upload.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/subsystems.h"
 #include "platform/sdl/texture.h"

@@ -13,7 +13,7 @@
 #include "app/startup/startup_sources.h"
 #include "level/textures/asset_caches.h"
 #include "core/world/world.h"
-#include "level/layer/layer_pass.h"
+#include "level/layer/pass/layer_pass.h"
 #include "level/models/model_cache.h"
 #include "ui/viewer/entries.h"
 #include "ui/viewer/input.h"

@@ -21,7 +21,7 @@
 #include "support/sample_game.h"
 #include "support/temp_dir.h"
 #include "png_file.h"
-#include "../../level/layer/screen_hull.h"
+#include "../../level/layer/raster/screen_hull.h"
 
 #include <gtest/gtest.h>
 

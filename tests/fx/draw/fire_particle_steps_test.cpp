@@ -16,7 +16,7 @@
 #include "loaders/levels/grid_file.h"
 #include "loaders/textures/renderer_fixture.h"
 #include "core/camera/projection.h"
-#include "level/layer/model_shapes.h"
+#include "level/layer/models/model_shapes.h"
 #include "level/models/model_draw.h"
 #include "fx/draw/primitives.h"
 #include "fixtures/model_writer.h"

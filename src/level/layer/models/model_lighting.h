@@ -1,0 +1,50 @@
+// How a model vertex is lit, projected and kept: the per-vertex light sum of
+// the frame's lights, ambient and directional colour, the fixed-view or
+// camera projection into level-picture points with their depth key, and the
+// back-face test on the screen. Pure functions: no allocation, no state.
+#pragma once
+
+#include "core/world/camera.h"
+#include "level/layer/raster/layer_target.h"
+
+#include <array>
+#include <span>
+
+namespace qm::layer {
+
+using Vector3 = std::array<float, 3>;
+
+// The direction of the level's directional light in world (x, y, z).
+inline constexpr Vector3 kDirectionalLight{0.79555726f, 0.23866719f, 0.5568901f};
+
+struct LightSet {
+    std::span<const LayerLight> lights;
+    Vector3 ambient{};
+    Vector3 directional{};
+
+    static LightSet of(const LayerTarget& target) { return {target.lights, target.ambient, target.directional}; }
+};
+
+// The colour of a vertex at world position p with world normal n (unit or
+// zero). A light of radius 0 or one exactly at the vertex adds nothing; each
+// channel is at most 1, and a NaN channel is 1.
+VertexColour lightVertex(const LightSet& lights, const Vector3& position, const Vector3& normal);
+
+// A world point as the layer sees it: level-picture x, y and the depth key
+// (smaller is nearer): the camera depth (at least 1e-4) under the 3D camera,
+// else the fixed view's key.
+struct PicturePosition {
+    float x = 0.0f;
+    float y = 0.0f;
+    float key = 0.0f;
+};
+PicturePosition projectWorld(const Camera& camera, const Vector3& world);
+
+// The height factor of model heights: focalX / focalY under the 3D camera, else 1.
+float heightFactor(const Camera& camera);
+
+// Whether a triangle of screen points (x right, y down) faces the viewer:
+// counter-clockwise on the screen, collinear, or not a number.
+bool facesViewer(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+
+} // namespace qm::layer

@@ -1,0 +1,674 @@
+#include "level/layer/raster/raster_jobs.h"
+
+#include "level/layer/raster/raster_pool.h"
+#include "level/layer/raster/raster_lanes.h"
+#include "level/layer/raster/raster_shading.h"
+#include "platform/thread_scratch.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace qm::layer {
+
+namespace {
+
+struct VisibilityEntry {
+    uint32_t item = 0xFFFFFFFFu;
+    shading::Weights weights;
+};
+
+class SystemScratchMapper final : public ScratchMapper {
+public:
+    void* map(size_t bytes) noexcept override
+    {
+        void* memory = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return memory == MAP_FAILED ? nullptr : memory;
+    }
+    void unmap(void* memory, size_t bytes) noexcept override { ::munmap(memory, bytes); }
+};
+
+// One thread's visibility buffer for a band: mapped straight from the system,
+// only ever grown, kept for the thread's life, every entry empty between bands.
+class BandScratch {
+public:
+    BandScratch() = default;
+    BandScratch(const BandScratch&) = delete;
+    BandScratch& operator=(const BandScratch&) = delete;
+    ~BandScratch() { release(); }
+
+    // Room for `pixels` entries from the mapper; false (and no scratch) when it refuses.
+    bool reserve(uint64_t pixels, ScratchMapper& mapper)
+    {
+        if (ready_ && mapper_ == &mapper && capacity_ >= pixels) return true;
+        release();
+        const size_t entryBytes = static_cast<size_t>(pixels) * sizeof(VisibilityEntry);
+        const size_t touchedBytes = static_cast<size_t>(pixels) * sizeof(uint32_t);
+        void* entries = mapper.map(entryBytes);
+        if (entries == nullptr) return false;
+        void* touched = mapper.map(touchedBytes);
+        if (touched == nullptr) {
+            mapper.unmap(entries, entryBytes);
+            return false;
+        }
+        entries_ = static_cast<VisibilityEntry*>(entries);
+        touched_ = static_cast<uint32_t*>(touched);
+        capacity_ = pixels;
+        mapper_ = &mapper;
+        std::fill_n(entries_, static_cast<size_t>(pixels), VisibilityEntry{});
+        ready_ = true;
+        return true;
+    }
+
+    VisibilityEntry* entries() { return entries_; }
+    uint32_t* touched() { return touched_; }
+    uint64_t touchedCount = 0;
+
+private:
+    void release()
+    {
+        if (!ready_) return;
+        mapper_->unmap(entries_, static_cast<size_t>(capacity_) * sizeof(VisibilityEntry));
+        mapper_->unmap(touched_, static_cast<size_t>(capacity_) * sizeof(uint32_t));
+        ready_ = false;
+        capacity_ = 0;
+        touchedCount = 0;
+        mapper_ = nullptr;
+    }
+
+    VisibilityEntry* entries_ = nullptr;
+    uint32_t* touched_ = nullptr;
+    uint64_t capacity_ = 0;
+    ScratchMapper* mapper_ = nullptr;
+    bool ready_ = false;
+};
+
+thread_local BandScratch bandScratch;
+
+// Shades every pixel the band's opaque items left in the buffer, once each.
+void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
+{
+    VisibilityEntry* entries = scratch.entries();
+    const uint32_t* touched = scratch.touched();
+    uint32_t* base = target.colour.data + uint64_t{y0} * target.width;
+    const uint64_t count = scratch.touchedCount;
+    uint64_t i = 0;
+    // Four pixels at once where their items sample alike, else one at a time.
+    while (i + 4 <= count) {
+        VisibilityEntry* four[4] = {&entries[touched[i]], &entries[touched[i + 1]], &entries[touched[i + 2]],
+                                    &entries[touched[i + 3]]};
+        const RasterItem* const fourItems[4] = {&items[four[0]->item], &items[four[1]->item], &items[four[2]->item],
+                                                &items[four[3]->item]};
+        if (!shading::shadeFourAtOnce(fourItems)) {
+            four[0]->item = 0xFFFFFFFFu;
+            base[touched[i]] = (shading::shade(*fourItems[0], four[0]->weights) & 0x00FFFFFFu) | 0xFF000000u;
+            ++i;
+            continue;
+        }
+        const lanes::UInt4 colours = shading::shadeFour(
+            fourItems, lanes::Float4{four[0]->weights.w0, four[1]->weights.w0, four[2]->weights.w0, four[3]->weights.w0},
+            lanes::Float4{four[0]->weights.w1, four[1]->weights.w1, four[2]->weights.w1, four[3]->weights.w1},
+            lanes::Float4{four[0]->weights.w2, four[1]->weights.w2, four[2]->weights.w2, four[3]->weights.w2});
+        for (int lane = 0; lane < 4; ++lane) {
+            four[lane]->item = 0xFFFFFFFFu;
+            base[touched[i + lane]] = (colours[lane] & 0x00FFFFFFu) | 0xFF000000u;
+        }
+        i += 4;
+    }
+    for (; i < count; ++i) {
+        VisibilityEntry& entry = entries[touched[i]];
+        const RasterItem& item = items[entry.item];
+        entry.item = 0xFFFFFFFFu;
+        base[touched[i]] = (shading::shade(item, entry.weights) & 0x00FFFFFFu) | 0xFF000000u;
+    }
+    scratch.touchedCount = 0;
+}
+
+void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32_t index, BandScratch& scratch,
+                           uint32_t y0, uint32_t y1)
+{
+    using namespace shading;
+    // A copy the buffers cannot alias: its vertices stay in registers while
+    // the loop writes depth (the same arithmetic, so the same bytes).
+    const RasterItem item = queued;
+    Span span;
+    if (!spanOf(target, item, y0, y1, span)) return;
+    VisibilityEntry* entries = scratch.entries();
+    uint32_t* touched = scratch.touched();
+    using lanes::Float4;
+    using lanes::splat;
+    const Float4 bias = splat(item.style.depthBias);
+    const bool writeDepth = item.style.writeDepth;
+    const Float4 z0 = splat(item.vertices[0].z), z1 = splat(item.vertices[1].z), z2 = splat(item.vertices[2].z);
+    forEachCoveredRun(item, span, [&](uint32_t x, uint32_t y, uint32_t first, uint32_t end, Float4 w0, Float4 w1, Float4 w2) {
+        // The depth test of the run's pixels at once, as depthAt and passesMain weigh one.
+        const Float4 z = w0 * z0 + w1 * z1 + w2 * z2;
+        const Float4 biased = z - std::bit_cast<Float4>(std::bit_cast<lanes::Int4>(z) & 0x7FFFFFFF) * bias;
+        const uint64_t rowStart = uint64_t{y} * target.width;
+        Float4 stored = splat(0.0f);
+        if (x + 4 <= target.width) std::memcpy(&stored, target.depth.data + rowStart + x, sizeof stored);
+        else
+            for (uint32_t lane = first; lane < end; ++lane) stored[lane] = target.depth.data[rowStart + x + lane];
+        const uint32_t run = lanes::firstLanes(end) & ~lanes::firstLanes(first);
+        for (uint32_t low = lanes::laneBits(stored != stored) & run; low != 0; low &= low - 1) {
+            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+            stored[lane] = storedDepth(target, x + lane, y);
+        }
+        for (uint32_t passing = ~lanes::laneBits(biased >= stored) & run; passing != 0; passing &= passing - 1) {
+            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(passing));
+            const uint64_t at = rowStart + x + lane;
+            if (writeDepth) target.depth.data[at] = z[lane];
+            if (target.overlay != nullptr && (target.overlay[at] >> 24) != 0) target.overlay[at] = 0;
+            const uint32_t local = (y - y0) * target.width + x + lane;
+            VisibilityEntry& entry = entries[local];
+            if (entry.item == 0xFFFFFFFFu) touched[scratch.touchedCount++] = local;
+            entry.item = index;
+            entry.weights = Weights{w0[lane], w1[lane], w2[lane]};
+        }
+    });
+}
+
+template <class T>
+void atomicMin(std::atomic<T>& value, T candidate)
+{
+    T seen = value.load(std::memory_order_relaxed);
+    while (candidate < seen && !value.compare_exchange_weak(seen, candidate, std::memory_order_relaxed)) {
+    }
+}
+
+template <class T>
+void atomicMax(std::atomic<T>& value, T candidate)
+{
+    T seen = value.load(std::memory_order_relaxed);
+    while (candidate > seen && !value.compare_exchange_weak(seen, candidate, std::memory_order_relaxed)) {
+    }
+}
+
+} // namespace
+
+void bandJob(void* record)
+{
+    auto& job = *static_cast<BandJob*>(record);
+    LayerTarget& target = *job.target;
+    for (;;) {
+        const uint64_t band = job.nextBand.fetch_add(1, std::memory_order_relaxed);
+        if (band >= job.bandCount) return;
+        const uint32_t y0 = static_cast<uint32_t>(band * kBandRows);
+        const uint32_t y1 = std::min(target.height, y0 + kBandRows);
+        ScratchMapper& mapper = job.mapper != nullptr ? *job.mapper : systemScratchMapper();
+        BandScratch* scratch = !job.withoutScratch && bandScratch.reserve(uint64_t{target.width} * kBandRows, mapper)
+                                   ? &bandScratch
+                                   : nullptr;
+        const bool sorted = job.bandItems != nullptr;
+        const uint64_t first = sorted ? job.bandStarts[band] : 0;
+        const uint64_t end = sorted ? job.bandStarts[band + 1] : job.itemCount;
+        for (uint64_t at = first; at < end; ++at) {
+            const uint64_t i = sorted ? job.bandItems[at] : at;
+            const RasterItem& item = job.items[i];
+            const auto& v = item.vertices;
+            const float maxY = std::max({v[0].y, v[1].y, v[2].y});
+            const float minY = std::min({v[0].y, v[1].y, v[2].y});
+            if (!(maxY >= static_cast<float>(y0) - 1.0f) || !(minY <= static_cast<float>(y1) + 1.0f)) continue;
+            if (scratch != nullptr && shading::isOpaque(item)) {
+                drawOpaqueIntoScratch(target, item, static_cast<uint32_t>(i), *scratch, y0, y1);
+                continue;
+            }
+            if (scratch != nullptr) resolveBand(target, job.items, *scratch, y0);
+            target.drawTriangle(item, y0, y1);
+        }
+        if (scratch != nullptr) resolveBand(target, job.items, *scratch, y0);
+    }
+}
+
+ScratchMapper& systemScratchMapper()
+{
+    static SystemScratchMapper mapper;
+    return mapper;
+}
+
+namespace {
+
+// The bands an item may draw in: its rows run from the floor of its smallest
+// y to the ceiling of its largest, and a row more each way keeps the choice
+// safe from rounding. The job's own row test keeps a row more still; those
+// extra items draw nothing there (they only resolve the band earlier, which
+// gives the same bytes), so the sorted and the unsorted job draw the same.
+bool bandRange(const RasterItem& item, uint64_t bandCount, uint64_t& first, uint64_t& last)
+{
+    const auto& v = item.vertices;
+    const float minY = std::min({v[0].y, v[1].y, v[2].y});
+    const float maxY = std::max({v[0].y, v[1].y, v[2].y});
+    if (!(minY <= maxY)) return false;
+    const float bands = static_cast<float>(bandCount);
+    const float low = std::clamp(std::floor((minY - 1.0f) / kBandRows), 0.0f, bands);
+    const float high = std::clamp(std::floor((maxY + 1.0f) / kBandRows), -1.0f, bands - 1.0f);
+    if (high < low) return false;
+    first = static_cast<uint64_t>(low);
+    last = static_cast<uint64_t>(high);
+    return true;
+}
+
+bool growIndex(uint32_t*& data, uint64_t& capacity, uint64_t needed, BufferAllocator& allocator)
+{
+    if (capacity >= needed) return true;
+    const uint64_t grown = std::max(needed, capacity + capacity / 2);
+    if (grown > (uint64_t{1} << 40)) return false;
+    auto* made = static_cast<uint32_t*>(allocator.allocate(static_cast<size_t>(grown * 4)));
+    if (made == nullptr) return false;
+    if (capacity != 0) allocator.release(data, static_cast<size_t>(capacity * 4));
+    data = made;
+    capacity = grown;
+    return true;
+}
+
+} // namespace
+
+bool sortIntoBands(LayerTarget& target, uint64_t bandCount)
+{
+    if (target.itemCount > 0xFFFFFFFFu) return false;
+    if (target.bandAllocator == nullptr) {
+        target.bandAllocator = target.itemsAllocator != nullptr ? target.itemsAllocator : &heapAllocator();
+    }
+    BufferAllocator& allocator = *target.bandAllocator;
+    if (!growIndex(target.bandStarts, target.bandStartsCapacity, bandCount + 1, allocator)) return false;
+    uint32_t* starts = target.bandStarts;
+    std::fill_n(starts, bandCount + 1, 0u);
+    // Count each band's items, then place them in queue order (a counting sort).
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < target.itemCount; ++i) {
+        uint64_t first = 0, last = 0;
+        if (!bandRange(target.items[i], bandCount, first, last)) continue;
+        for (uint64_t b = first; b <= last; ++b) ++starts[b + 1];
+        total += last - first + 1;
+    }
+    if (total > 0xFFFFFFFFu || !growIndex(target.bandItems, target.bandItemsCapacity, std::max<uint64_t>(total, 1), allocator))
+        return false;
+    for (uint64_t b = 0; b < bandCount; ++b) starts[b + 1] += starts[b];
+    // Each band's next free place: its start, moved along while filling, then put back.
+    for (uint64_t i = 0; i < target.itemCount; ++i) {
+        uint64_t first = 0, last = 0;
+        if (!bandRange(target.items[i], bandCount, first, last)) continue;
+        for (uint64_t b = first; b <= last; ++b) target.bandItems[starts[b]++] = static_cast<uint32_t>(i);
+    }
+    for (uint64_t b = bandCount; b > 0; --b) starts[b] = starts[b - 1];
+    starts[0] = 0;
+    return true;
+}
+
+void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch, ScratchMapper* mapper)
+{
+    BandJob job;
+    job.target = &target;
+    job.items = target.items;
+    job.itemCount = target.itemCount;
+    job.bandCount = (uint64_t{target.height} + kBandRows - 1) / kBandRows;
+    job.withoutScratch = withoutScratch;
+    job.mapper = mapper;
+    if (job.itemCount == 0) return;
+    if (sortIntoBands(target, job.bandCount)) {
+        job.bandItems = target.bandItems;
+        job.bandStarts = target.bandStarts;
+    }
+    pool.runPass(bandJob, &job);
+}
+
+void shadowMaskJob(void* record)
+{
+    auto& job = *static_cast<ShadowMaskJob*>(record);
+    LayerTarget& target = *job.target;
+    for (;;) {
+        const int32_t start = job.nextRow.fetch_add(32, std::memory_order_relaxed);
+        if (start >= static_cast<int32_t>(kMaskSide)) return;
+        const float top = static_cast<float>(start);
+        for (const ShadowTriangle& tri : target.shadowTris) {
+            const auto& p = tri.points;
+            if (!std::all_of(p.begin(), p.end(), [](float f) { return std::isfinite(f); })) continue;
+            const float minY = std::min({p[1], p[3], p[5]});
+            const float maxY = std::max({p[1], p[3], p[5]});
+            if (maxY < top - 1.0f || minY > top + 33.0f) continue;
+            const float minX = std::min({p[0], p[2], p[4]});
+            const float maxX = std::max({p[0], p[2], p[4]});
+            const int32_t colFirst = static_cast<int32_t>(std::clamp(std::floor(minX), 0.0f, 512.0f));
+            const int32_t colLast = static_cast<int32_t>(std::clamp(std::ceil(maxX), -1.0f, 511.0f));
+            const int32_t rowFirst = std::max(static_cast<int32_t>(std::clamp(std::floor(minY), 0.0f, 512.0f)), start);
+            const int32_t rowLast = std::min(static_cast<int32_t>(std::clamp(std::ceil(maxY), -1.0f, 511.0f)), start + 31);
+            const float d = (p[2] - p[0]) * (p[5] - p[1]) - (p[4] - p[0]) * (p[3] - p[1]);
+            if (!(std::fabs(d) >= 1e-6f)) continue;
+            // Four texels at a time, each lane with the one-texel formula's
+            // operations; a lane whose s or t numerator is below zero by more
+            // than the quotient could round away is uncovered without a division.
+            using lanes::Float4;
+            using lanes::splat;
+            const Float4 divisor = splat(d);
+            const Float4 sign = splat(d > 0.0f ? 1.0f : -1.0f);
+            const Float4 margin = splat(-std::fabs(d) * 0x1p-100f);
+            const Float4 x0 = splat(p[0]), sAlong = splat(p[5] - p[1]), tAlong = splat(p[3] - p[1]);
+            const Float4 zero = splat(0.0f), one = splat(1.0f);
+            const Float4 centres{0.5f, 1.5f, 2.5f, 3.5f};
+            for (int32_t y = rowFirst; y <= rowLast; ++y) {
+                const float py = static_cast<float>(y) + 0.5f;
+                const Float4 sRow = splat((py - p[1]) * (p[4] - p[0]));
+                const Float4 tRow = splat((py - p[1]) * (p[2] - p[0]));
+                uint8_t* maskRow = target.mask.data + y * kMaskSide;
+                for (int32_t x = colFirst; x <= colLast; x += 4) {
+                    const uint32_t valid = lanes::firstLanes(static_cast<uint32_t>(colLast - x + 1));
+                    const Float4 fromFirst = (splat(static_cast<float>(x)) + centres) - x0;
+                    const Float4 sNumerator = fromFirst * sAlong - sRow;
+                    const Float4 tNumerator = tRow - fromFirst * tAlong;
+                    if ((lanes::laneBits((sNumerator * sign >= margin) & (tNumerator * sign >= margin)) & valid) == 0) continue;
+                    const Float4 s = sNumerator / divisor;
+                    const Float4 t = tNumerator / divisor;
+                    uint32_t covered = lanes::laneBits((s >= zero) & (t >= zero) & (s + t <= one)) & valid;
+                    if (x + 4 <= static_cast<int32_t>(kMaskSide)) {
+                        // The four texels at once: covered ones set to 1, the others kept.
+                        uint32_t texels;
+                        std::memcpy(&texels, maskRow + x, 4);
+                        const uint32_t lanesOf = lanes::laneBytes(covered);
+                        texels = (texels & ~lanesOf) | (0x01010101u & lanesOf);
+                        std::memcpy(maskRow + x, &texels, 4);
+                        continue;
+                    }
+                    for (; covered != 0; covered &= covered - 1) maskRow[x + __builtin_ctz(covered)] = 1;
+                }
+            }
+        }
+    }
+}
+
+void ShadowJob::reset(LayerTarget& layer, const uint8_t* counts)
+{
+    target = &layer;
+    countMap = counts;
+    const uint32_t cell = std::max(layer.scale, 1u);
+    const uint64_t cellsWide = layer.width / cell;
+    const uint64_t cellsHigh = layer.height / cell;
+    stripCount = (cellsHigh + 7) / 8;
+    nextStrip.store(0);
+    for (size_t g = 0; g < 64; ++g) {
+        groupMinX[g].store(cellsWide);
+        groupMinY[g].store(cellsHigh);
+        groupMaxX[g].store(0);
+        groupMaxY[g].store(0);
+    }
+    tested.store(0);
+    hiddenLow.store(0);
+}
+
+namespace {
+
+// One thread's blend of two count-map rows along the columns (the horizontal
+// half of the bilinear lookup), kept while consecutive pixel rows read the
+// same pair of map rows. Valid within one shadow job call, per group.
+struct CountLines {
+    static constexpr uint32_t kColumns = 4096;
+    float top[kColumns];
+    float bottom[kColumns];
+    uint32_t c0 = 0xFFFFFFFFu;
+    uint32_t c1 = 0xFFFFFFFFu;
+    uint32_t filledGroups = 0;
+};
+
+
+} // namespace
+
+namespace {
+
+// One pixel row of one active group: its place, the row's blends and map
+// rows, the group's shadow plane, and the kept count lines (null without).
+struct ShadowSpan {
+    uint32_t y = 0;
+    uint32_t xFirst = 0;
+    uint32_t xEnd = 0;
+    float rowLeft = 0.0f;
+    float rowFrac = 0.0f;
+    const uint8_t* map0 = nullptr;
+    const uint8_t* map1 = nullptr;
+    const float* top = nullptr;
+    const float* bottom = nullptr;
+    float flatPlane = 0.0f;
+    float planeAbove = 0.0f;
+    float upTerm = 0.0f;
+    uint32_t* colour = nullptr;
+    const float* depth = nullptr;
+};
+
+// What one group's spans on a cell row count: tested and hidden pixels, and
+// the first and last shadowed column.
+struct ShadowTally {
+    uint32_t tested = 0;
+    uint32_t hiddenLow = 0;
+    uint32_t touchedFirst = 0xFFFFFFFFu;
+    uint32_t touchedLast = 0;
+};
+
+// Darkens the span's shadowed pixels (four at a time, then one by one), each
+// lane with the one-pixel formulas' operations.
+void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, const ShadowSpan& span, ShadowTally& tally)
+{
+    using lanes::Float4;
+    using lanes::Int4;
+    using lanes::splat;
+    using lanes::UInt4;
+    const ShadowCamera& cam = job.camera;
+    const Float4 zero = splat(0.0f), one = splat(1.0f);
+    uint32_t x = span.xFirst;
+    for (; x + 4 <= span.xEnd; x += 4) {
+        const GridEntry* cols = target.columns.data + x;
+        Float4 coverage;
+        if (span.top != nullptr) {
+            Float4 top, bottom;
+            std::memcpy(&top, span.top + x, sizeof top);
+            std::memcpy(&bottom, span.bottom + x, sizeof bottom);
+            coverage = splat(span.rowLeft) * top + splat(span.rowFrac) * bottom;
+        } else {
+            const Float4 colFrac{cols[0].frac, cols[1].frac, cols[2].frac, cols[3].frac};
+            const Float4 colLeft = one - colFrac;
+            const auto counts = [&](const uint8_t* map, uint32_t GridEntry::*cellOf) {
+                return __builtin_convertvector((Int4{map[cols[0].*cellOf], map[cols[1].*cellOf],
+                                                     map[cols[2].*cellOf], map[cols[3].*cellOf]}),
+                                               Float4);
+            };
+            const Float4 counts00 = counts(span.map0, &GridEntry::c0), counts01 = counts(span.map0, &GridEntry::c1);
+            const Float4 counts10 = counts(span.map1, &GridEntry::c0), counts11 = counts(span.map1, &GridEntry::c1);
+            coverage = splat(span.rowLeft) * (colLeft * counts00 + colFrac * counts01) +
+                       splat(span.rowFrac) * (colLeft * counts10 + colFrac * counts11);
+        }
+        const Int4 shadowed = coverage > zero;
+        const uint32_t shadowedBits = lanes::laneBits(shadowed);
+        if (shadowedBits == 0) continue;
+        tally.touchedFirst = std::min(tally.touchedFirst, x + static_cast<uint32_t>(__builtin_ctz(shadowedBits)));
+        tally.touchedLast = std::max(tally.touchedLast, x + 31 - static_cast<uint32_t>(__builtin_clz(shadowedBits)));
+        Float4 plane = splat(span.flatPlane);
+        if (cam.on) {
+            const Float4 worldX =
+                splat(target.scrollX) + Float4{cols[0].base, cols[1].base, cols[2].base, cols[3].base};
+            const Float4 rate = splat(cam.forwardHeight) +
+                                splat(cam.rightHeight) * (worldX - splat(cam.centreX)) / splat(cam.focalX) +
+                                splat(span.upTerm);
+            const Int4 level = std::bit_cast<Float4>(std::bit_cast<Int4>(rate) & 0x7FFFFFFF) < splat(1e-6f);
+            plane = lanes::select(level, splat(INFINITY), splat(span.planeAbove) / rate);
+        }
+        Float4 stored;
+        std::memcpy(&stored, span.depth + x, sizeof stored);
+        const Int4 lowKey = stored != stored;
+        for (uint32_t low = lanes::laneBits(lowKey & shadowed); low != 0; low &= low - 1) {
+            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+            stored[lane] = shading::storedDepth(target, x + lane, span.y);
+        }
+        tally.tested += lanes::laneCount(shadowedBits);
+        const Int4 hidden = (plane - splat(job.bias) > stored) & shadowed;
+        if (cell >= 2) tally.hiddenLow += lanes::laneCount(lanes::laneBits(hidden & lowKey));
+        Float4 strength = coverage * splat(job.strength) * splat(0.25f);
+        strength = lanes::select(strength < zero, zero, strength);
+        strength = lanes::select(one < strength, one, strength);
+        UInt4 pixels;
+        std::memcpy(&pixels, span.colour + x, sizeof pixels);
+        const Float4 keep = one - strength;
+        // With the strength in 0..1 (no NaN) every product below lies in
+        // 0..255, where clamping to a byte is truncating.
+        const bool plainBytes = lanes::laneBits((strength >= zero) & (strength <= one)) == 0xFu;
+        const auto toBytes = [&](Float4 value) {
+            return std::bit_cast<UInt4>(plainBytes ? __builtin_convertvector(value, Int4) : shading::clampBytes(value));
+        };
+        const auto darken = [&](int shift) {
+            return toBytes(lanes::toFloats(std::bit_cast<Int4>((pixels >> shift) & 0xFFu)) * keep) << shift;
+        };
+        const UInt4 darkened = darken(0) | darken(8) | darken(16) | (pixels & 0xFF000000u);
+        const UInt4 onEmpty = toBytes(strength * splat(255.0f)) << 24;
+        const Int4 opaque = std::bit_cast<Int4>(pixels >> 24) != 0;
+        UInt4 out = lanes::select(shadowed & ~hidden, lanes::select(opaque, darkened, onEmpty), pixels);
+        if (target.debugShadow) out = lanes::select(hidden, UInt4{} + 0xFF0000FFu, out);
+        std::memcpy(span.colour + x, &out, sizeof out);
+    }
+    for (; x < span.xEnd; ++x) {
+        const GridEntry& col = target.columns.data[x];
+        const float colLeft = 1.0f - col.frac;
+        const float coverage =
+            span.top != nullptr ? span.rowLeft * span.top[x] + span.rowFrac * span.bottom[x]
+                                : span.rowLeft * (colLeft * span.map0[col.c0] + col.frac * span.map0[col.c1]) +
+                                      span.rowFrac * (colLeft * span.map1[col.c0] + col.frac * span.map1[col.c1]);
+        if (!(coverage > 0.0f)) continue;
+        tally.touchedFirst = std::min(tally.touchedFirst, x);
+        tally.touchedLast = std::max(tally.touchedLast, x);
+        float plane = span.flatPlane;
+        if (cam.on) {
+            const float worldX = target.scrollX + col.base;
+            const float rate =
+                cam.forwardHeight + cam.rightHeight * (worldX - cam.centreX) / cam.focalX + span.upTerm;
+            plane = std::fabs(rate) < 1e-6f ? INFINITY : span.planeAbove / rate;
+        }
+        float stored = span.depth[x];
+        const bool lowKey = std::isnan(stored);
+        if (lowKey) stored = shading::storedDepth(target, x, span.y);
+        ++tally.tested;
+        if (plane - job.bias > stored) {
+            if (lowKey && cell >= 2) ++tally.hiddenLow;
+            if (target.debugShadow) span.colour[x] = 0xFF0000FFu;
+            continue;
+        }
+        const float s = std::clamp(coverage * job.strength * 0.25f, 0.0f, 1.0f);
+        const uint32_t pixel = span.colour[x];
+        if ((pixel >> 24) != 0) {
+            const float keep = 1.0f - s;
+            span.colour[x] = shading::clampByte(static_cast<float>(pixel & 0xFFu) * keep) |
+                             shading::clampByte(static_cast<float>((pixel >> 8) & 0xFFu) * keep) << 8 |
+                             shading::clampByte(static_cast<float>((pixel >> 16) & 0xFFu) * keep) << 16 |
+                             (pixel & 0xFF000000u);
+        } else {
+            span.colour[x] = shading::clampByte(s * 255.0f) << 24;
+        }
+    }
+}
+
+} // namespace
+
+void shadowJob(void* record)
+{
+    auto& job = *static_cast<ShadowJob*>(record);
+    LayerTarget& target = *job.target;
+    const uint32_t cell = std::max(target.scale, 1u);
+    const uint32_t cellsWide = target.width / cell;
+    const uint32_t cellsHigh = target.height / cell;
+    const uint32_t groupHeight = std::max(1u, cellsHigh / 8);
+    const uint32_t groupWidth = std::max(1u, cellsWide / 8);
+    const ShadowCamera& cam = job.camera;
+    // A wider target goes without the lines and blends every pixel afresh.
+    const bool lined = uint64_t{cellsWide} * cell <= CountLines::kColumns;
+    CountLines& lines = platform::threadScratch<CountLines>();
+    lines.c0 = lines.c1 = 0xFFFFFFFFu;
+    lines.filledGroups = 0;
+    for (;;) {
+        const uint64_t strip = job.nextStrip.fetch_add(1, std::memory_order_relaxed);
+        if (strip >= job.stripCount) return;
+        uint32_t tested = 0;
+        uint32_t hiddenLow = 0;
+        PixelRect local[8];
+        const uint32_t rowFirst = static_cast<uint32_t>(strip * 8);
+        const uint32_t rowEnd = std::min(rowFirst + 8, cellsHigh);
+        uint32_t groupRow = 0;
+        for (uint32_t r = rowFirst; r < rowEnd; ++r) {
+            groupRow = std::min(r / groupHeight, 7u);
+            const ShadowGroup* groups = &target.shadowGroups[groupRow * 8];
+            if (std::none_of(groups, groups + 8, [](const ShadowGroup& g) { return g.active != 0; })) continue;
+            // Row by row across the active groups, so that what depends on the
+            // row or the group alone is worked out once; the touched cells of
+            // each group on this cell row lie between its first and last
+            // shadowed column.
+            ShadowTally tallies[8];
+            for (uint32_t y = r * cell; y < (r + 1) * cell; ++y) {
+                const GridEntry row = target.rows.data[y];
+                const float rowLeft = 1.0f - row.frac;
+                const uint8_t* map0 = job.countMap + row.c0 * 256;
+                const uint8_t* map1 = job.countMap + row.c1 * 256;
+                const float worldY = target.scrollY + row.base;
+                const float upTerm = cam.upHeight * (cam.centreY - worldY) / cam.focalY;
+                uint32_t* colourRow = target.colour.data + uint64_t{y} * target.width;
+                const float* depthRow = target.depth.data + uint64_t{y} * target.width;
+                if (lined && (row.c0 != lines.c0 || row.c1 != lines.c1)) {
+                    lines.c0 = row.c0;
+                    lines.c1 = row.c1;
+                    lines.filledGroups = 0;
+                }
+                for (uint32_t j = 0; j < 8; ++j) {
+                    if (groups[j].active == 0) continue;
+                    const uint32_t cellFirst = j * groupWidth;
+                    const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
+                    const float height = groups[j].floorHeight;
+                    const uint32_t xEnd = cellEnd * cell;
+                    if (lined && (lines.filledGroups & (1u << j)) == 0) {
+                        for (uint32_t column = cellFirst * cell; column < xEnd; ++column) {
+                            const GridEntry& col = target.columns.data[column];
+                            const float colLeft = 1.0f - col.frac;
+                            lines.top[column] = colLeft * map0[col.c0] + col.frac * map0[col.c1];
+                            lines.bottom[column] = colLeft * map1[col.c0] + col.frac * map1[col.c1];
+                        }
+                        lines.filledGroups |= 1u << j;
+                    }
+                    ShadowSpan span;
+                    span.y = y;
+                    span.xFirst = cellFirst * cell;
+                    span.xEnd = xEnd;
+                    span.rowLeft = rowLeft;
+                    span.rowFrac = row.frac;
+                    span.map0 = map0;
+                    span.map1 = map1;
+                    span.top = lined ? lines.top : nullptr;
+                    span.bottom = lined ? lines.bottom : nullptr;
+                    span.flatPlane = -(worldY + 2.0f * height / 1.4121f);
+                    span.planeAbove = height * cam.worldScale - cam.eyeHeight;
+                    span.upTerm = upTerm;
+                    span.colour = colourRow;
+                    span.depth = depthRow;
+                    shadeShadowSpan(job, target, cell, span, tallies[j]);
+                }
+            }
+            for (uint32_t j = 0; j < 8; ++j) {
+                const ShadowTally& tally = tallies[j];
+                tested += tally.tested;
+                hiddenLow += tally.hiddenLow;
+                if (tally.touchedFirst <= tally.touchedLast)
+                    local[j].widen(tally.touchedFirst / cell, r, tally.touchedLast / cell + 1, r + 1);
+            }
+            // A strip may span two group rows: flush at each change.
+            const bool lastOfGroupRow = r + 1 == rowEnd || std::min((r + 1) / groupHeight, 7u) != groupRow;
+            if (lastOfGroupRow) {
+                for (uint32_t j = 0; j < 8; ++j) {
+                    if (local[j].empty()) continue;
+                    const size_t g = groupRow * 8 + j;
+                    atomicMin(job.groupMinX[g], uint64_t{local[j].minX});
+                    atomicMin(job.groupMinY[g], uint64_t{local[j].minY});
+                    atomicMax(job.groupMaxX[g], uint64_t{local[j].maxX});
+                    atomicMax(job.groupMaxY[g], uint64_t{local[j].maxY});
+                    local[j] = PixelRect{};
+                }
+            }
+        }
+        job.tested.fetch_add(tested, std::memory_order_relaxed);
+        job.hiddenLow.fetch_add(hiddenLow, std::memory_order_relaxed);
+    }
+}
+
+} // namespace qm::layer

@@ -1,0 +1,98 @@
+// The three parallel jobs of the layer pass: the band job (the frame's queued
+// triangles in bands of 32 rows, opaque ones through a per-thread visibility
+// buffer), the shadow mask job and the shadow job. Each job record lives on
+// the caller's stack for one pass; every thread takes items from its counter
+// and writes only inside the rows of the items it took.
+#pragma once
+
+#include "level/layer/raster/layer_target.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace qm::layer {
+
+class RasterPool;
+
+inline constexpr uint32_t kBandRows = 32;
+
+// Where a thread's band scratch comes from: straight from the system
+// (anonymous mappings) unless a test hands in one that refuses. A thread
+// keeps its scratch while the jobs it takes name the same mapper.
+class ScratchMapper {
+public:
+    virtual ~ScratchMapper() = default;
+    virtual void* map(size_t bytes) noexcept = 0;  // null when refused
+    virtual void unmap(void* memory, size_t bytes) noexcept = 0;
+};
+
+ScratchMapper& systemScratchMapper();
+
+struct BandJob {
+    LayerTarget* target = nullptr;
+    const RasterItem* items = nullptr;
+    uint64_t itemCount = 0;
+    uint64_t bandCount = 0;  // ceil(height / 32)
+    // The items by band (see LayerTarget::bandItems); none: every band looks at every item.
+    const uint32_t* bandItems = nullptr;
+    const uint32_t* bandStarts = nullptr;
+    std::atomic<uint64_t> nextBand{0};
+    // Draw every item directly, as a thread whose scratch could not be mapped
+    // does (tests compare the two).
+    bool withoutScratch = false;
+    ScratchMapper* mapper = nullptr;  // none: the system's
+};
+
+struct ShadowMaskJob {
+    LayerTarget* target = nullptr;
+    std::atomic<int32_t> nextRow{0};
+};
+
+// The view ray's height rate for the shadow planes under a 3D camera.
+struct ShadowCamera {
+    bool on = false;
+    float forwardHeight = 0.0f;
+    float rightHeight = 0.0f;
+    float upHeight = 0.0f;
+    float focalX = 1.0f;
+    float focalY = 1.0f;
+    float centreX = 0.0f;
+    float centreY = 0.0f;
+    float worldScale = 1.0f;
+    float eyeHeight = 0.0f;
+};
+
+struct ShadowJob {
+    LayerTarget* target = nullptr;
+    const uint8_t* countMap = nullptr;  // 256 × 256 shadow counts, row-major
+    uint64_t stripCount = 0;            // ceil(cell rows / 8)
+    std::atomic<uint64_t> nextStrip{0};
+    // Per group, in cells: the caller starts the minima at (W′, H′) and the maxima at 0.
+    std::atomic<uint64_t> groupMinX[64];
+    std::atomic<uint64_t> groupMinY[64];
+    std::atomic<uint64_t> groupMaxX[64];
+    std::atomic<uint64_t> groupMaxY[64];
+    ShadowCamera camera;
+    float strength = 1.0f;
+    float bias = 0.0f;
+    std::atomic<uint32_t> tested{0};
+    std::atomic<uint32_t> hiddenLow{0};
+
+    // Counters and group corners for the target's size in cells.
+    void reset(LayerTarget& layer, const uint8_t* counts);
+};
+
+void bandJob(void* job);
+void shadowMaskJob(void* job);
+void shadowJob(void* job);
+
+// Sorts the target's queued items into the bands they may reach (kept in the
+// target); false when the index cannot grow, and then the job goes without.
+bool sortIntoBands(LayerTarget& target, uint64_t bandCount);
+
+// Runs the band job over the target's queued items on the pool.
+void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch = false,
+              ScratchMapper* mapper = nullptr);
+
+} // namespace qm::layer
