@@ -177,10 +177,13 @@ void takeHeldScene(World& world, ChangeResult& result)
 // and with shadows on their places recorded for the return.
 Status settleActors(World& world, bool oldIsBattle)
 {
-    for (Object* const object : world.runtime.objects) {
-        if (object && object->host && object->host->kind == HostKind::Actor &&
-            std::find(world.actors.begin(), world.actors.end(), object) == world.actors.end())
-            world.actors.push_back(object);
+    // The tick's scan of new objects, brought up to date.
+    const std::vector<Object*>& objects = world.runtime.objects;
+    for (; world.actorScanPosition < objects.size(); ++world.actorScanPosition) {
+        Object* const object = objects[world.actorScanPosition];
+        if (!object->host) continue;
+        if (object->host->kind == HostKind::Actor) world.actors.push_back(object);
+        else if (isItemKind(object->host->kind)) world.clockedItems.push_back(object);
     }
     const bool recordPlaces = !oldIsBattle && world.currentLevel &&
                               objectVars::intVarByName(*world.currentLevel, "shadows") != 0;

@@ -31,6 +31,7 @@ Object* addActor(World& world, std::string_view name, bool hero)
 
 struct Layers final : WalkAreaService {
     Status setAreaWalkable(World&, std::string_view, bool, int32_t) override { return success(); }
+    Status testFloorChange(World&, std::string_view, int32_t) override { return success(); }
 
     static Status prepare(void* context, World& world)
     {
