@@ -9,6 +9,7 @@
 #include "core/natives/fighter_natives.h"
 #include "core/natives/hero_natives.h"
 #include "core/natives/item_natives.h"
+#include "core/natives/level_natives.h"
 #include "core/natives/object_natives.h"
 #include "core/natives/path_walker_natives.h"
 #include "core/natives/scene_natives.h"
@@ -26,22 +27,6 @@ void answerZero(NativeResult& result, void*, Runtime&, Object*, const Value*, ui
 }
 
 namespace {
-
-// A native that moves or reveals things, whose family is not built yet: while
-// a level switch is pending its call is held back for the new level or
-// ignored, as its kind says; otherwise it answers int 0 like the others.
-template <DeferredKind Kind>
-void deferOrAnswerZero(NativeResult& result, void* context, Runtime& runtime, Object*, const Value* args,
-                       uint32_t count)
-{
-    result.value = Value::ofInt(0);
-    result.error = Error::None;
-    if (!context) return;
-    World& world = *static_cast<World*>(context);
-    const Result<Deferral> deferral =
-        deferIfSwitching(world.deferredCalls, world.switchTarget, runtime, Kind, std::span<const Value>(args, count));
-    if (!deferral) result.error = deferral.error();
-}
 
 // Signature, script-side name, flag bytes b0 to b3. b0: only reads state; b1:
 // a set-up call that classic lifecycle functions may replay; b2: callable by
@@ -233,8 +218,8 @@ constexpr Registration kRegistrations[] = {
     {"GUI_GetSelectedHero", 36, heroes::selectedHero},
     {"StartScriptlet", 37, scenes::startScriptlet},
     {"GUI_Panorama", 38, scenes::panorama},
-    {"LEVEL_Load", 39, deferOrAnswerZero<DeferredKind::LevelLoad>},
-    {"LEVEL_LoadAB", 40, deferOrAnswerZero<DeferredKind::LevelLoad>},
+    {"LEVEL_Load", 39, levels::load},
+    {"LEVEL_LoadAB", 40, levels::loadAfterBattle},
     {"PlaceCombatActor", 41, classicBattle::placeProp},
     {"AIFreeTile", 42, classicBattle::isFreeTile},
     {"EnableHeroes", 43, heroes::enableHeroes},
@@ -253,8 +238,8 @@ constexpr Registration kRegistrations[] = {
     {"Item_SetPos", 56, items::setPos},
     {"Item_SetAngle", 57, items::setAngle},
     {"Item_SetNameID", 58, items::setNameId},
-    {"ForbidWalkInArea", 59, answerZero},
-    {"TestActorMapChange", 60, answerZero},
+    {"ForbidWalkInArea", 59, levels::forbidWalk},
+    {"TestActorMapChange", 60, levels::testFloorChange},
     {"SetActorMap", 61, actorSetup::setActorMap},
     {"ActorSetWalkAnimation", 62, setWalkAnimation},
     {"ActorAnimation", 63, walkerAnimation},
@@ -263,14 +248,14 @@ constexpr Registration kRegistrations[] = {
     {"ActorAdjustAngle", 66, adjustWalkerAngle},
     {"Signature", 67, scenes::signature},
     {"GUI_IsHero", 68, heroes::isHero},
-    {"LEVEL_IncAdvVar", 69, answerZero},
-    {"LEVEL_DecAdvVar", 70, answerZero},
-    {"LEVEL_GetAdvVar", 71, answerZero},
-    {"LEVEL_SetAdvVar", 72, answerZero},
+    {"LEVEL_IncAdvVar", 69, levels::incAdvVar},
+    {"LEVEL_DecAdvVar", 70, levels::decAdvVar},
+    {"LEVEL_GetAdvVar", 71, levels::getAdvVar},
+    {"LEVEL_SetAdvVar", 72, levels::setAdvVar},
     {"GetNameID", 73, objectNatives::getNameId},
     {"GetClass", 74, objectNatives::getClass},
     {"str", 75, objectNatives::str},
-    {"GetLevel", 76, answerZero},
+    {"GetLevel", 76, levels::getName},
     {"Item_GetNameID", 77, items::getNameId},
     {"SetAddonScriptlet", 78, scenes::setAddonScriptlet},
     {"DialogInit", 79, scenes::dialogInit},
@@ -305,7 +290,7 @@ constexpr Registration kRegistrations[] = {
     {"DeactivateLink", 107, actorLinks::deactivateLink},
     {"RegisterExtraBody", 108, actorSetup::registerExtraBody},
     {"ActorAsyncWalkAnimation", 109, asyncWalkAnimation},
-    {"AllowWalkInArea", 110, answerZero},
+    {"AllowWalkInArea", 110, levels::allowWalk},
     {"Item_SetPlace", 111, items::setPlace},
     {"Item_GetPlace", 112, items::getPlace},
     {"Item_SetVisible", 113, items::setVisible},

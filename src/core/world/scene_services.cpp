@@ -30,6 +30,7 @@ public:
 class NoWalkAreas final : public WalkAreaService {
 public:
     Status setAreaWalkable(World&, std::string_view, bool, int32_t) override { return success(); }
+    Status testFloorChange(World&, std::string_view, int32_t) override { return success(); }
 };
 
 } // namespace

@@ -71,6 +71,9 @@ class WalkAreaService {
 public:
     virtual ~WalkAreaService() = default;
     virtual Status setAreaWalkable(World& world, std::string_view area, bool allowed, int32_t grid) = 0;
+    // The placed heroes inside the named path stand on the battle walk map
+    // when `floor` is 1, else on the level walk map.
+    virtual Status testFloorChange(World& world, std::string_view path, int32_t floor) = 0;
 };
 
 struct SceneServices {

@@ -7,6 +7,7 @@
 #include "level/scenes/level_scene_services.h"
 #include "level/scenes/scene_actors.h"
 #include "level/scenes/scriptlets.h"
+#include "level/sim/walk_areas.h"
 #include "loaders/levels/game_data.h"
 
 namespace qm::level {
@@ -34,6 +35,7 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
     world.sceneServices.actors = memory.new_object<SceneActors>();
     world.sceneServices.dialogs = &dialogService();
     world.sceneServices.scriptlets = &scriptletService();
+    world.sceneServices.walkAreas = &walkAreaService();
     if (world.provider) {
         world.play.loader = scene::providerLoader(*world.provider);
         world.play.dialogLoader = dialogs::providerLoader(*world.provider, parts.textLanguage);

@@ -83,6 +83,11 @@ public:
         calls.push_back(std::string(area) + (allowed ? " allow " : " forbid ") + std::to_string(grid));
         return success();
     }
+    Status testFloorChange(World&, std::string_view path, int32_t floor) override
+    {
+        calls.push_back(std::string(path) + " floor " + std::to_string(floor));
+        return success();
+    }
 };
 
 class SceneHarness : public WorldHarness {

@@ -50,6 +50,7 @@ struct Layers final : WalkAreaService {
         if (failure != Error::None) return failure;
         return success();
     }
+    Status testFloorChange(World&, std::string_view, int32_t) override { return success(); }
 
     static Status prepare(void* context, World& world)
     {

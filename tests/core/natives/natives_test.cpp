@@ -104,6 +104,7 @@ TEST_F(NativeTable, NativesOfLaterFamiliesAnswerIntZero)
         {"BattleSpawnEnemy", "nil"},  // too few arguments
         {"BattleSpawnHero", "nil"},
         {"BattleSpawnCivilian", "nil"},
+        {"GetLevel", "\"\""},  // the World has no level name
     };
     const Value args[] = {Value::ofString("door"), Value::ofInt(3)};
     for (const natives::Registration& registration : natives::registrations()) {

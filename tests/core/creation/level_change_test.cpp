@@ -1,0 +1,175 @@
+// Moving the party between levels on the World host: the level left is kept
+// and found again by identity, held calls leave with deep copies of their
+// arguments, entering a battle-named level keeps a snapshot of the game and
+// moves the shared random numbers on, and a failed change leaves the World
+// it started from current (or none, when that World was a battle level).
+#include "core/creation/level_change.h"
+
+#include "core/classes/world_objects.h"
+#include "core/world_harness.h"
+#include "crt_rand/crt_rand.h"
+#include "fixtures/memory_game_data.h"
+#include "rules/lookups/rules_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace qm {
+namespace {
+
+Object* addActor(World& world, std::string_view name, bool hero)
+{
+    ClassRecord record;
+    record.initForExtension("");
+    record.kind = HostKind::Actor;
+    Object* const made = *world::createObject(world, name, *world.runtime.makeClass(name, nullptr), record);
+    if (hero) made->host->heroFlags = 1;
+    return made;
+}
+
+struct Layers final : WalkAreaService {
+    Status setAreaWalkable(World&, std::string_view, bool, int32_t) override { return success(); }
+    Status testFloorChange(World&, std::string_view, int32_t) override { return success(); }
+
+    static Status prepare(void* context, World& world)
+    {
+        world.sceneServices.walkAreas = static_cast<Layers*>(context);
+        if (!world.runtime.findObject("Anna")) addActor(world, "Anna", true);
+        return success();
+    }
+};
+
+struct Levels {
+    rules::RulesState rules;
+    fixtures::MemoryLevel level;
+    fixtures::MemoryBuilder builder{level};
+    Layers layers;
+    WorldHost host;
+
+    Levels()
+    {
+        host.maker.rules = &rules;
+        host.maker.builder = &builder;
+        host.maker.layers = {&layers, &Layers::prepare};
+    }
+    ~Levels() { world::deinit(host); }
+
+    World& open(std::string_view name) { return **world::restart(host, name, WorldOptions{}, nullptr); }
+};
+
+TEST(LevelChange, TheLevelLeftIsKeptAndFoundAgainByIdentity)
+{
+    Levels levels;
+    World& aa = levels.open("aa");
+    aa.selectedHero = "Anna";
+    const Result<ChangeResult> toBb = world::changeLevel(levels.host, "bb");
+    ASSERT_TRUE(toBb.ok());
+    EXPECT_EQ(toBb->oldLevel, "aa");
+    EXPECT_FALSE(toBb->reuseKeptPlayState);
+    EXPECT_FALSE(toBb->freeOldPlayState);
+    ASSERT_NE(levels.host.current, nullptr);
+    EXPECT_EQ(levels.host.current->levelName, "bb");
+    EXPECT_EQ(levels.host.keptWorlds.at("aa"), &aa);
+    EXPECT_EQ(levels.host.previousLevel, "aa");
+
+    const Result<ChangeResult> back = world::changeLevel(levels.host, "AA");
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(levels.host.current, &aa);
+    EXPECT_TRUE(back->reuseKeptPlayState);
+    EXPECT_EQ(levels.host.keptWorlds.count("aa"), 0u);
+    EXPECT_EQ(levels.host.keptWorlds.count("bb"), 1u);
+    EXPECT_EQ(levels.host.previousLevel, "bb");
+    EXPECT_EQ(aa.selectedHero, "Anna");
+}
+
+TEST(LevelChange, HeldCallsLeaveWithTheirOwnCopies)
+{
+    Levels levels;
+    World& aa = levels.open("aa");
+    aa.switchTarget = "bb";
+    const Value args[] = {Value::ofString(*arena::copyText(aa.stringArena, "bb")), Value::ofInt(3)};
+    aa.deferredCalls.calls.push_back({args, 2, natives::DeferredKind::PlaceActor});
+    aa.afterBattleMark = 1;
+    Result<ChangeResult> changed = world::changeLevel(levels.host, "bb");
+    ASSERT_TRUE(changed.ok());
+    EXPECT_TRUE(aa.deferredCalls.calls.empty());
+    EXPECT_TRUE(aa.switchTarget.empty());
+    EXPECT_EQ(aa.afterBattleMark, 0);
+    EXPECT_TRUE(changed->afterBattle);
+    ASSERT_EQ(changed->deferred.size(), 1u);
+    const natives::DeferredCall& held = changed->deferred[0];
+    EXPECT_EQ(held.kind, natives::DeferredKind::PlaceActor);
+    ASSERT_EQ(held.count, 2u);
+    EXPECT_NE(held.args, args);
+    EXPECT_NE(held.args[0].asString().data(), args[0].asString().data());
+    // The copies outlive every World.
+    world::deinit(levels.host);
+    EXPECT_EQ(held.args[0].asString(), "bb");
+    EXPECT_EQ(held.args[1].asInt(), 3);
+}
+
+TEST(LevelChange, ABattleNamedLevelTakesASnapshotAndMovesTheRandomNumbersOn)
+{
+    struct Case {
+        std::string_view target;
+        bool snapshot;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"xx__bb", true, true}, {"x__bbb", false, true}, {"xx__b", false, true}, {"xxbb", false, false},
+    };
+    for (const Case& c : cases) {
+        Levels levels;
+        levels.open("aa");
+        crt_rand::Lcg expected = crt_rand::global;
+        if (c.draws) expected.skip(1440);
+        ASSERT_TRUE(world::changeLevel(levels.host, c.target).ok()) << c.target;
+        EXPECT_EQ(crt_rand::global.state, expected.state) << c.target;
+        EXPECT_EQ(levels.host.battleSnapshot.has_value(), c.snapshot) << c.target;
+        if (c.snapshot) {
+            EXPECT_EQ(levels.host.battleLevel, c.target);
+            EXPECT_EQ(levels.host.battleSnapshot->current, "aa");
+            ASSERT_NE(levels.host.battleSnapshot->findLevel("aa"), nullptr);
+        }
+        // Deinit keeps the battle's records.
+        world::deinit(levels.host);
+        EXPECT_EQ(levels.host.battleSnapshot.has_value(), c.snapshot) << c.target;
+    }
+}
+
+TEST(LevelChange, AFailedChangeLeavesTheWorldItStartedFrom)
+{
+    for (const std::string_view name : {"../x", "/etc/passwd", "a\\b", ""}) {
+        Levels levels;
+        World& aa = levels.open("aa");
+        EXPECT_EQ(world::changeLevel(levels.host, name).error(), Error::NotFound) << name;
+        EXPECT_EQ(levels.host.current, &aa) << name;
+        EXPECT_TRUE(levels.host.keptWorlds.empty()) << name;
+    }
+    Levels levels;
+    World& aa = levels.open("aa");
+    levels.builder.failure = Error::NoSuchLevel;
+    EXPECT_EQ(world::changeLevel(levels.host, "bb").error(), Error::NoSuchLevel);
+    EXPECT_EQ(levels.host.current, &aa);
+    EXPECT_TRUE(levels.host.keptWorlds.empty());
+
+    WorldHost empty;
+    EXPECT_EQ(world::changeLevel(empty, "bb").error(), Error::NoWorld);
+}
+
+TEST(LevelChange, TheHeroesAndTheirItemsAreCarried)
+{
+    Levels levels;
+    World& aa = levels.open("aa");
+    addActor(aa, "Guard", false);
+    ASSERT_TRUE(world::changeLevel(levels.host, "bb").ok());
+    World& bb = *levels.host.current;
+    EXPECT_NE(bb.runtime.findObject("Anna"), nullptr);
+    EXPECT_EQ(bb.runtime.findObject("Guard"), nullptr);
+    EXPECT_FALSE(bb.selectedHero.empty());
+}
+
+} // namespace
+} // namespace qm
