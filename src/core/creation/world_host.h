@@ -6,6 +6,7 @@
 #include "core/creation/shared_modules.h"
 #include "core/creation/world_create.h"
 #include "core/creation/world_memory.h"
+#include "core/objects/party_carry.h"
 #include "core/snapshots/level_snapshot.h"
 
 #include <memory>
@@ -28,6 +29,16 @@ struct WorldHost {
     // it, each once (its record's name then emptied).
     std::optional<LevelSnapshot> keptSnapshot;
     BattleBlock sharedBattleBlock;  // outlives level changes
+    // The whole game as it stood when the party last went from a normal level
+    // into a battle level, and that battle level's name; repeating the battle
+    // starts from them. Kept until the next battle replaces them, through
+    // deinit and the game's unloading.
+    std::optional<LevelSnapshot> battleSnapshot;
+    std::string battleLevel;
+    // The party as it went into the last battle level; kept like the snapshot.
+    std::optional<PartyCarry> battleCarry;
+    // The level the party left last; empty before the first level change.
+    std::string previousLevel;
     // What the Worlds keep across level changes once `keepAcrossWorlds` made
     // them: the memory they draw on and the project's checked modules. The
     // host must be emptied (`deinit`) before it ends.
@@ -87,7 +98,8 @@ Result<World*> resolveWorld(WorldHost& host, std::string_view name);
 // OutOfMemory (the snapshot half filled, for its owner to drop).
 Status captureSnapshot(const WorldHost& host, LevelSnapshot& snapshot);
 
-// Drops every World and snapshot; the host can be used again.
+// Drops every World and the kept snapshot; the host can be used again. The
+// battle snapshot and the battle's party record stay.
 void deinit(WorldHost& host);
 
 // Makes the host's Worlds draw on memory kept across them (taken from

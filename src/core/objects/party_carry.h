@@ -8,6 +8,8 @@
 #include "script/values/value.h"
 
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,9 @@ struct CarriedSubscription {
 };
 
 struct PartyCarry {
+    // Where the variables' texts, lists and records live when the record
+    // does not borrow them; shared so that copies of the record keep it.
+    std::shared_ptr<std::pmr::monotonic_buffer_resource> storage;
     std::string levelName;
     std::string second;  // not read by the world model
     std::vector<CarriedObject> objects;

@@ -12,7 +12,7 @@ World::World(rules::RulesState& rules, std::pmr::memory_resource& hostAllocator,
       scene(worldAllocator), walk(worldAllocator), ai(worldAllocator), sound(worldAllocator),
       battleRecords(&worldAllocator), missingNames(&worldAllocator), selectedHero(&worldAllocator),
       battle(worldAllocator), timedRecords(&worldAllocator), pendingPairs(&worldAllocator), console(worldAllocator),
-      play(worldAllocator), tickEffects(worldAllocator), actors(&worldAllocator), clockedItems(&worldAllocator),
+      play(worldAllocator), tickEffects(worldAllocator), actors(&worldAllocator), clockedItems(&worldAllocator), restorePlacements(&worldAllocator),
       spriteFrameCounts(&worldAllocator)
 {
 }

@@ -118,6 +118,15 @@ struct WorldFlags {
     uint8_t walkPossible = 0;          // the last walk a click planned can be walked
 };
 
+// Where an actor of a level left for another stood, laid back when the
+// party returns (fighters of levels that cast shadows).
+struct RestorePlacement {
+    std::string_view actor;  // in the World's string arena
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    float angle = 0.0f;
+    uint8_t battleGrid = 0;
+};
+
 struct WorldOptions {
     PartyCarry* carry = nullptr;
     WorldResolver resolver;
@@ -149,6 +158,9 @@ struct World {
     // Native calls held back while the switch is pending, their arguments
     // copied into stringArena; the level switch runs them in the new World.
     natives::DeferredCalls deferredCalls;
+    // The switch asked for is the return from a battle: the new level gets
+    // the after-battle events.
+    uint8_t afterBattleMark = 0;
     // The level's scripts, classes and objects. Objects and their variables
     // live in its classArena at stable addresses until the World ends.
     Runtime runtime;
@@ -218,6 +230,7 @@ struct World {
     // Every object whose host kind is actor, in creation order; only grows.
     std::pmr::vector<Object*> actors;
     std::pmr::vector<Object*> clockedItems;  // items and weapons, filled by the same scan
+    std::pmr::vector<RestorePlacement> restorePlacements;  // laid back when the party returns
     uint64_t actorScanPosition = 0;  // objects examined so far
     Object* actingHero = nullptr;    // its walk-to interaction was resolved last
     Object* openSafe = nullptr;      // the safe box on screen
