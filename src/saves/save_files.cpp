@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 
 namespace qm::saves {
@@ -89,6 +91,30 @@ Status writeSave(SaveFiles& files, const std::optional<std::string>& folder, con
                  std::string_view text, const std::optional<png::Image>& thumbnail)
 {
     return catchOutOfMemory([&] { return writeSaveFiles(files, folder, slotPath, text, thumbnail); });
+}
+
+std::vector<uint8_t> shrinkToThumbnail(std::span<const uint8_t> rgba, uint32_t width, uint32_t height)
+{
+    constexpr uint32_t kWidth = 213;
+    constexpr uint32_t kHeight = 160;
+    if (width == 0 || height == 0 || rgba.size() / 4 / width < height) return {};
+    std::vector<uint8_t> out(size_t{kWidth} * kHeight * 4);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        const uint64_t top = uint64_t{y} * height / kHeight;
+        const uint64_t bottom = std::max(top + 1, uint64_t{y + 1} * height / kHeight);
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint64_t left = uint64_t{x} * width / kWidth;
+            const uint64_t right = std::max(left + 1, uint64_t{x + 1} * width / kWidth);
+            std::array<uint64_t, 4> sum{};
+            for (uint64_t sy = top; sy < bottom; ++sy)
+                for (uint64_t sx = left; sx < right; ++sx)
+                    for (size_t c = 0; c < 4; ++c) sum[c] += rgba[(sy * width + sx) * 4 + c];
+            const uint64_t count = (bottom - top) * (right - left);
+            for (size_t c = 0; c < 4; ++c)
+                out[(size_t{y} * kWidth + x) * 4 + c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
+        }
+    }
+    return out;
 }
 
 Result<std::string> readSaveFile(const std::string& slotPath)

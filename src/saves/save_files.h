@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm::saves {
 
@@ -40,6 +41,11 @@ SaveFiles& systemSaveFiles();
 // one at the thumbnail keeps the new text and the old thumbnail.
 Status writeSave(SaveFiles& files, const std::optional<std::string>& folder, const std::string& slotPath,
                  std::string_view text, const std::optional<png::Image>& thumbnail);
+
+// The thumbnail of a frame: the picture (rows of width × 4 bytes RGBA)
+// shrunk to 213 × 160, each pixel the mean of the box it covers; empty for
+// an empty picture or one with fewer bytes than its sides declare.
+std::vector<uint8_t> shrinkToThumbnail(std::span<const uint8_t> rgba, uint32_t width, uint32_t height);
 
 // The slot's whole text. Errors: FileNotFound for an empty slot,
 // StreamTooLong over 64 MiB, the file's read errors, OutOfMemory.

@@ -48,9 +48,14 @@ void startPlay(App& app, Io& io, const PlayStartRequest& request)
     if (app.run.savesFolder) applyOptions(io, links, *app.run.savesFolder);
     assets.scanSaveSlots(app.run.savesFolder);
     ui::MenuState& menu = assets.menu();
+    const std::array<std::string, ui::kSlotCount> slotNames = menu.slotNames;
     menu = ui::MenuState{};
+    menu.slotNames = slotNames;
     menu.open = true;
     app.ui.menu = &menu;
+    app.ui.menuFont = assets.menuFont();
+    app.ui.menuTexts = assets.menuTexts();
+    app.ui.menuLinks = ui::MenuLinks{links.volumes, links.shadows, links.gamma};
     if (!request.capture) {
         queueVideos(app.video, videoTable(app.rules), request.startupVideos);
         playNextVideo(CutsceneParts{app.video, app.sound, app.play, app.platform});

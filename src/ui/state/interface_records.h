@@ -34,6 +34,7 @@ inline constexpr uint32_t kSlotCount = 30;
 namespace menu_sound {
 inline constexpr uint8_t kClick = 1;
 inline constexpr uint8_t kMoved = 2; // the selection moved: "menu_open"
+inline constexpr uint8_t kAccept = 4; // a load slot was chosen
 } // namespace menu_sound
 
 struct MenuState {
