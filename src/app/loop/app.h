@@ -116,6 +116,7 @@ struct InterfacePart {
     const TextureFontLayout* menuFont = nullptr;
     const core::TextMap* menuTexts = nullptr;
     ui::MenuLinks menuLinks;
+    ui::MenuMetrics menuMetrics;
 };
 
 // The model renderer's asset records the start-up made beside the App; each

@@ -26,7 +26,7 @@ const platform::Texture* SlotTextures::texture(uint32_t slot) const
 
 ui::Menu AppMenuActions::menuOf(ui::MenuState& state) const
 {
-    return ui::Menu(state, app_.ui.menuFont, app_.ui.menuTexts, app_.ui.menuLinks);
+    return ui::Menu(state, app_.ui.menuFont, app_.ui.menuTexts, app_.ui.menuLinks, app_.ui.menuMetrics);
 }
 
 Status AppMenuActions::runAction(ui::MenuAction action)

@@ -12,6 +12,7 @@
 #include "app/hidden_renderer.h"
 #include "sample_runs.h"
 
+#include "core/world/battle_level.h"
 #include "core/world/world.h"
 #include "fixtures/save_slots.h"
 #include "fixtures/whole_files.h"
@@ -180,7 +181,9 @@ TEST_F(GameActionsTest, RefusedLoadsLeaveTheRunningGameAndTheFile)
         std::string text;
         for (const auto& [name, body] : fixtures::damagedSlotSaves())
             if (name == c.name) text = body;
-        if (!c.name.empty()) ASSERT_TRUE(fixtures::writeTextMakingFolders(slotFile(4), text).ok());
+        if (!c.name.empty()) {
+            ASSERT_TRUE(fixtures::writeTextMakingFolders(slotFile(4), text).ok());
+        }
         menu_.open = true;
         log::Capture capture;
         ASSERT_TRUE(run(ui::GameAction::Load, 3).ok());
@@ -188,7 +191,9 @@ TEST_F(GameActionsTest, RefusedLoadsLeaveTheRunningGameAndTheFile)
         EXPECT_TRUE(app_.play.inPlay()) << c.name;
         EXPECT_FALSE(menu_.open) << c.name;
         EXPECT_NE(capture.text().find(c.line), std::string::npos) << c.name << ": " << capture.text();
-        if (!c.name.empty()) EXPECT_EQ(qm::testing::readFileText(slotFile(4)), text) << c.name;
+        if (!c.name.empty()) {
+            EXPECT_EQ(qm::testing::readFileText(slotFile(4)), text) << c.name;
+        }
     }
 }
 
@@ -228,6 +233,37 @@ TEST_F(GameActionsTest, ResumeEndQuitAndANothingToRetry)
     app_.video.quitRequested = false;
     ASSERT_TRUE(run(ui::GameAction::Quit).ok());
     EXPECT_FALSE(app_.video.quitRequested);
+}
+
+TEST_F(GameActionsTest, RetryInsideABattleLevelRestartsItWithTheImmunitiesOfTheBattleSnapshot)
+{
+    ASSERT_TRUE(levels_.session->openLevel("B1").ok());
+    World* battle = levels_.host.current;
+    ASSERT_NE(battle, nullptr);
+    ASSERT_TRUE(battleLevel::isCombatLevel(*battle));
+    // The learned immunities since the battle began, and those it began with.
+    LevelSnapshot kept = LevelSnapshot::make(*std::pmr::new_delete_resource()).value();
+    kept.immunity[0] = 5;
+    kept.immunity[34] = 9;
+    levels_.host.battleSnapshot = std::move(kept);
+    levels_.host.battleLevel = "B1";
+    levels_.host.sharedBattleBlock.rowFlags.rowCells[0] = 77;
+    levels_.host.sharedBattleBlock.rowFlags.rowCells[34] = 1;
+    ++battle->tickCounter;
+    menu_.open = true;
+
+    log::Capture capture;
+    ASSERT_TRUE(run(ui::GameAction::RetryBattle).ok());
+    EXPECT_EQ(capture.text().find("retry: "), std::string::npos) << capture.text();
+    ASSERT_TRUE(app_.play.inPlay());
+    ASSERT_NE(levels_.host.current, nullptr);
+    EXPECT_EQ(levels_.host.current->levelName, "B1");
+    EXPECT_EQ(levels_.host.current->tickCounter, 0u);
+    EXPECT_EQ(levels_.host.sharedBattleBlock.rowFlags.rowCells[0], 5);
+    EXPECT_EQ(levels_.host.sharedBattleBlock.rowFlags.rowCells[34], 9);
+    EXPECT_FALSE(menu_.open);
+    // The battle snapshot stays for the next retry.
+    EXPECT_TRUE(levels_.host.battleSnapshot.has_value());
 }
 
 } // namespace
