@@ -11,6 +11,7 @@
 #include "app/loop/gamma.h"
 #include "ui/state/console_input.h"
 #include "ui/state/interface_records.h"
+#include "ui/state/menu.h"
 #include "level/play/level_audio.h"
 #include "level/play/level_session.h"
 #include "level/play/level_turn.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qm {
 class ModelCache;
@@ -105,6 +107,16 @@ struct InterfacePart {
     ui::ConsoleInput consoleInput;
     std::string notice;
     uint64_t noticeExpiryMs = 0; // 0: no notice
+    // The picture a save keeps beside its slot: 213 × 160 RGBA, taken from
+    // the level's last frame when the in-game menu opens.
+    std::vector<uint8_t> saveThumbnail;
+    bool saveThumbnailValid = false;
+    // What the menu's pages measure and change: the menu font, the classic
+    // texts and the option values; each none while absent.
+    const TextureFontLayout* menuFont = nullptr;
+    const core::TextMap* menuTexts = nullptr;
+    ui::MenuLinks menuLinks;
+    ui::MenuMetrics menuMetrics;
 };
 
 // The model renderer's asset records the start-up made beside the App; each

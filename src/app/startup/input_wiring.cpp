@@ -1,5 +1,7 @@
 #include "app/startup/input_wiring.h"
 
+#include "saves/save_files.h"
+
 #include "app/loop/video_queue.h"
 #include "core/world/world.h"
 #include "level/play/play_state.h"
@@ -27,6 +29,7 @@ std::string_view soundName(rules::RulesState* rules, std::string_view field)
     if (field == "menu_open") return pick(row != nullptr ? row->menuOpen : "", "menu1");
     if (field == "keyboard") return pick(row != nullptr ? row->keyboard : "", "keyboard");
     if (field == "click") return pick(row != nullptr ? row->click : "", "click");
+    if (field == "key_accept") return pick(row != nullptr ? row->keyAccept : "", "keyaccept");
     if (field == "safe_key") return pick(row != nullptr ? row->safeKey : "", "safekey");
     return field;
 }
@@ -74,6 +77,18 @@ void AppInputHost::playSound(std::string_view field)
 bool AppInputHost::videoPlaying() const { return app_.videoPlaying(); }
 
 void AppInputHost::finishVideo() { app::finishVideo(CutsceneParts{app_.video, app_.sound, app_.play, app_.platform}, true); }
+
+void AppInputHost::captureSaveThumbnail()
+{
+    app_.ui.saveThumbnailValid = false;
+    FramePresenter* presenter = app_.presentation.presenter;
+    if (presenter == nullptr || !app_.play.inPlay()) return;
+    const Result<TargetPixels> target = presenter->readTarget();
+    if (!target || target->width <= 0 || target->height <= 0) return;
+    app_.ui.saveThumbnail = saves::shrinkToThumbnail(target->rgba, static_cast<uint32_t>(target->width),
+                                                     static_cast<uint32_t>(target->height));
+    app_.ui.saveThumbnailValid = !app_.ui.saveThumbnail.empty();
+}
 
 World* AppGamePlay::world() const
 {
@@ -374,9 +389,10 @@ Status AppConsoleLines::runConsoleLine(std::string_view line)
 
 RunInput::RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, const Settings& settings,
                    const SettingsLocation& location, InputOptions options, float* masterVolume,
-                   InputGameParts gameParts)
+                   InputGameParts gameParts, ui::MenuActions* menuActions)
     : app_(app), viewer_(viewer != nullptr ? *viewer : noViewer_), writer_(settings, location),
-      host_(app, window), play_(app, gameParts, cursor, actionMenu), console_(app), hud_(app, cursor, resources),
+      host_(app, window), play_(app, gameParts, cursor, actionMenu), console_(app),
+      menu_(menuActions != nullptr ? *menuActions : noMenu_), hud_(app, cursor, resources),
       screens_(app)
 {
     settings_.scaling = static_cast<uint8_t>(settings.scaling);

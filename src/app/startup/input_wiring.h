@@ -43,6 +43,8 @@ public:
     void playSound(std::string_view field) override;
     bool videoPlaying() const override;
     void finishVideo() override;
+    // The last frame drawn, shrunk to the save thumbnail; none while nothing is in play.
+    void captureSaveThumbnail() override;
 
 private:
     App& app_;
@@ -160,7 +162,7 @@ public:
     // `masterVolume` are borrowed and outlive the input.
     RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, const Settings& settings,
              const SettingsLocation& location, InputOptions options, float* masterVolume,
-             InputGameParts gameParts = {});
+             InputGameParts gameParts = {}, ui::MenuActions* menuActions = nullptr);
 
     Result<bool> handleEvent(const platform::Event& event) override;
 
@@ -180,7 +182,8 @@ private:
     AppInputHost host_;
     AppGamePlay play_;
     AppConsoleLines console_;
-    ui::MenuActions menu_;
+    ui::MenuActions noMenu_;
+    ui::MenuActions& menu_;
     AppHudPanels hud_;
     AppScreenClicks screens_;
 };

@@ -41,7 +41,7 @@ std::unique_ptr<GameAssetsPlay> loadMenuAssets(platform::Renderer& renderer, Io&
         log::warn(text::cat("menu: ", errorName(assets.error())));
         return nullptr;
     }
-    return std::make_unique<GameAssetsPlay>(std::move(assets).value());
+    return std::make_unique<GameAssetsPlay>(std::move(assets).value(), &renderer);
 }
 
 } // namespace qm::app

@@ -3,6 +3,7 @@
 // the play start sees it.
 #pragma once
 
+#include "app/startup/menu_actions.h"
 #include "app/startup/play_start.h"
 #include "ui/assets/game_assets.h"
 
@@ -25,18 +26,28 @@ std::string_view startupVideos(const rules::RulesState& rules);
 
 class GameAssetsPlay final : public PlayAssets {
 public:
-    explicit GameAssetsPlay(std::unique_ptr<ui::GameAssets> assets) : assets_(std::move(assets)) {}
+    // The renderer (none in tests) makes the slot thumbnails' textures and outlives the record.
+    explicit GameAssetsPlay(std::unique_ptr<ui::GameAssets> assets, platform::Renderer* renderer = nullptr)
+        : assets_(std::move(assets)), slotTextures_(renderer)
+    {
+    }
 
     void linkOptions(const OptionLinks& links) override { links_ = links; }
-    // The slot list comes with the saves: nothing to fill yet.
-    void scanSaveSlots(const std::optional<std::string>&) override {}
+    void scanSaveSlots(const std::optional<std::string>& savesFolder) override
+    {
+        saves::scanSlots(savesFolder, assets_->menu, slotTextures_);
+    }
     ui::MenuState& menu() override { return assets_->menu; }
+    const TextureFontLayout* menuFont() const override { return &assets_->menuFont.layout; }
+    const core::TextMap* menuTexts() const override { return assets_->texts; }
+    saves::SlotThumbnails* slotThumbnails() override { return &slotTextures_; }
 
     ui::GameAssets& assets() { return *assets_; }
     const OptionLinks& links() const { return links_; }
 
 private:
     std::unique_ptr<ui::GameAssets> assets_;
+    SlotTextures slotTextures_;
     OptionLinks links_;
 };
 

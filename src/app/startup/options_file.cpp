@@ -2,9 +2,12 @@
 
 #include "app/startup/saves_folder.h"
 #include "loaders/store/io.h"
+#include "platform/files.h"
+#include "platform/log.h"
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace qm::app {
@@ -52,6 +55,14 @@ void applyLine(std::string_view line, OptionValues& values)
     else if (key == "gamma") values.gamma = static_cast<float>(std::min<uint32_t>(*value, 400));
 }
 
+// Rounded to the nearest whole number, halves away from zero, in the
+// float arithmetic the values live in (0.005 × 100 is 0.5 and writes 1).
+long wholeValue(float value, float most)
+{
+    if (std::isnan(value)) return static_cast<long>(most);
+    return std::lround(std::clamp(value, 0.0f, most));
+}
+
 } // namespace
 
 void applyOptionsText(std::string_view text, OptionValues& values)
@@ -76,6 +87,38 @@ void readOptionsFile(Io& io, std::string_view savesFolder, OptionValues& values)
     if (!path) return;
     const Result<std::string> text = readWholeText(io, workingFolder(), *path, kOptionsFileLimit);
     if (text) applyOptionsText(*text, values);
+}
+
+std::string optionsText(const OptionValues& values)
+{
+    std::string text;
+    const auto line = [&text](std::string_view key, long value) {
+        text += key;
+        text += ' ';
+        text += std::to_string(value);
+        text += '\n';
+    };
+    line("sfx", wholeValue(values.sfx * 100.0f, 100.0f));
+    line("music", wholeValue(values.music * 100.0f, 100.0f));
+    line("voice", wholeValue(values.voice * 100.0f, 100.0f));
+    line("shadows", values.shadows ? 1 : 0);
+    line("gamma", wholeValue(values.gamma, 400.0f));
+    return text;
+}
+
+Status writeOptionsFile(std::string_view savesFolder, const OptionValues& values)
+{
+    const std::optional<std::string> path = optionsPath(savesFolder);
+    if (!path) return Error::NoSpaceLeft;
+    QM_TRY(files::makePath(savesFolder));
+    return files::writeAtomic(*path, optionsText(values));
+}
+
+void saveOptions(const std::optional<std::string>& savesFolder, const OptionValues& values)
+{
+    if (!savesFolder) return;
+    const Status written = catchOutOfMemory([&] { return writeOptionsFile(*savesFolder, values); });
+    if (!written) log::warn(text::cat("options: ", errorName(written.error())));
 }
 
 } // namespace qm::app

@@ -35,6 +35,9 @@ public:
     // its world and slot are set here. Everything is borrowed.
     PlaySession(WorldHost& host, level::PlaySlot& slot, level::EnterContext enterParts);
 
+    // The run's World host: the game actions save, load and restart through it.
+    WorldHost& host() { return host_; }
+
     // Makes the play state of the host's current World current (see level::enter).
     // Errors: NoWorld without a current World, and level::enter's.
     Status enter(bool reuse);

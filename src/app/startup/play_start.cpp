@@ -3,6 +3,8 @@
 #include "app/loop/app.h"
 #include "app/startup/saves_folder.h"
 #include "app/loop/video_queue.h"
+#include "rules/lookups/rules_state.h"
+#include "rules/tunables/tunables_lookup.h"
 
 namespace qm::app {
 namespace {
@@ -36,6 +38,18 @@ void applyOptions(Io& io, const OptionLinks& links, const std::string& folder)
     *links.gamma = values.gamma;
 }
 
+// The menu's placement: the built-in start and spacing, each replaced by
+// its tunable (a float truncated, a colour ignored).
+ui::MenuMetrics menuMetrics(rules::RulesState* rules)
+{
+    ui::MenuMetrics metrics;
+    if (rules == nullptr) return metrics;
+    tunables::Lookup& values = rules->tunables();
+    metrics.startY = static_cast<float>(tunables::readInt(values, "MENU_START_Y", static_cast<int64_t>(metrics.startY)));
+    metrics.hSpace = static_cast<float>(tunables::readInt(values, "MENU_H_SPACE", static_cast<int64_t>(metrics.hSpace)));
+    return metrics;
+}
+
 } // namespace
 
 void startPlay(App& app, Io& io, const PlayStartRequest& request)
@@ -48,9 +62,15 @@ void startPlay(App& app, Io& io, const PlayStartRequest& request)
     if (app.run.savesFolder) applyOptions(io, links, *app.run.savesFolder);
     assets.scanSaveSlots(app.run.savesFolder);
     ui::MenuState& menu = assets.menu();
+    const std::array<std::string, ui::kSlotCount> slotNames = menu.slotNames;
     menu = ui::MenuState{};
+    menu.slotNames = slotNames;
     menu.open = true;
     app.ui.menu = &menu;
+    app.ui.menuFont = assets.menuFont();
+    app.ui.menuTexts = assets.menuTexts();
+    app.ui.menuLinks = ui::MenuLinks{links.volumes, links.shadows, links.gamma};
+    app.ui.menuMetrics = menuMetrics(app.rules);
     if (!request.capture) {
         queueVideos(app.video, videoTable(app.rules), request.startupVideos);
         playNextVideo(CutsceneParts{app.video, app.sound, app.play, app.platform});

@@ -10,8 +10,20 @@
 #include <string>
 #include <string_view>
 
+namespace qm {
+struct TextureFontLayout;
+}
+
+namespace qm::core {
+class TextMap;
+}
+
 namespace qm::ui {
 struct MenuState;
+}
+
+namespace qm::saves {
+class SlotThumbnails;
 }
 
 namespace qm::app {
@@ -34,6 +46,11 @@ public:
     // Fills the save-slot list from the folder; none leaves it empty.
     virtual void scanSaveSlots(const std::optional<std::string>& savesFolder) = 0;
     virtual ui::MenuState& menu() = 0;
+    // What the menu's pages measure with and read; none without them.
+    virtual const TextureFontLayout* menuFont() const { return nullptr; }
+    virtual const core::TextMap* menuTexts() const { return nullptr; }
+    // Where the slot list's thumbnails go; none: nowhere.
+    virtual saves::SlotThumbnails* slotThumbnails() { return nullptr; }
 };
 
 // The classic game's start-up films, played while no project rules name others.

@@ -13,7 +13,9 @@
 #include "app/output/sound_setup.h"
 #include "app/startup/startup_sources.h"
 #include "app/startup/startup_tunables.h"
+#include "app/startup/game_actions.h"
 #include "app/startup/input_wiring.h"
+#include "app/startup/menu_actions.h"
 #include "app/loop/video_queue.h"
 #include "audio/clip_cache.h"
 #include "audio/software_mixer.h"
@@ -185,7 +187,7 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
     return success();
 }
 
-Status runInteractive(App& app, Io& io, const Options& options, GameOutput& output)
+Status runInteractive(App& app, Io& io, const Options& options, GameOutput& output, GameActions* actions)
 {
     std::optional<InputScript> script;
     if (options.input) {
@@ -195,6 +197,7 @@ Status runInteractive(App& app, Io& io, const Options& options, GameOutput& outp
     if (options.input || options.quitAfterSeconds) {
         app.video.queue.clear();
         finishVideo(CutsceneParts{app.video, app.sound, app.play, app.platform}, true);
+        if (options.loadSlot) QM_TRY(loadStartSlot(app, actions, *options.loadSlot));
     }
     if (app.ui.console != nullptr)
         for (std::string_view line : options.consoleLines()) (void)app.ui.console->runLine(line);
@@ -294,9 +297,16 @@ Status runWindowed(const Startup& startup)
     ui::ScreenFrame screens(frame, output->renderer(), [&app] { return frameState(app); });
     if (viewerRun.drawing) screens.viewer = &*viewerRun.drawing;
     app.presentation.drawing = &screens;
+    std::optional<GameActions> gameActions;
+    saves::SlotThumbnails* slotThumbnails = interface.menu ? interface.menu->slotThumbnails() : nullptr;
+    NoSlotThumbnails noThumbnails;
+    if (levels.session)
+        gameActions.emplace(app, *levels.session, saves::systemSaveFiles(),
+                            slotThumbnails != nullptr ? *slotThumbnails : noThumbnails);
+    AppMenuActions menuActions(app, gameActions ? &*gameActions : nullptr);
     RunInput input(app, viewerRun.keys ? &*viewerRun.keys : nullptr, &output->window(), settings, startup.location,
                    InputOptions{static_cast<uint32_t>(options.consoleLines().size()), options.dev},
-                   &mixer.masterVolume, InputGameParts{&levels.battleParts, &levels.idleChatter});
+                   &mixer.masterVolume, InputGameParts{&levels.battleParts, &levels.idleChatter}, &menuActions);
     SdlLoopPlatform loopPlatform(output->window(), output->presenter(), input);
     app.platform = &loopPlatform;
 
@@ -313,7 +323,8 @@ Status runWindowed(const Startup& startup)
             shell::logFramesWithoutLevel();
             result = Error::Usage;
         } else if (options.shot || options.frameCount > 0) {
-            if (app.play.inPlay()) result = prepareHeadlessLevel(app, options);
+            if (options.loadSlot) result = loadStartSlot(app, gameActions ? &*gameActions : nullptr, *options.loadSlot);
+            if (result.ok() && app.play.inPlay()) result = prepareHeadlessLevel(app, options);
             if (result.ok() && options.video) result = startHeadlessVideo(app, *options.video, options.timeMs);
             markPhase(startup.phaseDone, StartupPhase::StartView);
             if (result.ok() && options.frameCount > 0)
@@ -322,7 +333,7 @@ Status runWindowed(const Startup& startup)
                 result = captureShot(*app.presentation.drawing, frame, *options.shot);
             markPhase(startup.phaseDone, StartupPhase::Frame);
         } else {
-            result = runInteractive(app, startup.io, options, *output);
+            result = runInteractive(app, startup.io, options, *output, gameActions ? &*gameActions : nullptr);
         }
     }
     app.presentation.drawing = &frame;

@@ -119,6 +119,7 @@ void EventHandler::playMenuSounds()
     if (menu == nullptr) return;
     if ((menu->queuedSounds & menu_sound::kMoved) != 0) seams_.host.playSound("menu_open");
     if ((menu->queuedSounds & menu_sound::kClick) != 0) seams_.host.playSound("click");
+    if ((menu->queuedSounds & menu_sound::kAccept) != 0) seams_.host.playSound("key_accept");
     menu->queuedSounds = 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/result.h"
 #include "platform/sdl/draw_types.h"
+#include "ui/state/menu.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,16 +27,6 @@ public:
     virtual std::span<const std::string> history() const { return {}; }
     virtual Status runConsoleLine(std::string_view) { return success(); }
 };
-
-// A game action of the menu (save, load, retry, end the game...) and its argument.
-struct MenuAction {
-    uint8_t action = 0; // 0: none
-    int32_t argument = 0;
-};
-
-inline constexpr uint8_t kActionEndGame = 3;
-inline constexpr uint8_t kActionSave = 5;
-inline constexpr uint8_t kActionRetryBattle = 7;
 
 class MenuActions {
 public:

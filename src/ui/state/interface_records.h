@@ -28,11 +28,13 @@ inline constexpr uint8_t kOptionsPage = 5;
 inline constexpr uint8_t kSoundPage = 6;
 inline constexpr uint8_t kGraphicsPage = 7;
 inline constexpr size_t kSaveNameCapacity = 15;
+inline constexpr uint32_t kSlotCount = 30;
 
 // Sounds the menu's steps queue; the input plays them after each key or click.
 namespace menu_sound {
 inline constexpr uint8_t kClick = 1;
 inline constexpr uint8_t kMoved = 2; // the selection moved: "menu_open"
+inline constexpr uint8_t kAccept = 4; // a load slot was chosen
 } // namespace menu_sound
 
 struct MenuState {
@@ -56,6 +58,15 @@ struct MenuState {
     int8_t heldArrow = 0;        // -1 or +1 while a slider arrow is held down
     bool optionsChanged = false; // the options file is written when the change ends
     uint8_t queuedSounds = 0;    // menu_sound bits
+
+    // The slot list: each slot's label (empty for a free slot) and the slot
+    // whose file was changed last. Their thumbnails are the screens' textures.
+    std::array<std::string, kSlotCount> slotNames;
+    uint8_t newestSlot = 0;
+    bool hasNewest = false;
+    // The slot saved or loaded last: the slot pages open on it.
+    uint8_t lastSlot = 0;
+    bool lastSlotValid = false;
 };
 
 // Items on the current page: none on the credits page.

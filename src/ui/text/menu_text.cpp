@@ -3,6 +3,7 @@
 #include "level/view/upscale.h"
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
+#include "ui/state/menu.h"
 
 namespace qm::ui {
 namespace {
@@ -38,12 +39,7 @@ Result<float> drawMenuText(TextureFont& font, platform::Renderer& renderer, std:
         static_cast<void>(page->setColourMod(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f));
         static_cast<void>(page->setBlendMode(blend));
     }
-    float width = 0.0f;
-    for (const char byte : text) {
-        const TextureFontGlyph& glyph = font.layout.glyphs[foldedMenuByte(byte)];
-        width += glyph.present ? glyph.width - kMenuGlyphOverlap : font.layout.blankAdvance;
-    }
-    float pen = centreX - width / 2.0f;
+    float pen = centreX - menuTextWidth(font.layout, text) / 2.0f;
     for (const char byte : text) {
         const TextureFontGlyph& glyph = font.layout.glyphs[foldedMenuByte(byte)];
         if (!glyph.present) {

@@ -78,6 +78,60 @@ TEST(OptionsFile, AFifoInPlaceOfTheFileIsIgnoredWithoutWaiting)
     EXPECT_FLOAT_EQ(values.music, OptionValues{}.music);
 }
 
+TEST(OptionsFile, TheWriterRoundsClampsAndReadsBackTheSameValues)
+{
+    struct Case {
+        const char* name;
+        OptionValues values;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"defaults", {}, "sfx 100\nmusic 100\nvoice 100\nshadows 1\ngamma 100\n"},
+        {"halves go up", {0.005f, 0.505f, 0.994f, false, 102.5f}, "sfx 1\nmusic 51\nvoice 99\nshadows 0\ngamma 103\n"},
+        {"out of range", {1.5f, -0.2f, 0.0f, true, 999.0f}, "sfx 100\nmusic 0\nvoice 0\nshadows 1\ngamma 400\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(optionsText(c.values), c.text) << c.name;
+
+    // "sfx 250" reads as 1.0 and is written as 100; "shadows 2" as 1.
+    OptionValues read;
+    applyOptionsText("sfx 250\nshadows 2\ngamma 999\nmusic 37\n", read);
+    const std::string written = optionsText(read);
+    EXPECT_EQ(written, "sfx 100\nmusic 37\nvoice 100\nshadows 1\ngamma 400\n");
+    OptionValues again{0.0f, 0.0f, 0.0f, false, 0.0f};
+    applyOptionsText(written, again);
+    EXPECT_EQ(again.sfx, read.sfx);
+    EXPECT_EQ(again.music, read.music);
+    EXPECT_EQ(again.voice, read.voice);
+    EXPECT_EQ(again.shadows, read.shadows);
+    EXPECT_EQ(again.gamma, read.gamma);
+}
+
+TEST(OptionsFile, AWriteMakesTheMissingSavesFolderAndAFailureOnlyWarns)
+{
+    testing::TempDir root;
+    const std::string folder = root.file("user/data/saves");
+    const OptionValues values{0.25f, 0.5f, 0.75f, false, 120.0f};
+    {
+        log::Capture capture;
+        saveOptions(folder, values);
+        EXPECT_EQ(capture.text(), "");
+    }
+    EXPECT_EQ(testing::readFileText(folder + "/options.cfg"), "sfx 25\nmusic 50\nvoice 75\nshadows 0\ngamma 120\n");
+    OptionValues read;
+    readOptionsFile(systemIo(), folder, read);
+    EXPECT_EQ(read.music, 0.5f);
+    EXPECT_EQ(read.gamma, 120.0f);
+
+    // A file where the folder should be: a warning, and the game goes on.
+    testing::writeFileText(root.file("blocked"), "x");
+    log::Capture capture;
+    saveOptions(root.file("blocked/saves"), values);
+    EXPECT_NE(capture.text().find("options: "), std::string::npos) << capture.text();
+    // No saves folder: nothing at all.
+    saveOptions(std::nullopt, values);
+    EXPECT_EQ(capture.lines().size(), 1u);
+}
+
 TEST(SavesFolder, TheVariableWinsAndEmptyOrLongValuesCountAsUnset)
 {
     qm::testing::ScopedEnv data{"XDG_DATA_HOME", "/data"};
