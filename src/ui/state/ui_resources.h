@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/world/effect_list.h"
+#include "ui/state/panel_slides.h"
 
 #include <array>
 #include <cstdint>
@@ -48,31 +49,6 @@ struct BattleReportState {
     bool closed = false;
     uint32_t scroll = 0;
     bool thumbDragged = false;
-};
-
-// A panel that slides in from the edge, with the rectangle it covers in the frame.
-struct PanelArea {
-    bool shown = false;
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-
-    bool contains(float px, float py) const
-    {
-        return shown && px >= x && py >= y && px < x + width && py < y + height;
-    }
-};
-
-struct SkillsPanelState {
-    PanelArea area;
-    bool targetSet = false; // the panel is (or slides) out for a hero
-    uint32_t listScroll = 0;
-};
-
-struct StatsPanelState {
-    PanelArea area{.width = 185.0f, .height = 336.0f};
-    bool modal = false; // a level-up distribution holds the panel
 };
 
 // The pointer as the hover logic leaves it for the frame: the frame it asks
@@ -120,8 +96,25 @@ struct UiResources {
     bool hudHidden = false;
     QuickListState quickList;
     BattleReportState report;
-    SkillsPanelState skillsPanel;
-    StatsPanelState statsPanel;
+    // The sliding panels, kept in the interface runtime (none: no panels).
+    PanelSlide* skillsPanel = nullptr;
+    BattleMenuSlide* statsPanel = nullptr; // the play view's
+    SlidePlaces slidePlaces;
 };
+
+// The panels as the pointer and the keys test them; false without them.
+inline bool statsPanelModal(const UiResources& resources)
+{
+    return resources.statsPanel != nullptr && resources.statsPanel->modal;
+}
+inline bool inStatsPanel(const UiResources& resources, float x, float y)
+{
+    return resources.statsPanel != nullptr && statsPanelContains(*resources.statsPanel, resources.slidePlaces, x, y);
+}
+inline bool inSkillsPanel(const UiResources& resources, float x, float y)
+{
+    return resources.skillsPanel != nullptr &&
+           skillsPanelContains(*resources.skillsPanel, resources.slidePlaces, x, y);
+}
 
 } // namespace qm::ui
