@@ -14,6 +14,7 @@
 namespace qm::ui {
 
 struct UiTextures;
+class IconCache;
 
 using Colour = std::array<uint8_t, 3>;  // red, green, blue
 
@@ -86,6 +87,7 @@ struct UiResources {
     HudBarState bar;
     BannerState banner;
     UiTextures* textures = nullptr;
+    IconCache* icons = nullptr;  // portraits and item icons by name
 
     // What the input keeps: the HUD buttons under the pointer and held down,
     // the game-over prompt's highlight, the hidden HUD and the panels' state.
