@@ -42,6 +42,10 @@ namespace qm::level {
 class ViewEffects;
 }
 
+namespace qm::core {
+class TextMap;
+}
+
 namespace qm::sound {
 class SoundAssetSource;
 }
@@ -95,6 +99,7 @@ struct PlayPart {
 // Pointers into the interface records; each is none while its record is absent.
 struct InterfacePart {
     const ui::DialogFont* dialogFont = nullptr;
+    const core::TextMap* classicTexts = nullptr; // the texts the interface names things by
     ui::HudFlags* hud = nullptr;
     ui::UiRuntime* hudRuntime = nullptr; // the HUD textures' runtime fields
     ui::MenuState* menu = nullptr; // the main menu of GameAssets

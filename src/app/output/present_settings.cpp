@@ -1,6 +1,7 @@
 #include "app/output/present_settings.h"
 
 #include "level/play/play_state.h"
+#include "ui/assets/interface_assets.h"
 
 namespace qm::app {
 namespace {
@@ -108,6 +109,9 @@ ui::FrameState frameState(App& app)
     view.scroll = app.view.scroll;
     view.pointer = app.view.pointer;
     view.renderScale = app.presentation.detail.level;
+    state.scene = ui::SceneLook{.font = app.ui.dialogFont != nullptr ? &app.ui.dialogFont->font.font : nullptr,
+                                .margins = {view.settings.marginX, view.settings.marginY}};
+    state.texts = app.ui.classicTexts;
     return state;
 }
 

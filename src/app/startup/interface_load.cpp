@@ -44,6 +44,7 @@ void loadInterface(App& app, const ui::InterfaceSource& source, InterfaceAssets&
     assets.sprites = orWarn(ui::loadSpriteStore(source, assets.texts), "inventory");
     assets.safe = orWarn(ui::loadSafeAssets(source), "safe");
     app.ui.spriteStore = assets.sprites ? &assets.sprites->flags : nullptr;
+    app.ui.classicTexts = assets.sprites ? assets.sprites->texts : nullptr;
     app.ui.safeKeypadTextures = assets.safe != nullptr;
 }
 
@@ -63,6 +64,7 @@ void InterfaceAssets::release(App& app)
 {
     app.ui.menu = nullptr;
     app.ui.dialogFont = nullptr;
+    app.ui.classicTexts = nullptr;
     app.ui.hudRuntime = nullptr;
     app.ui.spriteStore = nullptr;
     app.ui.safeKeypadTextures = false;

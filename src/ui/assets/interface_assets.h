@@ -61,7 +61,7 @@ struct UiTextures {
     AssetStore store;
     // panel, cursor, fighter_info, border, spinner, atlas, skills, intro,
     // hero_stats, dialog_box, report, item_list, scrollbar
-    std::array<TextureSet, 13> sets;
+    std::array<TextureSet, 13> sets;  // by the set places below
     std::optional<platform::Texture> panelTexture; // the built-in plate, linear scaling
     GlyphMetrics hpMetrics{};
     std::optional<BitmapFont> smallFont;
@@ -76,6 +76,13 @@ struct UiTextures {
     std::optional<platform::Texture> stripTexture;
     std::optional<platform::Texture> screenTexture;
 };
+
+// Places in UiTextures::sets.
+inline constexpr size_t kAtlasSet = 5;
+inline constexpr size_t kSkillsSet = 6;
+inline constexpr size_t kHeroStatsSet = 8;
+inline constexpr size_t kDialogBoxSet = 9;
+inline constexpr size_t kScrollbarSet = 12;
 
 struct SpriteStore {
     explicit SpriteStore(Io& io) : store(io) {}

@@ -119,7 +119,7 @@ Result<bool> EventHandler::keyDown(const platform::Event& event)
     MenuState* menu = records_.menu;
     const bool menuOpen = menu != nullptr && menu->open;
     const UiResources* resources = records_.resources;
-    if ((resources != nullptr && resources->statsPanel.modal) || (menuOpen && code != key::kEscape)) return false;
+    if ((resources != nullptr && statsPanelModal(*resources)) || (menuOpen && code != key::kEscape)) return false;
 
     const bool inPlay = play.inPlay();
     if (inPlay && play.battleRunning() && play.battlePhase() == kPhaseCounter && heldDuringCounter(code)) return false;
@@ -415,7 +415,7 @@ Result<bool> EventHandler::escapeChain()
     if (inventory != nullptr && inventory->screenOpen) {
         if (inPlay) {
             seams_.hud.closeInventory();
-            if (resources != nullptr) resources->skillsPanel.targetSet = false;
+            if (resources != nullptr && resources->skillsPanel != nullptr) resources->skillsPanel->targetSet = false;
             if (play.battleRunning()) play.refreshSelectedRanges();
         }
         return false;

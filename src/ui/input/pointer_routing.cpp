@@ -33,9 +33,9 @@ uint32_t thumbPosition(float y, float trackTop, float trackLength, uint32_t coun
     return static_cast<uint32_t>(std::lround(along * static_cast<float>(count - visible)));
 }
 
-void stepListScroll(uint32_t& scroll, int step)
+template <typename Count> void stepListScroll(Count& scroll, int step)
 {
-    if (step < 0) scroll -= std::min<uint32_t>(scroll, 1);
+    if (step < 0) scroll -= std::min<Count>(scroll, 1);
     else ++scroll;
 }
 
@@ -112,7 +112,7 @@ Status EventHandler::press(const platform::Event& event)
     MenuState* menu = records_.menu;
     const bool menuOpen = menu != nullptr && menu->open;
 
-    if (resources != nullptr && resources->statsPanel.modal) return left ? seams_.hud.levelUpPress(point) : success();
+    if (resources != nullptr && statsPanelModal(*resources)) return left ? seams_.hud.levelUpPress(point) : success();
     if (resources != nullptr && resources->report.open) {
         const uint32_t count = seams_.screens.reportHeroCount();
         if (left && inPlay && play.battleRunning() && count > 3 && onReportScrollBar(point)) {
@@ -220,9 +220,9 @@ Status EventHandler::release(const platform::Event& event)
         return success();
     }
     if (resources != nullptr) {
-        if (resources->statsPanel.modal) return success();
+        if (statsPanelModal(*resources)) return success();
         const platform::FPoint pointer = records_.view.pointer;
-        if (resources->statsPanel.area.contains(pointer.x, pointer.y)) return success();
+        if (inStatsPanel(*resources, pointer.x, pointer.y)) return success();
         if (resources->report.open) {
             if (right || onReportCloseBar(point)) {
                 resources->report.open = false;
@@ -314,7 +314,7 @@ Status EventHandler::release(const platform::Event& event)
         return success();
     }
     if (resources != nullptr) {
-        if (resources->skillsPanel.area.contains(point.x, point.y)) return success();
+        if (inSkillsPanel(*resources, point.x, point.y)) return success();
         if (resources->quickList.open && inQuickList(point)) return success();
         if (resources->quickList.open && point.y < kInterfaceTop) {
             resources->quickList.open = false;
@@ -373,8 +373,8 @@ void EventHandler::wheel(const platform::Event& event)
         if (seams_.play.inPlay()) seams_.hud.scrollQuickList(step);
         return;
     }
-    if (resources != nullptr && resources->skillsPanel.area.contains(pointer.x, pointer.y)) {
-        stepListScroll(resources->skillsPanel.listScroll, step);
+    if (resources != nullptr && inSkillsPanel(*resources, pointer.x, pointer.y)) {
+        stepListScroll(resources->skillsPanel->listScroll, step);
         return;
     }
     if (InventoryUi* inventory = records_.inventory) {

@@ -16,7 +16,9 @@ Status ScreenFrame::drawFrame()
     switch (chooseScreen(state.facts)) {
     case Screen::Viewer: return viewer != nullptr ? viewer->drawFrame() : success();
     case Screen::PlayView:
-        return state.play != nullptr ? drawPlayView(renderer_, *state.play, state.playView, zoomTarget_) : success();
+        if (state.play == nullptr) return success();
+        QM_TRY(drawPlayView(renderer_, *state.play, state.playView, zoomTarget_));
+        return drawWorldScene(renderer_, state.play->world, state.texts, state.scene, dialogPicture_);
     case Screen::Video: {
         const Status drawn = drawVideoFrame(renderer_, state.video);
         if (!drawn) log::sdlError(platform::lastError());

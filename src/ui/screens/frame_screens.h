@@ -5,6 +5,7 @@
 // black until their screens exist.
 #pragma once
 
+#include "ui/screens/dialog_box.h"
 #include "ui/screens/frame_drawing.h"
 #include "ui/screens/play_view.h"
 #include "ui/screens/screen_choice.h"
@@ -24,6 +25,8 @@ struct FrameState {
     level::PlayState* play = nullptr; // the level in play; none without one
     PlayViewFrame playView;
     VideoFrame video; // the playing cutscene's picture
+    SceneLook scene;  // the dialog box's font and pictures; the margins are the play view's
+    const core::TextMap* texts = nullptr; // the classic texts by id
 };
 
 class ScreenFrame final : public FrameDrawing {
@@ -41,8 +44,12 @@ public:
     Status drawFrame() override;
     void drawDebugText(std::string_view text, float x, float y) override;
 
-    // The zoom target; the renderer goes after it.
-    void releaseTextures() { zoomTarget_.reset(); }
+    // The zoom target and the dialog picture; the renderer goes after them.
+    void releaseTextures()
+    {
+        zoomTarget_.reset();
+        dialogPicture_.release();
+    }
 
     FrameDrawing* viewer = nullptr; // the viewer's screen; none: the viewer frame stays black
 
@@ -51,6 +58,7 @@ private:
     platform::Renderer& renderer_;
     StateSource state_;
     std::optional<platform::Texture> zoomTarget_;
+    DialogPicture dialogPicture_;
 };
 
 } // namespace qm::ui

@@ -12,7 +12,7 @@ void releaseSetCache(SpriteSetCache& cache)
 
 void resetAfterUnload(UiRuntime& runtime)
 {
-    runtime.experience.fill(ExperienceWindow{});
+    runtime.statsPanels.fill(BattleMenuSlide{});
     runtime.counters = {};
     runtime.firstTexture.reset();
 }

@@ -1,11 +1,12 @@
 // What the HUD's and the inventory's screens make and keep while they run:
-// caches of sprite sets and textures, and the message states they start
+// caches of sprite sets and textures, and the sliding panels they start
 // from. Loading leaves them at their start values; the screens give them
 // their use.
 #pragma once
 
 #include "loaders/textures/texture_set.h"
 #include "platform/sdl/texture.h"
+#include "ui/state/panel_slides.h"
 
 #include <array>
 #include <cstdint>
@@ -29,24 +30,6 @@ struct CachedTextureSlot {
     bool present = false;
 };
 
-// A state block of the HUD's messages at its start values.
-struct MessageState {
-    std::string text;
-    std::array<uint32_t, 2> counters{};
-    std::array<float, 4> motion{-150.0f, 40.0f, 5.0f, 0.0f};
-};
-
-// The experience window's state inside the HUD: closed, at its start values.
-struct ExperienceWindow {
-    bool open = false;
-    std::string name;
-    std::array<float, 3> place{700.0f, 50.0f, 450.0f};
-    std::array<uint8_t, 32> gains{};
-    uint32_t shown = 0;
-    float slide = -7.0f;
-    uint32_t mode = 65536;
-};
-
 inline constexpr size_t kCachedTextureSlots = 96;
 
 // Where the cached labels' keys lie among the slots: open addressing over a
@@ -68,13 +51,13 @@ struct UiRuntime {
     LabelIndex labelIndex;
     std::optional<platform::Texture> firstTexture; // the game-over picture, dropped with the game
     std::optional<platform::Texture> secondTexture;
-    MessageState message;
-    std::array<ExperienceWindow, 2> experience;
+    PanelSlide skillsPanel;
+    std::array<BattleMenuSlide, 2> statsPanels; // kPlayViewStats, kInventoryStats
     std::array<uint16_t, 2> counters{};
 };
 
-// When the game unloads: the experience windows closed at their start
-// values, the two counters cleared and the cached picture destroyed.
+// When the game unloads: the stats panels closed at their start values,
+// the two counters cleared and the cached picture destroyed.
 void resetAfterUnload(UiRuntime& runtime);
 
 struct SpriteStoreRuntime {

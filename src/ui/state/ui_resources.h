@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/world/effect_list.h"
+#include "ui/state/panel_slides.h"
 
 #include <array>
 #include <cstdint>
@@ -13,6 +14,7 @@
 namespace qm::ui {
 
 struct UiTextures;
+class IconCache;
 
 using Colour = std::array<uint8_t, 3>;  // red, green, blue
 
@@ -50,31 +52,6 @@ struct BattleReportState {
     bool thumbDragged = false;
 };
 
-// A panel that slides in from the edge, with the rectangle it covers in the frame.
-struct PanelArea {
-    bool shown = false;
-    float x = 0.0f;
-    float y = 0.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-
-    bool contains(float px, float py) const
-    {
-        return shown && px >= x && py >= y && px < x + width && py < y + height;
-    }
-};
-
-struct SkillsPanelState {
-    PanelArea area;
-    bool targetSet = false; // the panel is (or slides) out for a hero
-    uint32_t listScroll = 0;
-};
-
-struct StatsPanelState {
-    PanelArea area{.width = 185.0f, .height = 336.0f};
-    bool modal = false; // a level-up distribution holds the panel
-};
-
 // The pointer as the hover logic leaves it for the frame: the frame it asks
 // for (cleared once drawn) and its hot-spot mode (0 plain, 1 and 2 special).
 struct PointerState {
@@ -110,6 +87,7 @@ struct UiResources {
     HudBarState bar;
     BannerState banner;
     UiTextures* textures = nullptr;
+    IconCache* icons = nullptr;  // portraits and item icons by name
 
     // What the input keeps: the HUD buttons under the pointer and held down,
     // the game-over prompt's highlight, the hidden HUD and the panels' state.
@@ -120,8 +98,25 @@ struct UiResources {
     bool hudHidden = false;
     QuickListState quickList;
     BattleReportState report;
-    SkillsPanelState skillsPanel;
-    StatsPanelState statsPanel;
+    // The sliding panels, kept in the interface runtime (none: no panels).
+    PanelSlide* skillsPanel = nullptr;
+    BattleMenuSlide* statsPanel = nullptr; // the play view's
+    SlidePlaces slidePlaces;
 };
+
+// The panels as the pointer and the keys test them; false without them.
+inline bool statsPanelModal(const UiResources& resources)
+{
+    return resources.statsPanel != nullptr && resources.statsPanel->modal;
+}
+inline bool inStatsPanel(const UiResources& resources, float x, float y)
+{
+    return resources.statsPanel != nullptr && statsPanelContains(*resources.statsPanel, resources.slidePlaces, x, y);
+}
+inline bool inSkillsPanel(const UiResources& resources, float x, float y)
+{
+    return resources.skillsPanel != nullptr &&
+           skillsPanelContains(*resources.skillsPanel, resources.slidePlaces, x, y);
+}
 
 } // namespace qm::ui

@@ -481,7 +481,7 @@ TEST(FrameLoop, CreditsRequestOpensTheMenuOnItsCreditsPage)
     rig.app.ui.menu = &menu;
     rig.level.credits = true;
     ui::UiRuntime hud;
-    hud.experience[0].open = true;
+    hud.statsPanels[0].shown = true;
     hud.counters = {1, 2};
     rig.app.ui.hudRuntime = &hud;
     FrameLoopContext context;
@@ -491,7 +491,7 @@ TEST(FrameLoop, CreditsRequestOpensTheMenuOnItsCreditsPage)
     EXPECT_FALSE(rig.level.credits);
     // The whole game unloads, the HUD's experience window with it.
     EXPECT_EQ(rig.level.unloads, 1);
-    EXPECT_FALSE(hud.experience[0].open);
+    EXPECT_FALSE(hud.statsPanels[0].shown);
     EXPECT_EQ(hud.counters, (std::array<uint16_t, 2>{0, 0}));
     EXPECT_TRUE(menu.open);
     EXPECT_EQ(menu.page, ui::kCreditsPage);

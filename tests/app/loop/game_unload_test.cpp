@@ -20,9 +20,9 @@ TEST(GameUnload, EndsTheLevelTransitionAndExperienceWindowAndRepeatsHarmlessly)
     {
         loop_testing::LoopRig rig;
         ui::UiRuntime hud;
-        hud.experience[0].open = true;
-        hud.experience[0].name = "Hero";
-        hud.experience[1].slide = 3.0f;
+        hud.statsPanels[0].shown = true;
+        hud.statsPanels[0].heroName = "Hero";
+        hud.statsPanels[1].arrowPhase = 3.0f;
         hud.counters = {7, 9};
         const std::vector<uint8_t> pixel(4, 255);
         Result<platform::Texture> picture = platform::Texture::fromRgba(*drawing.renderer, 1, 1, pixel);
@@ -37,12 +37,13 @@ TEST(GameUnload, EndsTheLevelTransitionAndExperienceWindowAndRepeatsHarmlessly)
             EXPECT_FALSE(rig.app.play.inPlay());
             EXPECT_FALSE(rig.app.play.transition.active);
             EXPECT_EQ(rig.app.play.transition.frames, 0u);
-            for (const ui::ExperienceWindow& window : hud.experience) {
-                EXPECT_FALSE(window.open);
-                EXPECT_TRUE(window.name.empty());
-                EXPECT_EQ(window.place, (std::array<float, 3>{700.0f, 50.0f, 450.0f}));
-                EXPECT_EQ(window.slide, -7.0f);
-                EXPECT_EQ(window.mode, 65536u);
+            for (const ui::BattleMenuSlide& window : hud.statsPanels) {
+                EXPECT_FALSE(window.shown);
+                EXPECT_TRUE(window.heroName.empty());
+                EXPECT_EQ(window.x, 700.0f);
+                EXPECT_EQ(window.y, 50.0f);
+                EXPECT_EQ(window.targetX, 450.0f);
+                EXPECT_EQ(window.arrowPhase, -7.0f);
             }
             EXPECT_EQ(hud.counters, (std::array<uint16_t, 2>{0, 0}));
             EXPECT_FALSE(hud.firstTexture.has_value());

@@ -113,17 +113,20 @@ TEST_F(InterfaceAssets, RuntimeFieldsAtTheirStartValues)
     }));
     EXPECT_FALSE(r.firstTexture.has_value());
     EXPECT_FALSE(r.secondTexture.has_value());
-    EXPECT_EQ(r.message.text, "");
-    EXPECT_EQ(r.message.counters, (std::array<uint32_t, 2>{}));
-    EXPECT_EQ(r.message.motion, (std::array<float, 4>{-150.0f, 40.0f, 5.0f, 0.0f}));
-    for (const ExperienceWindow& w : r.experience) {
-        EXPECT_FALSE(w.open);
-        EXPECT_EQ(w.name, "");
-        EXPECT_EQ(w.place, (std::array<float, 3>{700.0f, 50.0f, 450.0f}));
-        EXPECT_TRUE(std::ranges::all_of(w.gains, [](uint8_t b) { return b == 0; }));
-        EXPECT_EQ(w.shown, 0u);
-        EXPECT_EQ(w.slide, -7.0f);
-        EXPECT_EQ(w.mode, 65536u);
+    EXPECT_EQ(r.skillsPanel.heroName, "");
+    EXPECT_FALSE(r.skillsPanel.enabled);
+    EXPECT_EQ(r.skillsPanel.x, -150.0f);
+    EXPECT_EQ(r.skillsPanel.y, 40.0f);
+    EXPECT_EQ(r.skillsPanel.targetX, 5.0f);
+    for (const BattleMenuSlide& w : r.statsPanels) {
+        EXPECT_FALSE(w.shown);
+        EXPECT_EQ(w.heroName, "");
+        EXPECT_EQ(w.x, 700.0f);
+        EXPECT_EQ(w.y, 50.0f);
+        EXPECT_EQ(w.targetX, 450.0f);
+        EXPECT_TRUE(std::ranges::all_of(w.amounts, [](int32_t a) { return a == 0; }));
+        EXPECT_EQ(w.points, 0);
+        EXPECT_EQ(w.arrowPhase, -7.0f);
     }
 
     InterfaceTexts texts;

@@ -101,9 +101,11 @@ TEST(PointerRouting, ARightReleaseInPushModeOnlyClearsIt)
 TEST(PointerRouting, AReleaseInTheStatsPanelNeverReachesTheWorld)
 {
     InputBench bench;
-    bench.resources.statsPanel.area.shown = true;
-    bench.resources.statsPanel.area.x = 40.0f;
-    bench.resources.statsPanel.area.y = 20.0f;
+    BattleMenuSlide panel;
+    panel.shown = true;
+    panel.x = 40.0f;
+    panel.y = 20.0f;
+    bench.resources.statsPanel = &panel;
     clickAt(bench, 100.0f, 100.0f);
     EXPECT_TRUE(bench.play.leftClicks.empty());
     clickAt(bench, 300.0f, 100.0f);
