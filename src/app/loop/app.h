@@ -12,6 +12,8 @@
 #include "ui/state/console_input.h"
 #include "ui/state/interface_records.h"
 #include "ui/state/menu.h"
+#include "ui/state/inventory_ui.h"
+#include "ui/items/item_description.h"
 #include "level/play/level_audio.h"
 #include "level/play/level_session.h"
 #include "level/play/level_turn.h"
@@ -53,6 +55,7 @@ class SoundAssetSource;
 namespace qm::ui {
 struct DialogFont;
 struct UiRuntime;
+class IconCache;
 }
 
 namespace qm::app {
@@ -106,8 +109,15 @@ struct InterfacePart {
     ui::SpriteStoreFlags* spriteStore = nullptr;
     bool safeKeypadTextures = false;
     // The screens that own these set them; each takes the whole frame.
-    bool inventoryOpen = false;
     bool fullScreenPicture = false;
+    // The inventory screen's record while the run's input holds it: the
+    // screen shows while it is open.
+    ui::InventoryUi* inventory = nullptr;
+    // What the inventory screen borrows of the loaded interface: lent to the
+    // record while both exist.
+    ui::InventoryPictures inventoryPictures;
+    ui::IconCache* icons = nullptr;
+    ui::DescriptionMaps itemDescriptions;
     console::ConsoleHost* console = nullptr;
     ui::ConsoleInput consoleInput;
     std::string notice;
@@ -122,6 +132,8 @@ struct InterfacePart {
     const core::TextMap* menuTexts = nullptr;
     ui::MenuLinks menuLinks;
     ui::MenuMetrics menuMetrics;
+
+    bool inventoryOpen() const { return inventory != nullptr && inventory->screenOpen; }
 };
 
 // The model renderer's asset records the start-up made beside the App; each

@@ -46,7 +46,7 @@ present::PresentSettings presentSettings(const App& app)
     settings.screens.video = app.videoPlaying();
     settings.screens.keypad = keypadOpen(app);
     settings.screens.menu = app.menuOpen();
-    settings.screens.inventory = app.ui.inventoryOpen;
+    settings.screens.inventory = app.ui.inventoryOpen();
     settings.screens.picture = app.ui.fullScreenPicture;
     settings.background = backgroundFrame(app.play);
     if (app.rules != nullptr) {
@@ -69,7 +69,7 @@ view::ViewSettings viewSettings(const App& app)
     settings.options = presentation.viewOptions;
     settings.shadows = presentation.shadowsOn;
     settings.debugOverlays = app.view.hudLayer != 0;
-    settings.inventoryOpen = app.ui.inventoryOpen;
+    settings.inventoryOpen = app.ui.inventoryOpen();
     settings.menuOpen = app.menuOpen();
     settings.keypadOpen = keypadOpen(app);
     return settings;
@@ -84,7 +84,7 @@ ui::FrameState frameState(App& app)
     facts.menuOpen = app.menuOpen();
     facts.inPlay = app.play.inPlay();
     facts.keypadShown = keypadOpen(app);
-    facts.inventoryOpen = app.ui.inventoryOpen;
+    facts.inventoryOpen = app.ui.inventoryOpen();
     if (const video::VideoPlayer* film = app.video.player.get()) {
         ui::VideoFrame& picture = state.video;
         picture.texture = film->picture();
@@ -112,6 +112,12 @@ ui::FrameState frameState(App& app)
     state.scene = ui::SceneLook{.font = app.ui.dialogFont != nullptr ? &app.ui.dialogFont->font.font : nullptr,
                                 .margins = {view.settings.marginX, view.settings.marginY}};
     state.texts = app.ui.classicTexts;
+    if (facts.inventoryOpen && state.play != nullptr && state.play->world != nullptr) {
+        state.inventory = app.ui.inventory;
+        state.inventoryWorld = state.play->world;
+        state.inventoryParts.icons = app.ui.icons;
+        state.inventoryParts.descriptions = app.ui.itemDescriptions;
+    }
     return state;
 }
 

@@ -15,6 +15,10 @@
 #include "ui/play/hand_slot.h"
 #include "ui/play/hero_selection.h"
 #include "ui/play/hud_buttons.h"
+#include "ui/play/inventory_input.h"
+#include "app/startup/interface_load.h"
+#include "core/objects/item_lists.h"
+#include "platform/sdl/events.h"
 #include "ui/play/party_actions.h"
 #include "ui/play/world_clicks.h"
 
@@ -352,6 +356,63 @@ Status AppHudPanels::pressHandSlot()
     return pressed;
 }
 
+uint32_t AppHudPanels::inventoryListCount() const
+{
+    World* running = worldInPlay(app_);
+    if (running == nullptr) return 0;
+    Object* hero = ui::inventoryUi::shownHero(inventory_, *running);
+    if (hero == nullptr) return 0;
+    inventory::ItemList list;
+    return inventory::tabList(static_cast<inventory::Tab>(inventory_.tab),
+                              {running->runtime.objects.data(), running->runtime.objects.size()}, *hero, list);
+}
+
+Status AppHudPanels::openInventory()
+{
+    if (World* running = worldInPlay(app_)) ui::inventoryUi::open(inventory_, *running);
+    return success();
+}
+
+void AppHudPanels::closeInventory()
+{
+    if (World* running = worldInPlay(app_)) ui::inventoryUi::close(inventory_, *running);
+    else inventory_.screenOpen = false;
+}
+
+Status AppHudPanels::inventoryPress(uint8_t button, platform::FPoint point)
+{
+    World* running = worldInPlay(app_);
+    if (running == nullptr) return success();
+    if (button == platform::mouse_button::kLeft) return ui::inventoryUi::press(inventory_, *running, point.x, point.y);
+    ui::inventoryUi::rightPress(inventory_, *running, point.x, point.y);
+    return success();
+}
+
+Status AppHudPanels::countDialogPress(platform::FPoint point)
+{
+    World* running = worldInPlay(app_);
+    if (running == nullptr) return success();
+    return ui::inventoryUi::countDialogPress(inventory_, *running, true, point.x, point.y);
+}
+
+void AppHudPanels::closeCountDialog()
+{
+    inventory_.countDialog = {};
+    inventory_.countDialogOpen = false;
+}
+
+Status AppHudPanels::panelButton(platform::FPoint point)
+{
+    World* running = worldInPlay(app_);
+    if (running == nullptr) return success();
+    const uint8_t result = ui::inventoryUi::panelButton(inventory_, *running, point.x, point.y);
+    if (result == 1) {
+        resources_.skillsPanel.targetSet = false;
+        if (running->battle.active == 1) return battle::refreshSelectedRanges(running->battle, *running);
+    }
+    return success();
+}
+
 bool AppScreenClicks::keypadOpen() const
 {
     const World* running = worldInPlay(app_);
@@ -392,9 +453,11 @@ RunInput::RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, c
                    InputGameParts gameParts, ui::MenuActions* menuActions)
     : app_(app), viewer_(viewer != nullptr ? *viewer : noViewer_), writer_(settings, location),
       host_(app, window), play_(app, gameParts, cursor, actionMenu), console_(app),
-      menu_(menuActions != nullptr ? *menuActions : noMenu_), hud_(app, cursor, resources),
+      menu_(menuActions != nullptr ? *menuActions : noMenu_), hud_(app, cursor, resources, inventory),
       screens_(app)
 {
+    app.ui.inventory = &inventory;
+    lendInventoryPictures(app);
     settings_.scaling = static_cast<uint8_t>(settings.scaling);
     settings_.fullscreen = settings.fullscreen;
     settings_.console = settings.console;
@@ -403,6 +466,8 @@ RunInput::RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, c
     input_.dev = options.dev;
     input_.masterVolume = masterVolume;
 }
+
+RunInput::~RunInput() { app_.ui.inventory = nullptr; }
 
 Result<bool> RunInput::handleEvent(const platform::Event& event)
 {

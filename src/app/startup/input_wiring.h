@@ -114,17 +114,26 @@ private:
 // the give button's centre.
 class AppHudPanels final : public ui::HudPanels {
 public:
-    AppHudPanels(App& app, ui::PlayCursor& cursor, ui::UiResources& resources)
-        : app_(app), cursor_(cursor), resources_(resources)
+    AppHudPanels(App& app, ui::PlayCursor& cursor, ui::UiResources& resources, ui::InventoryUi& inventory)
+        : app_(app), cursor_(cursor), resources_(resources), inventory_(inventory)
     {
     }
     platform::FPoint buttonCentre(uint8_t type) const override;
     Status pressHandSlot() override;
+    // The inventory screen and its count dialog over the World in play.
+    uint32_t inventoryListCount() const override;
+    Status openInventory() override;
+    void closeInventory() override;
+    Status inventoryPress(uint8_t button, platform::FPoint point) override;
+    Status countDialogPress(platform::FPoint point) override;
+    void closeCountDialog() override;
+    Status panelButton(platform::FPoint point) override;
 
 private:
     App& app_;
     ui::PlayCursor& cursor_;
     ui::UiResources& resources_;
+    ui::InventoryUi& inventory_;
 };
 
 // The World's keypad, loot window and examine menu as the routing tests them.
@@ -163,6 +172,10 @@ public:
     RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, const Settings& settings,
              const SettingsLocation& location, InputOptions options, float* masterVolume,
              InputGameParts gameParts = {}, ui::MenuActions* menuActions = nullptr);
+
+    ~RunInput() override;
+    RunInput(const RunInput&) = delete;
+    RunInput& operator=(const RunInput&) = delete;
 
     Result<bool> handleEvent(const platform::Event& event) override;
 

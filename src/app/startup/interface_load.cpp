@@ -15,7 +15,35 @@ std::unique_ptr<Record> orWarn(Result<std::unique_ptr<Record>> loaded, std::stri
     return nullptr;
 }
 
+// The sprite store's sets by their place in it.
+constexpr size_t kInventorySet = 0;
+constexpr size_t kCountDialogSet = 2;
+constexpr size_t kDigitsSet = 5;
+
+// What the inventory screen borrows of the sprite store: its pictures,
+// fonts, the two text layers over the store's canvases and texture slots,
+// and the texts it names things by.
+ui::InventoryPictures inventoryPictures(ui::SpriteStore& sprites)
+{
+    ui::InventoryPictures pictures;
+    pictures.inventory = &sprites.sets[kInventorySet];
+    pictures.countDialog = &sprites.sets[kCountDialogSet];
+    pictures.digits = &sprites.sets[kDigitsSet];
+    pictures.digitMetrics = &sprites.hpMetrics;
+    pictures.nameFont = &sprites.systemFont;
+    pictures.interfaceFont = &sprites.smallFont;
+    pictures.panelLayer = {&sprites.canvas, &sprites.runtime.firstTexture};
+    pictures.dialogLayer = {&sprites.canvas2, &sprites.runtime.secondTexture};
+    pictures.texts = sprites.texts;
+    return pictures;
+}
+
 } // namespace
+
+void lendInventoryPictures(App& app)
+{
+    if (app.ui.inventory != nullptr) app.ui.inventory->pictures = app.ui.inventoryPictures;
+}
 
 ui::InterfaceSource interfaceSource(GameContent& content, platform::Renderer& renderer, Io& io)
 {
@@ -46,6 +74,14 @@ void loadInterface(App& app, const ui::InterfaceSource& source, InterfaceAssets&
     app.ui.spriteStore = assets.sprites ? &assets.sprites->flags : nullptr;
     app.ui.classicTexts = assets.sprites ? assets.sprites->texts : nullptr;
     app.ui.safeKeypadTextures = assets.safe != nullptr;
+    if (assets.sprites) {
+        app.ui.inventoryPictures = inventoryPictures(*assets.sprites);
+        assets.iconSource.emplace(assets.sprites->store, source.renderer);
+        app.ui.icons = &assets.icons.emplace(*assets.iconSource);
+    }
+    app.ui.itemDescriptions = {source.projectTexts != nullptr ? &source.projectTexts->itemDescriptions : nullptr,
+                               &assets.texts.examine.items};
+    lendInventoryPictures(app);
 }
 
 void loadMenuInterface(const ui::InterfaceSource& source, GameContent& content, InterfaceAssets& assets)
@@ -68,6 +104,12 @@ void InterfaceAssets::release(App& app)
     app.ui.hudRuntime = nullptr;
     app.ui.spriteStore = nullptr;
     app.ui.safeKeypadTextures = false;
+    app.ui.inventoryPictures = {};
+    app.ui.icons = nullptr;
+    app.ui.itemDescriptions = {};
+    lendInventoryPictures(app);
+    icons.reset();
+    iconSource.reset();
     menu.reset();
     safe.reset();
     sprites.reset();

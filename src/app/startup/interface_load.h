@@ -7,6 +7,7 @@
 
 #include "app/startup/game.h"
 #include "app/startup/menu_assets.h"
+#include "ui/assets/icon_cache.h"
 #include "ui/assets/interface_assets.h"
 
 #include <memory>
@@ -23,10 +24,17 @@ struct InterfaceAssets {
     std::unique_ptr<ui::SpriteStore> sprites;
     std::unique_ptr<ui::TextureSetPair> safe;
     std::unique_ptr<GameAssetsPlay> menu;
+    // Item icons and portraits, read from the sprite store's archives.
+    std::optional<ui::StoreIconSource> iconSource;
+    std::optional<ui::IconCache> icons;
 
     // Drops every record, and the App's pointers into them, before the renderer goes.
     void release(App& app);
 };
+
+// The inventory screen's record, when the input holds one, takes what the
+// App lends of the loaded interface (nothing once it is released).
+void lendInventoryPictures(App& app);
 
 // The game's names, language and texts for the interface records.
 ui::InterfaceSource interfaceSource(GameContent& content, platform::Renderer& renderer, Io& io);

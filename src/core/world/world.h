@@ -147,6 +147,10 @@ struct World {
     std::pmr::memory_resource& worldAllocator;
     std::pmr::memory_resource& hostAllocator;
     rules::RulesState& rules;  // the rules in force; lent by the application
+    // Different for every World the process makes: what keeps a reference
+    // into a World across frames compares it, as a later World may take the
+    // same address.
+    const uint64_t generation;
 
     std::pmr::string switchTarget;  // a pending level switch; the frame runs it when not empty
     SimulationRequests requests;

@@ -3,6 +3,7 @@
 #include "classic/classes/layer.h"
 #include "level/actors/actor_anim.h"
 #include "level/actors/morph_start.h"
+#include "level/sim/ammo_stacks.h"
 #include "level/scenes/dialogs.h"
 #include "level/scenes/level_scene_services.h"
 #include "level/scenes/scene_actors.h"
@@ -28,6 +29,7 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
     if (parts.effectSpawns != nullptr) world.services.effectSpawns = parts.effectSpawns;
     if (parts.spriteFrames != nullptr) world.services.spriteFrames = parts.spriteFrames;
     if (parts.battleActions != nullptr) world.services.battleActions = parts.battleActions;
+    world.services.ammoStacks = &inventoryAmmoStacks();
     // The animation service lives in the World's memory, which ends with it.
     std::pmr::polymorphic_allocator<> memory(&world.stringArena);
     world.services.animation = memory.new_object<actorAnim::WorldAnimation>(world);

@@ -31,7 +31,7 @@ Result<TextureSet> StoreIconSource::load(const SafePath& path)
     return TextureSet::load(renderer_, path.view(), bytes, false);
 }
 
-const TextureSet* IconCache::get(std::string_view name)
+TextureSet* IconCache::get(std::string_view name)
 {
     if (name.empty() || name.size() > kIconNameMaxLength) return nullptr;
     std::string key = text::toLower(name);

@@ -59,7 +59,8 @@ public:
     // than 1 to 48 bytes gives none and leaves the cache alone; a refused
     // name gives none, is kept as empty and never reaches the source; a
     // picture that does not load or decode is kept as empty too.
-    const TextureSet* get(std::string_view name);
+    // The set is the cache's: drawing may add its scaled and shadow copies.
+    TextureSet* get(std::string_view name);
 
     size_t size() const { return sets_.size(); }
     void clear() { sets_.clear(); }

@@ -3,6 +3,7 @@
 #include "ui/screens/debug_text.h"
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
+#include "level/view/presentation.h"
 
 namespace qm::ui {
 
@@ -27,8 +28,18 @@ Status ScreenFrame::drawFrame()
     case Screen::Transition:
     case Screen::GameOver:
     case Screen::Menu:
-    case Screen::Keypad:
-    case Screen::Inventory: return success();
+    case Screen::Keypad: return success();
+    case Screen::Inventory: {
+        if (state.inventory == nullptr || state.inventoryWorld == nullptr) return success();
+        const std::optional<platform::Rect> viewport =
+            present::frameViewport(state.playView.settings.marginX, state.playView.settings.marginY);
+        if (!renderer_.setViewport(viewport ? &*viewport : nullptr)) {
+            log::sdlError(platform::lastError());
+            return Error::Sdl;
+        }
+        return drawInventoryScreen(*state.inventory, renderer_, *state.inventoryWorld, state.inventoryParts,
+                                   state.playView.pointer);
+    }
     }
     return success();
 }

@@ -1,12 +1,13 @@
 // The frame drawing of the running game: each frame cleared to black, then
 // exactly one screen chosen from the application's state and drawn whole.
-// The viewer, the play view and the cutscene's picture are drawn here; the
-// transition, game-over, menu, keypad and inventory screens leave the frame
-// black until their screens exist.
+// The viewer, the play view, the inventory and the cutscene's picture are drawn here; the
+// transition, game-over, menu and keypad screens leave the frame black until
+// their screens exist.
 #pragma once
 
 #include "ui/screens/dialog_box.h"
 #include "ui/screens/frame_drawing.h"
+#include "ui/screens/inventory_screen.h"
 #include "ui/screens/play_view.h"
 #include "ui/screens/screen_choice.h"
 #include "ui/screens/video_frame.h"
@@ -27,6 +28,11 @@ struct FrameState {
     VideoFrame video; // the playing cutscene's picture
     SceneLook scene;  // the dialog box's font and pictures; the margins are the play view's
     const core::TextMap* texts = nullptr; // the classic texts by id
+    // The inventory screen's record and the World it shows; none: the
+    // screen stays black.
+    InventoryUi* inventory = nullptr;
+    World* inventoryWorld = nullptr;
+    InventoryScreenParts inventoryParts;
 };
 
 class ScreenFrame final : public FrameDrawing {

@@ -44,8 +44,14 @@ TEST(PresentSettings, ScreensThatTakeTheWholeFrame)
              rig.level.playing = false;
          }, {}, false, ui::Screen::Viewer},
         {"menu", [](auto&, auto& menu) { menu.open = true; }, {.menu = true}, true, ui::Screen::Menu},
-        {"inventory", [](auto& rig, auto&) { rig.app.ui.inventoryOpen = true; }, {.inventory = true}, true,
-         ui::Screen::Inventory},
+        {"inventory", [](auto& rig, auto&) {
+             static ui::InventoryUi open{.screenOpen = true};
+             rig.app.ui.inventory = &open;
+         }, {.inventory = true}, true, ui::Screen::Inventory},
+        {"inventory record closed", [](auto& rig, auto&) {
+             static ui::InventoryUi closed;
+             rig.app.ui.inventory = &closed;
+         }, {}, false, ui::Screen::PlayView},
         {"picture", [](auto& rig, auto&) { rig.app.ui.fullScreenPicture = true; }, {.picture = true}, false,
          ui::Screen::PlayView},
         {"transition without its frame", [](auto& rig, auto&) { rig.app.play.transition.active = true; }, {}, false,
