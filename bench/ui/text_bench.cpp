@@ -1,8 +1,8 @@
 // The interface's text costs, each beside its floor measured in the same run:
 // a text layer's frame (clear, 200 shadowed glyphs, upload, one copy) beside
 // uploading and copying the same buffer alone; a cached label found beside
-// hashing its key's bytes; a label made anew beside making a texture of the
-// same picture. The renderer's queued work is counted by reading one pixel.
+// hashing its key's bytes; a label made anew (not drawn) beside making a
+// texture of the same picture. The renderer's queued work is counted by reading one pixel.
 #include "ui/text/glyph_raster.h"
 #include "ui/text/label_cache.h"
 #include "ui/text/label_key.h"
@@ -158,7 +158,10 @@ void BM_LabelCacheHit(benchmark::State& state)
 }
 
 // A label not in the cache: rasterised, made a texture, the oldest slot
-// given up for it. Beside making a texture of the same picture.
+// given up for it. Beside making a texture of the same picture. As with the
+// hit, the copy onto the target is the renderer's and left out: drawn, each
+// round would also wait for the previous round's copy to be carried out,
+// which making a texture alone never does.
 void BM_LabelCacheMiss(benchmark::State& state)
 {
     TextBench bench;
@@ -187,18 +190,10 @@ void BM_LabelCacheMiss(benchmark::State& state)
         ++round;
         const ui::TextColour colour{static_cast<uint8_t>(round), static_cast<uint8_t>(round >> 8),
                                     static_cast<uint8_t>(round >> 16)};
-        benchmark::DoNotOptimize(ui::drawCachedText(ui::labelCacheOf(runtime), *bench.renderer, label, text, colour,
-                                                    {0.0f, 0.0f, false, true})
-                                     .ok());
+        benchmark::DoNotOptimize(
+            ui::cachedTextPicture(ui::labelCacheOf(runtime), *bench.renderer, label, text, colour, true).ok());
     }
     reportRatio(state, start, reference, "x_from_rgba");
-    // The same beside making the texture and copying it, as the miss does.
-    const platform::FRect place{0.0f, 0.0f, static_cast<float>(picture->width), static_cast<float>(picture->height)};
-    const double drawn = bench::secondsPerRound([&] {
-        Result<platform::Texture> made = texture::fromRgba(*bench.renderer, *picture);
-        benchmark::DoNotOptimize(made.ok() && bench.renderer->copy(*made, nullptr, &place).ok());
-    }, 200);
-    if (drawn > 0.0) state.counters["x_from_rgba_and_copy"] = state.counters["x_from_rgba"] * reference / drawn;
     static_cast<void>(bench.finish());
     for (ui::CachedTextureSlot& slot : runtime.slots) slot = ui::CachedTextureSlot{};
     static_cast<void>(bench.renderer->setTarget(nullptr));

@@ -10,10 +10,10 @@
 #include "level/textures/sprite_textures.h"
 #include "level/view/color_cycle.h"
 #include "level/view/effect_quads.h"
+#include "level/view/quad_batch.h"
 
 #include <algorithm>
 #include <array>
-#include <span>
 #include <cmath>
 #include <optional>
 
@@ -26,15 +26,6 @@ constexpr float kLevelLength = 1e-4f;
 constexpr float kSameSpot = 1e-6f;
 constexpr float kColumnBand = 1400.0f;
 constexpr int kColumnBands = 4;
-
-constexpr std::array<int, 6> kQuadIndices{0, 1, 2, 0, 2, 3};
-constexpr size_t kMostChainSprites = static_cast<size_t>(kMostChainSteps) + 1;
-
-// A whole chain's quads, on the stack (about 30 KB): no heap and no scratch.
-struct ChainVertices {
-    std::array<platform::Vertex, 4 * kMostChainSprites> vertices;
-    std::array<int, 6 * kMostChainSprites> indices;
-};
 
 struct BeamDraw {
     const PassFrame& frame;
@@ -58,8 +49,8 @@ BandSegment segmentOf(const BeamDraw& draw, const EffectPoint& p0, const EffectP
     return segment;
 }
 
-// The chain's sprites share one texture and one blend mode: they go to the
-// renderer as one call, which draws them in order as separate quads would.
+// The chain's sprites share one texture and one blend mode: the pass's batch
+// hands them to the renderer together.
 void drawChain(const BeamDraw& draw)
 {
     const EffectPoint& a = draw.beam.start;
@@ -72,36 +63,21 @@ void drawChain(const BeamDraw& draw)
     const level::RenderContext& context = *draw.frame.context;
     const SpriteTextureEntry& entry = context.sprites->get(draw.beam.sprite.view());
     if (!entry.ok || entry.textures.empty()) return;
-    platform::Texture& texture = *entry.textures[draw.spriteFrame % entry.textures.size()];
+    const FrameImage image = frameImage(entry, draw.spriteFrame);
+    const level::QuadCoordinates uv = inCell(level::kWholeTexture, image.cell);
     const uint8_t blendIndex = draw.cycle.blendPresent == 1 ? level::blendIndexOfCode(draw.cycle.blendCode)
                                                             : level::kBlendAdditive;
+    const platform::BlendMode mode = level::blendModeOf(context, blendIndex);
     float alpha = draw.cycle.a;
     if ((draw.cycle.fadeMode & 3u) == 1) alpha *= 1.0f - draw.cycle.fade;
     const platform::FColour colour = effectColour(draw.cycle.r, draw.cycle.g, draw.cycle.b, alpha, blendIndex);
-
-    ChainVertices out;
-    uint32_t quads = 0;
     for (uint32_t j = 0; j <= steps; ++j) {
         const float t = steps == 0 ? 0.0f : static_cast<float>(j) / static_cast<float>(steps);
         const EffectPoint at{a.x + t * dx, a.y + t * dy, a.z + t * dz};
-        const level::QuadCorners corners = level::billboard(draw.frame.view, at, draw.width);
-        if (!level::finiteCorners(corners)) continue;
-        bool finite = true;
-        for (size_t k = 0; k < 4; ++k) {
-            const platform::FPoint on = level::projectEffectPoint(draw.frame.view, corners[k]);
-            finite = finite && std::isfinite(on.x) && std::isfinite(on.y);
-            out.vertices[quads * 4 + k] = {on, colour, level::kWholeTexture[k]};
-        }
-        if (!finite) continue;
-        for (size_t k = 0; k < 6; ++k) out.indices[quads * 6 + k] = static_cast<int>(quads * 4) + kQuadIndices[k];
-        ++quads;
+        const auto quad = level::projectQuad(draw.frame.view, level::billboard(draw.frame.view, at, draw.width), uv,
+                                             colour);
+        if (quad) level::drawQuad(context, *image.texture, mode, *quad);
     }
-    if (quads == 0) return;
-    const platform::BlendMode before = texture.blendMode();
-    if (!texture.setBlendMode(level::blendModeOf(context, blendIndex)).ok()) level::noteRefusal(context, "beam blend mode");
-    if (!context.renderer->geometry(&texture, std::span(out.vertices).first(quads * 4), std::span(out.indices).first(quads * 6)).ok())
-        level::noteRefusal(context, "beam sprites");
-    if (!texture.setBlendMode(before).ok()) level::noteRefusal(context, "beam blend mode");
 }
 
 // The first model point of the source at the draw frame plus the offset, in

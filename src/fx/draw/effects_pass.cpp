@@ -13,10 +13,12 @@ EffectsPass::EffectsPass(std::pmr::memory_resource& upstream) : scratch_(upstrea
 Status EffectsPass::draw(level::PlayState& state, platform::Renderer& renderer, platform::FPoint scroll)
 {
     refusals_.count = 0;
+    quads_.resetCounts();
     scratch_.reset();
     if (state.world == nullptr) return success();
-    const std::optional<level::RenderContext> context = level::renderContextOf(state, renderer, &refusals_);
+    std::optional<level::RenderContext> context = level::renderContextOf(state, renderer, &refusals_);
     if (!context) return success();
+    context->batch = &quads_;
     World& world = *state.world;
 
     PassFrame frame;
@@ -30,13 +32,21 @@ Status EffectsPass::draw(level::PlayState& state, platform::Renderer& renderer, 
     frame.levelScale = projection::actorScale(world.currentLevel);
     frame.effectTick = world.effects.effectTick;
     frame.combatLevel = battleLevel::isCombatLevel(world);
-    const bool levelEffects = !frame.combatLevel;
+    const Status drawn = drawSteps(frame);
+    // What the steps queued is drawn even when a step failed: the steps
+    // before it have drawn.
+    quads_.flush(*context);
+    return drawn;
+}
 
+Status EffectsPass::drawSteps(PassFrame& frame)
+{
+    const bool levelEffects = !frame.combatLevel;
     if (levelEffects) QM_TRY(drawBurningTiles(frame));
     QM_TRY(drawBurningFighters(frame));
     // What the fire steps took is free again for the steps that follow.
     scratch_.reset();
-    if (levelEffects && context->models != nullptr) QM_TRY(drawFighterGlows(frame));
+    if (levelEffects && frame.context->models != nullptr) QM_TRY(drawFighterGlows(frame));
     QM_TRY(drawMorphGlows(frame));
     if (frame.combatLevel)
         QM_TRY(drawBattleLevelClouds(frame));

@@ -6,6 +6,7 @@
 
 #include "fx/draw/scratch_arena.h"
 #include "level/view/effect_view.h"
+#include "level/view/quad_batch.h"
 #include "platform/result.h"
 #include "platform/sdl/draw_types.h"
 #include "platform/sdl/renderer.h"
@@ -18,6 +19,8 @@ class PlayState;
 }
 
 namespace qm::effects {
+
+struct PassFrame;
 
 class EffectsPass {
 public:
@@ -32,10 +35,16 @@ public:
     // The SDL calls refused in the last pass.
     uint32_t refusals() const { return refusals_.count; }
     const ScratchArena& scratch() const { return scratch_; }
+    // The quads of the last pass: geometry calls made and vertices handed
+    // over by the batch (models are drawn past it).
+    const level::QuadBatch& quads() const { return quads_; }
 
 private:
+    Status drawSteps(PassFrame& frame);
+
     ScratchArena scratch_;
     level::SdlRefusals refusals_;
+    level::QuadBatch quads_;
 };
 
 } // namespace qm::effects

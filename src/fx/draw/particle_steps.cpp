@@ -7,6 +7,7 @@
 #include "level/textures/sprite_textures.h"
 #include "level/view/color_cycle.h"
 #include "level/view/effect_quads.h"
+#include "level/view/quad_batch.h"
 
 #include <algorithm>
 #include <array>
@@ -69,21 +70,14 @@ void drawSpriteEffects(const PassFrame& frame)
     }
 }
 
-// A burst's quads of one frame picture, on the stack (about 16 KB).
-struct BurstQuads {
-    std::array<platform::Vertex, 4 * kBurstParticles> vertices;
-    std::array<int, 6 * kBurstParticles> indices;
-    uint32_t count = 0;
-};
-
 // Whether quads drawn in this blend index give the same picture in any
 // order: additive, darken, screen and multiply do; none and alpha do not.
 bool orderFree(uint8_t blendIndex) { return blendIndex != 0 && blendIndex != level::kBlendAlpha; }
 
-// A burst whose sprite blends in an order-free mode goes to the renderer as
-// one call per frame picture; otherwise each particle is its own billboard.
-void drawBurst(const PassFrame& frame, const ParticleBurst& burst, const level::effects::ParticleFade& fade,
-               BurstQuads& quads)
+// A burst whose sprite blends in an order-free mode is drawn one frame
+// picture after another, so that the batch hands each picture's particles
+// to the renderer together; otherwise the particles keep their order.
+void drawBurst(const PassFrame& frame, const ParticleBurst& burst, const level::effects::ParticleFade& fade)
 {
     const level::RenderContext& context = *frame.context;
     const float k = kBurstReach * frame.levelScale;
@@ -91,15 +85,13 @@ void drawBurst(const PassFrame& frame, const ParticleBurst& burst, const level::
     const uint32_t count = std::min<uint32_t>(burst.count, kBurstParticles);
     const SpriteTextureEntry* entry = context.sprites != nullptr ? &context.sprites->get(name) : nullptr;
     if (entry == nullptr || !entry->ok || entry->textures.empty()) return;
-    const bool batched = orderFree(entry->blendIndex);
-    constexpr std::array<int, 6> kCorners{0, 1, 2, 0, 2, 3};
+    const bool byPicture = orderFree(entry->blendIndex);
     for (uint32_t picture = 1; picture <= 3; ++picture) {
-        quads.count = 0;
         for (uint32_t i = 0; i < count; ++i) {
             const BurstParticle& particle = burst.particles[i];
             if (particle.done != 0) continue;
             const level::effects::BurstLook look = level::effects::burstLook(fade, particle.rest[0], particle.rest[1], i);
-            if (batched && look.frame != picture) continue;
+            if (byPicture && look.frame != picture) continue;
             SpriteBillboard sprite;
             sprite.sprite = name;
             sprite.frame = look.frame;
@@ -107,108 +99,42 @@ void drawBurst(const PassFrame& frame, const ParticleBurst& burst, const level::
                             burst.origin.z + particle.position.z * k};
             sprite.size = look.sizeFactor * particle.size * frame.levelScale;
             sprite.alpha = look.alpha;
-            if (!batched) {
-                drawSpriteBillboard(context, frame.view, sprite);
-                continue;
-            }
-            if (!std::isfinite(sprite.size)) continue;
-            const level::QuadCorners corners = level::billboard(frame.view, sprite.point, sprite.size);
-            if (!level::finiteCorners(corners)) continue;
-            const platform::FColour colour = effectColour(1.0f, 1.0f, 1.0f, look.alpha, entry->blendIndex);
-            bool finite = true;
-            const uint32_t base = quads.count * 4;
-            for (size_t c = 0; c < 4; ++c) {
-                const platform::FPoint on = level::projectEffectPoint(frame.view, corners[c]);
-                finite = finite && std::isfinite(on.x) && std::isfinite(on.y);
-                quads.vertices[base + c] = {on, colour, level::kWholeTexture[c]};
-            }
-            if (!finite) continue;
-            for (size_t c = 0; c < 6; ++c) quads.indices[quads.count * 6 + c] = static_cast<int>(base) + kCorners[c];
-            ++quads.count;
+            drawSpriteBillboard(context, frame.view, sprite);
         }
-        if (!batched) return;
-        if (quads.count == 0) continue;
-        // The sprite's own mode is already on its textures: nothing to set or restore.
-        const platform::Texture* texture = entry->textures[picture % entry->textures.size()];
-        if (!context.renderer->geometry(texture, std::span(quads.vertices).first(quads.count * 4),
-                                        std::span(quads.indices).first(quads.count * 6))
-                 .ok())
-            level::noteRefusal(context, "burst particles");
+        if (!byPicture) return;
     }
 }
 
 void drawParticleBursts(const PassFrame& frame)
 {
     const level::effects::ParticleFade fade = level::effects::particleFade(frame.world->rules.tunables());
-    BurstQuads quads;
-    for (const ParticleBurst& burst : frame.world->effects.particleBursts) drawBurst(frame, burst, fade, quads);
+    for (const ParticleBurst& burst : frame.world->effects.particleBursts) drawBurst(frame, burst, fade);
 }
 
-constexpr size_t kBatchBands = 512;
-
 // A ribbon's bands share its frame texture, the additive mode and one
-// colour, and additive quads give the same picture in any order: they go to
-// the renderer in calls of up to 512 bands, on the stack (about 60 KB).
-class BandBatch {
-public:
-    BandBatch(const level::RenderContext& context, const level::EffectView& view, const platform::Texture& texture,
-              platform::FColour colour)
-        : context_(context), view_(view), texture_(texture), colour_(colour)
-    {
+// colour: the batch hands them to the renderer together. The renderer takes
+// texture coordinates only within [0, 1]: a band whose u runs past 1 is
+// drawn as two, split where the texture starts again.
+void addBand(const level::RenderContext& context, const level::EffectView& view, const FrameImage& image,
+             platform::FColour colour, const EffectPoint& p0, const EffectPoint& p1, const EffectPoint& h, float u0,
+             float u1)
+{
+    const float run = u1 - u0;
+    if (u1 > 1.0f && run > 0.0f && u0 < 1.0f && std::isfinite(run)) {
+        const float t = (1.0f - u0) / run;
+        const EffectPoint middle{p0.x + (p1.x - p0.x) * t, p0.y + (p1.y - p0.y) * t, p0.z + (p1.z - p0.z) * t};
+        addBand(context, view, image, colour, p0, middle, h, u0, 1.0f);
+        addBand(context, view, image, colour, middle, p1, h, 0.0f, u1 - 1.0f);
+        return;
     }
-    ~BandBatch() { flush(); }
-    BandBatch(const BandBatch&) = delete;
-    BandBatch& operator=(const BandBatch&) = delete;
-
-    // The renderer takes texture coordinates only within [0, 1]: a band
-    // whose u runs past 1 is added as two, split where the texture starts again.
-    void add(const EffectPoint& p0, const EffectPoint& p1, const EffectPoint& h, float u0, float u1)
-    {
-        const float run = u1 - u0;
-        if (u1 > 1.0f && run > 0.0f && u0 < 1.0f && std::isfinite(run)) {
-            const float t = (1.0f - u0) / run;
-            const EffectPoint middle{p0.x + (p1.x - p0.x) * t, p0.y + (p1.y - p0.y) * t, p0.z + (p1.z - p0.z) * t};
-            add(p0, middle, h, u0, 1.0f);
-            add(middle, p1, h, 0.0f, u1 - 1.0f);
-            return;
-        }
-        const std::array<EffectPoint, 4> corners{{{p0.x + h.x, p0.y + h.y, p0.z + h.z},
-                                                  {p1.x + h.x, p1.y + h.y, p1.z + h.z},
-                                                  {p1.x - h.x, p1.y - h.y, p1.z - h.z},
-                                                  {p0.x - h.x, p0.y - h.y, p0.z - h.z}}};
-        const std::array<platform::FPoint, 4> uv{{{u0, 0.0f}, {u1, 0.0f}, {u1, 1.0f}, {u0, 1.0f}}};
-        if (count_ == kBatchBands) flush();
-        const size_t base = size_t{count_} * 4;
-        for (size_t c = 0; c < 4; ++c) {
-            if (!std::isfinite(corners[c].x) || !std::isfinite(corners[c].y) || !std::isfinite(corners[c].z)) return;
-            const platform::FPoint on = level::projectEffectPoint(view_, corners[c]);
-            if (!std::isfinite(on.x) || !std::isfinite(on.y)) return;
-            vertices_[base + c] = {on, colour_, uv[c]};
-        }
-        constexpr std::array<int, 6> kCorners{0, 1, 2, 0, 2, 3};
-        for (size_t c = 0; c < 6; ++c) indices_[size_t{count_} * 6 + c] = static_cast<int>(base) + kCorners[c];
-        ++count_;
-    }
-
-    void flush()
-    {
-        if (count_ == 0) return;
-        if (!context_.renderer->geometry(&texture_, std::span(vertices_).first(size_t{count_} * 4),
-                                         std::span(indices_).first(size_t{count_} * 6))
-                 .ok())
-            level::noteRefusal(context_, "ribbon bands");
-        count_ = 0;
-    }
-
-private:
-    const level::RenderContext& context_;
-    const level::EffectView& view_;
-    const platform::Texture& texture_;
-    platform::FColour colour_;
-    std::array<platform::Vertex, 4 * kBatchBands> vertices_;
-    std::array<int, 6 * kBatchBands> indices_;
-    uint32_t count_ = 0;
-};
+    const level::QuadCorners corners{{{p0.x + h.x, p0.y + h.y, p0.z + h.z},
+                                      {p1.x + h.x, p1.y + h.y, p1.z + h.z},
+                                      {p1.x - h.x, p1.y - h.y, p1.z - h.z},
+                                      {p0.x - h.x, p0.y - h.y, p0.z - h.z}}};
+    const level::QuadCoordinates uv{{{u0, 0.0f}, {u1, 0.0f}, {u1, 1.0f}, {u0, 1.0f}}};
+    if (const auto quad = level::projectQuad(view, corners, inCell(uv, image.cell), colour))
+        level::drawQuad(context, *image.texture, level::blendModeOf(context, level::kBlendAdditive), *quad);
+}
 
 void drawRibbon(const PassFrame& frame, const Ribbon& ribbon)
 {
@@ -216,7 +142,12 @@ void drawRibbon(const PassFrame& frame, const Ribbon& ribbon)
     if (context.sprites == nullptr) return;
     const SpriteTextureEntry& entry = context.sprites->get(ribbon.sprite.view());
     if (!entry.ok || entry.textures.empty()) return;
-    platform::Texture& texture = *entry.textures[((frame.effectTick / 2) & 4095) % entry.textures.size()];
+    const auto picture = static_cast<uint32_t>((frame.effectTick / 2) & 4095);
+    // Bands split at the texture's end stay inside the frame, and may come
+    // from the atlas, while the step runs forward.
+    const bool inFrame = std::isfinite(ribbon.uStep) && ribbon.uStep >= 0.0f;
+    const FrameImage image = inFrame ? frameImage(entry, picture)
+                                     : FrameImage{entry.textures[picture % entry.textures.size()], {}};
     const uint32_t m = std::min<uint32_t>(ribbon.pointCount, kRibbonPoints);
     const uint32_t steps = ribbon.steps > ribbon.colorDelay ? ribbon.steps - ribbon.colorDelay : 0;
     const level::CycleColour cycle = cycleOf(frame, ribbon.colorRow, steps, ribbon.steps);
@@ -230,35 +161,28 @@ void drawRibbon(const PassFrame& frame, const Ribbon& ribbon)
     const float halfWidth = ribbon.width * frame.levelScale;
     const auto fadeStart = static_cast<int64_t>(ribbon.fadeStart);
 
-    const platform::BlendMode before = texture.blendMode();
-    if (!texture.setBlendMode(level::blendModeOf(context, level::kBlendAdditive)).ok())
-        level::noteRefusal(context, "ribbon blend mode");
-    {
-        BandBatch batch(context, frame.view, texture, colour);
-        float offset = 0.0f;
-        for (uint32_t k = 0; k + 1 < m; ++k) {
-            const float older = static_cast<float>(m - k) * drift;
-            if (!(older < reach)) continue;
-            const float newer = std::min(static_cast<float>(m - 1 - k) * drift, reach);
-            const EffectPoint& a = ribbon.points[k];
-            const EffectPoint& b = ribbon.points[k + 1];
-            const EffectPoint p0{a.x + older * d.x, a.y + older * d.y, a.z + older * d.z};
-            const EffectPoint p1{b.x + newer * d.x, b.y + newer * d.y, b.z + newer * d.z};
-            float w = 1.0f;
-            if (static_cast<int64_t>(m - 1 - k) <= fadeStart) {
-                const auto j = static_cast<float>(fadeStart - static_cast<int64_t>(m - 2 - k));
-                w = std::max(1.0f - j * ribbon.fadePerBand, 0.1f);
-            }
-            const float dx = p1.x - p0.x, dy = p1.y - p0.y;
-            const float length = std::sqrt(dx * dx + dy * dy);
-            const EffectPoint h = length < 1e-4f ? EffectPoint{w * halfWidth, 0.0f, 0.0f}
-                                                 : EffectPoint{w * halfWidth * -dy / length, w * halfWidth * dx / length, 0.0f};
-            batch.add(p0, p1, h, offset, offset + ribbon.uStep);
-            offset = std::fmod(offset + ribbon.uStep, 1.0f);
-            if (!(offset >= 0.0f)) offset = std::isfinite(offset) ? offset + 1.0f : 0.0f;
+    float offset = 0.0f;
+    for (uint32_t k = 0; k + 1 < m; ++k) {
+        const float older = static_cast<float>(m - k) * drift;
+        if (!(older < reach)) continue;
+        const float newer = std::min(static_cast<float>(m - 1 - k) * drift, reach);
+        const EffectPoint& a = ribbon.points[k];
+        const EffectPoint& b = ribbon.points[k + 1];
+        const EffectPoint p0{a.x + older * d.x, a.y + older * d.y, a.z + older * d.z};
+        const EffectPoint p1{b.x + newer * d.x, b.y + newer * d.y, b.z + newer * d.z};
+        float w = 1.0f;
+        if (static_cast<int64_t>(m - 1 - k) <= fadeStart) {
+            const auto j = static_cast<float>(fadeStart - static_cast<int64_t>(m - 2 - k));
+            w = std::max(1.0f - j * ribbon.fadePerBand, 0.1f);
         }
+        const float dx = p1.x - p0.x, dy = p1.y - p0.y;
+        const float length = std::sqrt(dx * dx + dy * dy);
+        const EffectPoint h = length < 1e-4f ? EffectPoint{w * halfWidth, 0.0f, 0.0f}
+                                             : EffectPoint{w * halfWidth * -dy / length, w * halfWidth * dx / length, 0.0f};
+        addBand(context, frame.view, image, colour, p0, p1, h, offset, offset + ribbon.uStep);
+        offset = std::fmod(offset + ribbon.uStep, 1.0f);
+        if (!(offset >= 0.0f)) offset = std::isfinite(offset) ? offset + 1.0f : 0.0f;
     }
-    if (!texture.setBlendMode(before).ok()) level::noteRefusal(context, "ribbon blend mode");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "level/textures/sprite_textures.h"
 #include "level/view/color_cycle.h"
 #include "level/view/effect_quads.h"
+#include "level/view/quad_batch.h"
 #include "level/view/textured_model.h"
 
 #include <algorithm>
@@ -22,15 +23,15 @@ bool finitePoint(const EffectPoint& point)
     return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
 }
 
-// The sprite's frame texture (the frame taken modulo the frame count), or none.
-platform::Texture* frameTexture(const level::RenderContext& context, std::string_view sprite, uint32_t frame,
-                                uint8_t& ownIndex)
+// The sprite's frame image, or none.
+FrameImage frameTexture(const level::RenderContext& context, std::string_view sprite, uint32_t frame,
+                        uint8_t& ownIndex)
 {
-    if (context.sprites == nullptr) return nullptr;
+    if (context.sprites == nullptr) return {};
     const SpriteTextureEntry& entry = context.sprites->get(sprite);
-    if (!entry.ok || entry.textures.empty()) return nullptr;
+    if (!entry.ok || entry.textures.empty()) return {};
     ownIndex = entry.blendIndex;
-    return entry.textures[frame % entry.textures.size()];
+    return frameImage(entry, frame);
 }
 
 // Sets a texture's blend mode for one draw and gives it back what it had.
@@ -56,15 +57,31 @@ private:
     bool set_;
 };
 
-void drawQuad(const level::RenderContext& context, const level::EffectView& view, const platform::Texture& texture,
-              const level::QuadCorners& corners, const level::QuadCoordinates& coordinates,
-              platform::FColour colour)
+// Queues the projected quad; nothing when it does not project to finite points.
+void drawProjected(const level::RenderContext& context, const level::EffectView& view, platform::Texture& texture,
+                   platform::BlendMode mode, const level::QuadCorners& corners,
+                   const level::QuadCoordinates& coordinates, platform::FColour colour)
 {
-    if (!level::texturedQuad(context, view, texture, corners, coordinates, colour).ok())
-        level::noteRefusal(context, "effect quad");
+    if (const auto quad = level::projectQuad(view, corners, coordinates, colour)) level::drawQuad(context, texture, mode, *quad);
 }
 
 } // namespace
+
+FrameImage frameImage(const SpriteTextureEntry& entry, uint32_t frame)
+{
+    if (entry.textures.empty()) return {};
+    const size_t index = frame % entry.textures.size();
+    if (entry.atlas != nullptr && index < entry.cells.size()) return {entry.atlas, entry.cells[index]};
+    return {entry.textures[index], {}};
+}
+
+level::QuadCoordinates inCell(const level::QuadCoordinates& coordinates, const AtlasCell& cell)
+{
+    level::QuadCoordinates out;
+    for (size_t k = 0; k < coordinates.size(); ++k)
+        out[k] = {cell.u0 + coordinates[k].x * cell.width, cell.v0 + coordinates[k].y * cell.height};
+    return out;
+}
 
 platform::Texture* modelImage(const level::RenderContext& context, const CachedModel& model)
 {
@@ -93,11 +110,12 @@ void drawSpriteBillboard(const level::RenderContext& context, const level::Effec
     else if (sprite.additive & 1u)
         override = level::kBlendAdditive;
     uint8_t ownIndex = 0;
-    platform::Texture* texture = frameTexture(context, sprite.sprite, sprite.frame, ownIndex);
-    if (texture == nullptr) return;
-    const BlendOverride blend(context, *texture, override);
+    const FrameImage image = frameTexture(context, sprite.sprite, sprite.frame, ownIndex);
+    if (image.texture == nullptr) return;
+    const platform::BlendMode mode = override ? level::blendModeOf(context, *override) : image.texture->blendMode();
     const platform::FColour colour = effectColour(sprite.r, sprite.g, sprite.b, alpha, override.value_or(ownIndex));
-    drawQuad(context, view, *texture, level::billboard(view, sprite.point, sprite.size), level::kWholeTexture, colour);
+    drawProjected(context, view, *image.texture, mode, level::billboard(view, sprite.point, sprite.size),
+                  inCell(level::kWholeTexture, image.cell), colour);
 }
 
 void drawSpriteRect(const level::RenderContext& context, const SpriteRect& sprite)
@@ -105,17 +123,16 @@ void drawSpriteRect(const level::RenderContext& context, const SpriteRect& sprit
     const platform::FRect& rect = sprite.rect;
     if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.w) || !std::isfinite(rect.h)) return;
     uint8_t ownIndex = 0;
-    platform::Texture* texture = frameTexture(context, sprite.sprite, sprite.frame, ownIndex);
-    if (texture == nullptr) return;
+    const FrameImage image = frameTexture(context, sprite.sprite, sprite.frame, ownIndex);
+    if (image.texture == nullptr) return;
     const uint8_t index = sprite.useBlend ? sprite.blendIndex : ownIndex;
-    const BlendOverride blend(context, *texture, index);
     const platform::FColour colour = effectColour(sprite.r, sprite.g, sprite.b, sprite.alpha, index);
-    const std::array<platform::Vertex, 4> vertices{{{{rect.x, rect.y}, colour, {0.0f, 0.0f}},
-                                                    {{rect.x + rect.w, rect.y}, colour, {1.0f, 0.0f}},
-                                                    {{rect.x + rect.w, rect.y + rect.h}, colour, {1.0f, 1.0f}},
-                                                    {{rect.x, rect.y + rect.h}, colour, {0.0f, 1.0f}}}};
-    static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
-    if (!context.renderer->geometry(texture, vertices, kIndices).ok()) level::noteRefusal(context, "effect sprite");
+    const level::QuadCoordinates uv = inCell(level::kWholeTexture, image.cell);
+    const level::QuadVertices vertices{{{{rect.x, rect.y}, colour, uv[0]},
+                                        {{rect.x + rect.w, rect.y}, colour, uv[1]},
+                                        {{rect.x + rect.w, rect.y + rect.h}, colour, uv[2]},
+                                        {{rect.x, rect.y + rect.h}, colour, uv[3]}}};
+    level::drawQuad(context, *image.texture, level::blendModeOf(context, index), vertices);
 }
 
 Status drawModelGlow(const level::RenderContext& context, const level::EffectView& view, std::string_view model,
@@ -188,12 +205,16 @@ void drawBand(const BandStyle& style, const BandSegment& segment)
             h = {segment.width * kCos30, -segment.width * kSin30, 0.0f};
         }
     }
-    uint8_t ownIndex = 0;
-    platform::Texture* texture = frameTexture(context, segment.sprite, segment.frame, ownIndex);
-    if (texture == nullptr) return;
+    if (context.sprites == nullptr) return;
+    const SpriteTextureEntry& entry = context.sprites->get(segment.sprite);
+    if (!entry.ok || entry.textures.empty()) return;
+    // Coordinates past the frame would read its neighbours in the atlas.
+    const auto inFrame = [](float u) { return u >= 0.0f && u <= 1.0f; };
+    const FrameImage image = inFrame(segment.u0) && inFrame(segment.u1)
+                                 ? frameImage(entry, segment.frame)
+                                 : FrameImage{entry.textures[segment.frame % entry.textures.size()], {}};
     float alpha = style.alpha;
     if ((style.fadeMode & 3u) == 1) alpha *= 1.0f - style.fade;
-    const BlendOverride blend(context, *texture, level::kBlendAdditive);
     const EffectPoint& p0 = segment.p0;
     const EffectPoint& p1 = segment.p1;
     const level::QuadCorners corners{{{p0.x + h.x, p0.y + h.y, p0.z + h.z},
@@ -202,17 +223,19 @@ void drawBand(const BandStyle& style, const BandSegment& segment)
                                       {p0.x - h.x, p0.y - h.y, p0.z - h.z}}};
     const level::QuadCoordinates coordinates{
         {{segment.u0, 0.0f}, {segment.u1, 0.0f}, {segment.u1, 1.0f}, {segment.u0, 1.0f}}};
-    drawQuad(context, style.view, *texture, corners, coordinates,
-             {style.r * alpha, style.g * alpha, style.b * alpha, 1.0f});
+    drawProjected(context, style.view, *image.texture, level::blendModeOf(context, level::kBlendAdditive), corners,
+                  inCell(coordinates, image.cell), {style.r * alpha, style.g * alpha, style.b * alpha, 1.0f});
 }
 
 Status drawTracerModel(const level::RenderContext& context, const level::EffectView& view, std::string_view sprite,
                        uint32_t frame, const EffectPoint& point, float scale, const std::array<float, 3>& direction,
                        uint8_t blendIndex)
 {
-    uint8_t ownIndex = 0;
-    platform::Texture* texture = frameTexture(context, sprite, frame, ownIndex);
-    if (texture == nullptr || context.models == nullptr) return success();
+    // The model's own coordinates may run past the frame: its own texture.
+    if (context.sprites == nullptr || context.models == nullptr) return success();
+    const SpriteTextureEntry& entry = context.sprites->get(sprite);
+    if (!entry.ok || entry.textures.empty()) return success();
+    platform::Texture* texture = entry.textures[frame % entry.textures.size()];
     const CachedModel* model = context.models->get(context.tracerModel);
     if (model == nullptr) return success();
     const BlendOverride blend(context, *texture, blendIndex);

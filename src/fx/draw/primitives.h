@@ -7,6 +7,8 @@
 #pragma once
 
 #include "core/world/effect_records.h"
+#include "level/textures/sprite_atlas.h"
+#include "level/view/effect_quads.h"
 #include "level/view/effect_view.h"
 #include "platform/result.h"
 #include "platform/sdl/draw_types.h"
@@ -18,6 +20,7 @@
 
 namespace qm {
 struct CachedModel;
+struct SpriteTextureEntry;
 }
 
 namespace qm::platform {
@@ -25,6 +28,20 @@ class Texture;
 }
 
 namespace qm::effects {
+
+// A sprite frame as quads draw it: from the sprite's atlas, in the frame's
+// cell, when it has one (quads of different frames then share a texture and
+// draw in one call), else from the frame's own texture.
+struct FrameImage {
+    platform::Texture* texture = nullptr;  // none: the sprite has no frames
+    AtlasCell cell;
+};
+
+// The frame taken modulo the frame count.
+FrameImage frameImage(const SpriteTextureEntry& entry, uint32_t frame);
+
+// The frame's texture coordinates mapped into its cell.
+level::QuadCoordinates inCell(const level::QuadCoordinates& coordinates, const AtlasCell& cell);
 
 // The model's own image (its texture name, else its first mesh's), or none.
 platform::Texture* modelImage(const level::RenderContext& context, const CachedModel& model);

@@ -6,6 +6,7 @@
 #include "loaders/textures/texture_from_rgba.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <new>
 
 namespace qm {
@@ -40,6 +41,7 @@ SpriteTextureEntry SpriteTextures::load(std::string_view name)
     SpriteTextureEntry entry;
     entry.blendIndex = static_cast<uint8_t>(sprite->blendIndex & 7);
     const size_t firstOwned = owned_.size();
+    std::vector<RgbaImage> pictures;
     for (const std::string& frame : sprite->frames) {
         auto path = paths::effectFrame(name, frame);
         if (!path) continue;
@@ -54,10 +56,27 @@ SpriteTextureEntry SpriteTextures::load(std::string_view name)
         static_cast<void>(made->setBlendMode(kBlendTable[entry.blendIndex]));
         owned_.push_back(std::make_unique<platform::Texture>(std::move(made).value()));
         entry.textures.push_back(owned_.back().get());
+        pictures.push_back(std::move(*picture));
     }
     entry.textures.shrink_to_fit();
     entry.ok = !entry.textures.empty();
+    if (entry.textures.size() > 1) addAtlas(entry, pictures);
     return entry;
+}
+
+void SpriteTextures::addAtlas(SpriteTextureEntry& entry, std::span<const RgbaImage> frames)
+{
+    // Past this side an atlas costs more memory than its draws save.
+    constexpr int kMostAtlasSide = 2048;
+    const auto side = static_cast<uint32_t>(std::clamp(renderer_->maxTextureSide(), 0, kMostAtlasSide));
+    std::optional<SpriteAtlas> atlas = packSpriteAtlas(frames, side);
+    if (!atlas) return;
+    auto made = texture::fromRgbaLinear(*renderer_, atlas->picture);
+    // Without the atlas the frames draw from their own textures.
+    if (!made || !made->setBlendMode(kBlendTable[entry.blendIndex]).ok()) return;
+    owned_.push_back(std::make_unique<platform::Texture>(std::move(made).value()));
+    entry.atlas = owned_.back().get();
+    entry.cells = std::move(atlas->cells);
 }
 
 const SpriteTextureEntry& SpriteTextures::get(std::string_view name)

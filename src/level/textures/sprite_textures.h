@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/world/world_services.h"
+#include "level/textures/sprite_atlas.h"
 #include "platform/sdl/draw_types.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +29,11 @@ struct SpriteTextureEntry {
     std::vector<platform::Texture*> textures;  // owned by the SpriteTextures record
     uint8_t blendIndex = 0;                    // 0..7
     bool ok = false;
+    // Every frame in one texture (sprite_atlas.h), in the sprite's blend
+    // mode, with each frame's cell; none for a sprite of one frame or when
+    // the frames do not fit a texture.
+    platform::Texture* atlas = nullptr;
+    std::vector<AtlasCell> cells;
 };
 
 // The blend mode of a sprite's blend index (the low 3 bits): 0 none,
@@ -60,6 +67,7 @@ public:
 
 private:
     SpriteTextureEntry load(std::string_view name);
+    void addAtlas(SpriteTextureEntry& entry, std::span<const RgbaImage> frames);
 
     platform::Renderer* renderer_;
     ModelCache* models_;

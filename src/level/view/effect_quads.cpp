@@ -71,18 +71,27 @@ platform::FPoint projectEffectPoint(const EffectView& view, const EffectPoint& p
             (along - point.z) / projection::detail::kVerticalRatio - view.scroll.y};
 }
 
-Status texturedQuad(const RenderContext& context, const EffectView& view, const platform::Texture& texture,
-                    const QuadCorners& corners, const QuadCoordinates& coordinates, platform::FColour colour)
+std::optional<std::array<platform::Vertex, 4>> projectQuad(const EffectView& view, const QuadCorners& corners,
+                                                           const QuadCoordinates& coordinates,
+                                                           platform::FColour colour)
 {
-    if (!finiteCorners(corners)) return success();
+    if (!finiteCorners(corners)) return std::nullopt;
     std::array<platform::Vertex, 4> vertices{};
     for (size_t k = 0; k < 4; ++k) {
         const platform::FPoint at = projectEffectPoint(view, corners[k]);
-        if (!std::isfinite(at.x) || !std::isfinite(at.y)) return success();
+        if (!std::isfinite(at.x) || !std::isfinite(at.y)) return std::nullopt;
         vertices[k] = {at, colour, coordinates[k]};
     }
+    return vertices;
+}
+
+Status texturedQuad(const RenderContext& context, const EffectView& view, const platform::Texture& texture,
+                    const QuadCorners& corners, const QuadCoordinates& coordinates, platform::FColour colour)
+{
+    const std::optional<std::array<platform::Vertex, 4>> vertices = projectQuad(view, corners, coordinates, colour);
+    if (!vertices) return success();
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
-    return context.renderer->geometry(&texture, vertices, kIndices);
+    return context.renderer->geometry(&texture, *vertices, kIndices);
 }
 
 } // namespace qm::level

@@ -10,6 +10,7 @@
 #include "platform/sdl/texture.h"
 
 #include <array>
+#include <optional>
 
 namespace qm::level {
 
@@ -32,6 +33,14 @@ platform::FPoint projectEffectPoint(const EffectView& view, const EffectPoint& p
 
 // Whether every coordinate of the corners is a finite number.
 bool finiteCorners(const QuadCorners& corners);
+
+// The quad's vertices: each corner projected (the perspective camera with
+// its depth kept at least 1e-4, or the fixed view), the scroll taken off,
+// with its texture coordinates and the colour. None when a corner or its
+// projection is not finite.
+std::optional<std::array<platform::Vertex, 4>> projectQuad(const EffectView& view, const QuadCorners& corners,
+                                                           const QuadCoordinates& coordinates,
+                                                           platform::FColour colour);
 
 // Projects the corners (the perspective camera with its depth kept at least
 // 1e-4, or the fixed view), takes the scroll off and draws the triangles

@@ -27,6 +27,7 @@ class RulesState;
 namespace qm::level {
 
 class PlayState;
+class QuadBatch;
 
 inline constexpr size_t kEffectBlendModes = 6;
 // The blend table by index: 0 none, 1 additive, 2 alpha, 3 darken, 4 screen,
@@ -62,6 +63,7 @@ struct RenderContext {
     const rules::RulesState* rules = nullptr;   // none: every colour row is missing
     EffectBlendTable blendModes = kEffectBlendTable;
     SdlRefusals* refusals = nullptr;    // none: refusals are not logged
+    QuadBatch* batch = nullptr;         // none: each quad is drawn at once
 };
 
 // The blend mode of a blend index: the table's entry for 0 to 5, and for a

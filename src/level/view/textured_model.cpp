@@ -1,6 +1,7 @@
 #include "level/view/textured_model.h"
 
 #include "level/view/effect_quads.h"
+#include "level/view/quad_batch.h"
 
 #include <bit>
 #include <cmath>
@@ -115,6 +116,8 @@ Status drawTexturedModel(const RenderContext& context, const EffectView& view, c
                          const platform::Texture* texture, const ModelPose& pose, platform::FColour colour)
 {
     if (!finitePose(pose) || view.scratch == nullptr) return success();
+    // The quads queued before the model are drawn before it.
+    flushQuads(context);
     return catchOutOfMemory([&]() -> Status {
         std::pmr::memory_resource& memory = *view.scratch;
         QM_TRY_ASSIGN(const ModelPolygons copy, polygons::clone(memory, model));

@@ -97,13 +97,15 @@ CachedTextureSlot& oldestLabelSlot(LabelCache cache)
 
 template <class Draw>
 Result<const platform::Texture*> fillLabel(LabelCache cache, platform::Renderer& renderer, uint64_t key,
-                                           LabelPictureSize size,
-                                      Draw&& draw)
+                                           LabelPictureSize size, Draw&& draw)
 {
     const LabelPictureSize kept = fittedToTextures(renderer, size);
     QM_TRY_ASSIGN(RgbaImage picture,
                   RgbaImage::blank(static_cast<uint32_t>(kept.width), static_cast<uint32_t>(kept.height)));
     draw(PixelView{picture.bytes(), picture.width, picture.height});
+    // A new texture even where the victim's has the same size: writing into
+    // a texture that drawing still in flight reads makes the renderer wait
+    // for that drawing.
     QM_TRY_ASSIGN(platform::Texture texture, texture::fromRgba(renderer, picture));
     CachedTextureSlot& slot = oldestLabelSlot(cache);
     const size_t index = static_cast<size_t>(&slot - cache.slots.data());
@@ -135,27 +137,36 @@ uint64_t labelPictureHeight(const BitmapFont& font) { return uint64_t{font.lineH
 } // namespace
 
 const platform::Texture* findCachedText(LabelCache cache, const LabelFont& font, std::string_view text,
-                                        TextColour colour, bool shadowed)
+                                        const TextColour& colour, bool shadowed)
 {
     return lookUpLabel(cache, cachedTextKey(text, colour, font, shadowed));
 }
 
+Result<const platform::Texture*> cachedTextPicture(LabelCache cache, platform::Renderer& renderer,
+                                                   const LabelFont& font, std::string_view text,
+                                                   const TextColour& colour, bool shadowed)
+{
+    if (font.font == nullptr) return static_cast<const platform::Texture*>(nullptr);
+    return catchOutOfMemory([&]() -> Result<const platform::Texture*> {
+        const uint64_t key = cachedTextKey(text, colour, font, shadowed);
+        if (const platform::Texture* found = lookUpLabel(cache, key)) return found;
+        const BitmapFont& bitmap = *font.font;
+        const LabelPictureSize size{uint64_t{textWidth(bitmap, text)} + 2, labelPictureHeight(bitmap)};
+        return fillLabel(cache, renderer, key, size, [&](PixelView view) {
+            if (shadowed) drawShadowed(bitmap, view, 0, 0, text, colour);
+            else drawPlain(bitmap, view, 0, 0, text, colour);
+        });
+    });
+}
+
 Status drawCachedText(LabelCache cache, platform::Renderer& renderer, const LabelFont& font,
-                      std::string_view text, TextColour colour, CachedTextPlace place)
+                      std::string_view text, const TextColour& colour, CachedTextPlace place)
 {
     if (font.font == nullptr) return success();
+    QM_TRY_ASSIGN(const platform::Texture* texture,
+                  cachedTextPicture(cache, renderer, font, text, colour, place.shadowed));
     return catchOutOfMemory([&]() -> Status {
-        const BitmapFont& bitmap = *font.font;
-        const uint32_t width = textWidth(bitmap, text);
-        const uint64_t key = cachedTextKey(text, colour, font, place.shadowed);
-        const platform::Texture* texture = lookUpLabel(cache, key);
-        if (texture == nullptr) {
-            const LabelPictureSize size{uint64_t{width} + 2, labelPictureHeight(bitmap)};
-            QM_TRY_ASSIGN(texture, fillLabel(cache, renderer, key, size, [&](PixelView view) {
-                if (place.shadowed) drawShadowed(bitmap, view, 0, 0, text, colour);
-                else drawPlain(bitmap, view, 0, 0, text, colour);
-            }));
-        }
+        const uint32_t width = textWidth(*font.font, text);
         const float left = std::round(place.centred ? place.x - static_cast<float>(width / 2) : place.x);
         return renderLabel(renderer, *texture, left, place.y);
     });

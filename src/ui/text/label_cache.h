@@ -28,7 +28,7 @@ inline LabelCache labelCacheOf(UiRuntime& runtime) { return {runtime.slots, runt
 // The look-up half of drawCachedText: the label's picture with its stamp
 // renewed, or null when it is not cached (the counter is raised either way).
 const platform::Texture* findCachedText(LabelCache cache, const LabelFont& font, std::string_view text,
-                                        TextColour colour, bool shadowed);
+                                        const TextColour& colour, bool shadowed);
 
 struct CachedTextPlace {
     float x = 0.0f;
@@ -37,12 +37,19 @@ struct CachedTextPlace {
     bool shadowed = false;  // a (10, 10, 10) copy one pixel right and down under the text
 };
 
+// The label's picture, found or made and kept (the least recently drawn
+// giving way), nothing drawn: drawCachedText without its copy. Null without
+// a font. Errors as drawCachedText.
+Result<const platform::Texture*> cachedTextPicture(LabelCache cache, platform::Renderer& renderer,
+                                                   const LabelFont& font, std::string_view text,
+                                                   const TextColour& colour, bool shadowed);
+
 // One line at (x, y) rounded to whole pixels, (text width + 2) × (line height
 // + 2) large. Nothing and success without a font. A picture larger than the
 // renderer's largest texture side is cut to that side and its part that fits
 // is drawn. Errors: OutOfMemory (the cache unchanged), Sdl (logged).
 Status drawCachedText(LabelCache cache, platform::Renderer& renderer, const LabelFont& font,
-                      std::string_view text, TextColour colour, CachedTextPlace place);
+                      std::string_view text, const TextColour& colour, CachedTextPlace place);
 
 // The label beside the pointer at (x, y): the name in white, the second text
 // in its colour right after it, both shadowed; 40 right and 20 below the

@@ -30,7 +30,7 @@ uint64_t wyhash(std::span<const uint8_t> bytes, uint64_t seed);
 
 // Seed 2: the text, the colour, the role and the line height as 64-bit
 // values, then 1 when shadowed or 0.
-uint64_t cachedTextKey(std::string_view text, TextColour colour, const LabelFont& font, bool shadowed);
+uint64_t cachedTextKey(std::string_view text, const TextColour& colour, const LabelFont& font, bool shadowed);
 
 // Seed 1: the name, one zero byte, the second text, its colour, the role and
 // the line height.

@@ -161,6 +161,48 @@ TEST_F(LabelCacheTest, KeysKnowTheFontByRoleAndLineHeight)
               cachedTextKey("1", kLabelInk, label, false));
 }
 
+// The key is the hash of the text's bytes joined with the colour, the role
+// and line height (64 bits each) and the shadow flag, for every text length
+// and every way the text and the rest meet inside the hash's words.
+TEST_F(LabelCacheTest, TextKeysHashTheJoinedBytes)
+{
+    const LabelFont fonts[] = {{&font.font, FontRole::Label}, {&font.font, FontRole::AlternativeLabel}, {nullptr}};
+    const std::string letters = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ~!@#$%^&*()";
+    for (size_t length = 0; length <= 70; ++length) {
+        for (const LabelFont& label : fonts) {
+            for (const bool shadowed : {false, true}) {
+                const std::string text = letters.substr(length % 5, length);
+                const TextColour colour{static_cast<uint8_t>(length), 0xC3, static_cast<uint8_t>(255 - length)};
+                std::vector<uint8_t> joined(text.begin(), text.end());
+                joined.insert(joined.end(), colour.begin(), colour.end());
+                const uint64_t role = static_cast<uint64_t>(label.role);
+                const uint64_t lineHeight = label.font != nullptr ? label.font->lineHeight : 0;
+                for (const uint64_t word : {role, lineHeight})
+                    for (int byte = 0; byte < 8; ++byte) joined.push_back(static_cast<uint8_t>(word >> (8 * byte)));
+                joined.push_back(shadowed ? 1 : 0);
+                EXPECT_EQ(cachedTextKey(text, colour, label, shadowed), wyhash(joined, 2))
+                    << "length " << length << " role " << role << " shadowed " << shadowed;
+            }
+        }
+    }
+}
+
+// A new label taking the slot of one of its size draws its own picture, and
+// the texture of the label it replaces goes.
+TEST_F(LabelCacheTest, ALabelTakingOverASlotOfItsSizeDrawsItsOwnPicture)
+{
+    const LabelFont label{&font.font, FontRole::Label};
+    for (int n = 10; n < 106; ++n) ASSERT_TRUE(text(label, std::to_string(n)).ok());
+    const size_t live = renderer().liveTextures();
+    const TextColour red{255, 0, 0};
+    const textTests::Picture picture = draw([&] { ASSERT_TRUE(text(label, "77", red).ok()); });
+    EXPECT_EQ(renderer().liveTextures(), live);
+    EXPECT_FALSE(holds(cachedTextKey("10", kLabelInk, label, false)));
+    EXPECT_TRUE(holds(cachedTextKey("77", red, label, false)));
+    EXPECT_EQ(picture.inked(Rgb{255, 0, 0}), (platform::Rect{10, 10, 9, 8}));
+    EXPECT_FALSE(picture.inked(Rgb{177, 177, 149}));
+}
+
 TEST_F(LabelCacheTest, PlacesOfTheCachedText)
 {
     const LabelFont label{&font.font, FontRole::Label};
