@@ -48,9 +48,16 @@ inline Result<int32_t> chainInt(World& world, Object& host, const TraitMethod& m
     const CallResult result = world.runtime.callEvent(host, method, args);
     if (result.error != Error::None) return result.error;
     if (!result.answered) return before;
+    // A chain's answer arrives as an int already. Its value is written
+    // afresh rather than copied: the call stores the answer word by word,
+    // and a copy reads it back in one wide load that waits for those stores.
+    if (result.value.isInt()) {
+        const int32_t answer = result.value.asInt();
+        if (!args.empty()) args.back() = Value::ofInt(answer);
+        return answer;
+    }
     if (!args.empty()) args.back() = result.value;
-    // A chain's answer arrives as an int already.
-    return result.value.isInt() ? result.value.asInt() : result.value.toInt();
+    return result.value.toInt();
 }
 
 // "  <method> <host name>: <before> -> <after>" when the two differ.

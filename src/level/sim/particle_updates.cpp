@@ -6,7 +6,10 @@
 #include "platform/result.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <span>
 
@@ -17,6 +20,29 @@ constexpr float kShortestAim = 0.0001f;
 constexpr float kBurstFallStep = 0.4f;
 constexpr float kBurstGravity = 0.8f;
 constexpr float kBurstShrink = 0.98f;
+
+// Four floats moved as one: the particle loops are the effect update's
+// hottest, and a particle's position and velocity lie side by side, so one
+// lane-wise add moves all three axes (the compilers' portable vector
+// extension: one IEEE operation per lane, rounding as the scalar formula).
+using ParticleLanes = float __attribute__((vector_size(16)));
+using ParticleLaneBits = uint32_t __attribute__((vector_size(16)));
+
+ParticleLanes loadLanes(const std::byte* at)
+{
+    ParticleLanes lanes;
+    std::memcpy(&lanes, at, sizeof lanes);
+    return lanes;
+}
+
+void storeLanes(std::byte* at, ParticleLanes lanes) { std::memcpy(at, &lanes, sizeof lanes); }
+
+// The lanes read at a particle and at its velocity: position then the
+// velocity's x, and the velocity then the field after it.
+static_assert(offsetof(EmitterParticle, velocity) == 12 && offsetof(EmitterParticle, age) == 24 &&
+              sizeof(EmitterParticle) == 28);
+static_assert(offsetof(BurstParticle, velocity) == 12 && offsetof(BurstParticle, size) == 24 &&
+              sizeof(BurstParticle) >= 28);
 
 EffectPoint at(const actorAnim::ModelPointAt& point) { return {point.x, point.y, point.z}; }
 
@@ -70,25 +96,35 @@ bool countUp(uint32_t& counter, uint32_t step, uint32_t limit)
     return counter >= limit;
 }
 
+// position += velocity (less the fall step on z); velocity.z less gravity
+// and the size shrunk, x and y of the velocity kept bit for bit.
+void flyBurstParticle(BurstParticle& particle)
+{
+    std::byte* const bytes = reinterpret_cast<std::byte*>(&particle);
+    const ParticleLanes position = loadLanes(bytes);
+    const ParticleLanes velocity = loadLanes(bytes + offsetof(BurstParticle, velocity));
+    const ParticleLanes moved = position + (velocity - ParticleLanes{0.0f, 0.0f, kBurstFallStep, 0.0f});
+    storeLanes(bytes, moved);
+    const ParticleLanes aged =
+        velocity * ParticleLanes{1.0f, 1.0f, 1.0f, kBurstShrink} - ParticleLanes{0.0f, 0.0f, kBurstGravity, 0.0f};
+    storeLanes(bytes + offsetof(BurstParticle, velocity), __builtin_shufflevector(velocity, aged, 0, 1, 6, 7));
+    if (!(moved[2] > 0.0f)) {
+        particle.position.z = 0.0f;
+        particle.landed = 1;
+        particle.rest[0] = 1;
+    }
+}
+
 void stepBurstParticle(BurstParticle& particle, uint32_t fadeStep, uint32_t restLimit)
 {
-    if (particle.rest[0] != 0) {
+    if ((particle.rest[0] | particle.rest[1] | particle.landed) == 0) {
+        flyBurstParticle(particle);
+    } else if (particle.rest[0] != 0) {
         particle.done = countUp(particle.rest[0], 1, restLimit);
     } else if (particle.rest[1] != 0) {
         particle.done = countUp(particle.rest[1], fadeStep, restLimit);
-    } else if (particle.landed != 0) {
-        particle.done = countUp(particle.landed, 1, restLimit);
     } else {
-        particle.position.x += particle.velocity.x;
-        particle.position.y += particle.velocity.y;
-        particle.position.z += particle.velocity.z - kBurstFallStep;
-        particle.velocity.z -= kBurstGravity;
-        particle.size *= kBurstShrink;
-        if (!(particle.position.z > 0.0f)) {
-            particle.position.z = 0.0f;
-            particle.landed = 1;
-            particle.rest[0] = 1;
-        }
+        particle.done = countUp(particle.landed, 1, restLimit);
     }
 }
 
@@ -122,14 +158,22 @@ void moveParticles(Emitter& emitter)
     const float gravity = emitter.gravity;
     const float keep = 1.0f - emitter.drag;
     const uint32_t lifetime = emitter.particleLifetime;
+    // The velocity's lanes with the age's lane cleared: x - 0 is x, so every
+    // axis takes the one formula (v - gravity) × keep.
+    const ParticleLaneBits velocityOnly{~0u, ~0u, ~0u, 0u};
+    const ParticleLanes fall{0.0f, 0.0f, gravity, 0.0f};
+    const ParticleLanes slow{keep, keep, keep, keep};
     uint32_t oldest = 0;
     for (EmitterParticle& particle : emitter.particles) {
-        const EffectPoint velocity = particle.velocity;
-        particle.position.x += velocity.x;
-        particle.position.y += velocity.y;
-        particle.position.z += velocity.z;
-        particle.velocity = {velocity.x * keep, velocity.y * keep, (velocity.z - gravity) * keep};
-        oldest = std::max(oldest, ++particle.age);
+        std::byte* const bytes = reinterpret_cast<std::byte*>(&particle);
+        const uint32_t age = particle.age + 1;
+        const ParticleLanes position = loadLanes(bytes);
+        const ParticleLanes velocity = std::bit_cast<ParticleLanes>(
+            std::bit_cast<ParticleLaneBits>(loadLanes(bytes + offsetof(EmitterParticle, velocity))) & velocityOnly);
+        storeLanes(bytes, position + velocity);
+        storeLanes(bytes + offsetof(EmitterParticle, velocity), (velocity - fall) * slow);
+        particle.age = age;
+        oldest = std::max(oldest, age);
     }
     if (oldest >= lifetime)
         std::erase_if(emitter.particles, [&](const EmitterParticle& particle) { return particle.age >= lifetime; });

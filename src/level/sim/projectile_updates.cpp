@@ -10,6 +10,10 @@
 #include <span>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qm::level::effects {
 namespace {
 
@@ -159,16 +163,66 @@ constexpr TrailJumps makeTrailJumps()
 
 constexpr TrailJumps kTrailJumps = makeTrailJumps();
 
+// A word's draw gives its bits 16 to 23, which need only the low 24 bits of
+// the state and of the jump's multiplier. Each split in 12-bit halves, the
+// product modulo 2^24 is lo·mlo + ((lo·mhi + hi·mlo) << 12): two sums of
+// 16-bit products, each formed four words at a time by one multiply-add.
+// Per word, the multiplier's halves as the pairs {mlo, 0} and {mhi, mlo}.
+struct TrailNoiseHalves {
+    std::array<int16_t, 2 * 3 * kTrailSlots> low{};
+    std::array<int16_t, 2 * 3 * kTrailSlots> cross{};
+};
+
+constexpr TrailNoiseHalves makeTrailNoiseHalves()
+{
+    TrailNoiseHalves halves;
+    for (size_t word = 0; word < 3 * kTrailSlots; ++word) {
+        const uint32_t multiplier = kTrailJumps.multipliers[word];
+        const auto low = static_cast<int16_t>(multiplier & 0xfffu);
+        const auto high = static_cast<int16_t>((multiplier >> 12) & 0xfffu);
+        halves.low[2 * word] = low;
+        halves.cross[2 * word] = high;
+        halves.cross[2 * word + 1] = low;
+    }
+    return halves;
+}
+
+constexpr TrailNoiseHalves kTrailNoiseHalves = makeTrailNoiseHalves();
+
+// The centred low byte of a word's draw, from the state before the trail.
+int trailNoiseByte(uint32_t from, size_t jump)
+{
+    const uint32_t stepped = from * kTrailJumps.multipliers[jump] + kTrailJumps.increments[jump];
+    return static_cast<int>((stepped >> 16) & 0xffu) - 128;
+}
+
 // Adds to each word its draw's low byte, centred, times the noise; the
 // draws run from `firstJump` in kTrailJumps.
 void shakeWords(std::span<float> words, size_t firstJump, uint32_t from, float noise)
 {
-    const uint32_t* const multipliers = kTrailJumps.multipliers.data() + firstJump;
-    const uint32_t* const increments = kTrailJumps.increments.data() + firstJump;
-    for (size_t k = 0; k < words.size(); ++k) {
-        const uint32_t stepped = from * multipliers[k] + increments[k];
-        words[k] += static_cast<float>(static_cast<int>((stepped >> 16) & 0xffu) - 128) * noise;
+    size_t k = 0;
+#if defined(__SSE2__)
+    // The state's halves as the pair {lo, hi} in every lane.
+    const uint32_t pair = (from & 0xfffu) | ((from >> 12) & 0xfffu) << 16;
+    const __m128i halves = _mm_set1_epi32(static_cast<int>(pair));
+    const __m128i byteMask = _mm_set1_epi32(0xff);
+    const __m128i centre = _mm_set1_epi32(128);
+    const __m128 scale = _mm_set1_ps(noise);
+    for (; k + 4 <= words.size(); k += 4) {
+        const size_t jump = firstJump + k;
+        const __m128i low = _mm_madd_epi16(
+            halves, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kTrailNoiseHalves.low[2 * jump])));
+        const __m128i cross = _mm_madd_epi16(
+            halves, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kTrailNoiseHalves.cross[2 * jump])));
+        const __m128i increments =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kTrailJumps.increments[jump]));
+        const __m128i stepped = _mm_add_epi32(_mm_add_epi32(low, _mm_slli_epi32(cross, 12)), increments);
+        const __m128i byte = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(stepped, 16), byteMask), centre);
+        const __m128 shaken = _mm_add_ps(_mm_loadu_ps(&words[k]), _mm_mul_ps(_mm_cvtepi32_ps(byte), scale));
+        _mm_storeu_ps(&words[k], shaken);
     }
+#endif
+    for (; k < words.size(); ++k) words[k] += static_cast<float>(trailNoiseByte(from, firstJump + k)) * noise;
 }
 
 void shakeTrail(AfterImage& trail)
