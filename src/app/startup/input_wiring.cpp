@@ -407,7 +407,7 @@ Status AppHudPanels::panelButton(platform::FPoint point)
     if (running == nullptr) return success();
     const uint8_t result = ui::inventoryUi::panelButton(inventory_, *running, point.x, point.y);
     if (result == 1) {
-        resources_.skillsPanel.targetSet = false;
+        if (resources_.skillsPanel != nullptr) resources_.skillsPanel->targetSet = false;
         if (running->battle.active == 1) return battle::refreshSelectedRanges(running->battle, *running);
     }
     return success();

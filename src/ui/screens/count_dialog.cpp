@@ -39,7 +39,7 @@ constexpr float kDigitsY = 229.0f;
 constexpr TextColour kDialogValueColour{210, 210, 192};
 constexpr TextColour kDialogNameColour{255, 255, 255};
 constexpr uint32_t kAcceptText = 512;
-constexpr uint32_t kFrameWidth = 640;
+constexpr uint32_t kCountFrameWidth = 640;
 constexpr uint32_t kFrameHeight = 480;
 constexpr uint32_t kCancelText = 5;
 
@@ -78,7 +78,7 @@ Status drawDigits(TextureSet& atlas, const GlyphMetrics& metrics, platform::Rend
 Status drawDialogTexts(const InventoryUi& inventory, platform::Renderer& renderer, World& world)
 {
     const InventoryPictures& pictures = inventory.pictures;
-    TextLayer layer{*pictures.dialogLayer.pixels, kFrameWidth, kFrameHeight, *pictures.dialogLayer.slot};
+    TextLayer layer{*pictures.dialogLayer.pixels, kCountFrameWidth, kFrameHeight, *pictures.dialogLayer.slot};
     layer.clear();
     const PixelView view = layer.view();
     if (const BitmapFont* name = pictures.nameFont) {

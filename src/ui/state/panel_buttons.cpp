@@ -10,7 +10,7 @@ PanelButton panelButton(int pressedZone, int releasedZone)
     return PanelButton::None;
 }
 
-PanelButtonSteps applyPanelButton(PanelButton button, SkillsPanelState& skills, bool inBattle,
+PanelButtonSteps applyPanelButton(PanelButton button, PanelSlide& skills, bool inBattle,
                                   bool hasSelectedMember)
 {
     PanelButtonSteps steps;

@@ -31,7 +31,7 @@ struct PanelButtonSteps {
 // Closing slides the skills panel back (and asks for the ranges in a
 // battle); the skills button slides an open panel back, or opens it for
 // the selected party member when there is one.
-PanelButtonSteps applyPanelButton(PanelButton button, SkillsPanelState& skills, bool inBattle,
+PanelButtonSteps applyPanelButton(PanelButton button, PanelSlide& skills, bool inBattle,
                                   bool hasSelectedMember);
 
 } // namespace qm::ui

@@ -54,7 +54,9 @@ TEST_F(LevelUp, PressesHitTheArrowsAndTheAccept)
         ASSERT_EQ(hit.has_value(), c.kind.has_value()) << c.x << "," << c.y;
         if (!hit) continue;
         EXPECT_EQ(hit->kind, *c.kind) << c.x << "," << c.y;
-        if (hit->kind != LevelUpHit::Kind::Accept) EXPECT_EQ(hit->row, c.row) << c.x << "," << c.y;
+        if (hit->kind != LevelUpHit::Kind::Accept) {
+            EXPECT_EQ(hit->row, c.row) << c.x << "," << c.y;
+        }
     }
 }
 

@@ -122,7 +122,9 @@ TEST_F(HudClicks, AHeldItemIsGivenAtOnceWithoutTheCountDialog)
         EXPECT_EQ(cursor.heldItem, nullptr) << dialogOpens;
         EXPECT_EQ(varString<"owner">(*item) == "friend", !dialogOpens) << dialogOpens;
         EXPECT_EQ(queued("invgive"), !dialogOpens) << dialogOpens;
-        if (dialogOpens) EXPECT_GE(actions.most, 2);
+        if (dialogOpens) {
+            EXPECT_GE(actions.most, 2);
+        }
     }
 }
 

@@ -39,7 +39,7 @@ TEST(PanelButtons, ResultsSlideTheSkillsPanel)
         {PanelButton::None, true, true, true, true, false, false},
     };
     for (const auto& c : cases) {
-        SkillsPanelState skills;
+        PanelSlide skills;
         skills.targetSet = c.targetSet;
         const PanelButtonSteps steps = applyPanelButton(c.button, skills, c.battle, c.member);
         EXPECT_EQ(skills.targetSet, c.targetAfter);
