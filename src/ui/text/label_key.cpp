@@ -92,7 +92,7 @@ uint64_t hashParts(std::initializer_list<std::span<const uint8_t>> parts, uint64
 {
     size_t size = 0;
     for (const std::span<const uint8_t> part : parts) size += part.size();
-    std::array<uint8_t, 128> stack;
+    std::array<uint8_t, 128> stack{};  // zeroed: the compiler cannot see that every byte read is written
     std::vector<uint8_t> heap;
     uint8_t* bytes = stack.data();
     if (size > stack.size()) {
