@@ -156,7 +156,8 @@ struct KeyTail {
 [[gnu::always_inline]] inline uint64_t leadingBytes(const uint8_t* p, size_t count)
 {
     if (count >= 4) return wyRead4(p) | (wyRead4(p + count - 4) << (8 * (count - 4)));
-    return uint64_t{p[0]} | (uint64_t{p[count / 2]} << (8 * (count / 2))) | (uint64_t{p[count - 1]} << (8 * (count - 1)));
+    return uint64_t{p[0]} | (uint64_t{p[count / 2]} << (8 * (count / 2))) |
+           (uint64_t{p[count - 1]} << (8 * (count - 1)));
 }
 
 // Bytes at to at + 7 of the text followed by the tail.
