@@ -1,9 +1,12 @@
 // One frame of the effects pass over a busy battle in a level that is not a
 // classic battle level (bursts, sprite chains, ribbons, emitters, tracers,
 // after-images, morph glows) into a 640 × 480 target, beside one geometry
-// call of as many vertices as the pass draws: the ratio says what the pass
-// costs over the vertices it hands the renderer. Heap allocations inside the
-// pass are counted through a replaced operator new.
+// call of the chains' and tracers' 8,070 vertices (ratio), and beside one of
+// as many vertices as the pass hands the renderer (ratio_same_vertices): the
+// ratios say what the pass costs over the vertices it draws. The pass's
+// geometry calls and vertices per frame are reported (the tracer models,
+// drawn past the quad batch, add one call and 4 vertices each). Heap
+// allocations inside the pass are counted through a replaced operator new.
 #include "bench_rounds.h"
 #include "bench_window.h"
 #include "core/world/world.h"
@@ -119,6 +122,7 @@ struct BusyBattle {
     level::PlayState state;
     effects::EffectsPass pass;
     std::vector<platform::Vertex> vertices;
+    std::vector<platform::Vertex> drawnVertices;  // as many as the pass draws
     std::string problem;
 
     BusyBattle()
@@ -212,6 +216,14 @@ struct BusyBattle {
         vertices.resize(count - count % 3);
     }
 
+    // The reference of the pass's own vertex count, known after a frame.
+    void countDrawn(size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            drawnVertices.push_back({{float(i % 640), float((i * 7) % 480)}, {0.5f, 0.5f, 0.5f, 1.0f}, {0.5f, 0.5f}});
+        drawnVertices.resize(count - count % 3);
+    }
+
     bool drawEffects()
     {
         if (!renderer->setTarget(&*frame)) return false;
@@ -219,11 +231,11 @@ struct BusyBattle {
         return flush() && drawn;
     }
 
-    bool drawReference()
+    bool drawReference(const std::vector<platform::Vertex>& list)
     {
         if (!renderer->setTarget(&*frame)) return false;
         const platform::Texture* texture = sprites->get("blaster").ok ? sprites->get("blaster").textures.front() : nullptr;
-        const bool drawn = renderer->geometry(texture, vertices).ok();
+        const bool drawn = renderer->geometry(texture, list).ok();
         return flush() && drawn;
     }
 
@@ -248,7 +260,11 @@ void BM_EffectsDraw(benchmark::State& state)
         state.SkipWithError("effects pass failed");
         return;
     }
-    const double reference = bench::secondsPerRound([&] { (void)battle.drawReference(); }, 30);
+    const uint32_t quadCalls = battle.pass.quads().calls();
+    const uint32_t quadVertices = battle.pass.quads().vertices();
+    battle.countDrawn(size_t{quadVertices} + size_t{kTracers} * kRingVertices);
+    const double reference = bench::secondsPerRound([&] { (void)battle.drawReference(battle.vertices); }, 30);
+    const double sameVertices = bench::secondsPerRound([&] { (void)battle.drawReference(battle.drawnVertices); }, 30);
     uint64_t allocations = 0;
     uint64_t frames = 0;
     for (auto _ : state) {
@@ -265,6 +281,10 @@ void BM_EffectsDraw(benchmark::State& state)
     state.counters["reference_us"] = reference * 1e6;
     state.counters["effects_us"] = effects * 1e6;
     state.counters["ratio"] = reference > 0 ? effects / reference : 0.0;
+    state.counters["same_vertices_us"] = sameVertices * 1e6;
+    state.counters["ratio_same_vertices"] = sameVertices > 0 ? effects / sameVertices : 0.0;
+    state.counters["calls_per_frame"] = double(quadCalls + kTracers);
+    state.counters["vertices_per_frame"] = double(quadVertices + kTracers * kRingVertices);
 }
 
 BENCHMARK(BM_EffectsDraw)->Unit(benchmark::kMicrosecond);

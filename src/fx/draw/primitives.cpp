@@ -62,7 +62,8 @@ void drawProjected(const level::RenderContext& context, const level::EffectView&
                    platform::BlendMode mode, const level::QuadCorners& corners,
                    const level::QuadCoordinates& coordinates, platform::FColour colour)
 {
-    if (const auto quad = level::projectQuad(view, corners, coordinates, colour)) level::drawQuad(context, texture, mode, *quad);
+    if (const auto quad = level::projectQuad(view, corners, coordinates, colour))
+        level::drawQuad(context, texture, mode, *quad);
 }
 
 } // namespace

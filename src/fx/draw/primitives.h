@@ -3,6 +3,8 @@
 // cloud puffs, a band between two points, and the tracer model. Each sets a
 // texture's blend mode only for its own draw and puts the sprite's own back;
 // a refused SDL call is noted in the context's refusals and drawing goes on.
+// Sprite quads go through the context's quad batch when it has one, from
+// the sprite's atlas when it has one.
 // Sizes or points that are not finite draw nothing.
 #pragma once
 

@@ -28,15 +28,8 @@ void rasteriseGlyph(const BitmapGlyph& glyph, uint8_t background, PixelView view
         if (rowStart + static_cast<size_t>(endColumn) > available) return;
         const uint8_t* source = glyph.pixels.data() + rowStart;
         uint8_t* target = view.pixels.data() + static_cast<size_t>(top + row) * view.width * 4;
-        // Every pixel written, the old one kept under the background: a
-        // loop without branches, which the compiler vectorises.
-        for (int64_t column = firstColumn; column < endColumn; ++column) {
-            uint8_t* at = target + (left + column) * 4;
-            uint32_t kept;
-            std::memcpy(&kept, at, 4);
-            const uint32_t written = source[column] != background ? pixel : kept;
-            std::memcpy(at, &written, 4);
-        }
+        for (int64_t column = firstColumn; column < endColumn; ++column)
+            if (source[column] != background) std::memcpy(target + (left + column) * 4, &pixel, 4);
     }
 }
 

@@ -92,7 +92,7 @@ uint64_t hashParts(std::initializer_list<std::span<const uint8_t>> parts, uint64
 {
     size_t size = 0;
     for (const std::span<const uint8_t> part : parts) size += part.size();
-    std::array<uint8_t, 128> stack;
+    std::array<uint8_t, 128> stack{};  // zeroed: the compiler cannot see that every byte read is written
     std::vector<uint8_t> heap;
     uint8_t* bytes = stack.data();
     if (size > stack.size()) {
@@ -156,7 +156,8 @@ struct KeyTail {
 [[gnu::always_inline]] inline uint64_t leadingBytes(const uint8_t* p, size_t count)
 {
     if (count >= 4) return wyRead4(p) | (wyRead4(p + count - 4) << (8 * (count - 4)));
-    return uint64_t{p[0]} | (uint64_t{p[count / 2]} << (8 * (count / 2))) | (uint64_t{p[count - 1]} << (8 * (count - 1)));
+    return uint64_t{p[0]} | (uint64_t{p[count / 2]} << (8 * (count / 2))) |
+           (uint64_t{p[count - 1]} << (8 * (count - 1)));
 }
 
 // Bytes at to at + 7 of the text followed by the tail.
