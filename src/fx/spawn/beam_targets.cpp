@@ -73,8 +73,8 @@ std::vector<BeamSegment> chained(std::vector<EffectPoint> targets, EffectPoint s
 
 } // namespace
 
-std::vector<BeamSegment> beamTargets(const World& world, const Object& attacker, const rows::Placement& emission,
-                                     EffectPoint source, EffectPoint target)
+std::vector<BeamSegment> beamTargets(const World& world, const AttackerPose& attacker,
+                                     const rows::Placement& emission, EffectPoint source, EffectPoint target)
 {
     const rows::PlacementKind kind = emission.kind();
     if (kind != rows::PlacementKind::EachHit && kind != rows::PlacementKind::Chain)

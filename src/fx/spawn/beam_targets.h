@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/world/effect_records.h"
+#include "fx/spawn/placement.h"
 #include "rules/rows/placement.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ struct BeamSegment {
 // them from the source, nearest first, with its limit and link delay. Every
 // other emission gives one segment from the source to its point for the
 // target point.
-std::vector<BeamSegment> beamTargets(const World& world, const Object& attacker, const rows::Placement& emission,
-                                     EffectPoint source, EffectPoint target);
+std::vector<BeamSegment> beamTargets(const World& world, const AttackerPose& attacker,
+                                     const rows::Placement& emission, EffectPoint source, EffectPoint target);
 
 } // namespace qm::effects

@@ -12,12 +12,6 @@ namespace {
 
 float facing(const Object& object) { return objectVars::asFloat(objectVars::angle(object)); }
 
-EffectPoint positionOf(const Object& object)
-{
-    const objectVars::Position p = objectVars::position(object);
-    return {p.x, p.y, p.z};
-}
-
 float term(const World& world, const tunables::Adjust& value)
 {
     return tunables::adjustFloat(world.rules.tunables(), value);
@@ -34,12 +28,23 @@ EffectPoint raised(EffectPoint target, float height, float scale)
 
 float levelScale(const World& world) { return projection::actorScale(world.currentLevel); }
 
+AttackerPose poseOf(const Object& attacker)
+{
+    const objectVars::Position p = objectVars::position(attacker);
+    const float a = facing(attacker);
+    return {{p.x, p.y, p.z}, std::cos(a), std::sin(a)};
+}
+
 EffectPoint launchPoint(const Object& attacker, std::array<float, 3> offsets, float scale)
 {
-    const EffectPoint p = positionOf(attacker);
-    const float a = facing(attacker);
-    const float c = std::cos(a);
-    const float s = std::sin(a);
+    return launchPoint(poseOf(attacker), offsets, scale);
+}
+
+EffectPoint launchPoint(const AttackerPose& attacker, std::array<float, 3> offsets, float scale)
+{
+    const EffectPoint p = attacker.position;
+    const float c = attacker.cosine;
+    const float s = attacker.sine;
     const auto [forward, sideways, height] = offsets;
     return {p.x + scale * (forward * c + sideways * s), p.y + scale * (forward * s - sideways * c),
             p.z + scale * height};
@@ -55,7 +60,26 @@ FloorDirection directionTo(const Object& object, EffectPoint from, EffectPoint t
     return {std::cos(a), std::sin(a), 0.0f};
 }
 
+FloorDirection directionTo(const AttackerPose& object, EffectPoint from, EffectPoint to)
+{
+    const float dx = to.x - from.x;
+    const float dy = to.y - from.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0.0f) return {dx / length, dy / length, length};
+    return {object.cosine, object.sine, 0.0f};
+}
+
 EffectPoint emitPoint(const World& world, const Object& attacker, const rows::Placement& emission,
+                      EffectPoint target)
+{
+    // Points on the target's side read nothing of the attacker.
+    const rows::PlacementKind kind = emission.kind();
+    const bool attackerSide = kind == rows::PlacementKind::Self || kind == rows::PlacementKind::Toward ||
+                              kind == rows::PlacementKind::Sky;
+    return emitPoint(world, attackerSide ? poseOf(attacker) : AttackerPose{}, emission, target);
+}
+
+EffectPoint emitPoint(const World& world, const AttackerPose& attacker, const rows::Placement& emission,
                       EffectPoint target)
 {
     const float s = levelScale(world);
@@ -66,14 +90,14 @@ EffectPoint emitPoint(const World& world, const Object& attacker, const rows::Pl
     }
     case rows::PlacementKind::Toward: {
         const rows::TowardSpec& toward = std::get<rows::TowardSpec>(emission.value);
-        const EffectPoint p = positionOf(attacker);
+        const EffectPoint p = attacker.position;
         const FloorDirection u = directionTo(attacker, p, target);
         const float distance = s * term(world, toward.r);
         return {p.x + distance * u.x, p.y + distance * u.y, p.z + s * term(world, toward.up)};
     }
     case rows::PlacementKind::Sky: {
         const rows::SkySpec& sky = std::get<rows::SkySpec>(emission.value);
-        const EffectPoint p = positionOf(attacker);
+        const EffectPoint p = attacker.position;
         EffectPoint v{0.1f * s + p.x - target.x, p.y - target.y, s * term(world, sky.h) - target.z};
         const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
         if (length > 0.0f) {

@@ -64,29 +64,31 @@ public:
             break;
         case rows::EffectPartKind::Emitter: {
             const auto& emitterPart = std::get<rows::EmitterPart>(part.payload);
-            for (const BeamSegment& segment : segments(emitterPart.at, emitterPart.aim))
+            forEachSegment(emitted(emitterPart.at), emitterPart.aim, [&](const BeamSegment& segment) {
                 appendFilled(
                     world_.effects.emitters,
                     [&](Emitter& record) { return emitter(record, context_, emitterPart, segment); },
                     Emitter{.particles = std::pmr::vector<EmitterParticle>(&world_.worldAllocator)});
+            });
             break;
         }
         case rows::EffectPartKind::Ribbon: {
             const auto& ribbonPart = std::get<rows::RibbonPart>(part.payload);
-            for (const BeamSegment& segment : segments(ribbonPart.from, ribbonPart.to))
+            forEachSegment(emitted(ribbonPart.from), ribbonPart.to, [&](const BeamSegment& segment) {
                 appendFilled(world_.effects.ribbons,
                              [&](Ribbon& record) { return ribbon(record, context_, ribbonPart, segment); });
+            });
             break;
         }
         case rows::EffectPartKind::Mesh: {
             const auto& meshPart = std::get<rows::MeshPart>(part.payload);
-            const EffectPoint at = emitPoint(world_, attacker_, meshPart.at, point_);
+            const EffectPoint at = emitted(meshPart.at);
             appendFilled(world_.effects.meshEffects, [&](MeshEffect& record) { return meshEffect(record, meshPart, at); });
             break;
         }
         case rows::EffectPartKind::Cloud: {
             const auto& cloudPart = std::get<rows::CloudPart>(part.payload);
-            const EffectPoint at = emitPoint(world_, attacker_, cloudPart.at, point_);
+            const EffectPoint at = emitted(cloudPart.at);
             appendFilled(world_.effects.clouds,
                          [&](CloudPuff& record) { return cloudPuff(record, context_, cloudPart, at); });
             crt_rand::global.jump(cloudPart.randDraws);
@@ -100,14 +102,31 @@ private:
     // The same for every part of the list: worked out once, when first asked.
     EffectPoint muzzle()
     {
-        if (!muzzle_) muzzle_ = launchPoint(attacker_, kMuzzleOffsets, context_.scale);
+        if (!muzzle_) muzzle_ = launchPoint(pose(), kMuzzleOffsets, context_.scale);
         return *muzzle_;
     }
 
-    std::vector<BeamSegment> segments(const rows::Placement& from, const rows::Placement& to) const
+    // Nothing a part spawns moves or turns the attacker.
+    const AttackerPose& pose()
     {
-        const EffectPoint source = emitPoint(world_, attacker_, from, point_);
-        return beamTargets(world_, attacker_, to, source, point_);
+        if (!pose_) pose_ = poseOf(attacker_);
+        return *pose_;
+    }
+
+    EffectPoint emitted(const rows::Placement& emission) { return emitPoint(world_, pose(), emission, point_); }
+
+    // Runs `each` on the segments of the emission from the source (see
+    // beamTargets); the one segment of an emission that is neither
+    // "each_hit" nor "chain" is handed over without making a list.
+    template <class Each>
+    void forEachSegment(EffectPoint source, const rows::Placement& to, Each each)
+    {
+        const rows::PlacementKind kind = to.kind();
+        if (kind != rows::PlacementKind::EachHit && kind != rows::PlacementKind::Chain) {
+            each(BeamSegment{source, emitted(to), 0});
+            return;
+        }
+        for (const BeamSegment& segment : beamTargets(world_, pose(), to, source, point_)) each(segment);
     }
 
     void bitmap(const rows::BitmapPart& part)
@@ -129,28 +148,28 @@ private:
         const std::array<float, 3> offsets{tunables::adjustFloat(context_.tunables, part.at.x),
                                            tunables::adjustFloat(context_.tunables, part.at.y),
                                            tunables::adjustFloat(context_.tunables, part.at.z)};
-        EffectPoint at = launchPoint(attacker_, offsets, context_.scale);
+        EffectPoint at = launchPoint(pose(), offsets, context_.scale);
         if (part.toward) {
             // Placed at its emission's point, drawn back toward the attacker's
             // point by its shift.
-            const EffectPoint emitted = emitPoint(world_, attacker_, *part.toward, point_);
-            const FloorDirection back = directionTo(attacker_, emitted, at);
+            const EffectPoint from = emitted(*part.toward);
+            const FloorDirection back = directionTo(pose(), from, at);
             const float shift = part.ahead * context_.scale;
-            at = {emitted.x + back.x * shift, emitted.y + back.y * shift, emitted.z};
+            at = {from.x + back.x * shift, from.y + back.y * shift, from.z};
         }
         effectLists::addFlash(world_.effects.flashes, flash(context_, part, at), world_.rules.projectRules());
     }
 
     void beams(const rows::BeamPart& part)
     {
-        const EffectPoint source = part.from ? emitPoint(world_, attacker_, *part.from, point_) : muzzle();
-        std::vector<BeamSegment> targets;
-        if (part.to) targets = beamTargets(world_, attacker_, *part.to, source, point_);
-        else targets.push_back({source, point_, 0});
-        const EffectPoint muzzlePoint = muzzle();
-        for (const BeamSegment& segment : targets)
+        const EffectPoint source = part.from ? emitted(*part.from) : muzzle();
+        const auto add = [&](const BeamSegment& segment) {
+            const EffectPoint muzzlePoint = muzzle();
             appendFilled(world_.effects.beams,
                          [&](Beam& record) { return beam(record, context_, part, segment, muzzlePoint); });
+        };
+        if (part.to) forEachSegment(source, *part.to, add);
+        else add({source, point_, 0});
     }
 
     void sound(const rows::SoundPart& part)
@@ -165,6 +184,7 @@ private:
     EffectPoint point_;
     PartContext context_;
     std::optional<EffectPoint> muzzle_;
+    std::optional<AttackerPose> pose_;
 };
 
 } // namespace

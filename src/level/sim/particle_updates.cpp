@@ -164,6 +164,9 @@ void moveParticles(Emitter& emitter)
     const ParticleLanes fall{0.0f, 0.0f, gravity, 0.0f};
     const ParticleLanes slow{keep, keep, keep, keep};
     uint32_t oldest = 0;
+    // Two particles a turn: otherwise the loop's own counting is a fifth of
+    // its work.
+#pragma GCC unroll 2
     for (EmitterParticle& particle : emitter.particles) {
         std::byte* const bytes = reinterpret_cast<std::byte*>(&particle);
         const uint32_t age = particle.age + 1;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -582,6 +583,67 @@ TEST_F(EffectUpdatesTest, BurstParticlesFallLandRestAndEndTheBurst)
     EXPECT_TRUE(lists.particleBursts[0].particles[0].done);
     update();
     EXPECT_TRUE(lists.particleBursts.empty());
+}
+
+// Each axis of a particle takes its own formula, bit for bit: signed zeros,
+// subnormals, huge values and a NaN's payload come out as the one-axis
+// arithmetic gives them, and no axis takes another's value.
+TEST_F(EffectUpdatesTest, ParticlesMoveEachAxisBitForBit)
+{
+    const float subnormal = std::numeric_limits<float>::denorm_min() * 3.0f;
+    const float payload = std::bit_cast<float>(0x7fc01234u);
+    struct Case {
+        EffectPoint position;
+        EffectPoint velocity;
+    };
+    const std::array<Case, 5> cases{{
+        {{1.0f, -2.0f, 300.0f}, {0.5f, -0.25f, 3.0f}},
+        {{-0.0f, 0.0f, 500.0f}, {-0.0f, -0.0f, 0.0f}},
+        {{subnormal, -subnormal, 100.0f}, {subnormal, 0.0f, -subnormal}},
+        {{payload, 7.0f, 50.0f}, {1.0f, payload, 2.0f}},
+        {{1e30f, -1e30f, 1e30f}, {1e30f, 3e38f, -1e-30f}},
+    }};
+    constexpr float kGravity = 0.1f;
+    constexpr float kDrag = 0.02f;
+    Emitter emitter;
+    emitter.life = 100;
+    emitter.particleLifetime = 100;
+    emitter.gravity = kGravity;
+    emitter.drag = kDrag;
+    ParticleBurst burst;
+    burst.count = static_cast<uint8_t>(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        emitter.particles.push_back({cases[i].position, cases[i].velocity, 7});
+        burst.particles[i].position = cases[i].position;
+        burst.particles[i].velocity = cases[i].velocity;
+        burst.particles[i].size = 2.5f + static_cast<float>(i);
+    }
+    lists.emitters.push_back(std::move(emitter));
+    lists.particleBursts.push_back(burst);
+    update();
+    const auto bits = [](float value) { return std::bit_cast<uint32_t>(value); };
+    const float keep = 1.0f - kDrag;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const EffectPoint p = cases[i].position;
+        const EffectPoint v = cases[i].velocity;
+        const EmitterParticle& emitted = lists.emitters[0].particles[i];
+        EXPECT_EQ(bits(emitted.position.x), bits(p.x + v.x)) << i;
+        EXPECT_EQ(bits(emitted.position.y), bits(p.y + v.y)) << i;
+        EXPECT_EQ(bits(emitted.position.z), bits(p.z + v.z)) << i;
+        EXPECT_EQ(bits(emitted.velocity.x), bits(v.x * keep)) << i;
+        EXPECT_EQ(bits(emitted.velocity.y), bits(v.y * keep)) << i;
+        EXPECT_EQ(bits(emitted.velocity.z), bits((v.z - kGravity) * keep)) << i;
+        EXPECT_EQ(emitted.age, 8u) << i;
+        const BurstParticle& thrown = lists.particleBursts[0].particles[i];
+        EXPECT_EQ(bits(thrown.position.x), bits(p.x + v.x)) << i;
+        EXPECT_EQ(bits(thrown.position.y), bits(p.y + v.y)) << i;
+        EXPECT_EQ(bits(thrown.position.z), bits(p.z + (v.z - 0.4f))) << i;
+        EXPECT_EQ(bits(thrown.velocity.x), bits(v.x)) << i;
+        EXPECT_EQ(bits(thrown.velocity.y), bits(v.y)) << i;
+        EXPECT_EQ(bits(thrown.velocity.z), bits(v.z - 0.8f)) << i;
+        EXPECT_EQ(bits(thrown.size), bits((2.5f + static_cast<float>(i)) * 0.98f)) << i;
+        EXPECT_EQ(thrown.landed, 0u) << i;
+    }
 }
 
 TEST_F(EffectUpdatesTest, AShakeOfTwelveTicksUsesSixTwiceThenFour)
