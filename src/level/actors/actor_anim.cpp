@@ -359,11 +359,18 @@ float turnStep(Object& actor, float target)
     VarSlot* const angleSlot = objectVars::angle(actor);
     const float angle = objectVars::asFloat(angleSlot);
     const float d = std::atan2(std::sin(target - angle), std::cos(target - angle));
-    if (speed >= std::fabs(d)) {
+    if (speed >= std::fabs(d) || !std::isfinite(d)) {
         objectVars::storeCoordinate(angleSlot, target);
         return 0.0f;
     }
     objectVars::storeCoordinate(angleSlot, angle + (d < 0.0f ? -speed : speed));
+    // An actor without an angle, or with one too coarse to hold a step,
+    // would turn for ever and hold up everyone waiting for it to stand:
+    // its turn ends at the target.
+    if (objectVars::asFloat(angleSlot) == angle) {
+        objectVars::storeCoordinate(angleSlot, target);
+        return 0.0f;
+    }
     return std::fabs(d) - speed;
 }
 

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -319,6 +320,30 @@ TEST_F(ActorAnimTest, EdgeCases)
         Object* object = actor();
         row.check(*this, *object, object->host->actor);
     }
+}
+
+// A fighter class without an angle, or with a whole-number one, cannot take
+// a turn's small steps; the turn still ends, so a battle waiting for every
+// fighter to stand goes on.
+TEST_F(ActorAnimTest, ATurnTheAngleCannotHoldEndsAtItsTarget)
+{
+    Object* coarse = actor(TypeKind::Int);
+    Class* flatClass = harness.makeClass("Flat", {{"x", TypeKind::Float}, {"y", TypeKind::Float}});
+    Object* flat = harness.make("flat", HostKind::Actor, flatClass);
+    for (Object* o : {coarse, flat}) {
+        ActorState& s = o->host->actor;
+        s.turning = 1;
+        s.turnTarget = 3.14159f;
+        EXPECT_TRUE(actorAnim::update(world, *o, nullptr, 1.0f));
+        EXPECT_EQ(s.turning, 0) << o->name;
+        EXPECT_TRUE(isIdle(s)) << o->name;
+    }
+    EXPECT_EQ(varInt<"angle">(*coarse), 3);
+    // A lost angle turns straight to the target.
+    Object* lost = actor();
+    objectVars::angle(*lost)->value = Value::ofFloat(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(actorAnim::turnStep(*lost, 1.0f), 0.0f);
+    EXPECT_EQ(actorAngle(*lost), 1.0f);
 }
 
 TEST_F(ActorAnimTest, LongNamedIdleIsNeverPicked)
