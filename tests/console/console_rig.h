@@ -95,6 +95,26 @@ public:
         return lines;
     }
 
+    // The whole lines the line printed, before the console cut them: as the
+    // log receives them.
+    std::vector<std::string> printed(std::string_view line)
+    {
+        std::vector<std::string> lines;
+        log::setSink(
+            [&](std::string_view logged) {
+                constexpr std::string_view kPrefix = "warning: console: ";
+                if (logged.starts_with(kPrefix)) logged.remove_prefix(kPrefix.size());
+                if (logged.ends_with('\n')) logged.remove_suffix(1);
+                lines.emplace_back(logged);
+            },
+            false);
+        shell.mirror = true;
+        (void)executor.runLine(line);
+        shell.mirror = false;
+        log::resetSink();
+        return lines;
+    }
+
     // The battle: traveller and ranger (heroes), rat and ogre (enemies, the
     // ogre two tiles wide), a barrel and a deserter that leaves.
     void startBattle()
