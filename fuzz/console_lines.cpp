@@ -53,6 +53,10 @@ public:
     std::optional<console::ShadowStats> shadowStats() const override { return std::nullopt; }
     bool togglePause() override { return paused = !paused; }
     Result<bool> clickWorld(platform::FPoint) override { return false; }
+    ui::PlayCursor& cursor() override { return playCursor; }
+    std::optional<std::string> classicText(uint32_t) const override { return std::nullopt; }
+
+    ui::PlayCursor playCursor;
 };
 
 struct Arena {

@@ -35,6 +35,7 @@ public:
     std::optional<console::ShadowStats> shadows;
     bool paused = false;
     std::vector<platform::FPoint> clicks;
+    ui::PlayCursor playCursor;
 
     World* world() override { return level; }
     bool mirrorToLog() const override { return mirror; }
@@ -66,6 +67,12 @@ public:
     {
         clicks.push_back(point);
         return true;
+    }
+    ui::PlayCursor& cursor() override { return playCursor; }
+    std::optional<std::string> classicText(uint32_t id) const override
+    {
+        if (id == 7) return std::string("Pistol");
+        return std::nullopt;
     }
 };
 
@@ -103,7 +110,8 @@ public:
         log::setSink(
             [&](std::string_view logged) {
                 constexpr std::string_view kPrefix = "warning: console: ";
-                if (logged.starts_with(kPrefix)) logged.remove_prefix(kPrefix.size());
+                if (!logged.starts_with(kPrefix)) return;
+                logged.remove_prefix(kPrefix.size());
                 if (logged.ends_with('\n')) logged.remove_suffix(1);
                 lines.emplace_back(logged);
             },
