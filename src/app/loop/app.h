@@ -95,7 +95,7 @@ struct PausePart {
 // The level in play and what the loop keeps beside it.
 struct PlayPart {
     level::LevelSession* level = nullptr; // none: nothing can ever be in play
-    level::LevelTurn* turn = nullptr;     // none: the application's stand-in rules run over the level
+    level::LevelTurn* turn = nullptr;     // none: the level's own turn over the session
     uint64_t lastTickCount = 0;
     LevelTransition transition;
     PausePart pause;

@@ -406,11 +406,13 @@ Status AppHudPanels::panelButton(platform::FPoint point)
 {
     World* running = worldInPlay(app_);
     if (running == nullptr) return success();
-    const uint8_t result = ui::inventoryUi::panelButton(inventory_, *running, point.x, point.y);
-    if (result == 1) {
-        if (resources_.skillsPanel != nullptr) resources_.skillsPanel->targetSet = false;
-        if (running->battle.active == 1) return battle::refreshSelectedRanges(running->battle, *running);
-    }
+    const ui::PanelButton button = ui::inventoryUi::panelButton(inventory_, *running, point.x, point.y);
+    if (resources_.skillsPanel == nullptr) return success();
+    const Object* member = ui::inventoryUi::shownHero(inventory_, *running);
+    const ui::PanelButtonSteps steps =
+        ui::applyPanelButton(button, *resources_.skillsPanel, resources_.slidePlaces, running->battle.active == 1,
+                             member != nullptr ? std::string_view(member->name) : std::string_view());
+    if (steps.refreshRanges) return battle::refreshSelectedRanges(running->battle, *running);
     return success();
 }
 
