@@ -52,6 +52,7 @@ console::DebugLayers AppConsoleShell::layers() const
     console::DebugLayers layers = layers_;
     layers.depthOff = app_.presentation.viewOptions.noDepth != 0;
     layers.shadows = app_.presentation.shadowsOn;
+    layers.hud = app_.view.hudLayer != 0;
     return layers;
 }
 
@@ -60,6 +61,7 @@ void AppConsoleShell::setLayers(const console::DebugLayers& layers)
     layers_ = layers;
     app_.presentation.viewOptions.noDepth = layers.depthOff ? 1 : 0;
     app_.presentation.shadowsOn = layers.shadows;
+    app_.view.hudLayer = layers.hud ? 1 : 0;
     if (level::PlayState* state = playStateOf(app_)) {
         state->view.showWalkGrid = layers.cells ? 1 : 0;
         state->view.showPathsAndAreas = layers.areas ? 1 : 0;
