@@ -51,8 +51,11 @@ TEST(ConsoleAddLine, CutsPlainTextsAndLaysOutHelpEntries)
         Console console(input);
         ASSERT_TRUE(console.addLine(c.text).ok());
         EXPECT_EQ(linesOf(console), c.lines) << c.text;
-        for (const std::string& line : linesOf(console))
-            if (line != "state <fighter> sleep|freeze|gas|burn") EXPECT_LE(line.size(), 78u);
+        for (const std::string& line : linesOf(console)) {
+            if (line != "state <fighter> sleep|freeze|gas|burn") {
+                EXPECT_LE(line.size(), 78u);
+            }
+        }
     }
 }
 
@@ -125,7 +128,9 @@ TEST(CommandLookup, FoldsCaseAndSearchesOnlyTheWordsLength)
     for (const Case& c : cases) {
         const auto found = findCommand(c.word);
         EXPECT_EQ(found.has_value(), c.found.has_value()) << c.word;
-        if (found && c.found) EXPECT_EQ(found->code, *c.found) << c.word;
+        if (found && c.found) {
+            EXPECT_EQ(found->code, *c.found) << c.word;
+        }
     }
     // Every name is found under its own code.
     for (const CommandName& name : commandNames()) EXPECT_EQ(findCommand(name.name)->code, name.code);
