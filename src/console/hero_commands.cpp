@@ -56,6 +56,14 @@ Object* actorNamed(World& world, std::string_view name)
     return object != nullptr && object->host->kind == HostKind::Actor ? object : nullptr;
 }
 
+// The named actor, the selected hero without a name; none after "no hero".
+Object* heroOrMessage(CommandContext& context, std::optional<std::string_view> name)
+{
+    Object* hero = actorNamed(context.world, name.value_or(std::string_view(context.world.selectedHero)));
+    if (hero == nullptr) context.out += "no hero\n";
+    return hero;
+}
+
 bool isHeroActor(const Object& object)
 {
     return object.host != nullptr && object.host->heroFlags != 0 && object.host->kind == HostKind::Actor;
@@ -108,11 +116,8 @@ Status give(CommandContext& context)
 void levelUp(CommandContext& context)
 {
     const HeroAndNumber read = readHeroAndNumber(context.tokens);
-    Object* hero = actorNamed(context.world, read.hero.value_or(std::string_view(context.world.selectedHero)));
-    if (hero == nullptr) {
-        context.out += "no hero\n";
-        return;
-    }
+    Object* hero = heroOrMessage(context, read.hero);
+    if (hero == nullptr) return;
     const int32_t n = read.number.value_or(1);
     // Wrapping sums: a console may ask for any number of levels.
     const int32_t level = wrappingAdd(varInt<"level">(*hero), n);
@@ -126,11 +131,8 @@ void levelUp(CommandContext& context)
 void setExperience(CommandContext& context)
 {
     const HeroAndNumber read = readHeroAndNumber(context.tokens);
-    Object* hero = actorNamed(context.world, read.hero.value_or(std::string_view(context.world.selectedHero)));
-    if (hero == nullptr) {
-        context.out += "no hero\n";
-        return;
-    }
+    Object* hero = heroOrMessage(context, read.hero);
+    if (hero == nullptr) return;
     const int32_t value = read.number.value_or(experienceFor(context.world, varInt<"level">(*hero)));
     (void)setVarInt<"experience">(*hero, value);
     context.out += text::cat(hero->name, ": experience ", varInt<"experience">(*hero), "\n");
@@ -170,11 +172,8 @@ void addAmmo(CommandContext& context)
 
 void listSkills(CommandContext& context)
 {
-    Object* hero = actorNamed(context.world, context.tokens.next().value_or(std::string_view(context.world.selectedHero)));
-    if (hero == nullptr) {
-        context.out += "no hero\n";
-        return;
-    }
+    Object* hero = heroOrMessage(context, context.tokens.next());
+    if (hero == nullptr) return;
     for (const WeaponSkill& skill : hero->host->weaponSkills.span()) {
         const auto text = context.shell.classicText(static_cast<uint32_t>(skill.classicId));
         context.out += text::cat(hero->name, ": weapon ", static_cast<uint32_t>(skill.classicId), " level ",
@@ -196,11 +195,8 @@ Status selectHero(CommandContext& context)
 
 void listItems(CommandContext& context)
 {
-    Object* hero = actorNamed(context.world, context.tokens.next().value_or(std::string_view(context.world.selectedHero)));
-    if (hero == nullptr) {
-        context.out += "no hero\n";
-        return;
-    }
+    Object* hero = heroOrMessage(context, context.tokens.next());
+    if (hero == nullptr) return;
     for (Object* object : context.world.runtime.objects) {
         if (object == nullptr || object->host == nullptr || (object->host->deleted & 1) != 0) continue;
         if (object->host->kind != HostKind::Item && object->host->kind != HostKind::Weapon) continue;
