@@ -1,4 +1,6 @@
 #include "app/output/present_settings.h"
+#include "console/console.h"
+#include "core/world/world.h"
 
 #include "level/play/play_state.h"
 #include "ui/assets/interface_assets.h"
@@ -75,6 +77,37 @@ view::ViewSettings viewSettings(const App& app)
     return settings;
 }
 
+namespace {
+
+// The status lines while the hud debug layer is on, and the console window
+// while it is open.
+void developerOverlays(App& app, ui::FrameState& state)
+{
+    const World* world = state.play != nullptr ? state.play->world : nullptr;
+    if (app.view.hudLayer != 0 && world != nullptr) {
+        ui::DebugStatus& status = state.status.emplace();
+        status.level = world->levelName;
+        status.tick = world->tickCounter;
+        status.paused = world->console.paused != 0;
+        status.speed = app.play.level->playClock().ticksPerStep;
+        status.scroll = app.view.scroll;
+        status.modelScale = app.presentation.viewOptions.modelScale;
+        status.hero = world->selectedHero;
+    }
+    const console::Console* record = app.ui.consoleRecord;
+    if (app.ui.consoleInput.open && record != nullptr) {
+        ui::ConsoleView& view = state.console;
+        view.open = true;
+        view.lineCount = record->lineCount();
+        view.line = [record](size_t index) { return record->line(index); };
+        view.scroll = &app.ui.consoleInput.scroll;
+        view.input = app.ui.consoleInput.line;
+        view.nowMs = app.platform != nullptr ? app.platform->ticksMs() : 0;
+    }
+}
+
+} // namespace
+
 ui::FrameState frameState(App& app)
 {
     ui::FrameState state;
@@ -118,6 +151,7 @@ ui::FrameState frameState(App& app)
         state.inventoryParts.icons = app.ui.icons;
         state.inventoryParts.descriptions = app.ui.itemDescriptions;
     }
+    developerOverlays(app, state);
     return state;
 }
 

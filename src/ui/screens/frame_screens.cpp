@@ -21,7 +21,8 @@ Status ScreenFrame::drawFrame()
     case Screen::PlayView:
         if (state.play == nullptr) return success();
         QM_TRY(drawPlayView(renderer_, *state.play, state.playView, zoomTarget_));
-        return drawWorldScene(renderer_, state.play->world, state.texts, state.scene, dialogPicture_);
+        QM_TRY(drawWorldScene(renderer_, state.play->world, state.texts, state.scene, dialogPicture_));
+        return drawOverlays(state);
     case Screen::Video: {
         const Status drawn = drawVideoFrame(renderer_, state.video);
         if (!drawn) log::sdlError(platform::lastError());
@@ -44,6 +45,15 @@ Status ScreenFrame::drawFrame()
     }
     }
     return success();
+}
+
+Status ScreenFrame::drawOverlays(const FrameState& state)
+{
+    Status drawn;
+    if (state.status) drawn = drawOverlay(renderer_, layoutStatus(*state.status));
+    if (drawn.ok() && state.console.open) drawn = drawOverlay(renderer_, layoutConsole(state.console));
+    if (!drawn) log::sdlError(platform::lastError());
+    return drawn;
 }
 
 void ScreenFrame::drawDebugText(std::string_view text, float x, float y) { ui::drawDebugText(renderer_, text, x, y); }

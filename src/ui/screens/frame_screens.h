@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/screens/dialog_box.h"
+#include "ui/screens/console_overlay.h"
 #include "ui/screens/frame_drawing.h"
 #include "ui/screens/inventory_screen.h"
 #include "ui/screens/play_view.h"
@@ -33,6 +34,10 @@ struct FrameState {
     InventoryUi* inventory = nullptr;
     World* inventoryWorld = nullptr;
     InventoryScreenParts inventoryParts;
+    // The developer overlays of the play view: the status lines when the hud
+    // debug layer shows them, the console window while it is open.
+    std::optional<DebugStatus> status;
+    ConsoleView console;
 };
 
 class ScreenFrame final : public FrameDrawing {
@@ -60,6 +65,9 @@ public:
     FrameDrawing* viewer = nullptr; // the viewer's screen; none: the viewer frame stays black
 
 private:
+    // Errors: Sdl (logged).
+    Status drawOverlays(const FrameState& state);
+
     FrameDrawing& presentation_;
     platform::Renderer& renderer_;
     StateSource state_;
