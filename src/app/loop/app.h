@@ -28,6 +28,7 @@
 #include "rules/lookups/rules_state.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,7 @@ class SoundAssetSource;
 
 namespace qm::ui {
 struct DialogFont;
+struct GameAssets;
 struct UiRuntime;
 class IconCache;
 }
@@ -106,6 +108,8 @@ struct InterfacePart {
     ui::HudFlags* hud = nullptr;
     ui::UiRuntime* hudRuntime = nullptr; // the HUD textures' runtime fields
     ui::MenuState* menu = nullptr; // the main menu of GameAssets
+    ui::GameAssets* menuAssets = nullptr; // what the menu and credits screens draw
+    std::function<const platform::Texture*(uint32_t)> slotThumbnail;
     ui::SpriteStoreFlags* spriteStore = nullptr;
     bool safeKeypadTextures = false;
     // The screens that own these set them; each takes the whole frame.

@@ -1,5 +1,6 @@
 #include "app/output/present_settings.h"
 
+#include "app/output/interface_sound.h"
 #include "level/play/play_state.h"
 #include "ui/assets/interface_assets.h"
 
@@ -93,6 +94,19 @@ ui::FrameState frameState(App& app)
         picture.x = static_cast<float>(film->x());
         picture.y = static_cast<float>(film->y());
         picture.doubleHeight = film->doubleHeight();
+    }
+    state.nowMs = app.replay.active ? app.replay.clock : (app.platform != nullptr ? app.platform->ticksMs() : 0);
+    state.playView.pointer = app.view.pointer;
+    if (facts.menuOpen && app.ui.menuAssets != nullptr) {
+        ui::MenuFrame& menu = state.menu;
+        menu.assets = app.ui.menuAssets;
+        menu.font = app.ui.menuFont;
+        menu.texts = app.ui.menuTexts;
+        menu.links = app.ui.menuLinks;
+        menu.metrics = app.ui.menuMetrics;
+        menu.tunables = app.rules != nullptr ? &app.rules->tunables() : nullptr;
+        menu.thumbnail = app.ui.slotThumbnail;
+        menu.playSound = [&app](std::string_view field) { playInterfaceSound(app, field); };
     }
     if (!facts.inPlay) return state;
 

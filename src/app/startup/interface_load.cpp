@@ -99,6 +99,8 @@ void loadMenuInterface(const ui::InterfaceSource& source, GameContent& content, 
 void InterfaceAssets::release(App& app)
 {
     app.ui.menu = nullptr;
+    app.ui.menuAssets = nullptr;
+    app.ui.slotThumbnail = nullptr;
     app.ui.dialogFont = nullptr;
     app.ui.classicTexts = nullptr;
     app.ui.hudRuntime = nullptr;

@@ -4,8 +4,40 @@
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
 #include "level/view/presentation.h"
+#include "level/view/view_tunables.h"
 
 namespace qm::ui {
+namespace {
+
+// The menu's queued sounds, played after its screen: the selection's move,
+// a click, an accepted slot.
+void playMenuSounds(MenuState& menu, const std::function<void(std::string_view)>& play)
+{
+    const uint8_t queued = menu.queuedSounds;
+    menu.queuedSounds = 0;
+    if (!play) return;
+    if ((queued & menu_sound::kMoved) != 0) play("menu_open");
+    if ((queued & menu_sound::kClick) != 0) play("click");
+    if ((queued & menu_sound::kAccept) != 0) play("key_accept");
+}
+
+} // namespace
+
+Status ScreenFrame::drawMenu(MenuFrame& frame, platform::FPoint pointer, uint64_t nowMs)
+{
+    if (frame.assets == nullptr) return success();
+    MenuState& state = frame.assets->menu;
+    Menu menu(state, frame.font, frame.texts, frame.links, frame.metrics);
+    tunables::EmptyLookup defaults;
+    tunables::Lookup& table = frame.tunables != nullptr ? *frame.tunables : defaults;
+    MenuScreenParts parts{.look = readMenuLook(table), .pointer = pointer, .nowMs = nowMs,
+                          .flashLevel = [&table](float phase) { return view::tileFlashLevel(table, phase); },
+                          .thumbnail = frame.thumbnail};
+    stepMenu(menu, state, menuMotion_, pointer, nowMs, parts.look.flashSpeed);
+    const Status drawn = drawMenuScreen(renderer_, *frame.assets, menu, state, menuMotion_, parts);
+    playMenuSounds(state, frame.playSound);
+    return drawn;
+}
 
 Status ScreenFrame::drawFrame()
 {
@@ -13,7 +45,7 @@ Status ScreenFrame::drawFrame()
         log::sdlError(platform::lastError());
         return Error::Sdl;
     }
-    const FrameState state = state_();
+    FrameState state = state_();
     switch (chooseScreen(state.facts)) {
     case Screen::Viewer: return viewer != nullptr ? viewer->drawFrame() : success();
     case Screen::PlayView:
@@ -27,7 +59,9 @@ Status ScreenFrame::drawFrame()
     }
     case Screen::Transition:
     case Screen::GameOver:
-    case Screen::Menu:
+    case Screen::Menu: {
+        return drawMenu(state.menu, state.playView.pointer, state.nowMs);
+    }
     case Screen::Keypad: return success();
     case Screen::Inventory: {
         if (state.inventory == nullptr || state.inventoryWorld == nullptr) return success();

@@ -1,13 +1,14 @@
 // The frame drawing of the running game: each frame cleared to black, then
 // exactly one screen chosen from the application's state and drawn whole.
-// The viewer, the play view, the inventory and the cutscene's picture are drawn here; the
-// transition, game-over, menu and keypad screens leave the frame black until
-// their screens exist.
+// The viewer, the play view, the inventory, the menu and the cutscene's
+// picture are drawn here; the transition, game-over and keypad screens leave
+// the frame black until their screens exist.
 #pragma once
 
 #include "ui/screens/dialog_box.h"
 #include "ui/screens/frame_drawing.h"
 #include "ui/screens/inventory_screen.h"
+#include "ui/screens/menu_screen.h"
 #include "ui/screens/play_view.h"
 #include "ui/screens/screen_choice.h"
 #include "ui/screens/video_frame.h"
@@ -20,8 +21,24 @@
 
 namespace qm::ui {
 
+// The menu and credits screens' part of a frame: none of it without the
+// menu's assets.
+struct MenuFrame {
+    GameAssets* assets = nullptr;
+    // What the menu's operations over the assets' menu state measure and read.
+    const TextureFontLayout* font = nullptr;
+    const core::TextMap* texts = nullptr;
+    MenuLinks links;
+    MenuMetrics metrics;
+    tunables::Lookup* tunables = nullptr; // none: every look takes its default
+    std::function<const platform::Texture*(uint32_t)> thumbnail;
+    // Plays an interface sound by its UiSounds field.
+    std::function<void(std::string_view)> playSound;
+};
+
 // What one frame reads of the application.
 struct FrameState {
+    uint64_t nowMs = 0; // the pass clock: the replay clock in scripted runs
     ScreenFacts facts;
     level::PlayState* play = nullptr; // the level in play; none without one
     PlayViewFrame playView;
@@ -33,6 +50,7 @@ struct FrameState {
     InventoryUi* inventory = nullptr;
     World* inventoryWorld = nullptr;
     InventoryScreenParts inventoryParts;
+    MenuFrame menu;
 };
 
 class ScreenFrame final : public FrameDrawing {
@@ -60,11 +78,14 @@ public:
     FrameDrawing* viewer = nullptr; // the viewer's screen; none: the viewer frame stays black
 
 private:
+    Status drawMenu(MenuFrame& frame, platform::FPoint pointer, uint64_t nowMs);
+
     FrameDrawing& presentation_;
     platform::Renderer& renderer_;
     StateSource state_;
     std::optional<platform::Texture> zoomTarget_;
     DialogPicture dialogPicture_;
+    MenuMotion menuMotion_;
 };
 
 } // namespace qm::ui
