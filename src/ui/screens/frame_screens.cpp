@@ -1,5 +1,6 @@
 #include "ui/screens/frame_screens.h"
 
+#include "ui/screens/credits_screen.h"
 #include "ui/screens/debug_text.h"
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
@@ -27,9 +28,14 @@ Status ScreenFrame::drawMenu(MenuFrame& frame, platform::FPoint pointer, uint64_
 {
     if (frame.assets == nullptr) return success();
     MenuState& state = frame.assets->menu;
-    Menu menu(state, frame.font, frame.texts, frame.links, frame.metrics);
     tunables::EmptyLookup defaults;
     tunables::Lookup& table = frame.tunables != nullptr ? *frame.tunables : defaults;
+    if (state.page == kCreditsPage) {
+        const Status drawn = drawCreditsScreen(renderer_, *frame.assets, state, readCreditsColours(table), nowMs);
+        playMenuSounds(state, frame.playSound);
+        return drawn;
+    }
+    Menu menu(state, frame.font, frame.texts, frame.links, frame.metrics);
     MenuScreenParts parts{.look = readMenuLook(table), .pointer = pointer, .nowMs = nowMs,
                           .flashLevel = [&table](float phase) { return view::tileFlashLevel(table, phase); },
                           .thumbnail = frame.thumbnail};
