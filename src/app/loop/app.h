@@ -56,6 +56,7 @@ class SoundAssetSource;
 namespace qm::ui {
 struct DialogFont;
 struct GameAssets;
+struct UiTextures;
 struct UiRuntime;
 class IconCache;
 }
@@ -83,6 +84,9 @@ struct PresentationPart {
 struct LevelTransition {
     uint32_t frames = 0;
     bool active = false;
+    // The old level's last frame, taken at the end of the first frame drawn
+    // while the transition runs; it goes when the transition ends.
+    std::optional<platform::Texture> picture;
 };
 
 struct PausePart {
@@ -107,6 +111,7 @@ struct InterfacePart {
     const core::TextMap* classicTexts = nullptr; // the texts the interface names things by
     ui::HudFlags* hud = nullptr;
     ui::UiRuntime* hudRuntime = nullptr; // the HUD textures' runtime fields
+    ui::UiTextures* textures = nullptr;  // the HUD's pictures and fonts
     ui::MenuState* menu = nullptr; // the main menu of GameAssets
     ui::GameAssets* menuAssets = nullptr; // what the menu and credits screens draw
     std::function<const platform::Texture*(uint32_t)> slotThumbnail;

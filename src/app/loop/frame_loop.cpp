@@ -328,7 +328,7 @@ void FrameLoop::applyTurn(const level::TurnRequests& requests)
     }
     switch (requests.transition) {
     case level::TransitionRequest::Keep: break;
-    case level::TransitionRequest::Start: play.transition = LevelTransition{0, true}; break;
+    case level::TransitionRequest::Start: play.transition = LevelTransition{0, true, std::nullopt}; break;
     case level::TransitionRequest::Reset: play.transition = LevelTransition{}; break;
     }
     if (requests.tickCount) play.lastTickCount = *requests.tickCount;

@@ -3,9 +3,12 @@
 #include "app/output/interface_sound.h"
 #include "level/play/play_state.h"
 #include "ui/assets/interface_assets.h"
+#include "ui/text/interface_text.h"
 
 namespace qm::app {
 namespace {
+
+constexpr size_t kSpinnerSet = 4; // the loading animation among the HUD's sets
 
 // An area keypad is open: the App has the keypad record and the World asks for it.
 bool keypadOpen(const App& app)
@@ -95,6 +98,21 @@ ui::FrameState frameState(App& app)
         picture.y = static_cast<float>(film->y());
         picture.doubleHeight = film->doubleHeight();
     }
+    state.margins = {present::marginX(), present::marginY()};
+    state.tunables = app.rules != nullptr ? &app.rules->tunables() : nullptr;
+    LevelTransition& transition = app.play.transition;
+    facts.transitionCaptured = transition.picture.has_value();
+    state.transition = {.picture = transition.picture ? &*transition.picture : nullptr,
+                        .frame = transition.frames,
+                        .margins = state.margins,
+                        .loading = app.ui.textures != nullptr ? &app.ui.textures->sets[kSpinnerSet] : nullptr};
+    if (transition.active) state.captures.transition = &transition.picture;
+    if (ui::UiRuntime* runtime = app.ui.hudRuntime) {
+        facts.gameOverPicture = runtime->firstTexture.has_value();
+        state.captures.gameOver = &runtime->firstTexture;
+        if (app.ui.hud != nullptr) state.captures.gameOverRequest = &app.ui.hud->snapshotRequest;
+    }
+    if (app.ui.textures != nullptr) state.gameOver.font = ui::uiFontOf(*app.ui.textures);
     state.nowMs = app.replay.active ? app.replay.clock : (app.platform != nullptr ? app.platform->ticksMs() : 0);
     state.playView.pointer = app.view.pointer;
     if (facts.menuOpen && app.ui.menuAssets != nullptr) {
@@ -104,7 +122,6 @@ ui::FrameState frameState(App& app)
         menu.texts = app.ui.menuTexts;
         menu.links = app.ui.menuLinks;
         menu.metrics = app.ui.menuMetrics;
-        menu.tunables = app.rules != nullptr ? &app.rules->tunables() : nullptr;
         menu.thumbnail = app.ui.slotThumbnail;
         menu.playSound = [&app](std::string_view field) { playInterfaceSound(app, field); };
     }

@@ -187,6 +187,8 @@ void AppGamePlay::clearGameOver()
         running->play.screen.gameOver = 0;
         running->play.screen.gameOverTicks = 0;
     }
+    // The answered prompt's frozen picture goes with it.
+    if (app_.ui.hudRuntime != nullptr) app_.ui.hudRuntime->firstTexture.reset();
 }
 
 void AppGamePlay::queueUiSound(std::string_view field, std::string_view builtIn)

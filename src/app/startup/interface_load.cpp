@@ -69,6 +69,7 @@ void loadInterface(App& app, const ui::InterfaceSource& source, InterfaceAssets&
     app.ui.dialogFont = assets.dialogFont ? &*assets.dialogFont : nullptr;
     assets.textures = ui::loadUiTextures(source);
     app.ui.hudRuntime = assets.textures ? &assets.textures->runtime : nullptr;
+    app.ui.textures = assets.textures.get();
     assets.sprites = orWarn(ui::loadSpriteStore(source, assets.texts), "inventory");
     assets.safe = orWarn(ui::loadSafeAssets(source), "safe");
     app.ui.spriteStore = assets.sprites ? &assets.sprites->flags : nullptr;
@@ -104,6 +105,7 @@ void InterfaceAssets::release(App& app)
     app.ui.dialogFont = nullptr;
     app.ui.classicTexts = nullptr;
     app.ui.hudRuntime = nullptr;
+    app.ui.textures = nullptr;
     app.ui.spriteStore = nullptr;
     app.ui.safeKeypadTextures = false;
     app.ui.inventoryPictures = {};

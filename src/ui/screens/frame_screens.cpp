@@ -2,6 +2,8 @@
 
 #include "ui/screens/credits_screen.h"
 #include "ui/screens/debug_text.h"
+#include "ui/text/frame_viewport.h"
+#include "ui/text/pointer.h"
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
 #include "level/view/presentation.h"
@@ -24,12 +26,10 @@ void playMenuSounds(MenuState& menu, const std::function<void(std::string_view)>
 
 } // namespace
 
-Status ScreenFrame::drawMenu(MenuFrame& frame, platform::FPoint pointer, uint64_t nowMs)
+Status ScreenFrame::drawMenu(MenuFrame& frame, tunables::Lookup& table, platform::FPoint pointer, uint64_t nowMs)
 {
     if (frame.assets == nullptr) return success();
     MenuState& state = frame.assets->menu;
-    tunables::EmptyLookup defaults;
-    tunables::Lookup& table = frame.tunables != nullptr ? *frame.tunables : defaults;
     if (state.page == kCreditsPage) {
         const Status drawn = drawCreditsScreen(renderer_, *frame.assets, state, readCreditsColours(table), nowMs);
         playMenuSounds(state, frame.playSound);
@@ -45,6 +45,34 @@ Status ScreenFrame::drawMenu(MenuFrame& frame, platform::FPoint pointer, uint64_
     return drawn;
 }
 
+Status ScreenFrame::drawGameOver(const FrameState& state, tunables::Lookup& table)
+{
+    const GameOverFrame& frame = state.gameOver;
+    const std::optional<platform::Texture>* picture = state.captures.gameOver;
+    GameOverParts parts{.picture = picture != nullptr && *picture ? &**picture : nullptr,
+                        .font = frame.font,
+                        .highlight = frame.highlight,
+                        .texts = state.texts,
+                        .colours = readGameOverColours(table)};
+    QM_TRY(drawGameOverScreen(renderer_, parts));
+    if (frame.pointerSprite == nullptr || frame.pointer == nullptr) return success();
+    return drawPointer(*frame.pointerSprite, *frame.pointer, renderer_, state.playView.pointer.x,
+                       state.playView.pointer.y, state.margins);
+}
+
+// Served after every screen but the transition, also after a failed one,
+// so that neither picture is lost to a bad frame.
+void ScreenFrame::serveCaptures(const FrameCaptures& captures)
+{
+    if (captures.gameOverRequest != nullptr && *captures.gameOverRequest && captures.gameOver != nullptr) {
+        *captures.gameOverRequest = false;
+        captures.gameOver->reset();
+        *captures.gameOver = captureFrame(renderer_);
+    }
+    if (captures.transition != nullptr && !captures.transition->has_value())
+        *captures.transition = captureFrame(renderer_);
+}
+
 Status ScreenFrame::drawFrame()
 {
     if (!renderer_.setDrawColour({0, 0, 0, 255}) || !renderer_.clear()) {
@@ -52,6 +80,16 @@ Status ScreenFrame::drawFrame()
         return Error::Sdl;
     }
     FrameState state = state_();
+    if (chooseScreen(state.facts) == Screen::Transition) return drawTransitionScreen(renderer_, state.transition);
+    const Status drawn = drawScreen(state);
+    serveCaptures(state.captures);
+    return drawn;
+}
+
+Status ScreenFrame::drawScreen(FrameState& state)
+{
+    tunables::EmptyLookup defaults;
+    tunables::Lookup& table = state.tunables != nullptr ? *state.tunables : defaults;
     switch (chooseScreen(state.facts)) {
     case Screen::Viewer: return viewer != nullptr ? viewer->drawFrame() : success();
     case Screen::PlayView:
@@ -63,11 +101,9 @@ Status ScreenFrame::drawFrame()
         if (!drawn) log::sdlError(platform::lastError());
         return drawn;
     }
+    case Screen::GameOver: return drawGameOver(state, table);
+    case Screen::Menu: return drawMenu(state.menu, table, state.playView.pointer, state.nowMs);
     case Screen::Transition:
-    case Screen::GameOver:
-    case Screen::Menu: {
-        return drawMenu(state.menu, state.playView.pointer, state.nowMs);
-    }
     case Screen::Keypad: return success();
     case Screen::Inventory: {
         if (state.inventory == nullptr || state.inventoryWorld == nullptr) return success();

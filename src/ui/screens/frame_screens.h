@@ -8,10 +8,13 @@
 #include "ui/screens/dialog_box.h"
 #include "ui/screens/frame_drawing.h"
 #include "ui/screens/inventory_screen.h"
+#include "ui/screens/game_over_screen.h"
 #include "ui/screens/menu_screen.h"
+#include "ui/screens/transition_screen.h"
 #include "ui/screens/play_view.h"
 #include "ui/screens/screen_choice.h"
 #include "ui/screens/video_frame.h"
+#include "ui/state/ui_resources.h"
 #include "level/play/play_state.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
@@ -30,14 +33,33 @@ struct MenuFrame {
     const core::TextMap* texts = nullptr;
     MenuLinks links;
     MenuMetrics metrics;
-    tunables::Lookup* tunables = nullptr; // none: every look takes its default
     std::function<const platform::Texture*(uint32_t)> thumbnail;
     // Plays an interface sound by its UiSounds field.
     std::function<void(std::string_view)> playSound;
 };
 
+// The two pictures a frame can be asked to keep of itself once drawn.
+struct FrameCaptures {
+    std::optional<platform::Texture>* gameOver = nullptr; // the game-over picture's place
+    bool* gameOverRequest = nullptr;                      // cleared when served
+    std::optional<platform::Texture>* transition = nullptr; // a running transition's, while it has none
+};
+
+// The game-over screen's part of a frame: no screen without the interface.
+struct GameOverFrame {
+    UiFont font;
+    uint8_t highlight = 0;
+    TextureSet* pointerSprite = nullptr; // none: no pointer
+    PointerState* pointer = nullptr;
+};
+
 // What one frame reads of the application.
 struct FrameState {
+    platform::FPoint margins;
+    FrameCaptures captures;
+    tunables::Lookup* tunables = nullptr; // none: every look takes its default
+    TransitionParts transition;
+    GameOverFrame gameOver;
     uint64_t nowMs = 0; // the pass clock: the replay clock in scripted runs
     ScreenFacts facts;
     level::PlayState* play = nullptr; // the level in play; none without one
@@ -78,7 +100,10 @@ public:
     FrameDrawing* viewer = nullptr; // the viewer's screen; none: the viewer frame stays black
 
 private:
-    Status drawMenu(MenuFrame& frame, platform::FPoint pointer, uint64_t nowMs);
+    Status drawScreen(FrameState& state);
+    Status drawMenu(MenuFrame& frame, tunables::Lookup& table, platform::FPoint pointer, uint64_t nowMs);
+    Status drawGameOver(const FrameState& state, tunables::Lookup& table);
+    void serveCaptures(const FrameCaptures& captures);
 
     FrameDrawing& presentation_;
     platform::Renderer& renderer_;
