@@ -143,6 +143,8 @@ ui::FrameState frameState(App& app)
     state.scene = ui::SceneLook{.font = app.ui.dialogFont != nullptr ? &app.ui.dialogFont->font.font : nullptr,
                                 .margins = {view.settings.marginX, view.settings.marginY}};
     state.texts = app.ui.classicTexts;
+    state.dialogs = app.ui.inventory;
+    state.inventoryParts.icons = app.ui.icons;
     if (facts.inventoryOpen && state.play != nullptr && state.play->world != nullptr) {
         state.inventory = app.ui.inventory;
         state.inventoryWorld = state.play->world;

@@ -19,6 +19,8 @@ std::unique_ptr<Record> orWarn(Result<std::unique_ptr<Record>> loaded, std::stri
 constexpr size_t kInventorySet = 0;
 constexpr size_t kCountDialogSet = 2;
 constexpr size_t kDigitsSet = 5;
+constexpr size_t kActionSet = 3;
+constexpr size_t kLootSet = 4;
 
 // What the inventory screen borrows of the sprite store: its pictures,
 // fonts, the two text layers over the store's canvases and texture slots,
@@ -29,6 +31,8 @@ ui::InventoryPictures inventoryPictures(ui::SpriteStore& sprites)
     pictures.inventory = &sprites.sets[kInventorySet];
     pictures.countDialog = &sprites.sets[kCountDialogSet];
     pictures.digits = &sprites.sets[kDigitsSet];
+    pictures.loot = &sprites.sets[kLootSet];
+    pictures.actions = &sprites.sets[kActionSet];
     pictures.digitMetrics = &sprites.hpMetrics;
     pictures.nameFont = &sprites.systemFont;
     pictures.interfaceFont = &sprites.smallFont;

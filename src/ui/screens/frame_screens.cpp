@@ -2,6 +2,7 @@
 
 #include "ui/screens/credits_screen.h"
 #include "ui/screens/debug_text.h"
+#include "ui/screens/loot_dialog.h"
 #include "ui/text/frame_viewport.h"
 #include "ui/text/pointer.h"
 #include "platform/log.h"
@@ -95,7 +96,10 @@ Status ScreenFrame::drawScreen(FrameState& state)
     case Screen::PlayView:
         if (state.play == nullptr) return success();
         QM_TRY(drawPlayView(renderer_, *state.play, state.playView, zoomTarget_));
-        return drawWorldScene(renderer_, state.play->world, state.texts, state.scene, dialogPicture_);
+        QM_TRY(drawWorldScene(renderer_, state.play->world, state.texts, state.scene, dialogPicture_));
+        if (state.dialogs == nullptr || state.play->world == nullptr) return success();
+        return drawLootDialog(*state.dialogs, renderer_, *state.play->world, state.inventoryParts.icons,
+                              state.playView.pointer, state.playView.scroll.x);
     case Screen::Video: {
         const Status drawn = drawVideoFrame(renderer_, state.video);
         if (!drawn) log::sdlError(platform::lastError());

@@ -72,6 +72,9 @@ struct FrameState {
     InventoryUi* inventory = nullptr;
     World* inventoryWorld = nullptr;
     InventoryScreenParts inventoryParts;
+    // The inventory record while a level is in play: the loot and action
+    // dialogs over the play view draw with its pictures.
+    InventoryUi* dialogs = nullptr;
     MenuFrame menu;
 };
 
