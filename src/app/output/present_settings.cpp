@@ -9,6 +9,7 @@ namespace qm::app {
 namespace {
 
 constexpr size_t kSpinnerSet = 4; // the loading animation among the HUD's sets
+constexpr size_t kCaptionSet = 7; // the level title, under captioned films
 
 // An area keypad is open: the App has the keypad record and the World asks for it.
 bool keypadOpen(const App& app)
@@ -97,6 +98,10 @@ ui::FrameState frameState(App& app)
         picture.x = static_cast<float>(film->x());
         picture.y = static_cast<float>(film->y());
         picture.doubleHeight = film->doubleHeight();
+        picture.caption = film->listed();
+        picture.captionPicture = app.ui.textures != nullptr ? &app.ui.textures->sets[kCaptionSet] : nullptr;
+        picture.startMs = film->startMs;
+        picture.nowMs = app.platform != nullptr ? app.platform->ticksMs() : 0;
     }
     state.margins = {present::marginX(), present::marginY()};
     state.tunables = app.rules != nullptr ? &app.rules->tunables() : nullptr;
