@@ -3,6 +3,7 @@
 #include "app/output/interface_sound.h"
 #include "level/play/play_state.h"
 #include "ui/assets/interface_assets.h"
+#include "ui/screens/post_chain.h"
 #include "ui/text/interface_text.h"
 
 namespace qm::app {
@@ -145,6 +146,11 @@ ui::FrameState frameState(App& app)
     view.scroll = app.view.scroll;
     view.pointer = app.view.pointer;
     view.renderScale = app.presentation.detail.level;
+    if (app.rules != nullptr && state.play != nullptr && state.play->world != nullptr) {
+        const rows::PostChainRow* chain =
+            ui::choosePostChain(app.rules->style().postChainRows, state.play->world->levelName, {});
+        if (chain != nullptr) view.postSteps = chain->steps;
+    }
     state.scene = ui::SceneLook{.font = app.ui.dialogFont != nullptr ? &app.ui.dialogFont->font.font : nullptr,
                                 .margins = {view.settings.marginX, view.settings.marginY}};
     state.texts = app.ui.classicTexts;

@@ -95,6 +95,7 @@ Status ScreenFrame::drawScreen(FrameState& state)
     case Screen::Viewer: return viewer != nullptr ? viewer->drawFrame() : success();
     case Screen::PlayView:
         if (state.play == nullptr) return success();
+        state.playView.postTexture = &postTexture_;
         QM_TRY(drawPlayView(renderer_, *state.play, state.playView, zoomTarget_));
         QM_TRY(drawWorldScene(renderer_, state.play->world, state.texts, state.scene, dialogPicture_));
         if (state.dialogs == nullptr || state.play->world == nullptr) return success();

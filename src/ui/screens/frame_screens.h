@@ -97,6 +97,7 @@ public:
     void releaseTextures()
     {
         zoomTarget_.reset();
+        postTexture_.reset();
         dialogPicture_.release();
     }
 
@@ -112,6 +113,7 @@ private:
     platform::Renderer& renderer_;
     StateSource state_;
     std::optional<platform::Texture> zoomTarget_;
+    std::optional<platform::Texture> postTexture_;
     DialogPicture dialogPicture_;
     MenuMotion menuMotion_;
 };
