@@ -81,6 +81,8 @@ Status ScreenFrame::drawFrame()
         return Error::Sdl;
     }
     FrameState state = state_();
+    // The game's end lets the dialog picture go with its World.
+    if (!state.facts.inPlay) dialogPicture_.release();
     if (chooseScreen(state.facts) == Screen::Transition) return drawTransitionScreen(renderer_, state.transition);
     const Status drawn = drawScreen(state);
     serveCaptures(state.captures);
