@@ -1,5 +1,7 @@
 #include "ui/screens/play_view.h"
 
+#include "ui/screens/post_chain.h"
+
 #include "level/view/presentation.h"
 #include "level/view/view_draw.h"
 #include "platform/log.h"
@@ -104,6 +106,8 @@ Status drawPlayView(platform::Renderer& renderer, level::PlayState& state, const
     const platform::FPoint origin =
         levelOrigin({frame.scroll.x + frame.viewOffset.x, frame.scroll.y + frame.viewOffset.y}, marginX, marginY);
     QM_TRY(view::drawLevel(state, renderer, origin, levelPointer(frame.pointer, zoom, marginX, marginY)));
+    if (!frame.postSteps.empty() && frame.postTexture != nullptr)
+        applyPostChain(renderer, *frame.postTexture, frame.postSteps);
 
     if (throughZoom) {
         const platform::FRect source = compositeSource(zoom, targetScale, marginX, marginY);
