@@ -9,6 +9,7 @@
 #include "core/world/battle_level.h"
 #include "core/world/party.h"
 #include "level/scenes/scriptlets.h"
+#include "loaders/levels/game_data.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "saves/save_text.h"
