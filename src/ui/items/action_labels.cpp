@@ -21,20 +21,10 @@ constexpr std::array<std::string_view, 18> kBuiltInActions = {
     "Open",         "Close",  "Take",    "Use",      "Cancel",    "Ok",     "Explore", "TakeAll", "TakeSelected",
     "TurnOn",       "TurnOff", "SwitchOn", "SwitchOff", "PullOn", "PullOff", "Up",      "Down",    "Heal"};
 
-bool sameLetters(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 bool builtInAction(std::string_view name)
 {
     for (const std::string_view action : kBuiltInActions)
-        if (sameLetters(action, name)) return true;
+        if (text::equalsIgnoreCase(action, name)) return true;
     return false;
 }
 

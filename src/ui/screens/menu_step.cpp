@@ -39,7 +39,7 @@ void scrollSlotList(Menu& menu, MenuState& state, MenuMotion& motion, platform::
     int step = 0;
     if (hit && *hit == selected && motion.hoverTimer < 0.0f) {
         if (selected == rows.first && selected != 0) step = -1;
-        else if (static_cast<size_t>(selected) + 1 == rows.end && rows.end < count) step = 1;
+        else if (size_t{selected} + 1 == rows.end && rows.end < count) step = 1;
     }
     if (step == 0) {
         motion.hoverTimer -= kHoverFall;

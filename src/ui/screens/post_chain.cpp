@@ -1,24 +1,15 @@
 #include "ui/screens/post_chain.h"
 
+#include "platform/text.h"
 #include "ui/screens/post_steps.h"
 
 namespace qm::ui {
 namespace {
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 const rows::PostChainRow* rowNamed(std::span<const rows::PostChainRow> rows, std::string_view name)
 {
     for (const rows::PostChainRow& row : rows)
-        if (sameName(row.level, name)) return &row;
+        if (text::equalsIgnoreCase(row.level, name)) return &row;
     return nullptr;
 }
 
@@ -30,7 +21,7 @@ const rows::PostChainRow* choosePostChain(std::span<const rows::PostChainRow> ro
     if (!level.empty()) {
         if (const rows::PostChainRow* own = rowNamed(rows, level)) return own;
         for (const core::BattleStart& start : starts) {
-            if (!sameName(start.battle, level) || start.location.empty()) continue;
+            if (!text::equalsIgnoreCase(start.battle, level) || start.location.empty()) continue;
             if (const rows::PostChainRow* started = rowNamed(rows, start.location)) return started;
             break;
         }

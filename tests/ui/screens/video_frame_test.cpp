@@ -36,7 +36,9 @@ TEST(VideoPicture, TheCaptionFadesInAfterTwoSecondsAndOutByEight)
     for (const auto& row : cases) {
         const std::optional<float> alpha = captionAlpha(row.ms);
         ASSERT_EQ(alpha.has_value(), row.alpha.has_value()) << row.ms;
-        if (alpha) EXPECT_FLOAT_EQ(*alpha, *row.alpha) << row.ms;
+        if (alpha) {
+            EXPECT_FLOAT_EQ(*alpha, *row.alpha) << row.ms;
+        }
     }
 }
 
