@@ -112,6 +112,8 @@ ui::FrameState frameState(App& app)
     state.scene = ui::SceneLook{.font = app.ui.dialogFont != nullptr ? &app.ui.dialogFont->font.font : nullptr,
                                 .margins = {view.settings.marginX, view.settings.marginY}};
     state.texts = app.ui.classicTexts;
+    state.message = &app.ui.notice;
+    state.nowMs = app.passClockMs();
     if (facts.inventoryOpen && state.play != nullptr && state.play->world != nullptr) {
         state.inventory = app.ui.inventory;
         state.inventoryWorld = state.play->world;

@@ -20,8 +20,12 @@ Status ScreenFrame::drawFrame()
     case Screen::Viewer: return viewer != nullptr ? viewer->drawFrame() : success();
     case Screen::PlayView:
         if (state.play == nullptr) return success();
+    {
         QM_TRY(drawPlayView(renderer_, *state.play, state.playView, zoomTarget_));
-        return drawWorldScene(renderer_, state.play->world, state.texts, state.scene, dialogPicture_);
+        const Status scene = drawWorldScene(renderer_, state.play->world, state.texts, state.scene, dialogPicture_);
+        if (state.message != nullptr) drawTimedMessage(renderer_, *state.message, state.nowMs);
+        return scene;
+    }
     case Screen::Video: {
         const Status drawn = drawVideoFrame(renderer_, state.video);
         if (!drawn) log::sdlError(platform::lastError());

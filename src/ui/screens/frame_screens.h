@@ -11,6 +11,7 @@
 #include "ui/screens/play_view.h"
 #include "ui/screens/screen_choice.h"
 #include "ui/screens/video_frame.h"
+#include "ui/state/timed_message.h"
 #include "level/play/play_state.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
@@ -33,6 +34,9 @@ struct FrameState {
     InventoryUi* inventory = nullptr;
     World* inventoryWorld = nullptr;
     InventoryScreenParts inventoryParts;
+    // The play view's timed message and the pass clock it is read by; none: no message.
+    const TimedMessage* message = nullptr;
+    uint64_t nowMs = 0;
 };
 
 class ScreenFrame final : public FrameDrawing {
