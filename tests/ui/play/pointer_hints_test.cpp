@@ -61,7 +61,9 @@ TEST(PointerHints, PushModeInABattleReadsPushWhateverIsHeld)
         EXPECT_EQ(lineText(hints, 0), "Push");
         EXPECT_EQ(hints.lines[0].at.x, 130.0f);
         EXPECT_EQ(lineText(hints, 1), c.second) << c.pointerY;
-        if (hints.lineCount == 2) EXPECT_EQ(hints.lines[1].tone, ui::play::HintTone::Target);
+        if (hints.lineCount == 2) {
+            EXPECT_EQ(hints.lines[1].tone, ui::play::HintTone::Target);
+        }
     }
 }
 
