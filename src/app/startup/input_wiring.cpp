@@ -3,6 +3,7 @@
 #include "saves/save_files.h"
 
 #include "app/loop/video_queue.h"
+#include "console/console.h"
 #include "core/world/world.h"
 #include "level/play/play_state.h"
 #include "level/view/presentation.h"
@@ -441,6 +442,26 @@ bool AppScreenClicks::examineOpen() const
 {
     const World* running = worldInPlay(app_);
     return running != nullptr && running->examineMenu.open != 0;
+}
+
+size_t AppConsoleLines::lineCount() const
+{
+    return app_.ui.consoleRecord != nullptr ? app_.ui.consoleRecord->lineCount() : 0;
+}
+
+void AppConsoleLines::addLine(std::string_view line)
+{
+    if (app_.ui.consoleRecord != nullptr) (void)app_.ui.consoleRecord->addLine(line);
+}
+
+size_t AppConsoleLines::historyCount() const
+{
+    return app_.ui.consoleRecord != nullptr ? app_.ui.consoleRecord->historyCount() : 0;
+}
+
+std::string_view AppConsoleLines::historyEntry(size_t index) const
+{
+    return app_.ui.consoleRecord != nullptr ? app_.ui.consoleRecord->historyEntry(index) : std::string_view{};
 }
 
 Status AppConsoleLines::runConsoleLine(std::string_view line)
