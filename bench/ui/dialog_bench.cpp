@@ -1,6 +1,7 @@
-// The dialog box's text picture built for a new line (pixels, label, two
-// rows, texture) beside making a texture of a 530 × 63 picture alone, and a
-// frame that reuses it beside one copy of it; a 600-byte description wrapped
+// The dialog box drawn for a new line (its text picture built: pixels,
+// label, two rows, texture) beside making a texture of a 530 × 63 picture
+// and copying it once, and a frame that reuses the picture beside one copy
+// of it; a 600-byte description wrapped
 // beside the same glyphs drawn shadowed on one line. Measured in the same
 // run; the renderer's queued work is counted by reading one pixel.
 #include "ui/screens/dialog_box.h"
@@ -108,20 +109,24 @@ void BM_DialogPictureRebuild(benchmark::State& state)
         state.SkipWithError("no picture");
         return;
     }
-    const double reference = bench::secondsPerRound(
-        [&] { benchmark::DoNotOptimize(texture::fromRgba(*bench.renderer, *blank).ok()); }, 200);
+    const platform::FRect box{ui::kDialogBoxX, 348.0f, ui::kDialogPictureWidth, ui::kDialogPictureHeight};
+    // The floor of a frame with a new line: a texture made of a picture of
+    // the box's size and copied once, the queued work done.
+    const double reference = bench::secondsPerRound([&] {
+        Result<platform::Texture> made = texture::fromRgba(*bench.renderer, *blank);
+        benchmark::DoNotOptimize(made.ok() && bench.renderer->copy(*made, nullptr, &box).ok() && bench.finish());
+    }, 200);
     // Each round another line index: a new key, so the picture is built again.
     uint32_t round = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const ui::SceneView scene = dialogLine(text, (++round) & 1);
-        benchmark::DoNotOptimize(ui::drawSceneOverlay(*bench.renderer, scene, look, picture).ok());
+        benchmark::DoNotOptimize(ui::drawSceneOverlay(*bench.renderer, scene, look, picture).ok() && bench.finish());
     }
-    reportDialogRatio(state, start, reference, "x_from_rgba");
+    reportDialogRatio(state, start, reference, "x_made_and_copied");
 
     // A frame that keeps the picture beside one copy of it.
     const ui::SceneView kept = dialogLine(text, 0);
-    const platform::FRect box{ui::kDialogBoxX, 348.0f, ui::kDialogPictureWidth, ui::kDialogPictureHeight};
     static_cast<void>(ui::drawSceneOverlay(*bench.renderer, kept, look, picture));
     const double copy = bench::secondsPerRound([&] {
         benchmark::DoNotOptimize(bench.renderer->copy(*picture.texture, nullptr, &box).ok() && bench.finish());

@@ -12,6 +12,7 @@
 #include "ui/state/console_input.h"
 #include "ui/state/interface_records.h"
 #include "ui/state/menu.h"
+#include "ui/state/timed_message.h"
 #include "ui/state/inventory_ui.h"
 #include "ui/items/item_description.h"
 #include "level/play/level_audio.h"
@@ -134,8 +135,7 @@ struct InterfacePart {
     console::ConsoleHost* console = nullptr;
     console::Console* consoleRecord = nullptr; // its lines and history, beside the host
     ui::ConsoleInput consoleInput;
-    std::string notice;
-    uint64_t noticeExpiryMs = 0; // 0: no notice
+    ui::TimedMessage notice;  // posted and read on the pass clock
     // The picture a save keeps beside its slot: 213 × 160 RGBA, taken from
     // the level's last frame when the in-game menu opens.
     std::vector<uint8_t> saveThumbnail;
@@ -231,6 +231,13 @@ struct App {
     ThreadPool& rasterPool();
 
     bool menuOpen() const { return ui.menu != nullptr && ui.menu->open; }
+    // The loop's pass clock in milliseconds: the replay clock while an input
+    // script plays, else the platform's.
+    uint64_t passClockMs() const
+    {
+        if (replay.active) return replay.clock;
+        return platform != nullptr ? platform->ticksMs() : 0;
+    }
     bool videoPlaying() const { return video.player != nullptr; }
 };
 

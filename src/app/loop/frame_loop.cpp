@@ -343,7 +343,7 @@ bool FrameLoop::busyScene(uint64_t nowMs) const
     if (ui.safeKeypadTextures && play.level->safeKeypadShown()) return true;
     if (ui.spriteStore != nullptr && ui.spriteStore->busy) return true;
     if (ui.hud != nullptr && (ui.hud->modalPanelOpen || ui.hud->snapshotRequest)) return true;
-    return ui.noticeExpiryMs != 0 && nowMs <= ui.noticeExpiryMs + kNoticeGraceMs;
+    return ui.notice.expiryMs != 0 && nowMs <= ui.notice.expiryMs + kNoticeGraceMs;
 }
 
 Status FrameLoop::draw()

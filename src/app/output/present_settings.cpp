@@ -152,7 +152,7 @@ ui::FrameState frameState(App& app)
         if (app.ui.hud != nullptr) state.captures.gameOverRequest = &app.ui.hud->snapshotRequest;
     }
     if (app.ui.textures != nullptr) state.gameOver.font = ui::uiFontOf(*app.ui.textures);
-    state.nowMs = app.replay.active ? app.replay.clock : (app.platform != nullptr ? app.platform->ticksMs() : 0);
+    state.nowMs = app.passClockMs();
     state.playView.pointer = app.view.pointer;
     if (facts.menuOpen && app.ui.menuAssets != nullptr) {
         ui::MenuFrame& menu = state.menu;
@@ -187,6 +187,7 @@ ui::FrameState frameState(App& app)
     state.scene = ui::SceneLook{.font = app.ui.dialogFont != nullptr ? &app.ui.dialogFont->font.font : nullptr,
                                 .margins = {view.settings.marginX, view.settings.marginY}};
     state.texts = app.ui.classicTexts;
+    state.message = &app.ui.notice;
     state.dialogs = app.ui.inventory;
     state.inventoryParts.icons = app.ui.icons;
     if (facts.inventoryOpen && state.play != nullptr && state.play->world != nullptr) {

@@ -269,8 +269,7 @@ void GameActions::setNotice(std::string_view text)
 {
     // The HUD shows notices; without it the refusal and the success are silent.
     if (app_.ui.hud == nullptr) return;
-    app_.ui.notice = std::string(text);
-    app_.ui.noticeExpiryMs = (app_.platform != nullptr ? app_.platform->ticksMs() : 0) + kSaveNoticeMs;
+    app_.ui.notice.post(text, app_.passClockMs(), kSaveNoticeMs);
 }
 
 } // namespace qm::app

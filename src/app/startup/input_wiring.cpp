@@ -57,8 +57,7 @@ void AppInputHost::setTextInput(bool on)
 
 void AppInputHost::showNotice(std::string_view text, uint64_t ms)
 {
-    app_.ui.notice = std::string(text);
-    app_.ui.noticeExpiryMs = ticksMs() + ms;
+    app_.ui.notice.post(text, app_.passClockMs(), ms);
 }
 
 void AppInputHost::playSound(std::string_view field) { playInterfaceSound(app_, field); }

@@ -11,6 +11,7 @@
 #include "rules/lookups/rules_state.h"
 #include "level/sim/world_tick.h"
 #include "level/view/presentation.h"
+#include "ui/panels/experience_panel.h"
 
 namespace qm::app {
 
@@ -56,6 +57,19 @@ void PlaySession::cameraStep()
     inputs.hudShown = cameraSources_.hud != nullptr && *cameraSources_.hud != nullptr;
     const level::CameraView view{enterParts_.scroll, enterParts_.zoom, enterParts_.camera};
     level::cameraStep(*slot_.state->world, *slot_.state, view, inputs);
+}
+
+void PlaySession::showExperienceGains()
+{
+    ui::UiRuntime* runtime = cameraSources_.interface != nullptr ? *cameraSources_.interface : nullptr;
+    if (runtime == nullptr || !inPlay() || slot_.state->world == nullptr) return;
+    if (ui::HudFlags* hud = cameraSources_.hud != nullptr ? *cameraSources_.hud : nullptr)
+        ui::followStatsPanel(*runtime, *hud);
+    experience_.panelShowsAmount = ui::showsExperienceAmount(*runtime);
+    const std::optional<level::LevelAudio>& audio = slot_.state->audio;
+    experience_.musicPlaying = audio.has_value() && audio->musicVoice.has_value();
+    experience_.currentMusic = audio.has_value() ? audio->currentMusic : std::string();
+    level::showExperienceGains(*slot_.state->world, experience_);
 }
 
 bool PlaySession::scriptletRunning() const

@@ -8,6 +8,7 @@
 #include "level/play/level_enter.h"
 #include "level/play/level_session.h"
 #include "level/play/play_state.h"
+#include "level/sim/world_tick.h"
 #include "platform/sdl/draw_types.h"
 
 namespace qm::platform {
@@ -16,6 +17,7 @@ class HeldKeys;
 
 namespace qm::ui {
 struct HudFlags;
+struct UiRuntime;
 }
 
 namespace qm::app {
@@ -26,6 +28,9 @@ struct CameraSources {
     const platform::FPoint* pointer = nullptr;  // the view's pointer; none: the frame's centre
     const platform::HeldKeys* keys = nullptr;   // none: no key is held
     ui::HudFlags* const* hud = nullptr;         // the App's HUD record slot; none or empty: no HUD bar
+    // The interface runtime's slot, whose stats panel shows experience gains;
+    // none or empty: no gain is shown.
+    ui::UiRuntime* const* interface = nullptr;
 };
 
 class PlaySession final : public level::LevelSession {
@@ -57,7 +62,10 @@ public:
     // The frame's sounds of the level in play (level::updateSounds); nothing
     // without a level in play or its audio record.
     Status updateSounds(float scrollX, float scrollY) override;
-    void showExperienceGains() override {}
+    // With the interface runtime and a level in play: the stats panel opens
+    // for the next member with pending experience (level::showExperienceGains),
+    // and the HUD record follows the panel.
+    void showExperienceGains() override;
 
     bool scriptletRunning() const override;
     level::BattleView battle() const override;
@@ -96,6 +104,7 @@ private:
     level::EnterContext enterParts_;
     level::PlayClock idleClock_;  // read while no level is in play
     CameraSources cameraSources_;
+    level::ExperienceDisplay experience_;
 };
 
 } // namespace qm::app

@@ -30,6 +30,7 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     levels.layerParts.effectSpawns = &levels.effects.scenes;
     levels.layerParts.spriteFrames = app.assets.sprites;
     levels.layerParts.battleActions = &levels.battleActions;
+    levels.layerParts.experience = &levels.experiencePanel.emplace(app.ui.hudRuntime, ui::SlidePlaces{});
     maker.layers = level::worldLayers(&levels.layerParts);
 
     level::EnterContext parts;
@@ -59,7 +60,7 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     levels.modelSteps.setEveryMeshCasts(content.folders.classicData.shadowModels);
     levels.layerPass->setSteps(levels.modelSteps);
     PlaySession& session = levels.session.emplace(levels.host, levels.slot, parts);
-    session.setCameraSources({&app.view.pointer, &platform::sdlKeys(), &app.ui.hud});
+    session.setCameraSources({&app.view.pointer, &platform::sdlKeys(), &app.ui.hud, &app.ui.hudRuntime});
     app.play.level = &session;
     app.play.turn = &levels.turn.emplace(session);
 }

@@ -24,6 +24,7 @@
 #include "level/play/play_state.h"
 #include "level/sim/world_layers.h"
 #include "platform/sdl/renderer.h"
+#include "ui/panels/experience_panel.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,6 +54,7 @@ struct RunLevels {
     battle::Stance stance;
     fx::EffectServices effects;
     battle::Actions battleActions;
+    std::optional<ui::StatsExperiencePanel> experiencePanel;
     level::SharedLayerParts layerParts;
     std::optional<PlaySession> session;
     std::optional<level::PlayTurn> turn;  // the frame loop's turn over the session

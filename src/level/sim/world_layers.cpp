@@ -26,6 +26,7 @@ Status prepareInWorld(const SharedLayerParts& parts, World& world)
     if (parts.strikeEffects != nullptr) world.services.strikeEffects = parts.strikeEffects;
     if (parts.combatTexts != nullptr) world.services.combatTexts = parts.combatTexts;
     if (parts.blasts != nullptr) world.tickServices.blasts = parts.blasts;
+    if (parts.experience != nullptr) world.tickServices.experience = parts.experience;
     if (parts.effectSpawns != nullptr) world.services.effectSpawns = parts.effectSpawns;
     if (parts.spriteFrames != nullptr) world.services.spriteFrames = parts.spriteFrames;
     if (parts.battleActions != nullptr) world.services.battleActions = parts.battleActions;

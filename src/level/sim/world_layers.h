@@ -41,6 +41,8 @@ struct SharedLayerParts {
     SpriteFrames* spriteFrames = nullptr;
     // The battle's spawning, damage and fighter steps; none: the stand-in.
     BattleActions* battleActions = nullptr;
+    // The interface's panel of a member's experience gain; none: the stand-in.
+    ExperiencePanel* experience = nullptr;
 };
 
 // The seam filled for World creation. `parts` is borrowed; it outlives the

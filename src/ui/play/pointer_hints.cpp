@@ -13,7 +13,6 @@
 #include "ui/panels/skills_panel.h"
 #include "ui/play/hud_buttons.h"
 #include "ui/play/pointer_picking.h"
-#include "ui/screens/debug_text.h"
 #include "ui/text/icon_names.h"
 #include "ui/text/picture_drawing.h"
 
@@ -89,12 +88,6 @@ std::optional<std::string_view> skillRowName(World& world, const UiResources& re
 TextColour toneColour(HintTone tone) { return tone == HintTone::Verb ? kVerbColour : kTargetColour; }
 
 } // namespace
-
-void TimedMessage::post(std::string_view message, uint64_t nowMs)
-{
-    text.assign(message);
-    expiryMs = nowMs + kTimedMessageMs;
-}
 
 std::string_view hintName(World& world, const Object& object, const core::TextMap* texts)
 {
@@ -211,13 +204,6 @@ Status drawPointerHints(platform::Renderer& renderer, const PointerHints& hints,
     if (!hints.hover || hints.hover->empty()) return success();
     return drawHoverLabel(look.labels, renderer, look.font, *hints.hover, hints.second, hints.secondColour,
                           pointer.x, pointer.y);
-}
-
-void drawTimedMessage(platform::Renderer& renderer, const TimedMessage& message, uint64_t nowMs)
-{
-    if (!message.shown(nowMs)) return;
-    const float x = 320.0f - 4.0f * static_cast<float>(message.text.size());
-    drawDebugText(renderer, message.text, x, 380.0f);
 }
 
 } // namespace qm::ui::play

@@ -1,7 +1,6 @@
 // What the play view writes beside the pointer: the name of what lies under
 // it, the verb of a pending push, give or use with the target it would
-// reach, the icon of the item carried, the hints of the HUD and its lists;
-// and the message shown for two seconds at the frame's bottom.
+// reach, the icon of the item carried, and the hints of the HUD and its lists.
 #pragma once
 
 #include "platform/result.h"
@@ -29,18 +28,6 @@ class TextMap;
 }
 
 namespace qm::ui::play {
-
-inline constexpr uint64_t kTimedMessageMs = 2000;
-
-// The message of the frame's bottom. Each message posted replaces the one
-// shown; nothing clears it before its expiry.
-struct TimedMessage {
-    std::string text;
-    uint64_t expiryMs = 0;
-
-    void post(std::string_view message, uint64_t nowMs);
-    bool shown(uint64_t nowMs) const { return nowMs < expiryMs; }
-};
 
 // What the hints read besides the World.
 struct HintQuery {
@@ -101,10 +88,8 @@ struct HintLook {
     class IconCache* icons = nullptr;
 };
 
-// The labels of `pointerHints`, then the timed message while it shows (drawn
-// even after a label failed). Errors: the label cache's and the icon's.
+// The labels of `pointerHints`. Errors: the label cache's and the icon's.
 Status drawPointerHints(platform::Renderer& renderer, const PointerHints& hints, const HintLook& look,
                         platform::FPoint pointer);
-void drawTimedMessage(platform::Renderer& renderer, const TimedMessage& message, uint64_t nowMs);
 
 } // namespace qm::ui::play

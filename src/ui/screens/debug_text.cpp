@@ -17,4 +17,10 @@ void drawDebugText(platform::Renderer& renderer, std::string_view text, float x,
     if (!drawn) log::sdlError(platform::lastError());
 }
 
+void drawTimedMessage(platform::Renderer& renderer, const TimedMessage& message, uint64_t nowMs)
+{
+    if (!message.shown(nowMs)) return;
+    drawDebugText(renderer, message.text, 320.0f - 4.0f * static_cast<float>(message.text.size()), 380.0f);
+}
+
 } // namespace qm::ui

@@ -99,7 +99,12 @@ Status ScreenFrame::drawScreen(FrameState& state)
         if (state.play == nullptr) return success();
         state.playView.postTexture = &postTexture_;
         QM_TRY(drawPlayView(renderer_, *state.play, state.playView, zoomTarget_));
-        QM_TRY(drawWorldScene(renderer_, state.play->world, state.texts, state.scene, dialogPicture_));
+        {
+            const Status scene =
+                drawWorldScene(renderer_, state.play->world, state.texts, state.scene, dialogPicture_);
+            if (state.message != nullptr) drawTimedMessage(renderer_, *state.message, state.nowMs);
+            QM_TRY(scene);
+        }
         if (state.dialogs != nullptr && state.play->world != nullptr)
             QM_TRY(drawLootDialog(*state.dialogs, renderer_, *state.play->world, state.inventoryParts.icons,
                                   state.playView.pointer, state.playView.scroll.x));

@@ -16,6 +16,7 @@
 #include "ui/screens/screen_choice.h"
 #include "ui/screens/video_frame.h"
 #include "ui/state/ui_resources.h"
+#include "ui/state/timed_message.h"
 #include "level/play/play_state.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
@@ -81,6 +82,8 @@ struct FrameState {
     // dialogs over the play view draw with its pictures.
     InventoryUi* dialogs = nullptr;
     MenuFrame menu;
+    // The play view's timed message, read by the pass clock `nowMs`; none: no message.
+    const TimedMessage* message = nullptr;
 };
 
 class ScreenFrame final : public FrameDrawing {

@@ -46,6 +46,29 @@ size_t lastBlankBeforeEnd(std::string_view line)
     return line.find_last_of(' ', line.size() - 2);
 }
 
+// The length of the line drawWrapped takes from the text's start: of the
+// whole text and its cuts (each at the last blank before the previous cut's
+// last byte), the longest no wider than maxWidth, else the shortest. A
+// prefix's width only grows with its length, so the widths are summed once
+// up to the first byte past maxWidth.
+size_t wrappedLineLength(const BitmapFont& font, std::string_view text, uint32_t maxWidth)
+{
+    uint32_t width = 0;
+    size_t fits = 0;
+    for (; fits < text.size(); ++fits) {
+        const BitmapGlyph& glyph = font.glyphs[static_cast<uint8_t>(text[fits])];
+        if (glyph.present) width += glyphPenAdvance(glyph);
+        if (width > maxWidth) break;
+    }
+    size_t length = text.size();
+    while (length > fits) {
+        const size_t blank = lastBlankBeforeEnd(text.substr(0, length));
+        if (blank == std::string_view::npos) break;
+        length = blank;
+    }
+    return length;
+}
+
 } // namespace
 
 uint32_t textWidth(const BitmapFont& font, std::string_view text)
@@ -83,12 +106,7 @@ void drawWrapped(PixelView view, const BitmapFont& font, int64_t x, int64_t y, s
                  TextColour colour, uint32_t maxWidth, int64_t bottom)
 {
     while (!text.empty() && y + static_cast<int64_t>(font.lineHeight) <= bottom) {
-        std::string_view line = text;
-        while (textWidth(font, line) > maxWidth) {
-            const size_t blank = lastBlankBeforeEnd(line);
-            if (blank == std::string_view::npos) break;
-            line = line.substr(0, blank);
-        }
+        const std::string_view line = text.substr(0, wrappedLineLength(font, text, maxWidth));
         drawPlain(font, view, x, y, line, colour);
         text.remove_prefix(line.size());
         const size_t next = text.find_first_not_of(' ');

@@ -2,6 +2,9 @@
 // with the level's sounds through the engine's mixer and sound cache.
 #include "app/startup/play_session.h"
 
+#include "core/objects/host.h"
+#include "ui/panels/experience_panel.h"
+
 #include "audio/clip_cache.h"
 #include "audio/software_mixer.h"
 #include "fixtures/counting_sound_source.h"
@@ -89,6 +92,47 @@ TEST_F(PlaySessionTest, AnEnteredLevelTicksOnThePlayStatesClock)
     session->unloadGame();
     EXPECT_FALSE(session->inPlay());
     EXPECT_EQ(slot.state, nullptr);
+}
+
+// A member's pending experience opens the stats panel with its points; the
+// World's experience window and the HUD record follow the panel until the
+// HUD's close request slides it out.
+TEST_F(PlaySessionTest, ExperienceGainsOpenTheStatsPanel)
+{
+    Object* hero = harness.make("Ann", HostKind::Actor, nullptr, [](ClassRecord& record) { record.heroFlags = 1; });
+    hero->host->actor.pendingExperience = 5;
+    host.current = &world;
+    ASSERT_TRUE(session->enter(true).ok());
+    ui::UiRuntime runtime;
+    ui::UiRuntime* runtimeSlot = nullptr;
+    ui::HudFlags hud;
+    ui::HudFlags* hudSlot = &hud;
+    ui::StatsExperiencePanel panel(runtimeSlot, ui::SlidePlaces{});
+    world.tickServices.experience = &panel;
+    session->setCameraSources({.hud = &hudSlot, .interface = &runtimeSlot});
+    session->showExperienceGains();
+    EXPECT_EQ(hero->host->actor.pendingExperience, 5) << "no interface, no panel";
+
+    runtimeSlot = &runtime;
+    session->showExperienceGains();
+    const ui::BattleMenuSlide& stats = runtime.statsPanels[ui::kPlayViewStats];
+    EXPECT_EQ(hero->host->actor.pendingExperience, 0);
+    EXPECT_EQ(stats.heroName, "Ann");
+    EXPECT_EQ(stats.points, 5);
+    EXPECT_EQ(world.flags.experienceWindowOpen, 1);
+    session->showExperienceGains();
+    EXPECT_EQ(world.flags.experienceWindowOpen, 1) << "the panel shows the amount";
+    EXPECT_TRUE(hud.modalPanelOpen);
+    EXPECT_TRUE(hud.experienceShown);
+
+    hud.experienceCloseRequest = true;
+    session->showExperienceGains();
+    EXPECT_FALSE(stats.distributing);
+    EXPECT_EQ(world.flags.experienceWindowOpen, 0);
+    EXPECT_FALSE(hud.experienceShown);
+
+    host.current = nullptr;  // the harness owns its World
+    session->unloadGame();
 }
 
 // The game's unload frees every kept play state and keeps the map's storage

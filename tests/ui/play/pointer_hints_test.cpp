@@ -9,6 +9,7 @@
 #include "battle/rules/battle_grid.h"
 #include "battle/rules/battle_rig.h"
 #include "core/catalogue/text_map.h"
+#include "ui/state/timed_message.h"
 
 #include <gtest/gtest.h>
 
@@ -183,17 +184,17 @@ TEST(PointerHints, WithoutTheResourcesNothingIsLabelled)
     EXPECT_EQ(ui::play::pointerHints(rig.world, query, kAllEnabled).hover, std::optional<std::string_view>("Ann"));
 }
 
-TEST(TimedMessage, ShowsForTwoSecondsAndEachPostReplacesIt)
+TEST(TimedMessage, ShowsForItsTimeAndEachPostReplacesIt)
 {
-    ui::play::TimedMessage message;
+    ui::TimedMessage message;
     EXPECT_FALSE(message.shown(0));
     message.post("Out of range", 1000);
     EXPECT_TRUE(message.shown(2999));
-    EXPECT_FALSE(message.shown(3000));
-    message.post("No ammo", 2500);
+    EXPECT_FALSE(message.shown(3000)) << "gone 2,000 ms after it was posted";
+    message.post("No ammo", 2500, 500);
     EXPECT_EQ(message.text, "No ammo");
-    EXPECT_TRUE(message.shown(4499));
-    EXPECT_FALSE(message.shown(4500));
+    EXPECT_TRUE(message.shown(2999));
+    EXPECT_FALSE(message.shown(3000));
 }
 
 } // namespace
