@@ -12,13 +12,10 @@
 #include "core/objects/object_vars.h"
 #include "crt_rand/crt_rand.h"
 #include "fixtures/archive_writer.h"
-#include "fixtures/classic_writer.h"
 #include "fixtures/memory_game_data.h"
-#include "fixtures/switch_levels.h"
+#include "fixtures/switch_memory_levels.h"
 #include "level/flow/back_level.h"
 #include "level/sim/world_layers.h"
-#include "loaders/levels/areas_file.h"
-#include "loaders/levels/walk_map.h"
 #include "loaders/textures/renderer_fixture.h"
 #include "platform/log.h"
 #include "rules/lookups/rules_state.h"
@@ -36,21 +33,6 @@ namespace qm {
 namespace {
 
 constexpr std::string_view kLevels[] = {"aa", "bb", "xx__bb"};
-
-fixtures::MemoryLevel memoryLevel(std::string_view name)
-{
-    const fixtures::SwitchLevel files = fixtures::switchLevel(name);
-    fixtures::MemoryLevel level;
-    for (const fixtures::ClassScript& base : fixtures::baseClassScripts()) level.scripts[base.name] = base.text;
-    for (const fixtures::ClassScript& own : files.classes) {
-        level.entries.push_back(own.name);
-        level.scripts[own.name] = own.text;
-    }
-    level.geometry.walk = *levelFiles::readWalkMap(files.walk);
-    level.geometry.areas = *levelFiles::parseAreas(files.areas);
-    level.background = LevelBackground{};
-    return level;
-}
 
 class LevelSwitch : public testing::RendererTest {
 protected:
@@ -74,7 +56,7 @@ protected:
         for (const std::string_view name : kLevels) {
             const std::string archive = dat.file(std::string(name) + "/sprite.dat");
             ASSERT_TRUE(fixtures::writeArchive(archive, std::vector<fixtures::ArchiveFile>{}).ok());
-            builder.levels.emplace(std::string(name), memoryLevel(name));
+            builder.levels.emplace(std::string(name), fixtures::switchMemoryLevel(name));
         }
         auto opened = files::Dir::open(nullptr, dat.path());
         ASSERT_TRUE(opened.ok());
