@@ -44,6 +44,10 @@ namespace qm::level {
 class ViewEffects;
 }
 
+namespace qm::console {
+class Console;
+}
+
 namespace qm::core {
 class TextMap;
 }
@@ -119,6 +123,7 @@ struct InterfacePart {
     ui::IconCache* icons = nullptr;
     ui::DescriptionMaps itemDescriptions;
     console::ConsoleHost* console = nullptr;
+    console::Console* consoleRecord = nullptr; // its lines and history, beside the host
     ui::ConsoleInput consoleInput;
     std::string notice;
     uint64_t noticeExpiryMs = 0; // 0: no notice
