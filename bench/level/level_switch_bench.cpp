@@ -5,12 +5,10 @@
 #include "level/flow/level_switch.h"
 
 #include "bench_rounds.h"
-#include "core/classes/world_objects.h"
 #include "core/creation/world_host.h"
 #include "core/world/world.h"
 #include "fixtures/archive_writer.h"
 #include "fixtures/switch_memory_levels.h"
-#include "level/sim/world_layers.h"
 #include "platform/files.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/subsystems.h"
@@ -28,21 +26,6 @@
 namespace {
 
 using namespace qm;
-
-// The hero every level has, as a party carries it.
-Status prepareWithHero(void*, World& world)
-{
-    const WorldLayers layers = level::worldLayers(static_cast<const level::SharedLayerParts*>(nullptr));
-    QM_TRY(layers.prepare(layers.context, world));
-    if (world.runtime.findObject("Anna")) return success();
-    ClassRecord record;
-    record.initForExtension("");
-    record.kind = HostKind::Actor;
-    QM_TRY_ASSIGN(Object* const anna,
-                  world::createObject(world, "Anna", *world.runtime.makeClass("Anna", nullptr), record));
-    anna->host->heroFlags = 1;
-    return success();
-}
 
 // The two levels on disk and in memory, a hidden window's renderer, and a
 // World host with its play slot and entry parts.
@@ -103,7 +86,7 @@ struct SwitchScene {
     {
         run.host.maker.rules = &rules;
         run.host.maker.builder = &builder;
-        run.host.maker.layers = {nullptr, &prepareWithHero};
+        run.host.maker.layers = {nullptr, &fixtures::prepareWithHero};
         run.enter.slot = &run.slot;
         run.enter.viewerIndex = &run.viewerIndex;
         run.enter.scroll = &run.scroll;

@@ -6,7 +6,6 @@
 // play state with a World the host let go of.
 #include "level/flow/level_switch.h"
 
-#include "core/classes/world_objects.h"
 #include "core/creation/level_change.h"
 #include "core/objects/call_by_name.h"
 #include "core/objects/object_vars.h"
@@ -15,7 +14,6 @@
 #include "fixtures/memory_game_data.h"
 #include "fixtures/switch_memory_levels.h"
 #include "level/flow/back_level.h"
-#include "level/sim/world_layers.h"
 #include "loaders/textures/renderer_fixture.h"
 #include "platform/log.h"
 #include "rules/lookups/rules_state.h"
@@ -63,7 +61,7 @@ protected:
         datDir = std::move(opened).value();
         host.maker.rules = &rules;
         host.maker.builder = &builder;
-        host.maker.layers = {this, &LevelSwitch::prepare};
+        host.maker.layers = {nullptr, &fixtures::prepareWithHero};
         enter.slot = &slot;
         enter.viewerIndex = &viewerIndex;
         enter.scroll = &scroll;
@@ -83,20 +81,6 @@ protected:
         slot.state.reset();
         slot.kept.clear();
         world::deinit(host);
-    }
-
-    // The hero every level has, as a party carries it.
-    static Status prepare(void*, World& world)
-    {
-        const WorldLayers layers = level::worldLayers(static_cast<const level::SharedLayerParts*>(nullptr));
-        QM_TRY(layers.prepare(layers.context, world));
-        if (world.runtime.findObject("Anna")) return success();
-        ClassRecord record;
-        record.initForExtension("");
-        record.kind = HostKind::Actor;
-        QM_TRY_ASSIGN(Object* const anna, world::createObject(world, "Anna", *world.runtime.makeClass("Anna", nullptr), record));
-        anna->host->heroFlags = 1;
-        return success();
     }
 
     World& open(std::string_view name)
