@@ -7,6 +7,7 @@
 #include "core/creation/world_host.h"
 #include "core/objects/call_by_name.h"
 #include "core/world/world.h"
+#include "fixtures/sample_exits.h"
 #include "fixtures/sample_game.h"
 #include "app/hidden_renderer.h"
 #include "level/flow/play_turn.h"
@@ -126,6 +127,60 @@ TEST_F(SampleExits, TheExitToTheUnmakeableL02StopsTheGameInL01)
     for (const std::string& line : capture.lines())
         failures += line.starts_with("error: level switch failed, game stopped: ") ? 1 : 0;
     EXPECT_EQ(failures, 1) << capture.text();
+}
+
+} // namespace
+} // namespace qm::app
+
+#include "sample_runs.h"
+
+namespace qm::app {
+namespace {
+
+// Rows 0 to 39 of the shot, which no object, exit or interface covers, as
+// the level's background has them.
+void expectTopRowsOf(const std::string& shot, const RgbaImage& background)
+{
+    SCOPED_TRACE(shot);
+    const qm::testing::Png png = qm::testing::readPng(shot);
+    ASSERT_EQ(png.width, 640);
+    ASSERT_EQ(background.width, 640u);
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < fixtures::kFreeTopRows; ++y)
+        for (uint32_t x = 0; x < 640; ++x) {
+            const uint8_t* got = png.at(static_cast<int>(x), static_cast<int>(y));
+            const uint8_t* want = background.pixels.data() + (static_cast<size_t>(y) * 640 + x) * 4;
+            for (int c = 0; c < 3; ++c) wrong += std::abs(int(got[c]) - int(want[c])) > 2 ? 1 : 0;
+        }
+    EXPECT_EQ(wrong, 0u);
+}
+
+// The whole program: the first party member is selected, a click on L01's
+// exit walks the party there and into L03, a click on L03's exit back; and
+// in another run the exit to L02 stops the game with one log line.
+TEST_F(SampleRuns, TheExitsTakeThePartyToL03AndBackAndTheOneToL02StopsTheGame)
+{
+    log::Capture capture;
+    const std::string l03 = out.file("l03.png"), l01 = out.file("l01.png");
+    ASSERT_TRUE(runViewer(game.path(), {"--start", "location:L01", "--input",
+                                        "W; p 1; c 600,240; w 90; s " + l03 + "; c 40,240; w 90; s " + l01 + "; q"})
+                    .ok())
+        << capture.text();
+    const RgbaImage l03Background = levelPicture(game.path(), "background\\L03.bkg", "L03");
+    const RgbaImage l01Background = levelPicture(game.path(), "background\\L01.bkg");
+    expectTopRowsOf(l03, l03Background);
+    expectTopRowsOf(l01, l01Background);
+    // The two levels' skies differ.
+    EXPECT_NE(std::vector<uint8_t>(l03Background.pixels.data(), l03Background.pixels.data() + 640 * 4),
+              std::vector<uint8_t>(l01Background.pixels.data(), l01Background.pixels.data() + 640 * 4));
+
+    log::Capture failing;
+    ASSERT_TRUE(runViewer(game.path(), {"--start", "location:L01", "--input", "W; p 1; c 600,120; w 90; q"}).ok())
+        << failing.text();
+    int failures = 0;
+    for (const std::string& line : failing.lines())
+        failures += line.starts_with("error: level switch failed, game stopped: ") ? 1 : 0;
+    EXPECT_EQ(failures, 1) << failing.text();
 }
 
 } // namespace
