@@ -100,6 +100,7 @@ public:
     bool combat = false;
     std::vector<std::string> switches;
     Error switchError = Error::None;
+    bool switchLeavesPlay = false;  // a failed switch takes the level out of play
     int unloads = 0;
     int backLevels = 0;
     int stops = 0;
@@ -157,8 +158,9 @@ public:
     Status switchTo(std::string_view level) override
     {
         switches.emplace_back(level);
-        if (switchError != Error::None) return switchError;
-        return success();
+        if (switchError == Error::None) return success();
+        if (switchLeavesPlay) playing = false;
+        return switchError;
     }
     void unloadGame() override
     {

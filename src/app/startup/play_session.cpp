@@ -186,12 +186,7 @@ bool PlaySession::currentLevelIsCombat() const
     return host_.current != nullptr && battleLevel::isCombatLevel(*host_.current);
 }
 
-Status PlaySession::switchTo(std::string_view name)
-{
-    // The name may live in the World the switch lets go of.
-    const std::string target(name);
-    return level::switchTo(host_, enterParts_, target);
-}
+Status PlaySession::switchTo(std::string_view name) { return level::switchTo(host_, enterParts_, name); }
 
 void PlaySession::unloadGame()
 {

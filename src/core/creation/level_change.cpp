@@ -173,8 +173,29 @@ void takeHeldScene(World& world, ChangeResult& result)
     result.resumeScriptlet = true;
 }
 
-// The actors of the World as the level is left: fighters back to an idle,
-// and with shadows on their places recorded for the return.
+// An actor halfway along a path link's run of points (a ladder, a stair)
+// when the level is left stands at the run's last point, its walk ended.
+void leaveLinkedRun(World& world, Object& actor)
+{
+    ActorState& state = actor.host->actor;
+    const ActorWalk& walk = state.walk;
+    const uint32_t next = state.pathIndex;
+    const uint32_t length = std::min({state.pathLength, walk.points.size(), walk.markers.size()});
+    if (next == 0 || next >= length) return;
+    const auto linked = [&](uint32_t i) { return walk.markers[i].node != 0; };
+    if (!linked(next - 1) || !linked(next)) return;
+    uint32_t last = next;
+    while (last + 1 < length && linked(last + 1) && walk.markers[last + 1].link == walk.markers[next].link) ++last;
+    float z = objectVars::position(actor).z;
+    if (last < walk.heights.size() && !std::isnan(walk.heights[last])) z = walk.heights[last];
+    objectVars::setPosition(actor, walk.points[last].x, walk.points[last].y, z);
+    state.actions.clear();
+    world.services.animation->stopWalk(actor);
+}
+
+// The actors of the World as the level is left: walkers on a path link at
+// its end, fighters back to an idle, and with shadows on their places
+// recorded for the return.
 Status settleActors(World& world, bool oldIsBattle)
 {
     // The tick's scan of new objects, brought up to date.
@@ -188,7 +209,9 @@ Status settleActors(World& world, bool oldIsBattle)
     const bool recordPlaces = !oldIsBattle && world.currentLevel &&
                               objectVars::intVarByName(*world.currentLevel, "shadows") != 0;
     for (Object* const actor : world.actors) {
-        if (!actor->host || actor->host->fighter == 0) continue;
+        if (!actor->host) continue;
+        if (!oldIsBattle) leaveLinkedRun(world, *actor);
+        if (actor->host->fighter == 0) continue;
         actor->host->actor.actions.clear();
         world.services.animation->stopWalk(*actor);
         world.services.animation->pickIdle(*actor);

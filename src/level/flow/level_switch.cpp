@@ -121,8 +121,10 @@ Status finishInNewLevel(World& world, const ChangeResult& change)
 
 } // namespace
 
-Status switchTo(WorldHost& host, EnterContext& enter, std::string_view name)
+Status switchTo(WorldHost& host, EnterContext& enter, std::string_view target)
 {
+    // The name may live in the World the switch lets go of.
+    const std::string name(target);
     PlaySlot& slot = *enter.slot;
     const uint64_t tick = slot.inPlay && host.current ? host.current->tickCounter : 0;
     log::info(text::cat("level -> ", name, " (tick ", std::to_string(tick), ")"));

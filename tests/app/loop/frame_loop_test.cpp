@@ -454,6 +454,23 @@ TEST(FrameLoop, DirectSwitchAndItsFailure)
     EXPECT_EQ(rig.level.switches.size(), 1u);
 }
 
+// A switch that lost the World it left takes the game out of play: the
+// game is unloaded, with the one log line.
+TEST(FrameLoop, ASwitchThatLostItsLevelUnloadsTheGame)
+{
+    log::Capture capture;
+    LoopRig rig;
+    rig.level.pending = "01_port";
+    rig.level.switchError = Error::NoSuchLevel;
+    rig.level.switchLeavesPlay = true;
+    FrameLoopContext context;
+    FrameLoop loop(rig.app, context, nullptr);
+    (void)loop.runPass();
+    EXPECT_EQ(rig.level.unloads, 1);
+    EXPECT_FALSE(rig.level.clock.stopped);
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"error: level switch failed, game stopped: NoSuchLevel"});
+}
+
 TEST(FrameLoop, ScreenRequestsAfterBattles)
 {
     LoopRig rig;

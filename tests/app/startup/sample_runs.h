@@ -64,12 +64,13 @@ inline Status runViewer(const std::string& game, const std::vector<std::string>&
     return runGame(Startup{io, *options, settings, location, game, argv.size() - 1});
 }
 
-// The first frame of a picture file of L01's archive, as the loaders decode it.
-inline RgbaImage levelPicture(const std::string& game, std::string_view entryName)
+// The first frame of a picture file of a level's archive (L01's unless
+// named), as the loaders decode it.
+inline RgbaImage levelPicture(const std::string& game, std::string_view entryName, std::string_view level = "L01")
 {
     auto dat = files::Dir::open(nullptr, game + "/dat");
     if (!dat) return {};
-    const Result<Archive> archive = Archive::open(systemIo(), dirHandleOf(*dat), "L01/sprite.dat");
+    const Result<Archive> archive = Archive::open(systemIo(), dirHandleOf(*dat), text::cat(level, "/sprite.dat"));
     const ArchiveEntry* entry = archive ? archive->find(entryName) : nullptr;
     if (entry == nullptr) return {};
     const Result<std::vector<uint8_t>> bytes = archive->readEntry(*entry);

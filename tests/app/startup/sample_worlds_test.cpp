@@ -94,8 +94,8 @@ TEST_F(SampleWorlds, TheClassicLevelMakesItsClassFilesInArchiveOrderAndReadsThei
     // level's own classes, the actor among them as the classic Campaign row
     // names no party.
     EXPECT_EQ(objects,
-              (std::vector<std::string>{"L01", "torch", "lamp", "warden", "lantern", "pillar", "traveller", "ration",
-                                        "scout"}));
+              (std::vector<std::string>{"L01", "torch", "lamp", "warden", "lantern", "pillar", "traveller", "to_l03",
+                                        "to_l02", "ration", "scout"}));
     ASSERT_NE(world->currentLevel, nullptr);
     EXPECT_EQ(world->currentLevel->name, "L01");
 

@@ -78,7 +78,8 @@ TEST_F(SampleClassicData, EveryOperationAnswersWithTheLevelsContents)
     const std::vector<std::string_view> entries(data.levelEntryNames().begin(), data.levelEntryNames().end());
     EXPECT_EQ(entries, (std::vector<std::string_view>{"L01.lts", "L01.wm", "L01.wm2", "L01.cm", "L01.ar", "L01.ap",
                                                       "L01.lev", "torch.ba", "lamp.ba", "warden.act", "lantern.itm",
-                                                      "pillar.ba", "traveller.hro", "patrol.pth"}));
+                                                      "pillar.ba", "traveller.hro", "to_l03.are", "to_l02.are",
+                                                      "patrol.pth"}));
     EXPECT_TRUE(data.levelBlockKey().empty());
     // ft_warden.ss in both mods folders' L01, moth.ba in the game's.
     std::vector<std::string> mods(data.modFiles().begin(), data.modFiles().end());
@@ -89,7 +90,7 @@ TEST_F(SampleClassicData, EveryOperationAnswersWithTheLevelsContents)
 
     const Result<GeometryRead> geometry = data.readLevelGeometry();
     ASSERT_TRUE(geometry.ok());
-    EXPECT_EQ(geometry->geometry.areas.size(), 3u);
+    EXPECT_EQ(geometry->geometry.areas.size(), 5u);  // with the exits to L03 and L02
     EXPECT_EQ(geometry->geometry.paths.size(), 2u);
     EXPECT_EQ(data.readBackgroundImage(), (BackgroundSize{640, 480}));
     const Result<LevelBackground> background = data.readBackground();

@@ -60,7 +60,7 @@ TEST_F(SampleProjectData, AClassicLevelsFilesComeWithTheProjectsOwnPaths)
     const Result<GeometryRead> geometry = data.readLevelGeometry();
     ASSERT_TRUE(geometry.ok());
     EXPECT_TRUE(geometry->geometry.walk.has_value());
-    EXPECT_EQ(geometry->geometry.areas.size(), 3u);
+    EXPECT_EQ(geometry->geometry.areas.size(), 5u);  // with the exits to L03 and L02
     std::vector<std::string> names;
     for (const LevelPath& path : geometry->geometry.paths) names.push_back(path.name);
     EXPECT_EQ(names, (std::vector<std::string>{"patrol", "birds", "ferry"}));

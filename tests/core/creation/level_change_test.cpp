@@ -6,12 +6,16 @@
 #include "core/creation/level_change.h"
 
 #include "core/classes/world_objects.h"
+#include "core/objects/object_vars.h"
 #include "core/world_harness.h"
 #include "crt_rand/crt_rand.h"
 #include "fixtures/memory_game_data.h"
 #include "rules/lookups/rules_state.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <limits>
 
 #include <string>
 #include <string_view>
@@ -169,6 +173,54 @@ TEST(LevelChange, TheHeroesAndTheirItemsAreCarried)
     EXPECT_NE(bb.runtime.findObject("Anna"), nullptr);
     EXPECT_EQ(bb.runtime.findObject("Guard"), nullptr);
     EXPECT_FALSE(bb.selectedHero.empty());
+}
+
+// An actor that was on a path link's run of points when the party left
+// stands at the run's last point, its walk ended; any other walker stays.
+TEST(LevelChange, AWalkerOnALinkedRunStandsAtItsEnd)
+{
+    struct Case {
+        const char* name;
+        uint32_t next;                  // the next path point
+        std::array<uint8_t, 5> linked;  // the points' node flags
+        float x, y, z;                  // where it stands afterwards
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"halfway up the run", 2, {0, 1, 1, 1, 0}, 30, 31, 33},
+        {"the run's height is none", 1, {1, 1, 0, 0, 0}, 10, 11, 5},
+        {"only the next point is linked", 1, {0, 1, 1, 1, 0}, 5, 5, 5},
+        {"not yet on the run", 0, {1, 1, 1, 1, 1}, 5, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Levels levels;
+        World& aa = levels.open("aa");
+        Class* const cls = *aa.runtime.makeClass("Walker", nullptr);
+        for (const std::string_view axis : {"x", "y", "z"})
+            ASSERT_TRUE(cls->declarations.push(aa.runtime.worldArena(), ClassDeclaration{axis, TypeKind::Float}).ok());
+        ClassRecord record;
+        record.initForExtension("");
+        record.kind = HostKind::Actor;
+        Object* const walker = *world::createObject(aa, "Walker", cls, record);
+        ActorState& state = walker->host->actor;
+        std::pmr::memory_resource& arena = aa.runtime.worldArena();
+        for (uint32_t i = 0; i < 5; ++i) {
+            ASSERT_TRUE(state.walk.points.push(arena, PathPoint{i * 10.0f, i * 10.0f + 1}).ok());
+            ASSERT_TRUE(state.walk.heights.push(arena, i == 1 ? nan : i * 11.0f).ok());
+            ASSERT_TRUE(state.walk.markers.push(arena, PathMarker{.link = 0, .trackPoint = static_cast<uint16_t>(i),
+                                                                 .forward = 1, .node = c.linked[i]})
+                            .ok());
+        }
+        state.pathLength = 5;
+        state.pathIndex = c.next;
+        objectVars::setPosition(*walker, 5, 5, 5);
+        ASSERT_TRUE(world::changeLevel(levels.host, "bb").ok());
+        const objectVars::Position at = objectVars::position(*walker);
+        EXPECT_EQ(at.x, c.x);
+        EXPECT_EQ(at.y, c.y);
+        EXPECT_EQ(at.z, c.z);
+    }
 }
 
 } // namespace
