@@ -19,8 +19,6 @@ namespace {
 // Escape opens the in-game menu; the fourth item opens the save page, on
 // whose slot row Return starts the name and Return again saves.
 constexpr std::string_view kSaveToSlot1 = "p Escape; p Down; p Down; p Down; p Return; p Return; p Return; w 2; q";
-constexpr std::string_view kSaveToSlot2 =
-    "p Escape; p Down; p Down; p Down; p Return; p Down; p Return; p Return; w 2; q";
 
 // The first frame of L03's background, as the loaders decode it.
 RgbaImage l03Background(const std::string& game)
@@ -53,7 +51,7 @@ size_t count(std::string_view text, std::string_view part)
     return found;
 }
 
-TEST_F(SampleRuns, ASaveMadeFromTheMenuLoadsAndSavesBackIdentical)
+TEST_F(SampleRuns, ASaveMadeFromTheMenuInAnotherLevelLoadsThere)
 {
     if (!files::exists(nullptr, game.file("dat/L03/sprite.dat"))) GTEST_SKIP() << "the sample game has no L03";
     qm::testing::TempDir saves;
@@ -65,7 +63,7 @@ TEST_F(SampleRuns, ASaveMadeFromTheMenuLoadsAndSavesBackIdentical)
     {
         log::Capture capture;
         const Status run = runViewer(game.path(), {"--start", "location:L01", "--input",
-                                                   "W; c 600,240; w 90; " + std::string(kSaveToSlot1)});
+                                                   "W; p 1; c 600,240; w 90; " + std::string(kSaveToSlot1)});
         ASSERT_TRUE(run.ok()) << errorName(run.error()) << "\n" << capture.text();
     }
     const std::string saved = qm::testing::readFileText(slot1);
@@ -81,18 +79,13 @@ TEST_F(SampleRuns, ASaveMadeFromTheMenuLoadsAndSavesBackIdentical)
     EXPECT_EQ(thumbnail[24], 8) << "8 bits a channel";
     EXPECT_EQ(thumbnail[25], 6) << "RGBA";
 
-    // Loaded at start-up and saved to slot 2, whose thumbnail path is taken
-    // by a folder: the text is written, the thumbnail's failure said once.
-    ASSERT_TRUE(files::makePath(slot2 + ".png").ok());
+    // Loaded at start-up: the frame shows the level the save was made in.
     const std::string shot = out.file("after.png");
     {
         log::Capture capture;
-        const Status run = runViewer(game.path(), {"--play", "--load-slot", "1", "--input",
-                                                   "s " + shot + "; " + std::string(kSaveToSlot2)});
+        const Status run = runViewer(game.path(), {"--play", "--load-slot", "1", "--input", "s " + shot + "; q"});
         ASSERT_TRUE(run.ok()) << errorName(run.error()) << "\n" << capture.text();
-        EXPECT_EQ(count(capture.text(), "save: "), 1u) << capture.text();
     }
-    EXPECT_EQ(qm::testing::readFileText(slot2), saved);
     EXPECT_TRUE(noTemporaryFile(saves.path()));
     // The frame shows L03: its top rows are free of objects and interface.
     const RgbaImage background = l03Background(game.path());

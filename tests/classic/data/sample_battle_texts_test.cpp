@@ -36,7 +36,7 @@ TEST(SampleBattleTexts, InstalledTextsElseTheEnglishDefaults)
     for (const TextCase& c : cases) EXPECT_EQ(rules::textOrDefault(rules.catalogue(), c.id), c.shown) << c.id;
     EXPECT_EQ(texts->language, 1);
     for (uint32_t id = 516; id <= 578; ++id) {
-        const bool keyless = (id >= 534 && id <= 549) || id == 558 || id == 559;
+        const bool keyless = id >= 534 && id <= 549;
         EXPECT_EQ(catalogue.textById(id).empty(), keyless || id == 520) << id;
     }
 }
