@@ -55,6 +55,8 @@ class SoundAssetSource;
 namespace qm::ui {
 struct DialogFont;
 struct UiRuntime;
+struct UiResources;
+struct PlayCursor;
 class IconCache;
 }
 
@@ -103,7 +105,9 @@ struct PlayPart {
 struct InterfacePart {
     const ui::DialogFont* dialogFont = nullptr;
     const core::TextMap* classicTexts = nullptr; // the texts the interface names things by
-    ui::HudFlags* hud = nullptr;
+    ui::HudFlags* hud = nullptr;          // the interface record's flags
+    ui::UiResources* resources = nullptr; // the interface record, while its textures are loaded
+    ui::PlayCursor* cursor = nullptr;     // the run's input's
     ui::UiRuntime* hudRuntime = nullptr; // the HUD textures' runtime fields
     ui::MenuState* menu = nullptr; // the main menu of GameAssets
     ui::SpriteStoreFlags* spriteStore = nullptr;

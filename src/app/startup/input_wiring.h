@@ -114,8 +114,8 @@ private:
 // the give button's centre.
 class AppHudPanels final : public ui::HudPanels {
 public:
-    AppHudPanels(App& app, ui::PlayCursor& cursor, ui::UiResources& resources, ui::InventoryUi& inventory)
-        : app_(app), cursor_(cursor), resources_(resources), inventory_(inventory)
+    AppHudPanels(App& app, ui::PlayCursor& cursor, ui::InventoryUi& inventory)
+        : app_(app), cursor_(cursor), inventory_(inventory)
     {
     }
     platform::FPoint buttonCentre(uint8_t type) const override;
@@ -132,7 +132,6 @@ public:
 private:
     App& app_;
     ui::PlayCursor& cursor_;
-    ui::UiResources& resources_;
     ui::InventoryUi& inventory_;
 };
 
@@ -180,7 +179,6 @@ public:
     Result<bool> handleEvent(const platform::Event& event) override;
 
     ui::PlayCursor cursor;
-    ui::UiResources resources;
     ui::InventoryUi inventory;
     ui::KeypadState keypad;
     ui::ActionMenu actionMenu;

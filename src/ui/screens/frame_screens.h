@@ -8,6 +8,7 @@
 #include "ui/screens/dialog_box.h"
 #include "ui/screens/frame_drawing.h"
 #include "ui/screens/inventory_screen.h"
+#include "ui/screens/play_interface.h"
 #include "ui/screens/play_view.h"
 #include "ui/screens/screen_choice.h"
 #include "ui/screens/video_frame.h"
@@ -28,6 +29,9 @@ struct FrameState {
     VideoFrame video; // the playing cutscene's picture
     SceneLook scene;  // the dialog box's font and pictures; the margins are the play view's
     const core::TextMap* texts = nullptr; // the classic texts by id
+    // The HUD, the overlays and the pointer over the level; without the
+    // interface record the level and the battle's debug marks alone.
+    PlayInterface interface;
     // The inventory screen's record and the World it shows; none: the
     // screen stays black.
     InventoryUi* inventory = nullptr;
@@ -65,6 +69,8 @@ private:
     StateSource state_;
     std::optional<platform::Texture> zoomTarget_;
     DialogPicture dialogPicture_;
+
+    Status drawPlay(const FrameState& state);
 };
 
 } // namespace qm::ui
