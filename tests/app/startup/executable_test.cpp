@@ -578,6 +578,7 @@ TEST(Executable, TheLampBlinksWithTheWorldsTicks)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const RgbaImage background = levelPicture(game.path(), "background\\L01.bkg");
     const RgbaImage door = levelPicture(game.path(), "door.spr");
+    const InterfaceBoxes boxes = interfaceBoxes(game.path());
     ASSERT_EQ(door.width, yard::kDoorWidth);
 
     struct Row {
@@ -592,7 +593,7 @@ TEST(Executable, TheLampBlinksWithTheWorldsTicks)
         ASSERT_EQ(r.exitStatus, 0) << row.time << "\n" << r.errorStream;
         const testing::Png png = testing::readPng(path);
         EXPECT_EQ(lampSquare(png), row.lamp) << row.time;
-        const L01Match match = matchL01(png, background, door, identityTable());
+        const L01Match match = matchL01(png, background, door, identityTable(), l01ModelRegions(), boxes);
         EXPECT_EQ(match.differing, 0u) << row.time;
         EXPECT_GT(match.doorPixels, size_t{door.width} * door.height / 2) << row.time;
         EXPECT_EQ(match.lampRed + match.lampBlue, size_t{yard::kLampSide} * yard::kLampSide) << row.time;
@@ -606,7 +607,7 @@ TEST(Executable, TheLampBlinksWithTheWorldsTicks)
     for (const char* name : {"000.png", "001.png", "002.png", "003.png"}) {
         const testing::Png png = testing::readPng(out.file("frames/") + name);
         lamps += lampSquare(png);
-        EXPECT_EQ(matchL01(png, background, door, identityTable()).differing, 0u) << name;
+        EXPECT_EQ(matchL01(png, background, door, identityTable(), l01ModelRegions(), boxes).differing, 0u) << name;
     }
     EXPECT_EQ(lamps, "rrbb");
 }
