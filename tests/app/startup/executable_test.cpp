@@ -4,9 +4,11 @@
 #include "fixtures/battle_samples.h"
 #include "fixtures/courtyard.h"
 #include "fixtures/film_writer.h"
+#include "fixtures/hud_pictures.h"
 #include "fixtures/project_writer.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
+#include "fixtures/solid_sprites.h"
 #include "platform/files.h"
 #include "support/sample_game.h"
 #include "support/temp_dir.h"
@@ -210,6 +212,49 @@ PicturePoint b1TileCentre(int column, int row)
     return {at.x, at.y};
 }
 
+// What a shot of B1's heroes' turn shows of the HUD: the bar's picture from
+// y 412, each hero's fresh portrait centred in its slot of the built-in bar
+// rows (left 270, 320, 370; top 5 below the bar's top, 43 × 47) with the
+// current hero's frame over the first, the hp numbers in the value colour
+// over their shadow from row 467, the battle's turn number on the turn
+// button and the pointer's arrow at the frame's centre.
+void expectB1Hud(const testing::Png& png)
+{
+    namespace hud = fixtures::hud_pictures;
+    const auto colourOf = [](fixtures::drawing::Rgb rgb) {
+        const fixtures::SolidRgb read = fixtures::solidRgbOf(fixtures::drawing::rgb565(rgb));
+        return std::array<uint8_t, 3>{read.red, read.green, read.blue};
+    };
+    const auto pixel = [&png](int x, int y) {
+        const uint8_t* p = png.at(x, y);
+        return std::array<uint8_t, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(pixel(hud::kBarFacePoint.x, 412 + hud::kBarFacePoint.y), colourOf(hud::kBarFace));
+    const fixtures::drawing::Rgb heroColours[] = {hud::kTravellerColour, hud::kRangerColour, hud::kSentryColour};
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        const int left = 270 + 50 * slot;
+        const int top = 412 + 5;
+        // The 40 × 45 portrait lies at (left + 1, top + 1): its centre shows the hero's colour.
+        EXPECT_EQ(pixel(left + 1 + 20, top + 1 + 22), colourOf(heroColours[slot]));
+        EXPECT_EQ(pixel(left + 1, top) == colourOf(hud::kCurrentFrame), slot == 0) << "the current hero's frame";
+        size_t value = 0, shadow = 0;
+        for (int y = 467; y < 480; ++y)
+            for (int x = left - 10; x < left + 50; ++x) {
+                value += pixel(x, y) == std::array<uint8_t, 3>{210, 210, 192};
+                shadow += pixel(x, y) == std::array<uint8_t, 3>{10, 10, 10};
+            }
+        EXPECT_GT(value, 10u) << "the hp numbers";
+        EXPECT_GT(shadow, 10u) << "their shadow";
+    }
+    size_t digit = 0;
+    for (int y = 465; y < 480; ++y)
+        for (int x = 540; x < 555; ++x) digit += pixel(x, y)[0] > 150;
+    EXPECT_GT(digit, 5u) << "the turn number";
+    const std::array<uint8_t, 3> arrow = pixel(321, 243);
+    EXPECT_TRUE(arrow[0] > 200 && arrow[1] > 200 && arrow[2] > 200) << "the pointer";
+}
+
 // The sample game's battle level plays: its World holds the battle, the
 // battle log holds what the battle wrote (b1.log) and the shot shows the
 // selected hero's walk range, tinted green by "cftPlayerWalkRange".
@@ -250,6 +295,7 @@ TEST(Executable, TheSampleBattleLevelPlaysWithItsFightersAndLog)
     for (const auto& [column, row, inRange] : {std::tuple{6, 1, true}, {6, 3, true}, {6, 2, false}, {9, 1, false},
                                                 {9, 2, false}, {9, 3, false}})
         EXPECT_EQ(tintedAt(column, row), inRange) << column << "," << row;
+    expectB1Hud(png);
 }
 
 // The sample game's battle level B2 ends the heroes' first turn as the
