@@ -2,6 +2,7 @@
 #include "app/config/settings_text.h"
 #include "core/camera/projection.h"
 #include "fixtures/battle_samples.h"
+#include "fixtures/battle_script.h"
 #include "fixtures/courtyard.h"
 #include "fixtures/film_writer.h"
 #include "fixtures/hud_pictures.h"
@@ -322,6 +323,44 @@ TEST(Executable, TheEnemiesOfTheSampleBattlePlanTheirTurn)
     EXPECT_EQ(second.log, run.log);
 }
 
+// The card beside the pointer over the rat's tile: its hp text "8/1" in the
+// card's colour at (pointer x + 40 + 2, pointer y), and below it the hp bar's
+// frame with its fill, full for hp above a max of 0 or 1.
+void expectFighterCard(const testing::Png& png)
+{
+    ASSERT_GT(png.width, 0);
+    const std::array<int32_t, 2> pointer = fixtures::battleTileFramePoint(fixtures::kBattleScriptTarget);
+    const int left = pointer[0] + 40;
+    const int top = pointer[1];
+    size_t hpText = 0;
+    for (int y = top; y < top + 12; ++y)
+        for (int x = left; x < left + 40; ++x) {
+            const uint8_t* p = png.at(x, y);
+            hpText += p[0] == 188 && p[1] == 206 && p[2] == 168;
+        }
+    EXPECT_GT(hpText, 5u) << "the hp text";
+    const fixtures::SolidRgb fill = fixtures::solidRgbOf(fixtures::drawing::rgb565({70, 190, 80}));
+    const uint8_t* bar = png.at(left + 30, top + 13);
+    EXPECT_EQ((fixtures::SolidRgb{bar[0], bar[1], bar[2]}), fill) << "the hp bar's fill";
+}
+
+// The enemies' turn banner rises over the frame's middle in the red of its
+// kind: its pixels are centred on x 320.
+void expectEnemyTurnBanner(const testing::Png& png)
+{
+    ASSERT_GT(png.width, 0);
+    int first = 640, last = -1;
+    for (int y = 100; y < 270; ++y)
+        for (int x = 215; x < 425; ++x) {
+            const uint8_t* p = png.at(x, y);
+            if (p[0] < 150 || p[0] < p[1] + 60 || p[0] < p[2] + 60) continue;
+            first = std::min(first, x);
+            last = std::max(last, x);
+        }
+    ASSERT_GE(last, first) << "the banner is drawn";
+    EXPECT_NEAR((first + last) / 2.0, 320.0, 8.0) << first << " to " << last;
+}
+
 // The sample game's battle script plays B1 from recorded input: the
 // traveller fires at the rat, the heroes' turn ends, the enemies plan and
 // move; the log (battle1.log) is the same on every run, and the shot of the
@@ -334,12 +373,14 @@ TEST(Executable, TheSampleBattleScriptPlaysARoundTheSameOnEveryRun)
     std::string logs[2];
     for (std::string& log : logs) {
         const testing::TempDir out;
-        // The script's shot goes to this run's folder.
+        // The script's shots go to this run's folder.
         std::ifstream script(game.path() + "/scripts/battle1.txt", std::ios::binary);
         std::string text{std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()};
-        const size_t shot = text.find("s end.png");
-        ASSERT_NE(shot, std::string::npos);
-        text.replace(shot, 9, "s " + out.file("end.png"));
+        for (const std::string name : {"card.png", "banner.png", "end.png"}) {
+            const size_t shot = text.find("s " + name);
+            ASSERT_NE(shot, std::string::npos) << name;
+            text.replace(shot, 2 + name.size(), "s " + out.file(name));
+        }
         std::ofstream(out.file("battle1.txt"), std::ios::binary) << text;
         testing::ProgramOptions options;
         options.dummyAudio = true;
@@ -363,6 +404,10 @@ TEST(Executable, TheSampleBattleScriptPlaysARoundTheSameOnEveryRun)
             }
         EXPECT_GT(tinted, 2000u) << "the walk range is drawn";
         EXPECT_LT(tinted, static_cast<size_t>(png.width) * png.height / 4);
+        if (&log == &logs[0]) {
+            expectFighterCard(testing::readPng(out.file("card.png")));
+            expectEnemyTurnBanner(testing::readPng(out.file("banner.png")));
+        }
     }
     std::ifstream golden(std::filesystem::path(QM_TEST_SOURCE_DIR) / "golden" / "battle1.log", std::ios::binary);
     ASSERT_TRUE(golden);
