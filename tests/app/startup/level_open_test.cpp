@@ -564,7 +564,9 @@ TEST_F(SampleRuns, L01ModelsShowTheirColoursBehindThePillarAndCastShadows)
             }
         EXPECT_GT(greenPixels, 0u);
         // The lantern stands at the frame's foot: the HUD bar covers it.
-        if (interface.barTop == 480) EXPECT_GT(bluePixels, 0u);
+        if (interface.barTop == 480) {
+            EXPECT_GT(bluePixels, 0u);
+        }
         if (depth) {
             EXPECT_GT(hiddenPixels, 0u);
             EXPECT_GT(shadowPixels, 0u);
