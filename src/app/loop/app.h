@@ -44,6 +44,10 @@ namespace qm::level {
 class ViewEffects;
 }
 
+namespace qm::console {
+class Console;
+}
+
 namespace qm::core {
 class TextMap;
 }
@@ -93,7 +97,7 @@ struct PausePart {
 // The level in play and what the loop keeps beside it.
 struct PlayPart {
     level::LevelSession* level = nullptr; // none: nothing can ever be in play
-    level::LevelTurn* turn = nullptr;     // none: the application's stand-in rules run over the level
+    level::LevelTurn* turn = nullptr;     // none: the level's own turn over the session
     uint64_t lastTickCount = 0;
     LevelTransition transition;
     PausePart pause;
@@ -123,6 +127,7 @@ struct InterfacePart {
     ui::IconCache* icons = nullptr;
     ui::DescriptionMaps itemDescriptions;
     console::ConsoleHost* console = nullptr;
+    console::Console* consoleRecord = nullptr; // its lines and history, beside the host
     ui::ConsoleInput consoleInput;
     std::string notice;
     uint64_t noticeExpiryMs = 0; // 0: no notice

@@ -3,10 +3,10 @@
 #include "app/loop/capture_log.h"
 #include "app/loop/capture_paths.h"
 #include "app/loop/game_unload.h"
-#include "app/loop/stand_in_turn.h"
 #include "app/loop/video_queue.h"
 #include "ui/assets/menu_sounds.h"
 #include "app/loop/world_clock.h"
+#include "level/flow/play_turn.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -298,8 +298,8 @@ void FrameLoop::update()
         input.experienceCloseRequested = hud != nullptr && hud->experienceCloseRequest;
         input.transitionSound = app_.sound.media.transitionSound;
 
-        StandInTurn standIn(level);
-        level::LevelTurn& turn = play.turn != nullptr ? *play.turn : standIn;
+        level::PlayTurn ownTurn(level);
+        level::LevelTurn& turn = play.turn != nullptr ? *play.turn : ownTurn;
         const level::TurnRequests requests = turn.run(input);
         applyTurn(requests);
         if (requests.passEnds) return;

@@ -1,9 +1,5 @@
 #include "app/loop/world_clock.h"
 
-#include "platform/log.h"
-
-#include <string>
-
 namespace qm::app {
 
 uint64_t passClock(bool scriptActive, uint64_t& replayClock, uint64_t nowMs)
@@ -11,32 +7,6 @@ uint64_t passClock(bool scriptActive, uint64_t& replayClock, uint64_t nowMs)
     if (!scriptActive) return nowMs;
     replayClock += kReplayStepMs;
     return replayClock;
-}
-
-ClockSteps advanceWorldClock(level::PlayClock& clock, uint64_t now, level::LevelSession& level)
-{
-    ClockSteps result;
-    clock.frameTime = now;
-    if (clock.lastTick == 0 || clock.userPause || clock.stopped) {
-        clock.lastTick = now;
-        return result;
-    }
-    // Compared without wrapping: a clock behind the base is simply not due.
-    while (now > clock.lastTick && now - clock.lastTick > kStepMs - 1) {
-        for (uint32_t i = 0; i < clock.ticksPerStep; ++i) {
-            const Status status = level.tick();
-            if (!status) {
-                log::error(std::string("world tick failed, game stopped: ") + std::string(errorName(status.error())));
-                clock.stopped = true;
-                result.failure = status.error();
-                return result;
-            }
-            ++result.ticks;
-        }
-        clock.lastTick += kStepMs;
-        ++result.steps;
-    }
-    return result;
 }
 
 uint32_t pacingRate(const PacingInputs& inputs)

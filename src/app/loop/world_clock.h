@@ -1,15 +1,14 @@
-// The fixed world clock and the frame pacing: whole 33 ms steps while more
-// than 32 ms are due, each running the play state's ticks; the pass's frame
-// rate from focus and settings; and the wait that fills out the period.
+// The pass's clock and the frame pacing: the pass's frame rate from focus
+// and settings, and the wait that fills out the period.
 #pragma once
 
-#include "level/play/level_session.h"
+#include "level/flow/world_steps.h"
 
 #include <cstdint>
 
 namespace qm::app {
 
-inline constexpr uint64_t kStepMs = 33;
+using level::kStepMs;
 inline constexpr uint64_t kReplayStepMs = 33;
 inline constexpr uint32_t kHiddenRate = 30;
 
@@ -18,19 +17,10 @@ inline constexpr uint32_t kHiddenRate = 30;
 // else the millisecond clock.
 uint64_t passClock(bool scriptActive, uint64_t& replayClock, uint64_t nowMs);
 
-struct ClockSteps {
-    uint32_t steps = 0;
-    uint32_t ticks = 0;
-    Error failure = Error::None; // the failed tick; the game is stopped
-};
-
-// Runs the steps due at `clock`. A base of 0, a user pause or a stopped game
-// only sets the base. A failed tick writes "world tick failed, game stopped: "
-// once, stops the game and ends the stepping.
-ClockSteps advanceWorldClock(level::PlayClock& clock, uint64_t now, level::LevelSession& level);
-
-// Later steps start from now instead of catching up.
-inline void resetClockBase(level::PlayClock& clock) { clock.lastTick = 0; }
+// The world clock's steps belong to the level's turn.
+using level::advanceWorldClock;
+using level::ClockSteps;
+using level::resetClockBase;
 
 struct PacingInputs {
     bool unpaced = false;   // input replay or capture: never waits

@@ -3,6 +3,7 @@
 #include "saves/save_files.h"
 
 #include "app/loop/video_queue.h"
+#include "console/console.h"
 #include "core/world/world.h"
 #include "level/play/play_state.h"
 #include "level/view/presentation.h"
@@ -406,12 +407,14 @@ Status AppHudPanels::panelButton(platform::FPoint point)
 {
     World* running = worldInPlay(app_);
     if (running == nullptr) return success();
-    const uint8_t result = ui::inventoryUi::panelButton(inventory_, *running, point.x, point.y);
-    if (result == 1) {
-        ui::UiResources* resources = app_.ui.resources;
-        if (resources != nullptr && resources->skillsPanel != nullptr) resources->skillsPanel->targetSet = false;
-        if (running->battle.active == 1) return battle::refreshSelectedRanges(running->battle, *running);
-    }
+    const ui::PanelButton button = ui::inventoryUi::panelButton(inventory_, *running, point.x, point.y);
+    ui::UiResources* resources = app_.ui.resources;
+    if (resources == nullptr || resources->skillsPanel == nullptr) return success();
+    const Object* member = ui::inventoryUi::shownHero(inventory_, *running);
+    const ui::PanelButtonSteps steps =
+        ui::applyPanelButton(button, *resources->skillsPanel, resources->slidePlaces, running->battle.active == 1,
+                             member != nullptr ? std::string_view(member->name) : std::string_view());
+    if (steps.refreshRanges) return battle::refreshSelectedRanges(running->battle, *running);
     return success();
 }
 
@@ -442,6 +445,26 @@ bool AppScreenClicks::examineOpen() const
 {
     const World* running = worldInPlay(app_);
     return running != nullptr && running->examineMenu.open != 0;
+}
+
+size_t AppConsoleLines::lineCount() const
+{
+    return app_.ui.consoleRecord != nullptr ? app_.ui.consoleRecord->lineCount() : 0;
+}
+
+void AppConsoleLines::addLine(std::string_view line)
+{
+    if (app_.ui.consoleRecord != nullptr) (void)app_.ui.consoleRecord->addLine(line);
+}
+
+size_t AppConsoleLines::historyCount() const
+{
+    return app_.ui.consoleRecord != nullptr ? app_.ui.consoleRecord->historyCount() : 0;
+}
+
+std::string_view AppConsoleLines::historyEntry(size_t index) const
+{
+    return app_.ui.consoleRecord != nullptr ? app_.ui.consoleRecord->historyEntry(index) : std::string_view{};
 }
 
 Status AppConsoleLines::runConsoleLine(std::string_view line)

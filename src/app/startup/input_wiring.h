@@ -152,6 +152,10 @@ private:
 class AppConsoleLines final : public ui::ConsoleLines {
 public:
     explicit AppConsoleLines(App& app) : app_(app) {}
+    size_t lineCount() const override;
+    void addLine(std::string_view line) override;
+    size_t historyCount() const override;
+    std::string_view historyEntry(size_t index) const override;
     Status runConsoleLine(std::string_view line) override;
 
 private:
@@ -177,6 +181,8 @@ public:
     RunInput& operator=(const RunInput&) = delete;
 
     Result<bool> handleEvent(const platform::Event& event) override;
+    // The player's actions, which the console's built-ins use too.
+    ui::GamePlay& gamePlay() { return play_; }
 
     ui::PlayCursor cursor;
     ui::InventoryUi inventory;

@@ -1,5 +1,10 @@
 #include "app/startup/play_session.h"
 
+#include "core/creation/level_change.h"
+#include "core/world/battle_level.h"
+#include "level/flow/back_level.h"
+#include "level/flow/idle_chatter.h"
+#include "level/flow/level_switch.h"
 #include "level/play/camera_step.h"
 #include "level/play/level_music.h"
 #include "level/sound/level_sounds.h"
@@ -135,6 +140,43 @@ void PlaySession::restoreLevelSounds(bool resumeMusic)
     const World& world = *host_.current;
     // A music that does not start leaves the level silent, as at its entry.
     (void)level::playMusic(*state.audio, world.rules.style().districtMusicRows, world.levelName, world.battleMusic);
+}
+
+Status PlaySession::idleChatter(uint32_t ticks)
+{
+    if (host_.current == nullptr || enterParts_.idleChatter == nullptr) return success();
+    return level::idleChatter(*host_.current, *enterParts_.idleChatter, ticks);
+}
+
+void PlaySession::takeDefaultTarget() { level::takeReturnRequest(host_); }
+
+std::string PlaySession::pendingSwitch() const
+{
+    return host_.current != nullptr ? std::string(host_.current->switchTarget) : std::string();
+}
+
+void PlaySession::clearPendingSwitch()
+{
+    if (host_.current != nullptr) host_.current->switchTarget.clear();
+}
+
+bool PlaySession::backLevel() { return level::backLevel(host_); }
+
+bool PlaySession::usesTransition(std::string_view name) const
+{
+    return host_.current != nullptr && world::usesTransition(*host_.current, name);
+}
+
+bool PlaySession::currentLevelIsCombat() const
+{
+    return host_.current != nullptr && battleLevel::isCombatLevel(*host_.current);
+}
+
+Status PlaySession::switchTo(std::string_view name)
+{
+    // The name may live in the World the switch lets go of.
+    const std::string target(name);
+    return level::switchTo(host_, enterParts_, target);
 }
 
 void PlaySession::unloadGame()

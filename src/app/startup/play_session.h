@@ -1,8 +1,7 @@
 // The application's level session: the World host's running World and the
-// play state slot, as the frame loop drives them. The clock, the tick, the
-// camera step, the World's request lists and the level's sounds are real
-// here; the level switch and the idle chatter answer as a level that never
-// switches and never chats.
+// play state slot, as the frame loop drives them: the clock, the tick, the
+// camera step, the World's request lists, the level's sounds, the level
+// switch and the idle chatter.
 #pragma once
 
 #include "core/creation/world_host.h"
@@ -53,7 +52,8 @@ public:
     // camera; nothing while no level is in play.
     void cameraStep() override;
     void setCameraSources(const CameraSources& sources) { cameraSources_ = sources; }
-    Status idleChatter(uint32_t) override { return success(); }
+    // The World's idle chatter over the entry's idle counter.
+    Status idleChatter(uint32_t ticks) override;
     // The frame's sounds of the level in play (level::updateSounds); nothing
     // without a level in play or its audio record.
     Status updateSounds(float scrollX, float scrollY) override;
@@ -75,13 +75,15 @@ public:
     // starts the level's music.
     void restoreLevelSounds(bool resumeMusic) override;
 
-    void takeDefaultTarget() override {}
-    std::string pendingSwitch() const override { return {}; }
-    void clearPendingSwitch() override {}
-    bool backLevel() override { return false; }
-    bool usesTransition(std::string_view) const override { return false; }
-    bool currentLevelIsCombat() const override { return false; }
-    Status switchTo(std::string_view) override { return success(); }
+    // A scene's request to go back names the level left last.
+    void takeDefaultTarget() override;
+    std::string pendingSwitch() const override;
+    void clearPendingSwitch() override;
+    bool backLevel() override;
+    bool usesTransition(std::string_view level) const override;
+    bool currentLevelIsCombat() const override;
+    // level::switchTo over the host and the entry's parts.
+    Status switchTo(std::string_view level) override;
 
     // Frees the play state in play and every kept one, then every World.
     void unloadGame() override;

@@ -62,6 +62,7 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     PlaySession& session = levels.session.emplace(levels.host, levels.slot, parts);
     session.setCameraSources({&app.view.pointer, &platform::sdlKeys(), &app.ui.hud});
     app.play.level = &session;
+    app.play.turn = &levels.turn.emplace(session);
 }
 
 void applyFirstEntry(App& app, const Options& options, const GameContent& content, platform::FPoint pictureSize)

@@ -18,6 +18,7 @@
 #include "core/creation/world_host.h"
 #include "fx/services/effect_services.h"
 #include "level/layer/pass/layer_pass.h"
+#include "level/flow/play_turn.h"
 #include "level/layer/pass/model_steps.h"
 #include "level/play/level_enter.h"
 #include "level/play/play_state.h"
@@ -54,6 +55,7 @@ struct RunLevels {
     battle::Actions battleActions;
     level::SharedLayerParts layerParts;
     std::optional<PlaySession> session;
+    std::optional<level::PlayTurn> turn;  // the frame loop's turn over the session
 };
 
 // Makes the session over the content's game data and the App's asset

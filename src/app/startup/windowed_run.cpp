@@ -13,6 +13,7 @@
 #include "app/output/sound_setup.h"
 #include "app/startup/startup_sources.h"
 #include "app/startup/startup_tunables.h"
+#include "app/startup/console_shell.h"
 #include "app/startup/game_actions.h"
 #include "app/startup/input_wiring.h"
 #include "app/startup/menu_actions.h"
@@ -191,7 +192,8 @@ Status openViewer(App& app, const Startup& startup, GameOutput& output, SdlFrame
     return success();
 }
 
-Status runInteractive(App& app, Io& io, const Options& options, GameOutput& output, GameActions* actions)
+Status runInteractive(App& app, Io& io, const Options& options, GameOutput& output, GameActions* actions,
+                      RunConsole* console)
 {
     std::optional<InputScript> script;
     if (options.input) {
@@ -203,8 +205,7 @@ Status runInteractive(App& app, Io& io, const Options& options, GameOutput& outp
         finishVideo(CutsceneParts{app.video, app.sound, app.play, app.platform}, true);
         if (options.loadSlot) QM_TRY(loadStartSlot(app, actions, *options.loadSlot));
     }
-    if (app.ui.console != nullptr)
-        for (std::string_view line : options.consoleLines()) (void)app.ui.console->runLine(line);
+    if (console != nullptr) console->runLines(options.consoleLines());
 
     MixDump dump;
     std::optional<SdlAudioStream> stream;
@@ -311,6 +312,7 @@ Status runWindowed(const Startup& startup)
     RunInput input(app, viewerRun.keys ? &*viewerRun.keys : nullptr, &output->window(), settings, startup.location,
                    InputOptions{static_cast<uint32_t>(options.consoleLines().size()), options.dev},
                    &mixer.masterVolume, InputGameParts{&levels.battleParts, &levels.idleChatter}, &menuActions);
+    RunConsole runConsole(app, ConsoleLinks{&input.gamePlay(), &levels.host.previousLevel, &mixer.masterVolume});
     SdlLoopPlatform loopPlatform(output->window(), output->presenter(), input);
     app.platform = &loopPlatform;
 
@@ -329,6 +331,7 @@ Status runWindowed(const Startup& startup)
         } else if (options.shot || options.frameCount > 0) {
             if (options.loadSlot) result = loadStartSlot(app, gameActions ? &*gameActions : nullptr, *options.loadSlot);
             if (result.ok() && app.play.inPlay()) result = prepareHeadlessLevel(app, options);
+            if (result.ok()) runConsole.runLines(options.consoleLines());
             if (result.ok() && options.video) result = startHeadlessVideo(app, *options.video, options.timeMs);
             markPhase(startup.phaseDone, StartupPhase::StartView);
             if (result.ok() && options.frameCount > 0)
@@ -337,7 +340,8 @@ Status runWindowed(const Startup& startup)
                 result = captureShot(*app.presentation.drawing, frame, *options.shot);
             markPhase(startup.phaseDone, StartupPhase::Frame);
         } else {
-            result = runInteractive(app, startup.io, options, *output, gameActions ? &*gameActions : nullptr);
+            result = runInteractive(app, startup.io, options, *output, gameActions ? &*gameActions : nullptr,
+                                    &runConsole);
         }
     }
     app.presentation.drawing = &frame;

@@ -24,7 +24,9 @@ public:
     virtual ~ConsoleLines() = default;
     virtual size_t lineCount() const { return 0; }
     virtual void addLine(std::string_view) {}
-    virtual std::span<const std::string> history() const { return {}; }
+    // The lines run before, oldest first.
+    virtual size_t historyCount() const { return 0; }
+    virtual std::string_view historyEntry(size_t) const { return {}; }
     virtual Status runConsoleLine(std::string_view) { return success(); }
 };
 

@@ -148,7 +148,7 @@ void EventHandler::consoleKey(const platform::Event& event)
     const platform::Keycode code = event.key;
     const bool shift = (event.mods & keymod::kShift) != 0;
     const auto lines = static_cast<uint32_t>(seams_.console.lineCount());
-    const auto history = seams_.console.history();
+    const size_t history = seams_.console.historyCount();
     switch (code) {
     case key::kBackspace:
         if (!console.line.empty()) console.line.pop_back();
@@ -168,12 +168,12 @@ void EventHandler::consoleKey(const platform::Event& event)
             else if (console.scroll > 0) --console.scroll;
             return;
         }
-        if (history.empty()) return;
-        console.browse = std::min<uint32_t>(console.browse, static_cast<uint32_t>(history.size()));
+        if (history == 0) return;
+        console.browse = std::min<uint32_t>(console.browse, static_cast<uint32_t>(history));
         if (code == key::kUp && console.browse > 0) --console.browse;
-        if (code == key::kDown && console.browse < history.size()) ++console.browse;
-        if (console.browse < history.size())
-            console.line = history[console.browse].substr(0, ConsoleInput::kLineCapacity);
+        if (code == key::kDown && console.browse < history) ++console.browse;
+        if (console.browse < history)
+            console.line = seams_.console.historyEntry(console.browse).substr(0, ConsoleInput::kLineCapacity);
         else
             console.line.clear();
         return;

@@ -419,23 +419,17 @@ Status countDialogClick(InventoryUi& inventory, World& world, float x, float y)
     return success();
 }
 
-uint8_t panelButton(InventoryUi& inventory, World& world, float x, float y)
+PanelButton panelButton(InventoryUi& inventory, World& world, float x, float y)
 {
     inventory.pressed = false;
     inventory.pressPosition = {};
     inventory.scrollBarDragged = false;
     const InventoryZone released = inventoryScreen::hitTest(world, x, y).zone;
-    if (released != inventory.pressedZone) return 0;
-    if (released == InventoryZone::Exit) {
-        queueInventorySound(world, sounds(world).give, "invgive");
-        close(inventory, world);
-        return 1;
-    }
-    if (released == InventoryZone::Skills) {
-        queueInventorySound(world, sounds(world).give, "invgive");
-        return 2;
-    }
-    return 0;
+    const PanelButton button = ui::panelButton(inventory.pressedZone, released);
+    if (button == PanelButton::None) return button;
+    queueInventorySound(world, sounds(world).give, "invgive");
+    if (button == PanelButton::Close) close(inventory, world);
+    return button;
 }
 
 } // namespace qm::ui::inventoryUi

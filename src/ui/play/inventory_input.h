@@ -7,6 +7,7 @@
 
 #include "platform/result.h"
 #include "ui/state/inventory_ui.h"
+#include "ui/state/panel_buttons.h"
 
 #include <cstdint>
 
@@ -52,9 +53,8 @@ Status countDialogPress(InventoryUi& inventory, World& world, bool left, float x
 // nothing and is warned about. Errors: those of making the receiver's stack.
 Status countDialogClick(InventoryUi& inventory, World& world, float x, float y);
 
-// The release of the pointer on the screen: 1 the close bar (the screen
-// closes), 2 the skills button, 0 anything else; a button counts only when
-// the press went down on it too.
-uint8_t panelButton(InventoryUi& inventory, World& world, float x, float y);
+// The button the pointer's release on the screen ends on, when the press
+// went down on it too; the close bar closes the screen.
+PanelButton panelButton(InventoryUi& inventory, World& world, float x, float y);
 
 } // namespace qm::ui::inventoryUi

@@ -90,9 +90,10 @@ Hover hoverKind(World& world, const HoverQuery& query)
     return hover;
 }
 
-Object* fighterAtPointer(World& world, platform::FPoint worldPoint)
+namespace {
+
+const BattleFighter* fighterStandingAt(const World& world, platform::FPoint worldPoint)
 {
-    if (world.battle.active != 1) return heroAtPointer(world, worldPoint.x, worldPoint.y);
     const BattleState& battle = world.battle;
     const std::optional<Tile> tile = projection::screenToTile(world, worldPoint.x, worldPoint.y);
     if (!tile || tile->column >= battle.columns || tile->row >= battle.rows) return nullptr;
@@ -100,8 +101,23 @@ Object* fighterAtPointer(World& world, platform::FPoint worldPoint)
     if (cell >= battle.occupancy.size()) return nullptr;
     const uint16_t standing = battle.occupancy[cell];
     if (standing == kNoFighter || standing >= battle.fighters.size()) return nullptr;
-    const BattleFighter& fighter = battle.fighters[standing];
-    return fighter.side == BattleSide::Hero ? fighter.object : nullptr;
+    return &battle.fighters[standing];
+}
+
+} // namespace
+
+Object* fighterAtPointer(World& world, platform::FPoint worldPoint)
+{
+    if (world.battle.active != 1) return heroAtPointer(world, worldPoint.x, worldPoint.y);
+    const BattleFighter* fighter = fighterStandingAt(world, worldPoint);
+    return fighter != nullptr && fighter->side == BattleSide::Hero ? fighter->object : nullptr;
+}
+
+Object* fighterOnTile(World& world, platform::FPoint worldPoint)
+{
+    if (world.battle.active != 1) return nullptr;
+    const BattleFighter* fighter = fighterStandingAt(world, worldPoint);
+    return fighter != nullptr ? fighter->object : nullptr;
 }
 
 Object* heroAtPointer(World& world, float x, float y)

@@ -36,6 +36,8 @@ Hover hoverKind(World& world, const HoverQuery& query);
 // In battle the hero standing on the tile under the point (never an enemy);
 // elsewhere `heroAtPointer`.
 Object* fighterAtPointer(World& world, platform::FPoint worldPoint);
+// The battle's fighter of any side standing on the tile under the point.
+Object* fighterOnTile(World& world, platform::FPoint worldPoint);
 // The first enabled, placed party member whose projected feet lie less than
 // 18 pixels beside the point and from 90 above to 6 below it.
 Object* heroAtPointer(World& world, float x, float y);

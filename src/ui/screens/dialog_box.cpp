@@ -73,8 +73,10 @@ Status refreshPicture(platform::Renderer& renderer, const SceneView& scene, cons
     // The speaker is part of the key too: the same words from another
     // speaker need another label.
     const std::string_view speaker = scene.speaker;
+    // A picture of another World is not kept, whatever its line: a level's
+    // entry drops it.
     if (picture.keyStored && picture.keyIndex == line && picture.keyText == scene.text &&
-        picture.keySpeaker == speaker)
+        picture.keySpeaker == speaker && picture.keyGeneration == scene.worldGeneration)
         return success();
     picture.keyStored = false;
     picture.texture.reset();
@@ -97,6 +99,7 @@ Status refreshPicture(platform::Renderer& renderer, const SceneView& scene, cons
     picture.keyText = std::move(key);
     picture.keySpeaker = std::move(keySpeaker);
     picture.keyIndex = line;
+    picture.keyGeneration = scene.worldGeneration;
     picture.keyStored = true;
     return success();
 }
@@ -131,6 +134,7 @@ void DialogPicture::release()
     keyText.clear();
     keySpeaker.clear();
     keyIndex = 0;
+    keyGeneration = 0;
     keyStored = false;
 }
 
@@ -167,6 +171,7 @@ SceneView sceneViewOf(World& world, const core::TextMap* texts)
     view.cinematic = screen.panorama != 0;
     view.barHeight = screen.panoramaOffset;
     view.fade = screen.fadeLevel;
+    view.worldGeneration = world.generation;
     view.dialogShown = dialog.line.showing != 0;
     if (!view.dialogShown) return view;
     view.speaker = heroDisplayName(world, dialog.line.speaker, texts);

@@ -31,6 +31,7 @@ struct DialogPicture {
     std::string keyText;
     std::string keySpeaker;
     uint32_t keyIndex = 0;
+    uint64_t keyGeneration = 0;  // the World's it was made in
     bool keyStored = false;
 
     // A level's entry and the game's unload drop it.
@@ -55,6 +56,7 @@ struct SceneView {
     uint32_t lineCount = 0;
     uint32_t lineIndex = 0;
     bool dialogScene = false;  // the scene named "dialog" runs
+    uint64_t worldGeneration = 0;  // a picture made in another World is made again
 };
 
 // A speaker who is an actor is named by the text of its "classic_id"

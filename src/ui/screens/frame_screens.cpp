@@ -18,6 +18,8 @@ Status ScreenFrame::drawFrame()
         return Error::Sdl;
     }
     const FrameState state = state_();
+    // The game's end lets the dialog picture go with its World.
+    if (!state.facts.inPlay) dialogPicture_.release();
     switch (chooseScreen(state.facts)) {
     case Screen::Viewer: return viewer != nullptr ? viewer->drawFrame() : success();
     case Screen::PlayView: return drawPlay(state);

@@ -2,16 +2,16 @@
 
 namespace qm::ui {
 
-PanelButton panelButton(int pressedZone, int releasedZone)
+PanelButton panelButton(InventoryZone pressedZone, InventoryZone releasedZone)
 {
     if (pressedZone != releasedZone) return PanelButton::None;
-    if (releasedZone == kInventoryCloseZone) return PanelButton::Close;
-    if (releasedZone == kInventorySkillsZone) return PanelButton::Skills;
+    if (releasedZone == InventoryZone::Exit) return PanelButton::Close;
+    if (releasedZone == InventoryZone::Skills) return PanelButton::Skills;
     return PanelButton::None;
 }
 
-PanelButtonSteps applyPanelButton(PanelButton button, PanelSlide& skills, bool inBattle,
-                                  bool hasSelectedMember)
+PanelButtonSteps applyPanelButton(PanelButton button, PanelSlide& skills, const SlidePlaces& places, bool inBattle,
+                                  std::string_view selectedMember)
 {
     PanelButtonSteps steps;
     switch (button) {
@@ -20,8 +20,12 @@ PanelButtonSteps applyPanelButton(PanelButton button, PanelSlide& skills, bool i
         steps.refreshRanges = inBattle;
         break;
     case PanelButton::Skills:
-        if (skills.targetSet) skills.targetSet = false;
-        else steps.openSkills = hasSelectedMember;
+        if (skills.targetSet) {
+            skills.targetSet = false;
+        } else if (!selectedMember.empty()) {
+            skills.init(selectedMember, places.skillsInventoryX, places.skillsInventoryY, places.skillsRestX);
+            steps.openedSkills = true;
+        }
         break;
     case PanelButton::None: break;
     }

@@ -3,15 +3,13 @@
 // counts only when the pointer went down and came up on the same one.
 #pragma once
 
+#include "ui/state/inventory_ui.h"
 #include "ui/state/ui_resources.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace qm::ui {
-
-// The zones of the inventory screen's hit test that are buttons.
-inline constexpr int kInventoryCloseZone = 8;
-inline constexpr int kInventorySkillsZone = 9;
 
 enum class PanelButton : uint8_t {
     None = 0,
@@ -19,19 +17,20 @@ enum class PanelButton : uint8_t {
     Skills = 2, // the skills panel opens or slides back
 };
 
-// The button of a press in `pressedZone` released in `releasedZone`.
-PanelButton panelButton(int pressedZone, int releasedZone);
+// The button of a press in `pressedZone` released in `releasedZone`: the
+// screen's Exit zone is the close bar, its Skills zone the skills button.
+PanelButton panelButton(InventoryZone pressedZone, InventoryZone releasedZone);
 
-// What the caller still does after the skills panel's flag was changed.
+// What a button did to the skills panel, and what the caller still does.
 struct PanelButtonSteps {
     bool refreshRanges = false; // the selected fighter's ranges, in a battle
-    bool openSkills = false;    // the panel opens for the selected party member
+    bool openedSkills = false;  // the panel opened for the selected party member
 };
 
 // Closing slides the skills panel back (and asks for the ranges in a
-// battle); the skills button slides an open panel back, or opens it for
-// the selected party member when there is one.
-PanelButtonSteps applyPanelButton(PanelButton button, PanelSlide& skills, bool inBattle,
-                                  bool hasSelectedMember);
+// battle); the skills button slides an open panel back, or opens it over
+// the inventory screen for the selected party member (empty: none).
+PanelButtonSteps applyPanelButton(PanelButton button, PanelSlide& skills, const SlidePlaces& places, bool inBattle,
+                                  std::string_view selectedMember);
 
 } // namespace qm::ui

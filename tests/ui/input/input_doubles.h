@@ -96,7 +96,8 @@ struct RecordingConsole final : ConsoleLines {
     std::vector<std::string> ran;
     size_t lineCount() const override { return lines.size(); }
     void addLine(std::string_view line) override { lines.emplace_back(line); }
-    std::span<const std::string> history() const override { return typed; }
+    size_t historyCount() const override { return typed.size(); }
+    std::string_view historyEntry(size_t index) const override { return typed[index]; }
     Status runConsoleLine(std::string_view line) override
     {
         ran.emplace_back(line);

@@ -372,13 +372,13 @@ TEST(InventoryButtons, TheCloseBarAndSkillsButtonActOnlyWhenPressedOnToo)
 {
     struct Row {
         float pressX, pressY, releaseX, releaseY;
-        uint8_t result;
+        ui::PanelButton result;
         bool open;
     };
     const std::vector<Row> rows = {
-        {100, 460, 400, 470, 1, false},
-        {550, 460, 560, 465, 2, true},
-        {100, 460, 550, 460, 0, true},
+        {100, 460, 400, 470, ui::PanelButton::Close, false},
+        {550, 460, 560, 465, ui::PanelButton::Skills, true},
+        {100, 460, 550, 460, ui::PanelButton::None, true},
     };
     for (const Row& row : rows) {
         InventoryRig rig;

@@ -141,6 +141,29 @@ TEST_F(DialogBox, ThePictureIsBuiltAgainAfterAFailedBuild)
     picture.release();
 }
 
+TEST_F(DialogBox, AnotherWorldsLineIsBuiltAgain)
+{
+    DialogPicture picture;
+    SceneView scene = oneLine("ah ha", 1, 0);
+    scene.worldGeneration = 7;
+    const SceneLook look{.font = &font.font};
+    int calls = 0;
+    const DialogTextureMaker counting = [&](platform::Renderer& renderer, PixelView pixels) {
+        ++calls;
+        return makeDialogTexture(renderer, pixels);
+    };
+    Status result;
+    drawScene(scene, look, picture, result, counting);
+    drawScene(scene, look, picture, result, counting);
+    EXPECT_EQ(calls, 1);
+    scene.worldGeneration = 8;
+    const Picture shown = drawScene(scene, look, picture, result, counting);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(shown.inked(kDialogLineColour).has_value());
+    picture.release();
+}
+
 TEST_F(DialogBox, ALineIndexPastTheEndShowsTheLastLineWithoutAMarker)
 {
     TextureSet& marker = solidSet({{4, 4, 0xF800}, {6, 6, kDialogMarkerColour}});

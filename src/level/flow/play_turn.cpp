@@ -1,25 +1,23 @@
-#include "app/loop/stand_in_turn.h"
+#include "level/flow/play_turn.h"
 
-#include "app/loop/world_clock.h"
+#include "level/flow/world_steps.h"
 #include "platform/log.h"
+#include "platform/text.h"
 
 #include <algorithm>
-#include <string>
 
-namespace qm::app {
+namespace qm::level {
 namespace {
 
 constexpr uint32_t kMaxCameraSteps = 30;
 constexpr uint64_t kLostScreenTicks = 89;
 constexpr uint64_t kWonReturnTicks = 240;
 
-std::string stopLine(std::string_view prefix, Error error) { return std::string(prefix) + std::string(errorName(error)); }
-
 } // namespace
 
-level::TurnRequests StandInTurn::run(const level::TurnInput& input)
+TurnRequests PlayTurn::run(const TurnInput& input)
 {
-    level::TurnRequests out;
+    TurnRequests out;
     if (!input.transitionActive) (void)advanceWorldClock(level_.playClock(), input.clock, level_);
     screenRequests(input, out);
 
@@ -45,37 +43,38 @@ level::TurnRequests StandInTurn::run(const level::TurnInput& input)
     return out;
 }
 
-void StandInTurn::screenRequests(const level::TurnInput& input, level::TurnRequests& out)
+void PlayTurn::screenRequests(const TurnInput& input, TurnRequests& out)
 {
-    const level::BattleView battle = level_.battle();
-    const bool lost = (battle.on && battle.phase == level::kBattleLost && battle.ticksInPhase > kLostScreenTicks) ||
+    const BattleView battle = level_.battle();
+    const bool lost = (battle.on && battle.phase == kBattleLost && battle.ticksInPhase > kLostScreenTicks) ||
                       (battle.gameOver && battle.gameOverTicks > kLostScreenTicks);
     out.keepScreen = lost;
-    if (battle.on && battle.phase == level::kBattleWon && battle.ticksInPhase > kWonReturnTicks &&
+    if (battle.on && battle.phase == kBattleWon && battle.ticksInPhase > kWonReturnTicks &&
         (!input.hudPresent || input.experienceCloseRequested)) {
         if (level_.backLevel() && input.hudPresent) out.experienceCloseUsed = true;
     }
 }
 
-void StandInTurn::levelSwitch(const level::TurnInput& input, level::TurnRequests& out)
+void PlayTurn::levelSwitch(const TurnInput& input, TurnRequests& out)
 {
     const std::string target = level_.pendingSwitch();
     if (!input.transitionActive && !input.headless && level_.usesTransition(target) &&
         !level_.currentLevelIsCombat()) {
-        out.transition = level::TransitionRequest::Start;
+        out.transition = TransitionRequest::Start;
         level_.appendSoundRequest(input.transitionSound);
         return;
     }
-    out.transition = level::TransitionRequest::Reset;
+    out.transition = TransitionRequest::Reset;
     level_.clearPendingSwitch();
     const Status switched = level_.switchTo(target);
-    if (!switched) {
-        log::error(stopLine("level switch failed, game stopped: ", switched.error()));
-        if (level_.inPlay()) level_.playClock().stopped = true;
-    }
+    if (switched) return;
+    log::error(text::cat("level switch failed, game stopped: ", errorName(switched.error())));
+    // With the World left gone, nothing of the game is left to stop.
+    if (level_.inPlay()) level_.playClock().stopped = true;
+    else out.unloadGame = true;
 }
 
-void StandInTurn::afterTicks(const level::TurnInput& input, level::TurnRequests& out)
+void PlayTurn::afterTicks(const TurnInput& input, TurnRequests& out)
 {
     const uint64_t count = level_.tickCount();
     const uint64_t last = input.lastTickCount;
@@ -83,14 +82,14 @@ void StandInTurn::afterTicks(const level::TurnInput& input, level::TurnRequests&
     if (input.playMode) {
         const Status chatter = level_.idleChatter(ticks);
         if (!chatter) {
-            log::error(stopLine("sound: idle chatter failed, game stopped: ", chatter.error()));
+            log::error(text::cat("idle chatter failed, game stopped: ", errorName(chatter.error())));
             level_.playClock().stopped = true;
         }
     }
     out.tickCount = count;
     for (uint32_t i = 0; i < ticks; ++i) level_.cameraStep();
     const Status sounds = level_.updateSounds(input.scrollX, input.scrollY);
-    if (!sounds) log::warn(stopLine("sound: ", sounds.error()));
+    if (!sounds) log::warn(text::cat("sound: ", errorName(sounds.error())));
 }
 
-} // namespace qm::app
+} // namespace qm::level

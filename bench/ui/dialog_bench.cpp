@@ -1,0 +1,166 @@
+// The dialog box's text picture built for a new line (pixels, label, two
+// rows, texture) beside making a texture of a 530 × 63 picture alone, and a
+// frame that reuses it beside one copy of it; a 600-byte description wrapped
+// beside the same glyphs drawn shadowed on one line. Measured in the same
+// run; the renderer's queued work is counted by reading one pixel.
+#include "ui/screens/dialog_box.h"
+#include "ui/text/glyph_raster.h"
+
+#include "bench_rounds.h"
+#include "bench_window.h"
+#include "fixtures/font_writer.h"
+#include "loaders/textures/texture_from_rgba.h"
+#include "platform/sdl/subsystems.h"
+#include "platform/sdl/window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qm;
+
+constexpr size_t kDescriptionBytes = 600;
+
+struct DialogBench {
+    std::optional<platform::Window> window;
+    std::optional<platform::Renderer> renderer;
+    std::optional<platform::Texture> frame;
+    std::vector<uint8_t> fontBytes = fixtures::czc1File(fixtures::sampleGlyphs(0, 7));
+    BitmapFont font;
+    std::string problem;
+
+    DialogBench()
+    {
+        Result<BitmapFont> parsed = BitmapFont::parse(fontBytes);
+        if (!parsed || !platform::initVideo()) {
+            problem = "no font or no display";
+            return;
+        }
+        font = *parsed;
+        problem = bench::openDrawing("dialog bench", window, renderer, frame);
+    }
+
+    ~DialogBench()
+    {
+        frame.reset();
+        renderer.reset();
+        window.reset();
+        platform::quitVideo();
+    }
+
+    bool finish()
+    {
+        const platform::Rect corner{0, 0, 1, 1};
+        return renderer->readPixels(&corner).ok();
+    }
+};
+
+void reportDialogRatio(benchmark::State& state, std::chrono::steady_clock::time_point start, double reference,
+                       const char* name)
+{
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    if (state.iterations() > 0 && reference > 0.0)
+        state.counters[name] = spent.count() / static_cast<double>(state.iterations()) / reference;
+}
+
+// Words of the font's glyphs and blanks, `bytes` long.
+std::string sampleWords(size_t bytes)
+{
+    static constexpr std::string_view kWords[] = {"12 ", "ABC ", "3045 ", "BA ", "678 ", "C9 "};
+    std::string text;
+    for (size_t n = 0; text.size() < bytes; ++n) text += kWords[n % std::size(kWords)];
+    text.resize(bytes);
+    return text;
+}
+
+ui::SceneView dialogLine(std::string_view text, uint32_t lineIndex)
+{
+    ui::SceneView scene;
+    scene.dialogShown = true;
+    scene.speaker = "ABC";
+    scene.text = text;
+    const auto half = static_cast<uint32_t>(text.size() / 2);
+    scene.rows = {ui::LineRow{0, half}, ui::LineRow{half + 1, static_cast<uint32_t>(text.size())}};
+    scene.rowCount = 2;
+    scene.lineCount = 2;
+    scene.lineIndex = lineIndex;
+    return scene;
+}
+
+void BM_DialogPictureRebuild(benchmark::State& state)
+{
+    DialogBench bench;
+    if (!bench.problem.empty()) {
+        state.SkipWithError(bench.problem.c_str());
+        return;
+    }
+    static_cast<void>(bench.renderer->setTarget(&*bench.frame));
+    const std::string text = sampleWords(90);
+    const ui::SceneLook look{.font = &bench.font};
+    ui::DialogPicture picture;
+    Result<RgbaImage> blank = RgbaImage::blank(ui::kDialogPictureWidth, ui::kDialogPictureHeight);
+    if (!blank) {
+        state.SkipWithError("no picture");
+        return;
+    }
+    const double reference = bench::secondsPerRound(
+        [&] { benchmark::DoNotOptimize(texture::fromRgba(*bench.renderer, *blank).ok()); }, 200);
+    // Each round another line index: a new key, so the picture is built again.
+    uint32_t round = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const ui::SceneView scene = dialogLine(text, (++round) & 1);
+        benchmark::DoNotOptimize(ui::drawSceneOverlay(*bench.renderer, scene, look, picture).ok());
+    }
+    reportDialogRatio(state, start, reference, "x_from_rgba");
+
+    // A frame that keeps the picture beside one copy of it.
+    const ui::SceneView kept = dialogLine(text, 0);
+    const platform::FRect box{ui::kDialogBoxX, 348.0f, ui::kDialogPictureWidth, ui::kDialogPictureHeight};
+    static_cast<void>(ui::drawSceneOverlay(*bench.renderer, kept, look, picture));
+    const double copy = bench::secondsPerRound([&] {
+        benchmark::DoNotOptimize(bench.renderer->copy(*picture.texture, nullptr, &box).ok() && bench.finish());
+    }, 200);
+    const double reuse = bench::secondsPerRound([&] {
+        benchmark::DoNotOptimize(ui::drawSceneOverlay(*bench.renderer, kept, look, picture).ok() && bench.finish());
+    }, 200);
+    if (copy > 0.0) state.counters["reuse_x_copy"] = reuse / copy;
+    static_cast<void>(bench.finish());
+    picture.release();
+    static_cast<void>(bench.renderer->setTarget(nullptr));
+}
+
+void BM_DrawWrapped(benchmark::State& state)
+{
+    DialogBench bench;
+    if (!bench.problem.empty()) {
+        state.SkipWithError(bench.problem.c_str());
+        return;
+    }
+    const std::string description = sampleWords(kDescriptionBytes);
+    // A box of 234 pixels, as the inventory's details, tall enough for every line.
+    std::vector<uint8_t> boxPixels(size_t{240} * 480 * 4, 0);
+    const ui::PixelView box{boxPixels, 240, 480};
+    const uint32_t lineWidth = ui::textWidth(bench.font, description) + 4;
+    std::vector<uint8_t> linePixels(size_t{lineWidth} * 16 * 4, 0);
+    const ui::PixelView line{linePixels, lineWidth, 16};
+    const double reference = bench::secondsPerRound(
+        [&] { ui::drawShadowed(bench.font, line, 0, 0, description, {210, 210, 192}); }, 2000);
+    benchmark::DoNotOptimize(linePixels.data());
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        ui::drawWrapped(box, bench.font, 0, 0, description, {210, 210, 192}, 234, 480);
+        benchmark::DoNotOptimize(boxPixels.data());
+    }
+    reportDialogRatio(state, start, reference, "x_one_shadowed_line");
+}
+
+} // namespace
+
+BENCHMARK(BM_DialogPictureRebuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawWrapped)->Unit(benchmark::kMicrosecond);

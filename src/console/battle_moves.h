@@ -1,0 +1,23 @@
+// The battle commands that act as the player or the battle would: moving and
+// spawning fighters, attacks, pushes, tile clicks, medicine, states,
+// explosions, the end of a turn and of the battle.
+#pragma once
+
+#include "console/command_context.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace qm {
+struct BattleState;
+struct Object;
+}
+
+namespace qm::console {
+
+// The object's place in the battle's fighter list; none when it is not there.
+std::optional<uint16_t> fighterIndex(const BattleState& battle, const Object& object);
+
+Status runBattleMove(CommandContext& context);
+
+} // namespace qm::console
