@@ -135,8 +135,8 @@ void printPopups(CommandContext& context)
 
 void setHazard(CommandContext& context)
 {
-    const auto x = parseInt(context.tokens.next());
-    const auto y = parseInt(context.tokens.next());
+    const auto x = intToken(context.tokens.next());
+    const auto y = intToken(context.tokens.next());
     if (!x || !y) {
         printUsage(context.out, "fire <x> <y> [turns]");
         return;

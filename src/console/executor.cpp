@@ -82,8 +82,8 @@ std::optional<std::string> levelFreeBuiltIn(Shell& shell, std::string_view word,
 
 std::string tilePosition(World& world, Shell& shell, Tokens& tokens)
 {
-    const float x = parseFloat(tokens.next()).value_or(0.0f);
-    const float y = parseFloat(tokens.next()).value_or(0.0f);
+    const float x = floatToken(tokens.next()).value_or(0.0f);
+    const float y = floatToken(tokens.next()).value_or(0.0f);
     if (!world.geometry.grid) return "no combat map";
     const WorldPoint point =
         projection::tileToWorld(world.rules, world.levelName, *world.geometry.grid, x + 0.5f, y + 0.5f);
@@ -108,7 +108,7 @@ std::optional<std::string> levelBuiltIn(Shell& shell, std::string_view word, Tok
     }
     if (text::equalsIgnoreCase(word, "fast")) {
         uint32_t ticks = 0;
-        if (const auto n = parseUnsigned(tokens.next()))
+        if (const auto n = unsignedToken(tokens.next()))
             ticks = std::clamp<uint32_t>(*n, 1, 64);
         else
             ticks = shell.ticksPerFrame() < 2 ? 8 : 1;

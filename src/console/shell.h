@@ -5,6 +5,7 @@
 
 #include "platform/result.h"
 #include "platform/sdl/draw_types.h"
+#include "ui/state/play_cursor.h"
 
 #include <cstdint>
 #include <optional>
@@ -88,6 +89,10 @@ public:
     // The player's click on the world view at a frame point, outside battle;
     // true when the click was taken.
     virtual Result<bool> clickWorld(platform::FPoint point) = 0;
+    // The player's interaction record: the item chosen for Use/Heal, the aim mode.
+    virtual ui::PlayCursor& cursor() = 0;
+    // The interface's text of a classic text id; none without one.
+    virtual std::optional<std::string> classicText(uint32_t id) const = 0;
 };
 
 } // namespace qm::console

@@ -69,17 +69,17 @@ std::optional<float> parseFloat(std::string_view token)
     return *value;
 }
 
-std::optional<int32_t> parseInt(std::optional<std::string_view> token)
+std::optional<int32_t> intToken(std::optional<std::string_view> token)
 {
     return token ? parseInt(*token) : std::nullopt;
 }
 
-std::optional<uint32_t> parseUnsigned(std::optional<std::string_view> token)
+std::optional<uint32_t> unsignedToken(std::optional<std::string_view> token)
 {
     return token ? parseUnsigned(*token) : std::nullopt;
 }
 
-std::optional<float> parseFloat(std::optional<std::string_view> token)
+std::optional<float> floatToken(std::optional<std::string_view> token)
 {
     return token ? parseFloat(*token) : std::nullopt;
 }

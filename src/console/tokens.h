@@ -37,9 +37,10 @@ std::optional<uint32_t> parseUnsigned(std::string_view token);
 std::optional<uint8_t> parseByte(std::string_view token);
 // Infinite and NaN values count as no number.
 std::optional<float> parseFloat(std::string_view token);
-std::optional<int32_t> parseInt(std::optional<std::string_view> token);
-std::optional<uint32_t> parseUnsigned(std::optional<std::string_view> token);
-std::optional<float> parseFloat(std::optional<std::string_view> token);
+// The same of a token that may be absent: an absent token is no number.
+std::optional<int32_t> intToken(std::optional<std::string_view> token);
+std::optional<uint32_t> unsignedToken(std::optional<std::string_view> token);
+std::optional<float> floatToken(std::optional<std::string_view> token);
 
 // A float printed without decimals: rounded half away from zero.
 std::string wholeText(float value);

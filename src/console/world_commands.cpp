@@ -61,7 +61,7 @@ Status goToLevel(CommandContext& context)
 
 Status waitTicks(CommandContext& context)
 {
-    const auto count = parseUnsigned(context.tokens.next());
+    const auto count = unsignedToken(context.tokens.next());
     if (!count) {
         printUsage(context.out, "wait <ticks>");
         return success();
@@ -171,8 +171,8 @@ Status callFunction(CommandContext& context)
 
 Status clickWorld(CommandContext& context)
 {
-    const auto x = parseFloat(context.tokens.next());
-    const auto y = parseFloat(context.tokens.next());
+    const auto x = floatToken(context.tokens.next());
+    const auto y = floatToken(context.tokens.next());
     if (!x || !y) {
         printUsage(context.out, "click <x> <y>");
         return success();

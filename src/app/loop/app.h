@@ -28,6 +28,7 @@
 #include "rules/lookups/rules_state.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ class SoundAssetSource;
 
 namespace qm::ui {
 struct DialogFont;
+struct GameAssets;
+struct UiTextures;
 struct UiRuntime;
 struct UiResources;
 struct PlayCursor;
@@ -87,6 +90,9 @@ struct PresentationPart {
 struct LevelTransition {
     uint32_t frames = 0;
     bool active = false;
+    // The old level's last frame, taken at the end of the first frame drawn
+    // while the transition runs; it goes when the transition ends.
+    std::optional<platform::Texture> picture;
 };
 
 struct PausePart {
@@ -113,7 +119,10 @@ struct InterfacePart {
     ui::UiResources* resources = nullptr; // the interface record, while its textures are loaded
     ui::PlayCursor* cursor = nullptr;     // the run's input's
     ui::UiRuntime* hudRuntime = nullptr; // the HUD textures' runtime fields
+    ui::UiTextures* textures = nullptr;  // the HUD's pictures and fonts
     ui::MenuState* menu = nullptr; // the main menu of GameAssets
+    ui::GameAssets* menuAssets = nullptr; // what the menu and credits screens draw
+    std::function<const platform::Texture*(uint32_t)> slotThumbnail;
     ui::SpriteStoreFlags* spriteStore = nullptr;
     bool safeKeypadTextures = false;
     // The screens that own these set them; each takes the whole frame.

@@ -232,13 +232,14 @@ void FrameLoop::update()
         if (play.inPlay()) resetClockBase(play.level->playClock());
     };
 
+    // The clock runs on under the menu: its screens animate by it.
+    const bool scriptActive = script_ != nullptr && script_->active();
+    const uint64_t clock = passClock(scriptActive, app_.replay.clock, platform.ticksMs());
+
     if (!app_.videoPlaying() && app_.menuOpen()) {
         holdWorld();
         return;
     }
-
-    const bool scriptActive = script_ != nullptr && script_->active();
-    const uint64_t clock = passClock(scriptActive, app_.replay.clock, platform.ticksMs());
 
     if (play.level != nullptr) play.level->showExperienceGains();
 
@@ -327,7 +328,7 @@ void FrameLoop::applyTurn(const level::TurnRequests& requests)
     }
     switch (requests.transition) {
     case level::TransitionRequest::Keep: break;
-    case level::TransitionRequest::Start: play.transition = LevelTransition{0, true}; break;
+    case level::TransitionRequest::Start: play.transition = LevelTransition{0, true, std::nullopt}; break;
     case level::TransitionRequest::Reset: play.transition = LevelTransition{}; break;
     }
     if (requests.tickCount) play.lastTickCount = *requests.tickCount;

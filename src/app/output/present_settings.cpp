@@ -1,14 +1,21 @@
 #include "app/output/present_settings.h"
-
+#include "console/console.h"
 #include "core/world/world.h"
+
+#include "app/output/interface_sound.h"
 #include "level/play/play_state.h"
 #include "ui/assets/interface_assets.h"
 #include "ui/hud/button_rules.h"
 #include "ui/play/frame_hover.h"
 #include "ui/screens/play_interface.h"
+#include "ui/screens/post_chain.h"
+#include "ui/text/interface_text.h"
 
 namespace qm::app {
 namespace {
+
+constexpr size_t kSpinnerSet = 4; // the loading animation among the HUD's sets
+constexpr size_t kCaptionSet = 7; // the level title, under captioned films
 
 // An area keypad is open: the App has the keypad record and the World asks for it.
 bool keypadOpen(const App& app)
@@ -101,6 +108,37 @@ view::ViewSettings viewSettings(const App& app)
     return settings;
 }
 
+namespace {
+
+// The status lines while the hud debug layer is on, and the console window
+// while it is open.
+void developerOverlays(App& app, ui::FrameState& state)
+{
+    const World* world = state.play != nullptr ? state.play->world : nullptr;
+    if (app.view.hudLayer != 0 && world != nullptr) {
+        ui::DebugStatus& status = state.status.emplace();
+        status.level = world->levelName;
+        status.tick = world->tickCounter;
+        status.paused = world->console.paused != 0;
+        status.speed = app.play.level->playClock().ticksPerStep;
+        status.scroll = app.view.scroll;
+        status.modelScale = app.presentation.viewOptions.modelScale;
+        status.hero = world->selectedHero;
+    }
+    const console::Console* record = app.ui.consoleRecord;
+    if (app.ui.consoleInput.open && record != nullptr) {
+        ui::ConsoleView& view = state.console;
+        view.open = true;
+        view.lineCount = record->lineCount();
+        view.line = [record](size_t index) { return record->line(index); };
+        view.scroll = &app.ui.consoleInput.scroll;
+        view.input = app.ui.consoleInput.line;
+        view.nowMs = app.platform != nullptr ? app.platform->ticksMs() : 0;
+    }
+}
+
+} // namespace
+
 ui::FrameState frameState(App& app)
 {
     ui::FrameState state;
@@ -119,6 +157,37 @@ ui::FrameState frameState(App& app)
         picture.x = static_cast<float>(film->x());
         picture.y = static_cast<float>(film->y());
         picture.doubleHeight = film->doubleHeight();
+        picture.caption = film->listed();
+        picture.captionPicture = app.ui.textures != nullptr ? &app.ui.textures->sets[kCaptionSet] : nullptr;
+        picture.startMs = film->startMs;
+        picture.nowMs = app.platform != nullptr ? app.platform->ticksMs() : 0;
+    }
+    state.margins = {present::marginX(), present::marginY()};
+    state.tunables = app.rules != nullptr ? &app.rules->tunables() : nullptr;
+    LevelTransition& transition = app.play.transition;
+    facts.transitionCaptured = transition.picture.has_value();
+    state.transition = {.picture = transition.picture ? &*transition.picture : nullptr,
+                        .frame = transition.frames,
+                        .margins = state.margins,
+                        .loading = app.ui.textures != nullptr ? &app.ui.textures->sets[kSpinnerSet] : nullptr};
+    if (transition.active) state.captures.transition = &transition.picture;
+    if (ui::UiRuntime* runtime = app.ui.hudRuntime) {
+        facts.gameOverPicture = runtime->firstTexture.has_value();
+        state.captures.gameOver = &runtime->firstTexture;
+        if (app.ui.hud != nullptr) state.captures.gameOverRequest = &app.ui.hud->snapshotRequest;
+    }
+    if (app.ui.textures != nullptr) state.gameOver.font = ui::uiFontOf(*app.ui.textures);
+    state.nowMs = app.replay.active ? app.replay.clock : (app.platform != nullptr ? app.platform->ticksMs() : 0);
+    state.playView.pointer = app.view.pointer;
+    if (facts.menuOpen && app.ui.menuAssets != nullptr) {
+        ui::MenuFrame& menu = state.menu;
+        menu.assets = app.ui.menuAssets;
+        menu.font = app.ui.menuFont;
+        menu.texts = app.ui.menuTexts;
+        menu.links = app.ui.menuLinks;
+        menu.metrics = app.ui.menuMetrics;
+        menu.thumbnail = app.ui.slotThumbnail;
+        menu.playSound = [&app](std::string_view field) { playInterfaceSound(app, field); };
     }
     if (!facts.inPlay) return state;
 
@@ -135,16 +204,24 @@ ui::FrameState frameState(App& app)
     view.scroll = app.view.scroll;
     view.pointer = app.view.pointer;
     view.renderScale = app.presentation.detail.level;
+    if (app.rules != nullptr && state.play != nullptr && state.play->world != nullptr) {
+        const rows::PostChainRow* chain =
+            ui::choosePostChain(app.rules->style().postChainRows, state.play->world->levelName, {});
+        if (chain != nullptr) view.postSteps = chain->steps;
+    }
     state.scene = ui::SceneLook{.font = app.ui.dialogFont != nullptr ? &app.ui.dialogFont->font.font : nullptr,
                                 .margins = {view.settings.marginX, view.settings.marginY}};
     state.texts = app.ui.classicTexts;
     state.interface = playInterface(app, view, state.play != nullptr ? state.play->world : nullptr);
+    state.dialogs = app.ui.inventory;
+    state.inventoryParts.icons = app.ui.icons;
     if (facts.inventoryOpen && state.play != nullptr && state.play->world != nullptr) {
         state.inventory = app.ui.inventory;
         state.inventoryWorld = state.play->world;
         state.inventoryParts.icons = app.ui.icons;
         state.inventoryParts.descriptions = app.ui.itemDescriptions;
     }
+    developerOverlays(app, state);
     return state;
 }
 

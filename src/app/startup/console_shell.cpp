@@ -1,6 +1,7 @@
 #include "app/startup/console_shell.h"
 
 #include "app/loop/app.h"
+#include "core/catalogue/text_map.h"
 #include "core/world/world.h"
 #include "level/play/level_session.h"
 #include "level/play/play_state.h"
@@ -51,6 +52,7 @@ console::DebugLayers AppConsoleShell::layers() const
     console::DebugLayers layers = layers_;
     layers.depthOff = app_.presentation.viewOptions.noDepth != 0;
     layers.shadows = app_.presentation.shadowsOn;
+    layers.hud = app_.view.hudLayer != 0;
     return layers;
 }
 
@@ -59,6 +61,7 @@ void AppConsoleShell::setLayers(const console::DebugLayers& layers)
     layers_ = layers;
     app_.presentation.viewOptions.noDepth = layers.depthOff ? 1 : 0;
     app_.presentation.shadowsOn = layers.shadows;
+    app_.view.hudLayer = layers.hud ? 1 : 0;
     if (level::PlayState* state = playStateOf(app_)) {
         state->view.showWalkGrid = layers.cells ? 1 : 0;
         state->view.showPathsAndAreas = layers.areas ? 1 : 0;
@@ -147,6 +150,16 @@ Result<bool> AppConsoleShell::clickWorld(platform::FPoint point)
         ui::worldPoint(point, app_.view.scroll, app_.view.zoom * present::backgroundScale(), 0.0f, 0.0f);
     QM_TRY(links_.play->leftClick(picture));
     return true;
+}
+
+ui::PlayCursor& AppConsoleShell::cursor() { return links_.cursor != nullptr ? *links_.cursor : ownCursor_; }
+
+std::optional<std::string> AppConsoleShell::classicText(uint32_t id) const
+{
+    if (app_.ui.classicTexts == nullptr) return std::nullopt;
+    const core::TextSlice* text = app_.ui.classicTexts->find(id);
+    if (text == nullptr || text->data == nullptr) return std::nullopt;
+    return std::string(text->view());
 }
 
 RunConsole::RunConsole(App& app, const ConsoleLinks& links)

@@ -25,6 +25,7 @@ struct ConsoleLinks {
     ui::GamePlay* play = nullptr;
     const std::string* previousLevel = nullptr;  // the run's level host's
     float* masterVolume = nullptr;               // the mixer's
+    ui::PlayCursor* cursor = nullptr;            // the input's interaction record
 };
 
 class AppConsoleShell final : public console::Shell {
@@ -55,10 +56,13 @@ public:
     std::optional<console::ShadowStats> shadowStats() const override;
     bool togglePause() override;
     Result<bool> clickWorld(platform::FPoint point) override;
+    ui::PlayCursor& cursor() override;
+    std::optional<std::string> classicText(uint32_t id) const override;
 
 private:
     App& app_;
     ConsoleLinks links_;
+    ui::PlayCursor ownCursor_;  // without the input's
     console::DebugLayers layers_;
 };
 

@@ -3,10 +3,13 @@
 #include "app/loop/game_unload.h"
 #include "app/loop/video_queue.h"
 #include "core/creation/level_objects.h"
+#include "core/camera/placement.h"
 #include "core/creation/world_host.h"
 #include "core/snapshots/snapshot_copy.h"
 #include "core/world/battle_level.h"
+#include "core/world/party.h"
 #include "level/scenes/scriptlets.h"
+#include "loaders/levels/game_data.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "saves/save_text.h"
@@ -48,6 +51,8 @@ GameStart gameStart(const rules::RulesState* rules)
     if (row == nullptr) return start;
     start.level = row->level;
     start.hero = row->leader;
+    start.pathName = row->area;
+    start.firstPoint = row->point;
     start.scriptlet = row->scene;
     start.introVideos = row->intro;
     return start;
@@ -97,6 +102,12 @@ Status GameActions::newGame()
     WorldOptions options;
     options.selectedHero = start.hero;
     QM_TRY_ASSIGN(World* const world, world::restart(host, start.level, options, nullptr));
+    if (!start.pathName.empty()) {
+        int64_t point = start.firstPoint;
+        const world::Party party = world::party(*world);
+        for (Object* member : party.objects())
+            world::placeAtPathPoint(*world, *member, start.pathName, point++, 0);
+    }
     if (!start.scriptlet.empty()) QM_TRY(scene::startScriptlet(*world, start.scriptlet));
     QM_TRY(session_.enter(false));
     closeMenu();

@@ -1,5 +1,7 @@
 #include "app/startup/input_wiring.h"
 
+#include "app/output/interface_sound.h"
+
 #include "saves/save_files.h"
 
 #include "app/loop/video_queue.h"
@@ -26,18 +28,6 @@
 namespace qm::app {
 namespace {
 
-// An interface sound's name: the UiSounds row's, else the built-in default.
-std::string_view soundName(rules::RulesState* rules, std::string_view field)
-{
-    const rows::UiSoundsRow* row = rules != nullptr ? &rules->style().interfaceSounds : nullptr;
-    const auto pick = [](std::string_view given, std::string_view builtIn) { return given.empty() ? builtIn : given; };
-    if (field == "menu_open") return pick(row != nullptr ? row->menuOpen : "", "menu1");
-    if (field == "keyboard") return pick(row != nullptr ? row->keyboard : "", "keyboard");
-    if (field == "click") return pick(row != nullptr ? row->click : "", "click");
-    if (field == "key_accept") return pick(row != nullptr ? row->keyAccept : "", "keyaccept");
-    if (field == "safe_key") return pick(row != nullptr ? row->safeKey : "", "safekey");
-    return field;
-}
 
 } // namespace
 
@@ -71,13 +61,7 @@ void AppInputHost::showNotice(std::string_view text, uint64_t ms)
     app_.ui.noticeExpiryMs = ticksMs() + ms;
 }
 
-void AppInputHost::playSound(std::string_view field)
-{
-    SoundPart& sound = app_.sound;
-    if (!sound.live || sound.cache == nullptr || sound.mixer == nullptr) return;
-    const audio::Sound* clip = sound.cache->get(audio::SoundCollection::Effects, soundName(app_.rules, field), ".wav");
-    if (clip != nullptr) (void)sound.mixer->play(audio::VoiceGroup::Effects, *clip, false, 1.0f, 0.0f);
-}
+void AppInputHost::playSound(std::string_view field) { playInterfaceSound(app_, field); }
 
 bool AppInputHost::videoPlaying() const { return app_.videoPlaying(); }
 
@@ -204,12 +188,14 @@ void AppGamePlay::clearGameOver()
         running->play.screen.gameOver = 0;
         running->play.screen.gameOverTicks = 0;
     }
+    // The answered prompt's frozen picture goes with it.
+    if (app_.ui.hudRuntime != nullptr) app_.ui.hudRuntime->firstTexture.reset();
 }
 
 void AppGamePlay::queueUiSound(std::string_view field, std::string_view builtIn)
 {
     if (!app_.play.inPlay()) return;
-    const std::string_view name = field.empty() ? builtIn : soundName(app_.rules, field);
+    const std::string_view name = field.empty() ? builtIn : interfaceSoundName(app_.rules, field);
     app_.play.level->appendSoundRequest(name);
 }
 

@@ -19,6 +19,8 @@ std::unique_ptr<Record> orWarn(Result<std::unique_ptr<Record>> loaded, std::stri
 constexpr size_t kInventorySet = 0;
 constexpr size_t kCountDialogSet = 2;
 constexpr size_t kDigitsSet = 5;
+constexpr size_t kActionSet = 3;
+constexpr size_t kLootSet = 4;
 
 // What the inventory screen borrows of the sprite store: its pictures,
 // fonts, the two text layers over the store's canvases and texture slots,
@@ -29,6 +31,8 @@ ui::InventoryPictures inventoryPictures(ui::SpriteStore& sprites)
     pictures.inventory = &sprites.sets[kInventorySet];
     pictures.countDialog = &sprites.sets[kCountDialogSet];
     pictures.digits = &sprites.sets[kDigitsSet];
+    pictures.loot = &sprites.sets[kLootSet];
+    pictures.actions = &sprites.sets[kActionSet];
     pictures.digitMetrics = &sprites.hpMetrics;
     pictures.nameFont = &sprites.systemFont;
     pictures.interfaceFont = &sprites.smallFont;
@@ -69,6 +73,7 @@ void loadInterface(App& app, const ui::InterfaceSource& source, InterfaceAssets&
     app.ui.dialogFont = assets.dialogFont ? &*assets.dialogFont : nullptr;
     assets.textures = ui::loadUiTextures(source);
     app.ui.hudRuntime = assets.textures ? &assets.textures->runtime : nullptr;
+    app.ui.textures = assets.textures.get();
     assets.sprites = orWarn(ui::loadSpriteStore(source, assets.texts), "inventory");
     assets.safe = orWarn(ui::loadSafeAssets(source), "safe");
     app.ui.spriteStore = assets.sprites ? &assets.sprites->flags : nullptr;
@@ -107,9 +112,12 @@ void InterfaceAssets::release(App& app)
     app.ui.hud = nullptr;
     resources.reset();
     app.ui.menu = nullptr;
+    app.ui.menuAssets = nullptr;
+    app.ui.slotThumbnail = nullptr;
     app.ui.dialogFont = nullptr;
     app.ui.classicTexts = nullptr;
     app.ui.hudRuntime = nullptr;
+    app.ui.textures = nullptr;
     app.ui.spriteStore = nullptr;
     app.ui.safeKeypadTextures = false;
     app.ui.inventoryPictures = {};

@@ -41,6 +41,8 @@ public:
     const TextureFontLayout* menuFont() const override { return &assets_->menuFont.layout; }
     const core::TextMap* menuTexts() const override { return assets_->texts; }
     saves::SlotThumbnails* slotThumbnails() override { return &slotTextures_; }
+    ui::GameAssets* screenAssets() override { return assets_.get(); }
+    const platform::Texture* slotThumbnail(uint32_t slot) const override { return slotTextures_.texture(slot); }
 
     ui::GameAssets& assets() { return *assets_; }
     const OptionLinks& links() const { return links_; }

@@ -68,6 +68,8 @@ void startPlay(App& app, Io& io, const PlayStartRequest& request)
     menu.open = true;
     app.ui.menu = &menu;
     app.ui.menuFont = assets.menuFont();
+    app.ui.menuAssets = assets.screenAssets();
+    app.ui.slotThumbnail = [&assets](uint32_t slot) { return assets.slotThumbnail(slot); };
     app.ui.menuTexts = assets.menuTexts();
     app.ui.menuLinks = ui::MenuLinks{links.volumes, links.shadows, links.gamma};
     app.ui.menuMetrics = menuMetrics(app.rules);

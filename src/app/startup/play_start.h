@@ -6,6 +6,7 @@
 #include "app/startup/options_file.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ class TextMap;
 
 namespace qm::ui {
 struct MenuState;
+struct GameAssets;
+}
+
+namespace qm::platform {
+class Texture;
 }
 
 namespace qm::saves {
@@ -51,6 +57,9 @@ public:
     virtual const core::TextMap* menuTexts() const { return nullptr; }
     // Where the slot list's thumbnails go; none: nowhere.
     virtual saves::SlotThumbnails* slotThumbnails() { return nullptr; }
+    // What the menu and credits screens draw with, and a slot's thumbnail; none without them.
+    virtual ui::GameAssets* screenAssets() { return nullptr; }
+    virtual const platform::Texture* slotThumbnail(uint32_t) const { return nullptr; }
 };
 
 // The classic game's start-up films, played while no project rules name others.

@@ -15,6 +15,7 @@ struct ConsoleState {
     std::pmr::vector<std::string_view> lines;  // in the World's string arena
     uint8_t paused = 0;
     uint8_t godmode = 0;  // heroes lose no health in battle
+    uint32_t debugItems = 0;  // items the console made, numbering their names
 };
 
 } // namespace qm

@@ -59,6 +59,7 @@ StyleRecord styleOf(const rows::RulesRecord& record, const StyleRecord& fallback
     style.exeVideoRows = record.rows<rows::ExeVideoRow>();
     style.music = lastOr(record.rows<rows::ExeMusicRow>(), fallback.music);
     style.districtMusicRows = record.rows<rows::DistrictMusicRow>();
+    style.postChainRows = record.rows<rows::PostChainRow>();
     style.interfaceSounds = lastOr(record.rows<rows::UiSoundsRow>(), fallback.interfaceSounds);
     style.sharedAnimations = lastOr(record.rows<rows::ExeAnimsRow>(), fallback.sharedAnimations);
     style.interfaceEffects = lastOr(record.rows<rows::UiEffectsRow>(), fallback.interfaceEffects);

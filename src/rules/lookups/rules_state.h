@@ -42,6 +42,7 @@ struct StyleRecord {
     rows::HoldPointsRow holdPoints;
     std::span<const rows::SpeakerRow> speakerRows;
     std::span<const rows::GridFloorRow> gridFloorRows;
+    std::span<const rows::PostChainRow> postChainRows;
     rows::CanvasRow canvas;
     rows::WindowsRow windows;
 };

@@ -11,6 +11,7 @@
 #include "script/runtime/hook_families.h"
 #include "ui/panels/level_up.h"
 #include "ui/play/hero_selection.h"
+#include "ui/play/hud_buttons.h"
 #include "ui/play/party_actions.h"
 
 namespace qm::ui::hud {

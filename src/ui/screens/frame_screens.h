@@ -1,17 +1,22 @@
 // The frame drawing of the running game: each frame cleared to black, then
 // exactly one screen chosen from the application's state and drawn whole.
-// The viewer, the play view, the inventory and the cutscene's picture are drawn here; the
-// transition, game-over, menu and keypad screens leave the frame black until
-// their screens exist.
+// The viewer, the play view, the inventory, the menu and the cutscene's
+// picture are drawn here; the transition, game-over and keypad screens leave
+// the frame black until their screens exist.
 #pragma once
 
 #include "ui/screens/dialog_box.h"
+#include "ui/screens/console_overlay.h"
 #include "ui/screens/frame_drawing.h"
 #include "ui/screens/inventory_screen.h"
+#include "ui/screens/game_over_screen.h"
+#include "ui/screens/menu_screen.h"
 #include "ui/screens/play_interface.h"
+#include "ui/screens/transition_screen.h"
 #include "ui/screens/play_view.h"
 #include "ui/screens/screen_choice.h"
 #include "ui/screens/video_frame.h"
+#include "ui/state/ui_resources.h"
 #include "level/play/play_state.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
@@ -21,8 +26,43 @@
 
 namespace qm::ui {
 
+// The menu and credits screens' part of a frame: none of it without the
+// menu's assets.
+struct MenuFrame {
+    GameAssets* assets = nullptr;
+    // What the menu's operations over the assets' menu state measure and read.
+    const TextureFontLayout* font = nullptr;
+    const core::TextMap* texts = nullptr;
+    MenuLinks links;
+    MenuMetrics metrics;
+    std::function<const platform::Texture*(uint32_t)> thumbnail;
+    // Plays an interface sound by its UiSounds field.
+    std::function<void(std::string_view)> playSound;
+};
+
+// The two pictures a frame can be asked to keep of itself once drawn.
+struct FrameCaptures {
+    std::optional<platform::Texture>* gameOver = nullptr; // the game-over picture's place
+    bool* gameOverRequest = nullptr;                      // cleared when served
+    std::optional<platform::Texture>* transition = nullptr; // a running transition's, while it has none
+};
+
+// The game-over screen's part of a frame: no screen without the interface.
+struct GameOverFrame {
+    UiFont font;
+    uint8_t highlight = 0;
+    TextureSet* pointerSprite = nullptr; // none: no pointer
+    PointerState* pointer = nullptr;
+};
+
 // What one frame reads of the application.
 struct FrameState {
+    platform::FPoint margins;
+    FrameCaptures captures;
+    tunables::Lookup* tunables = nullptr; // none: every look takes its default
+    TransitionParts transition;
+    GameOverFrame gameOver;
+    uint64_t nowMs = 0; // the pass clock: the replay clock in scripted runs
     ScreenFacts facts;
     level::PlayState* play = nullptr; // the level in play; none without one
     PlayViewFrame playView;
@@ -37,6 +77,14 @@ struct FrameState {
     InventoryUi* inventory = nullptr;
     World* inventoryWorld = nullptr;
     InventoryScreenParts inventoryParts;
+    // The developer overlays of the play view: the status lines when the hud
+    // debug layer shows them, the console window while it is open.
+    std::optional<DebugStatus> status;
+    ConsoleView console;
+    // The inventory record while a level is in play: the loot and action
+    // dialogs over the play view draw with its pictures.
+    InventoryUi* dialogs = nullptr;
+    MenuFrame menu;
 };
 
 class ScreenFrame final : public FrameDrawing {
@@ -58,19 +106,29 @@ public:
     void releaseTextures()
     {
         zoomTarget_.reset();
+        postTexture_.reset();
         dialogPicture_.release();
     }
 
     FrameDrawing* viewer = nullptr; // the viewer's screen; none: the viewer frame stays black
 
 private:
+    // Errors: Sdl (logged).
+    Status drawOverlays(const FrameState& state);
+    Status drawScreen(FrameState& state);
+    Status drawMenu(MenuFrame& frame, tunables::Lookup& table, platform::FPoint pointer, uint64_t nowMs);
+    Status drawGameOver(const FrameState& state, tunables::Lookup& table);
+    void serveCaptures(const FrameCaptures& captures);
+
     FrameDrawing& presentation_;
     platform::Renderer& renderer_;
     StateSource state_;
     std::optional<platform::Texture> zoomTarget_;
+    std::optional<platform::Texture> postTexture_;
     DialogPicture dialogPicture_;
+    MenuMotion menuMotion_;
 
-    Status drawPlay(const FrameState& state);
+    Status drawPlay(FrameState& state);
 };
 
 } // namespace qm::ui

@@ -1,5 +1,7 @@
 #include "ui/screens/play_view.h"
 
+#include "ui/screens/post_chain.h"
+
 #include "level/view/presentation.h"
 #include "level/view/view_draw.h"
 #include "platform/log.h"
@@ -105,6 +107,8 @@ Status drawPlayView(platform::Renderer& renderer, level::PlayState& state, const
         levelOrigin({frame.scroll.x + frame.viewOffset.x, frame.scroll.y + frame.viewOffset.y}, marginX, marginY);
     const platform::FPoint pointer = levelPointer(frame.pointer, zoom, marginX, marginY);
     QM_TRY(view::drawLevel(state, renderer, origin, pointer));
+    if (!frame.postSteps.empty() && frame.postTexture != nullptr)
+        applyPostChain(renderer, *frame.postTexture, frame.postSteps);
     if (overLevel) QM_TRY(overLevel(origin, pointer));
 
     if (throughZoom) {

@@ -10,10 +10,12 @@
 #include "platform/sdl/draw_types.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
+#include "rules/rows/row_types.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 namespace qm::ui {
 
@@ -26,6 +28,10 @@ struct PlayViewFrame {
     uint32_t renderScale = 1;
     bool itemTargetMode = false; // a tile is being picked for an item
     bool pointerCaptured = false; // the interface holds the pointer
+    // The level's post-processing chain, applied to the level picture
+    // through the kept texture; nothing while either is missing.
+    std::span<const rows::PostStep> postSteps;
+    std::optional<platform::Texture>* postTexture = nullptr;
 };
 
 // The level zoom: the camera's zoom times the background's enlargement. The

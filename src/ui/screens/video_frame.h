@@ -8,8 +8,10 @@
 #include "platform/sdl/draw_types.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
+#include "loaders/textures/texture_set.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace qm::ui {
 
@@ -20,12 +22,23 @@ struct VideoFrame {
     float x = 0.0f; // placement in the 640 × 480 frame
     float y = 0.0f;
     bool doubleHeight = false;
+    // The caption under a film the rules mark for one: image 0 of the set,
+    // faded in from 2 s after the start and out by 8 s.
+    bool caption = false;
+    TextureSet* captionPicture = nullptr;
+    uint64_t startMs = 0;
+    uint64_t nowMs = 0;
 };
+
+// The caption's alpha that long after the film's start: rising over the
+// third second, whole until the seventh, falling over the eighth; none
+// outside those.
+std::optional<float> captionAlpha(uint64_t elapsedMs);
 
 // Where the picture goes in the frame.
 platform::FRect videoPictureRect(const VideoFrame& frame);
 
-// Nothing without a frame. Errors: Sdl.
+// Nothing without a frame; the caption without its picture. Errors: Sdl.
 Status drawVideoFrame(platform::Renderer& renderer, const VideoFrame& frame);
 
 } // namespace qm::ui

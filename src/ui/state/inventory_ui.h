@@ -66,6 +66,8 @@ struct InventoryPictures {
     TextureSet* inventory = nullptr;
     TextureSet* countDialog = nullptr;
     TextureSet* digits = nullptr;
+    TextureSet* loot = nullptr;    // the loot dialog's rows, buttons and tick
+    TextureSet* actions = nullptr; // the action dialog's box and buttons
     const GlyphMetrics* digitMetrics = nullptr;
     const BitmapFont* nameFont = nullptr;
     const BitmapFont* interfaceFont = nullptr;
@@ -82,6 +84,7 @@ struct InventoryUi {
     uint32_t listScroll = 0;
     bool scrollBarDragged = false;
     uint32_t lootScroll = 0;
+    uint32_t lootSelection = 0; // the loot dialog's ticked entries, a bit each
 
     // The World the items below belong to, told apart from a later World
     // made at the same address by its generation.

@@ -29,7 +29,7 @@ TEST(GameUnload, EndsTheLevelTransitionAndExperienceWindowAndRepeatsHarmlessly)
         ASSERT_TRUE(picture.ok());
         hud.firstTexture.emplace(std::move(*picture));
         rig.app.ui.hudRuntime = &hud;
-        rig.app.play.transition = LevelTransition{12, true};
+        rig.app.play.transition = LevelTransition{12, true, std::nullopt};
 
         for (int call = 1; call <= 2; ++call) {
             unloadGame(rig.app);

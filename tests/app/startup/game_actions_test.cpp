@@ -3,7 +3,8 @@
 // folder, an old thumbnail dropped without a picture), loading (an empty,
 // damaged or foreign slot never touches the running game and says why in
 // one log line; a good slot saves back identical), resume, end the game,
-// quit and the retry with nothing to retry.
+// quit, the retries inside and outside a battle level, and a new game of the
+// sample project's game block.
 #include "app/content/game_data_hooks.h"
 #include "app/content/game_folder.h"
 #include "core/catalogue/game_env_loader.h"
@@ -12,7 +13,10 @@
 #include "app/hidden_renderer.h"
 #include "sample_runs.h"
 
+#include "core/camera/projection.h"
+#include "core/objects/object_vars.h"
 #include "core/world/battle_level.h"
+#include "core/world/party.h"
 #include "core/world/world.h"
 #include "fixtures/save_slots.h"
 #include "fixtures/whole_files.h"
@@ -36,7 +40,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(drawing_.open("game actions test").ok());
         core::ProjectGameEnvLoader loader(content_.env, content_.rules);
-        auto folders = openGameFolder({systemIo(), content_.rules, game.path(), "", std::nullopt, false, &loader});
+        auto folders =
+            openGameFolder({systemIo(), content_.rules, gameFolder(), "", std::nullopt, false, &loader});
         ASSERT_TRUE(folders.ok());
         content_.folders = std::move(folders).value();
         auto hooks = makeGameDataHooks(systemIo(), content_.folders, content_.env.modules, content_.rules);
@@ -45,9 +50,13 @@ protected:
         openRunLevels(app_, systemIo(), content_, *drawing_.renderer, levels_);
         ASSERT_TRUE(levels_.session.has_value());
         app_.ui.menu = &menu_;
+        app_.rules = &content_.rules;
         app_.run.savesFolder = saves_.file("saves");
         actions_.emplace(app_, *levels_.session, saves::systemSaveFiles(), thumbnails_);
     }
+
+    // The classic game; the sample project's tests give its folder.
+    virtual std::string gameFolder() const { return game.path(); }
 
     void TearDown() override
     {
@@ -264,6 +273,83 @@ TEST_F(GameActionsTest, RetryInsideABattleLevelRestartsItWithTheImmunitiesOfTheB
     EXPECT_FALSE(menu_.open);
     // The battle snapshot stays for the next retry.
     EXPECT_TRUE(levels_.host.battleSnapshot.has_value());
+}
+
+// From outside the battle level the retry starts the battle level again
+// from a copy of the battle snapshot, which stays for the next retry; a
+// battle level the game cannot make leaves no game and the menu afresh.
+TEST_F(GameActionsTest, RetryFromOutsideTheBattleLevelStartsItFromTheBattleSnapshot)
+{
+    struct Case {
+        const char* level;
+        bool restarts;
+    };
+    for (const Case& c : {Case{"B1", true}, Case{"L99", false}}) {
+        startLevel();
+        LevelSnapshot kept = LevelSnapshot::make(*std::pmr::new_delete_resource()).value();
+        kept.immunity[3] = 6;
+        levels_.host.battleSnapshot = std::move(kept);
+        levels_.host.battleLevel = c.level;
+        levels_.host.sharedBattleBlock.rowFlags.rowCells[3] = 40;
+
+        log::Capture capture;
+        ASSERT_TRUE(run(ui::GameAction::RetryBattle).ok()) << c.level;
+        EXPECT_EQ(capture.text().find("retry: ") != std::string::npos, !c.restarts) << c.level << capture.text();
+        EXPECT_EQ(app_.play.inPlay(), c.restarts) << c.level;
+        EXPECT_EQ(menu_.open, !c.restarts) << c.level;
+        EXPECT_EQ(menu_.page, c.restarts ? ui::kInGamePage : ui::kMainPage) << c.level;
+        EXPECT_TRUE(levels_.host.battleSnapshot.has_value()) << c.level;
+        ASSERT_TRUE(levels_.host.keptSnapshot.has_value()) << c.level;
+        EXPECT_EQ(levels_.host.keptSnapshot->immunity[3], 6) << c.level;
+        EXPECT_EQ(levels_.host.sharedBattleBlock.rowFlags.rowCells[3], 6) << c.level;
+        if (c.restarts) {
+            ASSERT_NE(levels_.host.current, nullptr);
+            EXPECT_EQ(levels_.host.current->levelName, "B1");
+        }
+    }
+}
+
+// The sample project's game block, starting in the level L01 with the party
+// on the level's path "start" from its second point.
+class NewGameTest : public GameActionsTest {
+protected:
+    std::string gameFolder() const override
+    {
+        const std::string block = game.file("project/src/game.qms");
+        std::string text = qm::testing::readFileText(block);
+        const std::string town = "start = ~l\"town\";";
+        const size_t at = text.find(town);
+        if (at != std::string::npos)
+            text.replace(at, town.size(), "start = ~l\"L01\";\n    start_area = \"start\";\n    start_point = 1;");
+        qm::testing::writeFileText(block, text);
+        return game.file("project");
+    }
+};
+
+TEST_F(NewGameTest, ANewGameStartsTheGameBlocksLevelWithItsPartyOnThePath)
+{
+    // From a running game as from none: the old World goes, the menu closes.
+    startLevel();
+    const World* before = levels_.host.current;
+    const Status started = run(ui::GameAction::NewGame);
+    ASSERT_TRUE(started.ok()) << errorName(started.error());
+    ASSERT_TRUE(app_.play.inPlay());
+    EXPECT_FALSE(menu_.open);
+    World* world = levels_.host.current;
+    ASSERT_NE(world, nullptr);
+    EXPECT_NE(world, before);
+    EXPECT_EQ(world->levelName, "L01");
+    const world::Party party = world::party(*world);
+    ASSERT_EQ(party.count, 2u);
+    // The level's path "start" has its points at (200, 300), (240, 300) and (280, 300).
+    const std::array<std::array<float, 2>, 2> points{{{240, 300}, {280, 300}}};
+    for (size_t i = 0; i < party.count; ++i) {
+        const WorldPoint want = projection::screenToFloor(*world, false, points[i][0], points[i][1]);
+        const Object& member = *party.objects()[i];
+        const objectVars::Position at = objectVars::position(member);
+        EXPECT_FLOAT_EQ(at.x, want.x) << i;
+        EXPECT_FLOAT_EQ(at.y, want.y) << i;
+    }
 }
 
 } // namespace

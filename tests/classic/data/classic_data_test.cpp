@@ -111,7 +111,7 @@ TEST_F(SampleClassicData, EveryOperationAnswersWithTheLevelsContents)
     EXPECT_EQ((*door)->pairs().size(), 3u);
     const Result<std::optional<vars::VarsFile>> warden = data.readVars("warden");
     ASSERT_TRUE(warden.ok() && warden->has_value());
-    EXPECT_EQ((*warden)->pairs().size(), 5u);
+    EXPECT_EQ((*warden)->pairs().size(), 6u);
     EXPECT_NE(textOf(data.readScript("warden.act")).find("#inherit actor"), std::string::npos);
     EXPECT_NE(textOf(data.readScript("ration.itm")).find("#inherit item"), std::string::npos);
     EXPECT_EQ(data.spriteFrameCount("door"), 2u);

@@ -26,6 +26,22 @@ TEST(VideoPicture, PlacedDoubledOrFittedToTheFrame)
     for (const auto& row : cases) EXPECT_EQ(videoPictureRect(row.frame), row.rect) << row.frame.width;
 }
 
+TEST(VideoPicture, TheCaptionFadesInAfterTwoSecondsAndOutByEight)
+{
+    const struct {
+        uint64_t ms;
+        std::optional<float> alpha;
+    } cases[] = {{0, std::nullopt},  {1999, std::nullopt}, {2500, 0.5f}, {3000, 1.0f},
+                 {7000, 1.0f},       {7500, 0.5f},         {8000, 0.0f}, {8001, std::nullopt}};
+    for (const auto& row : cases) {
+        const std::optional<float> alpha = captionAlpha(row.ms);
+        ASSERT_EQ(alpha.has_value(), row.alpha.has_value()) << row.ms;
+        if (alpha) {
+            EXPECT_FLOAT_EQ(*alpha, *row.alpha) << row.ms;
+        }
+    }
+}
+
 class VideoPictureDraw : public qm::testing::RendererTest {};
 
 TEST_F(VideoPictureDraw, TheFrameCoversItsRectangleOnly)
