@@ -205,8 +205,12 @@ TEST(BakedFonts, DigitAtlasHoldsTheBakersDigitsInTheFontsBoxes)
     const std::vector<uint8_t> atlasBytes = sampleEntry("fonts.spr", "common/sprite.dat");
     const Result<std::vector<RgbaImage>> frames = spr1::decodeFrames(atlasBytes);
     ASSERT_TRUE(frames.ok());
-    ASSERT_EQ(frames->size(), 1u);
+    ASSERT_EQ(frames->size(), 2u);
     const RgbaImage& atlas = frames->front();
+    const RgbaImage& sheet = frames->back();
+    ASSERT_EQ(sheet.pixels.size(), atlas.pixels.size());
+    EXPECT_TRUE(std::ranges::equal(atlas.pixels.span(), sheet.pixels.span()))
+        << "the HUD's number sheet is the same picture";
     const auto pixel = [&](uint32_t x, uint32_t y) {
         const uint8_t* p = atlas.pixels.data() + (size_t{y} * atlas.width + x) * 4;
         return std::array<uint8_t, 4>{p[0], p[1], p[2], p[3]};

@@ -41,7 +41,7 @@ TEST(BattleSamples, B1HoldsItsFightersAndWeapons)
 {
     const SampleArchives archives = sampleArchives();
     const std::vector<ArchiveFile>& other = archives.at("B1/other.dat");
-    for (const std::string_view name : {"B1.lev", "traveller.hro", "ranger.hro", "m1.ftr", "brute.ss", "barrel.ftr",
+    for (const std::string_view name : {"B1.lev", "traveller.hro", "ranger.hro", "sentry.hro", "m1.ftr", "brute.ss", "barrel.ftr",
                                         "sword.wpn", "bow.wpn", "claws.wpn"})
         EXPECT_NE(entry(other, name), nullptr) << name;
     const ArchiveFile* level = entry(other, "B1.lev");
@@ -80,6 +80,11 @@ TEST(BattleSamples, B1HoldsTheDeviceClassesAndNumberedWeapons)
         {"bandage.itm", "hp = 30"},
         {"bandage.itm", "place = 1"},
         {"bandage.itm", "owner = \"ranger\""},
+        {"traveller.hro", "max_hp = 40"},
+        {"sentry.hro", "hp = 18"},
+        {"pistol.wpn", "ammo = 7"},
+        {"pistol_rounds.itm", "count = 12"},
+        {"pistol_rounds_spare.itm", "count = 5"},
     };
     for (const auto& c : cases) EXPECT_NE(textOf(c.file).find(c.expected), std::string::npos) << c.file << " " << c.expected;
 }

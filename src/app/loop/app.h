@@ -63,6 +63,8 @@ struct DialogFont;
 struct GameAssets;
 struct UiTextures;
 struct UiRuntime;
+struct UiResources;
+struct PlayCursor;
 class IconCache;
 }
 
@@ -114,7 +116,9 @@ struct PlayPart {
 struct InterfacePart {
     const ui::DialogFont* dialogFont = nullptr;
     const core::TextMap* classicTexts = nullptr; // the texts the interface names things by
-    ui::HudFlags* hud = nullptr;
+    ui::HudFlags* hud = nullptr;          // the interface record's flags
+    ui::UiResources* resources = nullptr; // the interface record, while its textures are loaded
+    ui::PlayCursor* cursor = nullptr;     // the run's input's
     ui::UiRuntime* hudRuntime = nullptr; // the HUD textures' runtime fields
     ui::UiTextures* textures = nullptr;  // the HUD's pictures and fonts
     ui::MenuState* menu = nullptr; // the main menu of GameAssets

@@ -5,6 +5,9 @@
 #include "app/output/interface_sound.h"
 #include "level/play/play_state.h"
 #include "ui/assets/interface_assets.h"
+#include "ui/hud/button_rules.h"
+#include "ui/play/frame_hover.h"
+#include "ui/screens/play_interface.h"
 #include "ui/screens/post_chain.h"
 #include "ui/text/interface_text.h"
 
@@ -26,6 +29,28 @@ TextureSize backgroundFrame(const PlayPart& play)
     const level::PlayState* state = play.level->playState();
     if (state == nullptr || state->background.sizes.empty()) return {};
     return state->background.sizes.front();
+}
+
+// What the play view draws over the level, and what the pointer hovers
+// over for this frame.
+ui::PlayInterface playInterface(App& app, const ui::PlayViewFrame& view, World* world)
+{
+    ui::PlayInterface hud{.resources = app.ui.resources,
+                          .cursor = app.ui.cursor,
+                          .inventory = app.ui.inventory,
+                          .consoleOpen = app.ui.consoleInput.open};
+    if (app.rules != nullptr) {
+        hud.rows = ui::hud::buttonRows(*app.rules);
+        hud.tunables = &app.rules->tunables();
+    }
+    if (hud.resources == nullptr || world == nullptr) return hud;
+    ui::play::HoverQuery query{.cursor = app.ui.cursor, .framePointer = view.pointer};
+    query.worldPoint = ui::worldPoint(view.pointer, view.scroll, ui::levelZoom(view.settings), view.settings.marginX,
+                                      view.settings.marginY);
+    query.quickListOpen = hud.resources->quickList.open != 0;
+    query.dialogTakesClicks = ui::dialogWaiting(*world);
+    ui::play::updateFrameHover(*hud.resources, *world, query);
+    return hud;
 }
 
 } // namespace
@@ -188,6 +213,7 @@ ui::FrameState frameState(App& app)
                                 .margins = {view.settings.marginX, view.settings.marginY}};
     state.texts = app.ui.classicTexts;
     state.message = &app.ui.notice;
+    state.interface = playInterface(app, view, state.play != nullptr ? state.play->world : nullptr);
     state.dialogs = app.ui.inventory;
     state.inventoryParts.icons = app.ui.icons;
     if (facts.inventoryOpen && state.play != nullptr && state.play->world != nullptr) {

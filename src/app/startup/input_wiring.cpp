@@ -333,12 +333,13 @@ platform::FPoint AppHudPanels::buttonCentre(uint8_t type) const
 Status AppHudPanels::pressHandSlot()
 {
     World* running = worldInPlay(app_);
-    if (running == nullptr) return success();
-    ui::hud::QuickListFlags flags{static_cast<uint8_t>(resources_.quickList.open ? 1 : 0),
-                                  static_cast<uint8_t>(resources_.quickList.giveMode ? 1 : 0)};
+    ui::UiResources* resources = app_.ui.resources;
+    if (running == nullptr || resources == nullptr) return success();
+    ui::hud::QuickListFlags flags{static_cast<uint8_t>(resources->quickList.open ? 1 : 0),
+                                  static_cast<uint8_t>(resources->quickList.giveMode ? 1 : 0)};
     const Status pressed = ui::hud::pressHandSlot(*running, cursor_, flags);
-    resources_.quickList.open = flags.open != 0;
-    resources_.quickList.giveMode = flags.giveMode != 0;
+    resources->quickList.open = flags.open != 0;
+    resources->quickList.giveMode = flags.giveMode != 0;
     return pressed;
 }
 
@@ -392,10 +393,11 @@ Status AppHudPanels::panelButton(platform::FPoint point)
     World* running = worldInPlay(app_);
     if (running == nullptr) return success();
     const ui::PanelButton button = ui::inventoryUi::panelButton(inventory_, *running, point.x, point.y);
-    if (resources_.skillsPanel == nullptr) return success();
+    ui::UiResources* resources = app_.ui.resources;
+    if (resources == nullptr || resources->skillsPanel == nullptr) return success();
     const Object* member = ui::inventoryUi::shownHero(inventory_, *running);
     const ui::PanelButtonSteps steps =
-        ui::applyPanelButton(button, *resources_.skillsPanel, resources_.slidePlaces, running->battle.active == 1,
+        ui::applyPanelButton(button, *resources->skillsPanel, resources->slidePlaces, running->battle.active == 1,
                              member != nullptr ? std::string_view(member->name) : std::string_view());
     if (steps.refreshRanges) return battle::refreshSelectedRanges(running->battle, *running);
     return success();
@@ -461,10 +463,11 @@ RunInput::RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, c
                    InputGameParts gameParts, ui::MenuActions* menuActions)
     : app_(app), viewer_(viewer != nullptr ? *viewer : noViewer_), writer_(settings, location),
       host_(app, window), play_(app, gameParts, cursor, actionMenu), console_(app),
-      menu_(menuActions != nullptr ? *menuActions : noMenu_), hud_(app, cursor, resources, inventory),
+      menu_(menuActions != nullptr ? *menuActions : noMenu_), hud_(app, cursor, inventory),
       screens_(app)
 {
     app.ui.inventory = &inventory;
+    app.ui.cursor = &cursor;
     lendInventoryPictures(app);
     settings_.scaling = static_cast<uint8_t>(settings.scaling);
     settings_.fullscreen = settings.fullscreen;
@@ -475,14 +478,18 @@ RunInput::RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, c
     input_.masterVolume = masterVolume;
 }
 
-RunInput::~RunInput() { app_.ui.inventory = nullptr; }
+RunInput::~RunInput()
+{
+    app_.ui.inventory = nullptr;
+    app_.ui.cursor = nullptr;
+}
 
 Result<bool> RunInput::handleEvent(const platform::Event& event)
 {
     ui::InputRecords records{app_.view, app_.viewer, app_.ui.consoleInput, settings_};
     records.playMode = app_.run.playMode;
     records.menu = app_.ui.menu;
-    records.resources = app_.ui.hud != nullptr ? &resources : nullptr;
+    records.resources = app_.ui.resources;
     records.inventory = &inventory;
     records.keypad = &keypad;
     records.cursor = &cursor;

@@ -114,8 +114,8 @@ private:
 // the give button's centre.
 class AppHudPanels final : public ui::HudPanels {
 public:
-    AppHudPanels(App& app, ui::PlayCursor& cursor, ui::UiResources& resources, ui::InventoryUi& inventory)
-        : app_(app), cursor_(cursor), resources_(resources), inventory_(inventory)
+    AppHudPanels(App& app, ui::PlayCursor& cursor, ui::InventoryUi& inventory)
+        : app_(app), cursor_(cursor), inventory_(inventory)
     {
     }
     platform::FPoint buttonCentre(uint8_t type) const override;
@@ -132,7 +132,6 @@ public:
 private:
     App& app_;
     ui::PlayCursor& cursor_;
-    ui::UiResources& resources_;
     ui::InventoryUi& inventory_;
 };
 
@@ -186,7 +185,6 @@ public:
     ui::GamePlay& gamePlay() { return play_; }
 
     ui::PlayCursor cursor;
-    ui::UiResources resources;
     ui::InventoryUi inventory;
     ui::KeypadState keypad;
     ui::ActionMenu actionMenu;

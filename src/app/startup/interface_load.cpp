@@ -86,6 +86,11 @@ void loadInterface(App& app, const ui::InterfaceSource& source, InterfaceAssets&
     }
     app.ui.itemDescriptions = {source.projectTexts != nullptr ? &source.projectTexts->itemDescriptions : nullptr,
                                &assets.texts.examine.items};
+    if (assets.textures) {
+        assets.resources = ui::makeUiResources(*assets.textures, assets.icons ? &*assets.icons : nullptr);
+        app.ui.resources = assets.resources.get();
+        app.ui.hud = &assets.resources->flags;
+    }
     lendInventoryPictures(app);
 }
 
@@ -103,6 +108,9 @@ void loadMenuInterface(const ui::InterfaceSource& source, GameContent& content, 
 
 void InterfaceAssets::release(App& app)
 {
+    app.ui.resources = nullptr;
+    app.ui.hud = nullptr;
+    resources.reset();
     app.ui.menu = nullptr;
     app.ui.menuAssets = nullptr;
     app.ui.slotThumbnail = nullptr;

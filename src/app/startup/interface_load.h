@@ -9,6 +9,7 @@
 #include "app/startup/menu_assets.h"
 #include "ui/assets/icon_cache.h"
 #include "ui/assets/interface_assets.h"
+#include "ui/assets/ui_record.h"
 
 #include <memory>
 #include <optional>
@@ -27,6 +28,8 @@ struct InterfaceAssets {
     // Item icons and portraits, read from the sprite store's archives.
     std::optional<ui::StoreIconSource> iconSource;
     std::optional<ui::IconCache> icons;
+    // The interface record over the textures: the HUD's state and the input's.
+    std::unique_ptr<ui::UiResources> resources;
 
     // Drops every record, and the App's pointers into them, before the renderer goes.
     void release(App& app);

@@ -51,6 +51,7 @@ void openRunLevels(App& app, Io& io, GameContent& content, platform::Renderer& r
     parts.sources.textures = app.assets.textures;
     parts.sources.sprites = app.assets.sprites;
     parts.sources.images = app.assets.images;
+    levels.viewEffects.resources = &app.ui.resources;
     app.assets.effects = &levels.viewEffects;
     if (app.sound.mixer != nullptr && app.sound.cache != nullptr) {
         app.sound.levelAudio = level::AudioContext{app.sound.mixer, app.sound.cache, app.sound.placement, app.sound.soundOn};

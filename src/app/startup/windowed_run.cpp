@@ -20,6 +20,7 @@
 #include "app/loop/video_queue.h"
 #include "audio/clip_cache.h"
 #include "audio/software_mixer.h"
+#include "ui/play/hero_selection.h"
 #include "ui/viewer/entries.h"
 #include "video/film_backend.h"
 #include "video/film_path.h"
@@ -81,7 +82,10 @@ Status prepareHeadlessLevel(App& app, const Options& options)
     session.showExperienceGains();
     if (options.scroll.x != 0.0f || options.scroll.y != 0.0f) return success();
     const level::PlayState* state = session.playState();
-    if (state != nullptr && state->world != nullptr) app.view.scroll = level::startScroll(*state, *state->world);
+    if (state != nullptr && state->world != nullptr) {
+        app.view.scroll = level::startScroll(*state, *state->world);
+        if (options.heroes) ui::play::placeHeroesRow(*state->world, app.view.scroll.x, app.view.scroll.y);
+    }
     for (int i = 0; i < 300; ++i) session.cameraStep();
     app.play.lastTickCount = session.tickCount();
     return success();

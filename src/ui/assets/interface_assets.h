@@ -78,10 +78,16 @@ struct UiTextures {
 };
 
 // Places in UiTextures::sets.
+inline constexpr size_t kPanelSet = 0;
+inline constexpr size_t kCursorSet = 1;
+inline constexpr size_t kFighterInfoSet = 2;
+inline constexpr size_t kBorderSet = 3;
 inline constexpr size_t kAtlasSet = 5;
 inline constexpr size_t kSkillsSet = 6;
 inline constexpr size_t kHeroStatsSet = 8;
+inline constexpr size_t kIntroSet = 7;
 inline constexpr size_t kDialogBoxSet = 9;
+inline constexpr size_t kItemListSet = 11;
 inline constexpr size_t kScrollbarSet = 12;
 
 struct SpriteStore {

@@ -1,8 +1,12 @@
 #include "ui/screens/frame_screens.h"
 
+#include "ui/screens/count_dialog.h"
 #include "ui/screens/credits_screen.h"
 #include "ui/screens/debug_text.h"
 #include "ui/screens/loot_dialog.h"
+#include "ui/screens/play_hud.h"
+#include "ui/screens/play_overlays.h"
+#include "ui/screens/play_pointer.h"
 #include "ui/text/frame_viewport.h"
 #include "ui/text/pointer.h"
 #include "platform/log.h"
@@ -95,20 +99,7 @@ Status ScreenFrame::drawScreen(FrameState& state)
     tunables::Lookup& table = state.tunables != nullptr ? *state.tunables : defaults;
     switch (chooseScreen(state.facts)) {
     case Screen::Viewer: return viewer != nullptr ? viewer->drawFrame() : success();
-    case Screen::PlayView:
-        if (state.play == nullptr) return success();
-        state.playView.postTexture = &postTexture_;
-        QM_TRY(drawPlayView(renderer_, *state.play, state.playView, zoomTarget_));
-        {
-            const Status scene =
-                drawWorldScene(renderer_, state.play->world, state.texts, state.scene, dialogPicture_);
-            if (state.message != nullptr) drawTimedMessage(renderer_, *state.message, state.nowMs);
-            QM_TRY(scene);
-        }
-        if (state.dialogs != nullptr && state.play->world != nullptr)
-            QM_TRY(drawLootDialog(*state.dialogs, renderer_, *state.play->world, state.inventoryParts.icons,
-                                  state.playView.pointer, state.playView.scroll.x));
-        return drawOverlays(state);
+    case Screen::PlayView: return drawPlay(state);
     case Screen::Video: {
         const Status drawn = drawVideoFrame(renderer_, state.video);
         if (!drawn) log::sdlError(platform::lastError());
@@ -131,6 +122,39 @@ Status ScreenFrame::drawScreen(FrameState& state)
     }
     }
     return success();
+}
+
+Status ScreenFrame::drawPlay(FrameState& state)
+{
+    if (state.play == nullptr) return success();
+    state.playView.postTexture = &postTexture_;
+    World* world = state.play->world;
+    const PlayViewFrame& view = state.playView;
+    PlayInterface hud = state.interface;
+    const auto overLevel = [&](platform::FPoint origin, platform::FPoint pointer) -> Status {
+        if (world == nullptr) return success();
+        return drawLevelOverlays(renderer_, *world, hud, {origin, pointer, view.settings.debugOverlays, state.texts});
+    };
+    QM_TRY(drawPlayView(renderer_, *state.play, view, zoomTarget_, overLevel));
+    const platform::FPoint margins{view.settings.marginX, view.settings.marginY};
+    if (world != nullptr) {
+        const platform::FPoint levelPoint =
+            worldPoint(view.pointer, view.scroll, levelZoom(view.settings), margins.x, margins.y);
+        QM_TRY(drawCardOverlay(renderer_, *world, hud, state.texts, view.pointer, levelPoint));
+    }
+    const Status scene = drawWorldScene(renderer_, world, state.texts, state.scene, dialogPicture_);
+    if (state.message != nullptr) drawTimedMessage(renderer_, *state.message, state.nowMs);
+    QM_TRY(scene);
+    if (world == nullptr) return drawOverlays(state);
+    QM_TRY(drawTitleOverlays(renderer_, *world, hud, state.texts));
+    QM_TRY(drawPlayHud(renderer_, *world, hud, state.texts, view.pointer, margins));
+    if (hud.inventory != nullptr && hud.inventory->countDialogOpen)
+        QM_TRY(drawCountDialog(*hud.inventory, renderer_, *world, state.inventoryParts.icons, view.pointer));
+    if (state.dialogs != nullptr)
+        QM_TRY(drawLootDialog(*state.dialogs, renderer_, *world, state.inventoryParts.icons, view.pointer,
+                              view.scroll.x));
+    QM_TRY(drawOverlays(state));
+    return drawPlayPointer(renderer_, *world, hud, view.pointer, margins);
 }
 
 Status ScreenFrame::drawOverlays(const FrameState& state)

@@ -11,6 +11,7 @@
 #include "ui/screens/inventory_screen.h"
 #include "ui/screens/game_over_screen.h"
 #include "ui/screens/menu_screen.h"
+#include "ui/screens/play_interface.h"
 #include "ui/screens/transition_screen.h"
 #include "ui/screens/play_view.h"
 #include "ui/screens/screen_choice.h"
@@ -69,6 +70,9 @@ struct FrameState {
     VideoFrame video; // the playing cutscene's picture
     SceneLook scene;  // the dialog box's font and pictures; the margins are the play view's
     const core::TextMap* texts = nullptr; // the classic texts by id
+    // The HUD, the overlays and the pointer over the level; without the
+    // interface record the level and the battle's debug marks alone.
+    PlayInterface interface;
     // The inventory screen's record and the World it shows; none: the
     // screen stays black.
     InventoryUi* inventory = nullptr;
@@ -126,6 +130,8 @@ private:
     std::optional<platform::Texture> postTexture_;
     DialogPicture dialogPicture_;
     MenuMotion menuMotion_;
+
+    Status drawPlay(FrameState& state);
 };
 
 } // namespace qm::ui

@@ -88,7 +88,7 @@ platform::FPoint worldPoint(platform::FPoint frame, platform::FPoint scroll, flo
 }
 
 Status drawPlayView(platform::Renderer& renderer, level::PlayState& state, const PlayViewFrame& frame,
-                    std::optional<platform::Texture>& zoomTarget)
+                    std::optional<platform::Texture>& zoomTarget, const OverLevel& overLevel)
 {
     view::syncSettings(frame.settings, state);
     state.view.itemTargetMode = frame.itemTargetMode ? 1 : 0;
@@ -105,9 +105,11 @@ Status drawPlayView(platform::Renderer& renderer, level::PlayState& state, const
     if (!renderer.setViewport(nullptr)) return sdlFailed();
     const platform::FPoint origin =
         levelOrigin({frame.scroll.x + frame.viewOffset.x, frame.scroll.y + frame.viewOffset.y}, marginX, marginY);
-    QM_TRY(view::drawLevel(state, renderer, origin, levelPointer(frame.pointer, zoom, marginX, marginY)));
+    const platform::FPoint pointer = levelPointer(frame.pointer, zoom, marginX, marginY);
+    QM_TRY(view::drawLevel(state, renderer, origin, pointer));
     if (!frame.postSteps.empty() && frame.postTexture != nullptr)
         applyPostChain(renderer, *frame.postTexture, frame.postSteps);
+    if (overLevel) QM_TRY(overLevel(origin, pointer));
 
     if (throughZoom) {
         const platform::FRect source = compositeSource(zoom, targetScale, marginX, marginY);

@@ -13,6 +13,7 @@
 #include "rules/rows/row_types.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -56,10 +57,14 @@ platform::FPoint levelOrigin(platform::FPoint scroll, float marginX, float margi
 // drawPlayView puts the level for that scroll, zoom and margins.
 platform::FPoint worldPoint(platform::FPoint frame, platform::FPoint scroll, float zoom, float marginX, float marginY);
 
+// What is drawn over the level inside its (zoomed) picture, before it is
+// composed: given the view origin and the pointer in the level target.
+using OverLevel = std::function<Status(platform::FPoint origin, platform::FPoint pointer)>;
+
 // Draws the play view into the renderer's current target, using and keeping
 // `zoomTarget` (made or remade at the size it needs). Errors: Sdl (logged),
-// and view::drawLevel's.
+// view::drawLevel's and those of `overLevel`.
 Status drawPlayView(platform::Renderer& renderer, level::PlayState& state, const PlayViewFrame& frame,
-                    std::optional<platform::Texture>& zoomTarget);
+                    std::optional<platform::Texture>& zoomTarget, const OverLevel& overLevel = {});
 
 } // namespace qm::ui

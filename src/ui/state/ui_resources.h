@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/world/effect_list.h"
+#include "ui/state/interface_records.h"
 #include "ui/state/panel_slides.h"
 
 #include <array>
@@ -80,9 +81,21 @@ struct BannerState {
     TextEffect banner;
 };
 
+// The picture rectangle (level picture coordinates) of the object under the
+// pointer that the hover corners frame outside battles.
+struct HoverBox {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    bool valid = false;
+};
+
 // Lives exactly as long as the interface's loaded textures, which it borrows.
 struct UiResources {
+    HudFlags flags; // the App's HUD record
     HoverLabel label;
+    HoverBox hoverBox;
     PointerState pointer;
     HudBarState bar;
     BannerState banner;

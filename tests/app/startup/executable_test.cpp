@@ -2,11 +2,14 @@
 #include "app/config/settings_text.h"
 #include "core/camera/projection.h"
 #include "fixtures/battle_samples.h"
+#include "fixtures/battle_script.h"
 #include "fixtures/courtyard.h"
 #include "fixtures/film_writer.h"
+#include "fixtures/hud_pictures.h"
 #include "fixtures/project_writer.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
+#include "fixtures/solid_sprites.h"
 #include "platform/files.h"
 #include "support/sample_game.h"
 #include "support/temp_dir.h"
@@ -210,6 +213,49 @@ PicturePoint b1TileCentre(int column, int row)
     return {at.x, at.y};
 }
 
+// What a shot of B1's heroes' turn shows of the HUD: the bar's picture from
+// y 412, each hero's fresh portrait centred in its slot of the built-in bar
+// rows (left 270, 320, 370; top 5 below the bar's top, 43 × 47) with the
+// current hero's frame over the first, the hp numbers in the value colour
+// over their shadow from row 467, the battle's turn number on the turn
+// button and the pointer's arrow at the frame's centre.
+void expectB1Hud(const testing::Png& png)
+{
+    namespace hud = fixtures::hud_pictures;
+    const auto colourOf = [](fixtures::drawing::Rgb rgb) {
+        const fixtures::SolidRgb read = fixtures::solidRgbOf(fixtures::drawing::rgb565(rgb));
+        return std::array<uint8_t, 3>{read.red, read.green, read.blue};
+    };
+    const auto pixel = [&png](int x, int y) {
+        const uint8_t* p = png.at(x, y);
+        return std::array<uint8_t, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(pixel(hud::kBarFacePoint.x, 412 + hud::kBarFacePoint.y), colourOf(hud::kBarFace));
+    const fixtures::drawing::Rgb heroColours[] = {hud::kTravellerColour, hud::kRangerColour, hud::kSentryColour};
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        const int left = 270 + 50 * slot;
+        const int top = 412 + 5;
+        // The 40 × 45 portrait lies at (left + 1, top + 1): its centre shows the hero's colour.
+        EXPECT_EQ(pixel(left + 1 + 20, top + 1 + 22), colourOf(heroColours[slot]));
+        EXPECT_EQ(pixel(left + 1, top) == colourOf(hud::kCurrentFrame), slot == 0) << "the current hero's frame";
+        size_t value = 0, shadow = 0;
+        for (int y = 467; y < 480; ++y)
+            for (int x = left - 10; x < left + 50; ++x) {
+                value += pixel(x, y) == std::array<uint8_t, 3>{210, 210, 192};
+                shadow += pixel(x, y) == std::array<uint8_t, 3>{10, 10, 10};
+            }
+        EXPECT_GT(value, 10u) << "the hp numbers";
+        EXPECT_GT(shadow, 10u) << "their shadow";
+    }
+    size_t digit = 0;
+    for (int y = 465; y < 480; ++y)
+        for (int x = 540; x < 555; ++x) digit += pixel(x, y)[0] > 150;
+    EXPECT_GT(digit, 5u) << "the turn number";
+    const std::array<uint8_t, 3> arrow = pixel(321, 243);
+    EXPECT_TRUE(arrow[0] > 200 && arrow[1] > 200 && arrow[2] > 200) << "the pointer";
+}
+
 // The sample game's battle level plays: its World holds the battle, the
 // battle log holds what the battle wrote (b1.log) and the shot shows the
 // selected hero's walk range, tinted green by "cftPlayerWalkRange".
@@ -250,6 +296,7 @@ TEST(Executable, TheSampleBattleLevelPlaysWithItsFightersAndLog)
     for (const auto& [column, row, inRange] : {std::tuple{6, 1, true}, {6, 3, true}, {6, 2, false}, {9, 1, false},
                                                 {9, 2, false}, {9, 3, false}})
         EXPECT_EQ(tintedAt(column, row), inRange) << column << "," << row;
+    expectB1Hud(png);
 }
 
 // The sample game's battle level B2 ends the heroes' first turn as the
@@ -276,6 +323,44 @@ TEST(Executable, TheEnemiesOfTheSampleBattlePlanTheirTurn)
     EXPECT_EQ(second.log, run.log);
 }
 
+// The card beside the pointer over the rat's tile: its hp text "8/1" in the
+// card's colour at (pointer x + 40 + 2, pointer y), and below it the hp bar's
+// frame with its fill, full for hp above a max of 0 or 1.
+void expectFighterCard(const testing::Png& png)
+{
+    ASSERT_GT(png.width, 0);
+    const std::array<int32_t, 2> pointer = fixtures::battleTileFramePoint(fixtures::kBattleScriptTarget);
+    const int left = pointer[0] + 40;
+    const int top = pointer[1];
+    size_t hpText = 0;
+    for (int y = top; y < top + 12; ++y)
+        for (int x = left; x < left + 40; ++x) {
+            const uint8_t* p = png.at(x, y);
+            hpText += p[0] == 188 && p[1] == 206 && p[2] == 168;
+        }
+    EXPECT_GT(hpText, 5u) << "the hp text";
+    const fixtures::SolidRgb fill = fixtures::solidRgbOf(fixtures::drawing::rgb565({70, 190, 80}));
+    const uint8_t* bar = png.at(left + 30, top + 13);
+    EXPECT_EQ((fixtures::SolidRgb{bar[0], bar[1], bar[2]}), fill) << "the hp bar's fill";
+}
+
+// The enemies' turn banner rises over the frame's middle in the red of its
+// kind: its pixels are centred on x 320.
+void expectEnemyTurnBanner(const testing::Png& png)
+{
+    ASSERT_GT(png.width, 0);
+    int first = 640, last = -1;
+    for (int y = 100; y < 270; ++y)
+        for (int x = 215; x < 425; ++x) {
+            const uint8_t* p = png.at(x, y);
+            if (p[0] < 150 || p[0] < p[1] + 60 || p[0] < p[2] + 60) continue;
+            first = std::min(first, x);
+            last = std::max(last, x);
+        }
+    ASSERT_GE(last, first) << "the banner is drawn";
+    EXPECT_NEAR((first + last) / 2.0, 320.0, 8.0) << first << " to " << last;
+}
+
 // The sample game's battle script plays B1 from recorded input: the
 // traveller fires at the rat, the heroes' turn ends, the enemies plan and
 // move; the log (battle1.log) is the same on every run, and the shot of the
@@ -288,12 +373,14 @@ TEST(Executable, TheSampleBattleScriptPlaysARoundTheSameOnEveryRun)
     std::string logs[2];
     for (std::string& log : logs) {
         const testing::TempDir out;
-        // The script's shot goes to this run's folder.
+        // The script's shots go to this run's folder.
         std::ifstream script(game.path() + "/scripts/battle1.txt", std::ios::binary);
         std::string text{std::istreambuf_iterator<char>(script), std::istreambuf_iterator<char>()};
-        const size_t shot = text.find("s end.png");
-        ASSERT_NE(shot, std::string::npos);
-        text.replace(shot, 9, "s " + out.file("end.png"));
+        for (const std::string name : {"card.png", "banner.png", "end.png"}) {
+            const size_t shot = text.find("s " + name);
+            ASSERT_NE(shot, std::string::npos) << name;
+            text.replace(shot, 2 + name.size(), "s " + out.file(name));
+        }
         std::ofstream(out.file("battle1.txt"), std::ios::binary) << text;
         testing::ProgramOptions options;
         options.dummyAudio = true;
@@ -317,6 +404,10 @@ TEST(Executable, TheSampleBattleScriptPlaysARoundTheSameOnEveryRun)
             }
         EXPECT_GT(tinted, 2000u) << "the walk range is drawn";
         EXPECT_LT(tinted, static_cast<size_t>(png.width) * png.height / 4);
+        if (&log == &logs[0]) {
+            expectFighterCard(testing::readPng(out.file("card.png")));
+            expectEnemyTurnBanner(testing::readPng(out.file("banner.png")));
+        }
     }
     std::ifstream golden(std::filesystem::path(QM_TEST_SOURCE_DIR) / "golden" / "battle1.log", std::ios::binary);
     ASSERT_TRUE(golden);
@@ -578,6 +669,7 @@ TEST(Executable, TheLampBlinksWithTheWorldsTicks)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const RgbaImage background = levelPicture(game.path(), "background\\L01.bkg");
     const RgbaImage door = levelPicture(game.path(), "door.spr");
+    const InterfaceBoxes boxes = interfaceBoxes(game.path());
     ASSERT_EQ(door.width, yard::kDoorWidth);
 
     struct Row {
@@ -592,7 +684,7 @@ TEST(Executable, TheLampBlinksWithTheWorldsTicks)
         ASSERT_EQ(r.exitStatus, 0) << row.time << "\n" << r.errorStream;
         const testing::Png png = testing::readPng(path);
         EXPECT_EQ(lampSquare(png), row.lamp) << row.time;
-        const L01Match match = matchL01(png, background, door, identityTable());
+        const L01Match match = matchL01(png, background, door, identityTable(), l01ModelRegions(), boxes);
         EXPECT_EQ(match.differing, 0u) << row.time;
         EXPECT_GT(match.doorPixels, size_t{door.width} * door.height / 2) << row.time;
         EXPECT_EQ(match.lampRed + match.lampBlue, size_t{yard::kLampSide} * yard::kLampSide) << row.time;
@@ -606,7 +698,7 @@ TEST(Executable, TheLampBlinksWithTheWorldsTicks)
     for (const char* name : {"000.png", "001.png", "002.png", "003.png"}) {
         const testing::Png png = testing::readPng(out.file("frames/") + name);
         lamps += lampSquare(png);
-        EXPECT_EQ(matchL01(png, background, door, identityTable()).differing, 0u) << name;
+        EXPECT_EQ(matchL01(png, background, door, identityTable(), l01ModelRegions(), boxes).differing, 0u) << name;
     }
     EXPECT_EQ(lamps, "rrbb");
 }

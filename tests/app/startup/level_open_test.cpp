@@ -461,6 +461,7 @@ TEST_F(SampleRuns, L01ShowsTheBackgroundAndTheAnimAtItsPlace)
 {
     const RgbaImage background = levelPicture(game.path(), "background\\L01.bkg");
     const RgbaImage door = levelPicture(game.path(), "door.spr");
+    const InterfaceBoxes boxes = interfaceBoxes(game.path());
     ASSERT_EQ(background.width, 640u);
     ASSERT_EQ(background.height, 480u);
     ASSERT_GT(door.width, 0u);
@@ -475,7 +476,7 @@ TEST_F(SampleRuns, L01ShowsTheBackgroundAndTheAnimAtItsPlace)
         const qm::testing::Png png = qm::testing::readPng(shot);
         ASSERT_EQ(png.width, 640) << run.front();
         ASSERT_EQ(png.height, 480) << run.front();
-        const L01Match match = matchL01(png, background, door, identityTable());
+        const L01Match match = matchL01(png, background, door, identityTable(), l01ModelRegions(), boxes);
         EXPECT_EQ(match.differing, 0u) << run.front();
         EXPECT_GT(match.doorPixels, 0u) << run.front();
         EXPECT_NE(lampSquare(png), '?') << run.front() << ": the lamp's square, red or blue";
@@ -501,6 +502,7 @@ TEST_F(SampleRuns, L01ModelsShowTheirColoursBehindThePillarAndCastShadows)
         return background.pixels.data() + (static_cast<size_t>(y) * 640 + x) * 4;
     };
     const std::vector<ModelRegion> regions = l01ModelRegions();
+    const InterfaceBoxes interface = interfaceBoxes(game.path());
     const ModelRegion& warden = regions[0];
     const ModelRegion& lantern = regions[1];
     // L01's keys put depth 0 at height 200 and 29,000 at height 0: the wall
@@ -535,6 +537,7 @@ TEST_F(SampleRuns, L01ModelsShowTheirColoursBehindThePillarAndCastShadows)
         size_t greenPixels = 0, hiddenPixels = 0, bluePixels = 0, shadowPixels = 0;
         for (uint32_t y = 0; y < 480; ++y)
             for (uint32_t x = 0; x < 640; ++x) {
+                if (interface.holds(x, y)) continue;
                 const uint8_t* got = png.at(static_cast<int>(x), static_cast<int>(y));
                 const uint8_t* want = backgroundAt(x, y);
                 if (warden.silhouetteInside(x, y) >= 1.0) {
@@ -560,7 +563,10 @@ TEST_F(SampleRuns, L01ModelsShowTheirColoursBehindThePillarAndCastShadows)
                 }
             }
         EXPECT_GT(greenPixels, 0u);
-        EXPECT_GT(bluePixels, 0u);
+        // The lantern stands at the frame's foot: the HUD bar covers it.
+        if (interface.barTop == 480) {
+            EXPECT_GT(bluePixels, 0u);
+        }
         if (depth) {
             EXPECT_GT(hiddenPixels, 0u);
             EXPECT_GT(shadowPixels, 0u);

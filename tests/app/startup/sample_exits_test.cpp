@@ -166,7 +166,7 @@ TEST_F(SampleRuns, TheExitsTakeThePartyToL03AndBackAndTheOneToL02StopsTheGame)
                                         "W; p 1; c 600,240; w 90; s " + l03 + "; c 40,240; w 90; s " + l01 + "; q"})
                     .ok())
         << capture.text();
-    const RgbaImage l03Background = levelPicture(game.path(), "background\\L03.bkg", "L03");
+    const RgbaImage l03Background = levelPicture(game.path(), "background\\L03.bkg", "L03/sprite.dat");
     const RgbaImage l01Background = levelPicture(game.path(), "background\\L01.bkg");
     expectTopRowsOf(l03, l03Background);
     expectTopRowsOf(l01, l01Background);

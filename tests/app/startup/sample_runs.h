@@ -64,13 +64,13 @@ inline Status runViewer(const std::string& game, const std::vector<std::string>&
     return runGame(Startup{io, *options, settings, location, game, argv.size() - 1});
 }
 
-// The first frame of a picture file of a level's archive (L01's unless
-// named), as the loaders decode it.
-inline RgbaImage levelPicture(const std::string& game, std::string_view entryName, std::string_view level = "L01")
+// The first frame of a picture file of L01's archive, as the loaders decode it.
+inline RgbaImage levelPicture(const std::string& game, std::string_view entryName,
+                              std::string_view archiveName = "L01/sprite.dat")
 {
     auto dat = files::Dir::open(nullptr, game + "/dat");
     if (!dat) return {};
-    const Result<Archive> archive = Archive::open(systemIo(), dirHandleOf(*dat), text::cat(level, "/sprite.dat"));
+    const Result<Archive> archive = Archive::open(systemIo(), dirHandleOf(*dat), archiveName);
     const ArchiveEntry* entry = archive ? archive->find(entryName) : nullptr;
     if (entry == nullptr) return {};
     const Result<std::vector<uint8_t>> bytes = archive->readEntry(*entry);
@@ -242,6 +242,7 @@ inline bool nearModel(const std::vector<ModelRegion>& regions, uint32_t x, uint3
 // their shadows (`regions`) are left out.
 struct L01Match {
     size_t differing = 0;
+    size_t interfacePixels = 0;
     size_t modelPixels = 0;
     size_t doorPixels = 0;
     size_t lampRed = 0;
@@ -267,8 +268,38 @@ inline char lampSquare(const qm::testing::Png& png)
     return first;
 }
 
+// What the play view draws over the level: the HUD bar's picture along the
+// bottom and the pointer's first frame hanging from the frame's centre, each
+// as large as the game's sprites make them (empty for a game without them);
+// and the hero that --start places in the hero row at picture point
+// (280, 300), the figure standing over it with its shadow.
+struct InterfaceBoxes {
+    uint32_t barTop = 480;
+    uint32_t pointerWidth = 0;
+    uint32_t pointerHeight = 0;
+
+    static bool inHeroRow(uint32_t x, uint32_t y) { return x >= 262 && x < 300 && y >= 250 && y < 310; }
+    bool holds(uint32_t x, uint32_t y) const
+    {
+        return y >= barTop || (x >= 320 && x < 320 + pointerWidth && y >= 240 && y < 240 + pointerHeight) ||
+               (pointerWidth > 0 && inHeroRow(x, y));
+    }
+};
+
+inline InterfaceBoxes interfaceBoxes(const std::string& game)
+{
+    InterfaceBoxes boxes;
+    const RgbaImage bar = levelPicture(game, "game_box.spr", "common/sprite.dat");
+    if (bar.height > 0 && bar.height <= 480) boxes.barTop = 480 - bar.height;
+    const RgbaImage pointer = levelPicture(game, "mouse.spr", "common/sprite.dat");
+    boxes.pointerWidth = pointer.width;
+    boxes.pointerHeight = pointer.height;
+    return boxes;
+}
+
 inline L01Match matchL01(const qm::testing::Png& png, const RgbaImage& background, const RgbaImage& door,
-                         const GammaTable& map, const std::vector<ModelRegion>& regions = l01ModelRegions())
+                         const GammaTable& map, const std::vector<ModelRegion>& regions = l01ModelRegions(),
+                         const InterfaceBoxes& interface = {})
 {
     namespace yard = fixtures::courtyard;
     constexpr uint32_t kX = 200, kY = 150;
@@ -276,6 +307,10 @@ inline L01Match matchL01(const qm::testing::Png& png, const RgbaImage& backgroun
     for (uint32_t y = 0; y < 480; ++y)
         for (uint32_t x = 0; x < 640; ++x) {
             const uint8_t* got = png.at(static_cast<int>(x), static_cast<int>(y));
+            if (interface.holds(x, y)) {
+                ++match.interfacePixels;
+                continue;
+            }
             if (nearModel(regions, x, y)) {
                 ++match.modelPixels;
                 continue;

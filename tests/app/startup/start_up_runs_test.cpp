@@ -97,6 +97,7 @@ TEST_F(SampleRuns, TheOptionsFileGammaReachesTheCapturedFrame)
 {
     const RgbaImage background = levelPicture(game.path(), "background\\L01.bkg");
     const RgbaImage door = levelPicture(game.path(), "door.spr");
+    const InterfaceBoxes boxes = interfaceBoxes(game.path());
     ASSERT_EQ(background.width, 640u);
     ASSERT_GT(door.width, 0u);
     qm::testing::TempDir saves;
@@ -110,10 +111,10 @@ TEST_F(SampleRuns, TheOptionsFileGammaReachesTheCapturedFrame)
     const qm::testing::Png png = qm::testing::readPng(shot);
     ASSERT_EQ(png.width, 640);
     ASSERT_EQ(png.height, 480);
-    const L01Match raised = matchL01(png, background, door, buildGammaTable(400.0f));
+    const L01Match raised = matchL01(png, background, door, buildGammaTable(400.0f), l01ModelRegions(), boxes);
     EXPECT_EQ(raised.differing, 0u);
     EXPECT_GT(raised.doorPixels, 0u);
-    EXPECT_GT(matchL01(png, background, door, identityTable()).differing, 0u) << "the table changes the picture";
+    EXPECT_GT(matchL01(png, background, door, identityTable(), l01ModelRegions(), boxes).differing, 0u) << "the table changes the picture";
 }
 
 // Without common/sprite.dat the interface groups warn, and the viewer still

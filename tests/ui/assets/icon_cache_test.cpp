@@ -100,7 +100,7 @@ TEST_F(IconCacheTest, TheSampleGamesIconsLoadThroughTheStore)
     const TextureSet* warden = cache.get("warden");
     ASSERT_NE(warden, nullptr);
     EXPECT_EQ(warden->sizes.front(), (TextureSize{12, 12}));
-    EXPECT_EQ(cache.get("rifle"), nullptr);
+    EXPECT_EQ(cache.get("sword"), nullptr);
     EXPECT_EQ(cache.get("../sprite.dat/icons/pistol"), nullptr);
     EXPECT_EQ(cache.size(), 4u);
 }
