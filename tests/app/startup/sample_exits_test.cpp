@@ -138,8 +138,8 @@ namespace qm::app {
 namespace {
 
 // Rows 0 to 39 of the shot, which no object, exit or interface covers, as
-// the level's background has them.
-void expectTopRowsOf(const std::string& shot, const RgbaImage& background)
+// the level's background has them from the view's first row on.
+void expectTopRowsOf(const std::string& shot, const RgbaImage& background, uint32_t scrollY = 0)
 {
     SCOPED_TRACE(shot);
     const qm::testing::Png png = qm::testing::readPng(shot);
@@ -149,7 +149,7 @@ void expectTopRowsOf(const std::string& shot, const RgbaImage& background)
     for (uint32_t y = 0; y < fixtures::kFreeTopRows; ++y)
         for (uint32_t x = 0; x < 640; ++x) {
             const uint8_t* got = png.at(static_cast<int>(x), static_cast<int>(y));
-            const uint8_t* want = background.pixels.data() + (static_cast<size_t>(y) * 640 + x) * 4;
+            const uint8_t* want = background.pixels.data() + (static_cast<size_t>(y + scrollY) * 640 + x) * 4;
             for (int c = 0; c < 3; ++c) wrong += std::abs(int(got[c]) - int(want[c])) > 2 ? 1 : 0;
         }
     EXPECT_EQ(wrong, 0u);
@@ -157,18 +157,20 @@ void expectTopRowsOf(const std::string& shot, const RgbaImage& background)
 
 // The whole program: the first party member is selected, a click on L01's
 // exit walks the party there and into L03, a click on L03's exit back; and
-// in another run the exit to L02 stops the game with one log line.
+// in another run the exit to L02 stops the game with one log line. The HUD
+// bar covers the frame's bottom rows, so L03 opens scrolled 50 rows down to
+// the party arriving there, and its exit back shows 50 rows higher.
 TEST_F(SampleRuns, TheExitsTakeThePartyToL03AndBackAndTheOneToL02StopsTheGame)
 {
     log::Capture capture;
     const std::string l03 = out.file("l03.png"), l01 = out.file("l01.png");
     ASSERT_TRUE(runViewer(game.path(), {"--start", "location:L01", "--input",
-                                        "W; p 1; c 600,240; w 90; s " + l03 + "; c 40,240; w 90; s " + l01 + "; q"})
+                                        "W; p 1; c 600,240; w 90; s " + l03 + "; c 40,190; w 90; s " + l01 + "; q"})
                     .ok())
         << capture.text();
     const RgbaImage l03Background = levelPicture(game.path(), "background\\L03.bkg", "L03/sprite.dat");
     const RgbaImage l01Background = levelPicture(game.path(), "background\\L01.bkg");
-    expectTopRowsOf(l03, l03Background);
+    expectTopRowsOf(l03, l03Background, 50);
     expectTopRowsOf(l01, l01Background);
     // The two levels' skies differ.
     EXPECT_NE(std::vector<uint8_t>(l03Background.pixels.data(), l03Background.pixels.data() + 640 * 4),
