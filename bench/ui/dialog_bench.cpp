@@ -8,7 +8,7 @@
 #include "ui/text/glyph_raster.h"
 
 #include "bench_rounds.h"
-#include "bench_window.h"
+#include "font_drawing.h"
 #include "fixtures/font_writer.h"
 #include "loaders/textures/texture_from_rgba.h"
 #include "platform/sdl/subsystems.h"
@@ -27,47 +27,9 @@ using namespace qm;
 
 constexpr size_t kDescriptionBytes = 600;
 
-struct DialogBench {
-    std::optional<platform::Window> window;
-    std::optional<platform::Renderer> renderer;
-    std::optional<platform::Texture> frame;
-    std::vector<uint8_t> fontBytes = fixtures::czc1File(fixtures::sampleGlyphs(0, 7));
-    BitmapFont font;
-    std::string problem;
-
-    DialogBench()
-    {
-        Result<BitmapFont> parsed = BitmapFont::parse(fontBytes);
-        if (!parsed || !platform::initVideo()) {
-            problem = "no font or no display";
-            return;
-        }
-        font = *parsed;
-        problem = bench::openDrawing("dialog bench", window, renderer, frame);
-    }
-
-    ~DialogBench()
-    {
-        frame.reset();
-        renderer.reset();
-        window.reset();
-        platform::quitVideo();
-    }
-
-    bool finish()
-    {
-        const platform::Rect corner{0, 0, 1, 1};
-        return renderer->readPixels(&corner).ok();
-    }
+struct DialogBench : bench::FontDrawing {
+    DialogBench() : FontDrawing("dialog bench") {}
 };
-
-void reportDialogRatio(benchmark::State& state, std::chrono::steady_clock::time_point start, double reference,
-                       const char* name)
-{
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    if (state.iterations() > 0 && reference > 0.0)
-        state.counters[name] = spent.count() / static_cast<double>(state.iterations()) / reference;
-}
 
 // Words of the font's glyphs and blanks, `bytes` long.
 std::string sampleWords(size_t bytes)
@@ -123,7 +85,7 @@ void BM_DialogPictureRebuild(benchmark::State& state)
         const ui::SceneView scene = dialogLine(text, (++round) & 1);
         benchmark::DoNotOptimize(ui::drawSceneOverlay(*bench.renderer, scene, look, picture).ok() && bench.finish());
     }
-    reportDialogRatio(state, start, reference, "x_made_and_copied");
+    qm::bench::reportRatio(state, start, reference, "x_made_and_copied");
 
     // A frame that keeps the picture beside one copy of it.
     const ui::SceneView kept = dialogLine(text, 0);
@@ -162,7 +124,7 @@ void BM_DrawWrapped(benchmark::State& state)
         ui::drawWrapped(box, bench.font, 0, 0, description, {210, 210, 192}, 234, 480);
         benchmark::DoNotOptimize(boxPixels.data());
     }
-    reportDialogRatio(state, start, reference, "x_one_shadowed_line");
+    qm::bench::reportRatio(state, start, reference, "x_one_shadowed_line");
 }
 
 } // namespace

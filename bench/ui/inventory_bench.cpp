@@ -13,7 +13,7 @@
 #include "ui/text/text_layer.h"
 
 #include "bench_rounds.h"
-#include "bench_window.h"
+#include "font_drawing.h"
 #include "core/catalogue/text_map.h"
 #include "core/classes/world_objects.h"
 #include "core/objects/host.h"
@@ -54,13 +54,7 @@ private:
     platform::Renderer& renderer_;
 };
 
-struct InventoryBench {
-    std::optional<platform::Window> window;
-    std::optional<platform::Renderer> renderer;
-    std::optional<platform::Texture> frame;
-    std::vector<uint8_t> fontBytes = fixtures::czc1File(fixtures::sampleGlyphs(0, 7));
-    BitmapFont font;
-    std::string problem;
+struct InventoryBench : bench::FontDrawing {
     rules::RulesState rules;
     std::optional<World> world;
     std::optional<BenchIcons> source;
@@ -73,15 +67,8 @@ struct InventoryBench {
     ui::InventoryUi inventory;
     ui::UiResources resources;
 
-    InventoryBench()
+    InventoryBench() : FontDrawing("inventory bench")
     {
-        Result<BitmapFont> parsed = BitmapFont::parse(fontBytes);
-        if (!parsed) {
-            problem = "no font";
-            return;
-        }
-        font = *parsed;
-        problem = bench::openDrawing("inventory bench", window, renderer, frame);
         if (!problem.empty()) return;
         sets.reserve(2);
         std::vector<fixtures::SolidFrame> screen(10, fixtures::SolidFrame{40, 20, 0x4208});
@@ -110,10 +97,6 @@ struct InventoryBench {
         for (TextureSet& set : sets) set.deinit();
         panelSlot.reset();
         world.reset();
-        frame.reset();
-        renderer.reset();
-        window.reset();
-        platform::quitVideo();
     }
 
     Object* make(std::string_view name, HostKind kind, std::initializer_list<std::string_view> variables)
@@ -162,12 +145,6 @@ struct InventoryBench {
         ui::inventoryUi::open(inventory, *world);
         inventory.tab = 2;
         return inventory.shown == salve;
-    }
-
-    bool finish()
-    {
-        const platform::Rect corner{0, 0, 1, 1};
-        return renderer->readPixels(&corner).ok();
     }
 };
 

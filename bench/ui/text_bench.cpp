@@ -9,7 +9,7 @@
 #include "ui/text/text_layer.h"
 
 #include "bench_rounds.h"
-#include "bench_window.h"
+#include "font_drawing.h"
 #include "fixtures/font_writer.h"
 #include "loaders/textures/texture_from_rgba.h"
 #include "platform/sdl/subsystems.h"
@@ -34,49 +34,9 @@ constexpr int kGlyphs = 200;
 
 // A hidden window, its renderer and a 640 × 480 target, with a font of the
 // digits and "A" to "C".
-struct TextBench {
-    std::optional<platform::Window> window;
-    std::optional<platform::Renderer> renderer;
-    std::optional<platform::Texture> frame;
-    std::vector<uint8_t> fontBytes = fixtures::czc1File(fixtures::sampleGlyphs(0, 7));
-    BitmapFont font;
-    std::string problem;
-
-    TextBench()
-    {
-        Result<BitmapFont> parsed = BitmapFont::parse(fontBytes);
-        if (!parsed || !platform::initVideo()) {
-            problem = "no font or no display";
-            return;
-        }
-        font = *parsed;
-        problem = bench::openDrawing("text bench", window, renderer, frame);
-        if (!problem.empty()) return;
-    }
-
-    ~TextBench()
-    {
-        frame.reset();
-        renderer.reset();
-        window.reset();
-        platform::quitVideo();
-    }
-
-    // The queued drawing done: one pixel read back.
-    bool finish()
-    {
-        const platform::Rect corner{0, 0, 1, 1};
-        return renderer->readPixels(&corner).ok();
-    }
+struct TextBench : bench::FontDrawing {
+    TextBench() : FontDrawing("text bench") {}
 };
-
-void reportRatio(benchmark::State& state, std::chrono::steady_clock::time_point start, double reference,
-                 const char* name)
-{
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    if (state.iterations() > 0 && reference > 0.0)
-        state.counters[name] = spent.count() / static_cast<double>(state.iterations()) / reference;
-}
 
 // One frame of a text layer of the height: cleared, 200 glyphs in 20 shadowed
 // lines, uploaded and copied over the target.
@@ -111,7 +71,7 @@ void layerCycle(benchmark::State& state, uint32_t height)
     });
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) benchmark::DoNotOptimize(cycle());
-    reportRatio(state, start, reference, "x_upload_and_copy");
+    qm::bench::reportRatio(state, start, reference, "x_upload_and_copy");
     slot.reset();
     static_cast<void>(bench.renderer->setTarget(nullptr));
 }
@@ -147,7 +107,7 @@ void BM_LabelCacheHit(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(
             ui::findCachedText(ui::labelCacheOf(runtime), label, text, {177, 177, 149}, false));
-    reportRatio(state, start, reference, "x_hash");
+    qm::bench::reportRatio(state, start, reference, "x_hash");
     // How much of it the key alone takes: its parts gathered and hashed.
     const double key = bench::secondsPerRound(
         [&] { benchmark::DoNotOptimize(ui::cachedTextKey(text, {177, 177, 149}, label, false)); }, 100000);
@@ -193,7 +153,7 @@ void BM_LabelCacheMiss(benchmark::State& state)
         benchmark::DoNotOptimize(
             ui::cachedTextPicture(ui::labelCacheOf(runtime), *bench.renderer, label, text, colour, true).ok());
     }
-    reportRatio(state, start, reference, "x_from_rgba");
+    qm::bench::reportRatio(state, start, reference, "x_from_rgba");
     static_cast<void>(bench.finish());
     for (ui::CachedTextureSlot& slot : runtime.slots) slot = ui::CachedTextureSlot{};
     static_cast<void>(bench.renderer->setTarget(nullptr));
