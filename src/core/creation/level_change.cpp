@@ -5,6 +5,7 @@
 #include "core/creation/world_host.h"
 #include "core/objects/call_by_name.h"
 #include "core/objects/object_vars.h"
+#include "core/schema/block_lookup.h"
 #include "core/snapshots/snapshot_copy.h"
 #include "core/world/battle_level.h"
 #include "core/world/world.h"
@@ -382,7 +383,15 @@ Result<ChangeResult> change(WorldHost& host, std::string_view target)
 
 bool usesTransition(const World& world, std::string_view name)
 {
-    (void)world;
+    if (world.rules.projectRules()) {
+        if (const Checker* checker = blocks::checkerOf(world.runtime)) {
+            core::ModuleList list{.modules = {}, .loaded = true};
+            for (Module* module : checker->modules)
+                if (!module->foundation) list.modules.push_back(module);
+            return modules::findBlock(list, {"battle"}, name).has_value();
+        }
+        world.rules.countClassicFallback();
+    }
     return name.find("__") != std::string_view::npos;
 }
 

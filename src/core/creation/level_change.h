@@ -37,7 +37,10 @@ struct ChangeResult {
 
 namespace world {
 
-// Whether entering the level plays the battle transition: its name holds "__".
+// Whether entering the level plays the battle transition. Under the
+// project's rules with its modules loaded: a "battle" block of that name
+// exists (ASCII case ignored). Otherwise its name holds "__"; under the
+// project's rules that fall-back is counted.
 bool usesTransition(const World& world, std::string_view name);
 
 // Moves the party from the current World into the level `target`. Entering

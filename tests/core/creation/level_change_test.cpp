@@ -5,6 +5,7 @@
 // it started from current (or none, when that World was a battle level).
 #include "core/creation/level_change.h"
 
+#include "core/block_world.h"
 #include "core/classes/world_objects.h"
 #include "core/objects/object_vars.h"
 #include "core/world_harness.h"
@@ -220,6 +221,37 @@ TEST(LevelChange, AWalkerOnALinkedRunStandsAtItsEnd)
         EXPECT_EQ(at.x, c.x);
         EXPECT_EQ(at.y, c.y);
         EXPECT_EQ(at.z, c.z);
+    }
+}
+
+// The battle transition: under the classic rules a name with "__"; under the
+// project's rules a "battle" block of that name, the name's "__" (counted as a
+// classic fall-back) only while no modules are loaded.
+TEST(LevelChange, TheTransitionFollowsTheRulesInForce)
+{
+    testing::BlockWorld project({{"b.qms", "battle ambush { }\nlevel ford__x { }\n"}});
+    testing::WorldHarness bare;
+    bare.rules.setProjectRules(true);
+    testing::WorldHarness classic;
+    struct Case {
+        std::string_view name;
+        const World* world;
+        std::string_view level;
+        bool expected;
+        uint32_t fallbacks;
+    };
+    const Case cases[] = {
+        {"classic with __", &classic.world, "L01__B", true, 0},
+        {"classic without __", &classic.world, "ambush", false, 0},
+        {"project battle block", &project.world, "AMBUSH", true, 0},
+        {"project without a battle block", &project.world, "ford__x", false, 0},
+        {"project without modules", &bare.world, "L01__B", true, 1},
+        {"project without modules, no __", &bare.world, "ambush", false, 1},
+    };
+    for (const Case& c : cases) {
+        const uint32_t before = c.world->rules.classicFallbacks();
+        EXPECT_EQ(world::usesTransition(*c.world, c.level), c.expected) << c.name;
+        EXPECT_EQ(c.world->rules.classicFallbacks() - before, c.fallbacks) << c.name;
     }
 }
 
