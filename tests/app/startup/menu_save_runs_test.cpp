@@ -17,8 +17,13 @@ namespace qm::app {
 namespace {
 
 // Escape opens the in-game menu; the fourth item opens the save page, on
-// whose slot row Return starts the name and Return again saves.
+// whose slot row Return starts the name and Return again saves. The menu
+// selects the item under a pointer it has not seen there before, so the
+// pointer first goes beside the items: left where it starts, it rests on
+// the second item and the keys would walk from there.
 constexpr std::string_view kSaveToSlot1 = "p Escape; p Down; p Down; p Down; p Return; p Return; p Return; w 2; q";
+constexpr std::string_view kSaveToSlot2 =
+    "m 600,240; p Escape; p Down; p Down; p Down; p Return; p Down; p Return; p Return; w 2; q";
 
 // The first frame of L03's background, as the loaders decode it.
 RgbaImage l03Background(const std::string& game)
@@ -79,13 +84,19 @@ TEST_F(SampleRuns, ASaveMadeFromTheMenuInAnotherLevelLoadsThere)
     EXPECT_EQ(thumbnail[24], 8) << "8 bits a channel";
     EXPECT_EQ(thumbnail[25], 6) << "RGBA";
 
-    // Loaded at start-up: the frame shows the level the save was made in.
+    // Loaded at start-up, shown in the level the save was made in, and saved
+    // to slot 2, whose thumbnail path is taken by a folder: the text is
+    // written, the thumbnail's failure said once.
+    ASSERT_TRUE(files::makePath(slot2 + ".png").ok());
     const std::string shot = out.file("after.png");
     {
         log::Capture capture;
-        const Status run = runViewer(game.path(), {"--play", "--load-slot", "1", "--input", "s " + shot + "; q"});
+        const Status run = runViewer(game.path(), {"--play", "--load-slot", "1", "--input",
+                                                   "s " + shot + "; " + std::string(kSaveToSlot2)});
         ASSERT_TRUE(run.ok()) << errorName(run.error()) << "\n" << capture.text();
+        EXPECT_EQ(count(capture.text(), "save: "), 1u) << capture.text();
     }
+    EXPECT_EQ(qm::testing::readFileText(slot2), saved);
     EXPECT_TRUE(noTemporaryFile(saves.path()));
     // The frame shows L03: its top rows are free of objects and interface.
     const RgbaImage background = l03Background(game.path());
