@@ -3,7 +3,7 @@
 // without crashing, under either rules.
 #include "core/schema/block_lookup.h"
 #include "core/classes/block_objects.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "core/world/world.h"
 #include "core/creation/world_create.h"
 #include "core/creation/world_host.h"

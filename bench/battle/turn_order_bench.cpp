@@ -7,7 +7,7 @@
 #include "core/classes/block_objects.h"
 #include "core/creation/world_create.h"
 #include "core/creation/world_host.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "core/schema/block_lookup.h"
 #include "core/world/world.h"
 #include "fixtures/memory_game_data.h"

@@ -16,7 +16,7 @@
 #include "core/classes/block_objects.h"
 #include "core/creation/world_create.h"
 #include "core/creation/world_host.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "core/schema/block_lookup.h"
 #include "core/world/role_sync.h"
 #include "core/world/world.h"

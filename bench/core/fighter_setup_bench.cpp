@@ -5,7 +5,7 @@
 // A round empties the battle first, so that every round enlists all 32.
 #include "core/creation/fighter_setup.h"
 #include "core/classes/world_objects.h"
-#include "core/natives/host_hooks.h"
+#include "core/hooks/host_hooks.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "rules/lookups/rules_state.h"

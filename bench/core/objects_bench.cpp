@@ -7,7 +7,7 @@
 // at once, as a prebuilt map would.
 #include "core/schema/block_lookup.h"
 #include "core/classes/block_objects.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "core/creation/world_create.h"

@@ -7,7 +7,7 @@
 #include "world_harness.h"
 
 #include "core/world/battle_state.h"
-#include "core/natives/host_hooks.h"
+#include "core/hooks/host_hooks.h"
 #include "core/world/world_services.h"
 #include "script/runtime/runtime_harness.h"
 #include "script/values/value.h"

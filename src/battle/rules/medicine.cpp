@@ -4,7 +4,7 @@
 #include "battle/rules/weapon_stance.h"
 #include "core/battle/battle_log.h"
 #include "core/camera/projection.h"
-#include "core/natives/item_hooks.h"
+#include "core/hooks/item_hooks.h"
 #include "core/objects/host.h"
 #include "core/objects/object_vars.h"
 #include "core/world/battle_state.h"

@@ -5,7 +5,7 @@
 #include "core/classes/world_objects.h"
 #include "core/creation/fighter_setup.h"
 #include "core/creation/world_host.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "core/objects/call_by_name.h"
 #include "core/objects/object_vars.h"
 #include "core/schema/block_lookup.h"

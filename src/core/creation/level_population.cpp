@@ -3,7 +3,7 @@
 #include "core/world/battle_state.h"
 #include "core/classes/block_objects.h"
 #include "core/classes/class_loading.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "core/objects/object_vars.h"
 #include "core/world/party.h"
 #include "core/camera/projection.h"

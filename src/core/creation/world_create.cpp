@@ -1,7 +1,7 @@
 #include "core/creation/world_create.h"
 
 #include "core/creation/battle_setup.h"
-#include "core/natives/host_hooks.h"
+#include "core/hooks/host_hooks.h"
 #include "core/creation/level_entry.h"
 #include "core/creation/level_objects.h"
 #include "core/creation/level_population.h"

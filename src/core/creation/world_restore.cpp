@@ -6,7 +6,7 @@
 #include "core/classes/load_problems.h"
 #include "core/classes/world_objects.h"
 #include "core/creation/level_population.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "core/objects/object_vars.h"
 #include "core/objects/saved_values.h"
 #include "core/world/party.h"

@@ -4,7 +4,7 @@
 #include "core/objects/call_by_name.h"
 #include "core/camera/camera_setup.h"
 #include "core/classes/classic_vars.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "core/creation/level_entry.h"
 #include "core/objects/host.h"
 #include "core/creation/level_objects.h"

@@ -2,7 +2,7 @@
 
 #include "core/battle/battle_log.h"
 #include "core/battle/battle_queries.h"
-#include "core/natives/host_fields.h"
+#include "core/hooks/host_fields.h"
 #include "core/natives/native_args.h"
 #include "core/world/world.h"
 #include "core/world/world_services.h"

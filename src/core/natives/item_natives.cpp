@@ -3,7 +3,7 @@
 #include "core/camera/named_list.h"
 #include "core/camera/projection.h"
 #include "core/classes/archetype_objects.h"
-#include "core/natives/host_fields.h"
+#include "core/hooks/host_fields.h"
 #include "core/natives/native_args.h"
 #include "core/objects/inventory.h"
 #include "core/objects/object_vars.h"

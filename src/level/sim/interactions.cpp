@@ -1,6 +1,6 @@
 #include "level/sim/interactions.h"
 
-#include "core/natives/item_hooks.h"
+#include "core/hooks/item_hooks.h"
 #include "core/objects/call_by_name.h"
 #include "core/objects/host.h"
 #include "core/world/world.h"

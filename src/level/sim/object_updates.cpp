@@ -1,6 +1,6 @@
 #include "level/sim/object_updates.h"
 
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "core/objects/host.h"
 #include "core/objects/object_vars.h"
 #include "level/actors/actor_steps.h"

@@ -2,7 +2,7 @@
 
 #include "battle/rules/medicine.h"
 #include "core/battle/battle_queries.h"
-#include "core/natives/item_hooks.h"
+#include "core/hooks/item_hooks.h"
 #include "core/objects/host.h"
 #include "core/world/battle_level.h"
 #include "core/world/party.h"

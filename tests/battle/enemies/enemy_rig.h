@@ -13,7 +13,7 @@
 #include "battle/rules/battle_tick.h"
 #include "battle/rules/walk_start.h"
 #include "battle/rules/turn_parts.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "core/world/tick_services.h"
 #include "script/values/text_writer.h"
 

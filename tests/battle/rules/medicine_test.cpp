@@ -6,7 +6,7 @@
 #include "battle/rules/weapon_stance.h"
 
 #include "combat/strike/fighter_rig.h"
-#include "core/natives/item_hooks.h"
+#include "core/hooks/item_hooks.h"
 #include "core/objects/host.h"
 #include "rules/rows/row_types.h"
 

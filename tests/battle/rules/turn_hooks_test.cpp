@@ -5,7 +5,7 @@
 
 #include "battle/rules/battle_grid.h"
 #include "battle/rules/turn_cycle.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "script/values/text_writer.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 
 #include "combat/ai/plan.h"
 #include "core/grid/grid_view.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "core/world/role_sync.h"
 #include "fixtures/battle_ascii.h"
 #include "rules/loading/row_store.h"

@@ -8,7 +8,7 @@
 #include "core/block_world.h"
 
 #include "core/grid/grid_view.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "core/world/role_sync.h"
 #include "script/values/text_writer.h"
 

@@ -9,7 +9,7 @@
 #include "combat/strike/strike_damage.h"
 #include "core/battle/battle_grid.h"
 #include "core/grid/grid_view.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "core/objects/object_vars.h"
 #include "crt_rand/crt_rand.h"
 #include "fx/services/weapon_effects.h"

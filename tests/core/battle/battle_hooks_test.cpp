@@ -3,7 +3,7 @@
 #include "core/block_world.h"
 
 #include "core/battle/battle_hooks.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 
 #include <gtest/gtest.h>
 

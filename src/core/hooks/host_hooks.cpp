@@ -1,8 +1,8 @@
-#include "core/natives/host_hooks.h"
+#include "core/hooks/host_hooks.h"
 
-#include "core/natives/host_fields.h"
-#include "core/natives/mark_behaviours.h"
-#include "core/natives/role_methods.h"
+#include "core/hooks/host_fields.h"
+#include "core/hooks/mark_behaviours.h"
+#include "core/hooks/role_methods.h"
 #include "core/world/world.h"
 
 namespace qm::natives {

@@ -1,4 +1,4 @@
-#include "core/natives/mark_behaviours.h"
+#include "core/hooks/mark_behaviours.h"
 
 #include "core/battle/battle_queries.h"
 #include "core/battle/classic_marks.h"

@@ -1,4 +1,4 @@
-#include "core/natives/item_hooks.h"
+#include "core/hooks/item_hooks.h"
 
 #include "core/battle/battle_queries.h"
 #include "core/world/world.h"

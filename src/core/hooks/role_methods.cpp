@@ -1,4 +1,4 @@
-#include "core/natives/role_methods.h"
+#include "core/hooks/role_methods.h"
 
 #include "core/battle/battle_queries.h"
 #include "core/battle/fighter_rows.h"

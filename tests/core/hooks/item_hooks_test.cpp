@@ -2,7 +2,7 @@
 // OnUse first, then the game object's OnItemUse, and the built-in use when
 // neither answers true.
 #include "core/creation/item_world.h"
-#include "core/natives/item_hooks.h"
+#include "core/hooks/item_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 
 #include "core/objects/call_by_name.h"
 #include "core/battle/classic_marks.h"

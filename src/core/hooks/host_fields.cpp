@@ -1,4 +1,4 @@
-#include "core/natives/host_fields.h"
+#include "core/hooks/host_fields.h"
 
 #include "core/battle/battle_queries.h"
 #include "core/world/world.h"

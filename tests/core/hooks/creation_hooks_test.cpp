@@ -4,7 +4,7 @@
 #include "core/block_world.h"
 
 #include "core/objects/actor_look.h"
-#include "core/natives/creation_hooks.h"
+#include "core/hooks/creation_hooks.h"
 #include "core/objects/host.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "core/battle_scene.h"
 
 #include "core/battle/classic_marks.h"
-#include "core/natives/mark_behaviours.h"
+#include "core/hooks/mark_behaviours.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/battle_scene.h"
 
 #include "core/battle/classic_marks.h"
-#include "core/natives/host_fields.h"
+#include "core/hooks/host_fields.h"
 #include "core/objects/inventory.h"
 #include "core/objects/object_vars.h"
 #include "rules/rows/game_constant.h"
