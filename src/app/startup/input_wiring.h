@@ -144,6 +144,7 @@ public:
     std::optional<uint8_t> keypadKeyAt(platform::FPoint point) const override;
     bool lootOpen() const override;
     bool examineOpen() const override;
+    uint32_t reportHeroCount() const override;
 
 private:
     App& app_;
