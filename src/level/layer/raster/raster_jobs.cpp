@@ -315,6 +315,77 @@ void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch, 
     pool.runPass(bandJob, &job);
 }
 
+namespace {
+
+// Whether the mask job draws a triangle of rows minY..maxY (finite) in the
+// strip of 32 rows from `top`: its rows within a row of the strip's and two
+// more below.
+bool rowsReachStrip(float minY, float maxY, float top) { return !(maxY < top - 1.0f || minY > top + 33.0f); }
+
+bool finitePoints(const ShadowTriangle& tri)
+{
+    const auto& p = tri.points;
+    return std::all_of(p.begin(), p.end(), [](float f) { return std::isfinite(f); });
+}
+
+// The strips a finite triangle reaches, first to last (as rowsReachStrip
+// decides: the range is worked out with a strip to spare each way and then
+// trimmed); false for none.
+bool stripRange(const ShadowTriangle& tri, uint32_t& first, uint32_t& last)
+{
+    if (!finitePoints(tri)) return false;
+    const auto& p = tri.points;
+    const float minY = std::min({p[1], p[3], p[5]});
+    const float maxY = std::max({p[1], p[3], p[5]});
+    const float strips = static_cast<float>(kMaskStrips);
+    const float low = std::clamp(std::floor((minY - 33.0f) / kMaskStripRows) - 1.0f, 0.0f, strips - 1.0f);
+    const float high = std::clamp(std::floor((maxY + 1.0f) / kMaskStripRows) + 1.0f, 0.0f, strips - 1.0f);
+    int32_t from = static_cast<int32_t>(low), to = static_cast<int32_t>(high);
+    const auto reaches = [&](int32_t k) { return rowsReachStrip(minY, maxY, static_cast<float>(k * kMaskStripRows)); };
+    while (from <= to && !reaches(from)) ++from;
+    while (to >= from && !reaches(to)) --to;
+    if (from > to) return false;
+    first = static_cast<uint32_t>(from);
+    last = static_cast<uint32_t>(to);
+    return true;
+}
+
+} // namespace
+
+bool sortIntoStrips(ShadowMaskJob& job, FrameArena& arena)
+{
+    const std::span<const ShadowTriangle> tris = job.target->shadowTris;
+    if (tris.size() > 0xFFFFFFFFu) return false;
+    bool ok = false;
+    const std::span<uint32_t> starts = arena.make<uint32_t>(kMaskStrips + 1, ok);
+    if (!ok) return false;
+    // Each triangle's strips as first × 16 + last + 1, 0 for none.
+    const std::span<uint16_t> ranges = arena.make<uint16_t>(tris.size(), ok);
+    if (!ok) return false;
+    // Count each strip's triangles, then place them in list order (a counting sort).
+    uint64_t total = 0;
+    for (size_t i = 0; i < tris.size(); ++i) {
+        uint32_t first = 0, last = 0;
+        if (!stripRange(tris[i], first, last)) continue;
+        ranges[i] = static_cast<uint16_t>(first * kMaskStrips + last + 1);
+        for (uint32_t k = first; k <= last; ++k) ++starts[k + 1];
+        total += last - first + 1;
+    }
+    const std::span<uint32_t> items = arena.make<uint32_t>(static_cast<size_t>(std::max<uint64_t>(total, 1)), ok);
+    if (!ok) return false;
+    for (uint32_t k = 0; k < kMaskStrips; ++k) starts[k + 1] += starts[k];
+    for (size_t i = 0; i < tris.size(); ++i) {
+        if (ranges[i] == 0) continue;
+        const uint32_t first = (ranges[i] - 1u) / kMaskStrips, last = (ranges[i] - 1u) % kMaskStrips;
+        for (uint32_t k = first; k <= last; ++k) items[starts[k]++] = static_cast<uint32_t>(i);
+    }
+    for (uint32_t k = kMaskStrips; k > 0; --k) starts[k] = starts[k - 1];
+    starts[0] = 0;
+    job.stripTris = items.data();
+    job.stripStarts = starts.data();
+    return true;
+}
+
 void shadowMaskJob(void* record)
 {
     auto& job = *static_cast<ShadowMaskJob*>(record);
@@ -323,12 +394,17 @@ void shadowMaskJob(void* record)
         const int32_t start = job.nextRow.fetch_add(32, std::memory_order_relaxed);
         if (start >= static_cast<int32_t>(kMaskSide)) return;
         const float top = static_cast<float>(start);
-        for (const ShadowTriangle& tri : target.shadowTris) {
+        const bool sorted = job.stripTris != nullptr;
+        const uint32_t strip = static_cast<uint32_t>(start) / kMaskStripRows;
+        const uint64_t first = sorted ? job.stripStarts[strip] : 0;
+        const uint64_t end = sorted ? job.stripStarts[strip + 1] : target.shadowTris.size();
+        for (uint64_t at = first; at < end; ++at) {
+            const ShadowTriangle& tri = target.shadowTris[sorted ? job.stripTris[at] : at];
             const auto& p = tri.points;
-            if (!std::all_of(p.begin(), p.end(), [](float f) { return std::isfinite(f); })) continue;
+            if (!sorted && !finitePoints(tri)) continue;
             const float minY = std::min({p[1], p[3], p[5]});
             const float maxY = std::max({p[1], p[3], p[5]});
-            if (maxY < top - 1.0f || minY > top + 33.0f) continue;
+            if (!sorted && !rowsReachStrip(minY, maxY, top)) continue;
             const float minX = std::min({p[0], p[2], p[4]});
             const float maxX = std::max({p[0], p[2], p[4]});
             const int32_t colFirst = static_cast<int32_t>(std::clamp(std::floor(minX), 0.0f, 512.0f));

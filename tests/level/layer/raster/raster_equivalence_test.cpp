@@ -229,6 +229,7 @@ TEST(RasterEquivalence, ShadowMaskJobGivesThePlainLoopsMask)
     LayerTarget target;
     ASSERT_TRUE(target.create(1, 16, 16, heapAllocator()).ok());
     std::vector<uint8_t> want(target.mask.count);
+    FrameArena arena(heapAllocator());
     for (int scene = 0; scene < 60; ++scene) {
         SCOPED_TRACE(scene);
         std::vector<ShadowTriangle> triangles(1 + random() % 40);
@@ -245,11 +246,18 @@ TEST(RasterEquivalence, ShadowMaskJobGivesThePlainLoopsMask)
         std::memset(target.mask.data, 0, target.mask.count);
         plain::shadowMask(target);
         std::memcpy(want.data(), target.mask.data, want.size());
-        std::memset(target.mask.data, 0, target.mask.count);
-        ShadowMaskJob job;
-        job.target = &target;
-        pool.runPass(shadowMaskJob, &job);
-        EXPECT_EQ(std::memcmp(want.data(), target.mask.data, want.size()), 0);
+        // With and without the triangles sorted into strips.
+        for (const bool sorted : {false, true}) {
+            std::memset(target.mask.data, 0, target.mask.count);
+            ShadowMaskJob job;
+            job.target = &target;
+            arena.reset();
+            if (sorted) {
+                ASSERT_TRUE(sortIntoStrips(job, arena));
+            }
+            pool.runPass(shadowMaskJob, &job);
+            EXPECT_EQ(std::memcmp(want.data(), target.mask.data, want.size()), 0) << sorted;
+        }
     }
     target.shadowTris = {};
     target.deinit(heapAllocator());
