@@ -475,16 +475,58 @@ void ShadowJob::reset(LayerTarget& layer, const uint8_t* counts)
 
 namespace {
 
-// One thread's blend of two count-map rows along the columns (the horizontal
-// half of the bilinear lookup), kept while consecutive pixel rows read the
-// same pair of map rows. Valid within one shadow job call, per group.
+// One thread's blends of count-map rows along the columns (the horizontal
+// half of the bilinear lookup): two lines, each of one map row, kept while
+// pixel rows read them, so that the next pair of map rows, which shares one
+// with the last pair, fills only its new line. Valid within one shadow job
+// call, per group.
 struct CountLines {
     static constexpr uint32_t kColumns = 4096;
-    float top[kColumns];
-    float bottom[kColumns];
-    uint32_t c0 = 0xFFFFFFFFu;
-    uint32_t c1 = 0xFFFFFFFFu;
-    uint32_t filledGroups = 0;
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    float values[2][kColumns];
+    uint32_t mapRow[2] = {kNone, kNone};
+    uint32_t filledGroups[2] = {0, 0};
+
+    void clear()
+    {
+        mapRow[0] = mapRow[1] = kNone;
+        filledGroups[0] = filledGroups[1] = 0;
+    }
+
+    // The line holding map row r; when none does, the one other than `keep`
+    // (2: either) is taken for it, empty.
+    uint32_t lineFor(uint32_t r, uint32_t keep)
+    {
+        if (mapRow[0] == r) return 0;
+        if (mapRow[1] == r) return 1;
+        const uint32_t taken = keep == 0 ? 1 : 0;
+        mapRow[taken] = r;
+        filledGroups[taken] = 0;
+        return taken;
+    }
+
+    // The group's columns x0 .. x1 − 1 of line `line` from the map row `map`,
+    // four at a time with the one-column operations.
+    void fill(uint32_t line, const uint8_t* map, const GridEntry* columns, uint32_t x0, uint32_t x1)
+    {
+        using lanes::Float4;
+        using lanes::Int4;
+        float* out = values[line];
+        uint32_t x = x0;
+        for (; x + 4 <= x1; x += 4) {
+            const GridEntry* c = columns + x;
+            const Float4 frac{c[0].frac, c[1].frac, c[2].frac, c[3].frac};
+            const Float4 left = lanes::splat(1.0f) - frac;
+            const Float4 first = lanes::toFloats(Int4{map[c[0].c0], map[c[1].c0], map[c[2].c0], map[c[3].c0]});
+            const Float4 second = lanes::toFloats(Int4{map[c[0].c1], map[c[1].c1], map[c[2].c1], map[c[3].c1]});
+            const Float4 value = left * first + frac * second;
+            std::memcpy(out + x, &value, sizeof value);
+        }
+        for (; x < x1; ++x) {
+            const GridEntry& col = columns[x];
+            out[x] = (1.0f - col.frac) * map[col.c0] + col.frac * map[col.c1];
+        }
+    }
 };
 
 
@@ -654,8 +696,7 @@ void shadowJob(void* record)
     // A wider target goes without the lines and blends every pixel afresh.
     const bool lined = uint64_t{cellsWide} * cell <= CountLines::kColumns;
     CountLines& lines = platform::threadScratch<CountLines>();
-    lines.c0 = lines.c1 = 0xFFFFFFFFu;
-    lines.filledGroups = 0;
+    lines.clear();
     for (;;) {
         const uint64_t strip = job.nextStrip.fetch_add(1, std::memory_order_relaxed);
         if (strip >= job.stripCount) return;
@@ -683,10 +724,11 @@ void shadowJob(void* record)
                 const float upTerm = cam.upHeight * (cam.centreY - worldY) / cam.focalY;
                 uint32_t* colourRow = target.colour.data + uint64_t{y} * target.width;
                 const float* depthRow = target.depth.data + uint64_t{y} * target.width;
-                if (lined && (row.c0 != lines.c0 || row.c1 != lines.c1)) {
-                    lines.c0 = row.c0;
-                    lines.c1 = row.c1;
-                    lines.filledGroups = 0;
+                uint32_t topLine = 0, bottomLine = 0;
+                if (lined) {
+                    // The top line goes where it keeps the bottom's map row, if held.
+                    topLine = lines.lineFor(row.c0, lines.mapRow[0] == row.c1 ? 0 : lines.mapRow[1] == row.c1 ? 1 : 2);
+                    bottomLine = lines.lineFor(row.c1, topLine);
                 }
                 for (uint32_t j = 0; j < 8; ++j) {
                     if (groups[j].active == 0) continue;
@@ -694,14 +736,12 @@ void shadowJob(void* record)
                     const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
                     const float height = groups[j].floorHeight;
                     const uint32_t xEnd = cellEnd * cell;
-                    if (lined && (lines.filledGroups & (1u << j)) == 0) {
-                        for (uint32_t column = cellFirst * cell; column < xEnd; ++column) {
-                            const GridEntry& col = target.columns.data[column];
-                            const float colLeft = 1.0f - col.frac;
-                            lines.top[column] = colLeft * map0[col.c0] + col.frac * map0[col.c1];
-                            lines.bottom[column] = colLeft * map1[col.c0] + col.frac * map1[col.c1];
+                    if (lined) {
+                        for (const uint32_t line : {topLine, bottomLine}) {
+                            if ((lines.filledGroups[line] & (1u << j)) != 0) continue;
+                            lines.fill(line, line == topLine ? map0 : map1, target.columns.data, cellFirst * cell, xEnd);
+                            lines.filledGroups[line] |= 1u << j;
                         }
-                        lines.filledGroups |= 1u << j;
                     }
                     ShadowSpan span;
                     span.y = y;
@@ -711,8 +751,8 @@ void shadowJob(void* record)
                     span.rowFrac = row.frac;
                     span.map0 = map0;
                     span.map1 = map1;
-                    span.top = lined ? lines.top : nullptr;
-                    span.bottom = lined ? lines.bottom : nullptr;
+                    span.top = lined ? lines.values[topLine] : nullptr;
+                    span.bottom = lined ? lines.values[bottomLine] : nullptr;
                     span.flatPlane = -(worldY + 2.0f * height / 1.4121f);
                     span.planeAbove = height * cam.worldScale - cam.eyeHeight;
                     span.upTerm = upTerm;
