@@ -7,6 +7,12 @@
 
 #include <sys/mman.h>
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#define QM_LAYER_WIDE 1
+#define QM_LAYER_AVX2 __attribute__((target("avx2")))
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -562,8 +568,106 @@ struct ShadowTally {
     uint32_t touchedLast = 0;
 };
 
-// Darkens the span's shadowed pixels (four at a time, then one by one), each
-// lane with the one-pixel formulas' operations.
+std::atomic<bool> wideLanesAllowed{true};
+
+// Whether this processor has AVX2 and the jobs may use it.
+bool wideLanes()
+{
+#if defined(QM_LAYER_WIDE)
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2 && wideLanesAllowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+#if defined(QM_LAYER_WIDE)
+// Eight lanes of the four-lane steps below, each lane with the same IEEE
+// operations in the same order (the module has no fused multiply-add).
+QM_LAYER_AVX2 inline __m256i laneSelect(__m256i mask, __m256i whenTrue, __m256i whenFalse)
+{
+    return _mm256_blendv_epi8(whenFalse, whenTrue, mask);
+}
+
+// clampBytes, or truncation where every lane is known to lie in 0..255.
+QM_LAYER_AVX2 inline __m256i wideBytes(__m256 value, bool plain)
+{
+    if (plain) return _mm256_cvttps_epi32(value);
+    const __m256 nan = _mm256_cmp_ps(value, value, _CMP_UNORD_Q);
+    const __m256 high = _mm256_cmp_ps(value, _mm256_set1_ps(255.0f), _CMP_GE_OQ);
+    const __m256 between = _mm256_andnot_ps(high, _mm256_cmp_ps(value, _mm256_setzero_ps(), _CMP_GT_OQ));
+    const __m256i truncated = _mm256_cvttps_epi32(_mm256_and_ps(value, between));
+    return _mm256_or_si256(truncated, _mm256_and_si256(_mm256_castps_si256(_mm256_or_ps(nan, high)),
+                                                       _mm256_set1_epi32(255)));
+}
+
+QM_LAYER_AVX2 inline __m256i wideDarken(__m256i pixels, int shift, __m256 keep, bool plain)
+{
+    const __m256i channel = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xFF));
+    return _mm256_slli_epi32(wideBytes(_mm256_mul_ps(_mm256_cvtepi32_ps(channel), keep), plain), shift);
+}
+
+// shadeShadowSpan's pixels eight at a time, for a span with kept count lines
+// in the fixed view; returns the first column it left to the narrower steps.
+QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& target, uint32_t cell,
+                                           const ShadowSpan& span, ShadowTally& tally)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 rowLeft = _mm256_set1_ps(span.rowLeft), rowFrac = _mm256_set1_ps(span.rowFrac);
+    const __m256 planeLessBias = _mm256_sub_ps(_mm256_set1_ps(span.flatPlane), _mm256_set1_ps(job.bias));
+    const __m256 strengthOf = _mm256_set1_ps(job.strength), quarter = _mm256_set1_ps(0.25f);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    const __m256i red = _mm256_set1_epi32(static_cast<int32_t>(0xFF0000FFu));
+    uint32_t x = span.xFirst;
+    for (; x + 8 <= span.xEnd; x += 8) {
+        const __m256 coverage = _mm256_add_ps(_mm256_mul_ps(rowLeft, _mm256_loadu_ps(span.top + x)),
+                                              _mm256_mul_ps(rowFrac, _mm256_loadu_ps(span.bottom + x)));
+        const __m256 shadowed = _mm256_cmp_ps(coverage, zero, _CMP_GT_OQ);
+        const auto shadowedBits = static_cast<uint32_t>(_mm256_movemask_ps(shadowed));
+        if (shadowedBits == 0) continue;
+        tally.touchedFirst = std::min(tally.touchedFirst, x + static_cast<uint32_t>(__builtin_ctz(shadowedBits)));
+        tally.touchedLast = std::max(tally.touchedLast, x + 31 - static_cast<uint32_t>(__builtin_clz(shadowedBits)));
+        __m256 stored = _mm256_loadu_ps(span.depth + x);
+        const auto lowBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(stored, stored, _CMP_UNORD_Q)));
+        if ((lowBits & shadowedBits) != 0) {
+            alignas(32) float values[8];
+            _mm256_store_ps(values, stored);
+            for (uint32_t low = lowBits & shadowedBits; low != 0; low &= low - 1) {
+                const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+                values[lane] = shading::storedDepth(target, x + lane, span.y);
+            }
+            stored = _mm256_load_ps(values);
+        }
+        tally.tested += static_cast<uint32_t>(__builtin_popcount(shadowedBits));
+        const __m256 hidden = _mm256_and_ps(_mm256_cmp_ps(planeLessBias, stored, _CMP_GT_OQ), shadowed);
+        const auto hiddenBits = static_cast<uint32_t>(_mm256_movemask_ps(hidden));
+        if (cell >= 2) tally.hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
+        __m256 strength = _mm256_mul_ps(_mm256_mul_ps(coverage, strengthOf), quarter);
+        strength = _mm256_blendv_ps(strength, zero, _mm256_cmp_ps(strength, zero, _CMP_LT_OQ));
+        strength = _mm256_blendv_ps(strength, one, _mm256_cmp_ps(one, strength, _CMP_LT_OQ));
+        const __m256 keep = _mm256_sub_ps(one, strength);
+        const bool plain = _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(strength, zero, _CMP_GE_OQ),
+                                                            _mm256_cmp_ps(strength, one, _CMP_LE_OQ))) == 0xFF;
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(span.colour + x));
+        const __m256i darkened =
+            _mm256_or_si256(_mm256_or_si256(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 8, keep, plain)),
+                            _mm256_or_si256(wideDarken(pixels, 16, keep, plain), _mm256_and_si256(pixels, alpha)));
+        const __m256i onEmpty = _mm256_slli_epi32(wideBytes(_mm256_mul_ps(strength, _mm256_set1_ps(255.0f)), plain), 24);
+        const __m256i empty = _mm256_cmpeq_epi32(_mm256_srli_epi32(pixels, 24), _mm256_setzero_si256());
+        const __m256i lit = _mm256_castps_si256(_mm256_andnot_ps(hidden, shadowed));
+        __m256i out = laneSelect(lit, laneSelect(empty, onEmpty, darkened), pixels);
+        if (target.debugShadow) out = laneSelect(_mm256_castps_si256(hidden), red, out);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(span.colour + x), out);
+    }
+    return x;
+}
+#endif
+
+// Darkens the span's shadowed pixels (eight or four at a time, then one by
+// one), each lane with the one-pixel formulas' operations.
 void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, const ShadowSpan& span, ShadowTally& tally)
 {
     using lanes::Float4;
@@ -573,6 +677,9 @@ void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, c
     const ShadowCamera& cam = job.camera;
     const Float4 zero = splat(0.0f), one = splat(1.0f);
     uint32_t x = span.xFirst;
+#if defined(QM_LAYER_WIDE)
+    if (span.top != nullptr && !cam.on && wideLanes()) x = shadeShadowSpanWide(job, target, cell, span, tally);
+#endif
     for (; x + 4 <= span.xEnd; x += 4) {
         const GridEntry* cols = target.columns.data + x;
         Float4 coverage;
@@ -682,6 +789,8 @@ void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, c
 }
 
 } // namespace
+
+void allowWideLanes(bool allowed) { wideLanesAllowed.store(allowed, std::memory_order_relaxed); }
 
 void shadowJob(void* record)
 {

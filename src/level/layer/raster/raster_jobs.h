@@ -92,6 +92,11 @@ struct ShadowJob {
     void reset(LayerTarget& layer, const uint8_t* counts);
 };
 
+// Whether the jobs may take eight pixels at a time where the processor has
+// AVX2 (the default); tests turn it off to check the narrower steps too. The
+// bytes are the same either way.
+void allowWideLanes(bool allowed);
+
 void bandJob(void* job);
 void shadowMaskJob(void* job);
 void shadowJob(void* job);

@@ -338,7 +338,9 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
         const std::vector<uint32_t> startColour(target.colour.data, target.colour.data + target.colour.count);
         plain::shadow(job);
         const ShadowOutcome want = outcomeOf(target, job);
-        for (const RasterPool* run : {&pool}) {
+        // With eight lanes where the processor has them, and four.
+        for (const bool wide : {true, false}) {
+            allowWideLanes(wide);
             std::memcpy(target.colour.data, startColour.data(), startColour.size() * 4);
             const ShadowCamera camera = job.camera;
             const float strength = job.strength, bias = job.bias;
@@ -346,9 +348,10 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
             job.camera = camera;
             job.strength = strength;
             job.bias = bias;
-            run->runPass(shadowJob, &job);
-            EXPECT_TRUE(outcomeOf(target, job) == want);
+            pool.runPass(shadowJob, &job);
+            EXPECT_TRUE(outcomeOf(target, job) == want) << wide;
         }
+        allowWideLanes(true);
         target.deinit(heapAllocator());
     }
 }
