@@ -22,6 +22,23 @@ namespace qm::layer {
 
 namespace {
 
+std::atomic<bool> wideLanesAllowed{true};
+
+// Whether this processor has AVX2 and the jobs may use it.
+bool wideLanes()
+{
+#if defined(QM_LAYER_WIDE)
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2 && wideLanesAllowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+
 struct VisibilityEntry {
     uint32_t item = 0xFFFFFFFFu;
     shading::Weights weights;
@@ -356,6 +373,45 @@ bool stripRange(const ShadowTriangle& tri, uint32_t& first, uint32_t& last)
     return true;
 }
 
+#if defined(QM_LAYER_WIDE)
+// One triangle's texels of a mask row eight at a time, from column x while a
+// whole eight lie within the row and the triangle's last column, each lane
+// with the four-lane steps' operations; returns the first column it left.
+struct MaskRowEdges {
+    float x0 = 0.0f, sAlong = 0.0f, tAlong = 0.0f, sRow = 0.0f, tRow = 0.0f, divisor = 0.0f, sign = 0.0f, margin = 0.0f;
+};
+
+QM_LAYER_AVX2 int32_t maskRowWide(uint8_t* maskRow, int32_t x, int32_t colLast, const MaskRowEdges& e)
+{
+    const __m256 centres = _mm256_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f);
+    const __m256 x0 = _mm256_set1_ps(e.x0), sAlong = _mm256_set1_ps(e.sAlong), tAlong = _mm256_set1_ps(e.tAlong);
+    const __m256 sRow = _mm256_set1_ps(e.sRow), tRow = _mm256_set1_ps(e.tRow);
+    const __m256 divisor = _mm256_set1_ps(e.divisor), sign = _mm256_set1_ps(e.sign), margin = _mm256_set1_ps(e.margin);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    for (; x + 8 <= colLast + 1 && x + 8 <= static_cast<int32_t>(kMaskSide); x += 8) {
+        const __m256 fromFirst = _mm256_sub_ps(_mm256_add_ps(_mm256_set1_ps(static_cast<float>(x)), centres), x0);
+        const __m256 sNumerator = _mm256_sub_ps(_mm256_mul_ps(fromFirst, sAlong), sRow);
+        const __m256 tNumerator = _mm256_sub_ps(tRow, _mm256_mul_ps(fromFirst, tAlong));
+        const __m256 ahead = _mm256_and_ps(_mm256_cmp_ps(_mm256_mul_ps(sNumerator, sign), margin, _CMP_GE_OQ),
+                                           _mm256_cmp_ps(_mm256_mul_ps(tNumerator, sign), margin, _CMP_GE_OQ));
+        if (_mm256_movemask_ps(ahead) == 0) continue;
+        const __m256 s = _mm256_div_ps(sNumerator, divisor);
+        const __m256 t = _mm256_div_ps(tNumerator, divisor);
+        const __m256 inside = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(s, zero, _CMP_GE_OQ), _mm256_cmp_ps(t, zero, _CMP_GE_OQ)),
+                                            _mm256_cmp_ps(_mm256_add_ps(s, t), one, _CMP_LE_OQ));
+        const auto covered = static_cast<uint32_t>(_mm256_movemask_ps(inside));
+        if (covered == 0) continue;
+        // The eight texels at once: covered ones set to 1, the others kept.
+        const uint64_t lanesOf = uint64_t{lanes::laneBytes(covered & 0xFu)} | uint64_t{lanes::laneBytes(covered >> 4)} << 32;
+        uint64_t texels;
+        std::memcpy(&texels, maskRow + x, 8);
+        texels = (texels & ~lanesOf) | (0x0101010101010101ull & lanesOf);
+        std::memcpy(maskRow + x, &texels, 8);
+    }
+    return x;
+}
+#endif
+
 } // namespace
 
 bool sortIntoStrips(ShadowMaskJob& job, FrameArena& arena)
@@ -400,6 +456,7 @@ void shadowMaskJob(void* record)
         const int32_t start = job.nextRow.fetch_add(32, std::memory_order_relaxed);
         if (start >= static_cast<int32_t>(kMaskSide)) return;
         const float top = static_cast<float>(start);
+        const bool wide = wideLanes();
         const bool sorted = job.stripTris != nullptr;
         const uint32_t strip = static_cast<uint32_t>(start) / kMaskStripRows;
         const uint64_t first = sorted ? job.stripStarts[strip] : 0;
@@ -435,7 +492,12 @@ void shadowMaskJob(void* record)
                 const Float4 sRow = splat((py - p[1]) * (p[4] - p[0]));
                 const Float4 tRow = splat((py - p[1]) * (p[2] - p[0]));
                 uint8_t* maskRow = target.mask.data + y * kMaskSide;
-                for (int32_t x = colFirst; x <= colLast; x += 4) {
+                int32_t x = colFirst;
+#if defined(QM_LAYER_WIDE)
+                if (wide) x = maskRowWide(maskRow, x, colLast, {p[0], p[5] - p[1], p[3] - p[1], (py - p[1]) * (p[4] - p[0]),
+                                                                (py - p[1]) * (p[2] - p[0]), d, sign[0], margin[0]});
+#endif
+                for (; x <= colLast; x += 4) {
                     const uint32_t valid = lanes::firstLanes(static_cast<uint32_t>(colLast - x + 1));
                     const Float4 fromFirst = (splat(static_cast<float>(x)) + centres) - x0;
                     const Float4 sNumerator = fromFirst * sAlong - sRow;
@@ -568,25 +630,9 @@ struct ShadowTally {
     uint32_t touchedLast = 0;
 };
 
-std::atomic<bool> wideLanesAllowed{true};
-
-// Whether this processor has AVX2 and the jobs may use it.
-bool wideLanes()
-{
 #if defined(QM_LAYER_WIDE)
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2 && wideLanesAllowed.load(std::memory_order_relaxed);
-#else
-    return false;
-#endif
-}
-
-#if defined(QM_LAYER_WIDE)
-// Eight lanes of the four-lane steps below, each lane with the same IEEE
-// operations in the same order (the module has no fused multiply-add).
+// Eight lanes of the shadow job's four-lane steps below, each lane with the
+// same IEEE operations in the same order (the module has no fused multiply-add).
 QM_LAYER_AVX2 inline __m256i laneSelect(__m256i mask, __m256i whenTrue, __m256i whenFalse)
 {
     return _mm256_blendv_epi8(whenFalse, whenTrue, mask);

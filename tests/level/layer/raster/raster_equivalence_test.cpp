@@ -246,8 +246,10 @@ TEST(RasterEquivalence, ShadowMaskJobGivesThePlainLoopsMask)
         std::memset(target.mask.data, 0, target.mask.count);
         plain::shadowMask(target);
         std::memcpy(want.data(), target.mask.data, want.size());
-        // With and without the triangles sorted into strips.
+        // With and without the triangles sorted into strips, with eight lanes
+        // where the processor has them and with four.
         for (const bool sorted : {false, true}) {
+            allowWideLanes(sorted);
             std::memset(target.mask.data, 0, target.mask.count);
             ShadowMaskJob job;
             job.target = &target;
@@ -258,6 +260,7 @@ TEST(RasterEquivalence, ShadowMaskJobGivesThePlainLoopsMask)
             pool.runPass(shadowMaskJob, &job);
             EXPECT_EQ(std::memcmp(want.data(), target.mask.data, want.size()), 0) << sorted;
         }
+        allowWideLanes(true);
     }
     target.shadowTris = {};
     target.deinit(heapAllocator());
