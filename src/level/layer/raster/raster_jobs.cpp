@@ -150,6 +150,115 @@ void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scra
     scratch.touchedCount = 0;
 }
 
+// Where an opaque item's pixel passes the depth test: its depth stored, the
+// overlay cleared, the visibility entry taken.
+inline void takePixel(LayerTarget& target, BandScratch& scratch, uint32_t index, bool writeDepth, uint32_t x, uint32_t y,
+                      uint32_t y0, float z, shading::Weights weights)
+{
+    const uint64_t at = uint64_t{y} * target.width + x;
+    if (writeDepth) target.depth.data[at] = z;
+    if (target.overlay != nullptr && (target.overlay[at] >> 24) != 0) target.overlay[at] = 0;
+    const uint32_t local = (y - y0) * target.width + x;
+    VisibilityEntry& entry = scratch.entries()[local];
+    if (entry.item == 0xFFFFFFFFu) scratch.touched()[scratch.touchedCount++] = local;
+    entry.item = index;
+    entry.weights = weights;
+}
+
+#if defined(QM_LAYER_WIDE)
+// drawOpaqueIntoScratch eight pixels at a time: forEachCoveredRun's weights
+// and runs and the depth test, each lane with the four-lane steps'
+// operations. For spans whose columns stay below 2^22 (exact lane centres).
+QM_LAYER_AVX2 void drawOpaqueWide(LayerTarget& target, const RasterItem& item, uint32_t index, BandScratch& scratch,
+                                  uint32_t y0, const shading::Span& span)
+{
+    const auto& v = item.vertices;
+    const float fromY[3] = {v[1].y, v[2].y, v[0].y};
+    const float alongX[3] = {v[2].x - v[1].x, v[0].x - v[2].x, v[1].x - v[0].x};
+    const __m256 alongY[3] = {_mm256_set1_ps(v[2].y - v[1].y), _mm256_set1_ps(v[0].y - v[2].y),
+                              _mm256_set1_ps(v[1].y - v[0].y)};
+    const __m256 from[3] = {_mm256_set1_ps(v[1].x), _mm256_set1_ps(v[2].x), _mm256_set1_ps(v[0].x)};
+    const __m256 area = _mm256_set1_ps(span.area);
+    const __m256 sign = _mm256_set1_ps(span.area > 0.0f ? 1.0f : -1.0f);
+    const __m256 margin = _mm256_set1_ps(-std::fabs(span.area) * 0x1p-100f);
+    const __m256 centres = _mm256_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 z0 = _mm256_set1_ps(v[0].z), z1 = _mm256_set1_ps(v[1].z), z2 = _mm256_set1_ps(v[2].z);
+    const __m256 bias = _mm256_set1_ps(item.style.depthBias);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const bool writeDepth = item.style.writeDepth;
+    for (uint32_t y = span.rowFirst; y < span.rowEnd; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        const __m256 rowTerm[3] = {_mm256_set1_ps(alongX[0] * (py - fromY[0])), _mm256_set1_ps(alongX[1] * (py - fromY[1])),
+                                   _mm256_set1_ps(alongX[2] * (py - fromY[2]))};
+        const uint64_t rowStart = uint64_t{y} * target.width;
+        bool inside = false;
+        for (uint32_t x = span.colFirst; x < span.colEnd; x += 8) {
+            const uint32_t left = span.colEnd - x;
+            const uint32_t valid = left >= 8 ? 0xFFu : (1u << left) - 1u;
+            const __m256 px = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x)), centres);
+            __m256 e[3];
+            for (int k = 0; k < 3; ++k)
+                e[k] = _mm256_sub_ps(rowTerm[k], _mm256_mul_ps(alongY[k], _mm256_sub_ps(px, from[k])));
+            const __m256 ahead = _mm256_and_ps(
+                _mm256_and_ps(_mm256_cmp_ps(_mm256_mul_ps(e[0], sign), margin, _CMP_GE_OQ),
+                              _mm256_cmp_ps(_mm256_mul_ps(e[1], sign), margin, _CMP_GE_OQ)),
+                _mm256_cmp_ps(_mm256_mul_ps(e[2], sign), margin, _CMP_GE_OQ));
+            uint32_t covered = static_cast<uint32_t>(_mm256_movemask_ps(ahead)) & valid;
+            __m256 w0 = zero, w1 = zero, w2 = zero;
+            if (covered != 0) {
+                w0 = _mm256_div_ps(e[0], area);
+                w1 = _mm256_div_ps(e[1], area);
+                w2 = _mm256_div_ps(e[2], area);
+                const __m256 all = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(w0, zero, _CMP_GE_OQ), _mm256_cmp_ps(w1, zero, _CMP_GE_OQ)),
+                                                 _mm256_cmp_ps(w2, zero, _CMP_GE_OQ));
+                covered = static_cast<uint32_t>(_mm256_movemask_ps(all)) & valid;
+            }
+            uint32_t first = 0;
+            if (!inside) {
+                if (covered == 0) continue;
+                first = static_cast<uint32_t>(__builtin_ctz(covered));
+            }
+            const uint32_t run = static_cast<uint32_t>(__builtin_ctz(~(covered >> first)));
+            if (run != 0) {
+                const uint32_t end = first + run;
+                const uint32_t runBits = ((1u << end) - 1u) & ~((1u << first) - 1u);
+                const __m256 z = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w0, z0), _mm256_mul_ps(w1, z1)), _mm256_mul_ps(w2, z2));
+                const __m256 biased = _mm256_sub_ps(z, _mm256_mul_ps(_mm256_and_ps(z, magnitude), bias));
+                alignas(32) float stored[8] = {};
+                if (x + 8 <= target.width) _mm256_store_ps(stored, _mm256_loadu_ps(target.depth.data + rowStart + x));
+                else
+                    for (uint32_t lane = first; lane < end; ++lane) stored[lane] = target.depth.data[rowStart + x + lane];
+                __m256 storedLanes = _mm256_load_ps(stored);
+                uint32_t low = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(storedLanes, storedLanes, _CMP_UNORD_Q))) & runBits;
+                if (low != 0) {
+                    for (; low != 0; low &= low - 1) {
+                        const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+                        stored[lane] = shading::storedDepth(target, x + lane, y);
+                    }
+                    storedLanes = _mm256_load_ps(stored);
+                }
+                uint32_t passing = ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(biased, storedLanes, _CMP_GE_OQ))) & runBits;
+                if (passing != 0) {
+                    alignas(32) float zs[8], ws0[8], ws1[8], ws2[8];
+                    _mm256_store_ps(zs, z);
+                    _mm256_store_ps(ws0, w0);
+                    _mm256_store_ps(ws1, w1);
+                    _mm256_store_ps(ws2, w2);
+                    for (; passing != 0; passing &= passing - 1) {
+                        const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(passing));
+                        takePixel(target, scratch, index, writeDepth, x + lane, y, y0, zs[lane],
+                                  shading::Weights{ws0[lane], ws1[lane], ws2[lane]});
+                    }
+                }
+            }
+            inside = true;
+            if (first + run < std::min(left, 8u)) break;
+        }
+    }
+}
+#endif
+
 void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32_t index, BandScratch& scratch,
                            uint32_t y0, uint32_t y1)
 {
@@ -159,8 +268,12 @@ void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32
     const RasterItem item = queued;
     Span span;
     if (!spanOf(target, item, y0, y1, span)) return;
-    VisibilityEntry* entries = scratch.entries();
-    uint32_t* touched = scratch.touched();
+#if defined(QM_LAYER_WIDE)
+    if (span.colEnd < (1u << 22) - 8 && wideLanes()) {
+        drawOpaqueWide(target, item, index, scratch, y0, span);
+        return;
+    }
+#endif
     using lanes::Float4;
     using lanes::splat;
     const Float4 bias = splat(item.style.depthBias);
@@ -182,14 +295,7 @@ void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32
         }
         for (uint32_t passing = ~lanes::laneBits(biased >= stored) & run; passing != 0; passing &= passing - 1) {
             const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(passing));
-            const uint64_t at = rowStart + x + lane;
-            if (writeDepth) target.depth.data[at] = z[lane];
-            if (target.overlay != nullptr && (target.overlay[at] >> 24) != 0) target.overlay[at] = 0;
-            const uint32_t local = (y - y0) * target.width + x + lane;
-            VisibilityEntry& entry = entries[local];
-            if (entry.item == 0xFFFFFFFFu) touched[scratch.touchedCount++] = local;
-            entry.item = index;
-            entry.weights = Weights{w0[lane], w1[lane], w2[lane]};
+            takePixel(target, scratch, index, writeDepth, x + lane, y, y0, z[lane], Weights{w0[lane], w1[lane], w2[lane]});
         }
     });
 }

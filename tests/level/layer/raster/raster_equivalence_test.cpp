@@ -195,12 +195,15 @@ TEST(RasterEquivalence, BandJobAndDirectDrawingGiveThePlainLoopsBytes)
             bool deferring;
             bool withoutScratch;
             bool withoutIndex;  // every band looks at every item, as when the index cannot grow
+            bool fourLanes = false;  // no eight-lane steps even where the processor has them
         };
         for (const Way& way : {Way{"band job", &alone, true, false, false}, Way{"band job, 3 workers", &shared, true, false, false},
+                               Way{"band job, four lanes", &alone, true, false, false, true},
                                Way{"band job without scratch", &alone, true, true, false},
                                Way{"band job without index", &shared, true, false, true},
                                Way{"drawn at once", &alone, false, false, false}}) {
             SCOPED_TRACE(way.name);
+            allowWideLanes(!way.fourLanes);
             start.into(target);
             submit(way.deferring);
             if (way.withoutIndex) {
@@ -217,6 +220,7 @@ TEST(RasterEquivalence, BandJobAndDirectDrawingGiveThePlainLoopsBytes)
             got.from(target);
             EXPECT_TRUE(got.sameAs(want));
         }
+        allowWideLanes(true);
         target.deinit(heapAllocator());
     }
 }
