@@ -24,6 +24,21 @@ double secondsPerRound(Body body, int wanted = 50)
     return spent.count() / count;
 }
 
+// The seconds of the fastest of `wanted` rounds: on a shared machine the
+// rounds another program interrupted count for nothing.
+template <class Body>
+double fastestRound(Body body, int wanted = 50)
+{
+    double fastest = 0.0;
+    for (int i = 0; i < rounds(wanted); ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        if (i == 0 || spent.count() < fastest) fastest = spent.count();
+    }
+    return fastest;
+}
+
 // The seconds of one run of the body.
 template <class Body>
 double secondsOfOne(Body body)

@@ -61,14 +61,14 @@ void BM_BandJobOneThread(benchmark::State& state)
     Scene scene(1);
     const RasterPool pool(nullptr);
     std::vector<uint8_t> from(640 * 480 * 8, 1), to(640 * 480 * 8);
-    const double copy = qm::bench::secondsPerRound([&] {
+    const double copy = qm::bench::fastestRound([&] {
         std::memcpy(to.data(), from.data(), from.size());
         benchmark::DoNotOptimize(to.data());
     });
     for (auto _ : state) scene.frame(pool);
     uint64_t covered = 0;
     for (uint64_t i = 0; i < scene.target.colour.count; ++i) covered += scene.target.colour.data[i] != 0;
-    const double one = qm::bench::secondsPerRound([&] { scene.frame(pool); }, 5);
+    const double one = qm::bench::fastestRound([&] { scene.frame(pool); }, 10);
     state.counters["vs_memcpy"] = one / copy;
     state.counters["ns_per_covered_px"] = one * 1e9 / static_cast<double>(std::max<uint64_t>(covered, 1));
 }
@@ -81,9 +81,9 @@ void BM_BandJobScaling(benchmark::State& state)
     qm::ThreadPool threads(workers);
     const RasterPool pool(&threads);
     const RasterPool alone(nullptr);
-    const double single = qm::bench::secondsPerRound([&] { scene.frame(alone); }, 3);
+    const double single = qm::bench::fastestRound([&] { scene.frame(alone); }, 3);
     for (auto _ : state) scene.frame(pool);
-    const double shared = qm::bench::secondsPerRound([&] { scene.frame(pool); }, 3);
+    const double shared = qm::bench::fastestRound([&] { scene.frame(pool); }, 3);
     state.counters["speedup"] = single / shared;
     state.counters["threads"] = workers + 1;
 }
@@ -94,14 +94,14 @@ void BM_EmptyPassSevenWorkers(benchmark::State& state)
     qm::ThreadPool threads(7);
     const RasterPool pool(&threads);
     Scene scene(1);
-    const double band = qm::bench::secondsPerRound([&] { scene.frame(RasterPool(nullptr)); }, 3);
+    const double band = qm::bench::fastestRound([&] { scene.frame(RasterPool(nullptr)); }, 3);
     BandJob empty;
     empty.target = &scene.target;
     for (auto _ : state) {
         empty.nextBand.store(0);
         pool.runPass(bandJob, &empty);
     }
-    const double pass = qm::bench::secondsPerRound([&] {
+    const double pass = qm::bench::fastestRound([&] {
         empty.nextBand.store(0);
         pool.runPass(bandJob, &empty);
     }, 200);

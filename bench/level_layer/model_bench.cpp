@@ -138,7 +138,7 @@ struct ModelScene {
 double memcpyReference()
 {
     std::vector<uint8_t> from(640 * 480 * 8, 1), to(640 * 480 * 8);
-    return bench::secondsPerRound([&] {
+    return bench::fastestRound([&] {
         std::memcpy(to.data(), from.data(), from.size());
         benchmark::DoNotOptimize(to.data());
     });
@@ -153,10 +153,14 @@ void BM_ModelFrameDetail1(benchmark::State& state)
     const double copy = memcpyReference();
     for (auto _ : state) scene.frame(pool);
     constexpr int kRounds = 20;
-    const double cpuStart = processSeconds();
-    for (int i = 0; i < kRounds; ++i) scene.frame(pool);
-    const double cpu = (processSeconds() - cpuStart) / kRounds;
-    const double step = bench::secondsPerRound([&] { scene.models(); }, kRounds);
+    double cpu = 0.0;
+    for (int i = 0; i < bench::rounds(kRounds); ++i) {
+        const double cpuStart = processSeconds();
+        scene.frame(pool);
+        const double spent = processSeconds() - cpuStart;
+        if (i == 0 || spent < cpu) cpu = spent;
+    }
+    const double step = bench::fastestRound([&] { scene.models(); }, kRounds);
     state.counters["cpu_vs_memcpy"] = cpu / copy;
     state.counters["model_step_vs_memcpy"] = step / copy;
 }
@@ -169,8 +173,8 @@ void BM_ModelFrameDetail2(benchmark::State& state)
     ThreadPool threads(workers);
     const RasterPool pool(&threads);
     for (auto _ : state) scene.frame(pool);
-    const double serial = bench::secondsPerRound([&] { scene.models(); }, 10);
-    const double whole = bench::secondsPerRound([&] { scene.frame(pool); }, 10);
+    const double serial = bench::fastestRound([&] { scene.models(); }, 10);
+    const double whole = bench::fastestRound([&] { scene.frame(pool); }, 10);
     state.counters["serial_share"] = serial / whole;
 }
 BENCHMARK(BM_ModelFrameDetail2)->Arg(0)->Arg(1)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -36,7 +36,7 @@ struct ShadowScene {
 double memsetColour(ShadowScene& scene)
 {
     std::vector<uint32_t> to(scene.target.colour.count);
-    return qm::bench::secondsPerRound([&] {
+    return qm::bench::fastestRound([&] {
         std::memset(to.data(), 0x40, to.size() * 4);
         benchmark::DoNotOptimize(to.data());
     });
@@ -46,14 +46,17 @@ void BM_ShadowMaskJob(benchmark::State& state)
 {
     ShadowScene scene(static_cast<uint32_t>(state.range(0)));
     const RasterPool alone(nullptr);
+    FrameArena arena(heapAllocator());
     const auto once = [&] {
         std::memset(scene.target.mask.data, 0, scene.target.mask.count);
         ShadowMaskJob job;
         job.target = &scene.target;
+        arena.reset();
+        (void)sortIntoStrips(job, arena);
         alone.runPass(shadowMaskJob, &job);
     };
     for (auto _ : state) once();
-    state.counters["vs_memset"] = qm::bench::secondsPerRound(once, 20) / memsetColour(scene);
+    state.counters["vs_memset"] = qm::bench::fastestRound(once, 20) / memsetColour(scene);
 }
 BENCHMARK(BM_ShadowMaskJob)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
@@ -70,7 +73,7 @@ void BM_ShadowJob(benchmark::State& state)
         alone.runPass(shadowJob, &job);
     };
     for (auto _ : state) once();
-    state.counters["vs_memset"] = qm::bench::secondsPerRound(once, 20) / memsetColour(scene);
+    state.counters["vs_memset"] = qm::bench::fastestRound(once, 20) / memsetColour(scene);
 }
 BENCHMARK(BM_ShadowJob)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 

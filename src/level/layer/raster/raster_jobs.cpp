@@ -7,6 +7,12 @@
 
 #include <sys/mman.h>
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#define QM_LAYER_WIDE 1
+#define QM_LAYER_AVX2 __attribute__((target("avx2")))
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -15,6 +21,23 @@
 namespace qm::layer {
 
 namespace {
+
+std::atomic<bool> wideLanesAllowed{true};
+
+// Whether this processor has AVX2 and the jobs may use it.
+bool wideLanes()
+{
+#if defined(QM_LAYER_WIDE)
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2 && wideLanesAllowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
 
 struct VisibilityEntry {
     uint32_t item = 0xFFFFFFFFu;
@@ -127,6 +150,115 @@ void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scra
     scratch.touchedCount = 0;
 }
 
+// Where an opaque item's pixel passes the depth test: its depth stored, the
+// overlay cleared, the visibility entry taken.
+inline void takePixel(LayerTarget& target, BandScratch& scratch, uint32_t index, bool writeDepth, uint32_t x, uint32_t y,
+                      uint32_t y0, float z, shading::Weights weights)
+{
+    const uint64_t at = uint64_t{y} * target.width + x;
+    if (writeDepth) target.depth.data[at] = z;
+    if (target.overlay != nullptr && (target.overlay[at] >> 24) != 0) target.overlay[at] = 0;
+    const uint32_t local = (y - y0) * target.width + x;
+    VisibilityEntry& entry = scratch.entries()[local];
+    if (entry.item == 0xFFFFFFFFu) scratch.touched()[scratch.touchedCount++] = local;
+    entry.item = index;
+    entry.weights = weights;
+}
+
+#if defined(QM_LAYER_WIDE)
+// drawOpaqueIntoScratch eight pixels at a time: forEachCoveredRun's weights
+// and runs and the depth test, each lane with the four-lane steps'
+// operations. For spans whose columns stay below 2^22 (exact lane centres).
+QM_LAYER_AVX2 void drawOpaqueWide(LayerTarget& target, const RasterItem& item, uint32_t index, BandScratch& scratch,
+                                  uint32_t y0, const shading::Span& span)
+{
+    const auto& v = item.vertices;
+    const float fromY[3] = {v[1].y, v[2].y, v[0].y};
+    const float alongX[3] = {v[2].x - v[1].x, v[0].x - v[2].x, v[1].x - v[0].x};
+    const __m256 alongY[3] = {_mm256_set1_ps(v[2].y - v[1].y), _mm256_set1_ps(v[0].y - v[2].y),
+                              _mm256_set1_ps(v[1].y - v[0].y)};
+    const __m256 from[3] = {_mm256_set1_ps(v[1].x), _mm256_set1_ps(v[2].x), _mm256_set1_ps(v[0].x)};
+    const __m256 area = _mm256_set1_ps(span.area);
+    const __m256 sign = _mm256_set1_ps(span.area > 0.0f ? 1.0f : -1.0f);
+    const __m256 margin = _mm256_set1_ps(-std::fabs(span.area) * 0x1p-100f);
+    const __m256 centres = _mm256_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 z0 = _mm256_set1_ps(v[0].z), z1 = _mm256_set1_ps(v[1].z), z2 = _mm256_set1_ps(v[2].z);
+    const __m256 bias = _mm256_set1_ps(item.style.depthBias);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const bool writeDepth = item.style.writeDepth;
+    for (uint32_t y = span.rowFirst; y < span.rowEnd; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        const __m256 rowTerm[3] = {_mm256_set1_ps(alongX[0] * (py - fromY[0])), _mm256_set1_ps(alongX[1] * (py - fromY[1])),
+                                   _mm256_set1_ps(alongX[2] * (py - fromY[2]))};
+        const uint64_t rowStart = uint64_t{y} * target.width;
+        bool inside = false;
+        for (uint32_t x = span.colFirst; x < span.colEnd; x += 8) {
+            const uint32_t left = span.colEnd - x;
+            const uint32_t valid = left >= 8 ? 0xFFu : (1u << left) - 1u;
+            const __m256 px = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x)), centres);
+            __m256 e[3];
+            for (int k = 0; k < 3; ++k)
+                e[k] = _mm256_sub_ps(rowTerm[k], _mm256_mul_ps(alongY[k], _mm256_sub_ps(px, from[k])));
+            const __m256 ahead = _mm256_and_ps(
+                _mm256_and_ps(_mm256_cmp_ps(_mm256_mul_ps(e[0], sign), margin, _CMP_GE_OQ),
+                              _mm256_cmp_ps(_mm256_mul_ps(e[1], sign), margin, _CMP_GE_OQ)),
+                _mm256_cmp_ps(_mm256_mul_ps(e[2], sign), margin, _CMP_GE_OQ));
+            uint32_t covered = static_cast<uint32_t>(_mm256_movemask_ps(ahead)) & valid;
+            __m256 w0 = zero, w1 = zero, w2 = zero;
+            if (covered != 0) {
+                w0 = _mm256_div_ps(e[0], area);
+                w1 = _mm256_div_ps(e[1], area);
+                w2 = _mm256_div_ps(e[2], area);
+                const __m256 all = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(w0, zero, _CMP_GE_OQ), _mm256_cmp_ps(w1, zero, _CMP_GE_OQ)),
+                                                 _mm256_cmp_ps(w2, zero, _CMP_GE_OQ));
+                covered = static_cast<uint32_t>(_mm256_movemask_ps(all)) & valid;
+            }
+            uint32_t first = 0;
+            if (!inside) {
+                if (covered == 0) continue;
+                first = static_cast<uint32_t>(__builtin_ctz(covered));
+            }
+            const uint32_t run = static_cast<uint32_t>(__builtin_ctz(~(covered >> first)));
+            if (run != 0) {
+                const uint32_t end = first + run;
+                const uint32_t runBits = ((1u << end) - 1u) & ~((1u << first) - 1u);
+                const __m256 z = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w0, z0), _mm256_mul_ps(w1, z1)), _mm256_mul_ps(w2, z2));
+                const __m256 biased = _mm256_sub_ps(z, _mm256_mul_ps(_mm256_and_ps(z, magnitude), bias));
+                alignas(32) float stored[8] = {};
+                if (x + 8 <= target.width) _mm256_store_ps(stored, _mm256_loadu_ps(target.depth.data + rowStart + x));
+                else
+                    for (uint32_t lane = first; lane < end; ++lane) stored[lane] = target.depth.data[rowStart + x + lane];
+                __m256 storedLanes = _mm256_load_ps(stored);
+                uint32_t low = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(storedLanes, storedLanes, _CMP_UNORD_Q))) & runBits;
+                if (low != 0) {
+                    for (; low != 0; low &= low - 1) {
+                        const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+                        stored[lane] = shading::storedDepth(target, x + lane, y);
+                    }
+                    storedLanes = _mm256_load_ps(stored);
+                }
+                uint32_t passing = ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(biased, storedLanes, _CMP_GE_OQ))) & runBits;
+                if (passing != 0) {
+                    alignas(32) float zs[8], ws0[8], ws1[8], ws2[8];
+                    _mm256_store_ps(zs, z);
+                    _mm256_store_ps(ws0, w0);
+                    _mm256_store_ps(ws1, w1);
+                    _mm256_store_ps(ws2, w2);
+                    for (; passing != 0; passing &= passing - 1) {
+                        const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(passing));
+                        takePixel(target, scratch, index, writeDepth, x + lane, y, y0, zs[lane],
+                                  shading::Weights{ws0[lane], ws1[lane], ws2[lane]});
+                    }
+                }
+            }
+            inside = true;
+            if (first + run < std::min(left, 8u)) break;
+        }
+    }
+}
+#endif
+
 void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32_t index, BandScratch& scratch,
                            uint32_t y0, uint32_t y1)
 {
@@ -136,8 +268,12 @@ void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32
     const RasterItem item = queued;
     Span span;
     if (!spanOf(target, item, y0, y1, span)) return;
-    VisibilityEntry* entries = scratch.entries();
-    uint32_t* touched = scratch.touched();
+#if defined(QM_LAYER_WIDE)
+    if (span.colEnd < (1u << 22) - 8 && wideLanes()) {
+        drawOpaqueWide(target, item, index, scratch, y0, span);
+        return;
+    }
+#endif
     using lanes::Float4;
     using lanes::splat;
     const Float4 bias = splat(item.style.depthBias);
@@ -159,14 +295,7 @@ void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32
         }
         for (uint32_t passing = ~lanes::laneBits(biased >= stored) & run; passing != 0; passing &= passing - 1) {
             const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(passing));
-            const uint64_t at = rowStart + x + lane;
-            if (writeDepth) target.depth.data[at] = z[lane];
-            if (target.overlay != nullptr && (target.overlay[at] >> 24) != 0) target.overlay[at] = 0;
-            const uint32_t local = (y - y0) * target.width + x + lane;
-            VisibilityEntry& entry = entries[local];
-            if (entry.item == 0xFFFFFFFFu) touched[scratch.touchedCount++] = local;
-            entry.item = index;
-            entry.weights = Weights{w0[lane], w1[lane], w2[lane]};
+            takePixel(target, scratch, index, writeDepth, x + lane, y, y0, z[lane], Weights{w0[lane], w1[lane], w2[lane]});
         }
     });
 }
@@ -315,6 +444,116 @@ void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch, 
     pool.runPass(bandJob, &job);
 }
 
+namespace {
+
+// Whether the mask job draws a triangle of rows minY..maxY (finite) in the
+// strip of 32 rows from `top`: its rows within a row of the strip's and two
+// more below.
+bool rowsReachStrip(float minY, float maxY, float top) { return !(maxY < top - 1.0f || minY > top + 33.0f); }
+
+bool finitePoints(const ShadowTriangle& tri)
+{
+    const auto& p = tri.points;
+    return std::all_of(p.begin(), p.end(), [](float f) { return std::isfinite(f); });
+}
+
+// The strips a finite triangle reaches, first to last (as rowsReachStrip
+// decides: the range is worked out with a strip to spare each way and then
+// trimmed); false for none.
+bool stripRange(const ShadowTriangle& tri, uint32_t& first, uint32_t& last)
+{
+    if (!finitePoints(tri)) return false;
+    const auto& p = tri.points;
+    const float minY = std::min({p[1], p[3], p[5]});
+    const float maxY = std::max({p[1], p[3], p[5]});
+    const float strips = static_cast<float>(kMaskStrips);
+    const float low = std::clamp(std::floor((minY - 33.0f) / kMaskStripRows) - 1.0f, 0.0f, strips - 1.0f);
+    const float high = std::clamp(std::floor((maxY + 1.0f) / kMaskStripRows) + 1.0f, 0.0f, strips - 1.0f);
+    int32_t from = static_cast<int32_t>(low), to = static_cast<int32_t>(high);
+    const auto reaches = [&](int32_t k) { return rowsReachStrip(minY, maxY, static_cast<float>(k * kMaskStripRows)); };
+    while (from <= to && !reaches(from)) ++from;
+    while (to >= from && !reaches(to)) --to;
+    if (from > to) return false;
+    first = static_cast<uint32_t>(from);
+    last = static_cast<uint32_t>(to);
+    return true;
+}
+
+#if defined(QM_LAYER_WIDE)
+// One triangle's texels of a mask row eight at a time, from column x while a
+// whole eight lie within the row and the triangle's last column, each lane
+// with the four-lane steps' operations; returns the first column it left.
+struct MaskRowEdges {
+    float x0 = 0.0f, sAlong = 0.0f, tAlong = 0.0f, sRow = 0.0f, tRow = 0.0f, divisor = 0.0f, sign = 0.0f, margin = 0.0f;
+};
+
+QM_LAYER_AVX2 int32_t maskRowWide(uint8_t* maskRow, int32_t x, int32_t colLast, const MaskRowEdges& e)
+{
+    const __m256 centres = _mm256_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f);
+    const __m256 x0 = _mm256_set1_ps(e.x0), sAlong = _mm256_set1_ps(e.sAlong), tAlong = _mm256_set1_ps(e.tAlong);
+    const __m256 sRow = _mm256_set1_ps(e.sRow), tRow = _mm256_set1_ps(e.tRow);
+    const __m256 divisor = _mm256_set1_ps(e.divisor), sign = _mm256_set1_ps(e.sign), margin = _mm256_set1_ps(e.margin);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    for (; x + 8 <= colLast + 1 && x + 8 <= static_cast<int32_t>(kMaskSide); x += 8) {
+        const __m256 fromFirst = _mm256_sub_ps(_mm256_add_ps(_mm256_set1_ps(static_cast<float>(x)), centres), x0);
+        const __m256 sNumerator = _mm256_sub_ps(_mm256_mul_ps(fromFirst, sAlong), sRow);
+        const __m256 tNumerator = _mm256_sub_ps(tRow, _mm256_mul_ps(fromFirst, tAlong));
+        const __m256 ahead = _mm256_and_ps(_mm256_cmp_ps(_mm256_mul_ps(sNumerator, sign), margin, _CMP_GE_OQ),
+                                           _mm256_cmp_ps(_mm256_mul_ps(tNumerator, sign), margin, _CMP_GE_OQ));
+        if (_mm256_movemask_ps(ahead) == 0) continue;
+        const __m256 s = _mm256_div_ps(sNumerator, divisor);
+        const __m256 t = _mm256_div_ps(tNumerator, divisor);
+        const __m256 inside = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(s, zero, _CMP_GE_OQ), _mm256_cmp_ps(t, zero, _CMP_GE_OQ)),
+                                            _mm256_cmp_ps(_mm256_add_ps(s, t), one, _CMP_LE_OQ));
+        const auto covered = static_cast<uint32_t>(_mm256_movemask_ps(inside));
+        if (covered == 0) continue;
+        // The eight texels at once: covered ones set to 1, the others kept.
+        const uint64_t lanesOf = uint64_t{lanes::laneBytes(covered & 0xFu)} | uint64_t{lanes::laneBytes(covered >> 4)} << 32;
+        uint64_t texels;
+        std::memcpy(&texels, maskRow + x, 8);
+        texels = (texels & ~lanesOf) | (0x0101010101010101ull & lanesOf);
+        std::memcpy(maskRow + x, &texels, 8);
+    }
+    return x;
+}
+#endif
+
+} // namespace
+
+bool sortIntoStrips(ShadowMaskJob& job, FrameArena& arena)
+{
+    const std::span<const ShadowTriangle> tris = job.target->shadowTris;
+    if (tris.size() > 0xFFFFFFFFu) return false;
+    bool ok = false;
+    const std::span<uint32_t> starts = arena.make<uint32_t>(kMaskStrips + 1, ok);
+    if (!ok) return false;
+    // Each triangle's strips as first × 16 + last + 1, 0 for none.
+    const std::span<uint16_t> ranges = arena.make<uint16_t>(tris.size(), ok);
+    if (!ok) return false;
+    // Count each strip's triangles, then place them in list order (a counting sort).
+    uint64_t total = 0;
+    for (size_t i = 0; i < tris.size(); ++i) {
+        uint32_t first = 0, last = 0;
+        if (!stripRange(tris[i], first, last)) continue;
+        ranges[i] = static_cast<uint16_t>(first * kMaskStrips + last + 1);
+        for (uint32_t k = first; k <= last; ++k) ++starts[k + 1];
+        total += last - first + 1;
+    }
+    const std::span<uint32_t> items = arena.make<uint32_t>(static_cast<size_t>(std::max<uint64_t>(total, 1)), ok);
+    if (!ok) return false;
+    for (uint32_t k = 0; k < kMaskStrips; ++k) starts[k + 1] += starts[k];
+    for (size_t i = 0; i < tris.size(); ++i) {
+        if (ranges[i] == 0) continue;
+        const uint32_t first = (ranges[i] - 1u) / kMaskStrips, last = (ranges[i] - 1u) % kMaskStrips;
+        for (uint32_t k = first; k <= last; ++k) items[starts[k]++] = static_cast<uint32_t>(i);
+    }
+    for (uint32_t k = kMaskStrips; k > 0; --k) starts[k] = starts[k - 1];
+    starts[0] = 0;
+    job.stripTris = items.data();
+    job.stripStarts = starts.data();
+    return true;
+}
+
 void shadowMaskJob(void* record)
 {
     auto& job = *static_cast<ShadowMaskJob*>(record);
@@ -323,12 +562,18 @@ void shadowMaskJob(void* record)
         const int32_t start = job.nextRow.fetch_add(32, std::memory_order_relaxed);
         if (start >= static_cast<int32_t>(kMaskSide)) return;
         const float top = static_cast<float>(start);
-        for (const ShadowTriangle& tri : target.shadowTris) {
+        const bool wide = wideLanes();
+        const bool sorted = job.stripTris != nullptr;
+        const uint32_t strip = static_cast<uint32_t>(start) / kMaskStripRows;
+        const uint64_t first = sorted ? job.stripStarts[strip] : 0;
+        const uint64_t end = sorted ? job.stripStarts[strip + 1] : target.shadowTris.size();
+        for (uint64_t at = first; at < end; ++at) {
+            const ShadowTriangle& tri = target.shadowTris[sorted ? job.stripTris[at] : at];
             const auto& p = tri.points;
-            if (!std::all_of(p.begin(), p.end(), [](float f) { return std::isfinite(f); })) continue;
+            if (!sorted && !finitePoints(tri)) continue;
             const float minY = std::min({p[1], p[3], p[5]});
             const float maxY = std::max({p[1], p[3], p[5]});
-            if (maxY < top - 1.0f || minY > top + 33.0f) continue;
+            if (!sorted && !rowsReachStrip(minY, maxY, top)) continue;
             const float minX = std::min({p[0], p[2], p[4]});
             const float maxX = std::max({p[0], p[2], p[4]});
             const int32_t colFirst = static_cast<int32_t>(std::clamp(std::floor(minX), 0.0f, 512.0f));
@@ -353,7 +598,12 @@ void shadowMaskJob(void* record)
                 const Float4 sRow = splat((py - p[1]) * (p[4] - p[0]));
                 const Float4 tRow = splat((py - p[1]) * (p[2] - p[0]));
                 uint8_t* maskRow = target.mask.data + y * kMaskSide;
-                for (int32_t x = colFirst; x <= colLast; x += 4) {
+                int32_t x = colFirst;
+#if defined(QM_LAYER_WIDE)
+                if (wide) x = maskRowWide(maskRow, x, colLast, {p[0], p[5] - p[1], p[3] - p[1], (py - p[1]) * (p[4] - p[0]),
+                                                                (py - p[1]) * (p[2] - p[0]), d, sign[0], margin[0]});
+#endif
+                for (; x <= colLast; x += 4) {
                     const uint32_t valid = lanes::firstLanes(static_cast<uint32_t>(colLast - x + 1));
                     const Float4 fromFirst = (splat(static_cast<float>(x)) + centres) - x0;
                     const Float4 sNumerator = fromFirst * sAlong - sRow;
@@ -399,16 +649,58 @@ void ShadowJob::reset(LayerTarget& layer, const uint8_t* counts)
 
 namespace {
 
-// One thread's blend of two count-map rows along the columns (the horizontal
-// half of the bilinear lookup), kept while consecutive pixel rows read the
-// same pair of map rows. Valid within one shadow job call, per group.
+// One thread's blends of count-map rows along the columns (the horizontal
+// half of the bilinear lookup): two lines, each of one map row, kept while
+// pixel rows read them, so that the next pair of map rows, which shares one
+// with the last pair, fills only its new line. Valid within one shadow job
+// call, per group.
 struct CountLines {
     static constexpr uint32_t kColumns = 4096;
-    float top[kColumns];
-    float bottom[kColumns];
-    uint32_t c0 = 0xFFFFFFFFu;
-    uint32_t c1 = 0xFFFFFFFFu;
-    uint32_t filledGroups = 0;
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    float values[2][kColumns];
+    uint32_t mapRow[2] = {kNone, kNone};
+    uint32_t filledGroups[2] = {0, 0};
+
+    void clear()
+    {
+        mapRow[0] = mapRow[1] = kNone;
+        filledGroups[0] = filledGroups[1] = 0;
+    }
+
+    // The line holding map row r; when none does, the one other than `keep`
+    // (2: either) is taken for it, empty.
+    uint32_t lineFor(uint32_t r, uint32_t keep)
+    {
+        if (mapRow[0] == r) return 0;
+        if (mapRow[1] == r) return 1;
+        const uint32_t taken = keep == 0 ? 1 : 0;
+        mapRow[taken] = r;
+        filledGroups[taken] = 0;
+        return taken;
+    }
+
+    // The group's columns x0 .. x1 − 1 of line `line` from the map row `map`,
+    // four at a time with the one-column operations.
+    void fill(uint32_t line, const uint8_t* map, const GridEntry* columns, uint32_t x0, uint32_t x1)
+    {
+        using lanes::Float4;
+        using lanes::Int4;
+        float* out = values[line];
+        uint32_t x = x0;
+        for (; x + 4 <= x1; x += 4) {
+            const GridEntry* c = columns + x;
+            const Float4 frac{c[0].frac, c[1].frac, c[2].frac, c[3].frac};
+            const Float4 left = lanes::splat(1.0f) - frac;
+            const Float4 first = lanes::toFloats(Int4{map[c[0].c0], map[c[1].c0], map[c[2].c0], map[c[3].c0]});
+            const Float4 second = lanes::toFloats(Int4{map[c[0].c1], map[c[1].c1], map[c[2].c1], map[c[3].c1]});
+            const Float4 value = left * first + frac * second;
+            std::memcpy(out + x, &value, sizeof value);
+        }
+        for (; x < x1; ++x) {
+            const GridEntry& col = columns[x];
+            out[x] = (1.0f - col.frac) * map[col.c0] + col.frac * map[col.c1];
+        }
+    }
 };
 
 
@@ -444,8 +736,90 @@ struct ShadowTally {
     uint32_t touchedLast = 0;
 };
 
-// Darkens the span's shadowed pixels (four at a time, then one by one), each
-// lane with the one-pixel formulas' operations.
+#if defined(QM_LAYER_WIDE)
+// Eight lanes of the shadow job's four-lane steps below, each lane with the
+// same IEEE operations in the same order (the module has no fused multiply-add).
+QM_LAYER_AVX2 inline __m256i laneSelect(__m256i mask, __m256i whenTrue, __m256i whenFalse)
+{
+    return _mm256_blendv_epi8(whenFalse, whenTrue, mask);
+}
+
+// clampBytes, or truncation where every lane is known to lie in 0..255.
+QM_LAYER_AVX2 inline __m256i wideBytes(__m256 value, bool plain)
+{
+    if (plain) return _mm256_cvttps_epi32(value);
+    const __m256 nan = _mm256_cmp_ps(value, value, _CMP_UNORD_Q);
+    const __m256 high = _mm256_cmp_ps(value, _mm256_set1_ps(255.0f), _CMP_GE_OQ);
+    const __m256 between = _mm256_andnot_ps(high, _mm256_cmp_ps(value, _mm256_setzero_ps(), _CMP_GT_OQ));
+    const __m256i truncated = _mm256_cvttps_epi32(_mm256_and_ps(value, between));
+    return _mm256_or_si256(truncated, _mm256_and_si256(_mm256_castps_si256(_mm256_or_ps(nan, high)),
+                                                       _mm256_set1_epi32(255)));
+}
+
+QM_LAYER_AVX2 inline __m256i wideDarken(__m256i pixels, int shift, __m256 keep, bool plain)
+{
+    const __m256i channel = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xFF));
+    return _mm256_slli_epi32(wideBytes(_mm256_mul_ps(_mm256_cvtepi32_ps(channel), keep), plain), shift);
+}
+
+// shadeShadowSpan's pixels eight at a time, for a span with kept count lines
+// in the fixed view; returns the first column it left to the narrower steps.
+QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& target, uint32_t cell,
+                                           const ShadowSpan& span, ShadowTally& tally)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 rowLeft = _mm256_set1_ps(span.rowLeft), rowFrac = _mm256_set1_ps(span.rowFrac);
+    const __m256 planeLessBias = _mm256_sub_ps(_mm256_set1_ps(span.flatPlane), _mm256_set1_ps(job.bias));
+    const __m256 strengthOf = _mm256_set1_ps(job.strength), quarter = _mm256_set1_ps(0.25f);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    const __m256i red = _mm256_set1_epi32(static_cast<int32_t>(0xFF0000FFu));
+    uint32_t x = span.xFirst;
+    for (; x + 8 <= span.xEnd; x += 8) {
+        const __m256 coverage = _mm256_add_ps(_mm256_mul_ps(rowLeft, _mm256_loadu_ps(span.top + x)),
+                                              _mm256_mul_ps(rowFrac, _mm256_loadu_ps(span.bottom + x)));
+        const __m256 shadowed = _mm256_cmp_ps(coverage, zero, _CMP_GT_OQ);
+        const auto shadowedBits = static_cast<uint32_t>(_mm256_movemask_ps(shadowed));
+        if (shadowedBits == 0) continue;
+        tally.touchedFirst = std::min(tally.touchedFirst, x + static_cast<uint32_t>(__builtin_ctz(shadowedBits)));
+        tally.touchedLast = std::max(tally.touchedLast, x + 31 - static_cast<uint32_t>(__builtin_clz(shadowedBits)));
+        __m256 stored = _mm256_loadu_ps(span.depth + x);
+        const auto lowBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(stored, stored, _CMP_UNORD_Q)));
+        if ((lowBits & shadowedBits) != 0) {
+            alignas(32) float values[8];
+            _mm256_store_ps(values, stored);
+            for (uint32_t low = lowBits & shadowedBits; low != 0; low &= low - 1) {
+                const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+                values[lane] = shading::storedDepth(target, x + lane, span.y);
+            }
+            stored = _mm256_load_ps(values);
+        }
+        tally.tested += static_cast<uint32_t>(__builtin_popcount(shadowedBits));
+        const __m256 hidden = _mm256_and_ps(_mm256_cmp_ps(planeLessBias, stored, _CMP_GT_OQ), shadowed);
+        const auto hiddenBits = static_cast<uint32_t>(_mm256_movemask_ps(hidden));
+        if (cell >= 2) tally.hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
+        __m256 strength = _mm256_mul_ps(_mm256_mul_ps(coverage, strengthOf), quarter);
+        strength = _mm256_blendv_ps(strength, zero, _mm256_cmp_ps(strength, zero, _CMP_LT_OQ));
+        strength = _mm256_blendv_ps(strength, one, _mm256_cmp_ps(one, strength, _CMP_LT_OQ));
+        const __m256 keep = _mm256_sub_ps(one, strength);
+        const bool plain = _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(strength, zero, _CMP_GE_OQ),
+                                                            _mm256_cmp_ps(strength, one, _CMP_LE_OQ))) == 0xFF;
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(span.colour + x));
+        const __m256i darkened =
+            _mm256_or_si256(_mm256_or_si256(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 8, keep, plain)),
+                            _mm256_or_si256(wideDarken(pixels, 16, keep, plain), _mm256_and_si256(pixels, alpha)));
+        const __m256i onEmpty = _mm256_slli_epi32(wideBytes(_mm256_mul_ps(strength, _mm256_set1_ps(255.0f)), plain), 24);
+        const __m256i empty = _mm256_cmpeq_epi32(_mm256_srli_epi32(pixels, 24), _mm256_setzero_si256());
+        const __m256i lit = _mm256_castps_si256(_mm256_andnot_ps(hidden, shadowed));
+        __m256i out = laneSelect(lit, laneSelect(empty, onEmpty, darkened), pixels);
+        if (target.debugShadow) out = laneSelect(_mm256_castps_si256(hidden), red, out);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(span.colour + x), out);
+    }
+    return x;
+}
+#endif
+
+// Darkens the span's shadowed pixels (eight or four at a time, then one by
+// one), each lane with the one-pixel formulas' operations.
 void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, const ShadowSpan& span, ShadowTally& tally)
 {
     using lanes::Float4;
@@ -455,6 +829,9 @@ void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, c
     const ShadowCamera& cam = job.camera;
     const Float4 zero = splat(0.0f), one = splat(1.0f);
     uint32_t x = span.xFirst;
+#if defined(QM_LAYER_WIDE)
+    if (span.top != nullptr && !cam.on && wideLanes()) x = shadeShadowSpanWide(job, target, cell, span, tally);
+#endif
     for (; x + 4 <= span.xEnd; x += 4) {
         const GridEntry* cols = target.columns.data + x;
         Float4 coverage;
@@ -565,6 +942,8 @@ void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, c
 
 } // namespace
 
+void allowWideLanes(bool allowed) { wideLanesAllowed.store(allowed, std::memory_order_relaxed); }
+
 void shadowJob(void* record)
 {
     auto& job = *static_cast<ShadowJob*>(record);
@@ -578,8 +957,7 @@ void shadowJob(void* record)
     // A wider target goes without the lines and blends every pixel afresh.
     const bool lined = uint64_t{cellsWide} * cell <= CountLines::kColumns;
     CountLines& lines = platform::threadScratch<CountLines>();
-    lines.c0 = lines.c1 = 0xFFFFFFFFu;
-    lines.filledGroups = 0;
+    lines.clear();
     for (;;) {
         const uint64_t strip = job.nextStrip.fetch_add(1, std::memory_order_relaxed);
         if (strip >= job.stripCount) return;
@@ -607,10 +985,11 @@ void shadowJob(void* record)
                 const float upTerm = cam.upHeight * (cam.centreY - worldY) / cam.focalY;
                 uint32_t* colourRow = target.colour.data + uint64_t{y} * target.width;
                 const float* depthRow = target.depth.data + uint64_t{y} * target.width;
-                if (lined && (row.c0 != lines.c0 || row.c1 != lines.c1)) {
-                    lines.c0 = row.c0;
-                    lines.c1 = row.c1;
-                    lines.filledGroups = 0;
+                uint32_t topLine = 0, bottomLine = 0;
+                if (lined) {
+                    // The top line goes where it keeps the bottom's map row, if held.
+                    topLine = lines.lineFor(row.c0, lines.mapRow[0] == row.c1 ? 0 : lines.mapRow[1] == row.c1 ? 1 : 2);
+                    bottomLine = lines.lineFor(row.c1, topLine);
                 }
                 for (uint32_t j = 0; j < 8; ++j) {
                     if (groups[j].active == 0) continue;
@@ -618,14 +997,12 @@ void shadowJob(void* record)
                     const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
                     const float height = groups[j].floorHeight;
                     const uint32_t xEnd = cellEnd * cell;
-                    if (lined && (lines.filledGroups & (1u << j)) == 0) {
-                        for (uint32_t column = cellFirst * cell; column < xEnd; ++column) {
-                            const GridEntry& col = target.columns.data[column];
-                            const float colLeft = 1.0f - col.frac;
-                            lines.top[column] = colLeft * map0[col.c0] + col.frac * map0[col.c1];
-                            lines.bottom[column] = colLeft * map1[col.c0] + col.frac * map1[col.c1];
+                    if (lined) {
+                        for (const uint32_t line : {topLine, bottomLine}) {
+                            if ((lines.filledGroups[line] & (1u << j)) != 0) continue;
+                            lines.fill(line, line == topLine ? map0 : map1, target.columns.data, cellFirst * cell, xEnd);
+                            lines.filledGroups[line] |= 1u << j;
                         }
-                        lines.filledGroups |= 1u << j;
                     }
                     ShadowSpan span;
                     span.y = y;
@@ -635,8 +1012,8 @@ void shadowJob(void* record)
                     span.rowFrac = row.frac;
                     span.map0 = map0;
                     span.map1 = map1;
-                    span.top = lined ? lines.top : nullptr;
-                    span.bottom = lined ? lines.bottom : nullptr;
+                    span.top = lined ? lines.values[topLine] : nullptr;
+                    span.bottom = lined ? lines.values[bottomLine] : nullptr;
                     span.flatPlane = -(worldY + 2.0f * height / 1.4121f);
                     span.planeAbove = height * cam.worldScale - cam.eyeHeight;
                     span.upTerm = upTerm;

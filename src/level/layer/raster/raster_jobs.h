@@ -5,6 +5,7 @@
 // and writes only inside the rows of the items it took.
 #pragma once
 
+#include "level/layer/raster/frame_arena.h"
 #include "level/layer/raster/layer_target.h"
 
 #include <atomic>
@@ -44,9 +45,17 @@ struct BandJob {
     ScratchMapper* mapper = nullptr;  // none: the system's
 };
 
+inline constexpr uint32_t kMaskStripRows = 32;
+inline constexpr uint32_t kMaskStrips = kMaskSide / kMaskStripRows;
+
 struct ShadowMaskJob {
     LayerTarget* target = nullptr;
     std::atomic<int32_t> nextRow{0};
+    // The shadow triangles by strip of 32 mask rows: strip k looks at
+    // target.shadowTris[stripTris[stripStarts[k] .. stripStarts[k + 1] − 1]].
+    // None: every strip looks at every triangle.
+    const uint32_t* stripTris = nullptr;
+    const uint32_t* stripStarts = nullptr;
 };
 
 // The view ray's height rate for the shadow planes under a 3D camera.
@@ -83,6 +92,11 @@ struct ShadowJob {
     void reset(LayerTarget& layer, const uint8_t* counts);
 };
 
+// Whether the jobs may take eight pixels at a time where the processor has
+// AVX2 (the default); tests turn it off to check the narrower steps too. The
+// bytes are the same either way.
+void allowWideLanes(bool allowed);
+
 void bandJob(void* job);
 void shadowMaskJob(void* job);
 void shadowJob(void* job);
@@ -90,6 +104,10 @@ void shadowJob(void* job);
 // Sorts the target's queued items into the bands they may reach (kept in the
 // target); false when the index cannot grow, and then the job goes without.
 bool sortIntoBands(LayerTarget& target, uint64_t bandCount);
+
+// Sorts the target's shadow triangles into the mask strips they may reach,
+// in the arena; false when it cannot, and then the job goes without.
+bool sortIntoStrips(ShadowMaskJob& job, FrameArena& arena);
 
 // Runs the band job over the target's queued items on the pool.
 void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch = false,

@@ -77,6 +77,7 @@ Status rasterShadows(LayerTarget& target, FrameArena& arena, const RasterPool& p
 {
     ShadowMaskJob mask;
     mask.target = &target;
+    (void)sortIntoStrips(mask, arena);
     pool.runPass(shadowMaskJob, &mask);
     target.shadowTris = {};
 

@@ -195,12 +195,15 @@ TEST(RasterEquivalence, BandJobAndDirectDrawingGiveThePlainLoopsBytes)
             bool deferring;
             bool withoutScratch;
             bool withoutIndex;  // every band looks at every item, as when the index cannot grow
+            bool fourLanes = false;  // no eight-lane steps even where the processor has them
         };
         for (const Way& way : {Way{"band job", &alone, true, false, false}, Way{"band job, 3 workers", &shared, true, false, false},
+                               Way{"band job, four lanes", &alone, true, false, false, true},
                                Way{"band job without scratch", &alone, true, true, false},
                                Way{"band job without index", &shared, true, false, true},
                                Way{"drawn at once", &alone, false, false, false}}) {
             SCOPED_TRACE(way.name);
+            allowWideLanes(!way.fourLanes);
             start.into(target);
             submit(way.deferring);
             if (way.withoutIndex) {
@@ -217,6 +220,7 @@ TEST(RasterEquivalence, BandJobAndDirectDrawingGiveThePlainLoopsBytes)
             got.from(target);
             EXPECT_TRUE(got.sameAs(want));
         }
+        allowWideLanes(true);
         target.deinit(heapAllocator());
     }
 }
@@ -229,6 +233,7 @@ TEST(RasterEquivalence, ShadowMaskJobGivesThePlainLoopsMask)
     LayerTarget target;
     ASSERT_TRUE(target.create(1, 16, 16, heapAllocator()).ok());
     std::vector<uint8_t> want(target.mask.count);
+    FrameArena arena(heapAllocator());
     for (int scene = 0; scene < 60; ++scene) {
         SCOPED_TRACE(scene);
         std::vector<ShadowTriangle> triangles(1 + random() % 40);
@@ -245,11 +250,21 @@ TEST(RasterEquivalence, ShadowMaskJobGivesThePlainLoopsMask)
         std::memset(target.mask.data, 0, target.mask.count);
         plain::shadowMask(target);
         std::memcpy(want.data(), target.mask.data, want.size());
-        std::memset(target.mask.data, 0, target.mask.count);
-        ShadowMaskJob job;
-        job.target = &target;
-        pool.runPass(shadowMaskJob, &job);
-        EXPECT_EQ(std::memcmp(want.data(), target.mask.data, want.size()), 0);
+        // With and without the triangles sorted into strips, with eight lanes
+        // where the processor has them and with four.
+        for (const bool sorted : {false, true}) {
+            allowWideLanes(sorted);
+            std::memset(target.mask.data, 0, target.mask.count);
+            ShadowMaskJob job;
+            job.target = &target;
+            arena.reset();
+            if (sorted) {
+                ASSERT_TRUE(sortIntoStrips(job, arena));
+            }
+            pool.runPass(shadowMaskJob, &job);
+            EXPECT_EQ(std::memcmp(want.data(), target.mask.data, want.size()), 0) << sorted;
+        }
+        allowWideLanes(true);
     }
     target.shadowTris = {};
     target.deinit(heapAllocator());
@@ -330,7 +345,9 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
         const std::vector<uint32_t> startColour(target.colour.data, target.colour.data + target.colour.count);
         plain::shadow(job);
         const ShadowOutcome want = outcomeOf(target, job);
-        for (const RasterPool* run : {&pool}) {
+        // With eight lanes where the processor has them, and four.
+        for (const bool wide : {true, false}) {
+            allowWideLanes(wide);
             std::memcpy(target.colour.data, startColour.data(), startColour.size() * 4);
             const ShadowCamera camera = job.camera;
             const float strength = job.strength, bias = job.bias;
@@ -338,9 +355,10 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
             job.camera = camera;
             job.strength = strength;
             job.bias = bias;
-            run->runPass(shadowJob, &job);
-            EXPECT_TRUE(outcomeOf(target, job) == want);
+            pool.runPass(shadowJob, &job);
+            EXPECT_TRUE(outcomeOf(target, job) == want) << wide;
         }
+        allowWideLanes(true);
         target.deinit(heapAllocator());
     }
 }
