@@ -1,5 +1,6 @@
 // One run of the program over V01 opens its three windows in turn: the
-// safe's keypad through its action "Open" with "123" typed, the chest's loot
+// safe's keypad through its action "Open" with "123" typed (then the rest of
+// "12345678", which the safe's CheckCode prints), the chest's loot
 // window through "Explore" with its three rows, and the lever's action
 // dialog with its two actions and the closing button.
 #include "sample_runs.h"
@@ -63,12 +64,18 @@ TEST_F(SampleRuns, TheSafesKeypadTheChestsLootAndTheLeversActions)
     const std::string keypad = out.file("keypad.png"), loot = out.file("loot.png"), act = out.file("act.png");
     // The dialogs stand beside the hero: 60 right of it left of the middle.
     const std::string script = text::cat(
-        "W; p 1; w 3; r ", placeOf(fixtures::kSafePlace), "; w 120; c 285,211; c ", keyCentre(0), "; c ",
-        keyCentre(1), "; c ", keyCentre(2), "; s ", keypad, "; r 10,10; r ", placeOf(fixtures::kChestPlace),
-        "; w 150; c 397,211; w 2; s ", loot, "; c 397,352; r ", placeOf(fixtures::kLeverPlace), "; w 150; s ", act,
+        "W; p 1; w 3; r ", placeOf(fixtures::kSafePlace), "; w 90; c 285,211; c ", keyCentre(0), "; c ",
+        keyCentre(1), "; c ", keyCentre(2), "; s ", keypad, "; c ", keyCentre(3), "; c ", keyCentre(4), "; c ",
+        keyCentre(5), "; c ", keyCentre(6), "; c ", keyCentre(7), "; r ", placeOf(fixtures::kChestPlace),
+        "; w 110; c 397,211; w 2; s ", loot, "; c 397,352; r ", placeOf(fixtures::kLeverPlace), "; w 110; s ", act,
         "; q");
     ASSERT_TRUE(runViewer(game.path(), {"--start", "location:V01", "--heroes", "--input", script}).ok())
         << capture.text();
+
+    // The eighth digit enters the code: the safe's CheckCode prints it.
+    int printed = 0;
+    for (const std::string& line : capture.lines()) printed += line == "info: safe: print 12345678" ? 1 : 0;
+    EXPECT_EQ(printed, 1) << capture.text();
 
     const std::vector<RgbaImage> safe = commonPicture(game.path(), "sejf.spr");
     ASSERT_EQ(safe.size(), 13u);
