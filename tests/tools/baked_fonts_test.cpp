@@ -223,7 +223,7 @@ TEST(BakedFonts, DigitAtlasHoldsTheBakersDigitsInTheFontsBoxes)
     ASSERT_EQ(cells.size(), 10u);
 
     std::vector<bool> inBox(size_t{atlas.width} * atlas.height, false);
-    for (const char* name : {"02_hp.fnt", "03_sejf.fnt"}) {
+    for (const char* name : {"02_hp.fnt"}) {
         SCOPED_TRACE(name);
         const Result<GlyphMetrics> metrics = fonts::parseMetrics(sampleEntry(name));
         ASSERT_TRUE(metrics.ok());

@@ -66,6 +66,8 @@ struct UiRuntime;
 struct UiResources;
 struct PlayCursor;
 class IconCache;
+struct TextureSetPair;
+struct KeypadState;
 }
 
 namespace qm::app {
@@ -126,6 +128,8 @@ struct InterfacePart {
     std::function<const platform::Texture*(uint32_t)> slotThumbnail;
     ui::SpriteStoreFlags* spriteStore = nullptr;
     bool safeKeypadTextures = false;
+    ui::TextureSetPair* safe = nullptr;     // the keypad's pictures and digit glyphs
+    const ui::KeypadState* keypad = nullptr; // the run's input's typed digits
     // The screens that own these set them; each takes the whole frame.
     bool fullScreenPicture = false;
     // The inventory screen's record while the run's input holds it: the

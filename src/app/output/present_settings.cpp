@@ -6,6 +6,7 @@
 #include "level/play/play_state.h"
 #include "ui/assets/interface_assets.h"
 #include "ui/hud/button_rules.h"
+#include "ui/play/hud_buttons.h"
 #include "ui/play/frame_hover.h"
 #include "ui/screens/play_interface.h"
 #include "ui/screens/post_chain.h"
@@ -215,6 +216,11 @@ ui::FrameState frameState(App& app)
     state.message = &app.ui.notice;
     state.interface = playInterface(app, view, state.play != nullptr ? state.play->world : nullptr);
     state.dialogs = app.ui.inventory;
+    if (facts.keypadShown && app.ui.safe != nullptr) {
+        state.keypadLook = {&app.ui.safe->safe, &app.ui.safe->safeMetrics};
+        state.keypad = app.ui.keypad;
+        if (app.rules != nullptr) state.keypadKey = ui::hud::safeKeyRect(*app.rules, view.pointer);
+    }
     state.inventoryParts.icons = app.ui.icons;
     state.inventoryParts.descriptions = app.ui.itemDescriptions;
     if (facts.inventoryOpen && state.play != nullptr && state.play->world != nullptr) {

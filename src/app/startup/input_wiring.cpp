@@ -497,6 +497,7 @@ RunInput::RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, c
       screens_(app, keypad, inventory)
 {
     app.ui.inventory = &inventory;
+    app.ui.keypad = &keypad;
     app.ui.cursor = &cursor;
     lendInventoryPictures(app);
     settings_.scaling = static_cast<uint8_t>(settings.scaling);
@@ -511,6 +512,7 @@ RunInput::RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, c
 RunInput::~RunInput()
 {
     app_.ui.inventory = nullptr;
+    app_.ui.keypad = nullptr;
     app_.ui.cursor = nullptr;
 }
 

@@ -79,6 +79,7 @@ void loadInterface(App& app, const ui::InterfaceSource& source, InterfaceAssets&
     app.ui.spriteStore = assets.sprites ? &assets.sprites->flags : nullptr;
     app.ui.classicTexts = assets.sprites ? assets.sprites->texts : nullptr;
     app.ui.safeKeypadTextures = assets.safe != nullptr;
+    app.ui.safe = assets.safe.get();
     if (assets.sprites) {
         app.ui.inventoryPictures = inventoryPictures(*assets.sprites);
         assets.iconSource.emplace(assets.sprites->store, source.renderer);
@@ -120,6 +121,7 @@ void InterfaceAssets::release(App& app)
     app.ui.textures = nullptr;
     app.ui.spriteStore = nullptr;
     app.ui.safeKeypadTextures = false;
+    app.ui.safe = nullptr;
     app.ui.inventoryPictures = {};
     app.ui.icons = nullptr;
     app.ui.itemDescriptions = {};

@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
 #include "level/view/presentation.h"
+#include "level/view/view_draw.h"
 #include "level/view/view_tunables.h"
 
 namespace qm::ui {
@@ -108,8 +109,8 @@ Status ScreenFrame::drawScreen(FrameState& state)
     }
     case Screen::GameOver: return drawGameOver(state, table);
     case Screen::Menu: return drawMenu(state.menu, table, state.playView.pointer, state.nowMs);
-    case Screen::Transition:
-    case Screen::Keypad: return success();
+    case Screen::Keypad: return drawKeypadScreen(state);
+    case Screen::Transition: return success();
     case Screen::Inventory: {
         if (state.inventory == nullptr || state.inventoryWorld == nullptr) return success();
         const std::optional<platform::Rect> viewport =
@@ -159,6 +160,31 @@ Status ScreenFrame::drawPlay(FrameState& state)
     }
     QM_TRY(drawOverlays(state));
     return drawPlayPointer(renderer_, *world, hud, view.pointer, margins);
+}
+
+Status ScreenFrame::drawKeypadScreen(FrameState& state)
+{
+    if (state.play == nullptr || state.keypad == nullptr) return success();
+    const PlayViewFrame& view = state.playView;
+    const float marginX = view.settings.marginX;
+    const float marginY = view.settings.marginY;
+    view::syncSettings(view.settings, *state.play);
+    if (!renderer_.setViewport(nullptr)) {
+        log::sdlError(platform::lastError());
+        return Error::Sdl;
+    }
+    QM_TRY(view::drawLevel(*state.play, renderer_, levelOrigin(view.scroll, marginX, marginY),
+                           levelPointer(view.pointer, 1.0f, marginX, marginY)));
+    const std::optional<platform::Rect> viewport = present::frameViewport(marginX, marginY);
+    if (!renderer_.setViewport(viewport ? &*viewport : nullptr)) {
+        log::sdlError(platform::lastError());
+        return Error::Sdl;
+    }
+    QM_TRY(drawKeypad(renderer_, state.keypadLook, *state.keypad, state.keypadKey));
+    World* world = state.play->world;
+    if (world == nullptr) return success();
+    PlayInterface hud = state.interface;
+    return drawPlayPointer(renderer_, *world, hud, view.pointer, {marginX, marginY});
 }
 
 Status ScreenFrame::drawOverlays(const FrameState& state)

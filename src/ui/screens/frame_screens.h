@@ -1,14 +1,12 @@
 // The frame drawing of the running game: each frame cleared to black, then
 // exactly one screen chosen from the application's state and drawn whole.
-// The viewer, the play view, the inventory, the menu and the cutscene's
-// picture are drawn here; the transition, game-over and keypad screens leave
-// the frame black until their screens exist.
 #pragma once
 
 #include "ui/screens/dialog_box.h"
 #include "ui/screens/console_overlay.h"
 #include "ui/screens/frame_drawing.h"
 #include "ui/screens/inventory_screen.h"
+#include "ui/screens/keypad_screen.h"
 #include "ui/screens/game_over_screen.h"
 #include "ui/screens/menu_screen.h"
 #include "ui/screens/play_interface.h"
@@ -86,6 +84,11 @@ struct FrameState {
     // dialogs over the play view draw with its pictures.
     InventoryUi* dialogs = nullptr;
     MenuFrame menu;
+    // The safe's keypad over the level: its pictures, the typed digits (none:
+    // no keypad is drawn) and the key under the pointer.
+    KeypadLook keypadLook;
+    const KeypadState* keypad = nullptr;
+    std::optional<uint8_t> keypadKey;
     // The play view's timed message, read by the pass clock `nowMs`; none: no message.
     const TimedMessage* message = nullptr;
 };
@@ -121,6 +124,7 @@ private:
     Status drawScreen(FrameState& state);
     Status drawMenu(MenuFrame& frame, tunables::Lookup& table, platform::FPoint pointer, uint64_t nowMs);
     Status drawGameOver(const FrameState& state, tunables::Lookup& table);
+    Status drawKeypadScreen(FrameState& state);
     void serveCaptures(const FrameCaptures& captures);
 
     FrameDrawing& presentation_;
