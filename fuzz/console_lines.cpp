@@ -1,6 +1,6 @@
-// Arbitrary console lines through the executor against a small battle
-// World: an 8 × 6 grid, two heroes, two enemies (one two tiles wide), an
-// explodable barrel and a fighter that leaves. The input is split into lines
+// Arbitrary console lines through the executor against the fixture writer's
+// arena: an 8 × 6 grid, two heroes, two enemies (one two tiles wide), an
+// explodable barrel and a fighter that leaves, made from its class files. The input is split into lines
 // at line feeds, and each runs in turn; nothing may crash. Lines that run
 // world ticks (wait, playscene) are left out: their count is the fuzzer's
 // to choose and would only measure the tick.
@@ -9,14 +9,12 @@
 #include "console/executor.h"
 #include "console/shell.h"
 #include "console/tokens.h"
-#include "core/classes/world_objects.h"
 #include "core/world/world.h"
+#include "fixtures/console_arena_world.h"
 #include "platform/log.h"
 #include "platform/text.h"
-#include "rules/lookups/rules_state.h"
-#include "script/values/names.h"
 
-#include <memory_resource>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -62,60 +60,6 @@ public:
     battle::StandInParts parts;
 };
 
-struct Arena {
-    rules::RulesState rules;
-    World world{rules, *std::pmr::get_default_resource(), *std::pmr::get_default_resource()};
-
-    Object* make(std::string_view name, int32_t hp)
-    {
-        ClassRecord record;
-        record.initForExtension("");
-        record.kind = HostKind::Actor;
-        Class* cls = *world.runtime.makeClass(name, nullptr);
-        Object* object = *world::createObject(world, name, cls, record);
-        (void)object->putVar(world.runtime.worldArena(), "hp", VarSlot{Value::ofInt(hp), TypeKind::Int});
-        (void)object->putVar(world.runtime.worldArena(), "mood", VarSlot{Value::ofFloat(0.5f), TypeKind::Float});
-        (void)object->putVar(world.runtime.worldArena(), "title", VarSlot{Value::ofString("x"), TypeKind::String});
-        return object;
-    }
-
-    void fighter(std::string_view name, BattleSide side, int32_t x, int32_t y, uint32_t footprint, int32_t hp)
-    {
-        BattleState& battle = world.battle;
-        BattleFighter fighter;
-        fighter.object = make(name, hp);
-        fighter.side = side;
-        fighter.tile = {x, y};
-        fighter.footprint = footprint;
-        fighter.explodable = name == "barrel" ? 1 : 0;
-        const auto index = static_cast<uint16_t>(battle.fighters.size());
-        battle.fighters.push_back(fighter);
-        for (uint32_t dy = 0; dy < footprint; ++dy)
-            for (uint32_t dx = 0; dx < footprint; ++dx)
-                battle.occupancy[(static_cast<size_t>(y) + dy) * battle.columns + static_cast<size_t>(x) + dx] = index;
-    }
-
-    Arena()
-    {
-        world.levelName = "arena";
-        BattleState& battle = world.battle;
-        battle.columns = 8;
-        battle.rows = 6;
-        battle.occupancy.assign(48, 0xFFFF);
-        battle.walkBlocks.assign(48, 0);
-        battle.fireMap.assign(48, 0);
-        battle.gasMap.assign(48, 0);
-        battle.phase = BattlePhase::Player;
-        battle.active = 1;
-        fighter("traveller", BattleSide::Hero, 1, 1, 1, 30);
-        fighter("ranger", BattleSide::Hero, 1, 3, 1, 25);
-        fighter("rat", BattleSide::Enemy, 5, 1, 1, 1);
-        fighter("ogre", BattleSide::Enemy, 5, 3, 2, 40);
-        fighter("barrel", BattleSide::Neutral, 3, 5, 1, 5);
-        fighter("deserter", BattleSide::Enemy, 7, 0, 1, 10);
-    }
-};
-
 bool runsTicks(std::string_view line)
 {
     const std::string_view word = console::splitWord(line).word;
@@ -128,9 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool quiet = (log::setLevel(0), true);
     (void)quiet;
-    Arena arena;
+    fixtures::ConsoleArena arena;
+    if (!arena.made.ok()) std::abort();
     QuietShell shell;
-    shell.level = &arena.world;
+    shell.level = arena.world;
     ui::ConsoleInput input;
     console::Console record(input);
     console::Executor executor(record, shell);
