@@ -15,7 +15,7 @@
 
 namespace qm::testing {
 
-class FakeShell final : public console::Shell {
+class FakeShell : public console::Shell {
 public:
     World* level = nullptr;
     bool mirror = false;
@@ -79,6 +79,27 @@ public:
     }
 };
 
+// The whole lines the executor printed for the line, before the console
+// cut them: as the log receives them.
+inline std::vector<std::string> printedLines(console::Executor& executor, FakeShell& shell, std::string_view line)
+{
+    std::vector<std::string> lines;
+    log::setSink(
+        [&](std::string_view logged) {
+            constexpr std::string_view kPrefix = "warning: console: ";
+            if (!logged.starts_with(kPrefix)) return;
+            logged.remove_prefix(kPrefix.size());
+            if (logged.ends_with('\n')) logged.remove_suffix(1);
+            lines.emplace_back(logged);
+        },
+        false);
+    shell.mirror = true;
+    (void)executor.runLine(line);
+    shell.mirror = false;
+    log::resetSink();
+    return lines;
+}
+
 class ConsoleRig {
 public:
     BattleScene scene;
@@ -107,24 +128,7 @@ public:
 
     // The whole lines the line printed, before the console cut them: as the
     // log receives them.
-    std::vector<std::string> printed(std::string_view line)
-    {
-        std::vector<std::string> lines;
-        log::setSink(
-            [&](std::string_view logged) {
-                constexpr std::string_view kPrefix = "warning: console: ";
-                if (!logged.starts_with(kPrefix)) return;
-                logged.remove_prefix(kPrefix.size());
-                if (logged.ends_with('\n')) logged.remove_suffix(1);
-                lines.emplace_back(logged);
-            },
-            false);
-        shell.mirror = true;
-        (void)executor.runLine(line);
-        shell.mirror = false;
-        log::resetSink();
-        return lines;
-    }
+    std::vector<std::string> printed(std::string_view line) { return printedLines(executor, shell, line); }
 
     // The battle: traveller and ranger (heroes), rat and ogre (enemies, the
     // ogre two tiles wide), a barrel and a deserter that leaves.

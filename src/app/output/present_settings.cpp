@@ -125,6 +125,12 @@ void developerOverlays(App& app, ui::FrameState& state)
         status.scroll = app.view.scroll;
         status.modelScale = app.presentation.viewOptions.modelScale;
         status.hero = world->selectedHero;
+        const std::span<const std::string> entries = app.viewer.entryNames;
+        status.entryCount = static_cast<uint32_t>(entries.size());
+        if (app.viewer.currentEntry < entries.size()) {
+            status.entryIndex = static_cast<uint32_t>(app.viewer.currentEntry);
+            status.entryName = entries[app.viewer.currentEntry];
+        }
     }
     const console::Console* record = app.ui.consoleRecord;
     if (app.ui.consoleInput.open && record != nullptr) {

@@ -133,7 +133,12 @@ void AppConsoleShell::requestLevel(std::string_view name)
     if (World* running = world()) running->switchTarget.assign(name);
 }
 
-std::optional<console::ShadowStats> AppConsoleShell::shadowStats() const { return std::nullopt; }
+std::optional<console::ShadowStats> AppConsoleShell::shadowStats() const
+{
+    const level::PlayState* state = playStateOf(app_);
+    if (state == nullptr || !state->shadowCounts) return std::nullopt;
+    return console::ShadowStats{state->shadowCounts->lit, state->shadowCounts->cutByBackground};
+}
 
 bool AppConsoleShell::togglePause()
 {

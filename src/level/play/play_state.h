@@ -136,6 +136,14 @@ public:
     uint8_t shadowDebug = 0;
     uint8_t layerSwitch = 0;  // the fourth switch byte, read by the layer pass
     uint8_t shadows = 1;
+    // What the shadows of the last frame drawn covered: the pixels they
+    // reached and those of them cut by the background's depth. None when
+    // that frame drew no shadows.
+    struct ShadowCounts {
+        uint64_t lit = 0;
+        uint64_t cutByBackground = 0;
+    };
+    std::optional<ShadowCounts> shadowCounts;
     uint8_t showSprites = 1;
     uint8_t debugOverlays = 0;  // the frame's copy of the hud debug layer
     uint8_t viewPaused = 0;

@@ -1,11 +1,14 @@
 // What the screens and the frame loop share of the view: the camera and the
 // pointer in the 640 × 480 frame, the hud debug layer, and the frames of the
-// picture the viewer shows with their play.
+// picture the viewer shows with their play and its entries.
 #pragma once
 
 #include "platform/sdl/draw_types.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 
 namespace qm::ui {
 
@@ -24,6 +27,9 @@ struct ViewerFrames {
     uint64_t animationMs = 0;
     uint32_t frameCount = 0;
     uint32_t currentFrame = 0;
+    // The viewer's entries, as the status lines name them; empty without a viewer.
+    std::span<const std::string> entryNames;
+    size_t currentEntry = 0;
 };
 
 } // namespace qm::ui

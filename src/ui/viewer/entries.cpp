@@ -61,6 +61,14 @@ Entries::Entries(Io& io, DirHandle dat, platform::Renderer& renderer, std::vecto
                  ui::ViewState& view, ui::ViewerFrames& frames)
     : io_(io), dat_(dat), renderer_(renderer), archives_(std::move(archives)), view_(view), shown_(frames)
 {
+    shown_.entryNames = archives_;
+    shown_.currentEntry = 0;
+}
+
+Entries::~Entries()
+{
+    shown_.entryNames = {};
+    shown_.currentEntry = 0;
 }
 
 Status Entries::switchEntry(size_t index, bool withPicture)
@@ -71,6 +79,7 @@ Status Entries::switchEntry(size_t index, bool withPicture)
     currentImage_ = 0;
     if (index >= archives_.size()) return Error::ArchiveNotFound;
     current_ = index;
+    shown_.currentEntry = index;
     QM_TRY_ASSIGN(Archive archive, Archive::open(io_, dat_, std::string_view(archives_[index])));
     archive_.emplace(std::move(archive));
     const auto entries = archive_->entries();

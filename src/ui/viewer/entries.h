@@ -32,6 +32,9 @@ public:
     // Loading a picture resets the frames and the view's scroll.
     Entries(Io& io, DirHandle dat, platform::Renderer& renderer, std::vector<std::string> archives,
             ui::ViewState& view, ui::ViewerFrames& frames);
+    ~Entries();
+    Entries(const Entries&) = delete;
+    Entries& operator=(const Entries&) = delete;
 
     // Closes an open level and the archive, opens entry `index` and loads its
     // first picture (unless `withPicture` is false: a level is to be opened

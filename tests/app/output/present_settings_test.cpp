@@ -5,6 +5,9 @@
 
 #include "level/play/play_state.h"
 #include "app/loop_fakes.h"
+#include "core/world/world.h"
+#include "core/world_harness.h"
+#include "ui/screens/console_overlay.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +115,33 @@ TEST(PresentSettings, DetailScalingAndTheBackgroundComeFromTheirParts)
     EXPECT_EQ(presentSettings(rig.app).background, (TextureSize{}));
     EXPECT_EQ(frameState(rig.app).play, nullptr);
     EXPECT_EQ(viewSettings(rig.app).renderScale, 3u);
+}
+
+TEST(PresentSettings, TheStatusLinesNameTheLevelAndTheViewersEntry)
+{
+    loop_testing::LoopRig rig;
+    testing::WorldHarness harness;
+    harness.world.levelName = "L01";
+    harness.world.tickCounter = 42;
+    harness.world.selectedHero.assign("Anna");
+    level::PlayState state;
+    state.world = &harness.world;
+    rig.level.state = &state;
+    EXPECT_FALSE(frameState(rig.app).status) << "only with the hud debug layer";
+
+    rig.app.view.hudLayer = 1;
+    const std::vector<std::string> entries{"common.dat", "L01.dat", "L03.dat"};
+    rig.app.viewer.entryNames = entries;
+    rig.app.viewer.currentEntry = 1;
+    const ui::FrameState frame = frameState(rig.app);
+    ASSERT_TRUE(frame.status);
+    const ui::OverlayLayout layout = ui::layoutStatus(*frame.status);
+    ASSERT_EQ(layout.texts.size(), 2u);
+    EXPECT_EQ(layout.texts[0].text, "level L01: tick 42  scroll 0,0  model scale 100%  hero Anna");
+    EXPECT_EQ(layout.texts[1].text, "[2/3] L01.dat");
+
+    rig.app.viewer.entryNames = {};
+    EXPECT_EQ(ui::layoutStatus(*frameState(rig.app).status).texts[1].text, "[1/0] ");
 }
 
 TEST(PresentSettings, RenderSettingsBecomeTheViewOptionsInOrder)

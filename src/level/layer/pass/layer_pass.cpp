@@ -270,11 +270,13 @@ Status LayerPass::drawFrame(level::PlayState& state, LayerState& layer, platform
     QM_TRY_ASSIGN(const bool drewModel, models);
 
     bool ranShadows = false;
+    state.shadowCounts.reset();
     if (shadows) {
         const uint64_t mixStart = platform::performanceCounter();
         const Result<bool> raster = steps_->shadowRaster(frame);
         addSection(Section::Mix, mixStart);
         QM_TRY_ASSIGN(ranShadows, raster);
+        if (ranShadows) state.shadowCounts = level::PlayState::ShadowCounts{target.shadowTested, target.shadowHidden};
     }
 
     bool drewEffect = false;

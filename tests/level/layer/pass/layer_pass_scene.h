@@ -26,7 +26,7 @@ struct SubmittedTriangle {
 };
 
 // Submits its triangles from the model step (and, when `shadowRan`, says the
-// shadow raster ran); counts its calls.
+// shadow raster ran, 12 pixels shadowed and 3 of them cut); counts its calls.
 class StepDouble final : public LayerSteps {
 public:
     std::vector<SubmittedTriangle> triangles;
@@ -49,9 +49,13 @@ public:
         }
         return !triangles.empty();
     }
-    Result<bool> shadowRaster(LayerFrame&) override
+    Result<bool> shadowRaster(LayerFrame& frame) override
     {
         ++shadowCalls;
+        if (shadowRan) {
+            frame.target.shadowTested = 12;
+            frame.target.shadowHidden = 3;
+        }
         return shadowRan;
     }
 };

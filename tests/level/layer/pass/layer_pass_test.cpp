@@ -245,13 +245,17 @@ TEST_F(PassScene, TheFiveSectionsReachTheSink)
         EXPECT_EQ(sections.count(section), 1) << static_cast<int>(section);
     EXPECT_EQ(sections.count(Section::Rest), 0);
     EXPECT_EQ(steps.shadowCalls, 1);
+    ASSERT_TRUE(state.shadowCounts);
+    EXPECT_EQ(state.shadowCounts->lit, 12u);
+    EXPECT_EQ(state.shadowCounts->cutByBackground, 3u);
 
-    // Without a lights file there are no shadow steps.
+    // Without a lights file there are no shadow steps, and no counts.
     state.backgroundRecord.lights.reset();
     ++harness.world.tickCounter;
     ASSERT_TRUE(frame().ok());
     EXPECT_EQ(steps.shadowCalls, 1);
     EXPECT_EQ(sections.count(Section::Mix), 1);
+    EXPECT_FALSE(state.shadowCounts);
 }
 
 TEST_F(PassScene, ALockThatFailsIsAnSdlErrorWithTheDrawTickSet)
