@@ -44,7 +44,8 @@ inline constexpr size_t kCachedTextureSlots = 96;
 struct RecentLabel {
     uint64_t head = 0;  // the text's bytes as two words that cover them all
     uint64_t tail = 0;
-    uint64_t look = 0;  // its length, colour, shadow, font role and line height
+    uint64_t look = 0;  // its length, colour, shadow and line height
+    uint64_t role = 0;  // its font's role
     uint64_t key = 0;
     uint8_t slot = 0;   // the slot's index + 1; 0 none
 };

@@ -85,12 +85,13 @@ CachedTextureSlot* lookUpLabel(LabelCache cache, uint64_t key)
 
 // A short text's identity for the recent labels: its bytes in two words
 // that cover them all (overlapping reads, so that equal lengths and words
-// mean equal bytes), and its length, colour, shadow and font. None for a
-// text longer than 16 bytes or a font the packing cannot hold.
+// mean equal bytes), its length, colour, shadow and line height packed in a
+// third and its font role. None for a text longer than 16 bytes.
 struct RecentText {
     uint64_t head = 0;
     uint64_t tail = 0;
     uint64_t look = 0;
+    uint64_t role = 0;
     size_t place = 0;
 };
 
@@ -103,13 +104,11 @@ uint64_t readBytes(const char* p, size_t count)
     return word;
 }
 
-[[gnu::always_inline]] inline std::optional<RecentText> recentTextOf(std::string_view text, const TextColour& colour, const LabelFont& font,
-                                       bool shadowed)
+[[gnu::always_inline]] inline std::optional<RecentText> recentTextOf(std::string_view text, const TextColour& colour,
+                                                                    const LabelFont& font, bool shadowed)
 {
-    const uint64_t role = static_cast<uint64_t>(font.role);
-    const uint64_t lineHeight = font.font != nullptr ? font.font->lineHeight : 0;
     const size_t size = text.size();
-    if (size > kMostRecentTextBytes || role > 0xFF || lineHeight > 0xFFFF) return std::nullopt;
+    if (size > kMostRecentTextBytes) return std::nullopt;
     RecentText recent;
     const char* p = text.data();
     if (size >= 8) {
@@ -122,9 +121,13 @@ uint64_t readBytes(const char* p, size_t count)
         recent.head = uint64_t{static_cast<uint8_t>(p[0])} | uint64_t{static_cast<uint8_t>(p[size / 2])} << 8 |
                       uint64_t{static_cast<uint8_t>(p[size - 1])} << 16;
     }
-    recent.look = size | uint64_t{colour[0]} << 8 | uint64_t{colour[1]} << 16 | uint64_t{colour[2]} << 24 |
-                  uint64_t{shadowed} << 32 | role << 40 | lineHeight << 48;
-    const uint64_t mixed = (recent.head ^ std::rotl(recent.tail, 29) ^ recent.look) * 0xD6E8FEB86659FD93ull;
+    const uint64_t lineHeight = font.font != nullptr ? font.font->lineHeight : 0;
+    // Bits 0-4 the length (at most 16), 5-28 the colour, 29 the shadow, 32-63 the line height.
+    recent.look = size | uint64_t{colour[0]} << 5 | uint64_t{colour[1]} << 13 | uint64_t{colour[2]} << 21 |
+                  uint64_t{shadowed} << 29 | lineHeight << 32;
+    recent.role = static_cast<uint64_t>(font.role);
+    const uint64_t mixed =
+        (recent.head ^ std::rotl(recent.tail, 29) ^ recent.look ^ recent.role) * 0xD6E8FEB86659FD93ull;
     recent.place = static_cast<size_t>(mixed >> 58);
     return recent;
 }
@@ -134,7 +137,8 @@ uint64_t readBytes(const char* p, size_t count)
 [[gnu::always_inline]] inline const platform::Texture* recentLabel(LabelCache cache, const RecentText& text)
 {
     const RecentLabel& entry = cache.index.recent[text.place];
-    if (entry.slot == 0 || entry.head != text.head || entry.tail != text.tail || entry.look != text.look)
+    if (entry.slot == 0 || entry.head != text.head || entry.tail != text.tail || entry.look != text.look ||
+        entry.role != text.role)
         return nullptr;
     CachedTextureSlot& slot = cache.slots[entry.slot - 1u];
     if (!labelSlotHolds(slot, entry.key)) return nullptr;
@@ -144,7 +148,7 @@ uint64_t readBytes(const char* p, size_t count)
 
 void rememberLabel(LabelCache cache, const RecentText& text, uint64_t key, const CachedTextureSlot& slot)
 {
-    cache.index.recent[text.place] = {text.head, text.tail, text.look, key,
+    cache.index.recent[text.place] = {text.head, text.tail, text.look, text.role, key,
                                       static_cast<uint8_t>(&slot - cache.slots.data() + 1)};
 }
 
