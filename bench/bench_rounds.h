@@ -2,7 +2,9 @@
 // benchmark loop, so that a benchmark can report its own time as a ratio.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace qm::bench {
 
@@ -47,6 +49,27 @@ double secondsOfOne(Body body)
     body();
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     return spent.count();
+}
+
+// The least time of one round of each body over `batches` batches of
+// `perBatch` rounds, the two bodies' batches taken in turn. On a shared
+// machine other work only ever adds time, and it falls on both bodies
+// alike: the minima compare the bodies' own costs.
+struct RoundMinima {
+    double subject = 0.0;
+    double reference = 0.0;
+    double ratio() const { return reference > 0.0 ? subject / reference : 0.0; }
+};
+
+template <class Subject, class Reference>
+RoundMinima interleavedMinima(Subject subject, Reference reference, int perBatch, int batches = 30)
+{
+    RoundMinima least{std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    for (int batch = 0; batch < rounds(batches); ++batch) {
+        least.subject = std::min(least.subject, secondsPerRound(subject, perBatch));
+        least.reference = std::min(least.reference, secondsPerRound(reference, perBatch));
+    }
+    return least;
 }
 
 } // namespace qm::bench

@@ -138,10 +138,10 @@ void BM_HoverPicking(benchmark::State& state)
 {
     HoverWorld hover;
     for (auto _ : state) hover.hoverRound();
-    const double reference = bench::secondsPerRound([&] { hover.referenceRound(); }, 200);
-    const double picking = bench::secondsPerRound([&] { hover.hoverRound(); }, 200);
-    state.counters["reference_ns"] = reference * 1e9;
-    state.counters["picking_over_reference"] = reference > 0.0 ? picking / reference : 0.0;
+    const bench::RoundMinima minima =
+        bench::interleavedMinima([&] { hover.hoverRound(); }, [&] { hover.referenceRound(); }, 5);
+    state.counters["reference_ns"] = minima.reference * 1e9;
+    state.counters["picking_over_reference"] = minima.ratio();
 }
 BENCHMARK(BM_HoverPicking);
 

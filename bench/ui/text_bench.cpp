@@ -97,21 +97,18 @@ void BM_LabelCacheHit(benchmark::State& state)
                                              {177, 177, 149}, {}));
     const std::string text = "63";  // one of the later ones, past the middle of the slots
     std::string keyBytes = text + std::string("\xb1\xb1\x95", 3) + std::string(17, '\x01');
-    const double reference = bench::secondsPerRound(
-        [&] {
-            benchmark::DoNotOptimize(ui::wyhash(
-                {reinterpret_cast<const uint8_t*>(keyBytes.data()), keyBytes.size()}, 2));
-        },
-        100000);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
+    const auto hash = [&] {
         benchmark::DoNotOptimize(
-            ui::findCachedText(ui::labelCacheOf(runtime), label, text, {177, 177, 149}, false));
-    qm::bench::reportRatio(state, start, reference, "x_hash");
+            ui::wyhash({reinterpret_cast<const uint8_t*>(keyBytes.data()), keyBytes.size()}, 2));
+    };
+    const auto find = [&] {
+        benchmark::DoNotOptimize(ui::findCachedText(ui::labelCacheOf(runtime), label, text, {177, 177, 149}, false));
+    };
+    for (auto _ : state) find();
+    state.counters["x_hash"] = bench::interleavedMinima(find, hash, 20000).ratio();
     // How much of it the key alone takes: its parts gathered and hashed.
-    const double key = bench::secondsPerRound(
-        [&] { benchmark::DoNotOptimize(ui::cachedTextKey(text, {177, 177, 149}, label, false)); }, 100000);
-    if (reference > 0.0) state.counters["key_x_hash"] = key / reference;
+    const auto key = [&] { benchmark::DoNotOptimize(ui::cachedTextKey(text, {177, 177, 149}, label, false)); };
+    state.counters["key_x_hash"] = bench::interleavedMinima(key, hash, 20000).ratio();
     static_cast<void>(bench.finish());
     for (ui::CachedTextureSlot& slot : runtime.slots) slot = ui::CachedTextureSlot{};
     static_cast<void>(bench.renderer->setTarget(nullptr));
@@ -140,20 +137,18 @@ void BM_LabelCacheMiss(benchmark::State& state)
     }
     ui::drawShadowed(bench.font, {picture->bytes(), picture->width, picture->height}, 0, 0, text, {177, 177, 149});
     static_cast<void>(bench.renderer->setTarget(&*bench.frame));
-    const double reference = bench::secondsPerRound([&] {
-        benchmark::DoNotOptimize(texture::fromRgba(*bench.renderer, *picture).ok());
-    }, 200);
+    const auto make = [&] { benchmark::DoNotOptimize(texture::fromRgba(*bench.renderer, *picture).ok()); };
     // Each round a colour not drawn before: always a miss.
     uint64_t round = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    const auto miss = [&] {
         ++round;
         const ui::TextColour colour{static_cast<uint8_t>(round), static_cast<uint8_t>(round >> 8),
                                     static_cast<uint8_t>(round >> 16)};
         benchmark::DoNotOptimize(
             ui::cachedTextPicture(ui::labelCacheOf(runtime), *bench.renderer, label, text, colour, true).ok());
-    }
-    qm::bench::reportRatio(state, start, reference, "x_from_rgba");
+    };
+    for (auto _ : state) miss();
+    state.counters["x_from_rgba"] = bench::interleavedMinima(miss, make, 50).ratio();
     static_cast<void>(bench.finish());
     for (ui::CachedTextureSlot& slot : runtime.slots) slot = ui::CachedTextureSlot{};
     static_cast<void>(bench.renderer->setTarget(nullptr));

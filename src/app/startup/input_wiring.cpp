@@ -222,7 +222,16 @@ void AppGamePlay::cycleWalkOverlay()
     state->view.showWalkGrid = state->view.showWalkGrid != 0 ? 0 : 1;
 }
 
-void AppGamePlay::switchToKeptLevel() {}
+void AppGamePlay::switchToKeptLevel()
+{
+    if (app_.play.inPlay()) static_cast<void>(app_.play.level->switchToKeptLevel());
+}
+
+void AppGamePlay::toggleObjectsOverlay()
+{
+    if (level::PlayState* state = app_.play.inPlay() ? app_.play.level->playState() : nullptr)
+        state->showSprites = state->showSprites != 0 ? 0 : 1;
+}
 
 std::optional<uint8_t> AppGamePlay::buttonAt(platform::FPoint point) const
 {

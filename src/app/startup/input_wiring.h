@@ -88,6 +88,7 @@ public:
     void toggleAreasOverlay() override;
     void cycleWalkOverlay() override;
     void switchToKeptLevel() override;
+    void toggleObjectsOverlay() override;
     std::optional<uint8_t> buttonAt(platform::FPoint point) const override;
     bool buttonEnabled(uint8_t type) const override;
     Status selectPartyMember(uint32_t position) override;

@@ -176,6 +176,8 @@ void PlaySession::clearPendingSwitch()
 
 bool PlaySession::backLevel() { return level::backLevel(host_); }
 
+bool PlaySession::switchToKeptLevel() { return level::switchToKeptLevel(host_); }
+
 bool PlaySession::usesTransition(std::string_view name) const
 {
     return host_.current != nullptr && world::usesTransition(*host_.current, name);

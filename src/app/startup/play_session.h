@@ -88,6 +88,7 @@ public:
     std::string pendingSwitch() const override;
     void clearPendingSwitch() override;
     bool backLevel() override;
+    bool switchToKeptLevel() override;
     bool usesTransition(std::string_view level) const override;
     bool currentLevelIsCombat() const override;
     // level::switchTo over the host and the entry's parts.

@@ -47,7 +47,13 @@ void takeReturnRequest(WorldHost& host)
     World* const world = host.current;
     if (!world || world->play.screen.returnRequest == 0) return;
     world->play.screen.returnRequest = 0;
-    if (!host.previousLevel.empty()) (void)request(*world, host.previousLevel);
+    (void)switchToKeptLevel(host);
+}
+
+bool switchToKeptLevel(WorldHost& host)
+{
+    World* const world = host.current;
+    return world && !host.previousLevel.empty() && request(*world, host.previousLevel);
 }
 
 } // namespace qm::level

@@ -77,6 +77,9 @@ public:
     virtual std::string pendingSwitch() const = 0;
     virtual void clearPendingSwitch() = 0;
     virtual bool backLevel() = 0;
+    // The level the party left last becomes the pending switch; false
+    // without a World or such a level.
+    virtual bool switchToKeptLevel() { return false; }
     virtual bool usesTransition(std::string_view level) const = 0;
     virtual bool currentLevelIsCombat() const = 0;
     virtual Status switchTo(std::string_view level) = 0;

@@ -39,6 +39,17 @@ bool isLyingItem(const Object& object)
     return (kind == HostKind::Item || kind == HostKind::Weapon) && !object.host->hidden;
 }
 
+// In the fixed view an item's picture x needs neither its height nor a
+// division: one that lies too far across to be nearer than the best so far
+// is passed over without the rest of its projection. The x is worked out
+// as the projection works it, and a square only grows by adding the other
+// square, so no item that the whole distance would take is passed over.
+bool nearerAcross(float x, float y, float px, float nearestSquared)
+{
+    const float dx = (x * projection::detail::kCos30 - y * projection::detail::kSin30) - px;
+    return !(dx * dx >= nearestSquared);
+}
+
 bool isPickableArea(const Object& object)
 {
     return hostOfKind(object, HostKind::Area) && object.enabled && !object.host->hidden &&
@@ -170,6 +181,7 @@ Object* itemAtPointer(const World& world, float x, float y)
     Object* boxed = nullptr;
     Object* nearest = nullptr;
     float nearestSquared = kItemReach * kItemReach;
+    const bool fixedView = (world.camera.on & 1) == 0;
     for (Object* object : world.runtime.objects) {
         if (!object || !isLyingItem(*object)) continue;
         const ScreenBox& box = object->host->screenBox;
@@ -179,7 +191,10 @@ Object* itemAtPointer(const World& world, float x, float y)
                 boxed = object;
             continue;
         }
-        const PicturePoint at = projection::projectObject(world, *object);
+        const float x = objectVars::asFloat(objectVars::x(*object));
+        const float y = objectVars::asFloat(objectVars::y(*object));
+        if (fixedView && !nearerAcross(x, y, px, nearestSquared)) continue;
+        const ProjectedPoint at = projection::project(world.camera, {x, y, objectVars::asFloat(objectVars::z(*object))});
         const float dx = at.x - px;
         const float dy = at.y - py;
         const float squared = dx * dx + dy * dy;

@@ -36,10 +36,25 @@ inline constexpr size_t kCachedTextureSlots = 96;
 // key's low bits, each entry a slot index + 1 (0 empty, kGone given up).
 // Every entry found is checked against its slot, so slots cleared elsewhere
 // only make it stale, never wrong.
+//
+// Beside it, the short texts last found, each with its key and slot, placed
+// by a cheap mix of its bytes: a label drawn again every frame is found
+// without its key being hashed. An entry is only taken while its slot still
+// holds its key.
+struct RecentLabel {
+    uint64_t head = 0;  // the text's bytes as two words that cover them all
+    uint64_t tail = 0;
+    uint64_t look = 0;  // its length, colour, shadow and line height
+    uint64_t role = 0;  // its font's role
+    uint64_t key = 0;
+    uint8_t slot = 0;   // the slot's index + 1; 0 none
+};
+
 struct LabelIndex {
     static constexpr uint8_t kGone = 0xFF;
     std::array<uint8_t, 256> entries{};
     uint16_t used = 0;  // entries not empty, given-up ones included
+    std::array<RecentLabel, 64> recent{};
 };
 
 // Its textures must go before their renderer; the owner frees them in its

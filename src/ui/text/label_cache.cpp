@@ -6,7 +6,9 @@
 #include "platform/sdl/subsystems.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace qm::ui {
@@ -62,7 +64,8 @@ void addLabelEntry(LabelIndex& index, uint64_t key, size_t slot)
 
 void rebuildLabelIndex(LabelCache cache)
 {
-    cache.index = LabelIndex{};
+    cache.index.entries = {};
+    cache.index.used = 0;
     for (size_t slot = 0; slot < cache.slots.size(); ++slot) {
         const CachedTextureSlot& held = cache.slots[slot];
         if (labelSlotHolds(held, held.key)) addLabelEntry(cache.index, held.key, slot);
@@ -70,14 +73,111 @@ void rebuildLabelIndex(LabelCache cache)
 }
 
 // The slot holding the key, its stamp renewed, or null.
-const platform::Texture* lookUpLabel(LabelCache cache, uint64_t key)
+CachedTextureSlot* lookUpLabel(LabelCache cache, uint64_t key)
 {
     const uint64_t stamp = ++cache.uses;
     const std::optional<size_t> at = labelEntryOf(cache, key, std::nullopt);
     if (!at) return nullptr;
     CachedTextureSlot& slot = cache.slots[cache.index.entries[*at] - 1u];
     slot.tag = stamp;
+    return &slot;
+}
+
+// A short text's identity for the recent labels: its bytes in two words
+// that cover them all (overlapping reads, so that equal lengths and words
+// mean equal bytes), its length, colour, shadow and line height packed in a
+// third and its font role. None for a text longer than 16 bytes.
+struct RecentText {
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    uint64_t look = 0;
+    uint64_t role = 0;
+    size_t place = 0;
+};
+
+constexpr size_t kMostRecentTextBytes = 16;
+
+uint64_t readBytes(const char* p, size_t count)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, p, count);
+    return word;
+}
+
+[[gnu::always_inline]] inline std::optional<RecentText> recentTextOf(std::string_view text, const TextColour& colour,
+                                                                    const LabelFont& font, bool shadowed)
+{
+    const size_t size = text.size();
+    if (size > kMostRecentTextBytes) return std::nullopt;
+    RecentText recent;
+    const char* p = text.data();
+    if (size >= 8) {
+        recent.head = readBytes(p, 8);
+        recent.tail = readBytes(p + size - 8, 8);
+    } else if (size >= 4) {
+        recent.head = readBytes(p, 4);
+        recent.tail = readBytes(p + size - 4, 4);
+    } else if (size > 0) {
+        recent.head = uint64_t{static_cast<uint8_t>(p[0])} | uint64_t{static_cast<uint8_t>(p[size / 2])} << 8 |
+                      uint64_t{static_cast<uint8_t>(p[size - 1])} << 16;
+    }
+    const uint64_t lineHeight = font.font != nullptr ? font.font->lineHeight : 0;
+    // Bits 0-4 the length (at most 16), 5-28 the colour, 29 the shadow, 32-63 the line height.
+    recent.look = size | uint64_t{colour[0]} << 5 | uint64_t{colour[1]} << 13 | uint64_t{colour[2]} << 21 |
+                  uint64_t{shadowed} << 29 | lineHeight << 32;
+    recent.role = static_cast<uint64_t>(font.role);
+    const uint64_t mixed =
+        (recent.head ^ std::rotl(recent.tail, 29) ^ recent.look ^ recent.role) * 0xD6E8FEB86659FD93ull;
+    recent.place = static_cast<size_t>(mixed >> 58);
+    return recent;
+}
+
+// The recent label of the text while its slot still holds it, its stamp
+// renewed (the use counter raised), or null (the counter as it was).
+[[gnu::always_inline]] inline const platform::Texture* recentLabel(LabelCache cache, const RecentText& text)
+{
+    const RecentLabel& entry = cache.index.recent[text.place];
+    if (entry.slot == 0 || entry.head != text.head || entry.tail != text.tail || entry.look != text.look ||
+        entry.role != text.role)
+        return nullptr;
+    CachedTextureSlot& slot = cache.slots[entry.slot - 1u];
+    if (!labelSlotHolds(slot, entry.key)) return nullptr;
+    slot.tag = ++cache.uses;
     return &*slot.texture;
+}
+
+void rememberLabel(LabelCache cache, const RecentText& text, uint64_t key, const CachedTextureSlot& slot)
+{
+    cache.index.recent[text.place] = {text.head, text.tail, text.look, text.role, key,
+                                      static_cast<uint8_t>(&slot - cache.slots.data() + 1)};
+}
+
+// The text's label found by its key, and remembered among the recent
+// labels when it has a place there; null when it is not cached. Kept out of
+// line, so that the recent labels' path needs no registers saved.
+[[gnu::noinline]] const platform::Texture* findHashedText(LabelCache cache, const LabelFont& font,
+                                                          std::string_view text, const TextColour& colour,
+                                                          bool shadowed, uint64_t& key)
+{
+    key = cachedTextKey(text, colour, font, shadowed);
+    CachedTextureSlot* slot = lookUpLabel(cache, key);
+    if (slot == nullptr) return nullptr;
+    if (const std::optional<RecentText> recent = recentTextOf(text, colour, font, shadowed))
+        rememberLabel(cache, *recent, key, *slot);
+    return &*slot->texture;
+}
+
+// The text's label found in the cache, through the recent labels first;
+// null when it is not cached. The key is given back when it was worked out.
+// The recent labels' path is inlined whole: it is taken for every label of
+// every frame.
+[[gnu::always_inline]] inline const platform::Texture* findText(LabelCache cache, const LabelFont& font,
+                                                                std::string_view text, const TextColour& colour,
+                                                                bool shadowed, uint64_t& key)
+{
+    if (const std::optional<RecentText> recent = recentTextOf(text, colour, font, shadowed))
+        if (const platform::Texture* found = recentLabel(cache, *recent)) return found;
+    return findHashedText(cache, font, text, colour, shadowed, key);
 }
 
 // The victim: the smallest stamp, an empty slot counting 0, the lower index on a tie.
@@ -96,8 +196,8 @@ CachedTextureSlot& oldestLabelSlot(LabelCache cache)
 }
 
 template <class Draw>
-Result<const platform::Texture*> fillLabel(LabelCache cache, platform::Renderer& renderer, uint64_t key,
-                                           LabelPictureSize size, Draw&& draw)
+Result<CachedTextureSlot*> fillLabel(LabelCache cache, platform::Renderer& renderer, uint64_t key,
+                                     LabelPictureSize size, Draw&& draw)
 {
     const LabelPictureSize kept = fittedToTextures(renderer, size);
     QM_TRY_ASSIGN(RgbaImage picture,
@@ -119,7 +219,7 @@ Result<const platform::Texture*> fillLabel(LabelCache cache, platform::Renderer&
     slot.present = true;
     if (cache.index.used >= kLabelIndexRebuild) rebuildLabelIndex(cache);
     else addLabelEntry(cache.index, key, index);
-    return &*slot.texture;
+    return &slot;
 }
 
 Status renderLabel(platform::Renderer& renderer, const platform::Texture& texture, float left, float top)
@@ -136,10 +236,26 @@ uint64_t labelPictureHeight(const BitmapFont& font) { return uint64_t{font.lineH
 
 } // namespace
 
+namespace {
+
+// findCachedText past the recent labels, with the same arguments, so that it
+// ends in a jump.
+[[gnu::noinline]] const platform::Texture* findCachedTextByKey(LabelCache cache, const LabelFont& font,
+                                                               std::string_view text, const TextColour& colour,
+                                                               bool shadowed)
+{
+    uint64_t key = 0;
+    return findHashedText(cache, font, text, colour, shadowed, key);
+}
+
+} // namespace
+
 const platform::Texture* findCachedText(LabelCache cache, const LabelFont& font, std::string_view text,
                                         const TextColour& colour, bool shadowed)
 {
-    return lookUpLabel(cache, cachedTextKey(text, colour, font, shadowed));
+    if (const std::optional<RecentText> recent = recentTextOf(text, colour, font, shadowed))
+        if (const platform::Texture* found = recentLabel(cache, *recent)) return found;
+    return findCachedTextByKey(cache, font, text, colour, shadowed);
 }
 
 Result<const platform::Texture*> cachedTextPicture(LabelCache cache, platform::Renderer& renderer,
@@ -148,14 +264,17 @@ Result<const platform::Texture*> cachedTextPicture(LabelCache cache, platform::R
 {
     if (font.font == nullptr) return static_cast<const platform::Texture*>(nullptr);
     return catchOutOfMemory([&]() -> Result<const platform::Texture*> {
-        const uint64_t key = cachedTextKey(text, colour, font, shadowed);
-        if (const platform::Texture* found = lookUpLabel(cache, key)) return found;
+        uint64_t key = 0;
+        if (const platform::Texture* found = findText(cache, font, text, colour, shadowed, key)) return found;
         const BitmapFont& bitmap = *font.font;
         const LabelPictureSize size{uint64_t{textWidth(bitmap, text)} + 2, labelPictureHeight(bitmap)};
-        return fillLabel(cache, renderer, key, size, [&](PixelView view) {
+        QM_TRY_ASSIGN(CachedTextureSlot* const slot, fillLabel(cache, renderer, key, size, [&](PixelView view) {
             if (shadowed) drawShadowed(bitmap, view, 0, 0, text, colour);
             else drawPlain(bitmap, view, 0, 0, text, colour);
-        });
+        }));
+        if (const std::optional<RecentText> recent = recentTextOf(text, colour, font, shadowed))
+            rememberLabel(cache, *recent, key, *slot);
+        return static_cast<const platform::Texture*>(&*slot->texture);
     });
 }
 
@@ -184,15 +303,15 @@ Status drawHoverLabel(LabelCache cache, platform::Renderer& renderer, const Labe
         const float left = std::round(std::isnan(x) ? rightmost : std::min(x + 40.0f, rightmost));
         const float top = std::round(std::min(y + 20.0f, 470.0f));
         const uint64_t key = hoverLabelKey(name, second, secondColour, font);
-        const platform::Texture* texture = lookUpLabel(cache, key);
-        if (texture == nullptr) {
+        CachedTextureSlot* slot = lookUpLabel(cache, key);
+        if (slot == nullptr) {
             const LabelPictureSize size{uint64_t{nameWidth} + 2 + secondWidth, labelPictureHeight(bitmap)};
-            QM_TRY_ASSIGN(texture, fillLabel(cache, renderer, key, size, [&](PixelView view) {
+            QM_TRY_ASSIGN(slot, fillLabel(cache, renderer, key, size, [&](PixelView view) {
                 drawShadowed(bitmap, view, 0, 0, name, kLabelNameColour);
                 drawShadowed(bitmap, view, nameWidth, 0, second, secondColour);
             }));
         }
-        return renderLabel(renderer, *texture, left, top);
+        return renderLabel(renderer, *slot->texture, left, top);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "fixtures/courtyard.h"
 #include "fixtures/film_writer.h"
 #include "fixtures/hud_pictures.h"
+#include "fixtures/large_game.h"
 #include "fixtures/project_writer.h"
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
@@ -297,6 +298,52 @@ TEST(Executable, TheSampleBattleLevelPlaysWithItsFightersAndLog)
                                                 {9, 2, false}, {9, 3, false}})
         EXPECT_EQ(tintedAt(column, row), inRange) << column << "," << row;
     expectB1Hud(png);
+}
+
+// Without the common sprites the classic interface is not loaded: the same
+// B1 shot shows the level over the whole frame, the bar's rows too, with
+// neither the HUD nor the pointer, and the level as the full game draws it.
+TEST(Executable, WithoutTheInterfaceSpritesTheBattleShotIsTheLevelAlone)
+{
+    const testing::TempDir home;
+    const testing::TempDir game;
+    const testing::TempDir spriteless;
+    const testing::TempDir out;
+    ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
+    ASSERT_TRUE(fixtures::writeSampleGameWithoutSprites(spriteless.path()).ok());
+    testing::ProgramOptions options;
+    options.dummyAudio = true;
+    for (const std::string& folder : {game.path(), spriteless.path()}) {
+        const std::string shot = out.file(folder == game.path() ? "full.png" : "bare.png");
+        const ProcessResult r = runProgram(
+            home.path(), {folder, "--start", "battle:B1", "--heroes", "--time", "500", "--shot", shot}, options);
+        ASSERT_EQ(r.exitStatus, 0) << r.errorStream;
+    }
+    const testing::Png full = testing::readPng(out.file("full.png"));
+    const testing::Png bare = testing::readPng(out.file("bare.png"));
+    ASSERT_EQ(bare.width, 640);
+    ASSERT_EQ(full.width, bare.width);
+    const auto same = [&](int x, int y) { return std::memcmp(full.at(x, y), bare.at(x, y), 3) == 0; };
+    const fixtures::SolidRgb face =
+        fixtures::solidRgbOf(fixtures::drawing::rgb565(fixtures::hud_pictures::kBarFace));
+    size_t barPixels = 0, levelPixels = 0, differing = 0;
+    for (int y = 0; y < bare.height; ++y)
+        for (int x = 0; x < bare.width; ++x) {
+            const uint8_t* p = bare.at(x, y);
+            if (y >= 412) {
+                barPixels += fixtures::SolidRgb{p[0], p[1], p[2]} == face;
+                continue;
+            }
+            levelPixels += p[0] != 0 || p[1] != 0 || p[2] != 0;
+            // The full shot differs above the bar only under its pointer.
+            if (!same(x, y) && !(x >= 315 && x < 345 && y >= 235 && y < 275)) ++differing;
+        }
+    EXPECT_EQ(barPixels, 0u) << "no HUD bar";
+    EXPECT_GT(levelPixels, 1000u) << "the level is drawn";
+    EXPECT_EQ(differing, 0u);
+    const std::array<uint8_t, 3> arrow{bare.at(321, 243)[0], bare.at(321, 243)[1], bare.at(321, 243)[2]};
+    EXPECT_FALSE(arrow[0] > 200 && arrow[1] > 200 && arrow[2] > 200) << "no pointer";
+    EXPECT_FALSE(same(fixtures::hud_pictures::kBarFacePoint.x, 412 + fixtures::hud_pictures::kBarFacePoint.y));
 }
 
 // The sample game's battle level B2 ends the heroes' first turn as the

@@ -409,6 +409,38 @@ TEST_F(LevelOpen, F1TogglesTheHudLayerTheLevelViewCopies)
     }
 }
 
+// In developer mode over an open level, "o" shows and hides the objects and
+// Backspace makes the level the party left last the World's pending switch,
+// once there is one.
+TEST_F(LevelOpen, TheDeveloperKeysToggleTheObjectsAndGoBackToTheLevelLeft)
+{
+    viewer::BrowseKeys keys(*entries_, app_.viewer);
+    const SettingsLocation nowhere;
+    RunInput input(app_, &keys, nullptr, Settings{}, nowhere, InputOptions{.dev = true}, nullptr);
+    const auto press = [&](uint32_t code) {
+        platform::Event event;
+        event.type = platform::EventType::KeyDown;
+        event.key = code;
+        event.down = true;
+        ASSERT_TRUE(input.handleEvent(event).ok());
+    };
+    ASSERT_TRUE(entries_->switchEntry(indexOf("L01/sprite.dat")).ok());
+    (void)entries_->openEntryLevel();
+    ASSERT_TRUE(inPlay());
+    level::PlayState& state = *app_.play.level->playState();
+    for (const uint8_t expected : {0, 1}) {
+        press('o');
+        EXPECT_EQ(state.showSprites, expected);
+    }
+    World& world = *levels_.host.current;
+    press(platform::key::kBackspace);
+    EXPECT_EQ(world.switchTarget, "") << "no level was left yet";
+    levels_.host.previousLevel = "L03";
+    press(platform::key::kBackspace);
+    EXPECT_EQ(world.switchTarget, "L03");
+    EXPECT_EQ(app_.play.level->pendingSwitch(), "L03");
+}
+
 // A level opened in the run draws its layer with the run's pass over the
 // App's raster pool; a render detail of 3 rebuilds the layer at scale 3
 // without the fallback's warning, and the next frame runs the pass on it.

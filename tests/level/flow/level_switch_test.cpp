@@ -243,6 +243,7 @@ TEST_F(LevelSwitch, TheWayBackIsTheLevelsOwnBackLevelElseTheLevelLeft)
     log::Capture capture;
     World& aa = open("aa");
     EXPECT_FALSE(level::backLevel(host));
+    EXPECT_FALSE(level::switchToKeptLevel(host));
     ASSERT_TRUE(level::switchTo(host, enter, "xx__bb").ok());
     World& battle = *host.current;
     struct Case {
@@ -258,6 +259,14 @@ TEST_F(LevelSwitch, TheWayBackIsTheLevelsOwnBackLevelElseTheLevelLeft)
         EXPECT_EQ(battle.switchTarget, c.target) << c.backlevel;
     }
     EXPECT_EQ(capture.lines().back(), "warning: level::Load ../bb: NotFound");
+    // The developer's way back goes to the level left, whatever the level asks.
+    battle.switchTarget.clear();
+    EXPECT_TRUE(level::switchToKeptLevel(host));
+    EXPECT_EQ(battle.switchTarget, "aa");
+    host.previousLevel.clear();
+    battle.switchTarget.clear();
+    EXPECT_FALSE(level::switchToKeptLevel(host));
+    EXPECT_EQ(battle.switchTarget, "");
     (void)aa;
 }
 

@@ -3,6 +3,10 @@
 // pointer.
 #include "core/world_harness.h"
 
+#include "fixtures/kv_writer.h"
+#include "rules/lookups/rules_state.h"
+#include "ui/hud/button_rules.h"
+
 #include "core/catalogue/text_map.h"
 #include "core/catalogue/ui_text_keys.h"
 #include "core/objects/inventory.h"
@@ -91,6 +95,27 @@ TEST(HudHints, ButtonHints)
         if (c.inHand.empty()) {
             EXPECT_EQ(resources.label.secondLength, 0u) << c.what << ": the second text is emptied";
         }
+    }
+}
+
+// Each of the bar's built-in buttons hints with the sample game's own word
+// for it: the panel rows' keys name texts its string table holds.
+TEST(HudHints, TheSampleGameWordsEveryButtonsHint)
+{
+    core::TextMap texts;
+    for (const auto& [id, text] : fixtures::sampleStringTable()) texts.put(static_cast<uint32_t>(id), text);
+    rules::RulesState rules;
+    const std::span<const rows::PanelPlaceRow> rows = buttonRows(rules);
+    const std::pair<uint8_t, std::string_view> hints[] = {
+        {0, "Rucksack"}, {1, "Hand over"}, {2, "In the fist"}, {3, "Pouch"}, {4, "Shove"},
+        {5, "Brace"},    {6, "Round"},     {7, "Pass the turn"}, {8, "Talents"}, {9, "Record"},
+    };
+    for (const auto& [button, word] : hints) {
+        HintWorld world({});
+        UiResources resources;
+        resources.bar.hoveredButton = button;
+        EXPECT_EQ(buttonHint(resources, world.harness.world, &texts, rows, [](uint8_t) { return true; }), word)
+            << int(button);
     }
 }
 

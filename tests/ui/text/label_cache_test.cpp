@@ -124,6 +124,45 @@ TEST_F(LabelCacheTest, LongRunsFindExactlyTheLastTexts)
 
 // The published test vectors of Wyhash (final version 4), through every
 // length path: empty, 1 to 3, 4 to 16, 17 to 48 and past 48 bytes.
+// Labels found again without their keys being hashed are still told apart
+// by every byte of the text, the colour, the mode and the whole font.
+TEST_F(LabelCacheTest, ALabelFoundAgainIsTheSameLabel)
+{
+    const LabelFont label{&font.font, FontRole::Label};
+    SolidFont taller = SolidFont::make({{'1', {5, 8}}, {'2', {5, 8}}});
+    taller.font.lineHeight = font.font.lineHeight + 65536;
+    const LabelFont tallerLabel{&taller.font, FontRole::Label};
+    const std::string longText(17, '1');
+    for (const std::string_view line : {std::string_view("12"), std::string_view("1221"), std::string_view("12121212"),
+                                        std::string_view("121212121"), std::string_view(longText)})
+        ASSERT_TRUE(text(label, line).ok());
+    const LabelCache cache = labelCacheOf(runtime);
+    const struct {
+        const char* what;
+        LabelFont font;
+        std::string_view line;
+        TextColour colour;
+        bool shadowed;
+        bool found;
+    } cases[] = {
+        {"the text drawn", label, "12", kLabelInk, false, true},
+        {"its bytes turned round", label, "21", kLabelInk, false, false},
+        {"four bytes", label, "1221", kLabelInk, false, true},
+        {"four others", label, "1212", kLabelInk, false, false},
+        {"nine bytes", label, "121212121", kLabelInk, false, true},
+        {"nine others", label, "121212112", kLabelInk, false, false},
+        {"a text past the recent labels' length", label, longText, kLabelInk, false, true},
+        {"another colour", label, "12", {177, 177, 148}, false, false},
+        {"shadowed", label, "12", kLabelInk, true, false},
+        {"another font role", {&font.font, FontRole::AlternativeLabel}, "12", kLabelInk, false, false},
+        {"a line height past 16 bits", tallerLabel, "12", kLabelInk, false, false},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases)
+            EXPECT_EQ(findCachedText(cache, c.font, c.line, c.colour, c.shadowed) != nullptr, c.found)
+                << c.what << ", round " << round;
+}
+
 TEST(LabelKey, WyhashKnownAnswers)
 {
     const struct {
