@@ -9,9 +9,13 @@
 #include "rules/rows/flight.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory_resource>
+#include <new>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace qm {
@@ -33,6 +37,31 @@ constexpr EffectName effectName(std::string_view name)
 
 struct EffectPoint {
     float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+// Asks a record with a run of points to leave them unwritten: its producer
+// writes each point before the record's count covers it, and nothing reads
+// a point beyond the count, so kilobytes need not be cleared per record.
+struct UnsetPoints {};
+inline constexpr UnsetPoints kUnsetPoints{};
+
+// The fixed room for a record's run of points: all at the origin when made,
+// left unwritten when made from `UnsetPoints`.
+template <uint32_t Capacity>
+class PointRun {
+public:
+    PointRun() { std::memset(bytes_, 0, sizeof bytes_); }
+    explicit PointRun(UnsetPoints) {}
+
+    static constexpr uint32_t size() { return Capacity; }
+    EffectPoint& operator[](size_t i) { return data()[i]; }
+    const EffectPoint& operator[](size_t i) const { return data()[i]; }
+    EffectPoint* data() { return std::launder(reinterpret_cast<EffectPoint*>(bytes_)); }
+    const EffectPoint* data() const { return std::launder(reinterpret_cast<const EffectPoint*>(bytes_)); }
+
+private:
+    static_assert(std::is_trivially_copyable_v<EffectPoint> && std::is_aggregate_v<EffectPoint>);
+    alignas(EffectPoint) std::byte bytes_[Capacity * sizeof(EffectPoint)];
 };
 
 struct AnimatedChannel {
@@ -143,6 +172,9 @@ inline constexpr uint32_t kClassicCloudPoints = 100;
 // its base point. It lives `life` ticks; it fades in by its age and out
 // over the last `total` ticks through `remaining`.
 struct CloudPuff {
+    CloudPuff() = default;
+    explicit CloudPuff(UnsetPoints unset) : points(unset) {}
+
     uint32_t delay = 0;
     uint32_t life = 0;
     uint32_t pointCount = 0;
@@ -150,7 +182,7 @@ struct CloudPuff {
     uint32_t rangeZ = 0, rangeX = 0, rangeY = 0;  // 0: no spread on that axis
     EffectPoint base;
     float scale = 1.0f;
-    std::array<EffectPoint, kCloudPoints> points{};
+    PointRun<kCloudPoints> points;
     EffectName sprite;
     EffectName colorRow;
     EffectPoint point;
@@ -305,6 +337,9 @@ inline constexpr uint32_t kRibbonPoints = 400;
 // A textured band along points that grows from its start toward its end by
 // the drift step each tick, for `life` steps.
 struct Ribbon {
+    Ribbon() = default;
+    explicit Ribbon(UnsetPoints unset) : points(unset) {}
+
     EffectName sprite;
     EffectName colorRow;
     float driftStep = 0.0f;  // a
@@ -316,7 +351,7 @@ struct Ribbon {
     EffectPoint driftDirection;  // a unit vector, from the start toward the end
     float maxDrift = 0.0f;
     float driftScale = 0.0f;  // b
-    std::array<EffectPoint, kRibbonPoints> points{};
+    PointRun<kRibbonPoints> points;
     uint32_t pointCount = 0;
     uint32_t colorDelay = 0;
     uint32_t done = 0;

@@ -78,7 +78,7 @@ std::vector<BeamSegment> beamTargets(const World& world, const AttackerPose& att
 {
     const rows::PlacementKind kind = emission.kind();
     if (kind != rows::PlacementKind::EachHit && kind != rows::PlacementKind::Chain)
-        return {{source, emitPoint(world, attacker, emission, target), 0}};
+        return {{source, emitPoint(world, attacker, levelScale(world), emission, target), 0}};
     std::vector<EffectPoint> targets = zoneFighters(world, emissionHeight(emission), levelScale(world));
     if (kind == rows::PlacementKind::Chain)
         return chained(std::move(targets), source, std::get<rows::ChainSpec>(emission.value));

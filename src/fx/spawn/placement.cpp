@@ -76,13 +76,12 @@ EffectPoint emitPoint(const World& world, const Object& attacker, const rows::Pl
     const rows::PlacementKind kind = emission.kind();
     const bool attackerSide = kind == rows::PlacementKind::Self || kind == rows::PlacementKind::Toward ||
                               kind == rows::PlacementKind::Sky;
-    return emitPoint(world, attackerSide ? poseOf(attacker) : AttackerPose{}, emission, target);
+    return emitPoint(world, attackerSide ? poseOf(attacker) : AttackerPose{}, levelScale(world), emission, target);
 }
 
-EffectPoint emitPoint(const World& world, const AttackerPose& attacker, const rows::Placement& emission,
+EffectPoint emitPoint(const World& world, const AttackerPose& attacker, float s, const rows::Placement& emission,
                       EffectPoint target)
 {
-    const float s = levelScale(world);
     switch (emission.kind()) {
     case rows::PlacementKind::Self: {
         const rows::AdjustVec3& offsets = std::get<rows::AdjustVec3>(emission.value);

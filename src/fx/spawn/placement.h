@@ -42,7 +42,8 @@ FloorDirection directionTo(const AttackerPose& object, EffectPoint from, EffectP
 // The point of an emission for the attacker and a target point.
 EffectPoint emitPoint(const World& world, const Object& attacker, const rows::Placement& emission,
                       EffectPoint target);
-EffectPoint emitPoint(const World& world, const AttackerPose& attacker, const rows::Placement& emission,
+// The second form takes the level's scale (levelScale) worked out once.
+EffectPoint emitPoint(const World& world, const AttackerPose& attacker, float scale, const rows::Placement& emission,
                       EffectPoint target);
 // The height a target-side emission raises its points by (unscaled); 0 for
 // the others.

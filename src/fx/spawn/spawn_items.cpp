@@ -75,8 +75,9 @@ public:
         case rows::EffectPartKind::Ribbon: {
             const auto& ribbonPart = std::get<rows::RibbonPart>(part.payload);
             forEachSegment(emitted(ribbonPart.from), ribbonPart.to, [&](const BeamSegment& segment) {
-                appendFilled(world_.effects.ribbons,
-                             [&](Ribbon& record) { return ribbon(record, context_, ribbonPart, segment); });
+                appendFilled(
+                    world_.effects.ribbons, [&](Ribbon& record) { return ribbon(record, context_, ribbonPart, segment); },
+                    kUnsetPoints);
             });
             break;
         }
@@ -89,8 +90,9 @@ public:
         case rows::EffectPartKind::Cloud: {
             const auto& cloudPart = std::get<rows::CloudPart>(part.payload);
             const EffectPoint at = emitted(cloudPart.at);
-            appendFilled(world_.effects.clouds,
-                         [&](CloudPuff& record) { return cloudPuff(record, context_, cloudPart, at); });
+            appendFilled(
+                world_.effects.clouds, [&](CloudPuff& record) { return cloudPuff(record, context_, cloudPart, at); },
+                kUnsetPoints);
             crt_rand::global.jump(cloudPart.randDraws);
             break;
         }
@@ -113,7 +115,10 @@ private:
         return *pose_;
     }
 
-    EffectPoint emitted(const rows::Placement& emission) { return emitPoint(world_, pose(), emission, point_); }
+    EffectPoint emitted(const rows::Placement& emission)
+    {
+        return emitPoint(world_, pose(), context_.scale, emission, point_);
+    }
 
     // Runs `each` on the segments of the emission from the source (see
     // beamTargets); the one segment of an emission that is neither

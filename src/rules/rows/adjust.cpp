@@ -11,7 +11,7 @@
 
 namespace qm::tunables {
 
-float adjustFloat(Lookup& table, const Adjust& value)
+float adjustTunedFloat(Lookup& table, const Adjust& value)
 {
     float v = value.fallback;
     if (!value.name.empty()) {

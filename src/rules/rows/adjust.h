@@ -6,6 +6,7 @@
 #include "rules/reader/convert.h"
 #include "rules/tunables/tunables_lookup.h"
 
+#include <cmath>
 #include <span>
 #include <string_view>
 
@@ -30,7 +31,15 @@ struct ColorAdjust {
 };
 
 // default (or the tunable) / divisor, truncated when asked, plus each term.
-float adjustFloat(Lookup& table, const Adjust& value);
+float adjustTunedFloat(Lookup& table, const Adjust& value);
+// The same; a plain number (no tunable, no terms) is worked out in place,
+// since most values of effect rows are written that way.
+inline float adjustFloat(Lookup& table, const Adjust& value)
+{
+    if (!value.name.empty() || value.termCount != 0) return adjustTunedFloat(table, value);
+    const float quotient = value.fallback / value.divisor;
+    return value.truncate ? std::trunc(quotient) : quotient;
+}
 // The constant plus or minus each present term's int read, each term counted
 // from 0 up; 32-bit wrapping; never below 0.
 int32_t adjustInt(Lookup& table, const rows::IntSum& sum);

@@ -1,6 +1,7 @@
 #include "rules/tunables/tunable_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -12,13 +13,39 @@ constexpr size_t kChunkBytes = 4096;
 
 // Setting names are short: their length and first and last eight bytes
 // spread them well enough, at a cost that does not grow with the name.
+// The head is the first eight bytes (fewer, zero-padded, for a short name)
+// and the tail the last eight after them (fewer when the name is shorter
+// than 16), read whole as little-endian words where the name is that long.
+uint64_t load8(const char* bytes)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+uint64_t loadShort(const char* bytes, size_t size)
+{
+    uint64_t word = 0;
+    for (size_t i = 0; i < size; ++i) word |= uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    return word;
+}
+
 uint64_t hashName(std::string_view name)
 {
+    const size_t size = name.size();
+    const char* bytes = name.data();
     uint64_t head = 0;
     uint64_t tail = 0;
-    const size_t size = name.size();
-    if (size != 0) std::memcpy(&head, name.data(), std::min<size_t>(size, 8));
-    if (size > 8) std::memcpy(&tail, name.data() + size - std::min<size_t>(size - 8, 8), std::min<size_t>(size - 8, 8));
+    if (size >= 16) {
+        head = load8(bytes);
+        tail = load8(bytes + size - 8);
+    } else if (size > 8) {
+        head = load8(bytes);
+        tail = load8(bytes + size - 8) >> (8 * (16 - size));
+    } else {
+        head = size == 8 ? load8(bytes) : loadShort(bytes, size);
+    }
     uint64_t hash = (head ^ (tail * 0x9e3779b97f4a7c15ull) ^ size) * 0xff51afd7ed558ccdull;
     hash ^= hash >> 33;
     return hash | 1;  // never 0, so a free slot needs no hash test

@@ -104,7 +104,10 @@ TEST_F(ShapedEffectUpdatesTest, AMeshEffectFadesInTurnsBackAtItsReversalAndEndsB
 
 TEST_F(ShapedEffectUpdatesTest, ACloudPuffAgesAndFadesOutOverItsLastTotalTicks)
 {
-    lists.clouds.push_back({.life = 5, .total = 2});
+    CloudPuff puff;
+    puff.life = 5;
+    puff.total = 2;
+    lists.clouds.push_back(puff);
     std::vector<std::pair<uint32_t, uint32_t>> seen;  // age, remaining
     while (!lists.clouds.empty()) {
         updateEffects(world);
