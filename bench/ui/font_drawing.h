@@ -1,9 +1,12 @@
 // The hidden window, renderer and 640 × 480 target that the interface
 // benchmarks draw into, with a small bitmap font of the digits and "A" to
-// "C"; and the per-iteration ratio counter they report.
+// "C"; the text layer's frame they weigh texts against; and the
+// per-iteration ratio counter they report.
 #pragma once
 
 #include "loaders/graphics/bitmap_font.h"
+#include "ui/text/glyph_raster.h"
+#include "ui/text/text_layer.h"
 
 #include "bench_window.h"
 #include "fixtures/font_writer.h"
@@ -56,6 +59,19 @@ struct FontDrawing {
         return renderer->readPixels(&corner).ok();
     }
 };
+
+// One frame of a text layer: cleared, 200 glyphs in 20 shadowed lines of
+// the digits, uploaded and copied over the target, the drawing finished.
+inline bool textLayerCycle(FontDrawing& drawing, ui::TextLayer& layer)
+{
+    const platform::FRect whole{0.0f, 0.0f, static_cast<float>(layer.width), static_cast<float>(layer.height)};
+    layer.clear();
+    for (int n = 0; n < 20; ++n)
+        ui::drawShadowed(drawing.font, layer.view(), 10 + 30 * (n % 4), (n * 24) % static_cast<int>(layer.height - 12),
+                         "0123456789", {210, 210, 192});
+    Result<platform::Texture*> texture = ui::refreshTexture(*drawing.renderer, layer.slot, layer.view());
+    return texture.ok() && drawing.renderer->copy(**texture, nullptr, &whole).ok() && drawing.finish();
+}
 
 // The time per iteration since `start` as a multiple of `reference` seconds,
 // as the counter `name`.

@@ -30,7 +30,6 @@ using namespace qm;
 constexpr uint32_t kLayerWidth = 640;
 constexpr uint32_t kLayerHeight = 480;
 constexpr uint32_t kHudHeight = 68;
-constexpr int kGlyphs = 200;
 
 // A hidden window, its renderer and a 640 × 480 target, with a font of the
 // digits and "A" to "C".
@@ -50,16 +49,8 @@ void layerCycle(benchmark::State& state, uint32_t height)
     std::vector<uint8_t> pixels(size_t{kLayerWidth} * height * 4, 0);
     ui::TextureSlot slot;
     ui::TextLayer layer{pixels, kLayerWidth, height, slot};
-    const std::string line = "0123456789";
     const platform::FRect whole{0.0f, 0.0f, static_cast<float>(kLayerWidth), static_cast<float>(height)};
-    const auto cycle = [&] {
-        layer.clear();
-        for (int n = 0; n < kGlyphs / 10; ++n)
-            ui::drawShadowed(bench.font, layer.view(), 10 + 30 * (n % 4), (n * 24) % static_cast<int>(height - 12),
-                             line, {210, 210, 192});
-        Result<platform::Texture*> texture = ui::refreshTexture(*bench.renderer, slot, layer.view());
-        return texture.ok() && bench.renderer->copy(**texture, nullptr, &whole).ok() && bench.finish();
-    };
+    const auto cycle = [&] { return bench::textLayerCycle(bench, layer); };
     if (!bench.renderer->setTarget(&*bench.frame) || !cycle()) {
         state.SkipWithError("the cycle failed");
         return;

@@ -80,7 +80,12 @@ bool PlaySession::scriptletRunning() const
 level::BattleView PlaySession::battle() const
 {
     level::BattleView view;
-    view.on = host_.current != nullptr && host_.current->battle.active != 0;
+    if (host_.current == nullptr) return view;
+    // A scene's game over counts whether a battle runs or not.
+    const ScreenState& screen = host_.current->play.screen;
+    view.gameOver = screen.gameOver != 0;
+    view.gameOverTicks = screen.gameOverTicks;
+    view.on = host_.current->battle.active != 0;
     if (!view.on) return view;
     view.phase = static_cast<uint8_t>(host_.current->battle.phase);
     view.ticksInPhase = host_.current->battle.endTicks;

@@ -1,5 +1,6 @@
 // Whole runs over the sample game whose pictures show the screens that end a
-// battle or a level: the report of B3's won battle.
+// battle or a level: the report of B3's won battle, the game-over prompt of
+// G01's opening scene, and the transition T01's opening scene starts.
 #include "sample_runs.h"
 
 #include "fixtures/battle_samples.h"
@@ -10,6 +11,8 @@
 #include "platform/log.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,19 +29,25 @@ bool showsColour(const qm::testing::Png& png, int x, int y, Colour colour)
     return pixel[0] == colour[0] && pixel[1] == colour[1] && pixel[2] == colour[2];
 }
 
-// The box around the pixels of the colour within [left, right) × [top, bottom).
+// The box around the pixels within [left, right) × [top, bottom).
 struct Ink {
     int left = 0;
     int top = 0;
     int right = -1;
     int bottom = -1;
 };
-std::optional<Ink> inkOf(const qm::testing::Png& png, Colour colour, int left, int top, int right, int bottom)
+
+// The box of the pixels within `tolerance` of the colour in every channel.
+std::optional<Ink> inkNear(const qm::testing::Png& png, Colour colour, int tolerance, int left, int top, int right,
+                           int bottom)
 {
     std::optional<Ink> ink;
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
-            if (!showsColour(png, x, y, colour)) continue;
+            const uint8_t* p = png.at(x, y);
+            bool near = true;
+            for (size_t c = 0; c < 3; ++c) near = near && std::abs(int{p[c]} - int{colour[c]}) <= tolerance;
+            if (!near) continue;
             if (!ink) ink = Ink{x, y, x, y};
             ink->left = std::min(ink->left, x);
             ink->top = std::min(ink->top, y);
@@ -46,6 +55,12 @@ std::optional<Ink> inkOf(const qm::testing::Png& png, Colour colour, int left, i
             ink->bottom = std::max(ink->bottom, y);
         }
     return ink;
+}
+
+// The box of the pixels of exactly the colour.
+std::optional<Ink> inkOf(const qm::testing::Png& png, Colour colour, int left, int top, int right, int bottom)
+{
+    return inkNear(png, colour, 0, left, top, right, bottom);
 }
 
 std::string readText(const std::filesystem::path& path)
@@ -99,6 +114,93 @@ TEST_F(SampleRuns, TheReportOfAWonBattleShowsItsHeroes)
             titlePixels += p[1] > p[0] + 40 && p[2] > p[0] + 40;
         }
     EXPECT_EQ(titlePixels, 0u);
+}
+
+// G01's opening scene ends the game: 89 ticks later the frame is frozen and
+// the prompt drawn over it, the sample's title (text 500) large in the
+// game-over colour centred on (320, 220), its "yes" (text 532) highlighted
+// centred on (320, 330).
+TEST_F(SampleRuns, AGameOverSceneFreezesTheFrameUnderThePrompt)
+{
+    const std::string shot = out.file("over.png");
+    log::Capture capture;
+    ASSERT_TRUE(runViewer(game.path(), {"--start", "location:G01", "--input", "w 120; s " + shot + "; q"}).ok())
+        << capture.text();
+    const qm::testing::Png png = qm::testing::readPng(shot);
+    ASSERT_EQ(png.width, 640);
+    ASSERT_EQ(png.height, 480);
+
+    // The frozen picture covers the whole frame: the bare level's HUD bar
+    // reaches both bottom corners.
+    for (const auto& [x, y] : {std::pair{2, 477}, std::pair{637, 477}}) {
+        const uint8_t* p = png.at(x, y);
+        EXPECT_GT(int{p[0]} + p[1] + p[2], 30) << x << ", " << y;
+    }
+    const std::optional<Ink> title = inkNear(png, {240, 64, 64}, 6, 100, 160, 540, 280);
+    ASSERT_TRUE(title.has_value()) << "the title";
+    EXPECT_NEAR((title->left + title->right) / 2.0, 320.0, 3.0);
+    EXPECT_NEAR((title->top + title->bottom) / 2.0, 220.0, 6.0);
+    // At scale 2.25 "All is lost" is far wider than the answers.
+    EXPECT_GT(title->right - title->left, 80);
+    const std::optional<Ink> yes = inkNear(png, {255, 140, 40}, 6, 200, 310, 440, 345);
+    ASSERT_TRUE(yes.has_value()) << "the highlighted answer";
+    EXPECT_NEAR((yes->left + yes->right) / 2.0, 320.0, 3.0);
+    EXPECT_NEAR((yes->top + yes->bottom) / 2.0, 330.0, 4.0);
+}
+
+// Black rows above and below the picture in column 100: (top, bottom).
+std::pair<int, int> blackBands(const qm::testing::Png& png)
+{
+    const auto black = [&](int y) { return showsColour(png, 100, y, {0, 0, 0}); };
+    int top = 0;
+    while (top < png.height && black(top)) ++top;
+    int bottom = 0;
+    while (bottom < png.height && black(png.height - 1 - bottom)) ++bottom;
+    return {top, bottom};
+}
+
+// T01's opening scene switches to T01__next, whose name asks for the battle
+// transition: the recorded frames show T01's last picture squeezed 60 rows a
+// frame about the middle, then only the loading animation, centred.
+TEST_F(SampleRuns, ALevelSwitchSqueezesTheLastPictureShut)
+{
+    const std::string folder = out.file("rec");
+    log::Capture capture;
+    ASSERT_TRUE(runViewer(game.path(), {"--start", "location:T01", "--input", "o " + folder + "; w 40; O; q"}).ok())
+        << capture.text();
+    std::vector<qm::testing::Png> frames;
+    for (int i = 0; i <= 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/%05d.png", i);
+        qm::testing::Png png = qm::testing::readPng(folder + name);
+        if (png.width == 0) break;
+        frames.push_back(std::move(png));
+    }
+    ASSERT_GT(frames.size(), 20u);
+    size_t first = 0;
+    while (first < frames.size() && blackBands(frames[first]).first == 0) ++first;
+    ASSERT_LT(first + 8, frames.size()) << "the squeeze starts";
+    for (size_t n = 1; n < 8; ++n) {
+        const std::pair<int, int> bands = blackBands(frames[first + n - 1]);
+        EXPECT_EQ(bands.first, static_cast<int>(30 * n)) << n;
+        EXPECT_EQ(bands.second, static_cast<int>(30 * n)) << n;
+    }
+    // From n 8 on only the animation shows: a 16 x 16 picture in the middle.
+    const qm::testing::Png& shut = frames[first + 7];
+    int left = 640, top = 480, right = -1, bottom = -1;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            if (showsColour(shut, x, y, {0, 0, 0})) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, left) << "the loading animation";
+    EXPECT_GE(left, 312);
+    EXPECT_LE(right, 327);
+    EXPECT_GE(top, 232);
+    EXPECT_LE(bottom, 247);
 }
 
 } // namespace

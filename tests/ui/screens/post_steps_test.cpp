@@ -1,11 +1,14 @@
 // The post chain's steps on small pictures: a neutral grade, a grey one by
 // the luminance weights, the vignette's corners and centre, scanlines in
-// 480-row frame lines, and rounding between steps.
+// 480-row frame lines, rounding between steps, and every step's bytes
+// against its formula rounded with std::round.
 #include "ui/screens/post_steps.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace qm::ui {
@@ -78,6 +81,59 @@ TEST(PostSteps, EachStepWorksOnTheBytesThePreviousStored)
     const std::vector<uint8_t> before = same;
     applyPostSteps({same, 4, 4}, {});
     EXPECT_EQ(same, before);
+}
+
+// The formula of each step as written, one channel at a time.
+uint8_t roundedChannel(float value) { return static_cast<uint8_t>(std::clamp(std::round(value), 0.0f, 255.0f)); }
+
+void formulaStep(std::vector<uint8_t>& rgba, uint32_t width, uint32_t height, const rows::PostStep& s)
+{
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t* p = &rgba[(size_t{y} * width + x) * 4];
+            if (s.program == rows::PostProgram::Grade) {
+                const float r = static_cast<float>(p[0]) * s.rgb.x;
+                const float g = static_cast<float>(p[1]) * s.rgb.y;
+                const float b = static_cast<float>(p[2]) * s.rgb.z;
+                const float lum = 0.299f * r + 0.587f * g + 0.114f * b;
+                p[0] = roundedChannel(lum + (r - lum) * s.k);
+                p[1] = roundedChannel(lum + (g - lum) * s.k);
+                p[2] = roundedChannel(lum + (b - lum) * s.k);
+                continue;
+            }
+            float factor = 1.0f;
+            if (s.program == rows::PostProgram::Vignette) {
+                const float u = 2.0f * (static_cast<float>(x) + 0.5f) / static_cast<float>(width) - 1.0f;
+                const float v = 2.0f * (static_cast<float>(y) + 0.5f) / static_cast<float>(height) - 1.0f;
+                factor = 1.0f - (u * u + v * v) * s.k * 0.5f;
+            } else if ((uint64_t{y} * 480 / height) % 2 == 1) {
+                factor = 1.0f - s.k;
+            }
+            for (int c = 0; c < 3; ++c) p[c] = roundedChannel(static_cast<float>(p[c]) * factor);
+        }
+}
+
+TEST(PostSteps, EveryStepStoresItsFormulaRoundedHalfAwayFromZero)
+{
+    // Every byte value in every channel, many of them landing on halves.
+    std::vector<uint8_t> start(size_t{64} * 50 * 4); // 50 rows: frame lines of both parities
+    for (size_t i = 0; i < start.size(); ++i) start[i] = static_cast<uint8_t>((i * 7 + i / 256) % 256);
+    const rows::PostStep steps[] = {
+        step(rows::PostProgram::Grade, 0.6f, {1.1f, 0.95f, 0.85f}),
+        step(rows::PostProgram::Grade, 1.8f, {0.5f, 1.5f, 2.0f}),
+        step(rows::PostProgram::Grade, -0.5f),
+        step(rows::PostProgram::Vignette, 0.8f),
+        step(rows::PostProgram::Vignette, 3.0f),
+        step(rows::PostProgram::Scanlines, 0.5f),
+        step(rows::PostProgram::Scanlines, -1.5f),
+    };
+    for (const rows::PostStep& one : steps) {
+        std::vector<uint8_t> mine = start;
+        std::vector<uint8_t> formula = start;
+        applyPostStep({mine, 64, 50}, one);
+        formulaStep(formula, 64, 50, one);
+        EXPECT_EQ(mine, formula) << static_cast<int>(one.program) << " " << one.k;
+    }
 }
 
 } // namespace

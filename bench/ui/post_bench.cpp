@@ -1,0 +1,168 @@
+// The post-processing chain over a 2,560 × 1,920 picture: each step (a grade,
+// a vignette, scanlines) beside copying the picture once with memcpy (the
+// ui tests hold each step to its formula rounded with std::round); and apart
+// from the steps, reading such a target back and uploading and drawing the
+// picture through a streaming texture.
+#include "ui/screens/post_steps.h"
+
+#include "bench_rounds.h"
+#include "bench_window.h"
+#include "font_drawing.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace qm;
+
+constexpr uint32_t kPostWidth = 2560;
+constexpr uint32_t kPostHeight = 1920;
+
+// A picture of every byte value in every channel, in a scrambled order.
+std::vector<uint8_t> postPicture(uint32_t width, uint32_t height)
+{
+    std::vector<uint8_t> rgba(size_t{width} * height * 4);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : rgba) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(seed >> 16);
+    }
+    return rgba;
+}
+
+rows::PostStep postStep(rows::PostProgram program, float k, float red, float green, float blue)
+{
+    rows::PostStep step;
+    step.program = program;
+    step.k = k;
+    step.rgb = {red, green, blue};
+    return step;
+}
+
+void postStepBench(benchmark::State& state, const rows::PostStep& step)
+{
+    std::vector<uint8_t> picture = postPicture(kPostWidth, kPostHeight);
+    std::vector<uint8_t> copy(picture.size());
+    const double reference = bench::secondsPerRound([&] {
+        std::memcpy(copy.data(), picture.data(), picture.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }, 20);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        ui::applyPostStep({picture, kPostWidth, kPostHeight}, step);
+        benchmark::DoNotOptimize(picture.data());
+        benchmark::ClobberMemory();
+    }
+    bench::reportRatio(state, start, reference, "x_memcpy");
+}
+
+void BM_PostGrade(benchmark::State& state)
+{
+    postStepBench(state, postStep(rows::PostProgram::Grade, 0.6f, 1.1f, 0.95f, 0.85f));
+}
+void BM_PostVignette(benchmark::State& state)
+{
+    postStepBench(state, postStep(rows::PostProgram::Vignette, 0.8f, 1.0f, 1.0f, 1.0f));
+}
+void BM_PostScanlines(benchmark::State& state)
+{
+    postStepBench(state, postStep(rows::PostProgram::Scanlines, 0.5f, 1.0f, 1.0f, 1.0f));
+}
+
+// The reference alone, for its own times beside the steps' in a report.
+void BM_PostMemcpy(benchmark::State& state)
+{
+    const std::vector<uint8_t> picture = postPicture(kPostWidth, kPostHeight);
+    std::vector<uint8_t> copy(picture.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), picture.data(), picture.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// A hidden window with a 2,560 × 1,920 target and a streaming texture of that size.
+struct PostTarget {
+    std::optional<platform::Window> window;
+    std::optional<platform::Renderer> renderer;
+    std::optional<platform::Texture> frame;
+    std::optional<platform::Texture> target;
+    std::optional<platform::Texture> streaming;
+    std::string problem;
+
+    PostTarget()
+    {
+        problem = bench::openDrawing("post bench", window, renderer, frame);
+        if (!problem.empty()) return;
+        Result<platform::Texture> made = platform::Texture::create(
+            *renderer, platform::TextureFormat::Rgba, platform::TextureAccess::Target, kPostWidth, kPostHeight);
+        Result<platform::Texture> stream = platform::Texture::create(
+            *renderer, platform::TextureFormat::Rgba, platform::TextureAccess::Streaming, kPostWidth, kPostHeight);
+        if (!made || !stream) {
+            problem = "no large textures";
+            return;
+        }
+        target = std::move(made).value();
+        streaming = std::move(stream).value();
+        if (!renderer->setTarget(&*target)) problem = "no large target";
+    }
+    ~PostTarget()
+    {
+        if (renderer) static_cast<void>(renderer->setTarget(nullptr));
+        streaming.reset();
+        target.reset();
+        frame.reset();
+        renderer.reset();
+        window.reset();
+        platform::quitVideo();
+    }
+    PostTarget(const PostTarget&) = delete;
+    PostTarget& operator=(const PostTarget&) = delete;
+};
+
+void BM_PostReadBack(benchmark::State& state)
+{
+    PostTarget post;
+    if (!post.problem.empty()) {
+        state.SkipWithError(post.problem.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        Result<platform::PixelRead> read = post.renderer->readPixels();
+        benchmark::DoNotOptimize(read.ok());
+    }
+}
+
+void BM_PostUploadAndDraw(benchmark::State& state)
+{
+    PostTarget post;
+    if (!post.problem.empty()) {
+        state.SkipWithError(post.problem.c_str());
+        return;
+    }
+    const std::vector<uint8_t> picture = postPicture(kPostWidth, kPostHeight);
+    const platform::Rect corner{0, 0, 1, 1};
+    for (auto _ : state) {
+        const bool drawn = post.streaming->update(nullptr, picture.data(), static_cast<int>(kPostWidth * 4)).ok() &&
+                           post.renderer->copy(*post.streaming, nullptr, nullptr).ok() &&
+                           post.renderer->readPixels(&corner).ok();
+        benchmark::DoNotOptimize(drawn);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_PostMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostGrade)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostVignette)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostScanlines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostReadBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostUploadAndDraw)->Unit(benchmark::kMillisecond);
