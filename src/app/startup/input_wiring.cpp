@@ -27,6 +27,7 @@
 #include "platform/sdl/events.h"
 #include "ui/play/party_actions.h"
 #include "ui/play/world_clicks.h"
+#include "ui/panels/battle_report.h"
 
 namespace qm::app {
 namespace {
@@ -453,6 +454,12 @@ bool AppScreenClicks::examineOpen() const
 {
     const World* running = worldInPlay(app_);
     return running != nullptr && running->examineMenu.open != 0;
+}
+
+uint32_t AppScreenClicks::reportHeroCount() const
+{
+    const World* running = worldInPlay(app_);
+    return running != nullptr ? static_cast<uint32_t>(ui::reportHeroes(running->battle).count) : 0;
 }
 
 size_t AppConsoleLines::lineCount() const

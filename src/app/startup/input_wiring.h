@@ -151,6 +151,7 @@ public:
     Status lootClick(platform::FPoint point) override;
     bool examineOpen() const override;
     Status examineMenuClick(platform::FPoint point) override;
+    uint32_t reportHeroCount() const override;
 
 private:
     App& app_;
