@@ -49,7 +49,9 @@ private:
     void appendPiece(std::string_view text, const LinePiece& piece);
 
     ui::ConsoleInput& input_;
-    LineRing output_{kOutputLines};
+    // Each line holds room for the longest piece from the start: a full
+    // console's lines then never grow.
+    LineRing output_{kOutputLines, kPieceWidth};
     LineRing history_{kHistoryLines};
     std::string scratch_;
 };

@@ -35,10 +35,13 @@ constexpr size_t textColumn(std::string_view text)
 
 } // namespace detail
 
+// The longest piece a line is cut into.
+inline constexpr size_t kPieceWidth = 78;
+
 template <class Emit>
 void cutLine(std::string_view text, Emit&& emit)
 {
-    constexpr size_t kWidth = 78, kColumn = 30, kDescription = 48;
+    constexpr size_t kWidth = kPieceWidth, kColumn = 30, kDescription = 48;
     static_assert(kColumn + kDescription == kWidth);
     const size_t column = detail::textColumn(text);
     if (column == 0) {

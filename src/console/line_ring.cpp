@@ -1,5 +1,7 @@
 #include "console/line_ring.h"
 
+#include <algorithm>
+
 namespace qm::console {
 
 void LineRing::push(std::string_view text)
@@ -7,7 +9,10 @@ void LineRing::push(std::string_view text)
     if (capacity_ == 0) return;
     if (count_ < capacity_) {
         if (slots_.size() < capacity_ && head_ == 0 && count_ == slots_.size()) {
-            slots_.emplace_back(text);
+            std::string slot;
+            slot.reserve(std::max(slotBytes_, text.size()));
+            slot.assign(text);
+            slots_.push_back(std::move(slot));
         } else {
             slots_[(head_ + count_) % slots_.size()].assign(text);
         }

@@ -12,7 +12,8 @@ namespace qm::console {
 
 class LineRing {
 public:
-    explicit LineRing(size_t capacity) : capacity_(capacity) {}
+    // Each slot is made with room for `slotBytes` bytes.
+    explicit LineRing(size_t capacity, size_t slotBytes = 0) : capacity_(capacity), slotBytes_(slotBytes) {}
 
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
@@ -29,6 +30,7 @@ public:
 private:
     std::vector<std::string> slots_;
     size_t capacity_;
+    size_t slotBytes_;
     size_t head_ = 0;
     size_t count_ = 0;
 };
