@@ -51,8 +51,12 @@ endfunction()
 # One test program per tests/ folder, its cases labelled with the folder's
 # name. The tests of a module's concepts sit in the same sub-folders under
 # tests/ as the code under src/, and build into the module's one program.
+# SHARDS: the processes its cases are split across (default QM_TEST_SHARDS);
+# COST: ctest starts the shards of higher cost first (it stands over the times
+# ctest measured before), so that a long program does not start last, in the
+# order of declaration, and run on alone at the end.
 function(qm_test_folder folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "DEPS" ${ARGN})
   set(globs ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   qm_concepts_of(src/${folder} concepts)
   foreach(concept IN LISTS concepts)
@@ -85,7 +89,11 @@ function(qm_test_folder folder)
   # A few processes per program, each running its share of the cases (gtest's
   # sharding), rather than a sanitizer process started for every case; each
   # case's result is in the program's output.
-  foreach(shard RANGE 1 ${QM_TEST_SHARDS})
+  set(shards ${QM_TEST_SHARDS})
+  if(ARG_SHARDS)
+    set(shards ${ARG_SHARDS})
+  endif()
+  foreach(shard RANGE 1 ${shards})
     math(EXPR index "${shard} - 1")
     # From the build folder, where the compiler ran.
     add_test(NAME ${target}.${shard} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -95,7 +103,11 @@ function(qm_test_folder folder)
       # fails at the time limit instead of stopping the suite; the limit is
       # generous for a loaded machine and no test measures time.
       TIMEOUT 900
-      ENVIRONMENT "SDL_AUDIODRIVER=dummy;QM_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;GTEST_TOTAL_SHARDS=${QM_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+      FIXTURES_REQUIRED sample_game
+      ENVIRONMENT "SDL_AUDIODRIVER=dummy;QM_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;QM_SAMPLE_GAME=${QM_SAMPLE_GAME};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    if(ARG_COST)
+      set_tests_properties(${target}.${shard} PROPERTIES COST ${ARG_COST})
+    endif()
   endforeach()
 endfunction()
 

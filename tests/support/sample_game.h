@@ -1,5 +1,6 @@
 // The sample game for tests that need a whole game folder: written once per
-// test program by the fixture writer, then copied for each test.
+// test run by the fixture writer (once per program run outside ctest), then
+// copied for each test.
 #pragma once
 
 #include "platform/result.h"
