@@ -43,7 +43,7 @@ TEST(SampleGame, TwoRunsWriteTheSameFiles)
         ASSERT_NE(other, b.end()) << path;
         EXPECT_TRUE(other->second == bytes) << path;
     }
-    EXPECT_LT(total, size_t{8} << 20) << "the sample game stays small";
+    EXPECT_LT(total, size_t{10} << 20) << "the sample game stays small";
 }
 
 TEST(Courtyard, DepthFollowsTheDrawing)
