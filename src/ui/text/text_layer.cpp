@@ -30,4 +30,15 @@ Result<platform::Texture*> refreshTexture(platform::Renderer& renderer, TextureS
     return &*slot;
 }
 
+Status drawLayerOverFrame(platform::Renderer& renderer, TextLayer& layer)
+{
+    QM_TRY_ASSIGN(platform::Texture * texture, refreshTexture(renderer, layer.slot, layer.view()));
+    static_cast<void>(texture->setBlendMode(platform::BlendMode::Blend));
+    if (!renderer.copy(*texture, nullptr, nullptr)) {
+        log::sdlError(platform::lastError());
+        return Error::Sdl;
+    }
+    return success();
+}
+
 } // namespace qm::ui

@@ -34,4 +34,8 @@ struct TextLayer {
 // making one, logged, with the slot left empty).
 Result<platform::Texture*> refreshTexture(platform::Renderer& renderer, TextureSlot& slot, PixelView pixels);
 
+// The layer uploaded and blended over the whole target. Errors: those of
+// the upload; Sdl, logged, when the copy fails.
+Status drawLayerOverFrame(platform::Renderer& renderer, TextLayer& layer);
+
 } // namespace qm::ui
