@@ -1,6 +1,8 @@
 // Runs the built program as a user would and checks what it prints and how it exits.
 #include "app/config/settings_text.h"
+#include "battle/rules/text_motion.h"
 #include "core/camera/projection.h"
+#include "core/world/effect_list.h"
 #include "fixtures/battle_samples.h"
 #include "fixtures/battle_script.h"
 #include "fixtures/courtyard.h"
@@ -11,7 +13,9 @@
 #include "fixtures/sample_game.h"
 #include "fixtures/sample_project.h"
 #include "fixtures/solid_sprites.h"
+#include "fx/texts/text_kinds.h"
 #include "platform/files.h"
+#include "rules/tunables/tunables_lookup.h"
 #include "support/sample_game.h"
 #include "support/temp_dir.h"
 #include "png_file.h"
@@ -21,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -391,21 +397,46 @@ void expectFighterCard(const testing::Png& png)
     EXPECT_EQ((fixtures::SolidRgb{bar[0], bar[1], bar[2]}), fill) << "the hp bar's fill";
 }
 
-// The enemies' turn banner rises over the frame's middle in the red of its
-// kind: its pixels are centred on x 320.
-void expectEnemyTurnBanner(const testing::Png& png)
+// The enemies' turn banner: the sample game's text 518 in the interface
+// font, centred on x 320 and on the row 250 less its rise, in the colour of
+// its motion state, as a TextEffect of kind 12 stands after as many ticks as
+// the script waits between the end of the turn and the shot.
+void expectEnemyTurnBanner(const testing::Png& png, int ticks)
 {
     ASSERT_GT(png.width, 0);
-    int first = 640, last = -1;
-    for (int y = 100; y < 270; ++y)
-        for (int x = 215; x < 425; ++x) {
+    tunables::EmptyLookup tunables;
+    TextEffect banner = textEffect::init(tunables, {}, "Enemy turn", 12);
+    const battle::TextSpeeds speeds = battle::textSpeeds(tunables);
+    for (int tick = 0; tick < ticks; ++tick) ASSERT_TRUE(battle::stepText(speeds, banner));
+    ASSERT_TRUE(banner.state == TextState::Hold || banner.state == TextState::Tint) << "drawn without alpha";
+    const float fade = banner.state == TextState::Tint ? banner.phase : 0.0f;
+    std::array<uint8_t, 3> colour{};
+    for (size_t channel = 0; channel < 3; ++channel) {
+        const float own = banner.color[channel] / 255.0f;
+        colour[channel] = static_cast<uint8_t>(std::lround(std::clamp(own + (1.0f - own) * fade, 0.0f, 1.0f) * 255.0f));
+    }
+    // The glyphs' inner pixels take the colour itself, their edges a mix with
+    // what lies under them: the box takes pixels near the colour, within the
+    // frame's middle where the banner rises.
+    int first = 640, last = -1, top = 480, bottom = -1;
+    size_t exact = 0;
+    for (int y = 200; y < 290; ++y)
+        for (int x = 240; x < 400; ++x) {
             const uint8_t* p = png.at(x, y);
-            if (p[0] < 150 || p[0] < p[1] + 60 || p[0] < p[2] + 60) continue;
+            exact += p[0] == colour[0] && p[1] == colour[1] && p[2] == colour[2];
+            bool near = true;
+            for (size_t channel = 0; channel < 3; ++channel) near = near && std::abs(p[channel] - colour[channel]) <= 24;
+            if (!near) continue;
             first = std::min(first, x);
             last = std::max(last, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
         }
-    ASSERT_GE(last, first) << "the banner is drawn";
-    EXPECT_NEAR((first + last) / 2.0, 320.0, 8.0) << first << " to " << last;
+    ASSERT_GE(last, first) << "the banner is drawn in " << int(colour[0]) << "," << int(colour[1]) << ","
+                           << int(colour[2]);
+    EXPECT_GT(exact, 20u) << "in its own colour";
+    EXPECT_NEAR((first + last + 1) / 2.0, 320.0, 2.0) << first << " to " << last;
+    EXPECT_NEAR((top + bottom + 1) / 2.0, 250.0f - banner.rise, 3.0) << top << " to " << bottom;
 }
 
 // The sample game's battle script plays B1 from recorded input: the
@@ -453,7 +484,7 @@ TEST(Executable, TheSampleBattleScriptPlaysARoundTheSameOnEveryRun)
         EXPECT_LT(tinted, static_cast<size_t>(png.width) * png.height / 4);
         if (&log == &logs[0]) {
             expectFighterCard(testing::readPng(out.file("card.png")));
-            expectEnemyTurnBanner(testing::readPng(out.file("banner.png")));
+            expectEnemyTurnBanner(testing::readPng(out.file("banner.png")), 25);
         }
     }
     std::ifstream golden(std::filesystem::path(QM_TEST_SOURCE_DIR) / "golden" / "battle1.log", std::ios::binary);
