@@ -4,6 +4,7 @@
 // at line feeds, and each runs in turn; nothing may crash. Lines that run
 // world ticks (wait, playscene) are left out: their count is the fuzzer's
 // to choose and would only measure the tick.
+#include "battle/rules/turn_parts.h"
 #include "console/console.h"
 #include "console/executor.h"
 #include "console/shell.h"
@@ -54,9 +55,11 @@ public:
     bool togglePause() override { return paused = !paused; }
     Result<bool> clickWorld(platform::FPoint) override { return false; }
     ui::PlayCursor& cursor() override { return playCursor; }
+    battle::TurnParts& turnParts() override { return parts; }
     std::optional<std::string> classicText(uint32_t) const override { return std::nullopt; }
 
     ui::PlayCursor playCursor;
+    battle::StandInParts parts;
 };
 
 struct Arena {

@@ -13,17 +13,6 @@
 namespace qm::console {
 namespace {
 
-std::string_view modeName(BattleActionKind kind)
-{
-    switch (kind) {
-    case BattleActionKind::Walk: return "walk";
-    case BattleActionKind::Attack: return "attack";
-    case BattleActionKind::Settle: return "settle";
-    case BattleActionKind::Push: return "push";
-    default: return "none";
-    }
-}
-
 std::string_view sideName(BattleSide side)
 {
     switch (side) {
@@ -33,8 +22,6 @@ std::string_view sideName(BattleSide side)
     default: return "civilian";
     }
 }
-
-std::string_view fighterFlag(bool value) { return value ? "true" : "false"; }
 
 // The guard a command passes first; the text it prints when the battle is not running.
 std::optional<std::string_view> guardOf(Command code)
@@ -63,19 +50,12 @@ std::optional<std::string_view> guardOf(Command code)
     }
 }
 
-// A fighter object: found, with a host of kind actor.
-Object* fighterObject(World& world, std::string_view name)
-{
-    Object* object = findHosted(world, name);
-    return object != nullptr && object->host->kind == HostKind::Actor ? object : nullptr;
-}
-
 void printFighters(CommandContext& context)
 {
     World& world = context.world;
     const BattleState& battle = world.battle;
     std::string& out = context.out;
-    out += text::cat("phase ", phaseWord(battle.phase), " pending ", modeName(battle.action.kind), " over ",
+    out += text::cat("phase ", phaseWord(battle.phase), " pending ", actionWord(battle.action.kind), " over ",
                      battle.endTicks, " tick ", world.tickCounter, "\n");
     for (const BattleFighter& fighter : battle.fighters) {
         const Object* object = fighter.object;
@@ -91,16 +71,16 @@ void printFighters(CommandContext& context)
                          fighter.weapon != nullptr && fighter.weapon->host != nullptr
                              ? fighter.weapon->host->rechargeTurns
                              : 0,
-                         " acted ", fighterFlag(fighter.acted != 0), " stance ",
+                         " acted ", trueFalse(fighter.acted != 0), " stance ",
                          host != nullptr ? static_cast<uint32_t>(host->actor.animationSet) : 0u, " detached ",
-                         fighterFlag(host != nullptr && host->outOfBattle != 0), "\n");
+                         trueFalse(host != nullptr && host->outOfBattle != 0), "\n");
     }
 }
 
 Status printPlan(CommandContext& context)
 {
     World& world = context.world;
-    Object* object = fighterObject(world, context.tokens.nextOrEmpty());
+    Object* object = findActor(world, context.tokens.nextOrEmpty());
     if (object == nullptr) {
         printUsage(context.out, "plan <fighter>");
         return success();
@@ -162,6 +142,19 @@ void printTargets(CommandContext& context)
 }
 
 } // namespace
+
+std::string_view actionWord(BattleActionKind kind)
+{
+    switch (kind) {
+    case BattleActionKind::Walk: return "walk";
+    case BattleActionKind::Attack: return "attack";
+    case BattleActionKind::Settle: return "settle";
+    case BattleActionKind::Push: return "push";
+    default: return "none";
+    }
+}
+
+std::string_view trueFalse(bool value) { return value ? "true" : "false"; }
 
 std::string_view phaseWord(BattlePhase phase)
 {

@@ -1,31 +1,34 @@
 #include "console/battle_moves.h"
 
+#include "battle/rules/medicine.h"
+#include "battle/rules/walk_start.h"
 #include "battle/spawn/fighter_spawn.h"
 #include "combat/blast/explosions.h"
 #include "combat/strike/fighter_damage.h"
 #include "combat/strike/fighter_states.h"
 #include "console/object_lookup.h"
 #include "console/safe_names.h"
+#include "core/battle/battle_grid.h"
 #include "core/camera/projection.h"
+#include "core/grid/aim_tiles.h"
+#include "core/grid/attack_zone.h"
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "platform/text.h"
+#include "rules/lookups/weapon_class.h"
 #include "script/runtime/hook_families.h"
 #include "script/traits/traits.h"
 #include "ui/play/battle_clicks.h"
 #include "ui/play/hero_selection.h"
+#include "ui/play/inventory_input.h"
 #include "ui/play/party_actions.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace qm::console {
 namespace {
-
-Object* fighterNamed(World& world, std::string_view name)
-{
-    Object* object = findHosted(world, name);
-    return object != nullptr && object->host->kind == HostKind::Actor ? object : nullptr;
-}
 
 bool insideGrid(const BattleState& battle, int64_t x, int64_t y)
 {
@@ -72,10 +75,90 @@ void placeAtFootprint(World& world, const BattleFighter& fighter)
     objectVars::setPosition(*fighter.object, point.x, point.y, point.z);
 }
 
+// The fighter takes its square: the old one freed, the new one filled, the
+// walk animation on and the object at the square's centre.
+void standOn(BattleState& battle, World& world, uint16_t index, std::array<int32_t, 2> tile)
+{
+    BattleFighter& fighter = battle.fighters[index];
+    fillSquare(battle, fighter.tile, fighter.footprint, kNoFighter);
+    fighter.tile = tile;
+    fillSquare(battle, fighter.tile, fighter.footprint, index);
+    if (ActorAnimation* animation = world.services.animation) animation->useWalkAnim(*fighter.object);
+    placeAtFootprint(world, fighter);
+}
+
+// A fresh heroes' turn with the fighter selected, as its own turn would start.
+void takeTurn(BattleState& battle, World& world, uint16_t index)
+{
+    settlePendingFighters(battle, world);
+    battle.phase = BattlePhase::Player;
+    battle.selected = index;
+    battle.hasSelected = 1;
+    world.selectedHero.assign(battle.fighters[index].object->name);
+}
+
+int64_t chebyshev(std::array<int32_t, 2> a, std::array<int32_t, 2> b)
+{
+    return std::max(std::abs(int64_t{a[0]} - b[0]), std::abs(int64_t{a[1]} - b[1]));
+}
+
+// The nearest enemy still standing to the tile; the first of equals.
+std::optional<uint16_t> nearestEnemy(const BattleState& battle, std::array<int32_t, 2> from)
+{
+    std::optional<uint16_t> best;
+    int64_t bestDistance = 0;
+    for (size_t i = 0; i < battle.fighters.size(); ++i) {
+        const BattleFighter& fighter = battle.fighters[i];
+        if (fighter.side != BattleSide::Enemy || fighter.removed != 0) continue;
+        const int64_t distance = chebyshev(fighter.tile, from);
+        if (!best || distance < bestDistance) {
+            best = static_cast<uint16_t>(i);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+struct WeaponReach {
+    const rows::PatternRow* zone = nullptr;
+    uint8_t kind = 0;
+};
+
+// The first aim tile from `from` whose strike reaches the target: an area
+// weapon (a time bomb's kind, or a zone that covers tiles) when any open
+// tile of the zone laid on the aim tile holds it, any other when the aim
+// tile itself does.
+std::optional<AttackTile> reachingAim(const BattleState& battle, const WeaponReach& weapon, uint16_t mover,
+                                      std::array<int32_t, 2> from, uint16_t target)
+{
+    const core::GridView grid = core::gridView(battle);
+    core::AimQuery query;
+    query.from = from;
+    query.mover = mover;
+    query.weaponKind = weapon.kind;
+    std::array<core::AimTile, 256> aims;
+    const uint32_t count = core::aimTiles(grid, *weapon.zone, query, aims);
+    for (uint32_t i = 0; i < count; ++i) {
+        const core::AimTile& aim = aims[i];
+        const bool area = weapon.kind == core::kTimeBombKind ||
+                          (aim.zone < rows::kPatternZoneCount && !weapon.zone->effects[aim.zone].empty());
+        bool reaches = false;
+        if (area) {
+            const core::ZoneTiles cells = core::zoneTiles(grid, *weapon.zone, aim.zone, {aim.x, aim.y});
+            for (uint32_t c = 0; c < cells.count && !reaches; ++c)
+                reaches = battle.occupancy[cellOf(battle, cells.tiles[c][0], cells.tiles[c][1])] == target;
+        } else {
+            reaches = insideGrid(battle, aim.x, aim.y) && battle.occupancy[cellOf(battle, aim.x, aim.y)] == target;
+        }
+        if (reaches) return AttackTile{aim.x, aim.y, aim.zone, aim.percentage};
+    }
+    return std::nullopt;
+}
+
 Status putFighter(CommandContext& context)
 {
     World& world = context.world;
-    Object* object = fighterNamed(world, context.tokens.nextOrEmpty());
+    Object* object = findActor(world, context.tokens.nextOrEmpty());
     const auto x = intToken(context.tokens.next());
     const auto y = intToken(context.tokens.next());
     if (object == nullptr || !x || !y) {
@@ -214,7 +297,7 @@ Status defend(CommandContext& context)
 {
     World& world = context.world;
     if (const auto name = context.tokens.next()) {
-        Object* hero = fighterNamed(world, *name);
+        Object* hero = findActor(world, *name);
         if (hero == nullptr) {
             context.out += "no such hero\n";
             return success();
@@ -248,11 +331,103 @@ bool moveFighterTo(BattleState& battle, World& world, Object& object, int32_t x,
     if (!index) return false;
     BattleFighter& fighter = battle.fighters[*index];
     if (!squareFits(battle, x, y, fighter.footprint, *index)) return false;
-    fillSquare(battle, fighter.tile, fighter.footprint, kNoFighter);
-    fighter.tile = {x, y};
-    fillSquare(battle, fighter.tile, fighter.footprint, *index);
-    if (ActorAnimation* animation = world.services.animation) animation->useWalkAnim(object);
-    placeAtFootprint(world, fighter);
+    standOn(battle, world, *index, {x, y});
+    return true;
+}
+
+void settlePendingFighters(BattleState& battle, World& world)
+{
+    if (battle.phase != BattlePhase::Appear) return;
+    battle.snapPending = 0;
+    battle.walkingRecorded = 0;
+    for (size_t i = 0; i < battle.fighters.size(); ++i) {
+        BattleFighter& fighter = battle.fighters[i];
+        if (fighter.lifted == 0) continue;
+        fighter.tile = fighter.setDownTile;
+        fighter.setDownTile = {};
+        fighter.lifted = 0;
+        fillSquare(battle, fighter.tile, fighter.footprint, static_cast<uint16_t>(i));
+        if (fighter.object == nullptr) continue;
+        if (fighter.object->host != nullptr) fighter.object->host->actor.placed = 1;
+        placeAtFootprint(world, fighter);
+    }
+}
+
+Result<bool> giveMedicineInBattle(BattleState& battle, World& world, Object& giver, Object& item, Object& target)
+{
+    if (battle.action.kind != BattleActionKind::None) return false;
+    const auto from = fighterIndex(battle, giver);
+    const auto to = fighterIndex(battle, target);
+    if (!from || !to) return false;
+    const std::array<int32_t, 2> at = battle.fighters[*to].tile;
+    const std::array<int32_t, 2> own = battle.fighters[*from].tile;
+    if (*from != *to && std::abs(int64_t{own[0]} - at[0]) + std::abs(int64_t{own[1]} - at[1]) > 1) {
+        constexpr std::array<std::array<int32_t, 2>, 4> kBeside{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+        bool moved = false;
+        for (const auto& step : kBeside) {
+            const int64_t x = int64_t{at[0]} + step[0], y = int64_t{at[1]} + step[1];
+            if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
+            moved = moveFighterTo(battle, world, giver, static_cast<int32_t>(x), static_cast<int32_t>(y));
+            if (moved) break;
+        }
+        if (!moved) return false;
+    }
+    battle.fighters[*from].acted = 0;
+    takeTurn(battle, world, *from);
+    QM_TRY_ASSIGN(const battle::TileUse used, battle::useMedicineOnTile(battle, world, item, at[0], at[1]));
+    return used == battle::TileUse::Used;
+}
+
+Result<bool> attackAsTurn(BattleState& battle, World& world, battle::TurnParts& parts, Object& hero, Object& weapon,
+                          Object* target, bool here)
+{
+    if (battle.action.kind != BattleActionKind::None) return false;
+    const auto index = fighterIndex(battle, hero);
+    if (!index || battle.columns == 0 || battle.rows == 0) return false;
+    std::optional<uint16_t> aimed;
+    if (target != nullptr) aimed = fighterIndex(battle, *target);
+    else aimed = nearestEnemy(battle, battle.fighters[*index].tile);
+    if (!aimed) return false;
+    WeaponReach reach;
+    reach.zone = core::attackZoneRow(world.rules, weapon);
+    if (reach.zone == nullptr) return false;
+    rows::WeaponClassRow weaponClass;
+    rules::weaponClass(world.rules, weaponClass, static_cast<uint32_t>(core::attackZoneNumber(world.rules, weapon)));
+    reach.kind = weaponClass.kind;
+
+    const BattleFighter& fighter = battle.fighters[*index];
+    const std::array<int32_t, 2> goal = battle.fighters[*aimed].tile;
+    std::optional<std::array<int32_t, 2>> best;
+    std::optional<AttackTile> bestAim;
+    int64_t bestDistance = -1;
+    const auto examine = [&](int64_t x, int64_t y) {
+        if (!squareFits(battle, x, y, fighter.footprint, *index)) return;
+        const std::array<int32_t, 2> tile{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+        const int64_t distance = chebyshev(tile, goal);
+        if (distance <= bestDistance) return;
+        if (const auto aim = reachingAim(battle, reach, *index, tile, *aimed)) {
+            best = tile;
+            bestAim = aim;
+            bestDistance = distance;
+        }
+    };
+    if (here) {
+        examine(fighter.tile[0], fighter.tile[1]);
+    } else {
+        for (int64_t y = int64_t{goal[1]} - 4; y <= int64_t{goal[1]} + 4; ++y)
+            for (int64_t x = int64_t{goal[0]} - 4; x <= int64_t{goal[0]} + 4; ++x) examine(x, y);
+    }
+    if (!best) return false;
+
+    standOn(battle, world, *index, *best);
+    ui::inventoryUi::equipHand(world, hero, weapon);
+    if (weapon.host != nullptr) weapon.host->rechargeTurns = 0;
+    BattleFighter& attacker = battle.fighters[*index];
+    attacker.weapon = &weapon;
+    attacker.acted = 0;
+    attacker.walkSpent = 0.0f;
+    takeTurn(battle, world, *index);
+    QM_TRY(battle::beginAttack(battle, world, parts, *index, &weapon, *bestAim));
     return true;
 }
 
@@ -274,10 +449,7 @@ Status runBattleMove(CommandContext& context)
         context.out += text::cat("aim ", aim != 0 ? "on" : "off", "\n");
         return success();
     }
-    default:
-        // Not available in this build: answered as a word the console does not know.
-        context.out += text::cat("unknown command ", context.word, " (try help)\n");
-        return success();
+    default: return runStrikeCommand(context);
     }
 }
 

@@ -15,6 +15,7 @@
 namespace qm {
 struct World;
 enum class BattlePhase : uint8_t;
+enum class BattleActionKind : uint8_t;
 }
 
 namespace qm::console {
@@ -31,6 +32,12 @@ struct CommandContext {
 // The word of a battle phase: "player", "enemy", "counter", "won", "lost" or "appear".
 std::string_view phaseWord(BattlePhase phase);
 
+// The word of a pending battle action: "walk", "attack", "settle", "push" or "none".
+std::string_view actionWord(BattleActionKind kind);
+
+// "true" or "false".
+std::string_view trueFalse(bool value);
+
 // "usage: " + the form + a line feed.
 void printUsage(std::string& out, std::string_view form);
 
@@ -39,5 +46,7 @@ void printUsage(std::string& out, std::string_view form);
 Status runBattleCommand(CommandContext& context);
 Status runHeroCommand(CommandContext& context);
 Status runWorldCommand(CommandContext& context);
+// The battle group's tile click, launch, hitfx, medicine and attack.
+Status runStrikeCommand(CommandContext& context);
 
 } // namespace qm::console

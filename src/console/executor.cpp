@@ -15,8 +15,6 @@ namespace {
 constexpr std::string_view kNoLevel = "no level loaded";
 constexpr std::string_view kUnknownLayerLine = "layers: walk walk2 cells areas objects hud depth shadows";
 
-std::string_view trueFalse(bool value) { return value ? "true" : "false"; }
-
 std::string_view pageName(const UiStatus& status)
 {
     if (!status.menuPresent) return "none";

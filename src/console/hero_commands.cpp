@@ -50,16 +50,10 @@ HeroAndNumber readHeroAndNumber(Tokens& tokens)
     return read;
 }
 
-Object* actorNamed(World& world, std::string_view name)
-{
-    Object* object = findHosted(world, name);
-    return object != nullptr && object->host->kind == HostKind::Actor ? object : nullptr;
-}
-
 // The named actor, the selected hero without a name; none after "no hero".
 Object* heroOrMessage(CommandContext& context, std::optional<std::string_view> name)
 {
-    Object* hero = actorNamed(context.world, name.value_or(std::string_view(context.world.selectedHero)));
+    Object* hero = findActor(context.world, name.value_or(std::string_view(context.world.selectedHero)));
     if (hero == nullptr) context.out += "no hero\n";
     return hero;
 }
@@ -93,7 +87,7 @@ Status give(CommandContext& context)
     }
     const HeroAndNumber read = readHeroAndNumber(context.tokens);
     const std::string_view heroName = read.hero.value_or(std::string_view(context.world.selectedHero));
-    Object* hero = actorNamed(context.world, heroName);
+    Object* hero = findActor(context.world, heroName);
     if (hero == nullptr) {
         context.out += text::cat("no hero ", heroName, "\n");
         return success();
@@ -183,7 +177,7 @@ void listSkills(CommandContext& context)
 
 Status selectHero(CommandContext& context)
 {
-    Object* hero = actorNamed(context.world, context.tokens.nextOrEmpty());
+    Object* hero = findActor(context.world, context.tokens.nextOrEmpty());
     if (hero == nullptr) {
         context.out += "no such hero\n";
         return success();
@@ -220,7 +214,7 @@ std::optional<OwnedItem> ownedItem(CommandContext& context)
         context.out += "no such item\n";
         return std::nullopt;
     }
-    Object* owner = actorNamed(context.world, textVar(*item, "owner"));
+    Object* owner = findActor(context.world, textVar(*item, "owner"));
     if (owner == nullptr) {
         context.out += "item has no hero owner\n";
         return std::nullopt;

@@ -11,6 +11,12 @@ Object* findHosted(World& world, std::string_view name)
     return object != nullptr && object->host != nullptr ? object : nullptr;
 }
 
+Object* findActor(World& world, std::string_view name)
+{
+    Object* object = findHosted(world, name);
+    return object != nullptr && object->host->kind == HostKind::Actor ? object : nullptr;
+}
+
 Object* selectedHero(World& world)
 {
     return findHosted(world, std::string_view(world.selectedHero));

@@ -13,6 +13,8 @@ struct World;
 namespace qm::console {
 
 Object* findHosted(World& world, std::string_view name);
+// The same, only when its host is an actor's: a fighter object.
+Object* findActor(World& world, std::string_view name);
 // The selected hero's object, when it has a host.
 Object* selectedHero(World& world);
 

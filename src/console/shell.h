@@ -16,6 +16,10 @@ namespace qm {
 struct World;
 }
 
+namespace qm::battle {
+class TurnParts;
+}
+
 namespace qm::console {
 
 // The debug layers' switches. The walk overlay is one mode: 0 off, 1 the
@@ -91,6 +95,8 @@ public:
     virtual Result<bool> clickWorld(platform::FPoint point) = 0;
     // The player's interaction record: the item chosen for Use/Heal, the aim mode.
     virtual ui::PlayCursor& cursor() = 0;
+    // The battle steps the player's tile clicks and attacks start.
+    virtual battle::TurnParts& turnParts() = 0;
     // The interface's text of a classic text id; none without one.
     virtual std::optional<std::string> classicText(uint32_t id) const = 0;
 };

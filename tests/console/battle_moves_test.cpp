@@ -16,12 +16,6 @@ class MovesRig : public ConsoleRig {
 public:
     MovesRig() { startBattle(); }
 
-    BattleFighter& named(std::string_view name)
-    {
-        for (BattleFighter& fighter : world.battle.fighters)
-            if (fighter.object->name == name) return fighter;
-        return world.battle.fighters.front();
-    }
     uint16_t at(int x, int y) const { return world.battle.occupancy[size_t(y) * 8 + size_t(x)]; }
 
     void rows(std::initializer_list<std::pair<std::string_view, Lines>> table)
@@ -87,7 +81,6 @@ TEST(ConsoleBattleMoves, ExplodeStateAndAim)
         {"aim", {"aim on"}},
         {"aim", {"aim off"}},
         {"push x", {"usage: push x y"}},
-        {"launch 1 2 3", {"unknown command launch (try help)"}},
     });
     BattleAction& action = rig.world.battle.action;
     action.fighter = 771;

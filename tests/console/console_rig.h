@@ -3,6 +3,7 @@
 // fighter that leaves; the application's side is a record of its switches.
 #pragma once
 
+#include "battle/rules/turn_parts.h"
 #include "console/console.h"
 #include "console/executor.h"
 #include "console/shell.h"
@@ -36,6 +37,7 @@ public:
     bool paused = false;
     std::vector<platform::FPoint> clicks;
     ui::PlayCursor playCursor;
+    battle::StandInParts parts;
 
     World* world() override { return level; }
     bool mirrorToLog() const override { return mirror; }
@@ -69,6 +71,7 @@ public:
         return true;
     }
     ui::PlayCursor& cursor() override { return playCursor; }
+    battle::TurnParts& turnParts() override { return parts; }
     std::optional<std::string> classicText(uint32_t id) const override
     {
         if (id == 7) return std::string("Pistol");
@@ -132,6 +135,7 @@ public:
         world.battle.turn = 2;
         world.battle.fireMap.assign(48, 0);
         world.battle.gasMap.assign(48, 0);
+        world.battle.walkBlocks.assign(48, 0);
         fighter("traveller", BattleSide::Hero, 1, 1, 30);
         fighter("ranger", BattleSide::Hero, 1, 3, 25);
         fighter("rat", BattleSide::Enemy, 5, 1, 1);
@@ -141,6 +145,14 @@ public:
             for (int dx = 0; dx < 2; ++dx) world.battle.occupancy[size_t(3 + dy) * 8 + size_t(5 + dx)] = 3;
         fighter("barrel", BattleSide::Neutral, 3, 5, 5).explodable = 1;
         fighter("deserter", BattleSide::Enemy, 7, 0, 10);
+    }
+
+    // The fighter of the named object; the first for a name no fighter has.
+    BattleFighter& named(std::string_view name)
+    {
+        for (BattleFighter& fighter : world.battle.fighters)
+            if (fighter.object->name == name) return fighter;
+        return world.battle.fighters.front();
     }
 
     BattleFighter& fighter(std::string_view name, BattleSide side, int32_t x, int32_t y, int32_t hp)

@@ -255,6 +255,7 @@ ui::FrameState frameState(App& app)
     state.interface = playInterface(app, view, state.play != nullptr ? state.play->world : nullptr);
     state.dialogs = app.ui.inventory;
     state.inventoryParts.icons = app.ui.icons;
+    state.inventoryParts.descriptions = app.ui.itemDescriptions;
     if (facts.inventoryOpen && state.play != nullptr && state.play->world != nullptr) {
         state.inventory = app.ui.inventory;
         state.inventoryWorld = state.play->world;

@@ -154,6 +154,11 @@ Result<bool> AppConsoleShell::clickWorld(platform::FPoint point)
 
 ui::PlayCursor& AppConsoleShell::cursor() { return links_.cursor != nullptr ? *links_.cursor : ownCursor_; }
 
+battle::TurnParts& AppConsoleShell::turnParts()
+{
+    return links_.turnParts != nullptr ? *links_.turnParts : ownParts_;
+}
+
 std::optional<std::string> AppConsoleShell::classicText(uint32_t id) const
 {
     if (app_.ui.classicTexts == nullptr) return std::nullopt;

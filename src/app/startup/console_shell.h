@@ -4,6 +4,7 @@
 // App while it lives.
 #pragma once
 
+#include "battle/rules/turn_parts.h"
 #include "console/console.h"
 #include "console/executor.h"
 #include "console/shell.h"
@@ -26,6 +27,7 @@ struct ConsoleLinks {
     const std::string* previousLevel = nullptr;  // the run's level host's
     float* masterVolume = nullptr;               // the mixer's
     ui::PlayCursor* cursor = nullptr;            // the input's interaction record
+    battle::TurnParts* turnParts = nullptr;      // the run levels' battle steps
 };
 
 class AppConsoleShell final : public console::Shell {
@@ -58,11 +60,13 @@ public:
     Result<bool> clickWorld(platform::FPoint point) override;
     ui::PlayCursor& cursor() override;
     std::optional<std::string> classicText(uint32_t id) const override;
+    battle::TurnParts& turnParts() override;
 
 private:
     App& app_;
     ConsoleLinks links_;
     ui::PlayCursor ownCursor_;  // without the input's
+    battle::StandInParts ownParts_;  // without the run levels'
     console::DebugLayers layers_;
 };
 

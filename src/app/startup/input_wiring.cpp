@@ -15,6 +15,9 @@
 #include "core/camera/projection.h"
 #include "core/world/party.h"
 #include "ui/play/battle_clicks.h"
+#include "ui/play/examine_clicks.h"
+#include "ui/play/keypad_click.h"
+#include "ui/play/loot_clicks.h"
 #include "ui/play/hand_slot.h"
 #include "ui/play/hero_selection.h"
 #include "ui/play/hud_buttons.h"
@@ -28,6 +31,7 @@
 #include "platform/sdl/events.h"
 #include "ui/play/party_actions.h"
 #include "ui/play/world_clicks.h"
+#include "ui/panels/battle_report.h"
 
 namespace qm::app {
 namespace {
@@ -522,6 +526,26 @@ std::optional<uint8_t> AppScreenClicks::keypadKeyAt(platform::FPoint point) cons
     return ui::hud::safeKeyRect(*app_.rules, point);
 }
 
+Result<bool> AppScreenClicks::keypadClick(platform::FPoint point)
+{
+    World* running = worldInPlay(app_);
+    if (running == nullptr) return false;
+    return ui::play::keypadClick(keypad_, *running, point);
+}
+
+Status AppScreenClicks::lootClick(platform::FPoint point)
+{
+    if (World* running = worldInPlay(app_)) ui::play::lootClick(inventory_, *running, point, app_.view.scroll.x);
+    return success();
+}
+
+Status AppScreenClicks::examineMenuClick(platform::FPoint point)
+{
+    World* running = worldInPlay(app_);
+    if (running == nullptr) return success();
+    return ui::play::examineMenuClick(inventory_, *running, app_.ui.itemDescriptions, point, app_.view.scroll.x);
+}
+
 bool AppScreenClicks::lootOpen() const
 {
     const World* running = worldInPlay(app_);
@@ -532,6 +556,12 @@ bool AppScreenClicks::examineOpen() const
 {
     const World* running = worldInPlay(app_);
     return running != nullptr && running->examineMenu.open != 0;
+}
+
+uint32_t AppScreenClicks::reportHeroCount() const
+{
+    const World* running = worldInPlay(app_);
+    return running != nullptr ? static_cast<uint32_t>(ui::reportHeroes(running->battle).count) : 0;
 }
 
 size_t AppConsoleLines::lineCount() const
@@ -566,7 +596,7 @@ RunInput::RunInput(App& app, ui::ViewerKeys* viewer, platform::Window* window, c
     : app_(app), viewer_(viewer != nullptr ? *viewer : noViewer_), writer_(settings, location),
       host_(app, window), play_(app, gameParts, cursor, actionMenu), console_(app),
       menu_(menuActions != nullptr ? *menuActions : noMenu_), hud_(app, cursor, inventory),
-      screens_(app)
+      screens_(app, keypad, inventory)
 {
     app.ui.inventory = &inventory;
     app.ui.cursor = &cursor;

@@ -143,18 +143,28 @@ private:
     ui::InventoryUi& inventory_;
 };
 
-// The World's keypad, loot window and examine menu as the routing tests them.
+// The World's keypad, loot window and examine menu: what the routing tests
+// of them and their clicks.
 class AppScreenClicks final : public ui::ScreenClicks {
 public:
-    explicit AppScreenClicks(App& app) : app_(app) {}
+    AppScreenClicks(App& app, ui::KeypadState& keypad, ui::InventoryUi& inventory)
+        : app_(app), keypad_(keypad), inventory_(inventory)
+    {
+    }
     bool keypadOpen() const override;
     void releaseKeypad() override;
     std::optional<uint8_t> keypadKeyAt(platform::FPoint point) const override;
+    Result<bool> keypadClick(platform::FPoint point) override;
     bool lootOpen() const override;
+    Status lootClick(platform::FPoint point) override;
     bool examineOpen() const override;
+    Status examineMenuClick(platform::FPoint point) override;
+    uint32_t reportHeroCount() const override;
 
 private:
     App& app_;
+    ui::KeypadState& keypad_;
+    ui::InventoryUi& inventory_;
 };
 
 class AppConsoleLines final : public ui::ConsoleLines {

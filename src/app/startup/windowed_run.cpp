@@ -312,7 +312,8 @@ Status runWindowed(const Startup& startup)
     RunInput input(app, viewerRun.keys ? &*viewerRun.keys : nullptr, &output->window(), settings, startup.location,
                    InputOptions{static_cast<uint32_t>(options.consoleLines().size()), options.dev},
                    &mixer.masterVolume, InputGameParts{&levels.battleParts, &levels.idleChatter}, &menuActions);
-    RunConsole runConsole(app, ConsoleLinks{&input.gamePlay(), &levels.host.previousLevel, &mixer.masterVolume, &input.cursor});
+    RunConsole runConsole(app, ConsoleLinks{&input.gamePlay(), &levels.host.previousLevel, &mixer.masterVolume, &input.cursor,
+                                              &levels.battleParts});
     SdlLoopPlatform loopPlatform(output->window(), output->presenter(), input);
     app.platform = &loopPlatform;
 

@@ -36,7 +36,7 @@ struct NestedKeyHash {
     }
 };
 
-std::optional<std::string_view> extensionOf(std::string_view kind)
+std::optional<std::string_view> extensionOfKind(std::string_view kind)
 {
     for (const KindExtension& row : kKindExtensions)
         if (row.kind == kind) return row.extension;
@@ -114,7 +114,7 @@ Result<Object*> create(World& world, const core::BlockRef& ref, std::string_view
                        const ClassRecord* record)
 {
     const Block& block = *ref.block;
-    const std::optional<std::string_view> extension = extensionOf(block.kind);
+    const std::optional<std::string_view> extension = extensionOfKind(block.kind);
     if (!extension) {
         log::warn(text::cat(block.kind, " ", block.name, ": no object of this kind"));
         return nullptr;

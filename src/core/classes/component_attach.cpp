@@ -13,12 +13,12 @@ namespace qm::world {
 namespace {
 
 // What the checker settled for the component, or the component's own list.
-struct ComponentRecord {
+struct SettledComponent {
     std::span<const FieldDecl> params;
     const ComponentInfo* info = nullptr;
 };
 
-ComponentRecord recordOf(const Checker* checker, const ComponentDecl& component)
+SettledComponent recordOf(const Checker* checker, const ComponentDecl& component)
 {
     if (checker) {
         const auto found = checker->componentInfo.find(&component);
@@ -96,7 +96,7 @@ Result<VarSlot*> declareParam(Runtime& runtime, Object& object, const FieldDecl&
 Result<Object*> attach(World& world, Object& host, const ComponentDecl& component, std::span<const NamedValue> values)
 {
     Runtime& runtime = world.runtime;
-    const ComponentRecord record = recordOf(blocks::checkerOf(runtime), component);
+    const SettledComponent record = recordOf(blocks::checkerOf(runtime), component);
     QM_TRY_ASSIGN(Class* const cls, runtimeClass(world, component, record.info));
     QM_TRY_ASSIGN(Object* const made, Object::make(runtime.worldArena(), component.name, cls));
     made->roleFilter = record.info ? record.info->roleBits : 0;

@@ -36,7 +36,7 @@ Status forEachListed(std::string_view list, Each&& each)
     return success();
 }
 
-std::string_view extensionOf(std::string_view path)
+std::string_view objectFileExtension(std::string_view path)
 {
     return path.substr(withoutExtension(path).size());
 }
@@ -115,7 +115,7 @@ Status createProjectStart(World& world)
 // An item, weapon or actor of a "gamestart\" script.
 Status createGameStart(World& world, std::string_view path, bool partyGiven)
 {
-    const std::string_view extension = extensionOf(path);
+    const std::string_view extension = objectFileExtension(path);
     const uint8_t kind = classRecord::kindOfExtension(extension);
     const bool made = kind == static_cast<uint8_t>(HostKind::Item) || kind == static_cast<uint8_t>(HostKind::Weapon) ||
                       (kind == static_cast<uint8_t>(HostKind::Actor) && !partyGiven);

@@ -42,7 +42,7 @@ void hearWarning(std::string_view prefix, std::string_view object, std::string_v
     log::warn(text::cat(prefix, object, " cannot hear ", event, " with ", method, ": ", errorName(error), " (dropped)"));
 }
 
-std::string_view extensionOf(std::string_view path)
+std::string_view savedClassExtension(std::string_view path)
 {
     const size_t dot = path.rfind('.');
     const size_t slash = path.find_last_of("/\\");
@@ -89,7 +89,7 @@ Result<Object*> makeSaved(World& world, const ObjectRecord& saved)
             }
         }
         ClassRecord record;
-        record.initForExtension(extensionOf(saved.className));
+        record.initForExtension(savedClassExtension(saved.className));
         record.kind = kind;
         QM_TRY_ASSIGN(made, createObject(world, saved.name, *cls, record));
     }

@@ -1,5 +1,6 @@
 #include "core/objects/container_items.h"
 
+#include "core/objects/host.h"
 #include "core/objects/item_lists.h"
 #include "platform/text.h"
 #include "script/runtime/hook_families.h"
@@ -10,6 +11,17 @@
 #include <string>
 
 namespace qm::inventory {
+namespace {
+
+// A named object that was taken out (carried: a place other than 0) or
+// deleted stays named by the list but is no longer inside.
+bool stillInside(const Object& object)
+{
+    if (object.host != nullptr && (object.host->deleted & 1) != 0) return false;
+    return varInt<"place">(object) == 0;
+}
+
+} // namespace
 
 uint32_t relationItems(const Runtime& runtime, const Object& container, int32_t index, std::span<Object*> out)
 {
@@ -23,7 +35,8 @@ uint32_t relationItems(const Runtime& runtime, const Object& container, int32_t 
         const size_t comma = rest.find(',');
         const std::string_view name = text::trimBlanks(rest.substr(0, comma));
         if (!name.empty())
-            if (Object* object = runtime.findObject(name)) out[count++] = object;
+            if (Object* object = runtime.findObject(name); object != nullptr && stillInside(*object))
+                out[count++] = object;
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
     }

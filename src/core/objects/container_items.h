@@ -18,7 +18,8 @@ inline constexpr int32_t kRelationCount = 13;
 
 // The objects named by the container's "itm_<index>" (when it holds a text):
 // the names between commas, trimmed of blanks, empty ones skipped, those that
-// name no object left out; at most out.size(). Gives the count.
+// name no object left out, as are objects taken out (a "place" other than 0)
+// or deleted; at most out.size(). Gives the count.
 uint32_t relationItems(const Runtime& runtime, const Object& container, int32_t index, std::span<Object*> out);
 
 // One relation with objects: them, and the summed amount (a stack's "count",

@@ -82,13 +82,13 @@ constexpr std::array kFlagsFields = {
 constexpr std::array kFlagsKey = {KeyPart{KeyForm::Reference, offsetof(WeaponFlagsRow, weapon)}};
 constexpr WeaponFlagsRow kFlagsDefaults{};
 
-constexpr std::array kSoundFields = {
+constexpr std::array kWeaponSoundFields = {
     FieldDesc{"weapon", &referenceField<&WeaponSoundRow::weapon>, Need::Always},
     FieldDesc{"weapon_class", &referenceNameField<&WeaponSoundRow::weapon>},
     FieldDesc{"sound", &stringField<&WeaponSoundRow::sound>, Need::WithoutBase},
 };
 constexpr std::array kSoundKey = {KeyPart{KeyForm::Reference, offsetof(WeaponSoundRow, weapon)}};
-constexpr WeaponSoundRow kSoundDefaults{};
+constexpr WeaponSoundRow kWeaponSoundDefaults{};
 
 constexpr std::array kIconFields = {
     FieldDesc{"weapon", &referenceField<&SkillIconRow::weapon>, Need::Always},
@@ -115,7 +115,7 @@ constexpr FxAsRow kFxAsDefaults{};
 const RowShape kWeaponClassShape = shapeOf<WeaponClassRow>(kClassFields, kClassKey, kClassDefaults);
 const RowShape kPatternShape = shapeOf<PatternRow>(kPatternFields, kPatternKey, kPatternDefaults);
 const RowShape kWeaponFlagsShape = shapeOf<WeaponFlagsRow>(kFlagsFields, kFlagsKey, kFlagsDefaults);
-const RowShape kWeaponSoundShape = shapeOf<WeaponSoundRow>(kSoundFields, kSoundKey, kSoundDefaults);
+const RowShape kWeaponSoundShape = shapeOf<WeaponSoundRow>(kWeaponSoundFields, kSoundKey, kWeaponSoundDefaults);
 const RowShape kSkillIconShape = shapeOf<SkillIconRow>(kIconFields, kIconKey, kIconDefaults);
 const RowShape kFxAsShape = shapeOf<FxAsRow>(kFxAsFields, kFxAsKey, kFxAsDefaults);
 

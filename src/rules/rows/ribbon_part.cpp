@@ -21,7 +21,7 @@ Status jitterField(void* row, const Expr& value, ReadContext& context)
     return success();
 }
 
-constexpr std::array kLookFields = {
+constexpr std::array kRibbonLookFields = {
     FieldDesc{"effect", &stringField<&RibbonLook::effect>},
     FieldDesc{"material", &stringField<&RibbonLook::material>},
     FieldDesc{"step", &floatField<&RibbonLook::step>},
@@ -33,13 +33,13 @@ constexpr std::array kLookFields = {
     FieldDesc{"taper", &floatField<&RibbonLook::taper>},
     FieldDesc{"uv_step", &floatField<&RibbonLook::uvStep>},
 };
-constexpr RibbonLook kLookDefaults{};
-const RowShape kLookShape = shapeOf<RibbonLook>(kLookFields, {}, kLookDefaults);
+constexpr RibbonLook kRibbonLookDefaults{};
+const RowShape kRibbonLookShape = shapeOf<RibbonLook>(kRibbonLookFields, {}, kRibbonLookDefaults);
 
 constexpr std::array kRibbonFields = {
     FieldDesc{"from", placementField<&RibbonPart::from>, Need::Always},
     FieldDesc{"to", placementField<&RibbonPart::to>, Need::Always},
-    FieldDesc{"look", &recordField<&RibbonPart::look, kLookShape>},
+    FieldDesc{"look", &recordField<&RibbonPart::look, kRibbonLookShape>},
     FieldDesc{"delay", &unsignedField<&RibbonPart::delay>},
 };
 const RibbonPart kRibbonDefaults{};

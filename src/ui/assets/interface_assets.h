@@ -87,6 +87,7 @@ inline constexpr size_t kSkillsSet = 6;
 inline constexpr size_t kHeroStatsSet = 8;
 inline constexpr size_t kIntroSet = 7;
 inline constexpr size_t kDialogBoxSet = 9;
+inline constexpr size_t kReportSet = 10;
 inline constexpr size_t kItemListSet = 11;
 inline constexpr size_t kScrollbarSet = 12;
 

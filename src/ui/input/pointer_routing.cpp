@@ -227,6 +227,8 @@ Status EventHandler::release(const platform::Event& event)
             if (right || onReportCloseBar(point)) {
                 resources->report.open = false;
                 resources->report.closed = true;
+                // The won battle goes back to its level once its report is read.
+                resources->flags.experienceCloseRequest = true;
                 if (inPlay) play.queueUiSound("", "invgive");
             }
             return success();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "loaders/graphics/bitmap_font.h"
+#include "ui/state/inventory_ui.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,12 +23,6 @@ struct DescriptionLayout {
     int32_t x = 0;
     int32_t y = 0;
     int32_t height = 0;  // of the description
-};
-
-// The box x of the last layout and the object it was made for.
-struct DescriptionMemory {
-    const Object* object = nullptr;
-    int32_t x = 0;
 };
 
 // The selected hero's screen rectangle, when it is an actor that has one.

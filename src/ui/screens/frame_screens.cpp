@@ -1,5 +1,6 @@
 #include "ui/screens/frame_screens.h"
 
+#include "ui/screens/action_dialog.h"
 #include "ui/screens/count_dialog.h"
 #include "ui/screens/credits_screen.h"
 #include "ui/screens/debug_text.h"
@@ -163,9 +164,12 @@ Status ScreenFrame::drawPlayInterface(FrameState& state, PlayInterface& hud)
     QM_TRY(drawPlayHud(renderer_, *world, hud, state.texts, view.pointer, margins));
     if (hud.inventory != nullptr && hud.inventory->countDialogOpen)
         QM_TRY(drawCountDialog(*hud.inventory, renderer_, *world, state.inventoryParts.icons, view.pointer));
-    if (state.dialogs != nullptr)
+    if (state.dialogs != nullptr) {
         QM_TRY(drawLootDialog(*state.dialogs, renderer_, *world, state.inventoryParts.icons, view.pointer,
                               view.scroll.x));
+        QM_TRY(drawActionDialog(*state.dialogs, renderer_, *world, state.inventoryParts.descriptions, view.pointer,
+                                view.scroll.x));
+    }
     if (hud.pointerLabels) return hud.pointerLabels(renderer_);
     return success();
 }

@@ -146,13 +146,7 @@ Status drawLootDialog(InventoryUi& inventory, platform::Renderer& renderer, Worl
         }
     }
     if (!layer) return success();
-    QM_TRY_ASSIGN(platform::Texture * texture, refreshTexture(renderer, layer->slot, layer->view()));
-    static_cast<void>(texture->setBlendMode(platform::BlendMode::Blend));
-    if (!renderer.copy(*texture, nullptr, nullptr)) {
-        log::sdlError(platform::lastError());
-        return Error::Sdl;
-    }
-    return success();
+    return drawLayerOverFrame(renderer, *layer);
 }
 
 } // namespace qm::ui

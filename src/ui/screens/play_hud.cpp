@@ -8,6 +8,7 @@
 #include "ui/hud/button_rules.h"
 #include "ui/hud/hero_items.h"
 #include "ui/hud/hud_views.h"
+#include "ui/panels/battle_report.h"
 #include "ui/panels/skills_panel.h"
 #include "ui/panels/stats_panel.h"
 #include "ui/text/interface_layers.h"
@@ -100,7 +101,8 @@ Status drawPlayHud(platform::Renderer& renderer, World& world, PlayInterface& fr
     QM_TRY(drawSkillsPanel(*resources, renderer, world, texts));
     QM_TRY(drawStats(*resources, renderer, world, texts));
     QM_TRY(drawQuickListOf(*resources, renderer, world));
-    return drawBarParts(*resources, renderer, world, frame.rows, margins);
+    QM_TRY(drawBarParts(*resources, renderer, world, frame.rows, margins));
+    return drawBattleReport(*resources, renderer, world, texts);
 }
 
 } // namespace qm::ui

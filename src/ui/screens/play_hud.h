@@ -1,6 +1,6 @@
 // The HUD set of the play view: the weapon skills and stats panels, the
-// quick list, the bar with the party, the hand slot and the buttons; with
-// the HUD hidden only the stats panel.
+// quick list, the bar with the party, the hand slot and the buttons, then
+// the report of a won battle; with the HUD hidden only the stats panel.
 #pragma once
 
 #include "platform/result.h"

@@ -76,6 +76,12 @@ struct InventoryPictures {
     const core::TextMap* texts = nullptr;
 };
 
+// The action dialog's box x of the last layout and the object it was made for.
+struct DescriptionMemory {
+    const Object* object = nullptr;
+    int32_t x = 0;
+};
+
 struct InventoryUi {
     bool screenOpen = false;
     bool countDialogOpen = false;
@@ -96,6 +102,7 @@ struct InventoryUi {
     Object* shown = nullptr;
     InventoryZone pressedZone = InventoryZone::None;
     CountDialogState countDialog;
+    DescriptionMemory actionDialog;
     InventoryPictures pictures;
 };
 

@@ -52,4 +52,15 @@ Result<platform::Texture*> refreshTextureParts(platform::Renderer& renderer, Tex
     return &*slot;
 }
 
+Status drawLayerOverFrame(platform::Renderer& renderer, TextLayer& layer)
+{
+    QM_TRY_ASSIGN(platform::Texture * texture, refreshTexture(renderer, layer.slot, layer.view()));
+    static_cast<void>(texture->setBlendMode(platform::BlendMode::Blend));
+    if (!renderer.copy(*texture, nullptr, nullptr)) {
+        log::sdlError(platform::lastError());
+        return Error::Sdl;
+    }
+    return success();
+}
+
 } // namespace qm::ui

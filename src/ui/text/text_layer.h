@@ -41,4 +41,8 @@ Result<platform::Texture*> refreshTexture(platform::Renderer& renderer, TextureS
 Result<platform::Texture*> refreshTextureParts(platform::Renderer& renderer, TextureSlot& slot, PixelView pixels,
                                                std::span<const platform::Rect> parts);
 
+// The layer uploaded and blended over the whole target. Errors: those of
+// the upload; Sdl, logged, when the copy fails.
+Status drawLayerOverFrame(platform::Renderer& renderer, TextLayer& layer);
+
 } // namespace qm::ui

@@ -40,7 +40,7 @@ Object* makeObject(World& world, std::string_view name)
 // What the layers above give each World of these tests: "Anna", as the
 // level would, and the walk changes a restore lays back, noted and failing
 // with `failure` when set.
-struct Layers final : WalkAreaService {
+struct HostLayers final : WalkAreaService {
     std::vector<std::string> walks;  // "<area> on <World's level>"
     Error failure = Error::None;
 
@@ -54,7 +54,7 @@ struct Layers final : WalkAreaService {
 
     static Status prepare(void* context, World& world)
     {
-        world.sceneServices.walkAreas = static_cast<Layers*>(context);
+        world.sceneServices.walkAreas = static_cast<HostLayers*>(context);
         makeObject(world, "Anna");
         return success();
     }
@@ -91,7 +91,7 @@ struct Worlds {
     fixtures::CountingResource memory;
     fixtures::MemoryLevel level;
     fixtures::MemoryBuilder builder{level};
-    Layers layers;
+    HostLayers layers;
 
     // A World as creation leaves it, made without creation.
     World* make()
@@ -109,7 +109,7 @@ struct Worlds {
         made.maker.rules = &rules;
         made.maker.worldAllocator = &memory;
         made.maker.builder = &builder;
-        made.maker.layers = {&layers, &Layers::prepare};
+        made.maker.layers = {&layers, &HostLayers::prepare};
         return made;
     }
 

@@ -135,6 +135,30 @@ TEST(PointerRouting, ReleasesAtTheBottomStripGoToTheHudUnlessItIsHidden)
     EXPECT_EQ(bench.play.leftClicks.size(), 1u);
 }
 
+TEST(PointerRouting, TheBattleReportClosesOnItsBarOrARightReleaseAndLetsTheBattleEnd)
+{
+    const struct {
+        const char* what;
+        platform::FPoint point;
+        uint8_t button;
+        bool closes;
+    } cases[] = {
+        {"the close bar", {313.0f, 410.0f}, platform::mouse_button::kLeft, true},
+        {"a right release anywhere", {100.0f, 100.0f}, platform::mouse_button::kRight, true},
+        {"a left release above the bar", {313.0f, 300.0f}, platform::mouse_button::kLeft, false},
+    };
+    for (const auto& c : cases) {
+        InputBench bench;
+        bench.resources.report.open = true;
+        clickAt(bench, c.point.x, c.point.y, c.button);
+        EXPECT_EQ(bench.resources.report.open, !c.closes) << c.what;
+        EXPECT_EQ(bench.resources.report.closed, c.closes) << c.what;
+        EXPECT_EQ(bench.resources.flags.experienceCloseRequest, c.closes) << c.what;
+        EXPECT_TRUE(bench.play.leftClicks.empty()) << c.what;
+        EXPECT_TRUE(bench.play.rightClicks.empty()) << c.what;
+    }
+}
+
 TEST(PointerRouting, ARightReleaseOnTheKeypadClosesIt)
 {
     InputBench bench;
