@@ -8,8 +8,10 @@
 #include "ui/hud/button_rules.h"
 #include "ui/play/hud_buttons.h"
 #include "ui/play/frame_hover.h"
+#include "ui/play/pointer_hints.h"
 #include "ui/screens/play_interface.h"
 #include "ui/screens/post_chain.h"
+#include "ui/text/interface_layers.h"
 #include "ui/text/interface_text.h"
 
 namespace qm::app {
@@ -32,6 +34,29 @@ TextureSize backgroundFrame(const PlayPart& play)
     return state->background.sizes.front();
 }
 
+// The labels the pointer's hover chooses this frame, drawn with the
+// interface's label font and cache.
+std::function<Status(platform::Renderer&)> pointerLabels(App& app, World& world, const ui::play::HoverQuery& hover,
+                                                         std::span<const rows::PanelPlaceRow> rows)
+{
+    const ui::play::HintQuery query{.cursor = app.ui.cursor,
+                                    .pointer = hover.framePointer,
+                                    .levelPoint = hover.worldPoint,
+                                    .texts = app.ui.classicTexts,
+                                    .resources = app.ui.resources,
+                                    .buttons = rows,
+                                    .dialogWaiting = hover.dialogTakesClicks};
+    return [&world, query](platform::Renderer& renderer) -> Status {
+        ui::UiResources* resources = query.resources;
+        if (resources == nullptr || resources->textures == nullptr) return success();
+        const ui::play::PointerHints hints = ui::play::pointerHints(
+            world, query, [&world](uint8_t type) { return ui::hud::buttonEnabled(world, type); });
+        ui::UiTextures& textures = *resources->textures;
+        const ui::play::HintLook look{ui::labelCacheOf(textures.runtime), ui::labelFont(textures), resources->icons};
+        return ui::play::drawPointerHints(renderer, hints, look, query.pointer);
+    };
+}
+
 // What the play view draws over the level, and what the pointer hovers
 // over for this frame.
 ui::PlayInterface playInterface(App& app, const ui::PlayViewFrame& view, World* world)
@@ -51,7 +76,21 @@ ui::PlayInterface playInterface(App& app, const ui::PlayViewFrame& view, World* 
     query.quickListOpen = hud.resources->quickList.open != 0;
     query.dialogTakesClicks = ui::dialogWaiting(*world);
     ui::play::updateFrameHover(*hud.resources, *world, query);
+    if (app.ui.inventory != nullptr) hud.pointerLabels = pointerLabels(app, *world, query, hud.rows);
     return hud;
+}
+
+// The interface the inventory screen draws with besides its own pictures:
+// its stats panel, the list's scroll bar and the pointer's label.
+void inventoryInterface(ui::UiResources* resources, ui::InventoryScreenParts& parts)
+{
+    if (resources == nullptr || resources->textures == nullptr) return;
+    ui::UiTextures& textures = *resources->textures;
+    parts.resources = resources;
+    parts.scrollBar = &textures.sets[ui::kScrollbarSet];
+    parts.statsPanel = &textures.runtime.statsPanels[ui::kInventoryStats];
+    parts.labels = &textures.runtime;
+    parts.labelFont = ui::labelFont(textures);
 }
 
 } // namespace
@@ -234,6 +273,7 @@ ui::FrameState frameState(App& app)
         state.inventoryWorld = state.play->world;
         state.inventoryParts.icons = app.ui.icons;
         state.inventoryParts.descriptions = app.ui.itemDescriptions;
+        inventoryInterface(app.ui.resources, state.inventoryParts);
     }
     developerOverlays(app, state);
     return state;

@@ -21,6 +21,10 @@
 #include "ui/play/hand_slot.h"
 #include "ui/play/hero_selection.h"
 #include "ui/play/hud_buttons.h"
+#include "ui/hud/hud_numbers.h"
+#include "ui/play/hud_clicks.h"
+#include "ui/play/pointer_picking.h"
+#include "ui/play/quick_list.h"
 #include "ui/play/inventory_input.h"
 #include "app/startup/interface_load.h"
 #include "core/objects/item_lists.h"
@@ -334,7 +338,105 @@ World* worldInPlay(const App& app)
     return state != nullptr ? state->world : nullptr;
 }
 
+// What the HUD's clicks open beside the World: the inventory screen, its
+// count dialog, and the camera's following of the selected hero.
+class AppHudActions final : public ui::hud::HudClickActions {
+public:
+    AppHudActions(App& app, World& world, ui::InventoryUi* inventory)
+        : app_(app), world_(world), inventory_(inventory)
+    {
+    }
+    Status openInventory() override
+    {
+        if (inventory_ != nullptr) ui::inventoryUi::open(*inventory_, world_);
+        return success();
+    }
+    bool openCountDialog(Object& giver, Object& target, Object& item, int32_t most) override
+    {
+        return inventory_ != nullptr && ui::inventoryUi::openCountDialog(*inventory_, giver, target, item, most);
+    }
+    void followCamera() override
+    {
+        if (level::PlayState* state = app_.play.level->playState()) state->followHero = 1;
+    }
+
+private:
+    App& app_;
+    World& world_;
+    ui::InventoryUi* inventory_;
+};
+
+// Runs `act` with the click context of the World in play; nothing without
+// one or without the interface's resources.
+template <typename Act>
+Status withHudContext(App& app, ui::PlayCursor& cursor, ui::InventoryUi* inventory, Act&& act)
+{
+    World* running = worldInPlay(app);
+    ui::UiResources* resources = app.ui.resources;
+    if (running == nullptr || resources == nullptr) return success();
+    AppHudActions actions(app, *running, inventory);
+    ui::hud::HudClickContext context{*running, *resources, cursor, actions};
+    return act(context);
+}
+
 } // namespace
+
+Status AppGamePlay::giveHeldItem(platform::FPoint point)
+{
+    return withHudContext(app_, cursor_, app_.ui.inventory, [&](ui::hud::HudClickContext& context) {
+        Object* target = ui::play::fighterAtPointer(context.world, point);
+        return target != nullptr ? ui::hud::giveHeldItem(context, *target) : success();
+    });
+}
+
+Status AppHudPanels::click(platform::FPoint point)
+{
+    const std::optional<uint8_t> button =
+        app_.rules != nullptr ? ui::hud::buttonAt(ui::hud::buttonRows(*app_.rules), point) : std::nullopt;
+    return withHudContext(app_, cursor_, &inventory_,
+                          [&](ui::hud::HudClickContext& context) { return ui::hud::click(context, button); });
+}
+
+Status AppHudPanels::toggleStatsPanel()
+{
+    return withHudContext(app_, cursor_, &inventory_, [](ui::hud::HudClickContext& context) {
+        ui::hud::toggleStatsPanel(context);
+        return success();
+    });
+}
+
+Status AppHudPanels::levelUpPress(platform::FPoint point)
+{
+    return withHudContext(app_, cursor_, &inventory_, [&](ui::hud::HudClickContext& context) {
+        ui::hud::levelUpPress(context, point);
+        return success();
+    });
+}
+
+void AppHudPanels::scrollQuickList(int step)
+{
+    World* running = worldInPlay(app_);
+    if (running != nullptr && app_.ui.resources != nullptr)
+        ui::hud::scrollQuickList(app_.ui.resources->quickList, *running, step);
+}
+
+Status AppHudPanels::quickListPress(platform::FPoint point)
+{
+    World* running = worldInPlay(app_);
+    ui::UiResources* resources = app_.ui.resources;
+    if (running == nullptr || resources == nullptr) return success();
+    ui::QuickListState& list = resources->quickList;
+    if (ui::hud::quickListScrollBar(list, *running, point.x, point.y)) return success();
+    const std::optional<uint64_t> row = ui::hud::quickListRowAt(list, point.x, point.y);
+    if (!row) return success();
+    return ui::hud::pickQuickListRow(list, *running, cursor_, *row);
+}
+
+uint32_t AppHudPanels::backpackCount() const
+{
+    World* running = worldInPlay(app_);
+    return running != nullptr ? static_cast<uint32_t>(ui::hud::quickListCount(*running)) : 0;
+}
 
 platform::FPoint AppHudPanels::buttonCentre(uint8_t type) const
 {

@@ -101,6 +101,7 @@ public:
     Status leftClick(platform::FPoint point) override;
     Status rightClickBattle(platform::FPoint point) override;
     Status rightClickWorld(platform::FPoint point) override;
+    Status giveHeldItem(platform::FPoint point) override;
 
 private:
     World* world() const;
@@ -119,8 +120,15 @@ public:
         : app_(app), cursor_(cursor), inventory_(inventory)
     {
     }
+    Status click(platform::FPoint point) override;
     platform::FPoint buttonCentre(uint8_t type) const override;
     Status pressHandSlot() override;
+    Status toggleStatsPanel() override;
+    Status levelUpPress(platform::FPoint point) override;
+    // The quick list of the current hero's backpack.
+    void scrollQuickList(int step) override;
+    Status quickListPress(platform::FPoint point) override;
+    uint32_t backpackCount() const override;
     // The inventory screen and its count dialog over the World in play.
     uint32_t inventoryListCount() const override;
     Status openInventory() override;

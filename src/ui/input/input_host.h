@@ -88,8 +88,8 @@ public:
     virtual std::optional<uint8_t> buttonAt(platform::FPoint) const { return std::nullopt; }
     virtual bool buttonEnabled(uint8_t) const { return false; }
 
-    // Clicks reaching the world, at a world-picture point (the frame point for the give).
-    virtual Status giveHeldItem(platform::FPoint /*frame*/) { return success(); }
+    // Clicks reaching the world, at a world-picture point.
+    virtual Status giveHeldItem(platform::FPoint) { return success(); }
     // True when the push started.
     virtual Result<bool> push(platform::FPoint) { return false; }
     virtual Status leftClick(platform::FPoint) { return success(); }

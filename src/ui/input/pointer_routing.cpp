@@ -339,7 +339,7 @@ Status EventHandler::worldRelease(platform::FPoint frame)
     const bool toWorld =
         resources == nullptr || resources->hudHidden || play.worldDialogFlag() || frame.y < kInterfaceTop;
     if (!toWorld) return seams_.hud.click(frame);
-    if (cursor != nullptr && cursor->heldItem != nullptr) return play.giveHeldItem(frame);
+    if (cursor != nullptr && cursor->heldItem != nullptr) return play.giveHeldItem(worldPoint(frame));
     if (cursor != nullptr && cursor->pushMode != 0 && play.battleRunning()) {
         QM_TRY_ASSIGN(const bool started, play.push(worldPoint(frame)));
         if (started) cursor->pushMode = 0;

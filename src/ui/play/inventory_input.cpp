@@ -209,14 +209,9 @@ void pressDragging(InventoryUi& inventory, World& world, Object& hero, inventory
         if (!natives::itemCanGive(world, item, hero, member)) return;
         putBack(item);
         inventory.dragged = nullptr;
-        const TextureSet* pictures = inventory.pictures.countDialog;
-        if (battle::ownerHoldsAnother(world, item) && pictures != nullptr &&
-            pictures->textures.size() >= kCountDialogImages) {
-            inventory.countDialog = {&hero, &member, &item, battle::heldCount(world, hero, item), 1};
-            inventory.countDialogOpen = true;
-        } else {
+        if (!battle::ownerHoldsAnother(world, item) ||
+            !openCountDialog(inventory, hero, member, item, battle::heldCount(world, hero, item)))
             battle::giveTo(world, hero, member, item);
-        }
         inventory.shown = handItem(world, hero);
         break;
     }
@@ -359,6 +354,15 @@ void startDrag(InventoryUi& inventory, World& world, Object& item)
     inventory.dragged = &item;
     inventory.shown = &item;
     queueInventorySound(world, sounds(world).itemChoose, "Itemchoose");
+}
+
+bool openCountDialog(InventoryUi& inventory, Object& giver, Object& receiver, Object& item, int32_t most)
+{
+    const TextureSet* pictures = inventory.pictures.countDialog;
+    if (pictures == nullptr || pictures->textures.size() < kCountDialogImages) return false;
+    inventory.countDialog = {&giver, &receiver, &item, most, 1};
+    inventory.countDialogOpen = true;
+    return true;
 }
 
 Status countDialogPress(InventoryUi& inventory, World& world, bool left, float x, float y)

@@ -45,6 +45,10 @@ Status press(InventoryUi& inventory, World& world, float x, float y);
 void rightPress(InventoryUi& inventory, World& world, float x, float y);
 void startDrag(InventoryUi& inventory, World& world, Object& item);
 
+// Opens the count dialog for giving up to `most` of the item, the count
+// chosen 1; false, leaving it closed, while its five pictures are missing.
+bool openCountDialog(InventoryUi& inventory, Object& giver, Object& receiver, Object& item, int32_t most);
+
 // A press while the count dialog is open: the left button clicks it, any
 // other closes it.
 Status countDialogPress(InventoryUi& inventory, World& world, bool left, float x, float y);

@@ -144,10 +144,23 @@ Status ScreenFrame::drawPlay(FrameState& state)
             worldPoint(view.pointer, view.scroll, levelZoom(view.settings), margins.x, margins.y);
         QM_TRY(drawCardOverlay(renderer_, *world, hud, state.texts, view.pointer, levelPoint));
     }
-    const Status scene = drawWorldScene(renderer_, world, state.texts, state.scene, dialogPicture_);
+    // The timed message shows over the interface, also in a frame whose
+    // interface failed to draw.
+    const Status drawn = drawPlayInterface(state, hud);
     if (state.message != nullptr) drawTimedMessage(renderer_, *state.message, state.nowMs);
-    QM_TRY(scene);
+    QM_TRY(drawn);
     if (world == nullptr) return drawOverlays(state);
+    QM_TRY(drawOverlays(state));
+    return drawPlayPointer(renderer_, *world, hud, view.pointer, margins);
+}
+
+Status ScreenFrame::drawPlayInterface(FrameState& state, PlayInterface& hud)
+{
+    World* world = state.play->world;
+    const PlayViewFrame& view = state.playView;
+    const platform::FPoint margins{view.settings.marginX, view.settings.marginY};
+    QM_TRY(drawWorldScene(renderer_, world, state.texts, state.scene, dialogPicture_));
+    if (world == nullptr) return success();
     QM_TRY(drawTitleOverlays(renderer_, *world, hud, state.texts));
     QM_TRY(drawPlayHud(renderer_, *world, hud, state.texts, view.pointer, margins));
     if (hud.inventory != nullptr && hud.inventory->countDialogOpen)
@@ -158,8 +171,8 @@ Status ScreenFrame::drawPlay(FrameState& state)
         QM_TRY(drawActionDialog(*state.dialogs, renderer_, *world, state.inventoryParts.descriptions, view.pointer,
                                 view.scroll.x));
     }
-    QM_TRY(drawOverlays(state));
-    return drawPlayPointer(renderer_, *world, hud, view.pointer, margins);
+    if (hud.pointerLabels) return hud.pointerLabels(renderer_);
+    return success();
 }
 
 Status ScreenFrame::drawKeypadScreen(FrameState& state)

@@ -121,6 +121,9 @@ public:
 private:
     // Errors: Sdl (logged).
     Status drawOverlays(const FrameState& state);
+    // The dialog box, the titles, the HUD, the dialogs over the play view and
+    // the pointer's labels. Errors: each one's, ending the drawing.
+    Status drawPlayInterface(FrameState& state, PlayInterface& hud);
     Status drawScreen(FrameState& state);
     Status drawMenu(MenuFrame& frame, tunables::Lookup& table, platform::FPoint pointer, uint64_t nowMs);
     Status drawGameOver(const FrameState& state, tunables::Lookup& table);

@@ -19,6 +19,7 @@
 #include "ui/items/inventory_zones.h"
 #include "ui/items/item_label.h"
 #include "ui/items/object_card.h"
+#include "ui/panels/stats_panel.h"
 #include "ui/screens/count_dialog.h"
 #include "ui/state/ui_resources.h"
 #include "ui/text/glyph_raster.h"
@@ -99,13 +100,85 @@ Status drawItemIcon(IconCache* icons, platform::Renderer& renderer, const Object
 
 int64_t half(uint32_t width) { return static_cast<int64_t>(width / 2); }
 
+// The parts of the panel layer that hold text: the layer is uploaded and
+// shown only there, most of the frame staying clear. Boxes that would meet
+// are joined; past the few kept, a box joins the one it grows least.
+class InkBoxes {
+public:
+    void add(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+    {
+        platform::Rect box = clipped(x0, y0, x1, y1);
+        if (box.w <= 0 || box.h <= 0) return;
+        for (size_t k = 0; k < count_;) {
+            if (!near(boxes_[k], box)) {
+                ++k;
+                continue;
+            }
+            box = joined(boxes_[k], box);
+            boxes_[k] = boxes_[--count_];
+            k = 0;
+        }
+        if (count_ < boxes_.size()) {
+            boxes_[count_++] = box;
+            return;
+        }
+        size_t best = 0;
+        int64_t bestGrowth = -1;
+        for (size_t k = 0; k < count_; ++k) {
+            const int64_t growth = area(joined(boxes_[k], box)) - area(boxes_[k]);
+            if (bestGrowth < 0 || growth < bestGrowth) best = k, bestGrowth = growth;
+        }
+        const platform::Rect grown = joined(boxes_[best], box);
+        boxes_[best] = boxes_[--count_];
+        add(grown.x, grown.y, int64_t{grown.x} + grown.w, int64_t{grown.y} + grown.h);
+    }
+    std::span<const platform::Rect> boxes() const { return {boxes_.data(), count_}; }
+
+private:
+    static constexpr int kJoinGap = 4;
+    static platform::Rect clipped(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+    {
+        const auto x = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, kScreenWidth)); };
+        const auto y = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, kScreenHeight)); };
+        return {x(x0), y(y0), x(x1) - x(x0), y(y1) - y(y0)};
+    }
+    static bool near(const platform::Rect& a, const platform::Rect& b)
+    {
+        return a.x <= b.x + b.w + kJoinGap && b.x <= a.x + a.w + kJoinGap && a.y <= b.y + b.h + kJoinGap &&
+               b.y <= a.y + a.h + kJoinGap;
+    }
+    static platform::Rect joined(const platform::Rect& a, const platform::Rect& b)
+    {
+        const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+        const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    static int64_t area(const platform::Rect& box) { return int64_t{box.w} * box.h; }
+
+    std::array<platform::Rect, 6> boxes_{};
+    size_t count_ = 0;
+};
+
 class PanelTexts {
 public:
-    PanelTexts(const BitmapFont& font, PixelView view, const core::TextMap* texts) : font_(font), view_(view), texts_(texts) {}
+    PanelTexts(const BitmapFont& font, PixelView view, const core::TextMap* texts, InkBoxes& ink)
+        : font_(font), view_(view), texts_(texts), ink_(ink)
+    {
+    }
 
+    // A glyph reaches one pixel past the text's width, its shadow one more.
     void at(int64_t x, int64_t y, std::string_view text, TextColour colour) const
     {
-        if (!text.empty()) drawShadowed(font_, view_, x, y, text, colour);
+        if (text.empty()) return;
+        drawShadowed(font_, view_, x, y, text, colour);
+        ink_.add(x, y, x + int64_t{textWidth(font_, text)} + 2, y + int64_t{font_.lineHeight} + 2);
+    }
+    // Lines as wide as their longest word, down to `bottom`.
+    void wrapped(int64_t x, int64_t y, std::string_view text, TextColour colour, uint32_t width,
+                 int64_t bottom) const
+    {
+        drawWrapped(view_, font_, x, y, text, colour, width, bottom);
+        ink_.add(x, y, kScreenWidth, bottom + 1);
     }
     void centred(int64_t x, int64_t y, std::string_view text, TextColour colour) const
     {
@@ -119,13 +192,12 @@ public:
     {
         return core::textMap::getOr(texts_, id, fallback);
     }
-    const BitmapFont& font() const { return font_; }
-    PixelView view() const { return view_; }
 
 private:
     const BitmapFont& font_;
     PixelView view_;
     const core::TextMap* texts_;
+    InkBoxes& ink_;
 };
 
 void writeDetails(const PanelTexts& panel, World& world, Object& item, const DescriptionMaps& descriptions)
@@ -159,8 +231,8 @@ void writeDetails(const PanelTexts& panel, World& world, Object& item, const Des
     }
     const std::string_view description = itemDescription(descriptions, item);
     if (description.empty()) return;
-    drawWrapped(panel.view(), panel.font(), 459, 371, description, kTextShadowColour, 160, 471);
-    drawWrapped(panel.view(), panel.font(), 458, 370, description, kValueColour, 160, 470);
+    panel.wrapped(459, 371, description, kTextShadowColour, 160, 471);
+    panel.wrapped(458, 370, description, kValueColour, 160, 470);
 }
 
 bool spentFighter(World& world, const Object& member)
@@ -255,7 +327,15 @@ Status drawInventoryScreen(InventoryUi& inventory, platform::Renderer& renderer,
     if (inventory.partyIndex >= party.count || party.members[inventory.partyIndex] == nullptr) return success();
     Object& hero = *party.members[inventory.partyIndex];
     UiResources* resources = parts.resources;
-    if (resources != nullptr && parts.statsPanel != nullptr) QM_TRY(parts.statsPanel->draw(renderer, world, hero, pictures.texts));
+    if (resources != nullptr && parts.statsPanel != nullptr) {
+        BattleMenuSlide& slide = *parts.statsPanel;
+        if (!slide.shown || slide.heroName != hero.name) {
+            const SlidePlaces& places = resources->slidePlaces;
+            slide.init(hero.name, false, 0, places.statsInventoryX, places.statsInventoryY,
+                       {places.statsStartX, places.statsStartY});
+        }
+        QM_TRY(drawStatsPanel(*resources, renderer, world, pictures.texts, slide));
+    }
 
     inventory::ItemList list;
     const uint32_t count =
@@ -298,7 +378,8 @@ Status drawInventoryScreen(InventoryUi& inventory, platform::Renderer& renderer,
     if (pictures.panelLayer.present() && pictures.interfaceFont != nullptr) {
         TextLayer layer{*pictures.panelLayer.pixels, kScreenWidth, kScreenHeight, *pictures.panelLayer.slot};
         layer.clear();
-        const PanelTexts panel(*pictures.interfaceFont, layer.view(), pictures.texts);
+        InkBoxes ink;
+        const PanelTexts panel(*pictures.interfaceFont, layer.view(), pictures.texts, ink);
         if (selected != nullptr) writeDetails(panel, world, *selected, parts.descriptions);
         for (uint32_t row = 0; row < inventoryScreen::kVisibleSlots && uint64_t{first} + row < count; ++row) {
             const inventory::ListEntry& entry = list[first + row];
@@ -308,8 +389,13 @@ Status drawInventoryScreen(InventoryUi& inventory, platform::Renderer& renderer,
         }
         panel.centred(250, 460, panel.text(kTextExit, "Exit"), kValueColour);
         panel.centred(565, 460, panel.text(kTextWeaponsSkill, "Weapons Skill"), kValueColour);
-        QM_TRY_ASSIGN(platform::Texture * texture, refreshTexture(renderer, layer.slot, layer.view()));
-        QM_TRY(screenDrawn(renderer.copy(*texture, nullptr, nullptr).ok()));
+        QM_TRY_ASSIGN(platform::Texture * texture,
+                      refreshTextureParts(renderer, layer.slot, layer.view(), ink.boxes()));
+        for (const platform::Rect& box : ink.boxes()) {
+            const platform::FRect part{static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.w),
+                                       static_cast<float>(box.h)};
+            QM_TRY(screenDrawn(renderer.copy(*texture, &part, &part).ok()));
+        }
     }
 
     if (inventory.dragged != nullptr) {

@@ -10,6 +10,7 @@
 #include "platform/sdl/renderer.h"
 #include "ui/items/item_description.h"
 #include "ui/state/inventory_ui.h"
+#include "ui/state/panel_slides.h"
 #include "ui/text/label_cache.h"
 #include "ui/text/label_key.h"
 
@@ -26,21 +27,15 @@ namespace qm::ui {
 class IconCache;
 struct UiResources;
 
-// The stats panel beside the screen, drawn by the panels for the hero
-// shown with the screen's texts. Errors: the panel's.
-class InventoryStatsPanel {
-public:
-    virtual ~InventoryStatsPanel() = default;
-    virtual Status draw(platform::Renderer& renderer, World& world, Object& hero, const core::TextMap* texts) = 0;
-};
-
 // What the screen draws with besides the record's pictures. Without
 // `resources` there is no stats panel, scroll bar or pointer label.
 struct InventoryScreenParts {
     UiResources* resources = nullptr;
     IconCache* icons = nullptr;             // none: no icons or portraits
     TextureSet* scrollBar = nullptr;        // the list's thumb and arrows
-    InventoryStatsPanel* statsPanel = nullptr;
+    // The screen's own stats panel slide, set up for the hero shown whenever
+    // it shows another (none: no stats panel).
+    BattleMenuSlide* statsPanel = nullptr;
     UiRuntime* labels = nullptr;            // the pointer label's cached pictures
     LabelFont labelFont;
     DescriptionMaps descriptions;

@@ -2,11 +2,14 @@
 // interface record and the App's parts it reads, lent for one frame.
 #pragma once
 
+#include "platform/result.h"
+#include "platform/sdl/renderer.h"
 #include "rules/rows/row_types.h"
 #include "ui/state/inventory_ui.h"
 #include "ui/state/play_cursor.h"
 #include "ui/state/ui_resources.h"
 
+#include <functional>
 #include <span>
 
 namespace qm {
@@ -26,6 +29,10 @@ struct PlayInterface {
     std::span<const rows::PanelPlaceRow> rows;  // the HUD's rows in force
     tunables::Lookup* tunables = nullptr;
     bool consoleOpen = false;
+    // The labels beside the pointer: the name under it, a pending use's verb
+    // and target and the HUD's hints, chosen by the pointer's hover rules
+    // (none: no labels). Errors: the labels' drawing.
+    std::function<Status(platform::Renderer&)> pointerLabels;
 };
 
 // A scene waits for the player to take in the dialog line shown.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace qm::ui {
@@ -33,6 +34,12 @@ struct TextLayer {
 // texture is kept), else a new static texture that replaces it (the error of
 // making one, logged, with the slot left empty).
 Result<platform::Texture*> refreshTexture(platform::Renderer& renderer, TextureSlot& slot, PixelView pixels);
+
+// As `refreshTexture`, but a texture of the buffer's size takes only the
+// pixels of `parts` (rectangles within the buffer): the rest of it keeps
+// what it held, for a caller that shows only those parts.
+Result<platform::Texture*> refreshTextureParts(platform::Renderer& renderer, TextureSlot& slot, PixelView pixels,
+                                               std::span<const platform::Rect> parts);
 
 // The layer uploaded and blended over the whole target. Errors: those of
 // the upload; Sdl, logged, when the copy fails.

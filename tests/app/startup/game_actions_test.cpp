@@ -11,6 +11,7 @@
 #include "app/startup/game_actions.h"
 #include "app/startup/run_levels.h"
 #include "app/hidden_renderer.h"
+#include "support/save_stacks.h"
 #include "sample_runs.h"
 
 #include "core/camera/projection.h"
@@ -119,7 +120,12 @@ TEST_F(GameActionsTest, ASavedGameLoadsAndSavesBackIdentical)
     menu_.wantsTextEntry = true;
     menu_.typedLength = static_cast<uint8_t>(typed.size());
     ASSERT_TRUE(run(ui::GameAction::Save, 1).ok());
-    EXPECT_EQ(qm::testing::readFileText(slotFile(2)), first);
+    // The same, save for the empty stacks of the traveller's rounds that the
+    // restore hands the other party members.
+    const qm::testing::SaveWithoutStacks second =
+        qm::testing::withoutEmptyStacks(qm::testing::readFileText(slotFile(2)));
+    EXPECT_EQ(second.text, first);
+    EXPECT_EQ(second.stacks, (std::vector<std::string>{"hunter_am_3011", "scout_am_3011"}));
 }
 
 TEST_F(GameActionsTest, SavesThatMustNotWriteOnlyCloseTheMenu)

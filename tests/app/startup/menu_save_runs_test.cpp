@@ -6,6 +6,7 @@
 // damaged slot ends the start-up before the first frame and stays as it was.
 #include "fixtures/save_slots.h"
 #include "platform/log.h"
+#include "support/save_stacks.h"
 #include "sample_runs.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,11 @@ TEST_F(SampleRuns, ASaveMadeFromTheMenuInAnotherLevelLoadsThere)
         ASSERT_TRUE(run.ok()) << errorName(run.error()) << "\n" << capture.text();
         EXPECT_EQ(count(capture.text(), "save: "), 1u) << capture.text();
     }
-    EXPECT_EQ(qm::testing::readFileText(slot2), saved);
+    // The same, save for the empty stacks of the traveller's rounds that the
+    // restore hands the other party members.
+    const qm::testing::SaveWithoutStacks resaved = qm::testing::withoutEmptyStacks(qm::testing::readFileText(slot2));
+    EXPECT_EQ(resaved.text, saved);
+    EXPECT_EQ(resaved.stacks, (std::vector<std::string>{"scout_am_3011", "hunter_am_3011"}));
     EXPECT_TRUE(noTemporaryFile(saves.path()));
     // The frame shows L03: its top rows are free of objects and interface.
     const RgbaImage background = l03Background(game.path());

@@ -61,7 +61,9 @@ TEST_F(ProjectStart, TheClassicGamesWorldsReadItsArchives)
     ASSERT_TRUE(open(game_.path()).ok());
     const Result<std::unique_ptr<GameData>> level = content_.gameData.builder->create("L01");
     ASSERT_TRUE(level.ok()) << errorName(level.error());
-    EXPECT_EQ((*level)->levelEntryNames().size(), 16u);  // six level files, nine classes and a path class
+    // Six level files, nine classes, a path class and the hunter, the
+    // traveller's five items and the coin.
+    EXPECT_EQ((*level)->levelEntryNames().size(), 23u);
     EXPECT_FALSE(content_.gameData.isBattle("pit"));
     EXPECT_TRUE(content_.env.starts.empty());
     EXPECT_EQ(tunables::readInt(content_.rules.tunables(), "grid_mode", 0), 2);

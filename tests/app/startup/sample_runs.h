@@ -15,6 +15,7 @@
 #include "fixtures/classic_objects.h"
 #include "fixtures/courtyard.h"
 #include "fixtures/sample_game.h"
+#include "fixtures/sample_party.h"
 #include "fixtures/sprite_writer.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -64,9 +65,10 @@ inline Status runViewer(const std::string& game, const std::vector<std::string>&
     return runGame(Startup{io, *options, settings, location, game, argv.size() - 1});
 }
 
-// The first frame of a picture file of L01's archive, as the loaders decode it.
+// Frame `frame` of a picture file of L01's archive (the first by default),
+// as the loaders decode it; empty when there is none.
 inline RgbaImage levelPicture(const std::string& game, std::string_view entryName,
-                              std::string_view archiveName = "L01/sprite.dat")
+                              std::string_view archiveName = "L01/sprite.dat", size_t frame = 0)
 {
     auto dat = files::Dir::open(nullptr, game + "/dat");
     if (!dat) return {};
@@ -76,8 +78,8 @@ inline RgbaImage levelPicture(const std::string& game, std::string_view entryNam
     const Result<std::vector<uint8_t>> bytes = archive->readEntry(*entry);
     if (!bytes) return {};
     Result<std::vector<RgbaImage>> frames = picture::decodeFrames(entryName, *bytes);
-    if (!frames || frames->empty()) return {};
-    return std::move(frames->front());
+    if (!frames || frames->size() <= frame) return {};
+    return std::move((*frames)[frame]);
 }
 
 // Writes L01's picture archive again with a background (and its depth
@@ -223,7 +225,8 @@ inline ModelRegion modelRegion(const fixtures::SampleModelPlace& place)
 
 inline std::vector<ModelRegion> l01ModelRegions()
 {
-    return {modelRegion(fixtures::kWardenPlace), modelRegion(fixtures::kLanternPlace)};
+    return {modelRegion(fixtures::kWardenPlace), modelRegion(fixtures::kLanternPlace),
+            modelRegion(fixtures::kSilverCoinPlace)};
 }
 
 // Whether a pixel lies in a model's silhouette grown by 1 px or its shadow grown by 6 px.
@@ -271,18 +274,21 @@ inline char lampSquare(const qm::testing::Png& png)
 // What the play view draws over the level: the HUD bar's picture along the
 // bottom and the pointer's first frame hanging from the frame's centre, each
 // as large as the game's sprites make them (empty for a game without them);
-// and the hero that --start places in the hero row at picture point
-// (280, 300), the figure standing over it with its shadow.
+// the hero that --start places in the hero row at picture point (280, 300),
+// the figure standing over it with its shadow; and the name of the second
+// hero, placed at (320, 310) under the pointer, beside the pointer from
+// (360, 260).
 struct InterfaceBoxes {
     uint32_t barTop = 480;
     uint32_t pointerWidth = 0;
     uint32_t pointerHeight = 0;
 
     static bool inHeroRow(uint32_t x, uint32_t y) { return x >= 262 && x < 300 && y >= 250 && y < 310; }
+    static bool inHoverLabel(uint32_t x, uint32_t y) { return x >= 350 && x < 480 && y >= 250 && y < 285; }
     bool holds(uint32_t x, uint32_t y) const
     {
         return y >= barTop || (x >= 320 && x < 320 + pointerWidth && y >= 240 && y < 240 + pointerHeight) ||
-               (pointerWidth > 0 && inHeroRow(x, y));
+               (pointerWidth > 0 && (inHeroRow(x, y) || inHoverLabel(x, y)));
     }
 };
 

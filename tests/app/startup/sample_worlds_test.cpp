@@ -95,7 +95,8 @@ TEST_F(SampleWorlds, TheClassicLevelMakesItsClassFilesInArchiveOrderAndReadsThei
     // names no party.
     EXPECT_EQ(objects,
               (std::vector<std::string>{"L01", "torch", "lamp", "warden", "lantern", "pillar", "traveller", "to_l03",
-                                        "to_l02", "ration", "scout"}));
+                                        "to_l02", "hunter", "cartridges", "carbine", "jerkin", "salve", "iron_key",
+                                        "coin", "ration", "scout"}));
     ASSERT_NE(world->currentLevel, nullptr);
     EXPECT_EQ(world->currentLevel->name, "L01");
 

@@ -79,7 +79,8 @@ TEST_F(SampleClassicData, EveryOperationAnswersWithTheLevelsContents)
     EXPECT_EQ(entries, (std::vector<std::string_view>{"L01.lts", "L01.wm", "L01.wm2", "L01.cm", "L01.ar", "L01.ap",
                                                       "L01.lev", "torch.ba", "lamp.ba", "warden.act", "lantern.itm",
                                                       "pillar.ba", "traveller.hro", "to_l03.are", "to_l02.are",
-                                                      "patrol.pth"}));
+                                                      "hunter.hro", "cartridges.itm", "carbine.wpn", "jerkin.itm",
+                                                      "salve.itm", "iron_key.itm", "coin.itm", "patrol.pth"}));
     EXPECT_TRUE(data.levelBlockKey().empty());
     // ft_warden.ss in both mods folders' L01, moth.ba in the game's.
     std::vector<std::string> mods(data.modFiles().begin(), data.modFiles().end());

@@ -213,10 +213,12 @@ TEST(ClassicEntityScan, SampleGameEntities)
     for (const ClassicEntity& entity : *found)
         described.push_back(std::string(entity.name) + " " + std::to_string(entity.kind) + " " +
                             std::to_string(static_cast<int32_t>(entity.classicId)));
-    // The traveller of the common hero scripts, the common copy of its class
-    // that the party takes into other levels, then L01's own.
+    // The traveller of the common hero scripts, the common copies of its
+    // class and the hunter's that the party takes into other levels, then
+    // L01's own.
     EXPECT_EQ(described, (std::vector<std::string>{"warden 0 101", "wolf 0 102", "wp_crossbow 4 201", "wp_torch 4 202",
-                                                   "traveller 5 1", "traveller 5 1", "traveller 5 1"}));
+                                                   "traveller 5 1", "hunter 5 0", "traveller 5 1", "traveller 5 1",
+                                                   "hunter 5 0"}));
 }
 
 } // namespace

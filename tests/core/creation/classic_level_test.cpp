@@ -62,7 +62,8 @@ TEST_F(SampleGameLevel, RestartMakesTheLevelsObjectsInArchiveOrder)
     EXPECT_EQ(host.current, &world);
     std::string names;
     for (const Object* object : world.runtime.objects) names += (names.empty() ? "" : " ") + std::string(object->name);
-    EXPECT_EQ(names, "L01 torch lamp warden lantern pillar traveller to_l03 to_l02 moth ration scout");
+    EXPECT_EQ(names, "L01 torch lamp warden lantern pillar traveller to_l03 to_l02 hunter cartridges carbine jerkin "
+                     "salve iron_key coin moth ration scout");
     ASSERT_NE(world.currentLevel, nullptr);
     EXPECT_EQ(world.currentLevel->name, "L01");
 

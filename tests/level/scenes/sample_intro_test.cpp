@@ -53,11 +53,12 @@ TEST_F(SampleIntro, TheTravellerCrossesTheWallHearsTheWardenAndTakesTheLantern)
     ASSERT_NE(traveller->host, nullptr);
     EXPECT_EQ(traveller->host->kind, HostKind::Actor);
     EXPECT_EQ(objectVars::meshName(*traveller), "knight");
-    // In the party beside the start script's scout.
+    // In the party beside the hunter and the start script's scout.
     const world::Party party = world::party(world);
-    ASSERT_EQ(party.count, 2u);
+    ASSERT_EQ(party.count, 3u);
     EXPECT_EQ(party.members[0], traveller);
-    EXPECT_EQ(party.members[1], world.runtime.findObject("scout"));
+    EXPECT_EQ(party.members[1], world.runtime.findObject("hunter"));
+    EXPECT_EQ(party.members[2], world.runtime.findObject("scout"));
 
     // post_init started the scene; its first tick puts the party on the
     // start area's first point and sets the walk going.
