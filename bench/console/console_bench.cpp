@@ -5,13 +5,15 @@
 // allocations once the first 1,000 lines are in, later_allocations, stay 0.
 // And a script of 10,000 get and set lines on a World of 2,000 objects,
 // beside the same reads and writes through the object accessors and the
-// printed values (goal: 3).
+// printed values (goal: 3). And `wait 1000` beside 1,000 direct calls of the
+// world tick on the same World (goal: 1.05).
 #include "bench_rounds.h"
 #include "console/console.h"
 #include "console/executor.h"
 #include "core/world/world.h"
 #include "fixtures/console_arena_world.h"
 #include "fixtures/console_quiet_shell.h"
+#include "level/sim/world_tick.h"
 #include "platform/log.h"
 #include "script/values/names.h"
 #include "script/values/text_writer.h"
@@ -183,5 +185,41 @@ void BM_ConsoleGetSetScript(benchmark::State& state)
     state.counters["x_reference"] = spent / static_cast<double>(state.iterations()) / reference;
 }
 BENCHMARK(BM_ConsoleGetSetScript)->Unit(benchmark::kMillisecond);
+
+#ifdef QM_BENCH_ONCE
+constexpr uint32_t kWaitTicks = 10;
+#else
+constexpr uint32_t kWaitTicks = 1000;
+#endif
+
+// The console's wait and the plain tick loop take turns on one World, so
+// both see the same World as it ages.
+void BM_ConsoleWait(benchmark::State& state)
+{
+    log::setLevel(0);
+    fixtures::ConsoleArena arena(false);
+    if (!arena.made.ok()) {
+        state.SkipWithError("the arena was not made");
+        return;
+    }
+    World& world = *arena.world;
+    fixtures::QuietShell shell;
+    shell.level = &world;
+    ui::ConsoleInput input;
+    console::Console record(input);
+    console::Executor executor(record, shell);
+    const std::string line = "wait " + std::to_string(kWaitTicks);
+    double spent = 0.0, reference = 0.0;
+    bool failed = false;
+    for (auto _ : state) {
+        spent += bench::secondsOfOne([&] { (void)executor.runLine(line); });
+        reference += bench::secondsOfOne([&] {
+            for (uint32_t i = 0; i < kWaitTicks; ++i) failed |= !level::tick(world).ok();
+        });
+    }
+    if (failed) state.SkipWithError("a tick failed");
+    state.counters["x_reference"] = spent / reference;
+}
+BENCHMARK(BM_ConsoleWait)->Unit(benchmark::kMillisecond);
 
 } // namespace
