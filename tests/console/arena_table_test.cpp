@@ -64,6 +64,8 @@ TEST(ConsoleArenaTable, BattleRows)
         {"put traveller 3 1", {"traveller -> 3,1: ok"}},
         {"attack traveller pistol", {"traveller attacks with pistol"}},
         {"spawn /etc/x.ftr 1 1", {"cannot spawn /etc/x.ftr at 1,1"}},
+        {"spawn imp.ftr 2 4", {"imp -> 2,4"}},
+        {"spawn imp.ftr 2 4", {"cannot spawn imp.ftr at 2,4"}},
         {"defend ranger", {"defend ranger"}},
         {"win", {"enemies killed"}},
         {"lose", {"heroes killed"}},
@@ -72,6 +74,8 @@ TEST(ConsoleArenaTable, BattleRows)
     EXPECT_EQ(battle.fireMap[2 * 8 + 2], 3);
     EXPECT_EQ(battle.gasMap[2 * 8 + 2], 9);
     EXPECT_EQ(rig.named("ogre").tile, (Tile{5, 4}));
+    EXPECT_EQ(rig.named("imp").tile, (Tile{2, 4})) << "spawned on the hero side";
+    EXPECT_EQ(rig.named("imp").side, BattleSide::Hero);
     EXPECT_EQ(rig.named("rat").sleepTurns > 0, true);
     EXPECT_EQ(rig.named("barrel").removed, 1);
     EXPECT_EQ(battle.action.fighter, 0) << "explode leaves no pending action behind";
