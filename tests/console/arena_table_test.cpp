@@ -124,5 +124,30 @@ TEST(ConsoleArenaTable, HeroAndWorldRows)
     }
 }
 
+// The view, scene and party commands on the same arena.
+TEST(ConsoleArenaTable, ViewSceneAndPartyRows)
+{
+    ArenaRig rig;
+    runArenaRows(rig, {
+        {"map", {"level arena (battle), tick 0", "battle: phase player, turn 2"}},
+        {"immunities", {"all immunities revealed"}},
+        {"ammo", {"+30 rounds in 0 stacks"}},
+        {"ammo 5 min", {"+5 rounds in 0 stacks"}},
+        {"pick ration", {"no such item"}},
+        {"show", {"walk off, walk2 off, cells off, areas off, objects off, hud on, depth on, shadows on"}},
+        {"show walk", {"walk on, walk2 off, cells off, areas off, objects off, hud on, depth on, shadows on"}},
+        {"impulse", {"impulse: all active animations"}},
+        {"placeheroes", {"heroes placed"}},
+        {"fast", {"world speed x8"}},
+        {"fast 3", {"world speed x3"}},
+        {"scale 150", {"model scale 150%"}},
+        {"mute", {"sound off"}},
+        {"playscene intro", {"scene intro (the level's own dropped)"}},
+        {"skipscene", {"scene skipped"}},
+        {"back", {"no previous location"}},
+        {"clear", {}},
+    });
+}
+
 } // namespace
 } // namespace qm::console
