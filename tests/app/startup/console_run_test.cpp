@@ -49,15 +49,15 @@ TEST(ConsoleRun, ConsoleLinesRunInACaptureAndInAnInputScript)
     const ProcessResult script = runProgram(
         home.path(),
         {game.path(), "--start", "location:L01", "--input",
-         "W; k get warden mood; k set warden mood 7; k get warden mood; k wait 30; k level pit; w 2; k map; q"},
+         "W; k get warden mood; k set warden mood 7; k get warden mood; k wait 30; k level L03; w 2; k map; q"},
         options);
     ASSERT_EQ(script.exitStatus, 0) << script.errorStream;
     const std::vector<std::string> lines = consoleLines(script.errorStream);
     ASSERT_GE(lines.size(), 6u) << script.errorStream;
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
               (std::vector<std::string>{"warden.mood = 3", "warden.mood = 7", "warden.mood = 7", "30 ticks",
-                                        "going to pit"}));
-    EXPECT_TRUE(lines[5].starts_with("level pit, tick ")) << lines[5];
+                                        "going to L03"}));
+    EXPECT_TRUE(lines[5].starts_with("level L03, tick ")) << lines[5];
 }
 
 } // namespace
