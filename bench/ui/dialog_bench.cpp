@@ -4,7 +4,7 @@
 // of it; a 600-byte description wrapped
 // beside the same glyphs drawn shadowed on one line. Measured in the same
 // run; the renderer's queued work is counted by reading one pixel.
-#include "ui/screens/dialog_box.h"
+#include "ui/dialogs/dialog_box.h"
 #include "ui/text/glyph_raster.h"
 
 #include "bench_rounds.h"

@@ -7,7 +7,7 @@
 #include "level/sim/item_vars.h"
 #include "ui/items/action_labels.h"
 #include "ui/play/interface_sounds.h"
-#include "ui/screens/action_dialog.h"
+#include "ui/dialogs/action_dialog.h"
 
 namespace qm::ui::play {
 namespace {

@@ -7,7 +7,7 @@
 #include "rules/lookups/rules_state.h"
 #include "script/runtime/hook_families.h"
 #include "ui/play/interface_sounds.h"
-#include "ui/screens/loot_dialog.h"
+#include "ui/dialogs/loot_dialog.h"
 
 #include <algorithm>
 #include <array>

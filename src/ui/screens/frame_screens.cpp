@@ -1,10 +1,10 @@
 #include "ui/screens/frame_screens.h"
 
-#include "ui/screens/action_dialog.h"
-#include "ui/screens/count_dialog.h"
+#include "ui/dialogs/action_dialog.h"
+#include "ui/dialogs/count_dialog.h"
 #include "ui/screens/credits_screen.h"
 #include "ui/screens/debug_text.h"
-#include "ui/screens/loot_dialog.h"
+#include "ui/dialogs/loot_dialog.h"
 #include "ui/screens/play_hud.h"
 #include "ui/screens/play_overlays.h"
 #include "ui/screens/play_pointer.h"

@@ -2,7 +2,7 @@
 // exactly one screen chosen from the application's state and drawn whole.
 #pragma once
 
-#include "ui/screens/dialog_box.h"
+#include "ui/dialogs/dialog_box.h"
 #include "ui/screens/console_overlay.h"
 #include "ui/screens/frame_drawing.h"
 #include "ui/screens/inventory_screen.h"

@@ -20,7 +20,7 @@
 #include "ui/items/item_label.h"
 #include "ui/items/object_card.h"
 #include "ui/panels/stats_panel.h"
-#include "ui/screens/count_dialog.h"
+#include "ui/dialogs/count_dialog.h"
 #include "ui/state/ui_resources.h"
 #include "ui/text/glyph_raster.h"
 #include "ui/text/icon_names.h"

@@ -7,8 +7,8 @@
 #include "ui/play/loot_clicks.h"
 
 #include "core/creation/item_world.h"
-#include "ui/screens/action_dialog.h"
-#include "ui/screens/loot_dialog.h"
+#include "ui/dialogs/action_dialog.h"
+#include "ui/dialogs/loot_dialog.h"
 
 #include <gtest/gtest.h>
 

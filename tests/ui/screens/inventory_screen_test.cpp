@@ -8,7 +8,7 @@
 #include "ui/assets/icon_cache.h"
 #include "ui/play/inventory_input.h"
 #include "ui/play/inventory_rig.h"
-#include "ui/screens/count_dialog.h"
+#include "ui/dialogs/count_dialog.h"
 #include "ui/state/ui_resources.h"
 #include "platform/text.h"
 #include "ui/text/text_canvas.h"

@@ -2,7 +2,7 @@
 // dialog box with its text picture built once per line (and again after a
 // failed build), the marker of more lines, and the debug-text box drawn
 // without the dialog font.
-#include "ui/screens/dialog_box.h"
+#include "ui/dialogs/dialog_box.h"
 
 #include "../text/text_canvas.h"
 

@@ -11,7 +11,7 @@
 #include "platform/result.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/texture.h"
-#include "ui/screens/dialog_picture.h"
+#include "ui/dialogs/dialog_picture.h"
 
 #include <array>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ui/screens/loot_dialog.h"
+#include "ui/dialogs/loot_dialog.h"
 
 #include "core/camera/object_anchor.h"
 #include "core/catalogue/text_map.h"

@@ -1,4 +1,4 @@
-#include "ui/screens/dialog_box.h"
+#include "ui/dialogs/dialog_box.h"
 
 #include "core/objects/host.h"
 #include "core/world/world.h"

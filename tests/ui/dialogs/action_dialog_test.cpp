@@ -2,7 +2,7 @@
 // three middle strips and its bottom at y + 39 for a description of height
 // 52, then the closing button with its pressed picture only while the press
 // and the pointer are on it.
-#include "ui/screens/action_dialog.h"
+#include "ui/dialogs/action_dialog.h"
 
 #include "core/creation/item_world.h"
 #include "fixtures/solid_sprites.h"

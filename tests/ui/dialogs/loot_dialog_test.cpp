@@ -1,6 +1,6 @@
 // The loot dialog's layout beside its container, its buttons under the
 // pointer, and its ticks, shared with the clicks on it.
-#include "ui/screens/loot_dialog.h"
+#include "ui/dialogs/loot_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/screens/count_dialog.h"
+#include "ui/dialogs/count_dialog.h"
 
 #include "core/catalogue/text_map.h"
 #include "core/objects/item_cards.h"

@@ -1,4 +1,4 @@
-#include "ui/screens/action_dialog.h"
+#include "ui/dialogs/action_dialog.h"
 
 #include "core/objects/host.h"
 #include "core/objects/item_cards.h"

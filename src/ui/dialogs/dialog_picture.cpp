@@ -1,4 +1,4 @@
-#include "ui/screens/dialog_picture.h"
+#include "ui/dialogs/dialog_picture.h"
 
 #include <algorithm>
 
