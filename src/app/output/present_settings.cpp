@@ -234,6 +234,12 @@ ui::FrameState frameState(App& app)
         menu.metrics = app.ui.menuMetrics;
         menu.thumbnail = app.ui.slotThumbnail;
         menu.playSound = [&app](std::string_view field) { playInterfaceSound(app, field); };
+        menu.models = app.assets.models;
+        if (app.rules != nullptr) {
+            const rows::MainMenuRow& row = app.rules->style().mainMenu;
+            menu.modelName = row.model;
+            menu.animation = row.anim;
+        }
     }
     if (!facts.inPlay) return state;
 

@@ -45,7 +45,10 @@ Status ScreenFrame::drawMenu(MenuFrame& frame, tunables::Lookup& table, platform
     Menu menu(state, frame.font, frame.texts, frame.links, frame.metrics);
     MenuScreenParts parts{.look = readMenuLook(table), .pointer = pointer, .nowMs = nowMs,
                           .flashLevel = [&table](float phase) { return view::tileFlashLevel(table, phase); },
-                          .thumbnail = frame.thumbnail};
+                          .thumbnail = frame.thumbnail,
+                          .model = frame.models != nullptr ? frame.models->get(frame.modelName) : nullptr,
+                          .animation = frame.animation,
+                          .scratch = &menuScratch_};
     stepMenu(menu, state, menuMotion_, pointer, nowMs, parts.look.flashSpeed);
     const Status drawn = drawMenuScreen(renderer_, *frame.assets, menu, state, menuMotion_, parts);
     playMenuSounds(state, frame.playSound);

@@ -37,6 +37,11 @@ struct MenuFrame {
     std::function<const platform::Texture*(uint32_t)> thumbnail;
     // Plays an interface sound by its UiSounds field.
     std::function<void(std::string_view)> playSound;
+    // The models the menu's model comes from (none: no model), with the
+    // names of the MainMenu row.
+    ModelCache* models = nullptr;
+    std::string_view modelName = "menu";
+    std::string_view animation = "menu";
 };
 
 // The two pictures a frame can be asked to keep of itself once drawn.
@@ -137,6 +142,7 @@ private:
     std::optional<platform::Texture> postTexture_;
     DialogPicture dialogPicture_;
     MenuMotion menuMotion_;
+    effects::ScratchArena menuScratch_; // the menu model's vertices, kept across frames
 
     Status drawPlay(FrameState& state);
 };

@@ -1,6 +1,7 @@
 #include "ui/screens/menu_screen.h"
 
 #include "platform/log.h"
+#include "ui/screens/menu_model.h"
 #include "platform/sdl/subsystems.h"
 #include "ui/text/menu_text.h"
 #include "ui/text/picture_drawing.h"
@@ -92,6 +93,7 @@ public:
         const platform::FRect movingLogo{10.0f + parallaxShift(210.0f - light_.x) + 0.5f,
                                          10.0f + parallaxShift(76.0f - light_.y) + 0.5f, 400.0f, 132.0f};
         QM_TRY(drawPlaced(renderer_, picture(kLogo, kBlendParallax, {200, 200, 200}), movingLogo));
+        QM_TRY(drawModel());
         QM_TRY(drawPlaced(renderer_, picture(kLogo, kBlendFixed, {200, 200, 200}), {10.5f, 10.5f, 400.0f, 132.0f}));
         QM_TRY(drawTitle());
         QM_TRY(drawItems());
@@ -137,6 +139,23 @@ private:
                         y + parallaxShift(y - light_.y), 1.0f));
         }
         return success();
+    }
+
+    // The model's materials load on the first frame that shows it, and its
+    // animation counts from that frame.
+    Status drawModel()
+    {
+        if (parts_.model == nullptr || parts_.scratch == nullptr) return success();
+        MenuRuntime& runtime = assets_.runtime;
+        const Model& model = parts_.model->model;
+        if (!runtime.modelShown) {
+            runtime.modelShown = true;
+            runtime.modelStartMs = parts_.nowMs;
+            if (!model.parts.empty()) loadMenuMaterials(renderer_, assets_.store, model, runtime.sceneTextures);
+        }
+        const uint64_t elapsed = parts_.nowMs > runtime.modelStartMs ? parts_.nowMs - runtime.modelStartMs : 0;
+        return drawMenuModel(renderer_, *parts_.model, runtime.sceneTextures, assets_.blendModes[kBlendModel],
+                             menuAnimationFrame(model, parts_.animation, elapsed), *parts_.scratch);
     }
 
     Status drawTitle()

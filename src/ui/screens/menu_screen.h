@@ -3,9 +3,12 @@
 // drawn moving and fixed, the page title, the items (the selected one
 // white), a slider's arrows, the slot picture on the slot pages, the caret
 // of a save name being typed, and the flare and lenses that follow the
-// pointer. No pointer sprite: the light stands in for it.
+// pointer, with the animated model between the moving and the fixed logo.
+// No pointer sprite: the light stands in for it.
 #pragma once
 
+#include "fx/draw/scratch_arena.h"
+#include "level/models/model_cache.h"
 #include "platform/result.h"
 #include "platform/sdl/draw_types.h"
 #include "platform/sdl/renderer.h"
@@ -17,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace qm::ui {
 
@@ -48,6 +52,11 @@ struct MenuScreenParts {
     std::function<float(float)> flashLevel;
     // The thumbnail texture of a save slot; none without one.
     std::function<const platform::Texture*(uint32_t)> thumbnail;
+    // The model the MainMenu row names, the name of its animation and the
+    // scratch memory its vertices are built in; no model without both.
+    const CachedModel* model = nullptr;
+    std::string_view animation;
+    effects::ScratchArena* scratch = nullptr;
 };
 
 // Draws the whole menu screen for the menu's current page (not the credits

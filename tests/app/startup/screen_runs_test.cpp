@@ -1,6 +1,7 @@
-// Whole runs over the sample game whose pictures show the screens that end a
-// battle or a level: the report of B3's won battle, the game-over prompt of
-// G01's opening scene, and the transition T01's opening scene starts.
+// Whole runs over the sample game whose pictures show the main menu's model
+// and the screens that end a battle or a level: the report of B3's won
+// battle, the game-over prompt of G01's opening scene, and the transition
+// T01's opening scene starts.
 #include "sample_runs.h"
 
 #include "fixtures/battle_samples.h"
@@ -67,6 +68,36 @@ std::string readText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The main menu beside its items: the grey field in the corner, and the
+// sample's menu model, whose squares multiply the field by their colours:
+// the channels a square's colour lacks are black. Of its nine materials the
+// first eight are drawn; the ninth square's place keeps the field.
+TEST_F(SampleRuns, TheMenuShowsEightOfItsModelsNineSquares)
+{
+    const std::string shot = out.file("menu.png");
+    log::Capture capture;
+    ASSERT_TRUE(runViewer(game.path(), {"--play", "--shot", shot}).ok()) << capture.text();
+    const qm::testing::Png png = qm::testing::readPng(shot);
+    ASSERT_EQ(png.width, 640);
+    ASSERT_EQ(png.height, 480);
+    EXPECT_TRUE(showsColour(png, 630, 470, {60, 60, 60}));
+    // Per square, which channels its colour has: red, green, blue, yellow,
+    // cyan, magenta, dark red, dark green; the ninth is not drawn.
+    const std::array<std::array<bool, 3>, 9> lit{{{true, false, false},
+                                                  {false, true, false},
+                                                  {false, false, true},
+                                                  {true, true, false},
+                                                  {false, true, true},
+                                                  {true, false, true},
+                                                  {true, false, false},
+                                                  {false, true, false},
+                                                  {true, true, true}}};
+    for (int k = 0; k < 9; ++k) {
+        const uint8_t* p = png.at(489 + 31 * (k % 3), 269 + 31 * (k / 3));
+        for (size_t c = 0; c < 3; ++c) EXPECT_EQ(p[c] > 0, lit[k][c]) << "square " << k << " channel " << c;
+    }
 }
 
 // B3's one rifle shot wins the battle; 300 passes later the report is open:

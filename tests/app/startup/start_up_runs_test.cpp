@@ -78,7 +78,9 @@ TEST_F(SampleRuns, RuleRowNamesThatLeaveTheGameReachNoFile)
     qm::testing::RecordingIo io;
     const Status run = runViewer(project, {"--play", "--shot", out.file("menu.png")}, io);
     EXPECT_TRUE(run.ok()) << errorName(run.error()) << "\n" << capture.text();
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"warning: inventory: NotFound", "warning: safe: NotFound"}));
+    // The menu asks the model cache for the row's model, which no archive holds.
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"warning: inventory: NotFound", "warning: safe: NotFound",
+                                                         "warning: model /etc/x: NotFound"}));
 
     EXPECT_FALSE(io.opened.empty()) << "the run reads its files through the recorder";
     for (const std::string& path : io.touched) {
