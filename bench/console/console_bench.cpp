@@ -8,6 +8,7 @@
 // printed values (goal: 3). And `wait 1000` beside 1,000 direct calls of the
 // world tick on the same World (goal: 1.05).
 #include "bench_rounds.h"
+#include "counting_new.h"
 #include "console/console.h"
 #include "console/executor.h"
 #include "core/world/world.h"
@@ -25,20 +26,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// Every allocation of the program is counted.
-namespace {
-std::atomic<size_t> allocationCount{0};
-}
-
-void* operator new(size_t size)
-{
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -100,9 +87,9 @@ void BM_ConsoleAddLine(benchmark::State& state)
     console::Console fresh(freshInput);
     for (size_t i = 0; i < console::kOutputLines; ++i) (void)fresh.addLine("filler");
     for (size_t i = 0; i < 1000 && i < lines.size(); ++i) (void)fresh.addLine(lines[i]);
-    const size_t before = allocationCount.load();
+    const size_t before = bench::heapAllocations.load();
     for (size_t i = 1000; i < lines.size(); ++i) (void)fresh.addLine(lines[i]);
-    state.counters["later_allocations"] = static_cast<double>(allocationCount.load() - before);
+    state.counters["later_allocations"] = static_cast<double>(bench::heapAllocations.load() - before);
 }
 BENCHMARK(BM_ConsoleAddLine)->Unit(benchmark::kMillisecond);
 

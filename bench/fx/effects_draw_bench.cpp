@@ -9,6 +9,7 @@
 // allocations inside the pass are counted through a replaced operator new.
 #include "bench_rounds.h"
 #include "bench_window.h"
+#include "counting_new.h"
 #include "core/world/world.h"
 #include "fixtures/model_writer.h"
 #include "fx/draw/effects_pass.h"
@@ -33,33 +34,7 @@
 #include <string>
 #include <vector>
 
-namespace {
 
-std::atomic<uint64_t> g_heapAllocations{0};
-
-} // namespace
-
-// The sanitizer build's run-once leaves the allocator alone: the renderer's
-// own libraries pair their allocations in ways the sanitizer checks.
-#ifndef QM_BENCH_ONCE
-// g++ 12 at -O3 inlines these deletes into code whose new it takes for its own,
-// and then warns that free() releases what operator new allocated.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(size_t size)
-{
-    g_heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
 
 namespace {
 
@@ -269,9 +244,9 @@ void BM_EffectsDraw(benchmark::State& state)
     uint64_t frames = 0;
     for (auto _ : state) {
         (void)battle.renderer->setTarget(&*battle.frame);
-        const uint64_t before = g_heapAllocations.load(std::memory_order_relaxed);
+        const uint64_t before = bench::heapAllocations.load(std::memory_order_relaxed);
         (void)battle.pass.draw(battle.state, *battle.renderer, {0.0f, 0.0f});
-        allocations += g_heapAllocations.load(std::memory_order_relaxed) - before;
+        allocations += bench::heapAllocations.load(std::memory_order_relaxed) - before;
         ++frames;
         (void)battle.flush();
     }

@@ -5,6 +5,7 @@
 // publication should cost no more than the parse),
 // and tunable reads beside a plain std::unordered_map find (goal: within
 // 1.5x, with no allocation).
+#include "counting_new.h"
 #include "fixtures/counting_resource.h"
 #include "fixtures/rule_rows.h"
 #include "platform/log.h"
@@ -25,29 +26,6 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
-
-std::atomic<uint64_t> g_allocations{0};
-
-} // namespace
-
-// g++ 12 at -O3 inlines these deletes into code whose new it takes for its own,
-// and then warns that free() releases what operator new allocated.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
@@ -269,14 +247,14 @@ void BM_TunableRead(benchmark::State& state)
     for (const std::string_view name : names)
         if (!table.put(name, qm::tunables::Value::ofInt(1)).ok()) state.SkipWithError("put failed");
     const double reference = mapSecondsPerRead();
-    const uint64_t allocationsBefore = g_allocations.load();
+    const uint64_t allocationsBefore = qm::bench::heapAllocations.load();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         for (const std::string_view name : names) benchmark::DoNotOptimize(qm::tunables::readIntLow32(table, name, 0));
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     const double reads = static_cast<double>(state.iterations()) * static_cast<double>(names.size());
     state.counters["x_unordered_map"] = spent.count() / reads / reference;
-    state.counters["allocations"] = static_cast<double>(g_allocations.load() - allocationsBefore);
+    state.counters["allocations"] = static_cast<double>(qm::bench::heapAllocations.load() - allocationsBefore);
     state.SetItemsProcessed(static_cast<int64_t>(reads));
 }
 BENCHMARK(BM_TunableRead);

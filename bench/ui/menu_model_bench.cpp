@@ -11,6 +11,7 @@
 #include "ui/screens/menu_screen.h"
 
 #include "bench_rounds.h"
+#include "counting_new.h"
 #include "bench_window.h"
 #include "fixtures/model_writer.h"
 #include "level/models/model_frames.h"
@@ -18,40 +19,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace {
-std::atomic<size_t> allocationCount{0};
-}
-
-// The sanitizer build's run-once leaves the allocator alone: the renderer's
-// own libraries pair their allocations in ways the sanitizer checks.
-#ifndef QM_BENCH_ONCE
-// g++ at -O3 inlines these deletes into code whose new it takes for its own,
-// and then warns that free() releases what operator new allocated.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(size_t size)
-{
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-#endif
 
 namespace {
 
@@ -210,12 +183,12 @@ void BM_MenuModelFrame(benchmark::State& state)
             const platform::Rect corner{0, 0, 1, 1};
             return renderer->readPixels(&corner).ok();
         };
-        size_t drawingAllocations = 0; // of the frame's drawing, not of the pixel read
+        uint64_t drawingAllocations = 0; // of the frame's drawing, not of the pixel read
         const auto frame = [&] {
             parts.nowMs += 33;
-            const size_t before = allocationCount.load();
+            const uint64_t before = bench::heapAllocations.load();
             const bool drawn = ui::drawMenuScreen(*renderer, *assets, menu, menuState, motion, parts).ok();
-            drawingAllocations += allocationCount.load() - before;
+            drawingAllocations += bench::heapAllocations.load() - before;
             return drawn && finish();
         };
         const auto reference = [&] {
