@@ -154,6 +154,22 @@ TEST_F(MenuModelDraw, TexturedMaterialsOfTheFirstEightAreDrawn)
     EXPECT_EQ(heap.allocations, allocations);
 }
 
+// Scratch memory refused part way ends the step with OutOfMemory, and what
+// was handed out is free again for the next frame.
+TEST_F(MenuModelDraw, RefusedScratchMemoryEndsTheStep)
+{
+    const std::vector<std::string> paths = {"red.3df", "red.3df"};
+    const std::vector<std::pair<std::string, uint16_t>> files = {{"red.3df", 0xF800}};
+    ASSERT_NO_FATAL_FAILURE(load(paths, files));
+    fixtures::CountingResource heap;
+    heap.failAt = 2;
+    effects::ScratchArena scratch(heap, 256);
+    EXPECT_EQ(drawMenuModel(renderer(), model_, textures_, platform::BlendMode::None, 0, scratch).error(),
+              Error::OutOfMemory);
+    heap.failAt = 0;
+    EXPECT_TRUE(drawMenuModel(renderer(), model_, textures_, platform::BlendMode::None, 0, scratch).ok());
+}
+
 // A model whose materials all lack textures draws nothing and builds nothing.
 TEST_F(MenuModelDraw, NoTexturesNoDrawing)
 {
