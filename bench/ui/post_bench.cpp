@@ -1,5 +1,6 @@
 // The post-processing chain over a 2,560 × 1,920 picture: each step (a grade,
-// a vignette, scanlines) beside copying the picture once with memcpy (the
+// a vignette, scanlines) beside copying the picture once with memcpy, the
+// least times of interleaved batches of each compared (the
 // ui tests hold each step to its formula rounded with std::round); and apart
 // from the steps, reading such a target back and uploading and drawing the
 // picture through a streaming texture.
@@ -7,13 +8,9 @@
 
 #include "bench_rounds.h"
 #include "bench_window.h"
-#include "font_drawing.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <array>
-#include <chrono>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -50,18 +47,21 @@ void postStepBench(benchmark::State& state, const rows::PostStep& step)
 {
     std::vector<uint8_t> picture = postPicture(kPostWidth, kPostHeight);
     std::vector<uint8_t> copy(picture.size());
-    const double reference = bench::secondsPerRound([&] {
-        std::memcpy(copy.data(), picture.data(), picture.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-    }, 20);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    const auto apply = [&] {
         ui::applyPostStep({picture, kPostWidth, kPostHeight}, step);
         benchmark::DoNotOptimize(picture.data());
         benchmark::ClobberMemory();
-    }
-    bench::reportRatio(state, start, reference, "x_memcpy");
+    };
+    const auto reference = [&] {
+        std::memcpy(copy.data(), picture.data(), picture.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    };
+    for (auto _ : state) apply();
+    const bench::RoundMinima minima = bench::interleavedMinima(apply, reference, 2, 15);
+    state.counters["step_ms"] = minima.subject * 1e3;
+    state.counters["memcpy_ms"] = minima.reference * 1e3;
+    state.counters["x_memcpy"] = minima.ratio();
 }
 
 void BM_PostGrade(benchmark::State& state)

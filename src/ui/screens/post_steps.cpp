@@ -2,27 +2,35 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#define QM_POST_WIDE 1
+#define QM_POST_AVX2 __attribute__((target("avx2")))
+#define QM_POST_AVX512 __attribute__((target("avx2,avx512f")))
 #endif
 
 namespace qm::ui {
 namespace {
 
-// The value clamped to 0..255 and rounded half away from zero: the clamped
-// value less its whole part is exact, and a half or more rounds up. Not a
-// number counts 0. The four-pixel path below rounds the same way.
+// A stored channel is its value clamped to 0..255 (not a number counts 0),
+// rounded half away from zero: the clamped value plus the float just below
+// 0.5, cut to its whole part. Plus 0.5 itself would round the float just
+// below 0.5 up to 1; with one unit less every float, tried one by one,
+// stores what std::round then clamping stores. The lanes below round the
+// same way, with the same operations in the same order as one channel, so
+// every width stores the same bytes.
+constexpr float kJustBelowHalf = 0.49999997f;
+
 uint8_t storedChannel(float value)
 {
     const float clamped = std::min(value > 0.0f ? value : 0.0f, 255.0f);
-    const auto whole = static_cast<int32_t>(clamped);
-    return static_cast<uint8_t>(whole + (clamped - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+    return static_cast<uint8_t>(static_cast<int32_t>(clamped + kJustBelowHalf));
 }
 
-// A pixel's channels as a step works them: each its formula of the three.
 struct GradeNumbers {
     float red = 1.0f;
     float green = 1.0f;
@@ -48,18 +56,34 @@ void scalePixel(uint8_t* p, float factor)
     p[2] = storedChannel(static_cast<float>(p[2]) * factor);
 }
 
-#if defined(__SSE2__)
-// Four pixels at a time, one 32-bit lane each: the channels taken apart as
-// floats, worked with the same operations in the same order as one pixel,
-// and put back together with the alpha byte untouched.
-struct Lanes {
+// The vignette's factor of a pixel from its column's u² and its row's v².
+float vignetteFactor(float uu, float vv, float k) { return 1.0f - (uu + vv) * k * 0.5f; }
+
+std::atomic<uint32_t> laneLimit{16};
+
+#if defined(QM_POST_WIDE)
+// The widest lanes this processor has: 16 with AVX-512, 8 with AVX2, else 4.
+uint32_t processorLanes()
+{
+    static const uint32_t widest = [] {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f")) return 16u;
+        return __builtin_cpu_supports("avx2") ? 8u : 4u;
+    }();
+    return widest;
+}
+
+// Every width takes a run of pixels apart into three lanes of floats, one
+// pixel a lane, works them and puts them back with the alpha byte as it was.
+
+struct Lanes4 {
     __m128 red;
     __m128 green;
     __m128 blue;
     __m128i alpha;
 };
 
-Lanes takeApart(const uint8_t* p)
+Lanes4 takeApart4(const uint8_t* p)
 {
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i low = _mm_set1_epi32(0xFF);
@@ -69,42 +93,209 @@ Lanes takeApart(const uint8_t* p)
             _mm_andnot_si128(_mm_set1_epi32(0x00FFFFFF), pixels)};
 }
 
-__m128i storedLanes(__m128 value)
+__m128i stored4(__m128 value)
 {
     const __m128 clamped = _mm_min_ps(_mm_max_ps(value, _mm_setzero_ps()), _mm_set1_ps(255.0f));
-    const __m128i whole = _mm_cvttps_epi32(clamped);
-    const __m128 fraction = _mm_sub_ps(clamped, _mm_cvtepi32_ps(whole));
-    const __m128i up = _mm_castps_si128(_mm_cmpge_ps(fraction, _mm_set1_ps(0.5f)));
-    return _mm_sub_epi32(whole, up); // the mask is -1 where it rounds up
+    return _mm_cvttps_epi32(_mm_add_ps(clamped, _mm_set1_ps(kJustBelowHalf)));
 }
 
-void putTogether(uint8_t* p, __m128 red, __m128 green, __m128 blue, __m128i alpha)
+void putTogether4(uint8_t* p, __m128 red, __m128 green, __m128 blue, __m128i alpha)
 {
-    __m128i pixels = _mm_or_si128(storedLanes(red), _mm_slli_epi32(storedLanes(green), 8));
-    pixels = _mm_or_si128(pixels, _mm_slli_epi32(storedLanes(blue), 16));
+    __m128i pixels = _mm_or_si128(stored4(red), _mm_slli_epi32(stored4(green), 8));
+    pixels = _mm_or_si128(pixels, _mm_slli_epi32(stored4(blue), 16));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(pixels, alpha));
 }
 
-void gradeFour(uint8_t* p, const GradeNumbers& n)
+size_t gradeRun4(uint8_t* p, size_t count, const GradeNumbers& n)
 {
-    const Lanes in = takeApart(p);
-    const __m128 r = _mm_mul_ps(in.red, _mm_set1_ps(n.red));
-    const __m128 g = _mm_mul_ps(in.green, _mm_set1_ps(n.green));
-    const __m128 b = _mm_mul_ps(in.blue, _mm_set1_ps(n.blue));
-    const __m128 lum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.299f), r), _mm_mul_ps(_mm_set1_ps(0.587f), g)),
-                                  _mm_mul_ps(_mm_set1_ps(0.114f), b));
+    const __m128 red = _mm_set1_ps(n.red);
+    const __m128 green = _mm_set1_ps(n.green);
+    const __m128 blue = _mm_set1_ps(n.blue);
     const __m128 k = _mm_set1_ps(n.k);
-    putTogether(p, _mm_add_ps(lum, _mm_mul_ps(_mm_sub_ps(r, lum), k)),
-                _mm_add_ps(lum, _mm_mul_ps(_mm_sub_ps(g, lum), k)), _mm_add_ps(lum, _mm_mul_ps(_mm_sub_ps(b, lum), k)),
-                in.alpha);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const Lanes4 in = takeApart4(p + i * 4);
+        const __m128 r = _mm_mul_ps(in.red, red);
+        const __m128 g = _mm_mul_ps(in.green, green);
+        const __m128 b = _mm_mul_ps(in.blue, blue);
+        const __m128 lum = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.299f), r), _mm_mul_ps(_mm_set1_ps(0.587f), g)),
+            _mm_mul_ps(_mm_set1_ps(0.114f), b));
+        putTogether4(p + i * 4, _mm_add_ps(lum, _mm_mul_ps(_mm_sub_ps(r, lum), k)),
+                     _mm_add_ps(lum, _mm_mul_ps(_mm_sub_ps(g, lum), k)),
+                     _mm_add_ps(lum, _mm_mul_ps(_mm_sub_ps(b, lum), k)), in.alpha);
+    }
+    return i;
 }
 
-void scaleFour(uint8_t* p, __m128 factor)
+void scale4(uint8_t* p, __m128 factor)
 {
-    const Lanes in = takeApart(p);
-    putTogether(p, _mm_mul_ps(in.red, factor), _mm_mul_ps(in.green, factor), _mm_mul_ps(in.blue, factor), in.alpha);
+    const Lanes4 in = takeApart4(p);
+    putTogether4(p, _mm_mul_ps(in.red, factor), _mm_mul_ps(in.green, factor), _mm_mul_ps(in.blue, factor),
+                 in.alpha);
 }
+
+size_t vignetteRun4(uint8_t* row, const float* squares, size_t count, float vv, float k)
+{
+    size_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128 reach =
+            _mm_mul_ps(_mm_mul_ps(_mm_add_ps(_mm_loadu_ps(squares + x), _mm_set1_ps(vv)), _mm_set1_ps(k)),
+                       _mm_set1_ps(0.5f));
+        scale4(row + x * 4, _mm_sub_ps(_mm_set1_ps(1.0f), reach));
+    }
+    return x;
+}
+
+struct Lanes8 {
+    __m256 red;
+    __m256 green;
+    __m256 blue;
+    __m256i alpha;
+};
+
+QM_POST_AVX2 Lanes8 takeApart8(const uint8_t* p)
+{
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    return {_mm256_cvtepi32_ps(_mm256_and_si256(pixels, low)),
+            _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(pixels, 8), low)),
+            _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(pixels, 16), low)),
+            _mm256_andnot_si256(_mm256_set1_epi32(0x00FFFFFF), pixels)};
+}
+
+QM_POST_AVX2 __m256i stored8(__m256 value)
+{
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(value, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+    return _mm256_cvttps_epi32(_mm256_add_ps(clamped, _mm256_set1_ps(kJustBelowHalf)));
+}
+
+QM_POST_AVX2 void putTogether8(uint8_t* p, __m256 red, __m256 green, __m256 blue, __m256i alpha)
+{
+    __m256i pixels = _mm256_or_si256(stored8(red), _mm256_slli_epi32(stored8(green), 8));
+    pixels = _mm256_or_si256(pixels, _mm256_slli_epi32(stored8(blue), 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(pixels, alpha));
+}
+
+QM_POST_AVX2 size_t gradeRun8(uint8_t* p, size_t count, const GradeNumbers& n)
+{
+    const __m256 red = _mm256_set1_ps(n.red);
+    const __m256 green = _mm256_set1_ps(n.green);
+    const __m256 blue = _mm256_set1_ps(n.blue);
+    const __m256 k = _mm256_set1_ps(n.k);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const Lanes8 in = takeApart8(p + i * 4);
+        const __m256 r = _mm256_mul_ps(in.red, red);
+        const __m256 g = _mm256_mul_ps(in.green, green);
+        const __m256 b = _mm256_mul_ps(in.blue, blue);
+        const __m256 lum = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.299f), r), _mm256_mul_ps(_mm256_set1_ps(0.587f), g)),
+            _mm256_mul_ps(_mm256_set1_ps(0.114f), b));
+        putTogether8(p + i * 4, _mm256_add_ps(lum, _mm256_mul_ps(_mm256_sub_ps(r, lum), k)),
+                     _mm256_add_ps(lum, _mm256_mul_ps(_mm256_sub_ps(g, lum), k)),
+                     _mm256_add_ps(lum, _mm256_mul_ps(_mm256_sub_ps(b, lum), k)), in.alpha);
+    }
+    return i;
+}
+
+QM_POST_AVX2 size_t vignetteRun8(uint8_t* row, const float* squares, size_t count, float vv, float k)
+{
+    size_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256 reach = _mm256_mul_ps(
+            _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(squares + x), _mm256_set1_ps(vv)), _mm256_set1_ps(k)),
+            _mm256_set1_ps(0.5f));
+        const __m256 factor = _mm256_sub_ps(_mm256_set1_ps(1.0f), reach);
+        const Lanes8 in = takeApart8(row + x * 4);
+        putTogether8(row + x * 4, _mm256_mul_ps(in.red, factor), _mm256_mul_ps(in.green, factor),
+                     _mm256_mul_ps(in.blue, factor), in.alpha);
+    }
+    return x;
+}
+
+// g++ 12 takes the placeholder operand of the AVX-512 conversions and shifts
+// for a value read before it is set.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+
+struct Lanes16 {
+    __m512 red;
+    __m512 green;
+    __m512 blue;
+    __m512i alpha;
+};
+
+QM_POST_AVX512 Lanes16 takeApart16(const uint8_t* p)
+{
+    const __m512i pixels = _mm512_loadu_si512(p);
+    const __m512i low = _mm512_set1_epi32(0xFF);
+    return {_mm512_cvtepi32_ps(_mm512_and_si512(pixels, low)),
+            _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(pixels, 8), low)),
+            _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(pixels, 16), low)),
+            _mm512_andnot_si512(_mm512_set1_epi32(0x00FFFFFF), pixels)};
+}
+
+QM_POST_AVX512 __m512i stored16(__m512 value)
+{
+    const __m512 clamped = _mm512_min_ps(_mm512_max_ps(value, _mm512_setzero_ps()), _mm512_set1_ps(255.0f));
+    return _mm512_cvttps_epi32(_mm512_add_ps(clamped, _mm512_set1_ps(kJustBelowHalf)));
+}
+
+QM_POST_AVX512 void putTogether16(uint8_t* p, __m512 red, __m512 green, __m512 blue, __m512i alpha)
+{
+    __m512i pixels = _mm512_or_si512(stored16(red), _mm512_slli_epi32(stored16(green), 8));
+    pixels = _mm512_or_si512(pixels, _mm512_slli_epi32(stored16(blue), 16));
+    _mm512_storeu_si512(p, _mm512_or_si512(pixels, alpha));
+}
+
+QM_POST_AVX512 size_t gradeRun16(uint8_t* p, size_t count, const GradeNumbers& n)
+{
+    const __m512 red = _mm512_set1_ps(n.red);
+    const __m512 green = _mm512_set1_ps(n.green);
+    const __m512 blue = _mm512_set1_ps(n.blue);
+    const __m512 k = _mm512_set1_ps(n.k);
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const Lanes16 in = takeApart16(p + i * 4);
+        const __m512 r = _mm512_mul_ps(in.red, red);
+        const __m512 g = _mm512_mul_ps(in.green, green);
+        const __m512 b = _mm512_mul_ps(in.blue, blue);
+        const __m512 lum = _mm512_add_ps(
+            _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(0.299f), r), _mm512_mul_ps(_mm512_set1_ps(0.587f), g)),
+            _mm512_mul_ps(_mm512_set1_ps(0.114f), b));
+        putTogether16(p + i * 4, _mm512_add_ps(lum, _mm512_mul_ps(_mm512_sub_ps(r, lum), k)),
+                      _mm512_add_ps(lum, _mm512_mul_ps(_mm512_sub_ps(g, lum), k)),
+                      _mm512_add_ps(lum, _mm512_mul_ps(_mm512_sub_ps(b, lum), k)), in.alpha);
+    }
+    return i;
+}
+
+QM_POST_AVX512 size_t vignetteRun16(uint8_t* row, const float* squares, size_t count, float vv, float k)
+{
+    size_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m512 reach = _mm512_mul_ps(
+            _mm512_mul_ps(_mm512_add_ps(_mm512_loadu_ps(squares + x), _mm512_set1_ps(vv)), _mm512_set1_ps(k)),
+            _mm512_set1_ps(0.5f));
+        const __m512 factor = _mm512_sub_ps(_mm512_set1_ps(1.0f), reach);
+        const Lanes16 in = takeApart16(row + x * 4);
+        putTogether16(row + x * 4, _mm512_mul_ps(in.red, factor), _mm512_mul_ps(in.green, factor),
+                      _mm512_mul_ps(in.blue, factor), in.alpha);
+    }
+    return x;
+}
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#else
+uint32_t processorLanes() { return 1; }
+#endif
+
+uint32_t lanesInUse() { return std::min(processorLanes(), laneLimit.load(std::memory_order_relaxed)); }
 
 void grade(PostPicture picture, const rows::PostStep& step)
 {
@@ -112,8 +303,11 @@ void grade(PostPicture picture, const rows::PostStep& step)
     const size_t pixels = size_t{picture.width} * picture.height;
     uint8_t* rgba = picture.rgba.data();
     size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= pixels; i += 4) gradeFour(rgba + i * 4, numbers);
+#if defined(QM_POST_WIDE)
+    const uint32_t lanes = lanesInUse();
+    if (lanes >= 16) i += gradeRun16(rgba, pixels, numbers);
+    if (lanes >= 8) i += gradeRun8(rgba + i * 4, pixels - i, numbers);
+    if (lanes >= 4) i += gradeRun4(rgba + i * 4, pixels - i, numbers);
 #endif
     for (; i < pixels; ++i) gradePixel(rgba + i * 4, numbers);
 }
@@ -129,19 +323,20 @@ void vignette(PostPicture picture, const rows::PostStep& step)
     }
     const float k = step.k;
     const auto h = static_cast<float>(picture.height);
+#if defined(QM_POST_WIDE)
+    const uint32_t lanes = lanesInUse();
+#endif
     for (uint32_t y = 0; y < picture.height; ++y) {
         const float v = 2.0f * (static_cast<float>(y) + 0.5f) / h - 1.0f;
         const float vv = v * v;
         uint8_t* row = &picture.rgba[size_t{y} * picture.width * 4];
-        uint32_t x = 0;
-#if defined(__SSE2__)
-        for (; x + 4 <= picture.width; x += 4) {
-            const __m128 uu = _mm_loadu_ps(&squares[x]);
-            const __m128 reach = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(uu, _mm_set1_ps(vv)), _mm_set1_ps(k)), _mm_set1_ps(0.5f));
-            scaleFour(row + size_t{x} * 4, _mm_sub_ps(_mm_set1_ps(1.0f), reach));
-        }
+        size_t x = 0;
+#if defined(QM_POST_WIDE)
+        if (lanes >= 16) x += vignetteRun16(row, squares.data(), picture.width, vv, k);
+        if (lanes >= 8) x += vignetteRun8(row + x * 4, squares.data() + x, picture.width - x, vv, k);
+        if (lanes >= 4) x += vignetteRun4(row + x * 4, squares.data() + x, picture.width - x, vv, k);
 #endif
-        for (; x < picture.width; ++x) scalePixel(row + size_t{x} * 4, 1.0f - (squares[x] + vv) * k * 0.5f);
+        for (; x < picture.width; ++x) scalePixel(row + x * 4, vignetteFactor(squares[x], vv, k));
     }
 }
 
@@ -166,6 +361,10 @@ void scanlines(PostPicture picture, const rows::PostStep& step)
 }
 
 } // namespace
+
+void limitPostLanes(uint32_t widest) { laneLimit.store(widest, std::memory_order_relaxed); }
+
+uint32_t postLanes() { return lanesInUse(); }
 
 void applyPostStep(PostPicture picture, const rows::PostStep& step)
 {
