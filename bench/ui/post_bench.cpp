@@ -43,8 +43,15 @@ rows::PostStep postStep(rows::PostProgram program, float k, float red, float gre
     return step;
 }
 
-void postStepBench(benchmark::State& state, const rows::PostStep& step)
+// The step at the width given (0: the widest), where the processor has it.
+void postStepBench(benchmark::State& state, const rows::PostStep& step, uint32_t lanes = 0)
 {
+    ui::limitPostLanes(lanes == 0 ? 16 : lanes);
+    if (lanes != 0 && ui::postLanes() != lanes) {
+        ui::limitPostLanes(16);
+        state.SkipWithError("the processor lacks these lanes");
+        return;
+    }
     std::vector<uint8_t> picture = postPicture(kPostWidth, kPostHeight);
     std::vector<uint8_t> copy(picture.size());
     const auto apply = [&] {
@@ -62,15 +69,18 @@ void postStepBench(benchmark::State& state, const rows::PostStep& step)
     state.counters["step_ms"] = minima.subject * 1e3;
     state.counters["memcpy_ms"] = minima.reference * 1e3;
     state.counters["x_memcpy"] = minima.ratio();
+    ui::limitPostLanes(16);
 }
 
 void BM_PostGrade(benchmark::State& state)
 {
-    postStepBench(state, postStep(rows::PostProgram::Grade, 0.6f, 1.1f, 0.95f, 0.85f));
+    postStepBench(state, postStep(rows::PostProgram::Grade, 0.6f, 1.1f, 0.95f, 0.85f),
+                  static_cast<uint32_t>(state.range(0)));
 }
 void BM_PostVignette(benchmark::State& state)
 {
-    postStepBench(state, postStep(rows::PostProgram::Vignette, 0.8f, 1.0f, 1.0f, 1.0f));
+    postStepBench(state, postStep(rows::PostProgram::Vignette, 0.8f, 1.0f, 1.0f, 1.0f),
+                  static_cast<uint32_t>(state.range(0)));
 }
 void BM_PostScanlines(benchmark::State& state)
 {
@@ -161,8 +171,8 @@ void BM_PostUploadAndDraw(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PostMemcpy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PostGrade)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PostVignette)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostGrade)->Unit(benchmark::kMillisecond)->ArgName("lanes")->Arg(16)->Arg(8)->Arg(4);
+BENCHMARK(BM_PostVignette)->Unit(benchmark::kMillisecond)->ArgName("lanes")->Arg(16)->Arg(8)->Arg(4);
 BENCHMARK(BM_PostScanlines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostReadBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostUploadAndDraw)->Unit(benchmark::kMillisecond);

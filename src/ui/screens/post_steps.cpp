@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
@@ -73,224 +74,165 @@ uint32_t processorLanes()
     return widest;
 }
 
-// Every width takes a run of pixels apart into three lanes of floats, one
-// pixel a lane, works them and puts them back with the alpha byte as it was.
+// The lane types of N pixels.
+template <int N>
+struct LaneTypes;
 
-struct Lanes4 {
-    __m128 red;
-    __m128 green;
-    __m128 blue;
-    __m128i alpha;
+template <>
+struct LaneTypes<4> {
+    using Floats = float __attribute__((vector_size(16)));
+    using Ints = int32_t __attribute__((vector_size(16)));
+    using Words = uint32_t __attribute__((vector_size(16)));
 };
 
-Lanes4 takeApart4(const uint8_t* p)
-{
-    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i low = _mm_set1_epi32(0xFF);
-    return {_mm_cvtepi32_ps(_mm_and_si128(pixels, low)),
-            _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(pixels, 8), low)),
-            _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(pixels, 16), low)),
-            _mm_andnot_si128(_mm_set1_epi32(0x00FFFFFF), pixels)};
-}
-
-__m128i stored4(__m128 value)
-{
-    const __m128 clamped = _mm_min_ps(_mm_max_ps(value, _mm_setzero_ps()), _mm_set1_ps(255.0f));
-    return _mm_cvttps_epi32(_mm_add_ps(clamped, _mm_set1_ps(kJustBelowHalf)));
-}
-
-void putTogether4(uint8_t* p, __m128 red, __m128 green, __m128 blue, __m128i alpha)
-{
-    __m128i pixels = _mm_or_si128(stored4(red), _mm_slli_epi32(stored4(green), 8));
-    pixels = _mm_or_si128(pixels, _mm_slli_epi32(stored4(blue), 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(pixels, alpha));
-}
-
-size_t gradeRun4(uint8_t* p, size_t count, const GradeNumbers& n)
-{
-    const __m128 red = _mm_set1_ps(n.red);
-    const __m128 green = _mm_set1_ps(n.green);
-    const __m128 blue = _mm_set1_ps(n.blue);
-    const __m128 k = _mm_set1_ps(n.k);
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const Lanes4 in = takeApart4(p + i * 4);
-        const __m128 r = _mm_mul_ps(in.red, red);
-        const __m128 g = _mm_mul_ps(in.green, green);
-        const __m128 b = _mm_mul_ps(in.blue, blue);
-        const __m128 lum = _mm_add_ps(
-            _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.299f), r), _mm_mul_ps(_mm_set1_ps(0.587f), g)),
-            _mm_mul_ps(_mm_set1_ps(0.114f), b));
-        putTogether4(p + i * 4, _mm_add_ps(lum, _mm_mul_ps(_mm_sub_ps(r, lum), k)),
-                     _mm_add_ps(lum, _mm_mul_ps(_mm_sub_ps(g, lum), k)),
-                     _mm_add_ps(lum, _mm_mul_ps(_mm_sub_ps(b, lum), k)), in.alpha);
-    }
-    return i;
-}
-
-void scale4(uint8_t* p, __m128 factor)
-{
-    const Lanes4 in = takeApart4(p);
-    putTogether4(p, _mm_mul_ps(in.red, factor), _mm_mul_ps(in.green, factor), _mm_mul_ps(in.blue, factor),
-                 in.alpha);
-}
-
-size_t vignetteRun4(uint8_t* row, const float* squares, size_t count, float vv, float k)
-{
-    size_t x = 0;
-    for (; x + 4 <= count; x += 4) {
-        const __m128 reach =
-            _mm_mul_ps(_mm_mul_ps(_mm_add_ps(_mm_loadu_ps(squares + x), _mm_set1_ps(vv)), _mm_set1_ps(k)),
-                       _mm_set1_ps(0.5f));
-        scale4(row + x * 4, _mm_sub_ps(_mm_set1_ps(1.0f), reach));
-    }
-    return x;
-}
-
-struct Lanes8 {
-    __m256 red;
-    __m256 green;
-    __m256 blue;
-    __m256i alpha;
+template <>
+struct LaneTypes<8> {
+    using Floats = float __attribute__((vector_size(32)));
+    using Ints = int32_t __attribute__((vector_size(32)));
+    using Words = uint32_t __attribute__((vector_size(32)));
 };
 
-QM_POST_AVX2 Lanes8 takeApart8(const uint8_t* p)
+template <>
+struct LaneTypes<16> {
+    using Floats = float __attribute__((vector_size(64)));
+    using Ints = int32_t __attribute__((vector_size(64)));
+    using Words = uint32_t __attribute__((vector_size(64)));
+};
+
+// Lanes clamped to 0..255, not a number counting 0: the processor's
+// maximum and minimum, which give their second operand where either is not
+// a number (the portable vector extension has neither). Taken by reference:
+// the caller is inlined into its width's target before these are.
+inline void clampLanes(LaneTypes<4>::Floats& value)
 {
-    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i low = _mm256_set1_epi32(0xFF);
-    return {_mm256_cvtepi32_ps(_mm256_and_si256(pixels, low)),
-            _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(pixels, 8), low)),
-            _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(pixels, 16), low)),
-            _mm256_andnot_si256(_mm256_set1_epi32(0x00FFFFFF), pixels)};
+    value = _mm_min_ps(_mm_max_ps(value, _mm_setzero_ps()), _mm_set1_ps(255.0f));
 }
 
-QM_POST_AVX2 __m256i stored8(__m256 value)
+QM_POST_AVX2 inline void clampLanes(LaneTypes<8>::Floats& value)
 {
-    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(value, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
-    return _mm256_cvttps_epi32(_mm256_add_ps(clamped, _mm256_set1_ps(kJustBelowHalf)));
+    value = _mm256_min_ps(_mm256_max_ps(value, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
 }
 
-QM_POST_AVX2 void putTogether8(uint8_t* p, __m256 red, __m256 green, __m256 blue, __m256i alpha)
-{
-    __m256i pixels = _mm256_or_si256(stored8(red), _mm256_slli_epi32(stored8(green), 8));
-    pixels = _mm256_or_si256(pixels, _mm256_slli_epi32(stored8(blue), 16));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_or_si256(pixels, alpha));
-}
-
-QM_POST_AVX2 size_t gradeRun8(uint8_t* p, size_t count, const GradeNumbers& n)
-{
-    const __m256 red = _mm256_set1_ps(n.red);
-    const __m256 green = _mm256_set1_ps(n.green);
-    const __m256 blue = _mm256_set1_ps(n.blue);
-    const __m256 k = _mm256_set1_ps(n.k);
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const Lanes8 in = takeApart8(p + i * 4);
-        const __m256 r = _mm256_mul_ps(in.red, red);
-        const __m256 g = _mm256_mul_ps(in.green, green);
-        const __m256 b = _mm256_mul_ps(in.blue, blue);
-        const __m256 lum = _mm256_add_ps(
-            _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.299f), r), _mm256_mul_ps(_mm256_set1_ps(0.587f), g)),
-            _mm256_mul_ps(_mm256_set1_ps(0.114f), b));
-        putTogether8(p + i * 4, _mm256_add_ps(lum, _mm256_mul_ps(_mm256_sub_ps(r, lum), k)),
-                     _mm256_add_ps(lum, _mm256_mul_ps(_mm256_sub_ps(g, lum), k)),
-                     _mm256_add_ps(lum, _mm256_mul_ps(_mm256_sub_ps(b, lum), k)), in.alpha);
-    }
-    return i;
-}
-
-QM_POST_AVX2 size_t vignetteRun8(uint8_t* row, const float* squares, size_t count, float vv, float k)
-{
-    size_t x = 0;
-    for (; x + 8 <= count; x += 8) {
-        const __m256 reach = _mm256_mul_ps(
-            _mm256_mul_ps(_mm256_add_ps(_mm256_loadu_ps(squares + x), _mm256_set1_ps(vv)), _mm256_set1_ps(k)),
-            _mm256_set1_ps(0.5f));
-        const __m256 factor = _mm256_sub_ps(_mm256_set1_ps(1.0f), reach);
-        const Lanes8 in = takeApart8(row + x * 4);
-        putTogether8(row + x * 4, _mm256_mul_ps(in.red, factor), _mm256_mul_ps(in.green, factor),
-                     _mm256_mul_ps(in.blue, factor), in.alpha);
-    }
-    return x;
-}
-
-// g++ 12 takes the placeholder operand of the AVX-512 conversions and shifts
-// for a value read before it is set.
+// g++ 12 takes the placeholder operand inside the AVX-512 minimum and
+// maximum for a value read before it is set.
 #if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+QM_POST_AVX512 inline void clampLanes(LaneTypes<16>::Floats& value)
+{
+    value = _mm512_min_ps(_mm512_max_ps(value, _mm512_setzero_ps()), _mm512_set1_ps(255.0f));
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
-struct Lanes16 {
-    __m512 red;
-    __m512 green;
-    __m512 blue;
-    __m512i alpha;
+// A run of N pixels taken apart into three lanes of floats, one pixel a
+// lane, worked and put back with the alpha byte as it was. Written once in
+// the compilers' portable vector extension (one IEEE operation per lane) and
+// always inlined into a function of each width's target, which makes it the
+// width's instructions. No vector passes through a call by value: without
+// the target, wide vectors would pass another way.
+template <int N>
+struct PixelLanes {
+    using Floats = typename LaneTypes<N>::Floats;
+    using Ints = typename LaneTypes<N>::Ints;
+    using Words = typename LaneTypes<N>::Words;
+
+    Floats red;
+    Floats green;
+    Floats blue;
+    Words alpha;
+
+    [[gnu::always_inline]] explicit PixelLanes(const uint8_t* p)
+    {
+        Words pixels;
+        std::memcpy(&pixels, p, sizeof pixels);
+        red = __builtin_convertvector(reinterpret_cast<Ints>(pixels & 0xFFu), Floats);
+        green = __builtin_convertvector(reinterpret_cast<Ints>((pixels >> 8) & 0xFFu), Floats);
+        blue = __builtin_convertvector(reinterpret_cast<Ints>((pixels >> 16) & 0xFFu), Floats);
+        alpha = pixels & 0xFF000000u;
+    }
+
+    // storedChannel, a lane each, moved up by `shift` bits into `pixels`.
+    [[gnu::always_inline]] static void store(const Floats& value, int shift, Words& pixels)
+    {
+        Floats clamped = value;
+        clampLanes(clamped);
+        pixels |= reinterpret_cast<Words>(__builtin_convertvector(clamped + kJustBelowHalf, Ints)) << shift;
+    }
+
+    [[gnu::always_inline]] void putTogether(uint8_t* p) const
+    {
+        Words pixels = alpha;
+        store(red, 0, pixels);
+        store(green, 8, pixels);
+        store(blue, 16, pixels);
+        std::memcpy(p, &pixels, sizeof pixels);
+    }
 };
 
-QM_POST_AVX512 Lanes16 takeApart16(const uint8_t* p)
+template <int N>
+[[gnu::always_inline]] inline size_t gradeRun(uint8_t* p, size_t count, const GradeNumbers& n)
 {
-    const __m512i pixels = _mm512_loadu_si512(p);
-    const __m512i low = _mm512_set1_epi32(0xFF);
-    return {_mm512_cvtepi32_ps(_mm512_and_si512(pixels, low)),
-            _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(pixels, 8), low)),
-            _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(pixels, 16), low)),
-            _mm512_andnot_si512(_mm512_set1_epi32(0x00FFFFFF), pixels)};
-}
-
-QM_POST_AVX512 __m512i stored16(__m512 value)
-{
-    const __m512 clamped = _mm512_min_ps(_mm512_max_ps(value, _mm512_setzero_ps()), _mm512_set1_ps(255.0f));
-    return _mm512_cvttps_epi32(_mm512_add_ps(clamped, _mm512_set1_ps(kJustBelowHalf)));
-}
-
-QM_POST_AVX512 void putTogether16(uint8_t* p, __m512 red, __m512 green, __m512 blue, __m512i alpha)
-{
-    __m512i pixels = _mm512_or_si512(stored16(red), _mm512_slli_epi32(stored16(green), 8));
-    pixels = _mm512_or_si512(pixels, _mm512_slli_epi32(stored16(blue), 16));
-    _mm512_storeu_si512(p, _mm512_or_si512(pixels, alpha));
-}
-
-QM_POST_AVX512 size_t gradeRun16(uint8_t* p, size_t count, const GradeNumbers& n)
-{
-    const __m512 red = _mm512_set1_ps(n.red);
-    const __m512 green = _mm512_set1_ps(n.green);
-    const __m512 blue = _mm512_set1_ps(n.blue);
-    const __m512 k = _mm512_set1_ps(n.k);
+    using Lanes = PixelLanes<N>;
+    // Read once: the pixels written might be the numbers, as far as the compiler knows.
+    const float red = n.red;
+    const float green = n.green;
+    const float blue = n.blue;
+    const float k = n.k;
     size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const Lanes16 in = takeApart16(p + i * 4);
-        const __m512 r = _mm512_mul_ps(in.red, red);
-        const __m512 g = _mm512_mul_ps(in.green, green);
-        const __m512 b = _mm512_mul_ps(in.blue, blue);
-        const __m512 lum = _mm512_add_ps(
-            _mm512_add_ps(_mm512_mul_ps(_mm512_set1_ps(0.299f), r), _mm512_mul_ps(_mm512_set1_ps(0.587f), g)),
-            _mm512_mul_ps(_mm512_set1_ps(0.114f), b));
-        putTogether16(p + i * 4, _mm512_add_ps(lum, _mm512_mul_ps(_mm512_sub_ps(r, lum), k)),
-                      _mm512_add_ps(lum, _mm512_mul_ps(_mm512_sub_ps(g, lum), k)),
-                      _mm512_add_ps(lum, _mm512_mul_ps(_mm512_sub_ps(b, lum), k)), in.alpha);
+    for (; i + N <= count; i += N) {
+        Lanes lanes(p + i * 4);
+        const typename Lanes::Floats r = lanes.red * red;
+        const typename Lanes::Floats g = lanes.green * green;
+        const typename Lanes::Floats b = lanes.blue * blue;
+        const typename Lanes::Floats lum = 0.299f * r + 0.587f * g + 0.114f * b;
+        lanes.red = lum + (r - lum) * k;
+        lanes.green = lum + (g - lum) * k;
+        lanes.blue = lum + (b - lum) * k;
+        lanes.putTogether(p + i * 4);
     }
     return i;
 }
 
-QM_POST_AVX512 size_t vignetteRun16(uint8_t* row, const float* squares, size_t count, float vv, float k)
+template <int N>
+[[gnu::always_inline]] inline size_t vignetteRun(uint8_t* row, const float* squares, size_t count, float vv, float k)
 {
+    using Lanes = PixelLanes<N>;
     size_t x = 0;
-    for (; x + 16 <= count; x += 16) {
-        const __m512 reach = _mm512_mul_ps(
-            _mm512_mul_ps(_mm512_add_ps(_mm512_loadu_ps(squares + x), _mm512_set1_ps(vv)), _mm512_set1_ps(k)),
-            _mm512_set1_ps(0.5f));
-        const __m512 factor = _mm512_sub_ps(_mm512_set1_ps(1.0f), reach);
-        const Lanes16 in = takeApart16(row + x * 4);
-        putTogether16(row + x * 4, _mm512_mul_ps(in.red, factor), _mm512_mul_ps(in.green, factor),
-                      _mm512_mul_ps(in.blue, factor), in.alpha);
+    for (; x + N <= count; x += N) {
+        typename Lanes::Floats uu;
+        std::memcpy(&uu, squares + x, sizeof uu);
+        const typename Lanes::Floats factor = 1.0f - (uu + vv) * k * 0.5f;
+        Lanes lanes(row + x * 4);
+        lanes.red *= factor;
+        lanes.green *= factor;
+        lanes.blue *= factor;
+        lanes.putTogether(row + x * 4);
     }
     return x;
 }
 
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+size_t gradeRun4(uint8_t* p, size_t count, const GradeNumbers& n) { return gradeRun<4>(p, count, n); }
+QM_POST_AVX2 size_t gradeRun8(uint8_t* p, size_t count, const GradeNumbers& n) { return gradeRun<8>(p, count, n); }
+QM_POST_AVX512 size_t gradeRun16(uint8_t* p, size_t count, const GradeNumbers& n)
+{
+    return gradeRun<16>(p, count, n);
+}
+
+size_t vignetteRun4(uint8_t* row, const float* squares, size_t count, float vv, float k)
+{
+    return vignetteRun<4>(row, squares, count, vv, k);
+}
+QM_POST_AVX2 size_t vignetteRun8(uint8_t* row, const float* squares, size_t count, float vv, float k)
+{
+    return vignetteRun<8>(row, squares, count, vv, k);
+}
+QM_POST_AVX512 size_t vignetteRun16(uint8_t* row, const float* squares, size_t count, float vv, float k)
+{
+    return vignetteRun<16>(row, squares, count, vv, k);
+}
 #else
 uint32_t processorLanes() { return 1; }
 #endif
