@@ -22,16 +22,20 @@ using namespace qm;
 constexpr uint32_t kPostWidth = 2560;
 constexpr uint32_t kPostHeight = 1920;
 
-// A picture of every byte value in every channel, in a scrambled order.
-std::vector<uint8_t> postPicture(uint32_t width, uint32_t height)
+// A picture of every byte value in every channel, in a scrambled order;
+// made once, each benchmark taking a copy.
+const std::vector<uint8_t>& postPicture()
 {
-    std::vector<uint8_t> rgba(size_t{width} * height * 4);
-    uint32_t seed = 12345;
-    for (uint8_t& byte : rgba) {
-        seed = seed * 1103515245u + 12345u;
-        byte = static_cast<uint8_t>(seed >> 16);
-    }
-    return rgba;
+    static const std::vector<uint8_t> picture = [] {
+        std::vector<uint8_t> rgba(size_t{kPostWidth} * kPostHeight * 4);
+        uint32_t seed = 12345;
+        for (uint8_t& byte : rgba) {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<uint8_t>(seed >> 16);
+        }
+        return rgba;
+    }();
+    return picture;
 }
 
 rows::PostStep postStep(rows::PostProgram program, float k, float red, float green, float blue)
@@ -52,7 +56,7 @@ void postStepBench(benchmark::State& state, const rows::PostStep& step, uint32_t
         state.SkipWithError("the processor lacks these lanes");
         return;
     }
-    std::vector<uint8_t> picture = postPicture(kPostWidth, kPostHeight);
+    std::vector<uint8_t> picture = postPicture();
     std::vector<uint8_t> copy(picture.size());
     const auto apply = [&] {
         ui::applyPostStep({picture, kPostWidth, kPostHeight}, step);
@@ -90,7 +94,7 @@ void BM_PostScanlines(benchmark::State& state)
 // The reference alone, for its own times beside the steps' in a report.
 void BM_PostMemcpy(benchmark::State& state)
 {
-    const std::vector<uint8_t> picture = postPicture(kPostWidth, kPostHeight);
+    const std::vector<uint8_t>& picture = postPicture();
     std::vector<uint8_t> copy(picture.size());
     for (auto _ : state) {
         std::memcpy(copy.data(), picture.data(), picture.size());
@@ -158,7 +162,7 @@ void BM_PostUploadAndDraw(benchmark::State& state)
         state.SkipWithError(post.problem.c_str());
         return;
     }
-    const std::vector<uint8_t> picture = postPicture(kPostWidth, kPostHeight);
+    const std::vector<uint8_t>& picture = postPicture();
     const platform::Rect corner{0, 0, 1, 1};
     for (auto _ : state) {
         const bool drawn = post.streaming->update(nullptr, picture.data(), static_cast<int>(kPostWidth * 4)).ok() &&
