@@ -1,5 +1,6 @@
 // The post-processing chain over a 2,560 × 1,920 picture: each step (a grade,
-// a vignette, scanlines) beside copying the picture once with memcpy (the
+// a vignette, scanlines) beside copying the picture once with memcpy, the
+// least times of interleaved batches of each compared (the
 // ui tests hold each step to its formula rounded with std::round); and apart
 // from the steps, reading such a target back and uploading and drawing the
 // picture through a streaming texture.
@@ -7,13 +8,9 @@
 
 #include "bench_rounds.h"
 #include "bench_window.h"
-#include "font_drawing.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <array>
-#include <chrono>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -25,16 +22,20 @@ using namespace qm;
 constexpr uint32_t kPostWidth = 2560;
 constexpr uint32_t kPostHeight = 1920;
 
-// A picture of every byte value in every channel, in a scrambled order.
-std::vector<uint8_t> postPicture(uint32_t width, uint32_t height)
+// A picture of every byte value in every channel, in a scrambled order;
+// made once, each benchmark taking a copy.
+const std::vector<uint8_t>& postPicture()
 {
-    std::vector<uint8_t> rgba(size_t{width} * height * 4);
-    uint32_t seed = 12345;
-    for (uint8_t& byte : rgba) {
-        seed = seed * 1103515245u + 12345u;
-        byte = static_cast<uint8_t>(seed >> 16);
-    }
-    return rgba;
+    static const std::vector<uint8_t> picture = [] {
+        std::vector<uint8_t> rgba(size_t{kPostWidth} * kPostHeight * 4);
+        uint32_t seed = 12345;
+        for (uint8_t& byte : rgba) {
+            seed = seed * 1103515245u + 12345u;
+            byte = static_cast<uint8_t>(seed >> 16);
+        }
+        return rgba;
+    }();
+    return picture;
 }
 
 rows::PostStep postStep(rows::PostProgram program, float k, float red, float green, float blue)
@@ -46,31 +47,44 @@ rows::PostStep postStep(rows::PostProgram program, float k, float red, float gre
     return step;
 }
 
-void postStepBench(benchmark::State& state, const rows::PostStep& step)
+// The step at the width given (0: the widest), where the processor has it.
+void postStepBench(benchmark::State& state, const rows::PostStep& step, uint32_t lanes = 0)
 {
-    std::vector<uint8_t> picture = postPicture(kPostWidth, kPostHeight);
+    ui::limitPostLanes(lanes == 0 ? 16 : lanes);
+    if (lanes != 0 && ui::postLanes() != lanes) {
+        ui::limitPostLanes(16);
+        state.SkipWithError("the processor lacks these lanes");
+        return;
+    }
+    std::vector<uint8_t> picture = postPicture();
     std::vector<uint8_t> copy(picture.size());
-    const double reference = bench::secondsPerRound([&] {
-        std::memcpy(copy.data(), picture.data(), picture.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-    }, 20);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    const auto apply = [&] {
         ui::applyPostStep({picture, kPostWidth, kPostHeight}, step);
         benchmark::DoNotOptimize(picture.data());
         benchmark::ClobberMemory();
-    }
-    bench::reportRatio(state, start, reference, "x_memcpy");
+    };
+    const auto reference = [&] {
+        std::memcpy(copy.data(), picture.data(), picture.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    };
+    for (auto _ : state) apply();
+    const bench::RoundMinima minima = bench::interleavedMinima(apply, reference, 2, 15);
+    state.counters["step_ms"] = minima.subject * 1e3;
+    state.counters["memcpy_ms"] = minima.reference * 1e3;
+    state.counters["x_memcpy"] = minima.ratio();
+    ui::limitPostLanes(16);
 }
 
 void BM_PostGrade(benchmark::State& state)
 {
-    postStepBench(state, postStep(rows::PostProgram::Grade, 0.6f, 1.1f, 0.95f, 0.85f));
+    postStepBench(state, postStep(rows::PostProgram::Grade, 0.6f, 1.1f, 0.95f, 0.85f),
+                  static_cast<uint32_t>(state.range(0)));
 }
 void BM_PostVignette(benchmark::State& state)
 {
-    postStepBench(state, postStep(rows::PostProgram::Vignette, 0.8f, 1.0f, 1.0f, 1.0f));
+    postStepBench(state, postStep(rows::PostProgram::Vignette, 0.8f, 1.0f, 1.0f, 1.0f),
+                  static_cast<uint32_t>(state.range(0)));
 }
 void BM_PostScanlines(benchmark::State& state)
 {
@@ -80,7 +94,7 @@ void BM_PostScanlines(benchmark::State& state)
 // The reference alone, for its own times beside the steps' in a report.
 void BM_PostMemcpy(benchmark::State& state)
 {
-    const std::vector<uint8_t> picture = postPicture(kPostWidth, kPostHeight);
+    const std::vector<uint8_t>& picture = postPicture();
     std::vector<uint8_t> copy(picture.size());
     for (auto _ : state) {
         std::memcpy(copy.data(), picture.data(), picture.size());
@@ -148,7 +162,7 @@ void BM_PostUploadAndDraw(benchmark::State& state)
         state.SkipWithError(post.problem.c_str());
         return;
     }
-    const std::vector<uint8_t> picture = postPicture(kPostWidth, kPostHeight);
+    const std::vector<uint8_t>& picture = postPicture();
     const platform::Rect corner{0, 0, 1, 1};
     for (auto _ : state) {
         const bool drawn = post.streaming->update(nullptr, picture.data(), static_cast<int>(kPostWidth * 4)).ok() &&
@@ -161,8 +175,8 @@ void BM_PostUploadAndDraw(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PostMemcpy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PostGrade)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PostVignette)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostGrade)->Unit(benchmark::kMillisecond)->ArgName("lanes")->Arg(16)->Arg(8)->Arg(4);
+BENCHMARK(BM_PostVignette)->Unit(benchmark::kMillisecond)->ArgName("lanes")->Arg(16)->Arg(8)->Arg(4);
 BENCHMARK(BM_PostScanlines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostReadBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostUploadAndDraw)->Unit(benchmark::kMillisecond);

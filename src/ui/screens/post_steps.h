@@ -21,4 +21,11 @@ struct PostPicture {
 void applyPostStep(PostPicture picture, const rows::PostStep& step);
 void applyPostSteps(PostPicture picture, std::span<const rows::PostStep> steps);
 
+// The steps work 16, 8 or 4 pixels at a time where the processor allows,
+// else one; every width stores the same bytes. At most `widest` at a time
+// from here on (for tests that compare the widths); postLanes is the width
+// now in use.
+void limitPostLanes(uint32_t widest);
+uint32_t postLanes();
+
 } // namespace qm::ui

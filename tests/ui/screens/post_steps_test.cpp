@@ -1,7 +1,7 @@
 // The post chain's steps on small pictures: a neutral grade, a grey one by
 // the luminance weights, the vignette's corners and centre, scanlines in
-// 480-row frame lines, rounding between steps, and every step's bytes
-// against its formula rounded with std::round.
+// 480-row frame lines, rounding between steps, and every step's bytes at
+// every width against its formula rounded with std::round.
 #include "ui/screens/post_steps.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace qm::ui {
@@ -113,26 +114,123 @@ void formulaStep(std::vector<uint8_t>& rgba, uint32_t width, uint32_t height, co
         }
 }
 
-TEST(PostSteps, EveryStepStoresItsFormulaRoundedHalfAwayFromZero)
+// The widths this processor has, one pixel at a time first; the widest is
+// in use again when it goes.
+struct LaneWidths {
+    std::vector<uint32_t> all;
+    LaneWidths()
+    {
+        limitPostLanes(16);
+        for (const uint32_t lanes : {1u, 4u, 8u, 16u})
+            if (lanes <= postLanes()) all.push_back(lanes);
+    }
+    ~LaneWidths() { limitPostLanes(16); }
+    LaneWidths(const LaneWidths&) = delete;
+    LaneWidths& operator=(const LaneWidths&) = delete;
+};
+
+// Pixels whose grade rounds the other way where a multiply and the add after
+// it are fused (rare: a few in a million), each with its stored bytes, so
+// that no width lets the compiler fuse them.
+TEST(PostSteps, EveryWidthRoundsTheGradeWithoutFusedMultiplyAdd)
 {
-    // Every byte value in every channel, many of them landing on halves.
-    std::vector<uint8_t> start(size_t{64} * 50 * 4); // 50 rows: frame lines of both parities
-    for (size_t i = 0; i < start.size(); ++i) start[i] = static_cast<uint8_t>((i * 7 + i / 256) % 256);
-    const rows::PostStep steps[] = {
+    struct Case {
+        std::array<uint8_t, 3> in;
+        std::array<uint8_t, 3> out;
+    };
+    static constexpr Case kCases[] = {
+        // Fusing the last step, lum + (channel - lum) × strength, rounds the other way.
+        {{0, 202, 63}, {48, 163, 80}},
+        {{31, 208, 141}, {76, 175, 128}},
+        {{5, 91, 247}, {34, 82, 157}},
+        {{4, 204, 202}, {57, 170, 157}},
+        {{45, 124, 161}, {70, 111, 122}},
+        {{7, 198, 70}, {52, 161, 84}},
+        // Fusing the sum of the luminance rounds the other way.
+        {{5, 58, 222}, {25, 55, 135}},
+        {{2, 74, 169}, {25, 65, 110}},
+        {{2, 75, 236}, {27, 69, 146}},
+        {{4, 2, 139}, {9, 7, 77}},
+        {{16, 130, 99}, {45, 109, 85}},
+        {{18, 202, 5}, {60, 163, 50}},
+    };
+    constexpr uint32_t kWidth = 37; // each case at many places of every width's run and tail
+    constexpr uint32_t kHeight = 3;
+    std::vector<uint8_t> start;
+    for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
+        const Case& one = kCases[i % std::size(kCases)];
+        start.insert(start.end(), {one.in[0], one.in[1], one.in[2], 200});
+    }
+    const rows::PostStep grade = step(rows::PostProgram::Grade, 0.6f, {1.1f, 0.95f, 0.85f});
+    const LaneWidths widths;
+    for (const uint32_t lanes : widths.all) {
+        limitPostLanes(lanes);
+        std::vector<uint8_t> rgba = start;
+        applyPostStep({rgba, kWidth, kHeight}, grade);
+        for (uint32_t i = 0; i < kWidth * kHeight; ++i) {
+            const Case& one = kCases[i % std::size(kCases)];
+            ASSERT_EQ(at(rgba, kWidth, i % kWidth, i / kWidth),
+                      (std::array<uint8_t, 4>{one.out[0], one.out[1], one.out[2], 200}))
+                << lanes << " lanes, pixel " << i;
+        }
+    }
+}
+
+// A fixed list of steps, then random ones: strengths and tints well past
+// the usual ranges, so that channels fall below 0 and above 255.
+std::vector<rows::PostStep> stepsToCompare()
+{
+    std::vector<rows::PostStep> steps = {
         step(rows::PostProgram::Grade, 0.6f, {1.1f, 0.95f, 0.85f}),
         step(rows::PostProgram::Grade, 1.8f, {0.5f, 1.5f, 2.0f}),
         step(rows::PostProgram::Grade, -0.5f),
+        step(rows::PostProgram::Grade, 1.0f, {1e30f, -1e30f, 0.0f}),
         step(rows::PostProgram::Vignette, 0.8f),
         step(rows::PostProgram::Vignette, 3.0f),
+        step(rows::PostProgram::Vignette, -2.0f),
         step(rows::PostProgram::Scanlines, 0.5f),
         step(rows::PostProgram::Scanlines, -1.5f),
     };
-    for (const rows::PostStep& one : steps) {
-        std::vector<uint8_t> mine = start;
-        std::vector<uint8_t> formula = start;
-        applyPostStep({mine, 64, 50}, one);
-        formulaStep(formula, 64, 50, one);
-        EXPECT_EQ(mine, formula) << static_cast<int>(one.program) << " " << one.k;
+    std::mt19937 random(61);
+    std::uniform_real_distribution<float> strength(-2.0f, 3.0f);
+    std::uniform_real_distribution<float> tint(-0.5f, 2.5f);
+    for (int n = 0; n < 5; ++n) {
+        steps.push_back(step(rows::PostProgram::Grade, strength(random), {tint(random), tint(random), tint(random)}));
+        steps.push_back(step(rows::PostProgram::Vignette, strength(random)));
+    }
+    return steps;
+}
+
+TEST(PostSteps, EveryWidthStoresEachStepsFormulaRoundedHalfAwayFromZero)
+{
+    struct Size {
+        uint32_t width;
+        uint32_t height;
+    };
+    // 50 rows: frame lines of both parities; 37 columns: every width's tail.
+    const Size sizes[] = {{64, 50}, {37, 23}};
+    const std::vector<rows::PostStep> steps = stepsToCompare();
+    const LaneWidths widths;
+    std::mt19937 random(7);
+    for (const Size size : sizes) {
+        // Every byte value in every channel, many of them landing on halves; then random bytes.
+        std::vector<uint8_t> ordered(size_t{size.width} * size.height * 4);
+        for (size_t i = 0; i < ordered.size(); ++i) ordered[i] = static_cast<uint8_t>((i * 7 + i / 256) % 256);
+        std::vector<uint8_t> scrambled(ordered.size());
+        for (uint8_t& byte : scrambled) byte = static_cast<uint8_t>(random());
+        for (const std::vector<uint8_t>& start : {ordered, scrambled})
+            for (const rows::PostStep& one : steps) {
+                std::vector<uint8_t> formula = start;
+                formulaStep(formula, size.width, size.height, one);
+                for (const uint32_t lanes : widths.all) {
+                    limitPostLanes(lanes);
+                    std::vector<uint8_t> mine = start;
+                    applyPostStep({mine, size.width, size.height}, one);
+                    ASSERT_EQ(mine, formula) << lanes << " lanes, " << size.width << " x " << size.height
+                                             << ", step " << static_cast<int>(one.program) << " " << one.k << " ("
+                                             << one.rgb.x << ", " << one.rgb.y << ", " << one.rgb.z << ")";
+                }
+            }
     }
 }
 
