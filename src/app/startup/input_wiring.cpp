@@ -22,6 +22,7 @@
 #include "ui/play/hero_selection.h"
 #include "ui/play/hud_buttons.h"
 #include "ui/hud/hud_numbers.h"
+#include "ui/hud/hud_views.h"
 #include "ui/play/hud_clicks.h"
 #include "ui/play/pointer_picking.h"
 #include "ui/play/quick_list.h"
@@ -430,6 +431,11 @@ Status AppHudPanels::quickListPress(platform::FPoint point)
     const std::optional<uint64_t> row = ui::hud::quickListRowAt(list, point.x, point.y);
     if (!row) return success();
     return ui::hud::pickQuickListRow(list, *running, cursor_, *row);
+}
+
+void AppHudPanels::setQuickListRow(uint32_t row)
+{
+    if (World* running = worldInPlay(app_)) ui::hud::keepQuickListRow(*running, row);
 }
 
 uint32_t AppHudPanels::backpackCount() const

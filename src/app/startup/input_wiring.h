@@ -128,6 +128,7 @@ public:
     // The quick list of the current hero's backpack.
     void scrollQuickList(int step) override;
     Status quickListPress(platform::FPoint point) override;
+    void setQuickListRow(uint32_t row) override;
     uint32_t backpackCount() const override;
     // The inventory screen and its count dialog over the World in play.
     uint32_t inventoryListCount() const override;

@@ -381,6 +381,9 @@ struct Host {
     AmbientSound ambient;
     ScreenBox screenBox;
     int32_t levelPoints = 0;  // a hero's unspent level points
+    // The first row of a hero's quick list, so that each hero's list opens
+    // where it was left.
+    uint64_t quickListRow = 0;
     uint8_t deathMark = 0;    // set with the "death" animation: it died in battle
     TimedState timed;
 

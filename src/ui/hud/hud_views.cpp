@@ -19,6 +19,7 @@
 #include "rules/lookups/weapon_class.h"
 #include "script/runtime/hook_families.h"
 #include "ui/assets/icon_cache.h"
+#include "ui/hud/hud_numbers.h"
 #include "ui/items/object_card.h"
 #include "ui/text/icon_names.h"
 
@@ -151,6 +152,19 @@ std::vector<QuickListEntry> quickListEntries(World& world, IconCache* icons)
                            inventory::itemKind(*entry.object) == inventory::kAmmunitionKind});
     }
     return entries;
+}
+
+void keepQuickListRow(World& world, uint64_t row)
+{
+    if (Object* hero = currentHeroOf(world)) hero->host->quickListRow = row;
+}
+
+void followHeroQuickList(QuickListState& list, World& world, uint64_t entries)
+{
+    const Object* hero = currentHeroOf(world);
+    const uint64_t kept = hero != nullptr ? hero->host->quickListRow : 0;
+    list.scroll = clampedScroll(kept, entries);
+    keepQuickListRow(world, list.scroll);
 }
 
 std::optional<FighterCardView> fighterCardOf(World& world, const core::TextMap* texts, platform::FPoint levelPoint)

@@ -44,6 +44,14 @@ HandSlot handSlotOf(World& world, IconCache* icons);
 // The current hero's backpack as the quick list shows it.
 std::vector<QuickListEntry> quickListEntries(World& world, IconCache* icons);
 
+// The quick list's first row is kept with each hero, so that switching
+// heroes and back finds each list where it was left. `keepQuickListRow`
+// stores a row with the current hero (nothing without one); the list
+// follows the current hero with its kept row, at most `entries` - 4, which
+// is kept back in turn (0 without a hero).
+void keepQuickListRow(World& world, uint64_t row);
+void followHeroQuickList(QuickListState& list, World& world, uint64_t entries);
+
 // The fighter standing on the battle tile under the level point, when the
 // card shows one: not removed, not neutral, not faded out.
 std::optional<FighterCardView> fighterCardOf(World& world, const core::TextMap* texts, platform::FPoint levelPoint);

@@ -13,6 +13,7 @@
 #include "ui/play/hero_selection.h"
 #include "ui/play/hud_buttons.h"
 #include "ui/play/party_actions.h"
+#include "ui/play/quick_list.h"
 
 namespace qm::ui::hud {
 
@@ -65,7 +66,7 @@ void toggleQuickList(HudClickContext& context, bool giveMode)
     const SlidePlaces& places = context.resources.slidePlaces;
     if (context.resources.statsPanel != nullptr)
         context.resources.statsPanel->hide({places.statsStartX, places.statsStartY}, places.statsTargetX);
-    context.actions.loadQuickListScroll();
+    loadQuickListScroll(list, context.world);
     if (context.resources.skillsPanel != nullptr) context.resources.skillsPanel->targetSet = false;
 }
 

@@ -19,7 +19,7 @@ struct World;
 namespace qm::ui::hud {
 
 // What the clicks reach that the World does not hold: the inventory screen
-// and its count dialog, the quick list's stored scroll and the camera.
+// and its count dialog, and the camera.
 class HudClickActions {
 public:
     virtual ~HudClickActions() = default;
@@ -30,7 +30,6 @@ public:
     {
         return false;
     }
-    virtual void loadQuickListScroll() {}
     virtual void followCamera() {}
 };
 

@@ -7,6 +7,7 @@
 #include "core/world/world.h"
 #include "rules/lookups/rules_state.h"
 #include "ui/hud/hud_numbers.h"
+#include "ui/hud/hud_views.h"
 #include "ui/play/hud_clicks.h"
 #include "ui/play/inventory_input.h"
 
@@ -36,6 +37,12 @@ uint64_t quickListCount(World& world)
     return inventory::backpackList(world.runtime.objects, *hero, entries);
 }
 
+void loadQuickListScroll(QuickListState& list, World& world)
+{
+    const Object* hero = play::currentHeroObject(world);
+    list.scroll = hero != nullptr ? hero->host->quickListRow : 0;
+}
+
 bool quickListScrollBar(QuickListState& list, World& world, float x, float y)
 {
     if (list.open == 0 || x < kQuickBarLeft || x > kQuickBarRight || y < kQuickBarTop || y > kQuickBarBottom)
@@ -51,6 +58,7 @@ bool quickListScrollBar(QuickListState& list, World& world, float x, float y)
         list.thumbDragged = true;
     else
         list.scroll = std::min(list.scroll + kQuickListPage, last);
+    keepQuickListRow(world, list.scroll);
     return true;
 }
 
@@ -61,6 +69,7 @@ void scrollQuickList(QuickListState& list, World& world, int step)
         list.scroll = list.scroll > 0 ? std::min(list.scroll - 1, last) : 0;
     else if (step > 0)
         list.scroll = std::min(list.scroll + 1, last);
+    keepQuickListRow(world, list.scroll);
 }
 
 Status pickQuickListRow(QuickListState& list, World& world, PlayCursor& cursor, uint64_t row)

@@ -76,6 +76,7 @@ Status drawQuickListOf(UiResources& resources, platform::Renderer& renderer, Wor
     if (resources.quickList.open == 0) return success();
     UiTextures& textures = *resources.textures;
     const std::vector<hud::QuickListEntry> entries = hud::quickListEntries(world, resources.icons);
+    hud::followHeroQuickList(resources.quickList, world, entries.size());
     TextLayer layer = listLayer(textures);
     const BitmapFont* countFont = textures.smallFont ? &*textures.smallFont
                                   : textures.systemFont ? &*textures.systemFont

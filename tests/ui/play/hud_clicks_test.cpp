@@ -98,10 +98,13 @@ TEST_F(HudClicks, TheStatsButtonSlidesThePanelInAndOut)
     ASSERT_TRUE(release(9, 9).ok());
     EXPECT_FALSE(stats.slidIn);
     EXPECT_TRUE(stats.shown);  // it slides out first
-    // The quick list's buttons hide it at once and send the skills panel back.
+    // The quick list's buttons hide it at once and send the skills panel
+    // back; the list opens at the first row the hero kept.
     skills.targetSet = true;
+    hero->host->quickListRow = 2;
     ASSERT_TRUE(release(3, 3).ok());
     EXPECT_EQ(resources.quickList.open, 1);
+    EXPECT_EQ(resources.quickList.scroll, 2u);
     EXPECT_FALSE(resources.quickList.giveMode);
     EXPECT_FALSE(stats.shown);
     EXPECT_FALSE(skills.targetSet);
