@@ -211,7 +211,7 @@ void BM_BusyBattleInterface(benchmark::State& state)
         state.counters["x_one_geometry_call"] = spent.count() / static_cast<double>(state.iterations()) / reference;
     stripSlot.reset();
     screenSlot.reset();
-    runtime.slots = {};
+    runtime.labels.slots = {};
     static_cast<void>(bench.renderer->setTarget(nullptr));
 }
 

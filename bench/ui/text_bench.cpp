@@ -101,7 +101,7 @@ void BM_LabelCacheHit(benchmark::State& state)
     const auto key = [&] { benchmark::DoNotOptimize(ui::cachedTextKey(text, {177, 177, 149}, label, false)); };
     state.counters["key_x_hash"] = bench::interleavedMinima(key, hash, 20000).ratio();
     static_cast<void>(bench.finish());
-    for (ui::CachedTextureSlot& slot : runtime.slots) slot = ui::CachedTextureSlot{};
+    for (ui::CachedTextureSlot& slot : runtime.labels.slots) slot = ui::CachedTextureSlot{};
     static_cast<void>(bench.renderer->setTarget(nullptr));
 }
 
@@ -141,7 +141,7 @@ void BM_LabelCacheMiss(benchmark::State& state)
     for (auto _ : state) miss();
     state.counters["x_from_rgba"] = bench::interleavedMinima(miss, make, 50).ratio();
     static_cast<void>(bench.finish());
-    for (ui::CachedTextureSlot& slot : runtime.slots) slot = ui::CachedTextureSlot{};
+    for (ui::CachedTextureSlot& slot : runtime.labels.slots) slot = ui::CachedTextureSlot{};
     static_cast<void>(bench.renderer->setTarget(nullptr));
 }
 

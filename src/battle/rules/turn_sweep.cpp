@@ -166,6 +166,7 @@ Result<bool> stepQueues(BattleState& battle, World& world, TurnParts& parts)
             if (timed->object && timed->object->host) {
                 TimedState& state = timed->object->host->timed;
                 --state.turnCounter;
+                state.countdown = state.turnCounter;  // the timer shown over it follows
                 state.ticked = 1;
                 if (state.turnCounter > 0) continue;
             }

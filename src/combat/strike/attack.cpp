@@ -160,12 +160,14 @@ bool freeTile(const BattleState& battle, core::Tile tile)
            grid.occupant(grid.cell(tile)) == kNoFighter;
 }
 
-// The engine values a placed bomb starts with: its countdown in turns.
+// The engine values a placed bomb starts with: its countdown in turns,
+// shown over it.
 ClassRecord bombRecord(int32_t turns)
 {
     ClassRecord record = Host::blank();
     record.timed.turnCounter = turns;
     record.timed.countdown = turns;
+    record.timed.showCountdown = 1;
     return record;
 }
 

@@ -180,7 +180,7 @@ UiTextures::~UiTextures()
     static_cast<void>(std::exchange(screen, {}));
     runtime.secondTexture.reset();
     panelTexture.reset();
-    for (CachedTextureSlot& slot : runtime.slots)
+    for (CachedTextureSlot& slot : runtime.labels.slots)
         if (slot.present) slot = CachedTextureSlot{};
     static_cast<void>(std::exchange(strip, {}));
     sets[HeroStats].deinit();

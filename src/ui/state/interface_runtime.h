@@ -44,8 +44,7 @@ inline constexpr size_t kCachedTextureSlots = 96;
 struct RecentLabel {
     uint64_t head = 0;  // the text's bytes as two words that cover them all
     uint64_t tail = 0;
-    uint64_t look = 0;  // its length, colour, shadow and line height
-    uint64_t role = 0;  // its font's role
+    uint64_t look = 0;  // its length, colour, shadow, font role and line height
     uint64_t key = 0;
     uint8_t slot = 0;   // the slot's index + 1; 0 none
 };
@@ -54,16 +53,21 @@ struct LabelIndex {
     static constexpr uint8_t kGone = 0xFF;
     std::array<uint8_t, 256> entries{};
     uint16_t used = 0;  // entries not empty, given-up ones included
+    uint64_t uses = 0;  // raised on every label look-up
     std::array<RecentLabel, 64> recent{};
+};
+
+// The label cache: its slots and their index.
+struct LabelSlots {
+    std::array<CachedTextureSlot, kCachedTextureSlots> slots;
+    LabelIndex index;
 };
 
 // Its textures must go before their renderer; the owner frees them in its
 // own order.
 struct UiRuntime {
     SpriteSetCache setCache;
-    std::array<CachedTextureSlot, kCachedTextureSlots> slots; // the label cache
-    uint64_t labelUses = 0;                                   // raised on every label look-up
-    LabelIndex labelIndex;
+    LabelSlots labels;
     std::optional<platform::Texture> firstTexture; // the game-over picture, dropped with the game
     std::optional<platform::Texture> secondTexture;
     PanelSlide skillsPanel;

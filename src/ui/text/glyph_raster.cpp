@@ -3,6 +3,7 @@
 #include "loaders/graphics/rgba_image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace qm::ui {
@@ -10,10 +11,42 @@ namespace {
 
 uint32_t glyphPenAdvance(const BitmapGlyph& glyph) { return glyph.width == 0 ? 0 : glyph.width - 1; }
 
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The top bit of each byte of the eight that differs from the background,
+// the other bits clear (the bytes as little-endian loads give them).
+uint64_t inkBytes(uint64_t bytes, uint8_t background)
+{
+    const uint64_t differ = bytes ^ (kEveryByte * background);
+    return (((differ & kLowSeven) + kLowSeven) | differ) & kHighBits;
+}
+
+uint64_t eightBytes(const uint8_t* p)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// Writes the pixel at each column an ink mask marks, from `first` on.
+void writeInk(uint64_t ink, uint8_t* row, int64_t first, uint32_t pixel)
+{
+    while (ink != 0) {
+        const int64_t column = first + (std::countr_zero(ink) >> 3);
+        std::memcpy(row + column * 4, &pixel, 4);
+        ink &= ink - 1;
+    }
+}
+
 // One glyph at (left, top), clipped to the view. The glyph's pixel span may
 // be shorter than width × height for a font cut short: rows past it are left.
+// The glyph's bytes are read eight at a time where the span holds them (a
+// read may run on into the next row; its bytes are masked off), and only
+// the ink is written.
 void rasteriseGlyph(const BitmapGlyph& glyph, uint8_t background, PixelView view, int64_t left, int64_t top,
-               uint32_t pixel)
+                    uint32_t pixel)
 {
     const int64_t width = glyph.width;
     const int64_t height = glyph.height;
@@ -23,12 +56,23 @@ void rasteriseGlyph(const BitmapGlyph& glyph, uint8_t background, PixelView view
     const int64_t firstRow = top < 0 ? -top : 0;
     const int64_t endRow = std::min<int64_t>(height, static_cast<int64_t>(view.height) - top);
     const size_t available = glyph.pixels.size();
+    constexpr bool kWordReads = std::endian::native == std::endian::little;
     for (int64_t row = firstRow; row < endRow; ++row) {
         const size_t rowStart = static_cast<size_t>(row * width);
         if (rowStart + static_cast<size_t>(endColumn) > available) return;
         const uint8_t* source = glyph.pixels.data() + rowStart;
         uint8_t* target = view.pixels.data() + static_cast<size_t>(top + row) * view.width * 4;
-        for (int64_t column = firstColumn; column < endColumn; ++column)
+        int64_t column = firstColumn;
+        if constexpr (kWordReads) {
+            for (; column + 8 <= endColumn; column += 8)
+                writeInk(inkBytes(eightBytes(source + column), background), target, left + column, pixel);
+            if (column < endColumn && rowStart + static_cast<size_t>(column) + 8 <= available) {
+                const uint64_t kept = (uint64_t{1} << ((endColumn - column) * 8)) - 1;
+                writeInk(inkBytes(eightBytes(source + column), background) & kept, target, left + column, pixel);
+                continue;
+            }
+        }
+        for (; column < endColumn; ++column)
             if (source[column] != background) std::memcpy(target + (left + column) * 4, &pixel, 4);
     }
 }

@@ -45,11 +45,11 @@ std::optional<size_t> labelEntryOf(LabelCache cache, uint64_t key, std::optional
 {
     size_t at = labelHomeOf(key);
     for (size_t probe = 0; probe < kLabelIndexSize; ++probe, at = (at + 1) & (kLabelIndexSize - 1)) {
-        const uint8_t entry = cache.index.entries[at];
+        const uint8_t entry = cache.labels.index.entries[at];
         if (entry == 0) return std::nullopt;
-        if (entry == LabelIndex::kGone || entry > cache.slots.size()) continue;
+        if (entry == LabelIndex::kGone || entry > cache.labels.slots.size()) continue;
         const size_t named = entry - 1u;
-        if (labelSlotHolds(cache.slots[named], key) && (!slot || *slot == named)) return at;
+        if (labelSlotHolds(cache.labels.slots[named], key) && (!slot || *slot == named)) return at;
     }
     return std::nullopt;
 }
@@ -64,38 +64,39 @@ void addLabelEntry(LabelIndex& index, uint64_t key, size_t slot)
 
 void rebuildLabelIndex(LabelCache cache)
 {
-    cache.index.entries = {};
-    cache.index.used = 0;
-    for (size_t slot = 0; slot < cache.slots.size(); ++slot) {
-        const CachedTextureSlot& held = cache.slots[slot];
-        if (labelSlotHolds(held, held.key)) addLabelEntry(cache.index, held.key, slot);
+    cache.labels.index.entries = {};
+    cache.labels.index.used = 0;
+    for (size_t slot = 0; slot < cache.labels.slots.size(); ++slot) {
+        const CachedTextureSlot& held = cache.labels.slots[slot];
+        if (labelSlotHolds(held, held.key)) addLabelEntry(cache.labels.index, held.key, slot);
     }
 }
 
 // The slot holding the key, its stamp renewed, or null.
 CachedTextureSlot* lookUpLabel(LabelCache cache, uint64_t key)
 {
-    const uint64_t stamp = ++cache.uses;
+    const uint64_t stamp = ++cache.labels.index.uses;
     const std::optional<size_t> at = labelEntryOf(cache, key, std::nullopt);
     if (!at) return nullptr;
-    CachedTextureSlot& slot = cache.slots[cache.index.entries[*at] - 1u];
+    CachedTextureSlot& slot = cache.labels.slots[cache.labels.index.entries[*at] - 1u];
     slot.tag = stamp;
     return &slot;
 }
 
 // A short text's identity for the recent labels: its bytes in two words
 // that cover them all (overlapping reads, so that equal lengths and words
-// mean equal bytes), its length, colour, shadow and line height packed in a
-// third and its font role. None for a text longer than 16 bytes.
+// mean equal bytes) and its length, colour, shadow, font role and line
+// height packed in a third. None for a text longer than 16 bytes or a font
+// role past the two bits it is given.
 struct RecentText {
     uint64_t head = 0;
     uint64_t tail = 0;
     uint64_t look = 0;
-    uint64_t role = 0;
     size_t place = 0;
 };
 
 constexpr size_t kMostRecentTextBytes = 16;
+constexpr uint64_t kRecentRoles = 4;
 
 uint64_t readBytes(const char* p, size_t count)
 {
@@ -108,7 +109,8 @@ uint64_t readBytes(const char* p, size_t count)
                                                                     const LabelFont& font, bool shadowed)
 {
     const size_t size = text.size();
-    if (size > kMostRecentTextBytes) return std::nullopt;
+    const auto role = static_cast<uint64_t>(font.role);
+    if (size > kMostRecentTextBytes || role >= kRecentRoles) return std::nullopt;
     RecentText recent;
     const char* p = text.data();
     if (size >= 8) {
@@ -121,14 +123,17 @@ uint64_t readBytes(const char* p, size_t count)
         recent.head = uint64_t{static_cast<uint8_t>(p[0])} | uint64_t{static_cast<uint8_t>(p[size / 2])} << 8 |
                       uint64_t{static_cast<uint8_t>(p[size - 1])} << 16;
     }
-    const uint64_t lineHeight = font.font != nullptr ? font.font->lineHeight : 0;
-    // Bits 0-4 the length (at most 16), 5-28 the colour, 29 the shadow, 32-63 the line height.
-    recent.look = size | uint64_t{colour[0]} << 5 | uint64_t{colour[1]} << 13 | uint64_t{colour[2]} << 21 |
-                  uint64_t{shadowed} << 29 | lineHeight << 32;
-    recent.role = static_cast<uint64_t>(font.role);
-    const uint64_t mixed =
-        (recent.head ^ std::rotl(recent.tail, 29) ^ recent.look ^ recent.role) * 0xD6E8FEB86659FD93ull;
+    // Bits 0-4 the length (at most 16), 5-28 the colour, 29 the shadow,
+    // 30-31 the role: the place is mixed from these and the bytes alone, so
+    // that it does not wait for the font's line height (bits 32-63).
+    uint16_t redGreen = 0;  // the colour's first two bytes in one read
+    std::memcpy(&redGreen, colour.data(), 2);
+    const uint64_t own = size | uint64_t{redGreen} << 5 | uint64_t{colour[2]} << 21 | uint64_t{shadowed} << 29 |
+                         role << 30;
+    const uint64_t mixed = (recent.head ^ std::rotl(recent.tail, 29) ^ own) * 0xD6E8FEB86659FD93ull;
     recent.place = static_cast<size_t>(mixed >> 58);
+    const uint64_t lineHeight = font.font != nullptr ? font.font->lineHeight : 0;
+    recent.look = own | lineHeight << 32;
     return recent;
 }
 
@@ -136,20 +141,22 @@ uint64_t readBytes(const char* p, size_t count)
 // renewed (the use counter raised), or null (the counter as it was).
 [[gnu::always_inline]] inline const platform::Texture* recentLabel(LabelCache cache, const RecentText& text)
 {
-    const RecentLabel& entry = cache.index.recent[text.place];
-    if (entry.slot == 0 || entry.head != text.head || entry.tail != text.tail || entry.look != text.look ||
-        entry.role != text.role)
+    const RecentLabel& entry = cache.labels.index.recent[text.place];
+    if (entry.slot == 0 || entry.head != text.head || entry.tail != text.tail || entry.look != text.look)
         return nullptr;
-    CachedTextureSlot& slot = cache.slots[entry.slot - 1u];
-    if (!labelSlotHolds(slot, entry.key)) return nullptr;
-    slot.tag = ++cache.uses;
+    CachedTextureSlot& slot = cache.labels.slots[entry.slot - 1u];
+    // Only keys other than 0 are remembered, and a slot holds a texture while
+    // it holds a key other than 0: slots cleared elsewhere hold 0.
+    if (slot.key != entry.key) return nullptr;
+    slot.tag = ++cache.labels.index.uses;
     return &*slot.texture;
 }
 
 void rememberLabel(LabelCache cache, const RecentText& text, uint64_t key, const CachedTextureSlot& slot)
 {
-    cache.index.recent[text.place] = {text.head, text.tail, text.look, text.role, key,
-                                      static_cast<uint8_t>(&slot - cache.slots.data() + 1)};
+    if (key == 0) return;
+    cache.labels.index.recent[text.place] = {text.head, text.tail, text.look, key,
+                                      static_cast<uint8_t>(&slot - cache.labels.slots.data() + 1)};
 }
 
 // The text's label found by its key, and remembered among the recent
@@ -180,19 +187,20 @@ void rememberLabel(LabelCache cache, const RecentText& text, uint64_t key, const
     return findHashedText(cache, font, text, colour, shadowed, key);
 }
 
-// The victim: the smallest stamp, an empty slot counting 0, the lower index on a tie.
+// The victim: the smallest stamp (an empty slot's is 0: slots are emptied
+// whole), the lower index on a tie. Kept free of branches: which slot wins
+// is a coin toss to a predictor.
 CachedTextureSlot& oldestLabelSlot(LabelCache cache)
 {
-    CachedTextureSlot* chosen = &cache.slots[0];
-    uint64_t smallest = chosen->present ? chosen->tag : 0;
-    for (CachedTextureSlot& slot : cache.slots) {
-        const uint64_t stamp = slot.present ? slot.tag : 0;
-        if (stamp < smallest) {
-            smallest = stamp;
-            chosen = &slot;
-        }
+    size_t chosen = 0;
+    uint64_t smallest = cache.labels.slots[0].tag;
+    for (size_t index = 1; index < cache.labels.slots.size(); ++index) {
+        const uint64_t stamp = cache.labels.slots[index].tag;
+        const bool older = stamp < smallest;
+        smallest = older ? stamp : smallest;
+        chosen = older ? index : chosen;
     }
-    return *chosen;
+    return cache.labels.slots[chosen];
 }
 
 template <class Draw>
@@ -208,17 +216,17 @@ Result<CachedTextureSlot*> fillLabel(LabelCache cache, platform::Renderer& rende
     // for that drawing.
     QM_TRY_ASSIGN(platform::Texture texture, texture::fromRgba(renderer, picture));
     CachedTextureSlot& slot = oldestLabelSlot(cache);
-    const size_t index = static_cast<size_t>(&slot - cache.slots.data());
+    const size_t index = static_cast<size_t>(&slot - cache.labels.slots.data());
     if (labelSlotHolds(slot, slot.key))
         if (const std::optional<size_t> at = labelEntryOf(cache, slot.key, index))
-            cache.index.entries[*at] = LabelIndex::kGone;
+            cache.labels.index.entries[*at] = LabelIndex::kGone;
     slot.texture.reset();
     slot.texture.emplace(std::move(texture));
     slot.key = key;
-    slot.tag = cache.uses;
+    slot.tag = cache.labels.index.uses;
     slot.present = true;
-    if (cache.index.used >= kLabelIndexRebuild) rebuildLabelIndex(cache);
-    else addLabelEntry(cache.index, key, index);
+    if (cache.labels.index.used >= kLabelIndexRebuild) rebuildLabelIndex(cache);
+    else addLabelEntry(cache.labels.index, key, index);
     return &slot;
 }
 

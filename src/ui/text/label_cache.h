@@ -14,16 +14,15 @@
 
 namespace qm::ui {
 
-// The runtime's slots and its use counter, raised on every look-up; a slot
-// hit or filled takes the counter's new value as its stamp. The index finds
-// a key's slot without a walk over all of them.
+// The runtime's slots and their index, which finds a key's slot without a
+// walk over all of them and keeps the use counter, raised on every look-up;
+// a slot hit or filled takes the counter's new value as its stamp. One word,
+// so that a look-up's arguments all pass in registers.
 struct LabelCache {
-    std::span<CachedTextureSlot, kCachedTextureSlots> slots;
-    uint64_t& uses;
-    LabelIndex& index;
+    LabelSlots& labels;
 };
 
-inline LabelCache labelCacheOf(UiRuntime& runtime) { return {runtime.slots, runtime.labelUses, runtime.labelIndex}; }
+inline LabelCache labelCacheOf(UiRuntime& runtime) { return {runtime.labels}; }
 
 // The look-up half of drawCachedText: the label's picture with its stamp
 // renewed, or null when it is not cached (the counter is raised either way).

@@ -26,11 +26,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -439,6 +441,41 @@ void expectEnemyTurnBanner(const testing::Png& png, int ticks)
     EXPECT_NEAR((top + bottom + 1) / 2.0, 250.0f - banner.rise, 3.0) << top << " to " << bottom;
 }
 
+// The view's scroll as the console's "scroll" line prints it to the run's
+// error stream, or none.
+std::optional<PicturePoint> printedScroll(const std::string& stream)
+{
+    const std::string marker = "warning: console: scroll ";
+    const size_t at = stream.rfind(marker);
+    if (at == std::string::npos) return std::nullopt;
+    PicturePoint scroll{};
+    if (std::sscanf(stream.c_str() + at + marker.size(), "%f,%f", &scroll.x, &scroll.y) != 2) return std::nullopt;
+    return scroll;
+}
+
+// Whether B1's tile is tinted by the walk range in a shot drawn with the
+// scroll: the pixel at its centre is clearly green.
+bool walkTinted(const testing::Png& png, PicturePoint scroll, int column, int row)
+{
+    const PicturePoint at = b1TileCentre(column, row);
+    const int x = static_cast<int>(std::lround(at.x - scroll.x));
+    const int y = static_cast<int>(std::lround(at.y - scroll.y));
+    if (x < 0 || y < 0 || x >= png.width || y >= png.height) return false;
+    const uint8_t* p = png.at(x, y);
+    return p[1] > p[0] + 30 && p[1] > p[2] + 20;
+}
+
+// B1's tiles row by row, '#' where the walk range tints them.
+std::string walkRangeMap(const testing::Png& png, PicturePoint scroll)
+{
+    std::string map;
+    for (int row = 0; row < 10; ++row) {
+        for (int column = 0; column < 12; ++column) map += walkTinted(png, scroll, column, row) ? '#' : '.';
+        map += '\n';
+    }
+    return map;
+}
+
 // The sample game's battle script plays B1 from recorded input: the
 // traveller fires at the rat, the heroes' turn ends, the enemies plan and
 // move; the log (battle1.log) is the same on every run, and the shot of the
@@ -471,17 +508,18 @@ TEST(Executable, TheSampleBattleScriptPlaysARoundTheSameOnEveryRun)
         read << written.rdbuf();
         log = read.str();
 
-        // The camera has followed the enemies: the range is counted, not probed.
         const testing::Png png = testing::readPng(out.file("end.png"));
         ASSERT_GT(png.width, 0);
-        size_t tinted = 0;
-        for (int y = 0; y < png.height; ++y)
-            for (int x = 0; x < png.width; ++x) {
-                const uint8_t* p = png.at(x, y);
-                if (p[1] > p[0] + 30 && p[1] > p[2] + 20) ++tinted;
-            }
-        EXPECT_GT(tinted, 2000u) << "the walk range is drawn";
-        EXPECT_LT(tinted, static_cast<size_t>(png.width) * png.height / 4);
+        const std::optional<PicturePoint> scroll = printedScroll(r.errorStream);
+        ASSERT_TRUE(scroll) << r.errorStream;
+        // The traveller on (2, 2) is selected again, with its walk range of
+        // 5 (diagonal steps 1.5). Probes clear of its selection ring: tiles
+        // 4.5 away are tinted; tiles 5.5 away and the second rat's (6, 2) are not.
+        for (const auto& [column, row, inRange] :
+             {std::tuple{6, 1, true}, {6, 3, true}, {5, 5, true}, {7, 1, false}, {7, 3, false}, {5, 6, false},
+              {6, 2, false}, {9, 2, false}})
+            EXPECT_EQ(walkTinted(png, *scroll, column, row), inRange)
+                << column << "," << row << "\n" << walkRangeMap(png, *scroll);
         if (&log == &logs[0]) {
             expectFighterCard(testing::readPng(out.file("card.png")));
             expectEnemyTurnBanner(testing::readPng(out.file("banner.png")), 25);

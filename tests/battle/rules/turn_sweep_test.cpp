@@ -185,6 +185,7 @@ TEST_F(TurnSweep, ATimeBombWithCounter2GoesOffAtTheSecondEnemiesSweep)
     rig.scene.harness.classFiles["wp_timebomb_explode.s"] = rig.scene.harness.makeClass("wp_timebomb_explode.s");
     Object* bomb = rig.scene.actor("TimeBomb1");
     bomb->host->timed.turnCounter = 2;
+    bomb->host->timed.countdown = 2;
     BattleFighter bombFighter;
     bombFighter.object = bomb;
     bombFighter.side = BattleSide::Neutral;
@@ -198,6 +199,7 @@ TEST_F(TurnSweep, ATimeBombWithCounter2GoesOffAtTheSecondEnemiesSweep)
     enemiesSweep();
     EXPECT_TRUE(parts.strikes.empty());
     EXPECT_EQ(bomb->host->timed.turnCounter, 1);
+    EXPECT_EQ(bomb->host->timed.countdown, 1) << "the timer shown over it follows";
     EXPECT_EQ(bomb->host->timed.ticked, 1);
     EXPECT_EQ(rig.battle.timedObjects.size(), 1u);
 

@@ -108,7 +108,7 @@ TEST_F(InterfaceAssets, RuntimeFieldsAtTheirStartValues)
     ASSERT_NE(ui, nullptr);
     const UiRuntime& r = ui->runtime;
     EXPECT_TRUE(r.setCache.empty());
-    EXPECT_TRUE(std::ranges::none_of(r.slots, [](const CachedTextureSlot& slot) {
+    EXPECT_TRUE(std::ranges::none_of(r.labels.slots, [](const CachedTextureSlot& slot) {
         return slot.present || slot.texture.has_value();
     }));
     EXPECT_FALSE(r.firstTexture.has_value());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,82 @@ TEST(GlyphRaster, ShadowedLinesAndTheirEdges)
     drawShadowed(font.font, buffer.view(), 1, 0, "a", kInk);
     EXPECT_EQ(buffer.alpha(1, 0), 255);
     EXPECT_EQ(buffer.alpha(0, 0), 0);
+}
+
+// Glyphs of several widths (narrower and wider than eight pixels) with
+// scattered ink, the last one cut short, each laid directly after the one
+// before, so that reading a row may run on into the next glyph's bytes.
+struct PatternedFont {
+    std::vector<uint8_t> bytes;
+    BitmapFont font;
+};
+
+PatternedFont patternedFont()
+{
+    constexpr uint8_t kBackground = 5;
+    const struct {
+        char code;
+        uint32_t width, height, cut;  // cut: bytes left out at the end
+    } glyphs[] = {{'a', 3, 4, 0}, {'b', 8, 5, 0}, {'c', 9, 3, 0}, {'d', 13, 4, 0}, {'e', 17, 5, 0}, {'f', 11, 4, 15}};
+    PatternedFont made;
+    uint32_t seed = 7;
+    for (const auto& g : glyphs)
+        for (uint32_t i = 0; i < g.width * g.height - g.cut; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            made.bytes.push_back((seed >> 16) % 3 == 0 ? static_cast<uint8_t>(seed >> 24) : kBackground);
+        }
+    size_t at = 0;
+    for (const auto& g : glyphs) {
+        const size_t size = g.width * g.height - g.cut;
+        BitmapGlyph& glyph = made.font.glyphs[static_cast<uint8_t>(g.code)];
+        glyph = {std::span<const uint8_t>(made.bytes).subspan(at, size), uint64_t{g.width} * g.height, g.width,
+                 g.height, true};
+        at += size;
+    }
+    made.font.lineHeight = 5;
+    made.font.backgroundValue = kBackground;
+    return made;
+}
+
+// The glyphs drawn one pixel at a time: the pixels of each row that differ
+// from the background, until a row the glyph's bytes do not hold whole.
+void drawOneByOne(const BitmapFont& font, Buffer& buffer, int64_t x, int64_t y, std::string_view text, Rgb colour)
+{
+    for (const char byte : text) {
+        const BitmapGlyph& glyph = font.glyphs[static_cast<uint8_t>(byte)];
+        if (!glyph.present) continue;
+        const int64_t width = glyph.width;
+        const int64_t end = std::min<int64_t>(width, int64_t{buffer.width} - x);
+        for (int64_t row = 0; row < glyph.height && end > 0; ++row) {
+            if (row * width + end > static_cast<int64_t>(glyph.pixels.size())) break;
+            for (int64_t column = 0; column < end; ++column) {
+                const int64_t px = x + column, py = y + row;
+                if (px < 0 || py < 0 || py >= buffer.height) continue;
+                if (glyph.pixels[static_cast<size_t>(row * width + column)] == font.backgroundValue) continue;
+                const size_t i = (static_cast<size_t>(py) * buffer.width + static_cast<size_t>(px)) * 4;
+                buffer.bytes[i] = colour[0];
+                buffer.bytes[i + 1] = colour[1];
+                buffer.bytes[i + 2] = colour[2];
+                buffer.bytes[i + 3] = 255;
+            }
+        }
+        x += width == 0 ? 0 : width - 1;
+    }
+}
+
+TEST(GlyphRaster, PatternedGlyphsAsPixelByPixelAtEveryPlace)
+{
+    const PatternedFont font = patternedFont();
+    for (const std::string_view text : {"abcdef", "fedcba", "eee", "f"})
+        for (int64_t x = -20; x <= 40; x += 3)
+            for (int64_t y = -6; y <= 8; y += 2) {
+                Buffer drawn(40, 8);
+                Buffer expected(40, 8);
+                drawShadowed(font.font, drawn.view(), x, y, text, kInk);
+                drawOneByOne(font.font, expected, x + 1, y + 1, text, kShade);
+                drawOneByOne(font.font, expected, x, y, text, kInk);
+                ASSERT_EQ(drawn.bytes, expected.bytes) << text << " at " << x << ", " << y;
+            }
 }
 
 TEST(GlyphRaster, WrappedText)

@@ -23,19 +23,19 @@ class LabelCacheTest : public textTests::TextCanvas {
 protected:
     void TearDown() override
     {
-        for (CachedTextureSlot& slot : runtime.slots) slot = CachedTextureSlot{};
+        for (CachedTextureSlot& slot : runtime.labels.slots) slot = CachedTextureSlot{};
         TextCanvas::TearDown();
     }
 
     size_t filled() const
     {
-        return static_cast<size_t>(std::ranges::count_if(runtime.slots, [](const CachedTextureSlot& slot) {
+        return static_cast<size_t>(std::ranges::count_if(runtime.labels.slots, [](const CachedTextureSlot& slot) {
             return slot.present;
         }));
     }
     bool holds(uint64_t key) const
     {
-        return std::ranges::any_of(runtime.slots,
+        return std::ranges::any_of(runtime.labels.slots,
                                    [&](const CachedTextureSlot& slot) { return slot.present && slot.key == key; });
     }
     Status text(const LabelFont& font, std::string_view line, TextColour colour = kLabelInk, bool shadowed = false)
@@ -72,7 +72,7 @@ TEST_F(LabelCacheTest, SlotsPerTextColourAndMode)
         {"no font draws and keeps nothing", {{"12", kLabelInk, false, FontRole::Label, false}}, 0},
     };
     for (const auto& c : cases) {
-        for (CachedTextureSlot& slot : runtime.slots) slot = CachedTextureSlot{};
+        for (CachedTextureSlot& slot : runtime.labels.slots) slot = CachedTextureSlot{};
         for (const Draw& d : c.draws) {
             const LabelFont drawn{d.loaded ? &font.font : nullptr, d.role};
             ASSERT_TRUE(text(drawn, d.line, d.colour, d.shadowed).ok()) << c.what;
@@ -80,10 +80,10 @@ TEST_F(LabelCacheTest, SlotsPerTextColourAndMode)
         EXPECT_EQ(filled(), c.slots) << c.what;
     }
     const LabelFont label{&font.font, FontRole::Label};
-    for (CachedTextureSlot& slot : runtime.slots) slot = CachedTextureSlot{};
+    for (CachedTextureSlot& slot : runtime.labels.slots) slot = CachedTextureSlot{};
     ASSERT_TRUE(text(label, "").ok());
-    EXPECT_EQ(runtime.slots[0].texture->width(), 2);
-    EXPECT_EQ(runtime.slots[0].texture->height(), 10);
+    EXPECT_EQ(runtime.labels.slots[0].texture->width(), 2);
+    EXPECT_EQ(runtime.labels.slots[0].texture->height(), 10);
 }
 
 TEST_F(LabelCacheTest, TheLeastRecentlyDrawnGoes)
@@ -99,7 +99,7 @@ TEST_F(LabelCacheTest, TheLeastRecentlyDrawnGoes)
     EXPECT_FALSE(holds(first)) << "the 96 distinct texts and the one drawn every frame make 97";
     EXPECT_TRUE(holds(everyFrame));
     EXPECT_TRUE(holds(cachedTextKey("95", kLabelInk, label, false)));
-    EXPECT_EQ(runtime.labelUses, 192u);
+    EXPECT_EQ(runtime.labels.index.uses, 192u);
 }
 
 TEST_F(LabelCacheTest, LongRunsFindExactlyTheLastTexts)
@@ -114,7 +114,7 @@ TEST_F(LabelCacheTest, LongRunsFindExactlyTheLastTexts)
     EXPECT_EQ(filled(), 96u);
     // Slots cleared elsewhere (as the game's unload does) are found no more,
     // and fill again one by one.
-    for (CachedTextureSlot& slot : runtime.slots) slot = CachedTextureSlot{};
+    for (CachedTextureSlot& slot : runtime.labels.slots) slot = CachedTextureSlot{};
     EXPECT_EQ(findCachedText(labelCacheOf(runtime), label, "699", kLabelInk, false), nullptr);
     ASSERT_TRUE(text(label, "699").ok());
     ASSERT_TRUE(text(label, "699").ok());
@@ -308,8 +308,8 @@ TEST_F(LabelCacheTest, ALabelPastTheLargestTextureIsCutToIt)
     });
     EXPECT_EQ(shown.inked(), (platform::Rect{0, 0, 640, 8}));
     ASSERT_EQ(filled(), 1u);
-    EXPECT_EQ(runtime.slots[0].texture->width(), side);
-    EXPECT_EQ(runtime.slots[0].texture->height(), 10);
+    EXPECT_EQ(runtime.labels.slots[0].texture->width(), side);
+    EXPECT_EQ(runtime.labels.slots[0].texture->height(), 10);
 }
 
 } // namespace
