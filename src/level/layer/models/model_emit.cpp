@@ -342,16 +342,22 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
         }
         for (; v < count; ++v)
             placement.place(positions[v], sums[groupOf(static_cast<uint32_t>(v))], worlds[v], worldNormals[v]);
+        // The bounds in registers while the loop runs, stored once after it.
+        float bounds[4] = {target.boundsMin[0], target.boundsMin[1], target.boundsMax[0], target.boundsMax[1]};
         for (v = 0; v < count; ++v) {
             const PicturePosition at = projectWorld(camera, worlds[v]);
             const float x = at.x - target.scrollX, y = at.y - target.scrollY;
             screen[v] = {x * scale, y * scale, at.key};
-            if (main) {
-                target.boundsMin[0] = std::min(target.boundsMin[0], x);
-                target.boundsMin[1] = std::min(target.boundsMin[1], y);
-                target.boundsMax[0] = std::max(target.boundsMax[0], x);
-                target.boundsMax[1] = std::max(target.boundsMax[1], y);
-            }
+            bounds[0] = std::min(bounds[0], x);
+            bounds[1] = std::min(bounds[1], y);
+            bounds[2] = std::max(bounds[2], x);
+            bounds[3] = std::max(bounds[3], y);
+        }
+        if (main) {
+            target.boundsMin[0] = bounds[0];
+            target.boundsMin[1] = bounds[1];
+            target.boundsMax[0] = bounds[2];
+            target.boundsMax[1] = bounds[3];
         }
         lightVertices(lights, worlds, worldNormals, colours);
 
