@@ -57,12 +57,6 @@ NodeMatrix nodeMatrix(const Model& model, uint32_t frame, uint32_t node)
     return out;
 }
 
-Position transform(const NodeMatrix& m, const Position& p)
-{
-    return {m[0] * p[0] + m[3] * p[1] + m[6] * p[2] + m[9], m[1] * p[0] + m[4] * p[1] + m[7] * p[2] + m[10],
-            m[2] * p[0] + m[5] * p[1] + m[8] * p[2] + m[11]};
-}
-
 Result<std::pmr::vector<std::pmr::vector<Position>>> framePositions(std::pmr::memory_resource& memory,
                                                                    const CachedModel& cached, uint32_t frame)
 {

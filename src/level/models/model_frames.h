@@ -26,8 +26,13 @@ uint32_t clampFrame(const Model& model, uint32_t frame);
 // no matrix for it.
 NodeMatrix nodeMatrix(const Model& model, uint32_t frame, uint32_t node);
 
-// The point applied to the matrix.
-Position transform(const NodeMatrix& matrix, const Position& point);
+// The point applied to the matrix (inline: skinning calls it for every
+// weight of every vertex).
+inline Position transform(const NodeMatrix& m, const Position& p)
+{
+    return {m[0] * p[0] + m[3] * p[1] + m[6] * p[2] + m[9], m[1] * p[0] + m[4] * p[1] + m[7] * p[2] + m[10],
+            m[2] * p[0] + m[5] * p[1] + m[8] * p[2] + m[11]};
+}
 
 // One list of positions per mesh at the frame (clamped by the caller below
 // the frame count): each skinned vertex blended over its nodes' matrices,

@@ -1,6 +1,7 @@
 #include "level/layer/models/model_emit.h"
 
 #include "level/layer/models/model_lighting.h"
+#include "level/layer/raster/raster_lanes.h"
 #include "level/models/model_cache.h"
 #include "level/textures/texture_cache.h"
 #include "platform/text.h"
@@ -17,11 +18,105 @@ using Matrix3 = std::array<float, 9>;  // row-major
 
 float bitsToFloat(uint32_t bits) { return std::bit_cast<float>(bits); }
 
-Vector3 multiply(const Matrix3& m, const Vector3& v)
+using lanes::Float4;
+
+// One value or four lanes of them: the same operations either way.
+template <class T>
+std::array<T, 3> multiply(const Matrix3& m, const std::array<T, 3>& v)
 {
     return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
             m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
 }
+
+// The vector over its length, unless that is not above zero.
+std::array<float, 3> unitOrSame(const std::array<float, 3>& n)
+{
+    const float lengthSquared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    if (!(lengthSquared > 0.0f)) return n;
+    const float length = std::sqrt(lengthSquared);
+    return {n[0] / length, n[1] / length, n[2] / length};
+}
+
+std::array<Float4, 3> unitOrSame(const std::array<Float4, 3>& n)
+{
+    const Float4 lengthSquared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    const lanes::Int4 sized = lengthSquared > lanes::splat(0.0f);
+    const Float4 length = lanes::sqrtOf(lengthSquared);
+    return {lanes::select(sized, n[0] / length, n[0]), lanes::select(sized, n[1] / length, n[1]),
+            lanes::select(sized, n[2] / length, n[2])};
+}
+
+// The unit normal of the triangle p0, p1, p2 (zero when it has no area).
+template <class T>
+std::array<T, 3> faceNormal(const std::array<T, 3>& p0, const std::array<T, 3>& p1, const std::array<T, 3>& p2)
+{
+    const std::array<T, 3> e1{p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const std::array<T, 3> e2{p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+    return unitOrSame(std::array<T, 3>{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                       e1[0] * e2[1] - e1[1] * e2[0]});
+}
+
+// Each triangle's face normal added to the sums of its corners' groups, in
+// triangle order (the normals four triangles at a time).
+template <class GroupOf>
+void sumFaceNormals(std::span<const Position> positions, std::span<const std::array<uint32_t, 3>> triangles,
+                    const GroupOf& groupOf, std::span<Vector3> sums)
+{
+    const size_t count = positions.size();
+    const auto valid = [&](const std::array<uint32_t, 3>& tri) { return tri[0] < count && tri[1] < count && tri[2] < count; };
+    const auto add = [&](const std::array<uint32_t, 3>& tri, const Vector3& n) {
+        for (uint32_t corner : tri) {
+            Vector3& sum = sums[groupOf(corner)];
+            for (size_t i = 0; i < 3; ++i) sum[i] += n[i];
+        }
+    };
+    size_t t = 0;
+    for (; t + 4 <= triangles.size(); t += 4) {
+        const std::array<uint32_t, 3>* four = &triangles[t];
+        if (!valid(four[0]) || !valid(four[1]) || !valid(four[2]) || !valid(four[3])) {
+            for (size_t j = 0; j < 4; ++j)
+                if (valid(four[j]))
+                    add(four[j], faceNormal(positions[four[j][0]], positions[four[j][1]], positions[four[j][2]]));
+            continue;
+        }
+        std::array<std::array<Float4, 3>, 3> corners;
+        for (size_t c = 0; c < 3; ++c)
+            for (size_t i = 0; i < 3; ++i)
+                corners[c][i] = Float4{positions[four[0][c]][i], positions[four[1][c]][i], positions[four[2][c]][i],
+                                       positions[four[3][c]][i]};
+        const std::array<Float4, 3> n = faceNormal(corners[0], corners[1], corners[2]);
+        for (size_t j = 0; j < 4; ++j) add(four[j], {n[0][j], n[1][j], n[2][j]});
+    }
+    for (; t < triangles.size(); ++t)
+        if (valid(triangles[t]))
+            add(triangles[t], faceNormal(positions[triangles[t][0]], positions[triangles[t][1]], positions[triangles[t][2]]));
+}
+
+// How a model's vertices and their smooth normals are turned into the world:
+// its rotation and offset, the draw's scale, yaw and place.
+struct WorldPlacement {
+    const Matrix3& rotation;
+    Vector3 offset;
+    float k;
+    float cosYaw;
+    float sinYaw;
+    float lift;
+    float x;
+    float y;
+    float baseZ;
+
+    template <class T>
+    void place(const std::array<T, 3>& position, const std::array<T, 3>& sum, std::array<T, 3>& world,
+               std::array<T, 3>& normal) const
+    {
+        const std::array<T, 3> turned = multiply(rotation, position);
+        const std::array<T, 3> q{turned[0] + offset[0], turned[1] + offset[1], turned[2] + offset[2]};
+        world = {x + k * q[0] * cosYaw - k * q[2] * sinYaw, y + k * q[0] * sinYaw + k * q[2] * cosYaw,
+                 baseZ + k * q[1] * lift};
+        const std::array<T, 3> a = multiply(rotation, unitOrSame(sum));
+        normal = {a[0] * cosYaw - a[2] * sinYaw, a[0] * sinYaw + a[2] * cosYaw, a[1]};
+    }
+};
 
 Matrix3 multiply(const Matrix3& a, const Matrix3& b)
 {
@@ -223,53 +318,48 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
             m < cached.smoothingGroups.size() ? std::span<const uint32_t>(cached.smoothingGroups[m]) : std::span<const uint32_t>{};
         auto groupOf = [&](uint32_t v) { return v < groups.size() && groups[v] < count ? groups[v] : v; };
         QM_TRY_ASSIGN(std::span<Vector3> sums, arenaList<Vector3>(arena, count));
-        for (const auto& tri : mesh.triangles) {
-            if (tri[0] >= count || tri[1] >= count || tri[2] >= count) continue;
-            const Position& p0 = positions[tri[0]];
-            const Position& p1 = positions[tri[1]];
-            const Position& p2 = positions[tri[2]];
-            const Vector3 e1{p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-            const Vector3 e2{p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-            Vector3 n{e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
-            const float lengthSquared = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-            if (lengthSquared > 0.0f) {
-                const float length = std::sqrt(lengthSquared);
-                for (float& c : n) c /= length;
-            }
-            for (uint32_t corner : tri) {
-                Vector3& sum = sums[groupOf(corner)];
-                for (size_t i = 0; i < 3; ++i) sum[i] += n[i];
-            }
-        }
+        sumFaceNormals(positions.first(count), mesh.triangles, groupOf, sums);
 
         QM_TRY_ASSIGN(std::span<ScreenVertex> screen, arenaList<ScreenVertex>(arena, count));
         QM_TRY_ASSIGN(std::span<VertexColour> colours, arenaList<VertexColour>(arena, count));
-        for (size_t v = 0; v < count; ++v) {
-            const Vector3 turned = multiply(rotation, positions[v]);
-            const Vector3 q{turned[0] + offset[0], turned[1] + offset[1], turned[2] + offset[2]};
-            const Vector3 world{draw.x + k * q[0] * cosYaw - k * q[2] * sinYaw,
-                                draw.y + k * q[0] * sinYaw + k * q[2] * cosYaw, draw.baseZ + k * q[1] * lift};
-
-            Vector3 normal = sums[groupOf(static_cast<uint32_t>(v))];
-            const float lengthSquared = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
-            if (lengthSquared > 0.0f) {
-                const float length = std::sqrt(lengthSquared);
-                for (float& c : normal) c /= length;
+        QM_TRY_ASSIGN(std::span<Vector3> worlds, arenaList<Vector3>(arena, count));
+        QM_TRY_ASSIGN(std::span<Vector3> worldNormals, arenaList<Vector3>(arena, count));
+        const WorldPlacement placement{rotation, offset, k, cosYaw, sinYaw, lift, draw.x, draw.y, draw.baseZ};
+        size_t v = 0;
+        for (; v + 4 <= count; v += 4) {
+            std::array<Float4, 3> p, n;
+            for (size_t i = 0; i < 3; ++i) {
+                p[i] = Float4{positions[v][i], positions[v + 1][i], positions[v + 2][i], positions[v + 3][i]};
+                n[i] = Float4{sums[groupOf(static_cast<uint32_t>(v))][i], sums[groupOf(static_cast<uint32_t>(v + 1))][i],
+                              sums[groupOf(static_cast<uint32_t>(v + 2))][i], sums[groupOf(static_cast<uint32_t>(v + 3))][i]};
             }
-            const Vector3 a = multiply(rotation, normal);
-            const Vector3 worldNormal{a[0] * cosYaw - a[2] * sinYaw, a[0] * sinYaw + a[2] * cosYaw, a[1]};
-            colours[v] = lightVertex(lights, world, worldNormal);
-
-            const PicturePosition at = projectWorld(camera, world);
-            const float x = at.x - target.scrollX, y = at.y - target.scrollY;
-            screen[v] = {x * scale, y * scale, at.key};
-            if (main) {
-                target.boundsMin[0] = std::min(target.boundsMin[0], x);
-                target.boundsMin[1] = std::min(target.boundsMin[1], y);
-                target.boundsMax[0] = std::max(target.boundsMax[0], x);
-                target.boundsMax[1] = std::max(target.boundsMax[1], y);
+            std::array<Float4, 3> world, normal;
+            placement.place(p, n, world, normal);
+            for (size_t lane = 0; lane < 4; ++lane) {
+                worlds[v + lane] = {world[0][lane], world[1][lane], world[2][lane]};
+                worldNormals[v + lane] = {normal[0][lane], normal[1][lane], normal[2][lane]};
             }
         }
+        for (; v < count; ++v)
+            placement.place(positions[v], sums[groupOf(static_cast<uint32_t>(v))], worlds[v], worldNormals[v]);
+        // The bounds in registers while the loop runs, stored once after it.
+        float bounds[4] = {target.boundsMin[0], target.boundsMin[1], target.boundsMax[0], target.boundsMax[1]};
+        for (v = 0; v < count; ++v) {
+            const PicturePosition at = projectWorld(camera, worlds[v]);
+            const float x = at.x - target.scrollX, y = at.y - target.scrollY;
+            screen[v] = {x * scale, y * scale, at.key};
+            bounds[0] = std::min(bounds[0], x);
+            bounds[1] = std::min(bounds[1], y);
+            bounds[2] = std::max(bounds[2], x);
+            bounds[3] = std::max(bounds[3], y);
+        }
+        if (main) {
+            target.boundsMin[0] = bounds[0];
+            target.boundsMin[1] = bounds[1];
+            target.boundsMax[0] = bounds[2];
+            target.boundsMax[1] = bounds[3];
+        }
+        lightVertices(lights, worlds, worldNormals, colours);
 
         TriangleStyle mainStyle;
         mainStyle.opacity = draw.alpha;
@@ -281,25 +371,25 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
         const bool glow = main && draw.glow.on;
         const VertexColour glowColour{draw.glow.first[0], draw.glow.first[1], draw.glow.second};
         constexpr std::array<VertexColour, 3> kWhite{};
+        QM_TRY_ASSIGN(std::span<TexCoord> uv, arenaList<TexCoord>(arena, count));
+        for (size_t i = 0; i < count; ++i) uv[i] = {bitsToFloat(mesh.vertices[i][3]), bitsToFloat(mesh.vertices[i][4])};
+        const CornerLists lists{screen.data(), uv.data(), colours.data()};
         for (const auto& tri : mesh.triangles) {
             if (tri[0] >= count || tri[1] >= count || tri[2] >= count) continue;
+            if (!twoSided && !facesViewer(screen[tri[0]], screen[tri[1]], screen[tri[2]])) continue;
+            if (!draw.overlaysOnly) QM_TRY(target.addTriangle(texture.texels, mainStyle, lists, tri));
+            if (!overlay1 && !overlay2 && !glow) continue;
             const std::array<ScreenVertex, 3> points{screen[tri[0]], screen[tri[1]], screen[tri[2]]};
-            if (!twoSided && !facesViewer(points[0], points[1], points[2])) continue;
-            std::array<TexCoord, 3> uv{};
-            for (size_t i = 0; i < 3; ++i)
-                uv[i] = {bitsToFloat(mesh.vertices[tri[i]][3]), bitsToFloat(mesh.vertices[tri[i]][4])};
-            if (!draw.overlaysOnly)
-                QM_TRY(target.addTriangle(texture.texels, mainStyle, points, uv,
-                                          {colours[tri[0]], colours[tri[1]], colours[tri[2]]}));
+            const std::array<TexCoord, 3> corners{uv[tri[0]], uv[tri[1]], uv[tri[2]]};
             for (const ModelOverlay* overlay : {overlay1 ? &draw.overlay1 : nullptr, overlay2 ? &draw.overlay2 : nullptr}) {
                 if (overlay == nullptr) continue;
-                QM_TRY(target.addTriangle(Texels::of(*overlay->texture), overlayStyle(*overlay), points, uv, kWhite));
+                QM_TRY(target.addTriangle(Texels::of(*overlay->texture), overlayStyle(*overlay), points, corners, kWhite));
                 target.additiveUsed = true;
             }
             if (glow) {
                 TriangleStyle style;
                 style.layer = LayerBuffer::Additive;
-                QM_TRY(target.addTriangle(Texels{}, style, points, uv, {glowColour, glowColour, glowColour}));
+                QM_TRY(target.addTriangle(Texels{}, style, points, corners, {glowColour, glowColour, glowColour}));
                 target.additiveUsed = true;
             }
         }

@@ -30,6 +30,12 @@ struct LightSet {
 // channel is at most 1, and a NaN channel is 1.
 VertexColour lightVertex(const LightSet& lights, const Vector3& position, const Vector3& normal);
 
+// lightVertex of each position with its normal into `colours` (the shortest
+// of the three lists), four vertices at a time with the same operations per
+// vertex, so the same values.
+void lightVertices(const LightSet& lights, std::span<const Vector3> positions, std::span<const Vector3> normals,
+                   std::span<VertexColour> colours);
+
 // A world point as the layer sees it: level-picture x, y and the depth key
 // (smaller is nearer): the camera depth (at least 1e-4) under the 3D camera,
 // else the fixed view's key.
@@ -45,6 +51,10 @@ float heightFactor(const Camera& camera);
 
 // Whether a triangle of screen points (x right, y down) faces the viewer:
 // counter-clockwise on the screen, collinear, or not a number.
-bool facesViewer(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+inline bool facesViewer(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
+{
+    const float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return !(cross > 0.0f);
+}
 
 } // namespace qm::layer

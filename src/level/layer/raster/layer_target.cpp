@@ -55,14 +55,6 @@ void releaseAll(LayerTarget& target, BufferAllocator& allocator)
 
 } // namespace
 
-void PixelRect::widen(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
-{
-    minX = std::min(minX, x0);
-    minY = std::min(minY, y0);
-    maxX = std::max(maxX, x1);
-    maxY = std::max(maxY, y1);
-}
-
 Texels Texels::of(const RgbaImage& image)
 {
     return {image.pixels.data(), image.width, image.height};

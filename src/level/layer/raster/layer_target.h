@@ -27,7 +27,13 @@ struct PixelRect {
     uint32_t maxY = 0;
 
     bool empty() const { return minX >= maxX || minY >= maxY; }
-    void widen(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
+    void widen(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
+    {
+        minX = x0 < minX ? x0 : minX;
+        minY = y0 < minY ? y0 : minY;
+        maxX = x1 > maxX ? x1 : maxX;
+        maxY = y1 > maxY ? y1 : maxY;
+    }
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
@@ -85,6 +91,13 @@ struct VertexColour {
     float r = 1.0f;
     float g = 1.0f;
     float b = 1.0f;
+};
+
+// Per-vertex lists a triangle's corners are picked from by index.
+struct CornerLists {
+    const ScreenVertex* points = nullptr;
+    const TexCoord* uv = nullptr;
+    const VertexColour* colours = nullptr;
 };
 
 // One triangle as submitted, the texture level already chosen.
@@ -214,6 +227,10 @@ struct LayerTarget {
     // the queue cannot grow.
     Status addTriangle(const Texels& texture, const TriangleStyle& style, const std::array<ScreenVertex, 3>& vertices,
                        const std::array<TexCoord, 3>& uv, const std::array<VertexColour, 3>& colours);
+    // addTriangle of the corners at the three indices of the lists (read in
+    // place, as a mesh's vertices are).
+    Status addTriangle(const Texels& texture, const TriangleStyle& style, const CornerLists& lists,
+                       const std::array<uint32_t, 3>& corners);
     // Rasterises the item into rows rowBegin..rowEnd − 1 (depth test, texel,
     // mode, then the opaque, blended or layer path).
     void drawTriangle(const RasterItem& item, uint32_t rowBegin, uint32_t rowEnd);

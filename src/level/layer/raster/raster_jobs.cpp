@@ -679,14 +679,39 @@ struct CountLines {
         return taken;
     }
 
-    // The group's columns x0 .. x1 − 1 of line `line` from the map row `map`,
-    // four at a time with the one-column operations.
-    void fill(uint32_t line, const uint8_t* map, const GridEntry* columns, uint32_t x0, uint32_t x1)
+    // The column table's fields apart, for the eight-column fill; none
+    // (count 0) without AVX2. Taken afresh by each shadow job call.
+    float fracs[kColumns];
+    int32_t firstCells[kColumns];
+    int32_t secondCells[kColumns];
+    uint32_t splitCount = 0;
+
+    void split(const GridEntry* columns, uint32_t count, bool wide)
+    {
+        splitCount = wide ? std::min(count, kColumns) : 0;
+        for (uint32_t x = 0; x < splitCount; ++x) {
+            fracs[x] = columns[x].frac;
+            firstCells[x] = static_cast<int32_t>(columns[x].c0);
+            secondCells[x] = static_cast<int32_t>(columns[x].c1);
+        }
+    }
+
+    // The group's columns x0 .. x1 − 1 of line `line` from the map row `map`
+    // (row `mapRowIndex` of the 256 × 256 count map), eight or four at a time
+    // with the one-column operations.
+    void fill(uint32_t line, const uint8_t* map, uint32_t mapRowIndex, const GridEntry* columns, uint32_t x0, uint32_t x1)
     {
         using lanes::Float4;
         using lanes::Int4;
         float* out = values[line];
         uint32_t x = x0;
+#if defined(QM_LAYER_WIDE)
+        // The wide fill reads eight bytes from a column's first cell: short of
+        // the map's last row every such read stays inside the map.
+        if (mapRowIndex + 1 < kShadowCells && x1 <= splitCount) x = fillWide(out, map, x0, x1);
+#else
+        (void)mapRowIndex;
+#endif
         for (; x + 4 <= x1; x += 4) {
             const GridEntry* c = columns + x;
             const Float4 frac{c[0].frac, c[1].frac, c[2].frac, c[3].frac};
@@ -701,6 +726,31 @@ struct CountLines {
             out[x] = (1.0f - col.frac) * map[col.c0] + col.frac * map[col.c1];
         }
     }
+
+#if defined(QM_LAYER_WIDE)
+    // fill's columns eight at a time from the split table while the eight
+    // reach at most eight cells (each lane picks its two counts out of eight
+    // read at once); returns the first column it left.
+    QM_LAYER_AVX2 uint32_t fillWide(float* out, const uint8_t* map, uint32_t x, uint32_t x1) const
+    {
+        const __m256 one = _mm256_set1_ps(1.0f);
+        for (; x + 8 <= x1; x += 8) {
+            const int32_t base = firstCells[x];
+            if (secondCells[x + 7] - base > 7) break;
+            const __m256i first = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(firstCells + x)),
+                                                   _mm256_set1_epi32(base));
+            const __m256i second = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(secondCells + x)),
+                                                    _mm256_set1_epi32(base));
+            const __m256 counts = _mm256_cvtepi32_ps(
+                _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(map + base))));
+            const __m256 frac = _mm256_loadu_ps(fracs + x);
+            const __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(one, frac), _mm256_permutevar8x32_ps(counts, first)),
+                                               _mm256_mul_ps(frac, _mm256_permutevar8x32_ps(counts, second)));
+            _mm256_storeu_ps(out + x, value);
+        }
+        return x;
+    }
+#endif
 };
 
 
@@ -958,6 +1008,8 @@ void shadowJob(void* record)
     const bool lined = uint64_t{cellsWide} * cell <= CountLines::kColumns;
     CountLines& lines = platform::threadScratch<CountLines>();
     lines.clear();
+    lines.split(target.columns.data, lined ? static_cast<uint32_t>(std::min<uint64_t>(target.columns.count, CountLines::kColumns)) : 0,
+                wideLanes());
     for (;;) {
         const uint64_t strip = job.nextStrip.fetch_add(1, std::memory_order_relaxed);
         if (strip >= job.stripCount) return;
@@ -1000,7 +1052,8 @@ void shadowJob(void* record)
                     if (lined) {
                         for (const uint32_t line : {topLine, bottomLine}) {
                             if ((lines.filledGroups[line] & (1u << j)) != 0) continue;
-                            lines.fill(line, line == topLine ? map0 : map1, target.columns.data, cellFirst * cell, xEnd);
+                            lines.fill(line, line == topLine ? map0 : map1, line == topLine ? row.c0 : row.c1,
+                                       target.columns.data, cellFirst * cell, xEnd);
                             lines.filledGroups[line] |= 1u << j;
                         }
                     }

@@ -73,6 +73,16 @@ inline UInt4 select(Int4 mask, UInt4 whenTrue, UInt4 whenFalse)
     return (whenTrue & bits) | (whenFalse & ~bits);
 }
 
+// The correctly rounded square root of each lane, as std::sqrt gives it.
+inline Float4 sqrtOf(Float4 value)
+{
+#if defined(__SSE__)
+    return __builtin_ia32_sqrtps(value);
+#else
+    return Float4{std::sqrt(value[0]), std::sqrt(value[1]), std::sqrt(value[2]), std::sqrt(value[3])};
+#endif
+}
+
 // How many of the four lanes a bit set holds.
 inline uint32_t laneCount(uint32_t bits) { return (0x4332322132212110ull >> (4 * (bits & 0xFu))) & 0xFu; }
 

@@ -4,6 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qm::layer {
 
@@ -25,21 +30,37 @@ Texels chooseLevel(const Texels& texture, const TriangleStyle& style, const std:
     return style.mips[chosen];
 }
 
-bool appendItem(LayerTarget& target, const RasterItem& item)
+// The style copied in 16-byte pieces: a plain copy of its size becomes a
+// string move, which costs more than the rest of queuing a triangle.
+void copyStyle(TriangleStyle& to, const TriangleStyle& from)
 {
-    if (target.itemCount == target.itemCapacity) {
-        if (target.itemsAllocator == nullptr) target.itemsAllocator = &heapAllocator();
-        const uint64_t grown = target.itemCapacity < 16 ? 32 : target.itemCapacity + target.itemCapacity / 2;
-        if (grown > SIZE_MAX / sizeof(RasterItem)) return false;
-        auto* moved = static_cast<RasterItem*>(target.itemsAllocator->allocate(grown * sizeof(RasterItem)));
-        if (moved == nullptr) return false;
-        if (target.itemCount != 0) std::memcpy(static_cast<void*>(moved), target.items, target.itemCount * sizeof(RasterItem));
-        if (target.itemCapacity != 0)
-            target.itemsAllocator->release(target.items, static_cast<size_t>(target.itemCapacity * sizeof(RasterItem)));
-        target.items = moved;
-        target.itemCapacity = grown;
-    }
-    target.items[target.itemCount++] = item;
+    static_assert(std::is_trivially_copyable_v<TriangleStyle>);
+    constexpr size_t kWhole = sizeof(TriangleStyle) / 16 * 16;
+    auto* out = reinterpret_cast<unsigned char*>(&to);
+    const auto* in = reinterpret_cast<const unsigned char*>(&from);
+#if defined(__SSE2__)
+    for (size_t i = 0; i < kWhole; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+#else
+    std::memcpy(out, in, kWhole);
+#endif
+    std::memcpy(out + kWhole, in + kWhole, sizeof(TriangleStyle) - kWhole);
+}
+
+// Room for one more queued item; false when the queue cannot grow.
+bool roomForItem(LayerTarget& target)
+{
+    if (target.itemCount < target.itemCapacity) return true;
+    if (target.itemsAllocator == nullptr) target.itemsAllocator = &heapAllocator();
+    const uint64_t grown = target.itemCapacity < 16 ? 32 : target.itemCapacity + target.itemCapacity / 2;
+    if (grown > SIZE_MAX / sizeof(RasterItem)) return false;
+    auto* moved = static_cast<RasterItem*>(target.itemsAllocator->allocate(grown * sizeof(RasterItem)));
+    if (moved == nullptr) return false;
+    if (target.itemCount != 0) std::memcpy(static_cast<void*>(moved), target.items, target.itemCount * sizeof(RasterItem));
+    if (target.itemCapacity != 0)
+        target.itemsAllocator->release(target.items, static_cast<size_t>(target.itemCapacity * sizeof(RasterItem)));
+    target.items = moved;
+    target.itemCapacity = grown;
     return true;
 }
 
@@ -49,15 +70,23 @@ Status LayerTarget::addTriangle(const Texels& texture, const TriangleStyle& styl
                                 const std::array<ScreenVertex, 3>& v, const std::array<TexCoord, 3>& uv,
                                 const std::array<VertexColour, 3>& colours)
 {
+    return addTriangle(texture, style, CornerLists{v.data(), uv.data(), colours.data()}, {0, 1, 2});
+}
+
+Status LayerTarget::addTriangle(const Texels& texture, const TriangleStyle& style, const CornerLists& lists,
+                                const std::array<uint32_t, 3>& corners)
+{
     if (!created || width == 0 || height == 0 || std::isnan(style.opacity)) return success();
-    for (const ScreenVertex& p : v)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return success();
-    const float minX = std::max(std::floor(std::min({v[0].x, v[1].x, v[2].x})), 0.0f);
-    const float minY = std::max(std::floor(std::min({v[0].y, v[1].y, v[2].y})), 0.0f);
-    const float maxX = std::min(std::ceil(std::max({v[0].x, v[1].x, v[2].x})), static_cast<float>(width) - 1.0f);
-    const float maxY = std::min(std::ceil(std::max({v[0].y, v[1].y, v[2].y})), static_cast<float>(height) - 1.0f);
+    const std::array<const ScreenVertex*, 3> v{&lists.points[corners[0]], &lists.points[corners[1]],
+                                               &lists.points[corners[2]]};
+    for (const ScreenVertex* p : v)
+        if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z)) return success();
+    const float minX = std::max(std::floor(std::min({v[0]->x, v[1]->x, v[2]->x})), 0.0f);
+    const float minY = std::max(std::floor(std::min({v[0]->y, v[1]->y, v[2]->y})), 0.0f);
+    const float maxX = std::min(std::ceil(std::max({v[0]->x, v[1]->x, v[2]->x})), static_cast<float>(width) - 1.0f);
+    const float maxY = std::min(std::ceil(std::max({v[0]->y, v[1]->y, v[2]->y})), static_cast<float>(height) - 1.0f);
     if (minX > maxX || minY > maxY) return success();
-    const float area2 = (v[2].x - v[0].x) * (v[1].y - v[0].y) - (v[1].x - v[0].x) * (v[2].y - v[0].y);
+    const float area2 = (v[2]->x - v[0]->x) * (v[1]->y - v[0]->y) - (v[1]->x - v[0]->x) * (v[2]->y - v[0]->y);
     if (!std::isfinite(area2) || std::fabs(area2) < 1e-6f) return success();
 
     const auto x0 = static_cast<uint32_t>(minX);
@@ -76,15 +105,27 @@ Status LayerTarget::addTriangle(const Texels& texture, const TriangleStyle& styl
         rects[std::min<uint64_t>(rectCount, kBatchRects)].widen(x0, y0, x1, y1);
     }
 
-    RasterItem item;
-    item.texture = chooseLevel(texture, style, uv, area2, scale);
-    item.style = style;
-    item.style.mips = {};
-    item.vertices = v;
-    item.uv = uv;
-    item.colours = colours;
-    if (deferring) return appendItem(*this, item) ? success() : Status{Error::OutOfMemory};
-    drawTriangle(item, 0, height);
+    const std::array<TexCoord, 3> uv{lists.uv[corners[0]], lists.uv[corners[1]], lists.uv[corners[2]]};
+    const Texels level = chooseLevel(texture, style, uv, area2, scale);
+    const auto fill = [&](RasterItem& item) {
+        item.texture = level;
+        copyStyle(item.style, style);
+        item.style.mips = {};
+        for (size_t i = 0; i < 3; ++i) {
+            item.vertices[i] = *v[i];
+            item.uv[i] = uv[i];
+            item.colours[i] = lists.colours[corners[i]];
+        }
+    };
+    if (!deferring) {
+        RasterItem item;
+        fill(item);
+        drawTriangle(item, 0, height);
+        return success();
+    }
+    // Queued in place: the item is written once, where the band job reads it.
+    if (!roomForItem(*this)) return Error::OutOfMemory;
+    fill(items[itemCount++]);
     return success();
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace qm::layer {
 namespace {
@@ -40,6 +42,34 @@ TEST(ModelLighting, VertexColoursFollowTheLightsAmbientAndDirection)
         EXPECT_NEAR(got.r, c.expected.r, 1e-3f) << c.name;
         EXPECT_NEAR(got.g, c.expected.g, 1e-3f) << c.name;
         EXPECT_NEAR(got.b, c.expected.b, 1e-3f) << c.name;
+    }
+}
+
+TEST(ModelLighting, ListsLightFourAtATimeAsOneVertexIs)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const LayerLight lights[] = {{0, 0, 0, 1, 0.5f, 0.25f, 10}, {3, 4, 5, 0.2f, 0.9f, 0.4f, 0}, {-6, 2, 1, 4, 0.1f, 1, 30}};
+    uint32_t seed = 7;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f * 24.0f - 12.0f;
+    };
+    std::vector<Vector3> positions = {{0, 0, 0}, {3, 4, 5}, {10, 0, 0}, {nan, 1, 1}, {5, 0, 0}};
+    std::vector<Vector3> normals = {{0, 0, 1}, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    for (int i = 0; i < 59; ++i) {
+        positions.push_back({next(), next(), next()});
+        normals.push_back({next() / 12, next() / 12, next() / 12});
+    }
+    for (const Vector3 ambient : {Vector3{0.3f, 0.2f, 0.1f}, Vector3{nan, 0.9f, 0}}) {
+        const LightSet set{lights, ambient, {0.5f, 0.6f, 0.7f}};
+        std::vector<VertexColour> colours(positions.size());
+        lightVertices(set, positions, normals, colours);
+        for (size_t v = 0; v < positions.size(); ++v) {
+            const VertexColour one = lightVertex(set, positions[v], normals[v]);
+            EXPECT_EQ(std::bit_cast<uint32_t>(colours[v].r), std::bit_cast<uint32_t>(one.r)) << v;
+            EXPECT_EQ(std::bit_cast<uint32_t>(colours[v].g), std::bit_cast<uint32_t>(one.g)) << v;
+            EXPECT_EQ(std::bit_cast<uint32_t>(colours[v].b), std::bit_cast<uint32_t>(one.b)) << v;
+        }
     }
 }
 

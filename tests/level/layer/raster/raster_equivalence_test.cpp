@@ -305,7 +305,13 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
         // Now and then fewer than eight cells a side.
         uint32_t w = chance(random, 0.2) ? 1 + random() % 8 : 8 + random() % 50;
         uint32_t h = chance(random, 0.2) ? 1 + random() % 8 : 8 + random() % 40;
-        // Every tenth scene wider than the job keeps blended count rows for.
+        // Every tenth scene a few rows as wide as a level, where a cell spans
+        // more than one column; every tenth wider than the job keeps blended
+        // count rows for.
+        if (scene % 10 == 4) {
+            w = 200 + random() % 500;
+            h = 1 + random() % 12;
+        }
         if (scene % 10 == 9) {
             w = 4096 / scale + 1 + random() % 100;
             h = 1 + random() % 6;
