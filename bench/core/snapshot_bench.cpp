@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -88,28 +87,30 @@ size_t plainClone()
     return copies.size();
 }
 
-template <class Body>
-void measure(benchmark::State& state, double reference, Body body)
+// The body timed by the benchmark loop; its ratio to the reference from the
+// least time of each over interleaved rounds.
+template <class Body, class Reference>
+void measure(benchmark::State& state, Body body, Reference reference, int perBatch = 1)
 {
-    const auto start = std::chrono::steady_clock::now();
+    qm::bench::keepFreedMemory();
     for (auto _ : state) body();
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     state.SetItemsProcessed(state.iterations() * kSnapshotWorlds * kSnapshotObjects);
-    if (state.iterations() > 0 && reference > 0.0)
-        state.counters["x_reference"] = spent.count() / static_cast<double>(state.iterations()) / reference;
+    const qm::bench::RoundMinima minima = qm::bench::interleavedMinima(body, reference, perBatch, 10);
+    state.counters["reference_ms"] = minima.reference * 1e3;
+    state.counters["x_reference"] = minima.ratio();
 }
 
 void BM_CaptureWorlds(benchmark::State& state)
 {
-    const double reference = qm::bench::secondsPerRound([] { benchmark::DoNotOptimize(plainClone()); }, 5);
-    measure(state, reference, [] { benchmark::DoNotOptimize(captured()); });
+    measure(state, [] { benchmark::DoNotOptimize(captured()); }, [] { benchmark::DoNotOptimize(plainClone()); });
 }
 
 void BM_CloneSnapshot(benchmark::State& state)
 {
     const LevelSnapshot source = captured();
-    const double reference = qm::bench::secondsPerRound([] { benchmark::DoNotOptimize(plainClone()); }, 5);
-    measure(state, reference, [&] { benchmark::DoNotOptimize(snapshot::clone(source, *std::pmr::new_delete_resource())); });
+    measure(
+        state, [&] { benchmark::DoNotOptimize(snapshot::clone(source, *std::pmr::new_delete_resource())); },
+        [] { benchmark::DoNotOptimize(plainClone()); });
 }
 
 // The reference: one pass reading every record's "owner" and "place".
@@ -127,18 +128,17 @@ size_t readOwners(const LevelSnapshot& snapshot)
     return held;
 }
 
+// No item here is held by a hero of the current level, so carryItems adds
+// nothing and every round works on the same copy.
 void BM_CarryItems(benchmark::State& state)
 {
-    LevelSnapshot source = captured();
-    const double reference = qm::bench::secondsPerRound([&] { benchmark::DoNotOptimize(readOwners(source)); }, 5);
-    measure(state, reference, [&] {
-        state.PauseTiming();
-        Result<LevelSnapshot> copy = LevelSnapshot::make(*std::pmr::new_delete_resource());
-        copy->current = "L0";
-        for (const LevelRecord& level : source.levels) (void)snapshot::copyLevel(*copy, level);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(snapshot::carryItems(*copy));
-    });
+    LevelSnapshot copy = LevelSnapshot::make(*std::pmr::new_delete_resource()).value();
+    copy.current = "L0";
+    for (const LevelRecord& level : captured().levels) (void)snapshot::copyLevel(copy, level);
+    const uint32_t before = copy.levels[0].objects.size();
+    measure(state, [&] { benchmark::DoNotOptimize(snapshot::carryItems(copy)); },
+            [&] { benchmark::DoNotOptimize(readOwners(copy)); });
+    if (copy.levels[0].objects.size() != before) state.SkipWithError("items were carried");
 }
 
 BENCHMARK(BM_CaptureWorlds)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
-#include <malloc.h>
 #include <cstring>
 #include <string>
 
@@ -127,21 +126,10 @@ size_t plainPrint(const LevelSnapshot& snapshot)
 // The body timed by the benchmark loop; its ratio to the reference from the
 // least time of each over interleaved rounds, so that other work on a shared
 // machine falls on both alike.
-// Memory freed by one round stays with the process for the next (no fresh
-// mappings, no trimming), so that the rounds weigh each body's own work
-// rather than first touches of fresh pages: those cost this machine's VM
-// some 17 µs a page and fall on whichever body the allocator happens to
-// give fresh memory.
-void keepFreedMemory()
-{
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-}
-
 template <class Body, class Reference>
 void measure(benchmark::State& state, Body body, Reference reference)
 {
-    keepFreedMemory();
+    qm::bench::keepFreedMemory();
     for (auto _ : state) body();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bigText().size()));
     const qm::bench::RoundMinima minima = qm::bench::interleavedMinima(body, reference, 1, 10);
