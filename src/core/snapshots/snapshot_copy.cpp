@@ -386,12 +386,14 @@ Status carryItems(LevelSnapshot& snapshot)
             return *firsts[l];
         };
         const NameIndex& here = firstsIn(static_cast<uint32_t>(current - snapshot.levels.begin()));
+        // The names whose first object here is a hero: the owners that hold.
+        NameSet heroes;
+        for (const auto& [name, first] : here)
+            if (first->heroFlag) heroes.insert(name);
         const auto held = [&](const ObjectRecord& object) {
-            if (object.deleted) return false;
+            if (object.deleted || heroes.empty()) return false;
             const std::optional<std::string_view> owner = carrierOwner(object);
-            if (!owner) return false;
-            const auto holder = here.find(*owner);
-            return holder != here.end() && holder->second->heroFlag;
+            return owner && heroes.contains(*owner);
         };
         std::vector<ObjectRecord> taken;
         NameSet takenNames;
