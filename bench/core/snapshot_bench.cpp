@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -40,7 +42,8 @@ struct ItemWorld {
         ClassRecord record;
         record.initForExtension(".itm");
         for (int i = 0; i < kSnapshotObjects; ++i) {
-            Object* const object = *world::createObject(world, "item" + std::to_string(i), cls, record);
+            const std::string name = "item" + std::to_string(index) + "_" + std::to_string(i);
+            Object* const object = *world::createObject(world, name, cls, record);
             auto put = [&](std::string_view name, Value value) {
                 (void)object->putVar(world.runtime.worldArena(), name, VarSlot{value});
             };
@@ -141,8 +144,43 @@ void BM_CarryItems(benchmark::State& state)
     if (copy.levels[0].objects.size() != before) state.SkipWithError("items were carried");
 }
 
+// The current level also holds the seven heroes that own the items of
+// every level, so the items placed above 0 elsewhere are carried: each is
+// looked up among the names of every level. Each round carries into a fresh
+// copy made before its time is taken.
+void BM_CarryHeldItems(benchmark::State& state)
+{
+    qm::bench::keepFreedMemory();
+    const LevelSnapshot source = captured();
+    const auto carry = [&] {
+        LevelSnapshot copy = LevelSnapshot::make(*std::pmr::new_delete_resource()).value();
+        copy.current = "L0";
+        for (const LevelRecord& level : source.levels) (void)snapshot::copyLevel(copy, level);
+        for (int hero = 0; hero < 7; ++hero) {
+            ObjectRecord record;
+            record.name = *arena::copyText(copy.memory(), "hero" + std::to_string(hero));
+            record.heroFlag = true;
+            (void)snapshot::append(copy.memory(), copy.levels[0].objects, record);
+        }
+        const uint32_t before = copy.levels[0].objects.size();
+        const double seconds = qm::bench::secondsOfOne([&] { benchmark::DoNotOptimize(snapshot::carryItems(copy)); });
+        if (copy.levels[0].objects.size() == before) state.SkipWithError("no item was carried");
+        return seconds;
+    };
+    for (auto _ : state) state.SetIterationTime(carry());
+    double least = carry();
+    double reference = qm::bench::secondsOfOne([&] { benchmark::DoNotOptimize(readOwners(source)); });
+    for (int round = 0; round < qm::bench::rounds(10); ++round) {
+        least = std::min(least, carry());
+        reference = std::min(reference, qm::bench::secondsOfOne([&] { benchmark::DoNotOptimize(readOwners(source)); }));
+    }
+    state.counters["reference_ms"] = reference * 1e3;
+    state.counters["x_reference"] = least / reference;
+}
+
 BENCHMARK(BM_CaptureWorlds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloneSnapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CarryItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CarryHeldItems)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -378,14 +378,7 @@ Status carryItems(LevelSnapshot& snapshot)
     LevelRecord* const current = snapshot.currentLevel();
     if (!current) return success();
     return catchOutOfMemory([&]() -> Status {
-        // The first object of each name per level: the current level's at
-        // once, another level's when an item held elsewhere asks for it.
-        std::vector<std::optional<NameIndex>> firsts(snapshot.levels.size());
-        const auto firstsIn = [&](uint32_t l) -> const NameIndex& {
-            if (!firsts[l]) firsts[l] = firstsOf(snapshot.levels[l]);
-            return *firsts[l];
-        };
-        const NameIndex& here = firstsIn(static_cast<uint32_t>(current - snapshot.levels.begin()));
+        const NameIndex here = firstsOf(*current);
         // The names whose first object here is a hero: the owners that hold.
         NameSet heroes;
         for (const auto& [name, first] : here)
@@ -395,6 +388,32 @@ Status carryItems(LevelSnapshot& snapshot)
             const std::optional<std::string_view> owner = carrierOwner(object);
             return owner && heroes.contains(*owner);
         };
+        // Whether every level's first object of a name is held, worked out
+        // for all names at once when the first held item asks.
+        struct Verdict {
+            uint32_t level;
+            bool held;
+        };
+        std::unordered_map<std::string_view, Verdict, rules::FoldedHash, rules::FoldedEqual> verdicts;
+        bool judged = false;
+        const auto heldEverywhere = [&](std::string_view name) {
+            if (!judged) {
+                judged = true;
+                size_t objects = 0;
+                for (const LevelRecord& level : snapshot.levels) objects += level.objects.size();
+                verdicts.reserve(objects);
+                for (uint32_t l = 0; l < snapshot.levels.size(); ++l) {
+                    for (const ObjectRecord& object : snapshot.levels[l].objects) {
+                        const auto [verdict, first] = verdicts.try_emplace(object.name, Verdict{l, true});
+                        if (!first && verdict->second.level == l) continue; // not the level's first of that name
+                        verdict->second.level = l;
+                        verdict->second.held = verdict->second.held && held(object);
+                    }
+                }
+            }
+            const auto verdict = verdicts.find(name);
+            return verdict == verdicts.end() || verdict->second.held;
+        };
         std::vector<ObjectRecord> taken;
         NameSet takenNames;
         for (const LevelRecord& level : snapshot.levels) {
@@ -403,13 +422,7 @@ Status carryItems(LevelSnapshot& snapshot)
                 if (candidate.kind != kRecordKindItem && candidate.kind != kRecordKindWeapon) continue;
                 if (!held(candidate)) continue;
                 if (here.contains(candidate.name) || takenNames.contains(candidate.name)) continue;
-                bool everywhere = true;
-                for (uint32_t l = 0; l < snapshot.levels.size() && everywhere; ++l) {
-                    const NameIndex& other = firstsIn(l);
-                    const auto first = other.find(candidate.name);
-                    if (first != other.end() && !held(*first->second)) everywhere = false;
-                }
-                if (!everywhere) continue;
+                if (!heldEverywhere(candidate.name)) continue;
                 taken.push_back(candidate);
                 takenNames.insert(candidate.name);
             }
