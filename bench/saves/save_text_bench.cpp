@@ -1,5 +1,5 @@
 // Reading and printing a large save (10 levels of 2,000 objects with 20
-// variables each, about 15 MB), each beside its plain reference: for
+// variables each, about 11 MB), each beside its plain reference: for
 // reading, splitting the bytes into words with memchr and copying each word
 // into an arena; for printing, std::to_chars of its numbers and copying its
 // texts. The ratio to the reference is the counter x_reference (goal: 2).
