@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <malloc.h>
 #include <chrono>
 #include <limits>
 
@@ -24,6 +25,17 @@ double secondsPerRound(Body body, int wanted = 50)
     for (int i = 0; i < count; ++i) body();
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     return spent.count() / count;
+}
+
+// Memory freed by one round stays with the process for the next (no fresh
+// mappings below 32 MB, no trimming), so that rounds weigh a body's own work
+// rather than first touches of fresh pages: those cost this machine's VM
+// some 17 µs a page and fall on whichever body the allocator happens to
+// give fresh memory.
+inline void keepFreedMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
 
 // The seconds of the fastest of `wanted` rounds: on a shared machine the

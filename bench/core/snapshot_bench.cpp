@@ -12,7 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ struct ItemWorld {
         ClassRecord record;
         record.initForExtension(".itm");
         for (int i = 0; i < kSnapshotObjects; ++i) {
-            Object* const object = *world::createObject(world, "item" + std::to_string(i), cls, record);
+            const std::string name = "item" + std::to_string(index) + "_" + std::to_string(i);
+            Object* const object = *world::createObject(world, name, cls, record);
             auto put = [&](std::string_view name, Value value) {
                 (void)object->putVar(world.runtime.worldArena(), name, VarSlot{value});
             };
@@ -88,28 +90,30 @@ size_t plainClone()
     return copies.size();
 }
 
-template <class Body>
-void measure(benchmark::State& state, double reference, Body body)
+// The body timed by the benchmark loop; its ratio to the reference from the
+// least time of each over interleaved rounds.
+template <class Body, class Reference>
+void measure(benchmark::State& state, Body body, Reference reference, int perBatch = 1)
 {
-    const auto start = std::chrono::steady_clock::now();
+    qm::bench::keepFreedMemory();
     for (auto _ : state) body();
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     state.SetItemsProcessed(state.iterations() * kSnapshotWorlds * kSnapshotObjects);
-    if (state.iterations() > 0 && reference > 0.0)
-        state.counters["x_reference"] = spent.count() / static_cast<double>(state.iterations()) / reference;
+    const qm::bench::RoundMinima minima = qm::bench::interleavedMinima(body, reference, perBatch, 10);
+    state.counters["reference_ms"] = minima.reference * 1e3;
+    state.counters["x_reference"] = minima.ratio();
 }
 
 void BM_CaptureWorlds(benchmark::State& state)
 {
-    const double reference = qm::bench::secondsPerRound([] { benchmark::DoNotOptimize(plainClone()); }, 5);
-    measure(state, reference, [] { benchmark::DoNotOptimize(captured()); });
+    measure(state, [] { benchmark::DoNotOptimize(captured()); }, [] { benchmark::DoNotOptimize(plainClone()); });
 }
 
 void BM_CloneSnapshot(benchmark::State& state)
 {
     const LevelSnapshot source = captured();
-    const double reference = qm::bench::secondsPerRound([] { benchmark::DoNotOptimize(plainClone()); }, 5);
-    measure(state, reference, [&] { benchmark::DoNotOptimize(snapshot::clone(source, *std::pmr::new_delete_resource())); });
+    measure(
+        state, [&] { benchmark::DoNotOptimize(snapshot::clone(source, *std::pmr::new_delete_resource())); },
+        [] { benchmark::DoNotOptimize(plainClone()); });
 }
 
 // The reference: one pass reading every record's "owner" and "place".
@@ -127,22 +131,56 @@ size_t readOwners(const LevelSnapshot& snapshot)
     return held;
 }
 
+// No item here is held by a hero of the current level, so carryItems adds
+// nothing and every round works on the same copy.
 void BM_CarryItems(benchmark::State& state)
 {
-    LevelSnapshot source = captured();
-    const double reference = qm::bench::secondsPerRound([&] { benchmark::DoNotOptimize(readOwners(source)); }, 5);
-    measure(state, reference, [&] {
-        state.PauseTiming();
-        Result<LevelSnapshot> copy = LevelSnapshot::make(*std::pmr::new_delete_resource());
-        copy->current = "L0";
-        for (const LevelRecord& level : source.levels) (void)snapshot::copyLevel(*copy, level);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(snapshot::carryItems(*copy));
-    });
+    LevelSnapshot copy = LevelSnapshot::make(*std::pmr::new_delete_resource()).value();
+    copy.current = "L0";
+    for (const LevelRecord& level : captured().levels) (void)snapshot::copyLevel(copy, level);
+    const uint32_t before = copy.levels[0].objects.size();
+    measure(state, [&] { benchmark::DoNotOptimize(snapshot::carryItems(copy)); },
+            [&] { benchmark::DoNotOptimize(readOwners(copy)); });
+    if (copy.levels[0].objects.size() != before) state.SkipWithError("items were carried");
+}
+
+// The current level also holds the seven heroes that own the items of
+// every level, so the items placed above 0 elsewhere are carried: each is
+// looked up among the names of every level. Each round carries into a fresh
+// copy made before its time is taken.
+void BM_CarryHeldItems(benchmark::State& state)
+{
+    qm::bench::keepFreedMemory();
+    const LevelSnapshot source = captured();
+    const auto carry = [&] {
+        LevelSnapshot copy = LevelSnapshot::make(*std::pmr::new_delete_resource()).value();
+        copy.current = "L0";
+        for (const LevelRecord& level : source.levels) (void)snapshot::copyLevel(copy, level);
+        for (int hero = 0; hero < 7; ++hero) {
+            ObjectRecord record;
+            record.name = *arena::copyText(copy.memory(), "hero" + std::to_string(hero));
+            record.heroFlag = true;
+            (void)snapshot::append(copy.memory(), copy.levels[0].objects, record);
+        }
+        const uint32_t before = copy.levels[0].objects.size();
+        const double seconds = qm::bench::secondsOfOne([&] { benchmark::DoNotOptimize(snapshot::carryItems(copy)); });
+        if (copy.levels[0].objects.size() == before) state.SkipWithError("no item was carried");
+        return seconds;
+    };
+    for (auto _ : state) state.SetIterationTime(carry());
+    double least = carry();
+    double reference = qm::bench::secondsOfOne([&] { benchmark::DoNotOptimize(readOwners(source)); });
+    for (int round = 0; round < qm::bench::rounds(10); ++round) {
+        least = std::min(least, carry());
+        reference = std::min(reference, qm::bench::secondsOfOne([&] { benchmark::DoNotOptimize(readOwners(source)); }));
+    }
+    state.counters["reference_ms"] = reference * 1e3;
+    state.counters["x_reference"] = least / reference;
 }
 
 BENCHMARK(BM_CaptureWorlds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloneSnapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CarryItems)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CarryHeldItems)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,8 +1,8 @@
 // Reading and printing a large save (10 levels of 2,000 objects with 20
-// variables each, about 15 MB), each beside its plain reference: for
+// variables each, about 11 MB), each beside its plain reference: for
 // reading, splitting the bytes into words with memchr and copying each word
 // into an arena; for printing, std::to_chars of its numbers and copying its
-// texts. The ratio to the reference is the counter x_reference.
+// texts. The ratio to the reference is the counter x_reference (goal: 2).
 #include "bench_rounds.h"
 #include "saves/save_text.h"
 #include "script/values/arena.h"
@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -124,37 +123,44 @@ size_t plainPrint(const LevelSnapshot& snapshot)
     return out.size();
 }
 
-template <class Body>
-void measure(benchmark::State& state, double reference, Body body)
+// The body timed by the benchmark loop; its ratio to the reference from the
+// least time of each over interleaved rounds, so that other work on a shared
+// machine falls on both alike.
+template <class Body, class Reference>
+void measure(benchmark::State& state, Body body, Reference reference)
 {
-    const auto start = std::chrono::steady_clock::now();
+    qm::bench::keepFreedMemory();
     for (auto _ : state) body();
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bigText().size()));
-    if (state.iterations() > 0 && reference > 0.0)
-        state.counters["x_reference"] = spent.count() / static_cast<double>(state.iterations()) / reference;
+    const qm::bench::RoundMinima minima = qm::bench::interleavedMinima(body, reference, 1, 10);
+    state.counters["reference_ms"] = minima.reference * 1e3;
+    state.counters["x_reference"] = minima.ratio();
 }
 
 void BM_ReadSave(benchmark::State& state)
 {
     const std::string& text = bigText();
-    const double reference = qm::bench::secondsPerRound([&] { benchmark::DoNotOptimize(splitWords(text)); }, 5);
-    measure(state, reference, [&] {
-        Result<LevelSnapshot> read = saves::readSnapshot(text, *std::pmr::new_delete_resource());
-        if (!read) state.SkipWithError("the save does not read");
-        benchmark::DoNotOptimize(read);
-    });
+    measure(
+        state,
+        [&] {
+            Result<LevelSnapshot> read = saves::readSnapshot(text, *std::pmr::new_delete_resource());
+            if (!read) state.SkipWithError("the save does not read");
+            benchmark::DoNotOptimize(read);
+        },
+        [&] { benchmark::DoNotOptimize(splitWords(text)); });
 }
 
 void BM_PrintSave(benchmark::State& state)
 {
     const LevelSnapshot& snapshot = bigSnapshot();
-    const double reference = qm::bench::secondsPerRound([&] { benchmark::DoNotOptimize(plainPrint(snapshot)); }, 5);
-    measure(state, reference, [&] {
-        Result<std::string> text = saves::saveText(snapshot);
-        if (!text) state.SkipWithError("the save does not print");
-        benchmark::DoNotOptimize(text);
-    });
+    measure(
+        state,
+        [&] {
+            Result<std::string> text = saves::saveText(snapshot);
+            if (!text) state.SkipWithError("the save does not print");
+            benchmark::DoNotOptimize(text);
+        },
+        [&] { benchmark::DoNotOptimize(plainPrint(snapshot)); });
 }
 
 BENCHMARK(BM_ReadSave)->Unit(benchmark::kMillisecond);

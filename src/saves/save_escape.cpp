@@ -59,13 +59,13 @@ Status writeRawEscaped(TextWriter& out, std::string_view text) { return writeWit
 
 bool needsEscape(std::string_view text, RawField field)
 {
-    if (text.find_first_of("\n\r\\") != std::string_view::npos) return true;
-    switch (field) {
-    case RawField::Word: return text.find(' ') != std::string_view::npos;
-    case RawField::Tail: return !text.empty() && text.front() == ' ';
-    case RawField::Rest: return false;
+    // Every byte that needs an escape is a space or below, or a backslash.
+    const bool word = field == RawField::Word;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) > ' ' && c != '\\') continue;
+        if (c == '\n' || c == '\r' || c == '\\' || (c == ' ' && word)) return true;
     }
-    return false;
+    return field == RawField::Tail && !text.empty() && text.front() == ' ';
 }
 
 Result<std::string_view> unescape(std::pmr::memory_resource& arena, std::string_view bytes, bool spaces)

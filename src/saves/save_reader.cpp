@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace qm::saves {
 namespace {
@@ -128,6 +129,7 @@ private:
         QM_TRY(checkLevelName(name));
         level_ = LevelRecord{};
         level_.name = name;
+        objects_.clear();
         building_ = true;
         clearPending();
         return success();
@@ -166,21 +168,22 @@ private:
     ArenaList<VarEntry>& pendingVarTarget()
     {
         if (!pendingComponents_.empty()) return pendingComponents_.back().variables;
-        return level_.objects.back().variables;
+        return objects_.back().variables;
     }
 
     void givePendingVars()
     {
         ArenaList<VarEntry>& target = pendingVarTarget();
         if (target.empty()) target = pendingVars_;
+        if (!pendingVars_.empty()) alikeVars_ = pendingVars_;
         pendingVars_ = {};
     }
 
     void attachPending()
     {
-        if (building_ && !level_.objects.empty()) {
+        if (building_ && !objects_.empty()) {
             givePendingVars();
-            ObjectRecord& object = level_.objects.back();
+            ObjectRecord& object = objects_.back();
             if (object.skills.empty()) object.skills = pendingSkills_;
             if (!pendingComponents_.empty()) object.components = pendingComponents_;
         }
@@ -189,7 +192,7 @@ private:
 
     Status compLine(std::string_view argument)
     {
-        if (!building_ || level_.objects.empty()) return Error::BadSave;
+        if (!building_ || objects_.empty()) return Error::BadSave;
         givePendingVars();
         ComponentRecord component;
         QM_TRY_ASSIGN(component.name, raw(argument));
@@ -224,7 +227,8 @@ private:
         object.battleGrid = (battleGrid & 1u) != 0;
         object.state = state;
         object.levelPoints = levelPoints;
-        return snapshot::append(arena_, level_.objects, object);
+        objects_.push_back(object);
+        return success();
     }
 
     Status varLine(std::string_view argument)
@@ -234,7 +238,15 @@ private:
         const char type = argument[space + 1];
         const std::string_view text = argument.substr(std::min(argument.size(), space + 3));
         VarEntry entry;
-        QM_TRY_ASSIGN(entry.name, raw(argument.substr(0, space)));
+        // Objects mostly hold the same names in the same order: a name equal
+        // to the last list's at this position shares its text.
+        const std::string_view name = argument.substr(0, space);
+        const uint32_t position = pendingVars_.count;
+        if (!escaped_ && position < alikeVars_.count && alikeVars_[position].name == name) {
+            entry.name = alikeVars_[position].name;
+        } else {
+            QM_TRY_ASSIGN(entry.name, raw(name));
+        }
         switch (type) {
         case 'b': entry.value = Value::ofBool(text != "0"); break;
         case 'f': {
@@ -266,7 +278,7 @@ private:
         return success();
     }
 
-    ObjectRecord* lastObject() const { return building_ && !level_.objects.empty() ? &level_.objects.back() : nullptr; }
+    ObjectRecord* lastObject() { return building_ && !objects_.empty() ? &objects_.back() : nullptr; }
 
     Status animLine(std::string_view argument)
     {
@@ -300,6 +312,11 @@ private:
     {
         attachPending();
         if (!building_) return Error::BadSave;
+        // The level's objects gather outside the arena and move in at their
+        // final count, leaving no outgrown lists behind.
+        QM_TRY(snapshot::reserve(arena_, level_.objects, static_cast<uint32_t>(objects_.size())));
+        for (const ObjectRecord& object : objects_) QM_TRY(snapshot::append(arena_, level_.objects, object));
+        objects_.clear();
         QM_TRY(snapshot::append(arena_, snapshot_.levels, level_));
         building_ = false;
         level_ = LevelRecord{};
@@ -311,7 +328,9 @@ private:
     bool escaped_;
     bool building_ = false;
     LevelRecord level_;
+    std::vector<ObjectRecord> objects_;
     ArenaList<VarEntry> pendingVars_;
+    ArenaList<VarEntry> alikeVars_;
     uint32_t varsHint_ = 4;
     ArenaList<SkillEntry> pendingSkills_;
     ArenaList<ComponentRecord> pendingComponents_;

@@ -3,6 +3,7 @@
 #include "core/objects/object_vars.h"
 #include "core/world/world.h"
 #include "platform/text.h"
+#include "rules/lookups/row_priority.h"
 #include "script/runtime/runtime.h"
 #include "script/runtime/runtime_class.h"
 #include "script/values/arena.h"
@@ -128,14 +129,25 @@ Result<std::string_view> copyText(LevelSnapshot& snapshot, std::string_view text
     return arena::copyText(snapshot.memory(), text);
 }
 
-Result<ArenaList<VarEntry>> copyVars(std::pmr::memory_resource& arena, const ArenaList<VarEntry>& vars)
+// A variable's name in the arena: objects of a level mostly hold the same
+// names in the same order, so a name equal to the one at the same position
+// of `alike` (in the same arena) shares its text instead of another copy.
+Result<std::string_view> sharedName(std::pmr::memory_resource& arena, std::string_view name,
+                                    const ArenaList<VarEntry>* alike, uint32_t position)
+{
+    if (alike && position < alike->count && (*alike)[position].name == name) return (*alike)[position].name;
+    return arena::copyText(arena, name);
+}
+
+Result<ArenaList<VarEntry>> copyVars(std::pmr::memory_resource& arena, const ArenaList<VarEntry>& vars,
+                                     const ArenaList<VarEntry>* alike)
 {
     ArenaList<VarEntry> copy;
     QM_TRY(reserve(arena, copy, vars.size()));
     const CaptureContext plain;
     for (const VarEntry& entry : vars) {
         VarEntry made;
-        QM_TRY_ASSIGN(made.name, arena::copyText(arena, entry.name));
+        QM_TRY_ASSIGN(made.name, sharedName(arena, entry.name, alike, copy.count));
         QM_TRY_ASSIGN(made.value, copyAt(arena, entry.value, plain, 0));
         QM_TRY(append(arena, copy, made));
     }
@@ -157,7 +169,18 @@ const VarEntry* findEntry(const ObjectRecord& object, std::string_view name)
     return nullptr;
 }
 
-using NameIndex = std::unordered_map<std::string, const ObjectRecord*>;
+// Records by name, ASCII case ignored; the names are the records' own.
+using NameIndex = std::unordered_map<std::string_view, const ObjectRecord*, rules::FoldedHash, rules::FoldedEqual>;
+using NameSet = std::unordered_set<std::string_view, rules::FoldedHash, rules::FoldedEqual>;
+
+// The first object of each name in the level.
+NameIndex firstsOf(const LevelRecord& level)
+{
+    NameIndex firsts;
+    firsts.reserve(level.objects.size());
+    for (const ObjectRecord& object : level.objects) firsts.try_emplace(object.name, &object);
+    return firsts;
+}
 
 // The owner a record names when it is held: a non-empty "owner" text and a
 // "place" (an int, or a float cut toward zero) above 0.
@@ -191,7 +214,8 @@ Result<std::string_view> qualifiedName(std::pmr::memory_resource& arena, const O
 }
 
 Result<ArenaList<VarEntry>> captureVars(std::pmr::memory_resource& arena, const CaptureContext& context,
-                                        const Object& object, std::span<const std::string_view> skip)
+                                        const Object& object, std::span<const std::string_view> skip,
+                                        const ArenaList<VarEntry>* alike)
 {
     ArenaList<VarEntry> vars;
     QM_TRY(reserve(arena, vars, object.variables.size()));
@@ -199,7 +223,7 @@ Result<ArenaList<VarEntry>> captureVars(std::pmr::memory_resource& arena, const 
         const std::string_view name = names::text(entry.id);
         if (skipped(name, skip)) continue;
         VarEntry made;
-        QM_TRY_ASSIGN(made.name, arena::copyText(arena, name));
+        QM_TRY_ASSIGN(made.name, sharedName(arena, name, alike, vars.count));
         QM_TRY_ASSIGN(made.value, copyValue(arena, entry.value.value, context));
         QM_TRY(append(arena, vars, made));
     }
@@ -244,7 +268,9 @@ Status captureLevel(LevelSnapshot& snapshot, const World& world)
         if (!object || !object->host || object->host->kind == HostKind::Ambient) continue;
         const Host& host = *object->host;
         ObjectRecord record;
-        QM_TRY_ASSIGN(record.variables, captureVars(arena, context, *object));
+        QM_TRY_ASSIGN(record.variables,
+                      captureVars(arena, context, *object, {}, level.objects.empty() ? nullptr
+                                                                                : &level.objects.back().variables));
         QM_TRY_ASSIGN(record.name, arena::copyText(arena, object->name));
         QM_TRY_ASSIGN(record.className, arena::copyText(arena, classWord(world, *object)));
         QM_TRY_ASSIGN(record.idle, arena::copyText(arena, host.actor.forcedIdle));
@@ -297,12 +323,13 @@ Status copyLevel(LevelSnapshot& snapshot, const LevelRecord& source)
         QM_TRY_ASSIGN(made.className, copyText(snapshot, object.className));
         QM_TRY_ASSIGN(made.idle, copyText(snapshot, object.idle));
         QM_TRY_ASSIGN(made.anim, copyText(snapshot, object.anim));
-        QM_TRY_ASSIGN(made.variables, copyVars(arena, object.variables));
+        QM_TRY_ASSIGN(made.variables,
+                      copyVars(arena, object.variables, level.objects.empty() ? nullptr : &level.objects.back().variables));
         for (const SkillEntry& skill : object.skills) QM_TRY(append(arena, made.skills, skill));
         for (const ComponentRecord& component : object.components) {
             ComponentRecord copy;
             QM_TRY_ASSIGN(copy.name, copyText(snapshot, component.name));
-            QM_TRY_ASSIGN(copy.variables, copyVars(arena, component.variables));
+            QM_TRY_ASSIGN(copy.variables, copyVars(arena, component.variables, nullptr));
             QM_TRY(append(arena, made.components, copy));
         }
         QM_TRY(append(arena, level.objects, made));
@@ -351,40 +378,53 @@ Status carryItems(LevelSnapshot& snapshot)
     LevelRecord* const current = snapshot.currentLevel();
     if (!current) return success();
     return catchOutOfMemory([&]() -> Status {
-        // The first object of each name, per level, by lower-cased name.
-        std::vector<NameIndex> firsts(snapshot.levels.size());
-        uint32_t currentIndex = 0;
-        for (uint32_t l = 0; l < snapshot.levels.size(); ++l) {
-            const LevelRecord& level = snapshot.levels[l];
-            if (&level == current) currentIndex = l;
-            firsts[l].reserve(level.objects.size());
-            for (const ObjectRecord& object : level.objects) firsts[l].try_emplace(text::toLower(object.name), &object);
-        }
-        const NameIndex& here = firsts[currentIndex];
+        const NameIndex here = firstsOf(*current);
+        // The names whose first object here is a hero: the owners that hold.
+        NameSet heroes;
+        for (const auto& [name, first] : here)
+            if (first->heroFlag) heroes.insert(name);
         const auto held = [&](const ObjectRecord& object) {
-            if (object.deleted) return false;
+            if (object.deleted || heroes.empty()) return false;
             const std::optional<std::string_view> owner = carrierOwner(object);
-            if (!owner) return false;
-            const auto holder = here.find(text::toLower(*owner));
-            return holder != here.end() && holder->second->heroFlag;
+            return owner && heroes.contains(*owner);
+        };
+        // Whether every level's first object of a name is held, worked out
+        // for all names at once when the first held item asks.
+        struct Verdict {
+            uint32_t level;
+            bool held;
+        };
+        std::unordered_map<std::string_view, Verdict, rules::FoldedHash, rules::FoldedEqual> verdicts;
+        bool judged = false;
+        const auto heldEverywhere = [&](std::string_view name) {
+            if (!judged) {
+                judged = true;
+                size_t objects = 0;
+                for (const LevelRecord& level : snapshot.levels) objects += level.objects.size();
+                verdicts.reserve(objects);
+                for (uint32_t l = 0; l < snapshot.levels.size(); ++l) {
+                    for (const ObjectRecord& object : snapshot.levels[l].objects) {
+                        const auto [verdict, first] = verdicts.try_emplace(object.name, Verdict{l, true});
+                        if (!first && verdict->second.level == l) continue; // not the level's first of that name
+                        verdict->second.level = l;
+                        verdict->second.held = verdict->second.held && held(object);
+                    }
+                }
+            }
+            const auto verdict = verdicts.find(name);
+            return verdict == verdicts.end() || verdict->second.held;
         };
         std::vector<ObjectRecord> taken;
-        std::unordered_set<std::string> takenNames;
+        NameSet takenNames;
         for (const LevelRecord& level : snapshot.levels) {
             if (&level == current) continue;
             for (const ObjectRecord& candidate : level.objects) {
                 if (candidate.kind != kRecordKindItem && candidate.kind != kRecordKindWeapon) continue;
                 if (!held(candidate)) continue;
-                std::string lowered = text::toLower(candidate.name);
-                if (here.contains(lowered) || takenNames.contains(lowered)) continue;
-                bool everywhere = true;
-                for (const NameIndex& other : firsts) {
-                    const auto first = other.find(lowered);
-                    if (first != other.end() && !held(*first->second)) everywhere = false;
-                }
-                if (!everywhere) continue;
+                if (here.contains(candidate.name) || takenNames.contains(candidate.name)) continue;
+                if (!heldEverywhere(candidate.name)) continue;
                 taken.push_back(candidate);
-                takenNames.insert(std::move(lowered));
+                takenNames.insert(candidate.name);
             }
         }
         for (const ObjectRecord& object : taken) QM_TRY(append(snapshot.memory(), current->objects, object));

@@ -39,9 +39,12 @@ Result<Value> copyValue(std::pmr::memory_resource& arena, const Value& value, co
 Result<std::string_view> qualifiedName(std::pmr::memory_resource& arena, const Object& object);
 
 // The object's variables (minus the skip names, ASCII case ignored) in
-// their order. Errors: copyValue's.
+// their order. A name equal to the one at the same position of `alike` (a
+// list in the same arena, such as the previous object's) shares its text.
+// Errors: copyValue's.
 Result<ArenaList<VarEntry>> captureVars(std::pmr::memory_resource& arena, const CaptureContext& context,
-                                        const Object& object, std::span<const std::string_view> skip = {});
+                                        const Object& object, std::span<const std::string_view> skip = {},
+                                        const ArenaList<VarEntry>* alike = nullptr);
 
 // The components that hold variables. Errors: copyValue's.
 Result<ArenaList<ComponentRecord>> captureComponents(std::pmr::memory_resource& arena, const CaptureContext& context,

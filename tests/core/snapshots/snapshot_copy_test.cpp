@@ -255,6 +255,24 @@ TEST(SnapshotCarry, HeroesItemsComeIntoTheCurrentLevelOnce)
     EXPECT_EQ(r.namesOf("L01").size(), 11u);
 }
 
+TEST(SnapshotCarry, OnlyEachLevelsFirstObjectOfANameDecides)
+{
+    Records r;
+    r.snapshot.current = r.text("L02");
+    LevelRecord& first = r.level("L01");
+    r.item(first, "shield", "Anna", Value::ofInt(1));
+    r.item(first, "helm", "Anna", Value::ofInt(1));
+    LevelRecord& current = r.level("L02");
+    r.object(current, "Anna", 5, true);
+    LevelRecord& third = r.level("L03");
+    r.item(third, "SHIELD", "Anna", Value::ofInt(0));  // the first shield here is not held
+    r.item(third, "shield", "Anna", Value::ofInt(1));
+    r.item(third, "helm", "anna", Value::ofInt(2));
+    r.item(third, "Helm", "chest", Value::ofInt(1));   // a later helm here does not count
+    ASSERT_TRUE(snapshot::carryItems(r.snapshot).ok());
+    EXPECT_EQ(r.namesOf("L02"), (std::vector<std::string>{"Anna", "helm"}));
+}
+
 TEST(SnapshotCarry, NoCurrentLevelChangesNothing)
 {
     Records r;
