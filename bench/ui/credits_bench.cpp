@@ -1,7 +1,8 @@
 // The credits layer of 200 lines, scrolled well into the list: its lines
 // laid out and drawn into the frame-sized canvas, uploaded and copied over
-// the target, beside one frame of the HUD's text layer measured in the same
-// run. The renderer's queued work is counted by reading one pixel.
+// the target, beside one frame of the HUD's text layer, the least times of
+// interleaved batches of each compared. The renderer's queued work is
+// counted by reading one pixel.
 #include "ui/screens/credits_screen.h"
 
 #include "bench_rounds.h"
@@ -10,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -68,10 +68,13 @@ void BM_CreditsLayer(benchmark::State& state)
         state.SkipWithError("the drawing failed");
         return;
     }
-    const double reference = bench::secondsPerRound([&] { benchmark::DoNotOptimize(bench::textLayerCycle(bench, layer)); });
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) benchmark::DoNotOptimize(frame());
-    bench::reportRatio(state, start, reference, "x_text_layer_cycle");
+    const auto credits = [&] { benchmark::DoNotOptimize(frame()); };
+    const auto reference = [&] { benchmark::DoNotOptimize(bench::textLayerCycle(bench, layer)); };
+    for (auto _ : state) credits();
+    const bench::RoundMinima minima = bench::interleavedMinima(credits, reference, 10);
+    state.counters["credits_us"] = minima.subject * 1e6;
+    state.counters["text_layer_us"] = minima.reference * 1e6;
+    state.counters["x_text_layer_cycle"] = minima.ratio();
     slot.reset();
     layerSlot.reset();
     static_cast<void>(bench.renderer->setTarget(nullptr));

@@ -1,9 +1,10 @@
 // The dialog box drawn for a new line (its text picture built: pixels,
 // label, two rows, texture) beside making a texture of a 530 × 63 picture
-// and copying it once, and a frame that reuses the picture beside one copy
-// of it; a 600-byte description wrapped
-// beside the same glyphs drawn shadowed on one line. Measured in the same
-// run; the renderer's queued work is counted by reading one pixel.
+// and copying it once, and a frame that reuses the picture beside filling
+// the box and copying the picture, the least times of interleaved batches
+// compared; a 600-byte
+// description wrapped beside the same glyphs drawn shadowed on one line.
+// The renderer's queued work is counted by reading one pixel.
 #include "ui/dialogs/dialog_box.h"
 #include "ui/text/glyph_raster.h"
 
@@ -55,6 +56,8 @@ ui::SceneView dialogLine(std::string_view text, uint32_t lineIndex)
     return scene;
 }
 
+// The line's bytes are the argument: 90 make two short rows, 240 two rows
+// that run to the box's right edge.
 void BM_DialogPictureRebuild(benchmark::State& state)
 {
     DialogBench bench;
@@ -63,7 +66,7 @@ void BM_DialogPictureRebuild(benchmark::State& state)
         return;
     }
     static_cast<void>(bench.renderer->setTarget(&*bench.frame));
-    const std::string text = sampleWords(90);
+    const std::string text = sampleWords(static_cast<size_t>(state.range(0)));
     const ui::SceneLook look{.font = &bench.font};
     ui::DialogPicture picture;
     Result<RgbaImage> blank = RgbaImage::blank(ui::kDialogPictureWidth, ui::kDialogPictureHeight);
@@ -74,29 +77,40 @@ void BM_DialogPictureRebuild(benchmark::State& state)
     const platform::FRect box{ui::kDialogBoxX, 348.0f, ui::kDialogPictureWidth, ui::kDialogPictureHeight};
     // The floor of a frame with a new line: a texture made of a picture of
     // the box's size and copied once, the queued work done.
-    const double reference = bench::secondsPerRound([&] {
+    const auto reference = [&] {
         Result<platform::Texture> made = texture::fromRgba(*bench.renderer, *blank);
         benchmark::DoNotOptimize(made.ok() && bench.renderer->copy(*made, nullptr, &box).ok() && bench.finish());
-    }, 200);
+    };
     // Each round another line index: a new key, so the picture is built again.
     uint32_t round = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    const auto rebuild = [&] {
         const ui::SceneView scene = dialogLine(text, (++round) & 1);
         benchmark::DoNotOptimize(ui::drawSceneOverlay(*bench.renderer, scene, look, picture).ok() && bench.finish());
-    }
-    qm::bench::reportRatio(state, start, reference, "x_made_and_copied");
+    };
+    for (auto _ : state) rebuild();
+    const bench::RoundMinima made = bench::interleavedMinima(rebuild, reference, 20);
+    state.counters["rebuild_us"] = made.subject * 1e6;
+    state.counters["made_and_copied_us"] = made.reference * 1e6;
+    state.counters["x_made_and_copied"] = made.ratio();
 
-    // A frame that keeps the picture beside one copy of it.
+    // A frame that keeps the picture beside its floor: the box filled and
+    // the kept picture copied where it lies.
     const ui::SceneView kept = dialogLine(text, 0);
     static_cast<void>(ui::drawSceneOverlay(*bench.renderer, kept, look, picture));
-    const double copy = bench::secondsPerRound([&] {
-        benchmark::DoNotOptimize(bench.renderer->copy(*picture.texture, nullptr, &box).ok() && bench.finish());
-    }, 200);
-    const double reuse = bench::secondsPerRound([&] {
+    const platform::FRect place{box.x + static_cast<float>(picture.area.x), box.y + static_cast<float>(picture.area.y),
+                                static_cast<float>(picture.area.width), static_cast<float>(picture.area.height)};
+    const auto floor = [&] {
+        benchmark::DoNotOptimize(bench.renderer->setDrawBlendMode(platform::BlendMode::Blend).ok() &&
+                                 bench.renderer->setDrawColour({0, 0, 0, 180}).ok() &&
+                                 bench.renderer->fillRect(box).ok() &&
+                                 bench.renderer->copy(*picture.texture, nullptr, &place).ok() && bench.finish());
+    };
+    const auto reuse = [&] {
         benchmark::DoNotOptimize(ui::drawSceneOverlay(*bench.renderer, kept, look, picture).ok() && bench.finish());
-    }, 200);
-    if (copy > 0.0) state.counters["reuse_x_copy"] = reuse / copy;
+    };
+    const bench::RoundMinima reused = bench::interleavedMinima(reuse, floor, 20);
+    state.counters["reuse_us"] = reused.subject * 1e6;
+    state.counters["reuse_x_fill_and_copy"] = reused.ratio();
     static_cast<void>(bench.finish());
     picture.release();
     static_cast<void>(bench.renderer->setTarget(nullptr));
@@ -129,5 +143,5 @@ void BM_DrawWrapped(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DialogPictureRebuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DialogPictureRebuild)->Unit(benchmark::kMicrosecond)->Arg(90)->Arg(240);
 BENCHMARK(BM_DrawWrapped)->Unit(benchmark::kMicrosecond);

@@ -93,9 +93,11 @@ Status refreshPicture(platform::Renderer& renderer, const SceneView& scene, cons
     const PixelView view{pixels, kDialogPictureWidth, kDialogPictureHeight};
     rasteriseDialogText(font, view, speakerLabel(scene.speaker), scene.text,
                         std::span(scene.rows).first(std::min<size_t>(scene.rowCount, scene.rows.size())));
-    Result<platform::Texture> made = makeTexture(renderer, view);
+    const InkedArea area = inkedArea(view);
+    Result<platform::Texture> made = makeTexture(renderer, cropToArea(view, area));
     if (!made.ok()) return made.error();
     picture.texture.emplace(std::move(*made));
+    picture.area = area;
     picture.keyText = std::move(key);
     picture.keySpeaker = std::move(keySpeaker);
     picture.keyIndex = line;
@@ -118,8 +120,9 @@ Status drawDialogBox(platform::Renderer& renderer, const SceneView& scene, const
         QM_TRY(drawFrame(*look.portrait, renderer, 0, kDialogBoxX, top + 63.0f - height));
     }
     QM_TRY(refreshPicture(renderer, scene, *look.font, line, picture, makeTexture));
-    const platform::FRect place{kDialogBoxX, top, static_cast<float>(kDialogPictureWidth),
-                                static_cast<float>(kDialogPictureHeight)};
+    const platform::FRect place{kDialogBoxX + static_cast<float>(picture.area.x),
+                                top + static_cast<float>(picture.area.y), static_cast<float>(picture.area.width),
+                                static_cast<float>(picture.area.height)};
     if (!renderer.copy(*picture.texture, nullptr, &place).ok()) return sceneSdlFailed();
     if (line + 1 < scene.lineCount && look.marker != nullptr && look.marker->frameCount() >= 2)
         QM_TRY(drawFrame(*look.marker, renderer, 1, 564.0f, top + 41.0f));
@@ -131,6 +134,7 @@ Status drawDialogBox(platform::Renderer& renderer, const SceneView& scene, const
 void DialogPicture::release()
 {
     texture.reset();
+    area = InkedArea{};
     keyText.clear();
     keySpeaker.clear();
     keyIndex = 0;
@@ -146,7 +150,8 @@ Result<platform::Texture> makeDialogTexture(platform::Renderer& renderer, PixelV
         log::sdlError(platform::lastError());
         return made.error();
     }
-    if (!made->setBlendMode(platform::BlendMode::Blend).ok()) {
+    if (!made->setBlendMode(platform::BlendMode::Blend).ok() ||
+        !made->setScaleMode(platform::ScaleMode::Nearest).ok()) {
         log::sdlError(platform::lastError());
         return Error::Sdl;
     }

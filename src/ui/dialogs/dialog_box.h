@@ -26,8 +26,11 @@ namespace qm::ui {
 
 // The dialog box's text picture and the line it shows. The key is stored
 // only once the picture is made, so a failed build is tried again next frame.
+// The texture holds only the part of the box's picture with ink in it, drawn
+// where that part lies; the rest is transparent and would change nothing.
 struct DialogPicture {
     std::optional<platform::Texture> texture;
+    InkedArea area;
     std::string keyText;
     std::string keySpeaker;
     uint32_t keyIndex = 0;
@@ -38,8 +41,9 @@ struct DialogPicture {
     void release();
 };
 
-// The picture's texture step: the pixels made into a blended texture. The
-// tests hand in one that fails.
+// The picture's texture step: the pixels made into a blended texture that
+// samples nearest, as every picture drawn at its own size. The tests hand in
+// one that fails.
 using DialogTextureMaker = std::function<Result<platform::Texture>(platform::Renderer&, PixelView)>;
 Result<platform::Texture> makeDialogTexture(platform::Renderer& renderer, PixelView pixels);
 

@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_picture.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qm::ui {
 
@@ -16,6 +17,16 @@ std::string_view withoutTrailingBlanks(std::string_view row)
 {
     const size_t last = row.find_last_not_of(' ');
     return last == std::string_view::npos ? std::string_view{} : row.substr(0, last + 1);
+}
+
+bool pixelHasInk(const uint8_t* row, uint32_t x) { return row[size_t{x} * 4 + 3] != 0; }
+
+// Whether any pixel of the row has ink: one pass the compiler makes wide.
+bool rowHasInk(const uint8_t* row, uint32_t width)
+{
+    uint8_t alpha = 0;
+    for (uint32_t x = 0; x < width; ++x) alpha |= row[size_t{x} * 4 + 3];
+    return alpha != 0;
 }
 
 } // namespace
@@ -46,6 +57,39 @@ void rasteriseDialogText(const BitmapFont& font, PixelView picture, std::string_
         if (!shown.empty()) drawShadowed(font, picture, 110, top, shown, kDialogTextColour);
         top += 1 + static_cast<int64_t>(font.lineHeight);
     }
+}
+
+InkedArea inkedArea(PixelView picture)
+{
+    if (picture.width == 0 || picture.height == 0 || picture.pixels.size() / 4 / picture.width < picture.height)
+        return {};
+    uint32_t left = picture.width;
+    uint32_t right = 0;
+    uint32_t top = picture.height;
+    uint32_t bottom = 0;
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        const uint8_t* row = picture.pixels.data() + size_t{y} * picture.width * 4;
+        if (!rowHasInk(row, picture.width)) continue;
+        uint32_t first = 0;
+        while (!pixelHasInk(row, first)) ++first;
+        uint32_t last = picture.width - 1;
+        while (!pixelHasInk(row, last)) --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    if (top > bottom) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+PixelView cropToArea(PixelView picture, const InkedArea& area)
+{
+    const size_t rowBytes = size_t{area.width} * 4;
+    for (uint32_t row = 0; row < area.height; ++row)
+        std::memmove(picture.pixels.data() + row * rowBytes,
+                     picture.pixels.data() + (size_t{area.y + row} * picture.width + area.x) * 4, rowBytes);
+    return {picture.pixels.first(rowBytes * area.height), area.width, area.height};
 }
 
 std::vector<std::string_view> debugDialogRows(std::string_view text)

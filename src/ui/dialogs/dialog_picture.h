@@ -41,6 +41,20 @@ float dialogBoxTop(bool cinematic, bool dialogScene);
 void rasteriseDialogText(const BitmapFont& font, PixelView picture, std::string_view label, std::string_view text,
                          std::span<const LineRow> rows);
 
+// Where in the picture its ink lies: the smallest rectangle holding every
+// pixel that is not fully transparent, or the corner pixel when none is.
+struct InkedArea {
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t width = 1;
+    uint32_t height = 1;
+};
+InkedArea inkedArea(PixelView picture);
+
+// The area's rows moved to the front of the picture's pixels, one after
+// the other, as a picture of the area's size.
+PixelView cropToArea(PixelView picture, const InkedArea& area);
+
 // The debug box's rows: at most 8 of at most 76 bytes, a longer one cut at
 // its last blank within the 76 (at 76 without one), the blanks after a cut skipped.
 std::vector<std::string_view> debugDialogRows(std::string_view text);

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace qm::ui {
 namespace {
@@ -89,6 +91,44 @@ TEST(DialogPicture, RowsPastThePictureAreClippedAtItsEdges)
     EXPECT_EQ(at(80, 10), kDialogSpeakerColour);
 }
 
+TEST(DialogPicture, TheInkedAreaHoldsEveryPixelWithInk)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::array<uint32_t, 2>> inked;  // pixels of alpha 255
+        InkedArea area;
+    };
+    const Case cases[] = {
+        {"none: the corner pixel", {}, {0, 0, 1, 1}},
+        {"one pixel", {{5, 7}}, {5, 7, 1, 1}},
+        {"two apart", {{2, 3}, {9, 1}}, {2, 1, 8, 3}},
+        {"the corners", {{0, 0}, {11, 8}}, {0, 0, 12, 9}},
+    };
+    for (const Case& c : cases) {
+        constexpr uint32_t kWidth = 12;
+        constexpr uint32_t kHeight = 9;
+        std::vector<uint8_t> pixels(size_t{kWidth} * kHeight * 4, 0);
+        pixels[(size_t{4} * kWidth + 4) * 4] = 200;  // colour without alpha is no ink
+        for (const auto& [x, y] : c.inked) {
+            pixels[(size_t{y} * kWidth + x) * 4 + 1] = static_cast<uint8_t>(10 * x + y);
+            pixels[(size_t{y} * kWidth + x) * 4 + 3] = 255;
+        }
+        const PixelView view{pixels, kWidth, kHeight};
+        const InkedArea area = inkedArea(view);
+        EXPECT_EQ((std::array{area.x, area.y, area.width, area.height}),
+                  (std::array{c.area.x, c.area.y, c.area.width, c.area.height}))
+            << c.name;
+        // The area's rows one after the other at the front.
+        const PixelView cropped = cropToArea(view, area);
+        ASSERT_EQ(cropped.pixels.size(), size_t{area.width} * area.height * 4) << c.name;
+        for (const auto& [x, y] : c.inked) {
+            const size_t at = (size_t{y - area.y} * area.width + (x - area.x)) * 4;
+            EXPECT_EQ(cropped.pixels[at + 1], 10 * x + y) << c.name;
+            EXPECT_EQ(cropped.pixels[at + 3], 255) << c.name;
+        }
+    }
+}
+
 class DialogBox : public textTests::TextCanvas {
 protected:
     SceneView oneLine(std::string_view text, uint32_t lines, uint32_t index)
@@ -138,6 +178,38 @@ TEST_F(DialogBox, ThePictureIsBuiltAgainAfterAFailedBuild)
     drawScene(scene, look, picture, result, failing);
     EXPECT_TRUE(result.ok());
     EXPECT_EQ(calls, 1);
+    picture.release();
+}
+
+// Only the picture's inked part is kept and drawn: the box looks as with
+// the whole picture drawn over it.
+TEST_F(DialogBox, TheKeptPartDrawsAsTheWholePicture)
+{
+    SceneView scene = oneLine("ah ha Wah", 1, 0);
+    scene.rows = {LineRow{0, 5}, LineRow{6, 9}};
+    scene.rowCount = 2;
+    DialogPicture picture;
+    Status result;
+    const Picture shown = drawScene(scene, SceneLook{.font = &font.font}, picture, result);
+    ASSERT_TRUE(result.ok());
+    EXPECT_LT(picture.area.width * picture.area.height, kDialogPictureWidth * kDialogPictureHeight / 4);
+
+    std::vector<uint8_t> pixels(size_t{kDialogPictureWidth} * kDialogPictureHeight * 4, 0);
+    const PixelView whole{pixels, kDialogPictureWidth, kDialogPictureHeight};
+    rasteriseDialogText(font.font, whole, speakerLabel(scene.speaker), scene.text, scene.rows);
+    const Picture expected = draw(
+        [&] {
+            const platform::FRect box{kDialogBoxX, 348.0f, kDialogPictureWidth, kDialogPictureHeight};
+            ASSERT_TRUE(renderer().setDrawBlendMode(platform::BlendMode::Blend).ok());
+            ASSERT_TRUE(renderer().setDrawColour({0, 0, 0, 180}).ok());
+            ASSERT_TRUE(renderer().fillRect(box).ok());
+            Result<platform::Texture> texture = makeDialogTexture(renderer(), whole);
+            ASSERT_TRUE(texture.ok());
+            ASSERT_TRUE(renderer().copy(*texture, nullptr, &box).ok());
+        },
+        kDialogWhite);
+    EXPECT_TRUE(shown.inked(kDialogSpeakerColour).has_value());
+    EXPECT_EQ(shown.read.rgba, expected.read.rgba);
     picture.release();
 }
 
