@@ -39,6 +39,7 @@ struct Renderer::State {
     Colour drawColour{0, 0, 0, 255};
     BlendMode drawBlend = BlendMode::None;
     std::unique_ptr<Texture> debugFont; // made on first use
+    int maxTextureSide = 0;              // asked of SDL on first use; a renderer's limit never changes
 };
 
 struct Texture::State {

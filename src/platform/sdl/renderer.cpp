@@ -151,11 +151,13 @@ int Renderer::maxTextureSide() const
 {
     // Renderers that state no limit (the software one) answer 0.
     constexpr int kUnstatedLimit = 16384;
+    if (state_->maxTextureSide > 0) return state_->maxTextureSide;
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(state_->renderer, &info) != 0) return kUnstatedLimit;
     const int width = info.max_texture_width > 0 ? info.max_texture_width : kUnstatedLimit;
     const int height = info.max_texture_height > 0 ? info.max_texture_height : kUnstatedLimit;
-    return std::min(width, height);
+    state_->maxTextureSide = std::min(width, height);
+    return state_->maxTextureSide;
 }
 
 size_t Renderer::liveTextures() const { return state_->textures.size(); }

@@ -256,14 +256,27 @@ namespace {
     return findHashedText(cache, font, text, colour, shadowed, key);
 }
 
+// The same for a text the recent labels missed, its colour and shadow taken
+// back out of its look: the recent labels' path then holds no more than the
+// registers a call may clobber.
+[[gnu::noinline]] const platform::Texture* findMissedText(LabelCache cache, const LabelFont& font,
+                                                          std::string_view text, uint64_t look)
+{
+    const TextColour colour{static_cast<uint8_t>(look >> 5), static_cast<uint8_t>(look >> 13),
+                            static_cast<uint8_t>(look >> 21)};
+    uint64_t key = 0;
+    return findHashedText(cache, font, text, colour, ((look >> 29) & 1) != 0, key);
+}
+
 } // namespace
 
 const platform::Texture* findCachedText(LabelCache cache, const LabelFont& font, std::string_view text,
                                         const TextColour& colour, bool shadowed)
 {
-    if (const std::optional<RecentText> recent = recentTextOf(text, colour, font, shadowed))
-        if (const platform::Texture* found = recentLabel(cache, *recent)) return found;
-    return findCachedTextByKey(cache, font, text, colour, shadowed);
+    const std::optional<RecentText> recent = recentTextOf(text, colour, font, shadowed);
+    if (!recent) return findCachedTextByKey(cache, font, text, colour, shadowed);
+    if (const platform::Texture* found = recentLabel(cache, *recent)) return found;
+    return findMissedText(cache, font, text, recent->look);
 }
 
 Result<const platform::Texture*> cachedTextPicture(LabelCache cache, platform::Renderer& renderer,
