@@ -202,11 +202,14 @@ void BM_HookedAttackSixVictims(benchmark::State& state)
         state.SkipWithError("the game component was not attached");
         return;
     }
-    const double calls = bench::secondsPerRound([&] { hooked.hookRound(); }, 2000);
     for (auto _ : state) hooked.attackRound();
-    const double attack = bench::secondsPerRound([&] { hooked.attackRound(); }, 2000);
-    state.counters["hook_calls_ns"] = calls * 1e9;
-    state.counters["x_hook_calls"] = calls > 0.0 ? attack / calls : 0.0;
+    // Batches of each body taken in turn, the least of each kept: other work
+    // on a shared machine falls on both alike.
+    const bench::RoundMinima least = bench::interleavedMinima([&] { hooked.attackRound(); },
+                                                              [&] { hooked.hookRound(); }, 200, 40);
+    state.counters["hook_calls_ns"] = least.reference * 1e9;
+    state.counters["x_hook_calls"] = least.ratio();
+    hooked.attackRound();
     if (!hooked.struckAll()) state.SkipWithError("a victim was not struck for the answered 10");
 }
 BENCHMARK(BM_HookedAttackSixVictims);

@@ -160,11 +160,12 @@ void BM_SpawnEveryKind(benchmark::State& state)
         benchmark::ClobberMemory();
     };
     for (auto _ : state) spawn();
-    const double spawned = bench::secondsPerRound(spawn, 20000);
-    const double copied = std::max(bench::secondsPerRound(copy, 20000), 1e-12);
-    state.counters["spawn_ns"] = spawned * 1e9;
-    state.counters["copy_ns"] = copied * 1e9;
-    state.counters["ratio_to_copy"] = spawned / copied;
+    // Batches of each body taken in turn, the least of each kept: other work
+    // on a shared machine falls on both alike.
+    const bench::RoundMinima least = bench::interleavedMinima(spawn, copy, 2000, 60);
+    state.counters["spawn_ns"] = least.subject * 1e9;
+    state.counters["copy_ns"] = least.reference * 1e9;
+    state.counters["ratio_to_copy"] = least.ratio();
 }
 BENCHMARK(BM_SpawnEveryKind);
 

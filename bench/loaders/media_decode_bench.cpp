@@ -3,6 +3,7 @@
 // picture and a 256 × 256 3df mip chain of each format, each beside a fresh
 // buffer of the same size filled by memcpy (ratio_to_memcpy, target at most
 // 3); and a 10,000-vertex model with 100 bone frames beside a memcpy of its files.
+#include "bench_rounds.h"
 #include "fixtures/model_writer.h"
 #include "fixtures/sprite_writer.h"
 #include "fixtures/tex3df_writer.h"
@@ -14,7 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -23,39 +24,24 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Nanoseconds to make a fresh buffer of `bytes` and fill it by memcpy: the
-// least that any decoder handing out a new picture of that size can cost.
-// The best of several batches, so that a busy machine disturbs it least.
-double memcpyNs(size_t bytes)
+// Makes a fresh buffer of `bytes` and fills it by memcpy: the least that any
+// decoder handing out a new picture of that size can cost.
+void copyOnce(size_t bytes)
 {
     static std::vector<uint8_t> source;
     if (source.size() < bytes) source.assign(bytes, 0x5A);
-    double best = 0;
-    for (int batch = 0; batch < 5; ++batch) {
-        int rounds = 0;
-        const auto start = Clock::now();
-        std::chrono::duration<double, std::nano> spent{};
-        do {
-            std::unique_ptr<uint8_t, decltype(&std::free)> out(static_cast<uint8_t*>(std::malloc(bytes)), &std::free);
-            std::memcpy(out.get(), source.data(), bytes);
-            benchmark::DoNotOptimize(out.get());
-            benchmark::ClobberMemory();
-            ++rounds;
-            spent = Clock::now() - start;
-        } while (spent.count() < 20e6 && rounds < 10000);
-        const double perRound = spent.count() / rounds;
-        if (batch == 0 || perRound < best) best = perRound;
-    }
-    return best;
+    std::unique_ptr<uint8_t, decltype(&std::free)> out(static_cast<uint8_t*>(std::malloc(bytes)), &std::free);
+    std::memcpy(out.get(), source.data(), bytes);
+    benchmark::DoNotOptimize(out.get());
+    benchmark::ClobberMemory();
 }
 
-// Runs the decode, then reports its output rate and its time beside memcpy's.
+// Runs the decode, then reports its output rate and the least time of a
+// decode beside the least of the copy of as many bytes, over batches of
+// each taken in turn: other work on a shared machine falls on both alike.
 template <class Decode>
 void measure(benchmark::State& state, size_t outputBytes, Decode decode)
 {
-    const auto start = Clock::now();
     for (auto _ : state) {
         auto result = decode();
         if (!result) {
@@ -64,12 +50,14 @@ void measure(benchmark::State& state, size_t outputBytes, Decode decode)
         }
         benchmark::DoNotOptimize(result);
     }
-    const std::chrono::duration<double, std::nano> spent = Clock::now() - start;
-    const double perCallNs = spent.count() / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-    const double referenceNs = memcpyNs(outputBytes);
+    // About 16 MB of output a batch, at least one round.
+    const int perBatch = static_cast<int>(std::clamp<size_t>((size_t{16} << 20) / std::max<size_t>(outputBytes, 1), 1, 50));
+    const qm::bench::RoundMinima least = qm::bench::interleavedMinima(
+        [&] { benchmark::DoNotOptimize(decode()); }, [&] { copyOnce(outputBytes); }, perBatch, 12);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * outputBytes));
-    state.counters["memcpy_ns"] = referenceNs;
-    state.counters["ratio_to_memcpy"] = perCallNs / referenceNs;
+    state.counters["decode_ns"] = least.subject * 1e9;
+    state.counters["memcpy_ns"] = least.reference * 1e9;
+    state.counters["ratio_to_memcpy"] = least.ratio();
 }
 
 const std::vector<uint8_t>& spriteFile()
@@ -122,18 +110,8 @@ void BM_Model10000Vertices100Frames(benchmark::State& state)
 {
     static const qm::fixtures::ModelFiles files = qm::fixtures::sampleModel(10000, 100, 40, 4);
     const size_t inputBytes = files.mesh.size() + files.animations.size() + files.boneFrames.size();
-    const auto start = Clock::now();
-    for (auto _ : state) {
-        auto model = qm::model::decode(files.mesh, files.animations, files.boneFrames);
-        if (!model) return state.SkipWithError("bad model");
-        benchmark::DoNotOptimize(model);
-    }
-    const std::chrono::duration<double, std::nano> spent = Clock::now() - start;
-    const double perCallNs = spent.count() / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-    const double referenceNs = memcpyNs(inputBytes);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * inputBytes));
-    state.counters["memcpy_ns"] = referenceNs;
-    state.counters["ratio_to_memcpy"] = perCallNs / referenceNs;
+    // Set beside a memcpy of its files, its input.
+    measure(state, inputBytes, [&] { return qm::model::decode(files.mesh, files.animations, files.boneFrames); });
 }
 BENCHMARK(BM_Model10000Vertices100Frames)->Unit(benchmark::kMicrosecond);
 

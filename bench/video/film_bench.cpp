@@ -3,6 +3,7 @@
 // a bare decode loop of the same sound (ratio_to_bare, goal at most 1.2), and
 // advancing by one 640 × 480 frame (decoded and converted to RGBA) beside a
 // bare decode of one frame (ratio_to_bare, goal at most 1.5).
+#include "bench_rounds.h"
 #include "fixtures/film_writer.h"
 #include "loaders/bench_folder.h"
 #include "video/film_player.h"
@@ -95,32 +96,31 @@ struct BareDecoder {
     }
 };
 
-double bareSoundNs()
+void bareSound()
 {
-    const auto start = Clock::now();
     BareDecoder decoder(longFilm(), AVMEDIA_TYPE_AUDIO);
     int64_t samples = 0;
     while (decoder.next()) samples += decoder.frame->nb_samples;
     benchmark::DoNotOptimize(samples);
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+void openFilm()
+{
+    std::unique_ptr<qm::video::FilmPlayer> player = qm::video::FilmPlayer::open(nullptr, longFilm(), {}, {});
+    if (player == nullptr) std::abort();
+    benchmark::DoNotOptimize(player->soundSamples());
 }
 
 void BM_Open120sFilm(benchmark::State& state)
 {
     av_log_set_level(AV_LOG_QUIET);
-    double referenceNs = bareSoundNs();
-    for (int i = 0; i < 2; ++i) referenceNs = std::min(referenceNs, bareSoundNs());
-    double spentNs = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        std::unique_ptr<qm::video::FilmPlayer> player = qm::video::FilmPlayer::open(nullptr, longFilm(), {}, {});
-        if (player == nullptr) std::abort();
-        benchmark::DoNotOptimize(player->soundSamples());
-        spentNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    }
-    const double perOpenNs = spentNs / double(std::max<int64_t>(state.iterations(), 1));
-    state.counters["bare_ns"] = referenceNs;
-    state.counters["ratio_to_bare"] = perOpenNs / referenceNs;
+    for (auto _ : state) openFilm();
+    // One open and one bare decode taken in turn, the least of each kept:
+    // other work on a shared machine falls on both alike.
+    const qm::bench::RoundMinima least = qm::bench::interleavedMinima(openFilm, bareSound, 1, 8);
+    state.counters["open_ns"] = least.subject * 1e9;
+    state.counters["bare_ns"] = least.reference * 1e9;
+    state.counters["ratio_to_bare"] = least.ratio();
 }
 BENCHMARK(BM_Open120sFilm)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 
 #include "core/world/effect_records.h"
 #include "platform/result.h"
+#include "rules/tunables/kept_read.h"
 
 #include <algorithm>
 #include <array>
@@ -102,6 +103,9 @@ struct EffectLists {
     std::pmr::vector<Beam> beams;
     std::pmr::vector<Ribbon> ribbons;
     std::pmr::vector<MeshEffect> meshEffects;
+    // The tunables every explosion and light reads, kept while the table
+    // stays the same.
+    tunables::KeptRead explosionScale, explosionSpeed, lightColour;
     uint64_t effectTick = 0;  // effect updates run so far
     uint32_t projectileSerial = 1;  // the next projectile's serial; never 0
     ShakeOffset shake;        // the view's jitter this tick; its countdown is the camera's

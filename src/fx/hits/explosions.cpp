@@ -27,9 +27,9 @@ Status spawnExplosion(World& world, EffectPoint at)
     if (!sprite.sprite.set(name)) return success();
     sprite.point = at;
     if (battle) sprite.point.z += kBattleLift * scale;
-    sprite.size = tunables::readFloat(values, "explosion_scale", 1000.0f);
+    sprite.size = world.effects.explosionScale.readFloat(values, "explosion_scale", 1000.0f);
     if (!battle) sprite.size *= kOpenGroundWidening;
-    sprite.speed = tunables::readFloat(values, "explosion_speed", 1.0f) * 0.5f;
+    sprite.speed = world.effects.explosionSpeed.readFloat(values, "explosion_speed", 1.0f) * 0.5f;
     sprite.frame = 0.0f;
     sprite.intensity = 1.0f;
     sprite.startDelay = 1;
@@ -40,13 +40,12 @@ Status spawnExplosion(World& world, EffectPoint at)
 
 Status addSprite(World& world, const SpriteEffect& sprite)
 {
-    SpriteEffect added = sprite;
-    if (SpriteFrames* frames = world.services.spriteFrames) {
-        const uint32_t count = frames->frameCount(added.sprite.view());
-        added.frameCount = count == 0 ? 1 : count;
-    }
     return catchOutOfMemory([&]() -> Status {
-        world.effects.sprites.push_back(added);
+        SpriteEffect& added = world.effects.sprites.emplace_back(sprite);
+        if (SpriteFrames* frames = world.services.spriteFrames) {
+            const uint32_t count = frames->frameCount(added.sprite.view());
+            added.frameCount = count == 0 ? 1 : count;
+        }
         return success();
     });
 }

@@ -133,7 +133,9 @@ std::optional<SpriteEffect> bitmapSprite(const PartContext& context, const rows:
 
 Flash flash(const PartContext& context, const rows::LightPart& part, EffectPoint at)
 {
-    const tunables::Rgb colour = tunables::adjustColour(context.tunables, part.rgb);
+    const tunables::Rgb colour = context.lightColour && !part.rgb.name.empty()
+                                     ? context.lightColour->readColour(context.tunables, part.rgb.name, part.rgb.fallback)
+                                     : tunables::adjustColour(context.tunables, part.rgb);
     Flash record;
     record.position = at;
     record.red = colour.red / 255.0f;

@@ -7,6 +7,7 @@
 #include "core/world/effect_records.h"
 #include "fx/spawn/beam_targets.h"
 #include "rules/rows/effect_parts.h"
+#include "rules/tunables/kept_read.h"
 #include "rules/tunables/tunables_lookup.h"
 
 #include <optional>
@@ -25,6 +26,8 @@ struct PartContext {
     tunables::Lookup& tunables;
     float scale = 0.15f;
     Object* attacker = nullptr;
+    // Where lights keep their colour's entry between spawns; none: read each time.
+    tunables::KeptRead* lightColour = nullptr;
 };
 
 // The pose of an attach part: its matrix, its three angles or its two, then

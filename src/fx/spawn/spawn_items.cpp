@@ -37,7 +37,7 @@ class PartSpawner {
 public:
     PartSpawner(World& world, Object& attacker, EffectPoint point)
         : world_(world), attacker_(attacker), point_(point),
-          context_{world.rules.tunables(), levelScale(world), &attacker}
+          context_{world.rules.tunables(), levelScale(world), &attacker, &world.effects.lightColour}
     {
     }
 

@@ -1,6 +1,7 @@
 #include "rules/tunables/tunable_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -51,9 +52,17 @@ uint64_t hashName(std::string_view name)
     return hash | 1;  // never 0, so a free slot needs no hash test
 }
 
+// Revisions of every table from one count, so that no two tables, nor two
+// states of one table, share a number.
+uint64_t nextRevision()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 } // namespace
 
-TunableTable::TunableTable() : slots_(kFirstSlots) {}
+TunableTable::TunableTable() : slots_(kFirstSlots), revision_(nextRevision()) {}
 
 const TunableTable::Slot* TunableTable::lookup(std::string_view name, uint64_t hash) const
 {
@@ -115,6 +124,7 @@ bool TunableTable::grow()
 
 Status TunableTable::put(std::string_view name, Value value)
 {
+    revision_ = nextRevision();
     const uint64_t hash = hashName(name);
     Slot* slot = const_cast<Slot*>(lookup(name, hash));
     if (slot->hash != 0) {
@@ -133,6 +143,7 @@ Status TunableTable::put(std::string_view name, Value value)
 
 void TunableTable::clear()
 {
+    revision_ = nextRevision();
     std::fill(slots_.begin(), slots_.end(), Slot{});
     count_ = 0;
     chunk_ = 0;

@@ -29,6 +29,9 @@ public:
     // O(1); does nothing unless tracking is on (it is off at first).
     void noteUsed(std::string_view name) override;
     void setTracking(bool on) { tracking_ = on; }
+    // Never 0 while reads are not tracked: every put and clear takes a number
+    // no table has had before.
+    uint64_t revision() const override { return tracking_ ? 0 : revision_; }
     const std::unordered_set<std::string>& usedNames() const { return used_; }
 
 private:
@@ -50,6 +53,7 @@ private:
     size_t chunk_ = 0;
     size_t chunkUsed_ = 0;
     bool tracking_ = false;
+    uint64_t revision_;
     std::unordered_set<std::string> used_;
 };
 

@@ -38,7 +38,17 @@ int32_t readIntLow32(Lookup& table, std::string_view name, int32_t fallback)
 float readFloat(Lookup& table, std::string_view name, float fallback)
 {
     table.noteUsed(name);
-    const std::optional<Value> value = table.find(name);
+    return floatOf(table.find(name), fallback);
+}
+
+Rgb readColour(Lookup& table, std::string_view name, Rgb fallback)
+{
+    table.noteUsed(name);
+    return colourOf(table.find(name), fallback);
+}
+
+float floatOf(std::optional<Value> value, float fallback)
+{
     if (!value) return fallback;
     switch (value->kind) {
     case Kind::Int: return static_cast<float>(std::bit_cast<int32_t>(value->payload));
@@ -48,10 +58,8 @@ float readFloat(Lookup& table, std::string_view name, float fallback)
     return fallback;
 }
 
-Rgb readColour(Lookup& table, std::string_view name, Rgb fallback)
+Rgb colourOf(std::optional<Value> value, Rgb fallback)
 {
-    table.noteUsed(name);
-    const std::optional<Value> value = table.find(name);
     if (!value || value->kind != Kind::Colour) return fallback;
     return {static_cast<uint8_t>(value->payload), static_cast<uint8_t>(value->payload >> 8),
             static_cast<uint8_t>(value->payload >> 16)};

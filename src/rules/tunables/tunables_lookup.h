@@ -32,6 +32,10 @@ public:
     // Records the name as used; called before every read. Changes no answer.
     virtual void noteUsed(std::string_view name) = 0;
     virtual std::optional<Value> find(std::string_view name) const = 0;
+    // Changes with every change of the entries and differs between tables,
+    // so an answer found while it stays the same still holds. 0 when answers
+    // must not be kept: a table that counts no changes, or one noting reads.
+    virtual uint64_t revision() const { return 0; }
 };
 
 // The table while no rules have put a value: every read gives its default.
@@ -60,5 +64,9 @@ int32_t readIntLow32(Lookup& table, std::string_view name, int32_t fallback);
 float readFloat(Lookup& table, std::string_view name, float fallback);
 // Only a colour entry answers; anything else gives the default.
 Rgb readColour(Lookup& table, std::string_view name, Rgb fallback);
+
+// The reads above of an entry already found (none: the name is missing).
+float floatOf(std::optional<Value> value, float fallback);
+Rgb colourOf(std::optional<Value> value, Rgb fallback);
 
 } // namespace qm::tunables

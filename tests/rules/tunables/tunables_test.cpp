@@ -8,10 +8,12 @@
 #include "rules/lookups/rules_state.h"
 #include "rules/loading/setting_family.h"
 #include "rules/rows/setting_row.h"
+#include "rules/tunables/kept_read.h"
 #include "rules/tunables/setting_tables.h"
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace qm {
 namespace {
@@ -112,6 +114,46 @@ TEST(Tunables, TypedReadsOfEveryKind)
     EXPECT_EQ(tunables::readFloat(table, "c", 0.5f), 0.5f);
     EXPECT_EQ(tunables::readColour(table, "i", Rgb{1, 1, 1}), (Rgb{1, 1, 1}));
     EXPECT_EQ(tunables::readColour(table, "c", Rgb{}), (Rgb{9, 8, 7}));
+}
+
+TEST(Tunables, KeptReadsFollowEveryChangeOfTheTableAndTheName)
+{
+    TunableTable table;
+    ASSERT_TRUE(table.put("explosion_scale", tunables::Value::ofFloat(800.0f)).ok());
+    ASSERT_TRUE(table.put("shot_light_color", tunables::Value::ofColour(1, 2, 3)).ok());
+    tunables::KeptRead kept;
+    EXPECT_EQ(kept.readFloat(table, "explosion_scale", 1000.0f), 800.0f);
+    EXPECT_EQ(kept.readFloat(table, "explosion_scale", 1000.0f), 800.0f);
+    ASSERT_TRUE(table.put("explosion_scale", tunables::Value::ofInt(3)).ok());
+    EXPECT_EQ(kept.readFloat(table, "explosion_scale", 1000.0f), 3.0f);
+    // Another name of the same length and first bytes, and a name read from
+    // another buffer with the same bytes.
+    EXPECT_EQ(kept.readFloat(table, "explosion_scalf", 7.0f), 7.0f);
+    std::string copied = "explosion_scale";
+    EXPECT_EQ(kept.readFloat(table, copied, 1000.0f), 3.0f);
+    copied[0] = 'X';
+    EXPECT_EQ(kept.readFloat(table, copied, 1000.0f), 1000.0f);
+    EXPECT_EQ(kept.readColour(table, "shot_light_color", Rgb{}), (Rgb{1, 2, 3}));
+    EXPECT_EQ(kept.readColour(table, "shot", Rgb{4, 4, 4}), (Rgb{4, 4, 4}));
+    // An equal table elsewhere, then the first one cleared.
+    TunableTable other;
+    ASSERT_TRUE(other.put("shot_light_color", tunables::Value::ofColour(5, 6, 7)).ok());
+    EXPECT_EQ(kept.readColour(table, "shot_light_color", Rgb{}), (Rgb{1, 2, 3}));
+    EXPECT_EQ(kept.readColour(other, "shot_light_color", Rgb{}), (Rgb{5, 6, 7}));
+    other.clear();
+    EXPECT_EQ(kept.readColour(other, "shot_light_color", Rgb{9, 9, 9}), (Rgb{9, 9, 9}));
+    // With tracking on every read is noted, kept or not.
+    table.setTracking(true);
+    EXPECT_EQ(kept.readFloat(table, "explosion_scale", 0.0f), 3.0f);
+    EXPECT_EQ(kept.readFloat(table, "explosion_scale", 0.0f), 3.0f);
+    EXPECT_EQ(table.usedNames().count("explosion_scale"), 1u);
+    // A name longer than is kept is looked up every time.
+    const std::string longName(60, 'n');
+    ASSERT_TRUE(table.put(longName, tunables::Value::ofFloat(1.5f)).ok());
+    table.setTracking(false);
+    EXPECT_EQ(kept.readFloat(table, longName, 0.0f), 1.5f);
+    ASSERT_TRUE(table.put(longName, tunables::Value::ofFloat(2.5f)).ok());
+    EXPECT_EQ(kept.readFloat(table, longName, 0.0f), 2.5f);
 }
 
 TEST(Tunables, RgbValues)
