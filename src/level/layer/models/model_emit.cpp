@@ -140,6 +140,16 @@ Result<std::span<T>> arenaList(FrameArena& arena, size_t count)
     return list;
 }
 
+// An arena list left unfilled: for lists written whole before they are read.
+template <class T>
+Result<std::span<T>> writtenList(FrameArena& arena, size_t count)
+{
+    bool ok = false;
+    std::span<T> list = arena.makeUnfilled<T>(count, ok);
+    if (!ok) return Error::OutOfMemory;
+    return list;
+}
+
 // A texture and its levels as the rasteriser takes them.
 struct MeshTexture {
     Texels texels;
@@ -209,7 +219,7 @@ Status emitPart(LayerTarget& target, FrameArena& arena, const Camera& camera, co
 Result<std::span<NodeMatrix>> frameNodes(FrameArena& arena, const CachedModel& cached, uint32_t frame)
 {
     const Model& model = cached.model;
-    QM_TRY_ASSIGN(std::span<NodeMatrix> nodes, arenaList<NodeMatrix>(arena, model.jointCount));
+    QM_TRY_ASSIGN(std::span<NodeMatrix> nodes, writtenList<NodeMatrix>(arena, model.jointCount));
     for (uint32_t node = 0; node < model.jointCount; ++node) nodes[node] = modelFrames::nodeMatrix(model, frame, node);
     return nodes;
 }
@@ -220,7 +230,7 @@ Result<FrameVertices> skinVertices(FrameArena& arena, const CachedModel& cached,
     QM_TRY_ASSIGN(FrameVertices meshes, arenaList<std::span<Position>>(arena, model.parts.size()));
     for (size_t m = 0; m < model.parts.size(); ++m) {
         const ModelPart& mesh = model.parts[m];
-        QM_TRY_ASSIGN(meshes[m], arenaList<Position>(arena, mesh.vertices.size()));
+        QM_TRY_ASSIGN(meshes[m], writtenList<Position>(arena, mesh.vertices.size()));
         for (size_t v = 0; v < mesh.vertices.size(); ++v) {
             const auto& bits = mesh.vertices[v];
             const Position p{bitsToFloat(bits[0]), bitsToFloat(bits[1]), bitsToFloat(bits[2])};
@@ -320,10 +330,10 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
         QM_TRY_ASSIGN(std::span<Vector3> sums, arenaList<Vector3>(arena, count));
         sumFaceNormals(positions.first(count), mesh.triangles, groupOf, sums);
 
-        QM_TRY_ASSIGN(std::span<ScreenVertex> screen, arenaList<ScreenVertex>(arena, count));
-        QM_TRY_ASSIGN(std::span<VertexColour> colours, arenaList<VertexColour>(arena, count));
-        QM_TRY_ASSIGN(std::span<Vector3> worlds, arenaList<Vector3>(arena, count));
-        QM_TRY_ASSIGN(std::span<Vector3> worldNormals, arenaList<Vector3>(arena, count));
+        QM_TRY_ASSIGN(std::span<ScreenVertex> screen, writtenList<ScreenVertex>(arena, count));
+        QM_TRY_ASSIGN(std::span<VertexColour> colours, writtenList<VertexColour>(arena, count));
+        QM_TRY_ASSIGN(std::span<Vector3> worlds, writtenList<Vector3>(arena, count));
+        QM_TRY_ASSIGN(std::span<Vector3> worldNormals, writtenList<Vector3>(arena, count));
         const WorldPlacement placement{rotation, offset, k, cosYaw, sinYaw, lift, draw.x, draw.y, draw.baseZ};
         size_t v = 0;
         for (; v + 4 <= count; v += 4) {
@@ -371,7 +381,7 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
         const bool glow = main && draw.glow.on;
         const VertexColour glowColour{draw.glow.first[0], draw.glow.first[1], draw.glow.second};
         constexpr std::array<VertexColour, 3> kWhite{};
-        QM_TRY_ASSIGN(std::span<TexCoord> uv, arenaList<TexCoord>(arena, count));
+        QM_TRY_ASSIGN(std::span<TexCoord> uv, writtenList<TexCoord>(arena, count));
         for (size_t i = 0; i < count; ++i) uv[i] = {bitsToFloat(mesh.vertices[i][3]), bitsToFloat(mesh.vertices[i][4])};
         const CornerLists lists{screen.data(), uv.data(), colours.data()};
         for (const auto& tri : mesh.triangles) {
