@@ -131,11 +131,14 @@ Matrix3 multiply(const Matrix3& a, const Matrix3& b)
 // The 3 × 3 part of a node matrix, whose columns are the axes.
 Matrix3 linearPart(const NodeMatrix& m) { return {m[0], m[3], m[6], m[1], m[4], m[7], m[2], m[5], m[8]}; }
 
+// Whether an arena list starts zero-filled or is left for its caller to write whole.
+enum class Fill : uint8_t { Zeroed, Unfilled };
+
 template <class T>
-Result<std::span<T>> arenaList(FrameArena& arena, size_t count)
+Result<std::span<T>> arenaList(FrameArena& arena, size_t count, Fill fill = Fill::Zeroed)
 {
     bool ok = false;
-    std::span<T> list = arena.make<T>(count, ok);
+    std::span<T> list = fill == Fill::Zeroed ? arena.make<T>(count, ok) : arena.makeUnfilled<T>(count, ok);
     if (!ok) return Error::OutOfMemory;
     return list;
 }
@@ -209,7 +212,7 @@ Status emitPart(LayerTarget& target, FrameArena& arena, const Camera& camera, co
 Result<std::span<NodeMatrix>> frameNodes(FrameArena& arena, const CachedModel& cached, uint32_t frame)
 {
     const Model& model = cached.model;
-    QM_TRY_ASSIGN(std::span<NodeMatrix> nodes, arenaList<NodeMatrix>(arena, model.jointCount));
+    QM_TRY_ASSIGN(std::span<NodeMatrix> nodes, arenaList<NodeMatrix>(arena, model.jointCount, Fill::Unfilled));
     for (uint32_t node = 0; node < model.jointCount; ++node) nodes[node] = modelFrames::nodeMatrix(model, frame, node);
     return nodes;
 }
@@ -220,7 +223,7 @@ Result<FrameVertices> skinVertices(FrameArena& arena, const CachedModel& cached,
     QM_TRY_ASSIGN(FrameVertices meshes, arenaList<std::span<Position>>(arena, model.parts.size()));
     for (size_t m = 0; m < model.parts.size(); ++m) {
         const ModelPart& mesh = model.parts[m];
-        QM_TRY_ASSIGN(meshes[m], arenaList<Position>(arena, mesh.vertices.size()));
+        QM_TRY_ASSIGN(meshes[m], arenaList<Position>(arena, mesh.vertices.size(), Fill::Unfilled));
         for (size_t v = 0; v < mesh.vertices.size(); ++v) {
             const auto& bits = mesh.vertices[v];
             const Position p{bitsToFloat(bits[0]), bitsToFloat(bits[1]), bitsToFloat(bits[2])};
@@ -320,10 +323,10 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
         QM_TRY_ASSIGN(std::span<Vector3> sums, arenaList<Vector3>(arena, count));
         sumFaceNormals(positions.first(count), mesh.triangles, groupOf, sums);
 
-        QM_TRY_ASSIGN(std::span<ScreenVertex> screen, arenaList<ScreenVertex>(arena, count));
-        QM_TRY_ASSIGN(std::span<VertexColour> colours, arenaList<VertexColour>(arena, count));
-        QM_TRY_ASSIGN(std::span<Vector3> worlds, arenaList<Vector3>(arena, count));
-        QM_TRY_ASSIGN(std::span<Vector3> worldNormals, arenaList<Vector3>(arena, count));
+        QM_TRY_ASSIGN(std::span<ScreenVertex> screen, arenaList<ScreenVertex>(arena, count, Fill::Unfilled));
+        QM_TRY_ASSIGN(std::span<VertexColour> colours, arenaList<VertexColour>(arena, count, Fill::Unfilled));
+        QM_TRY_ASSIGN(std::span<Vector3> worlds, arenaList<Vector3>(arena, count, Fill::Unfilled));
+        QM_TRY_ASSIGN(std::span<Vector3> worldNormals, arenaList<Vector3>(arena, count, Fill::Unfilled));
         const WorldPlacement placement{rotation, offset, k, cosYaw, sinYaw, lift, draw.x, draw.y, draw.baseZ};
         size_t v = 0;
         for (; v + 4 <= count; v += 4) {
@@ -371,7 +374,7 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
         const bool glow = main && draw.glow.on;
         const VertexColour glowColour{draw.glow.first[0], draw.glow.first[1], draw.glow.second};
         constexpr std::array<VertexColour, 3> kWhite{};
-        QM_TRY_ASSIGN(std::span<TexCoord> uv, arenaList<TexCoord>(arena, count));
+        QM_TRY_ASSIGN(std::span<TexCoord> uv, arenaList<TexCoord>(arena, count, Fill::Unfilled));
         for (size_t i = 0; i < count; ++i) uv[i] = {bitsToFloat(mesh.vertices[i][3]), bitsToFloat(mesh.vertices[i][4])};
         const CornerLists lists{screen.data(), uv.data(), colours.data()};
         for (const auto& tri : mesh.triangles) {

@@ -1,6 +1,5 @@
 #include "level/layer/models/model_lighting.h"
 
-#include "core/camera/projection.h"
 #include "level/layer/raster/raster_lanes.h"
 
 #include <algorithm>
@@ -74,12 +73,6 @@ void lightVertices(const LightSet& set, std::span<const Vector3> positions, std:
         for (size_t lane = 0; lane < 4; ++lane) colours[v + lane] = {sum[0][lane], sum[1][lane], sum[2][lane]};
     }
     for (; v < count; ++v) colours[v] = lightVertex(set, positions[v], normals[v]);
-}
-
-PicturePosition projectWorld(const Camera& camera, const Vector3& world)
-{
-    const ProjectedPoint point = projection::project(camera, {world[0], world[1], world[2]});
-    return {point.x, point.y, -point.nearness};
 }
 
 float heightFactor(const Camera& camera) { return (camera.on & 1) ? camera.focalX / camera.focalY : 1.0f; }

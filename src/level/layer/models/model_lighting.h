@@ -4,6 +4,7 @@
 // back-face test on the screen. Pure functions: no allocation, no state.
 #pragma once
 
+#include "core/camera/projection.h"
 #include "core/world/camera.h"
 #include "level/layer/raster/layer_target.h"
 
@@ -44,7 +45,11 @@ struct PicturePosition {
     float y = 0.0f;
     float key = 0.0f;
 };
-PicturePosition projectWorld(const Camera& camera, const Vector3& world);
+inline PicturePosition projectWorld(const Camera& camera, const Vector3& world)
+{
+    const ProjectedPoint point = projection::project(camera, {world[0], world[1], world[2]});
+    return {point.x, point.y, -point.nearness};
+}
 
 // The height factor of model heights: focalX / focalY under the 3D camera, else 1.
 float heightFactor(const Camera& camera);

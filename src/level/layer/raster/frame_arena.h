@@ -30,14 +30,21 @@ public:
     template <class T>
     std::span<T> make(size_t count, bool& ok)
     {
+        const std::span<T> values = makeUnfilled<T>(count, ok);
+        for (T& value : values) value = T{};
+        return values;
+    }
+
+    // make without the fill, for a list its caller writes whole before reading.
+    template <class T>
+    std::span<T> makeUnfilled(size_t count, bool& ok)
+    {
         static_assert(std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T>);
         ok = count <= SIZE_MAX / sizeof(T);
         void* memory = ok ? allocate(count * sizeof(T), alignof(T)) : nullptr;
         ok = ok && memory != nullptr;
         if (!ok) return {};
-        T* values = static_cast<T*>(memory);
-        for (size_t i = 0; i < count; ++i) values[i] = T{};
-        return {values, count};
+        return {static_cast<T*>(memory), count};
     }
 
     // Everything handed out is free again; the blocks stay.
