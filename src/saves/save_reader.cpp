@@ -215,7 +215,12 @@ private:
         if (state > kMaxActorState) return Error::BadSave;
         ObjectRecord object;
         QM_TRY_ASSIGN(object.name, raw(name));
-        QM_TRY_ASSIGN(object.className, raw(className));
+        // Objects often come in runs of one class: the same word shares its text.
+        if (!escaped_ && !objects_.empty() && objects_.back().className == className) {
+            object.className = objects_.back().className;
+        } else {
+            QM_TRY_ASSIGN(object.className, raw(className));
+        }
         // The class word names the file the object is made from again.
         if (!isSafePath(object.className)) return Error::BadSave;
         object.kind = kind < 0 ? kRecordKindOther : static_cast<uint8_t>(kind);

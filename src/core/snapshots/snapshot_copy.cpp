@@ -139,6 +139,15 @@ Result<std::string_view> sharedName(std::pmr::memory_resource& arena, std::strin
     return arena::copyText(arena, name);
 }
 
+// A record's class word: objects of a level often come in runs of one
+// class, so a word equal to the previous record's shares its text.
+Result<std::string_view> sharedClassName(std::pmr::memory_resource& arena, std::string_view className,
+                                         const ArenaList<ObjectRecord>& records)
+{
+    if (!records.empty() && records.back().className == className) return records.back().className;
+    return arena::copyText(arena, className);
+}
+
 Result<ArenaList<VarEntry>> copyVars(std::pmr::memory_resource& arena, const ArenaList<VarEntry>& vars,
                                      const ArenaList<VarEntry>* alike)
 {
@@ -272,7 +281,7 @@ Status captureLevel(LevelSnapshot& snapshot, const World& world)
                       captureVars(arena, context, *object, {}, level.objects.empty() ? nullptr
                                                                                 : &level.objects.back().variables));
         QM_TRY_ASSIGN(record.name, arena::copyText(arena, object->name));
-        QM_TRY_ASSIGN(record.className, arena::copyText(arena, classWord(world, *object)));
+        QM_TRY_ASSIGN(record.className, sharedClassName(arena, classWord(world, *object), level.objects));
         QM_TRY_ASSIGN(record.idle, arena::copyText(arena, host.actor.forcedIdle));
         record.kind = static_cast<uint8_t>(static_cast<uint8_t>(host.kind) & 0x0fu);
         record.enabled = object->enabled != 0;
@@ -320,7 +329,7 @@ Status copyLevel(LevelSnapshot& snapshot, const LevelRecord& source)
         made.skills = {};
         made.components = {};
         QM_TRY_ASSIGN(made.name, copyText(snapshot, object.name));
-        QM_TRY_ASSIGN(made.className, copyText(snapshot, object.className));
+        QM_TRY_ASSIGN(made.className, sharedClassName(arena, object.className, level.objects));
         QM_TRY_ASSIGN(made.idle, copyText(snapshot, object.idle));
         QM_TRY_ASSIGN(made.anim, copyText(snapshot, object.anim));
         QM_TRY_ASSIGN(made.variables,
