@@ -488,9 +488,11 @@ TEST_F(LevelOpenWithModels, TheRunsLayerPassFollowsTheRenderDetail)
 // L01 drawn at start-up and opened from its archive: outside the torch's door
 // frame (pos_x 200, pos_y 150) and the lamp's square every pixel is the
 // level's background; the frame's opaque pixels sit at that place, and the
-// lamp shows one of its two colours whole.
+// lamp shows one of its two colours whole. The heroes' row stands without
+// its model, so that it hides none of the background.
 TEST_F(SampleRuns, L01ShowsTheBackgroundAndTheAnimAtItsPlace)
 {
+    withoutHeroModel(game.path());
     const RgbaImage background = levelPicture(game.path(), "background\\L01.bkg");
     const RgbaImage door = levelPicture(game.path(), "door.spr");
     const InterfaceBoxes boxes = interfaceBoxes(game.path());

@@ -274,21 +274,20 @@ inline char lampSquare(const qm::testing::Png& png)
 // What the play view draws over the level: the HUD bar's picture along the
 // bottom and the pointer's first frame hanging from the frame's centre, each
 // as large as the game's sprites make them (empty for a game without them);
-// the hero that --start places in the hero row at picture point (280, 300),
-// the figure standing over it with its shadow; and the name of the second
-// hero, placed at (320, 310) under the pointer, beside the pointer from
-// (360, 260).
+// and the name of the second hero, placed at (320, 310) under the pointer,
+// beside the pointer from (360, 260). Checks that run with the hero's model
+// leave the traveller out by dropping it (`withoutHeroModel`): standing as
+// tall as a person, it covers much of the floor and wall.
 struct InterfaceBoxes {
     uint32_t barTop = 480;
     uint32_t pointerWidth = 0;
     uint32_t pointerHeight = 0;
 
-    static bool inHeroRow(uint32_t x, uint32_t y) { return x >= 262 && x < 300 && y >= 250 && y < 310; }
     static bool inHoverLabel(uint32_t x, uint32_t y) { return x >= 350 && x < 480 && y >= 250 && y < 285; }
     bool holds(uint32_t x, uint32_t y) const
     {
         return y >= barTop || (x >= 320 && x < 320 + pointerWidth && y >= 240 && y < 240 + pointerHeight) ||
-               (pointerWidth > 0 && (inHeroRow(x, y) || inHoverLabel(x, y)));
+               (pointerWidth > 0 && inHoverLabel(x, y));
     }
 };
 

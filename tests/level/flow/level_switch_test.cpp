@@ -9,6 +9,7 @@
 #include "core/creation/level_change.h"
 #include "core/objects/call_by_name.h"
 #include "core/objects/object_vars.h"
+#include "core/world/battle_level.h"
 #include "crt_rand/crt_rand.h"
 #include "fixtures/archive_writer.h"
 #include "fixtures/memory_game_data.h"
@@ -268,6 +269,52 @@ TEST_F(LevelSwitch, TheWayBackIsTheLevelsOwnBackLevelElseTheLevelLeft)
     EXPECT_FALSE(level::switchToKeptLevel(host));
     EXPECT_EQ(battle.switchTarget, "");
     (void)aa;
+}
+
+// The same switch between the project's levels: a component of the level
+// left hears the battle's name when the party comes back.
+constexpr std::string_view kReturningProject = R"(component Homecoming for level {
+    fn OnAfterBattle(battle) { host.returned = host.returned + battle + ";"; }
+}
+level aa {
+    var string returned = "";
+    attach Homecoming();
+}
+level bb { }
+battle xx__bb { }
+)";
+
+class ProjectLevelSwitch : public LevelSwitch {
+protected:
+    void SetUp() override
+    {
+        LevelSwitch::SetUp();
+        rules.setProjectRules(true);
+        rules.setScripts({{"home.qms", kReturningProject}});
+        builder.levels.clear();
+        for (const auto& [name, key] : {std::pair<std::string_view, std::string_view>{"aa", "level ::aa"},
+                                        {"bb", "level ::bb"},
+                                        {"xx__bb", "battle ::xx__bb"}}) {
+            fixtures::MemoryLevel& level = builder.levels[std::string(name)];
+            level.levelBlockKey = key;
+            level.background = LevelBackground{};
+        }
+    }
+};
+
+TEST_F(ProjectLevelSwitch, TheLevelsComponentHearsTheBattleLeft)
+{
+    World& aa = open("aa");
+    ASSERT_NE(aa.currentLevel, nullptr);
+    ASSERT_TRUE(level::switchTo(host, enter, "xx__bb").ok());
+    ASSERT_TRUE(battleLevel::isCombatLevel(*host.current));
+    ASSERT_TRUE(level::switchTo(host, enter, "aa").ok());
+    ASSERT_EQ(host.current, &aa);
+    EXPECT_EQ(text(*aa.currentLevel, "returned"), "xx__bb;");
+    // Leaving a plain level raises nothing.
+    ASSERT_TRUE(level::switchTo(host, enter, "bb").ok());
+    ASSERT_TRUE(level::switchTo(host, enter, "aa").ok());
+    EXPECT_EQ(text(*aa.currentLevel, "returned"), "xx__bb;");
 }
 
 } // namespace
