@@ -160,11 +160,13 @@ bool freeTile(const BattleState& battle, core::Tile tile)
            grid.occupant(grid.cell(tile)) == kNoFighter;
 }
 
-// The engine values a placed bomb starts with: its countdown in turns,
-// shown over it.
+// The engine values a placed bomb starts with: an actor, so that the level
+// draws it and knows where it stands on screen, counting down its turns with
+// the count shown over it.
 ClassRecord bombRecord(int32_t turns)
 {
     ClassRecord record = Host::blank();
+    record.kind = HostKind::Actor;
     record.timed.turnCounter = turns;
     record.timed.countdown = turns;
     record.timed.showCountdown = 1;

@@ -56,6 +56,7 @@ TEST(DeviceStrikes, ATimeBombOnAFreeTileStandsThereShowingItsTimer)
     EXPECT_EQ(timer.turnCounter, 2) << "the built-in time bomb's two turns";
     EXPECT_EQ(timer.countdown, 2);
     EXPECT_EQ(timer.showCountdown, 1);
+    EXPECT_EQ(placed.object->host->kind, HostKind::Actor) << "drawn by the level, which notes where it stands on screen";
     EXPECT_NE(blast.log.find("bomb at 1,0"), std::string::npos);
 }
 
