@@ -19,9 +19,8 @@ bool inside(const platform::FRect& rect, platform::FPoint point)
 
 void hoverPointer(Menu& menu, MenuState& state, MenuMotion& motion, platform::FPoint pointer)
 {
-    if (motion.pointerSeen && motion.lastPointer.x == pointer.x && motion.lastPointer.y == pointer.y) return;
+    if (motion.lastPointer.x == pointer.x && motion.lastPointer.y == pointer.y) return;
     motion.lastPointer = pointer;
-    motion.pointerSeen = true;
     if (state.page >= state.selectedItem.size()) return;
     const std::optional<size_t> hit = menu.itemAt(pointer);
     if (!hit || *hit == state.selectedItem[state.page]) return;

@@ -8,15 +8,16 @@
 #include "platform/sdl/draw_types.h"
 #include "ui/state/interface_records.h"
 #include "ui/state/menu.h"
+#include "ui/state/view_state.h"
 
 #include <cstdint>
 
 namespace qm::ui {
 
-// What the step keeps between frames.
+// What the step keeps between frames. The pointer counts as seen where it
+// starts, so the selection follows it only once it moves.
 struct MenuMotion {
-    platform::FPoint lastPointer{-1.0f, -1.0f};
-    bool pointerSeen = false;
+    platform::FPoint lastPointer = kStartPointer;
     uint64_t lastStepMs = 0; // 0: the clock starts with the next frame
     float flashPhase = 0.0f;
     float hoverTimer = 0.0f;

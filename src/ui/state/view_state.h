@@ -12,9 +12,12 @@
 
 namespace qm::ui {
 
+// Where the pointer stands until the first motion: the frame's centre.
+inline constexpr platform::FPoint kStartPointer{320.0f, 240.0f};
+
 struct ViewState {
     platform::FPoint scroll;
-    platform::FPoint pointer{320.0f, 240.0f};
+    platform::FPoint pointer = kStartPointer;
     float zoom = 1.0f;
     uint8_t gridMode = 0; // battle grid display, 0 to 2
     // The hud debug layer (F1): the developer overlays of the play view and

@@ -7,6 +7,7 @@
 #include "fixtures/battle_samples.h"
 #include "fixtures/battle_script.h"
 #include "fixtures/drawing.h"
+#include "fixtures/font_baker.h"
 #include "fixtures/interface_pictures.h"
 #include "fixtures/solid_sprites.h"
 #include "platform/log.h"
@@ -58,6 +59,16 @@ std::optional<Ink> inkNear(const qm::testing::Png& png, Colour colour, int toler
     return ink;
 }
 
+// Grows the box to hold (x, y).
+void widen(std::optional<Ink>& ink, int x, int y)
+{
+    if (!ink) ink = Ink{x, y, x, y};
+    ink->left = std::min(ink->left, x);
+    ink->top = std::min(ink->top, y);
+    ink->right = std::max(ink->right, x);
+    ink->bottom = std::max(ink->bottom, y);
+}
+
 // The box of the pixels of exactly the colour.
 std::optional<Ink> inkOf(const qm::testing::Png& png, Colour colour, int left, int top, int right, int bottom)
 {
@@ -70,11 +81,32 @@ std::string readText(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The main menu beside its items: the grey field in the corner, and the
-// sample's menu model, whose squares multiply the field by their colours:
-// the channels a square's colour lacks are black. Of its nine materials the
-// first eight are drawn; the ninth square's place keeps the field.
-TEST_F(SampleRuns, TheMenuShowsEightOfItsModelsNineSquares)
+// Where the menu font draws a line centred on x 320 at a reference y: each
+// glyph's cell one pixel wider and taller than its box, three quarters of
+// it above the reference, the pen advancing by the box's width less 6.
+Ink menuLineBox(const fixtures::BakedTextureFont& font, std::string_view text, int referenceY)
+{
+    int width = 0;
+    int height = 0;
+    for (const char c : text) {
+        const std::array<int32_t, 4>& box = font.boxes.at(static_cast<uint8_t>(c));
+        width += box[2] - 6;
+        height = std::max(height, box[3] + 1);
+    }
+    const int top = referenceY - height * 3 / 4;
+    return {320 - width / 2, top, 320 + width / 2 + 7, top + height};
+}
+
+// The main menu as it opens, the pointer resting at the frame's centre over
+// the second item: the grey field in the corner, and the sample's menu model,
+// whose squares multiply the field by their colours: the channels a square's
+// colour lacks are black. Of its nine materials the first eight are drawn;
+// the ninth square's place keeps the field. The four items of the first page
+// lie in their glyph cells 47 rows apart, the first white, the others grey:
+// added to the lit field, white saturates every channel; grey lifts the blue,
+// the channel the yellow light leaves lowest, by 128 where it covers, and
+// fills the channels only where the light is brightest.
+TEST_F(SampleRuns, TheMenuShowsEightOfItsModelsNineSquaresAndItsFirstItemSelected)
 {
     const std::string shot = out.file("menu.png");
     log::Capture capture;
@@ -97,6 +129,48 @@ TEST_F(SampleRuns, TheMenuShowsEightOfItsModelsNineSquares)
     for (int k = 0; k < 9; ++k) {
         const uint8_t* p = png.at(489 + 31 * (k % 3), 269 + 31 * (k / 3));
         for (size_t c = 0; c < 3; ++c) EXPECT_EQ(p[c] > 0, lit[k][c]) << "square " << k << " channel " << c;
+    }
+
+    // The items' cells: the first white in its cells, centred on them, its
+    // "g" reaching down to their bottom; none of the others white; where the
+    // light leaves room, the last two lift the blue well above the field
+    // beside them, centred in their cells.
+    const fixtures::BakedTextureFont font =
+        fixtures::bakeTextureFont(fixtures::asciiCodes(), fixtures::kSampleFonts.menuItems, 512);
+    const std::array<std::string_view, 4> items{"new game", "load", "options", "exit game"};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(items[static_cast<size_t>(k)]);
+        const Ink cells = menuLineBox(font, items[static_cast<size_t>(k)], 220 + 47 * k);
+        int whites = 0;
+        std::optional<Ink> white;
+        std::optional<Ink> lifted;
+        for (int y = cells.top; y < cells.bottom; ++y) {
+            const int beside = std::max(png.at(cells.left - 4, y)[2], png.at(cells.right + 4, y)[2]);
+            for (int x = cells.left; x < cells.right; ++x) {
+                const uint8_t* p = png.at(x, y);
+                if (p[0] == 255 && p[1] == 255 && p[2] == 255) {
+                    ++whites;
+                    widen(white, x, y);
+                }
+                if (p[2] - beside >= 100) widen(lifted, x, y);
+            }
+        }
+        const double centre = (cells.left + cells.right) / 2.0;
+        if (k == 0) {
+            EXPECT_GE(whites, 300);
+            ASSERT_TRUE(white.has_value());
+            EXPECT_NEAR((white->left + white->right) / 2.0, centre, 2.0);
+            EXPECT_LE(white->left - cells.left, 6);
+            EXPECT_LE(cells.right - white->right, 8);
+            EXPECT_GE(white->bottom, cells.bottom - 3);
+            continue;
+        }
+        EXPECT_LE(whites, 2) << "a grey item lies white only where the light fills the channels";
+        if (k == 1) continue; // at the light's centre the grey fills the channels too
+        ASSERT_TRUE(lifted.has_value());
+        EXPECT_NEAR((lifted->left + lifted->right) / 2.0, centre, 2.0);
+        EXPECT_LE(lifted->left - cells.left, 8);
+        EXPECT_LE(cells.right - lifted->right, 10);
     }
 }
 

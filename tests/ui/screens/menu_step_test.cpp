@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace qm::ui {
 namespace {
@@ -68,6 +69,11 @@ TEST(MenuStep, AStallRunsNoStepAndATenthOfASecondRunsThree)
 TEST(MenuStep, AMovedPointerSelectsTheItemUnderItOnce)
 {
     MenuRig rig;
+    // Resting where it starts, over item 1, the pointer selects nothing.
+    ASSERT_EQ(rig.menu.itemAt(kStartPointer), std::optional<size_t>{1});
+    rig.step(kStartPointer, 1);
+    EXPECT_EQ(rig.state.selectedItem[kMainPage], 0);
+    EXPECT_EQ(rig.state.queuedSounds, 0);
     const float y = rig.menu.itemY(2) - 10.0f;
     rig.step({320.0f, y}, 1);
     EXPECT_EQ(rig.state.selectedItem[kMainPage], 2);
