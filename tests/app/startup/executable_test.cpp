@@ -397,6 +397,18 @@ void expectFighterCard(const testing::Png& png)
     const fixtures::SolidRgb fill = fixtures::solidRgbOf(fixtures::drawing::rgb565({70, 190, 80}));
     const uint8_t* bar = png.at(left + 30, top + 13);
     EXPECT_EQ((fixtures::SolidRgb{bar[0], bar[1], bar[2]}), fill) << "the hp bar's fill";
+    // The ranger's bomb shows its timer in small white letters centred on
+    // the top-left corner of its picture, just above and left of its tile's
+    // centre; the floor, its tint and the bomb's blue box have no such light
+    // pixels.
+    const std::array<int32_t, 2> bomb = fixtures::battleTileFramePoint(fixtures::kBattleScriptBombTile);
+    size_t timer = 0;
+    for (int y = bomb[1] - 20; y < bomb[1]; ++y)
+        for (int x = bomb[0] - 30; x < bomb[0] + 10; ++x) {
+            const uint8_t* p = png.at(x, y);
+            timer += std::min({p[0], p[1], p[2]}) >= 170;
+        }
+    EXPECT_GE(timer, 5u) << "the bomb's timer";
 }
 
 // The enemies' turn banner: the sample game's text 518 in the interface
