@@ -1,5 +1,8 @@
 // The sample game's battle script clicks where it means to: each of its
-// pointer points maps back, under B1's view, to the tile it was made from.
+// pointer points maps back, under B1's view, to the tile it was made from,
+// in the script's order: the ranger, the bomb's tile (aim mode, then the
+// throw), the traveller (aim mode left, then selected) and the enemy (aim
+// mode, then the shot).
 #include "fixtures/battle_samples.h"
 #include "fixtures/battle_script.h"
 #include "fixtures/level_writer.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -37,6 +41,16 @@ TEST(BattleScript, EveryClickMapsBackToTheTargetTile)
     }
     ASSERT_EQ(commands.front().substr(0, 1), "w") << "it waits for the heroes' turn first";
     EXPECT_EQ(commands.back(), "q");
+    using TileAt = std::array<int32_t, 2>;
+    const TileAt ranger = {fixtures::kHeroesB1[1].column, fixtures::kHeroesB1[1].row};
+    const TileAt traveller = {fixtures::kHeroesB1[0].column, fixtures::kHeroesB1[0].row};
+    const std::vector<TileAt> expected = {ranger,
+                                          fixtures::kBattleScriptBombTile,
+                                          fixtures::kBattleScriptBombTile,
+                                          traveller,
+                                          traveller,
+                                          fixtures::kBattleScriptTarget,
+                                          fixtures::kBattleScriptTarget};
     size_t clicks = 0;
     for (const std::string_view command : commands) {
         if (command.empty() || (command[0] != 'c' && command[0] != 'r')) continue;
@@ -48,11 +62,12 @@ TEST(BattleScript, EveryClickMapsBackToTheTargetTile)
         std::from_chars(point.data() + comma + 1, point.data() + point.size(), y);
         const std::optional<Tile> tile = projection::screenToTile(scene.world, x, y);
         ASSERT_TRUE(tile) << command;
-        EXPECT_EQ(int32_t(tile->column), fixtures::kBattleScriptTarget[0]) << command;
-        EXPECT_EQ(int32_t(tile->row), fixtures::kBattleScriptTarget[1]) << command;
+        ASSERT_LT(clicks, expected.size()) << command;
+        EXPECT_EQ(int32_t(tile->column), expected[clicks][0]) << command;
+        EXPECT_EQ(int32_t(tile->row), expected[clicks][1]) << command;
         ++clicks;
     }
-    EXPECT_EQ(clicks, 2u) << "the right click for aim mode and the click on the enemy";
+    EXPECT_EQ(clicks, expected.size());
     const std::array<int32_t, 2> corner = fixtures::battleTileFramePoint({0, 0});
     const std::optional<Tile> first = projection::screenToTile(scene.world, float(corner[0]), float(corner[1]));
     ASSERT_TRUE(first);
