@@ -2,14 +2,15 @@
 
 #include "platform/checked.h"
 #include "video/film_path.h"
-#include "video/pcm_widen.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
 }
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace qm::video {
 namespace {
@@ -65,17 +66,24 @@ Status openDecoder(std::string_view path, AVMediaType kind, DecoderOpen& out)
     return success();
 }
 
+// Room for `needed` samples in all: the buffer grows to the needed size plus
+// half of it plus 64 samples; false past the sample limit.
+bool makeRoom(std::vector<int16_t>& samples, uint64_t needed)
+{
+    if (needed > sound::kMaxSamples) return false;
+    if (needed > samples.capacity()) samples.reserve(needed + needed / 2 + 64);
+    return true;
+}
+
 // Converts one decoded sound frame onto the end of the samples; false when
-// the track cannot go on (a frame of another shape, a failed conversion, a
-// track past the sample limit).
+// the track cannot go on (a failed conversion, a track past the sample limit).
 bool appendSound(SwrContext* resampler, const AVFrame* frame, std::vector<int16_t>& samples)
 {
     const int frames = swr_get_out_samples(resampler, frame != nullptr ? frame->nb_samples : 0);
     if (frames < 0) return false;
     const uint64_t needed = samples.size() + uint64_t(frames) * 2;
-    if (needed > sound::kMaxSamples) return false;
+    if (!makeRoom(samples, needed)) return false;
     const size_t start = samples.size();
-    if (needed > samples.capacity()) samples.reserve(needed + needed / 2 + 64);
     samples.resize(needed);
     auto* out = reinterpret_cast<uint8_t*>(samples.data() + start);
     const int converted = frame != nullptr
@@ -84,6 +92,58 @@ bool appendSound(SwrContext* resampler, const AVFrame* frame, std::vector<int16_
                               : swr_convert(resampler, &out, frames, nullptr, 0);
     if (converted < 0) return false;
     samples.resize(start + size_t(converted) * 2);
+    return true;
+}
+
+// Mono 16-bit sound at 22,050 Hz or more (one channel named as the centre or
+// not named at all, as AVI files give it, which the resampler takes for the
+// centre). Converting it to stereo, the resampler first puts each sample on
+// both sides 3 dB down, as (sample × 23,170 + 16,384) >> 15, then resamples
+// the two equal sides alike (below 22,050 Hz it resamples first). Scaling
+// here and resampling one side gives the same samples for half its work.
+bool monoByOneSide(const AVCodecContext& codec)
+{
+    const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    const bool centre = codec.ch_layout.nb_channels == 1 && (codec.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
+                                                             av_channel_layout_compare(&codec.ch_layout, &mono) == 0);
+    return centre && (codec.sample_fmt == AV_SAMPLE_FMT_S16 || codec.sample_fmt == AV_SAMPLE_FMT_S16P) &&
+           codec.sample_rate >= 22'050;
+}
+
+// The one side's scratch buffers, kept across frames.
+struct OneSide {
+    std::vector<int16_t> scaled;
+    std::vector<int16_t> resampled;
+};
+
+// As appendSound, for mono sound through a mono-to-mono resampler.
+bool appendMonoSound(SwrContext* resampler, const AVFrame* frame, OneSide& side, std::vector<int16_t>& samples)
+{
+    const int count = frame != nullptr ? frame->nb_samples : 0;
+    const int frames = swr_get_out_samples(resampler, count);
+    if (frames < 0 || count < 0) return false;
+    const uint64_t needed = samples.size() + uint64_t(frames) * 2;
+    if (!makeRoom(samples, needed)) return false;
+    side.scaled.resize(size_t(count));
+    side.resampled.resize(size_t(frames));
+    if (count > 0) {
+        const auto* in = reinterpret_cast<const int16_t*>(frame->extended_data[0]);
+        int16_t* const scaled = side.scaled.data();
+        for (size_t i = 0; i < size_t(count); ++i) scaled[i] = int16_t((int32_t(in[i]) * 23'170 + 16'384) >> 15);
+    }
+    auto* out = reinterpret_cast<uint8_t*>(side.resampled.data());
+    const auto* from = reinterpret_cast<const uint8_t*>(side.scaled.data());
+    const int converted = frame != nullptr ? swr_convert(resampler, &out, frames, &from, count)
+                                           : swr_convert(resampler, &out, frames, nullptr, 0);
+    if (converted < 0) return false;
+    const size_t start = samples.size();
+    samples.resize(start + size_t(converted) * 2);
+    int16_t* const both = samples.data() + start;
+    const int16_t* const one = side.resampled.data();
+    for (size_t i = 0; i < size_t(converted); ++i) {
+        const uint32_t pair = uint32_t(uint16_t(one[i])) * 0x10001u;
+        std::memcpy(both + 2 * i, &pair, 4);
+    }
     return true;
 }
 
@@ -148,30 +208,17 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
 
     SoundDecode decode;
     if (decode.packet == nullptr || decode.frame == nullptr) return track;
-    // 16-bit sound at a rate 44,100 Hz is a multiple of is widened by our own
-    // steps; any other shape goes through FFmpeg's resampler.
-    const bool sixteenBit = codec.sample_fmt == AV_SAMPLE_FMT_S16 || codec.sample_fmt == AV_SAMPLE_FMT_S16P;
-    const int channels = codec.ch_layout.nb_channels;
-    std::optional<PcmWidener> widener;
-    if (sixteenBit) widener = PcmWidener::forShape(uint32_t(codec.sample_rate), uint32_t(channels));
-    if (!widener) {
-        AVChannelLayout stereo;
-        av_channel_layout_default(&stereo, 2);
-        if (swr_alloc_set_opts2(&decode.resampler, &stereo, AV_SAMPLE_FMT_S16, 44'100, &open.codec->ch_layout,
-                                codec.sample_fmt, codec.sample_rate, 0, nullptr) < 0 ||
-            swr_init(decode.resampler) < 0)
-            return track;
-    }
+    const bool oneSide = monoByOneSide(codec);
+    AVChannelLayout stereo;
+    av_channel_layout_default(&stereo, 2);
+    if (swr_alloc_set_opts2(&decode.resampler, oneSide ? &open.codec->ch_layout : &stereo, AV_SAMPLE_FMT_S16, 44'100,
+                            &open.codec->ch_layout, codec.sample_fmt, codec.sample_rate, 0, nullptr) < 0 ||
+        swr_init(decode.resampler) < 0)
+        return track;
+    OneSide side;
     const auto append = [&](const AVFrame* decoded) {
-        if (!widener) return appendSound(decode.resampler, decoded, track.samples);
-        if (decoded == nullptr) return widener->finish(track.samples, sound::kMaxSamples);
-        const auto* left = reinterpret_cast<const int16_t*>(decoded->extended_data[0]);
-        const bool planar = codec.sample_fmt == AV_SAMPLE_FMT_S16P;
-        const int16_t* right = channels == 1 ? left
-                               : planar      ? reinterpret_cast<const int16_t*>(decoded->extended_data[1])
-                                             : left + 1;
-        const size_t stride = planar ? 1 : size_t(channels);
-        return widener->append(left, right, size_t(decoded->nb_samples), stride, track.samples, sound::kMaxSamples);
+        return oneSide ? appendMonoSound(decode.resampler, decoded, side, track.samples)
+                       : appendSound(decode.resampler, decoded, track.samples);
     };
 
     // The track's length as the file states it, room made once: growing by
