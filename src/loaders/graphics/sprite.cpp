@@ -104,22 +104,21 @@ struct Avx2Painter {
         if (i < count) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * (count - 8)), eight);
     }
 
-    // Sixteen words as rgba::fromRgb565Words widens eight; the in-lane unpacks
-    // give pixels 0-3 and 8-11, then 4-7 and 12-15, put back in order.
+    // Sixteen words as rgba::fromRgb565Words widens eight, blue shifted up
+    // to widen as red does. The words' middle quarters are swapped first, so
+    // that the in-lane unpacks give pixels 0-7 and 8-15 in order.
     QM_AVX2_TARGET static void widen16(const uint8_t* words, uint8_t* out)
     {
-        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
-        const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xF800))),
-                                             _mm256_set1_epi16(264));
+        const __m256i w =
+            _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words)), 0xD8);
+        const __m256i five = _mm256_set1_epi16(264);
+        const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xF800))), five);
         const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(w, _mm256_set1_epi16(0x07E0)), _mm256_set1_epi16(8320));
-        const __m256i b = _mm256_srli_epi16(
-            _mm256_mullo_epi16(_mm256_and_si256(w, _mm256_set1_epi16(0x001F)), _mm256_set1_epi16(33)), 2);
+        const __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(w, 11), five);
         const __m256i rg = _mm256_or_si256(r, _mm256_slli_epi16(g, 8));
         const __m256i ba = _mm256_or_si256(b, _mm256_set1_epi16(static_cast<short>(0xFF00)));
-        const __m256i low = _mm256_unpacklo_epi16(rg, ba);
-        const __m256i high = _mm256_unpackhi_epi16(rg, ba);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(low, high, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(low, high, 0x31));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_unpacklo_epi16(rg, ba));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_unpackhi_epi16(rg, ba));
     }
 
     QM_AVX2_TARGET static void copy(const uint8_t* words, uint8_t* out, size_t count)
