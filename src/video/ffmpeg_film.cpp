@@ -56,6 +56,10 @@ Status openDecoder(std::string_view path, AVMediaType kind, DecoderOpen& out)
     const int index = av_find_best_stream(out.format, kind, -1, -1, nullptr, 0);
     if (index < 0) return Error::NoFfmpeg;
     out.streamIndex = index;
+    // Only this stream is ever decoded from this open: the demuxer skips the
+    // others' data rather than reading it into packets to be thrown away.
+    for (unsigned other = 0; other < out.format->nb_streams; ++other)
+        if (other != unsigned(index)) out.format->streams[other]->discard = AVDISCARD_ALL;
     const AVCodecParameters* parameters = out.format->streams[index]->codecpar;
     const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
     if (decoder == nullptr) return Error::NoFfmpeg;
