@@ -1,6 +1,7 @@
 #include "video/ffmpeg_film.h"
 
 #include "platform/checked.h"
+#include "video/doubling_filter.h"
 #include "video/film_path.h"
 
 extern "C" {
@@ -120,6 +121,31 @@ struct OneSide {
     std::vector<int16_t> resampled;
 };
 
+void scaleToSide(const AVFrame& frame, int16_t* out)
+{
+    const auto* in = reinterpret_cast<const int16_t*>(frame.extended_data[0]);
+    for (size_t i = 0; i < size_t(frame.nb_samples); ++i) out[i] = int16_t((int32_t(in[i]) * 23'170 + 16'384) >> 15);
+}
+
+// Mono 16-bit sound at 22,050 Hz, where the resampler's doubling can be
+// repeated by the doubling filter: the one side is gathered whole, scaled,
+// and doubled onto both sides once it has ended.
+bool gatherMonoSound(const AVFrame& frame, OneSide& side)
+{
+    const size_t start = side.scaled.size();
+    // Four track samples an input sample: past the limit, the track would be.
+    if ((uint64_t(start) + uint64_t(frame.nb_samples)) * 4 > sound::kMaxSamples) return false;
+    if (!makeRoom(side.scaled, start + uint64_t(frame.nb_samples))) return false;
+    side.scaled.resize(start + size_t(frame.nb_samples));
+    scaleToSide(frame, side.scaled.data() + start);
+    return true;
+}
+
+bool doubleGatheredSound(const DoublingFilter& filter, const OneSide& side, std::vector<int16_t>& samples)
+{
+    return filter.doubleToStereo(side.scaled, samples);
+}
+
 // As appendSound, for mono sound through a mono-to-mono resampler.
 bool appendMonoSound(SwrContext* resampler, const AVFrame* frame, OneSide& side, std::vector<int16_t>& samples)
 {
@@ -130,11 +156,7 @@ bool appendMonoSound(SwrContext* resampler, const AVFrame* frame, OneSide& side,
     if (!makeRoom(samples, needed)) return false;
     side.scaled.resize(size_t(count));
     side.resampled.resize(size_t(frames));
-    if (count > 0) {
-        const auto* in = reinterpret_cast<const int16_t*>(frame->extended_data[0]);
-        int16_t* const scaled = side.scaled.data();
-        for (size_t i = 0; i < size_t(count); ++i) scaled[i] = int16_t((int32_t(in[i]) * 23'170 + 16'384) >> 15);
-    }
+    if (count > 0) scaleToSide(*frame, side.scaled.data());
     auto* out = reinterpret_cast<uint8_t*>(side.resampled.data());
     const auto* from = reinterpret_cast<const uint8_t*>(side.scaled.data());
     const int converted = frame != nullptr ? swr_convert(resampler, &out, frames, &from, count)
@@ -213,14 +235,20 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
     SoundDecode decode;
     if (decode.packet == nullptr || decode.frame == nullptr) return track;
     const bool oneSide = monoByOneSide(codec);
+    const DoublingFilter* const doubling =
+        oneSide && codec.sample_rate == 22'050 ? DoublingFilter::shared() : nullptr;
     AVChannelLayout stereo;
     av_channel_layout_default(&stereo, 2);
-    if (swr_alloc_set_opts2(&decode.resampler, oneSide ? &open.codec->ch_layout : &stereo, AV_SAMPLE_FMT_S16, 44'100,
-                            &open.codec->ch_layout, codec.sample_fmt, codec.sample_rate, 0, nullptr) < 0 ||
-        swr_init(decode.resampler) < 0)
+    if (doubling == nullptr &&
+        (swr_alloc_set_opts2(&decode.resampler, oneSide ? &open.codec->ch_layout : &stereo, AV_SAMPLE_FMT_S16, 44'100,
+                             &open.codec->ch_layout, codec.sample_fmt, codec.sample_rate, 0, nullptr) < 0 ||
+         swr_init(decode.resampler) < 0))
         return track;
     OneSide side;
     const auto append = [&](const AVFrame* decoded) {
+        if (doubling != nullptr)
+            return decoded != nullptr ? gatherMonoSound(*decoded, side)
+                                      : doubleGatheredSound(*doubling, side, track.samples);
         return oneSide ? appendMonoSound(decode.resampler, decoded, side, track.samples)
                        : appendSound(decode.resampler, decoded, track.samples);
     };
@@ -232,8 +260,10 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
     double seconds = 0.0;
     if (soundStream.duration > 0) seconds = double(soundStream.duration) * av_q2d(soundStream.time_base);
     else if (open.format->duration > 0) seconds = double(open.format->duration) / AV_TIME_BASE;
-    if (seconds > 0.0 && seconds < double(sound::kMaxSamples) / (2 * 44'100))
-        track.samples.reserve(static_cast<size_t>(seconds * 44'100) * 2 + 8192);
+    if (seconds > 0.0 && seconds < double(sound::kMaxSamples) / (2 * 44'100)) {
+        if (doubling != nullptr) side.scaled.reserve(static_cast<size_t>(seconds * 22'050) + 4096);
+        else track.samples.reserve(static_cast<size_t>(seconds * 44'100) * 2 + 8192);
+    }
 
     AVPacket* const packet = decode.packet;
     AVFrame* const frame = decode.frame;

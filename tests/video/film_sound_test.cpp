@@ -1,6 +1,7 @@
 // A film's sound track holds exactly what FFmpeg's resampler makes of the
 // film's sound when asked straight for 44,100 Hz stereo, however the player
 // gets there.
+#include "video/doubling_filter.h"
 #include "video/film_player.h"
 
 #include "fixtures/film_writer.h"
@@ -15,6 +16,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <cmath>
 #include <vector>
 
 namespace qm::video {
@@ -87,6 +89,55 @@ TEST(FilmSound, TrackIsTheResamplersOwnStereo)
     for (size_t i = 0; i < track.size() && first == track.size(); ++i)
         if (track[i] != expected[i]) first = i;
     EXPECT_EQ(first, track.size()) << "sample " << first << " is " << track[first] << ", not " << expected[first];
+}
+
+// The resampler's own doubling of mono sound from 22,050 Hz, flushed.
+std::vector<int16_t> resamplerDoubling(const std::vector<int16_t>& sound)
+{
+    std::vector<int16_t> out;
+    SwrContext* resampler = nullptr;
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    if (swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_S16, 44'100, &mono, AV_SAMPLE_FMT_S16, 22'050, 0,
+                            nullptr) < 0 ||
+        swr_init(resampler) < 0)
+        return out;
+    out.resize(2 * sound.size() + 256);
+    auto* at = reinterpret_cast<uint8_t*>(out.data());
+    const auto* from = reinterpret_cast<const uint8_t*>(sound.data());
+    const int made = swr_convert(resampler, &at, int(out.size()), &from, int(sound.size()));
+    at = reinterpret_cast<uint8_t*>(out.data() + (made > 0 ? made : 0));
+    const int flushed = swr_convert(resampler, &at, int(out.size()) - made, nullptr, 0);
+    out.resize(size_t(made > 0 ? made : 0) + size_t(flushed > 0 ? flushed : 0));
+    swr_free(&resampler);
+    return out;
+}
+
+// Sounds of every length around the ends the resampler doubles itself, of
+// noise, a loud tone and the loudest alternation (which takes the filter's
+// sum past 32 bits), come out on both sides exactly as the resampler gives them.
+TEST(FilmSound, DoublingFilterRepeatsTheResampler)
+{
+    const DoublingFilter* filter = DoublingFilter::shared();
+    ASSERT_NE(filter, nullptr) << "the resampler's doubling was not learnt";
+    uint32_t seed = 99;
+    for (const size_t length : {size_t{0}, size_t{1}, size_t{31}, size_t{1023}, size_t{1024}, size_t{1025}, size_t{4099}}) {
+        std::vector<int16_t> sound(length);
+        for (size_t k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            const size_t part = (k / 300) % 3;
+            sound[k] = part == 0   ? int16_t(seed >> 16)
+                       : part == 1 ? int16_t(std::lround(32767.0 * std::sin(double(k) * 0.7)))
+                                   : int16_t(k % 2 == 0 ? -32768 : 32767);
+        }
+        const std::vector<int16_t> expected = resamplerDoubling(sound);
+        std::vector<int16_t> stereo(3, 7);
+        ASSERT_TRUE(filter->doubleToStereo(sound, stereo)) << length;
+        ASSERT_EQ(stereo.size(), 2 * expected.size()) << length;
+        for (size_t n = 0; n < expected.size(); ++n) {
+            ASSERT_EQ(stereo[2 * n], expected[n]) << length << " at " << n;
+            ASSERT_EQ(stereo[2 * n + 1], expected[n]) << length << " at " << n;
+        }
+    }
 }
 
 } // namespace
