@@ -64,41 +64,85 @@ int16_t tapped(const int16_t* at, const std::vector<int16_t>& taps)
     return int16_t(std::clamp(int32_t(sum) >> 15, -32768, 32767));
 }
 
-void tappedRun(const int16_t* at, const std::vector<int16_t>& taps, size_t count, int16_t* out)
+// `count` input samples' worth of output, each output on both sides: four
+// stereo samples an input sample, from its two phases' taps.
+void doubledRun(const int16_t* onSample, const int16_t* between, const std::vector<int16_t>& onTaps,
+                const std::vector<int16_t>& betweenTaps, size_t count, int16_t* out)
 {
-    for (size_t k = 0; k < count; ++k) out[k] = tapped(at + k, taps);
+    for (size_t k = 0; k < count; ++k) {
+        const uint64_t first = uint64_t(uint16_t(tapped(onSample + k, onTaps))) * 0x10001u;
+        const uint64_t second = uint64_t(uint16_t(tapped(between + k, betweenTaps))) * 0x10001u;
+        const uint64_t four = first | (second << 32);
+        std::memcpy(out + 4 * k, &four, 8);
+    }
 }
 
 #if defined(QM_DOUBLING_AVX2)
-// Sixteen outputs at a time: for each pair of taps, the inputs under them
+// Each pair of taps in every 32-bit lane.
+struct Weights {
+    __m256i pairs[DoublingFilter::kReach];
+};
+
+__attribute__((target("avx2"))) Weights weightsOf(const std::vector<int16_t>& taps)
+{
+    Weights weights;
+    for (size_t p = 0; p < taps.size() / 2; ++p) {
+        const uint32_t both = uint32_t(uint16_t(taps[2 * p])) | (uint32_t(uint16_t(taps[2 * p + 1])) << 16);
+        weights.pairs[p] = _mm256_set1_epi32(int(both));
+    }
+    return weights;
+}
+
+// Sixteen outputs of one phase: for each pair of taps, the inputs under them
 // interleaved in pairs and multiplied-and-added in one step. The unpacks work
 // within 128-bit halves, and the pack that ends it puts the halves back in
-// order; it saturates as the resampler clips.
-__attribute__((target("avx2"))) void tappedRunAvx2(const int16_t* at, const std::vector<int16_t>& taps, size_t count,
-                                                   int16_t* out)
+// order; it saturates as the resampler clips. A fixed count of pairs unrolls
+// the loop; 0 takes it from `pairs`.
+template <size_t Pairs>
+__attribute__((target("avx2"), always_inline)) inline __m256i sixteenOutputs(const int16_t* at, const Weights& weights,
+                                                                            size_t pairs)
 {
-    const size_t pairs = taps.size() / 2;
-    __m256i weights[DoublingFilter::kReach + 1];
-    for (size_t p = 0; p < pairs; ++p) {
-        const uint32_t both = uint32_t(uint16_t(taps[2 * p])) | (uint32_t(uint16_t(taps[2 * p + 1])) << 16);
-        weights[p] = _mm256_set1_epi32(int(both));
+    const size_t count = Pairs != 0 ? Pairs : pairs;
+    __m256i low = _mm256_set1_epi32(1 << 14);
+    __m256i high = low;
+    for (size_t p = 0; p < count; ++p) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2 * p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2 * p + 1));
+        low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights.pairs[p]));
+        high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights.pairs[p]));
     }
-    const __m256i half = _mm256_set1_epi32(1 << 14);
+    return _mm256_packs_epi32(_mm256_srai_epi32(low, 15), _mm256_srai_epi32(high, 15));
+}
+
+// doubledRun sixteen input samples at a time. Each phase's outputs have their
+// middle quarters swapped, so that the unpacks, which work within 128-bit
+// halves, pair them in order; the two phases' outputs are paired, each pair
+// doubled, and the halves put in order as they are stored.
+template <size_t OnPairs, size_t BetweenPairs>
+__attribute__((target("avx2"))) void doubledRunAvx2(const int16_t* onSample, const int16_t* between,
+                                                    const std::vector<int16_t>& onTaps,
+                                                    const std::vector<int16_t>& betweenTaps, size_t count, int16_t* out)
+{
+    const Weights onWeights = weightsOf(onTaps);
+    const Weights betweenWeights = weightsOf(betweenTaps);
+    const size_t onPairs = onTaps.size() / 2;
+    const size_t betweenPairs = betweenTaps.size() / 2;
     size_t k = 0;
     for (; k + 16 <= count; k += 16) {
-        __m256i low = half;
-        __m256i high = half;
-        for (size_t p = 0; p < pairs; ++p) {
-            const int16_t* from = at + k + 2 * p;
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 1));
-            low = _mm256_add_epi32(low, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), weights[p]));
-            high = _mm256_add_epi32(high, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), weights[p]));
+        const __m256i first =
+            _mm256_permute4x64_epi64(sixteenOutputs<OnPairs>(onSample + k, onWeights, onPairs), 0xD8);
+        const __m256i second =
+            _mm256_permute4x64_epi64(sixteenOutputs<BetweenPairs>(between + k, betweenWeights, betweenPairs), 0xD8);
+        const __m256i pairs[2] = {_mm256_unpacklo_epi16(first, second), _mm256_unpackhi_epi16(first, second)};
+        for (size_t half = 0; half < 2; ++half) {
+            const __m256i low = _mm256_unpacklo_epi16(pairs[half], pairs[half]);
+            const __m256i high = _mm256_unpackhi_epi16(pairs[half], pairs[half]);
+            int16_t* const to = out + 4 * k + 32 * half;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_permute2x128_si256(low, high, 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 16), _mm256_permute2x128_si256(low, high, 0x31));
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
-                            _mm256_packs_epi32(_mm256_srai_epi32(low, 15), _mm256_srai_epi32(high, 15)));
     }
-    tappedRun(at + k, taps, count - k, out + k);
+    doubledRun(onSample + k, between + k, onTaps, betweenTaps, count - k, out + 4 * k);
 }
 
 bool hasAvx2()
@@ -108,20 +152,28 @@ bool hasAvx2()
 }
 #endif
 
-void runOfPhase(const int16_t* at, const std::vector<int16_t>& taps, size_t count, int16_t* out)
+void doubledRunOfPhases(const int16_t* onSample, const int16_t* between, const std::vector<int16_t>& onTaps,
+                        const std::vector<int16_t>& betweenTaps, size_t count, int16_t* out)
 {
 #if defined(QM_DOUBLING_AVX2)
     static const bool avx2 = hasAvx2();
-    if (avx2) return tappedRunAvx2(at, taps, count, out);
+    // The resampler's filter puts one tap on an input sample and 32 between two.
+    if (avx2 && onTaps.size() == 2 && betweenTaps.size() == 32)
+        return doubledRunAvx2<1, 16>(onSample, between, onTaps, betweenTaps, count, out);
+    if (avx2) return doubledRunAvx2<0, 0>(onSample, between, onTaps, betweenTaps, count, out);
 #endif
-    tappedRun(at, taps, count, out);
+    doubledRun(onSample, between, onTaps, betweenTaps, count, out);
 }
 
-// Output samples [from, to) of a doubling, each on both sides.
-void writeStereo(const int16_t* doubled, size_t from, size_t to, int16_t* out)
+// `count` output samples of a doubling, each on both sides, after the
+// stereo samples already made.
+void appendStereo(const int16_t* doubled, size_t count, std::vector<int16_t>& stereo)
 {
-    for (size_t n = from; n < to; ++n) {
-        const uint32_t both = uint32_t(uint16_t(doubled[n - from])) * 0x10001u;
+    const size_t start = stereo.size();
+    stereo.resize(start + 2 * count);
+    int16_t* const out = stereo.data() + start;
+    for (size_t n = 0; n < count; ++n) {
+        const uint32_t both = uint32_t(uint16_t(doubled[n])) * 0x10001u;
         std::memcpy(out + 2 * n, &both, 4);
     }
 }
@@ -197,44 +249,39 @@ const DoublingFilter* DoublingFilter::shared()
     return filter.get();
 }
 
-void DoublingFilter::doubleInside(const int16_t* mono, size_t from, size_t to, int16_t* out) const
+void DoublingFilter::doubleInside(const int16_t* mono, size_t from, size_t to, std::vector<int16_t>& stereo) const
 {
+    // Room is made a block at a time, so that what the resize zero-fills is
+    // still in the cache when it is overwritten.
     constexpr size_t kBlock = 256;
-    int16_t onSample[kBlock];
-    int16_t between[kBlock];
-    int16_t doubled[2 * kBlock];
     for (size_t first = from; first < to; first += kBlock) {
         const size_t count = std::min(kBlock, to - first);
-        runOfPhase(mono + first + phases_[0].first, phases_[0].taps, count, onSample);
-        runOfPhase(mono + first + phases_[1].first, phases_[1].taps, count, between);
-        for (size_t k = 0; k < count; ++k) {
-            doubled[2 * k] = onSample[k];
-            doubled[2 * k + 1] = between[k];
-        }
-        writeStereo(doubled, 2 * first, 2 * (first + count), out);
+        const size_t start = stereo.size();
+        stereo.resize(start + 4 * count);
+        doubledRunOfPhases(mono + first + phases_[0].first, mono + first + phases_[1].first, phases_[0].taps,
+                           phases_[1].taps, count, stereo.data() + start);
     }
 }
 
 bool DoublingFilter::doubleToStereo(std::span<const int16_t> mono, std::vector<int16_t>& stereo) const
 {
     const size_t count = mono.size();
-    std::vector<int16_t> piece;
+    std::vector<int16_t> head;
+    std::vector<int16_t> tail;
+    stereo.clear();
     if (count < kShortest) {
-        if (!resamplerDoubling(mono.data(), count, piece)) return false;
-        stereo.resize(2 * piece.size());
-        writeStereo(piece.data(), 0, piece.size(), stereo.data());
+        if (!resamplerDoubling(mono.data(), count, head)) return false;
+        appendStereo(head.data(), head.size(), stereo);
         return true;
     }
-    stereo.resize(4 * count);
-    int16_t* const out = stereo.data();
-    piece.reserve(2 * kEndPiece);
-    if (!resamplerDoubling(mono.data(), kEndPiece, piece) || piece.size() != 2 * kEndPiece) return false;
-    writeStereo(piece.data(), 0, 2 * (kEndPiece - kEndMargin), out);
     const size_t last = count - kEndPiece;
-    piece.clear();
-    if (!resamplerDoubling(mono.data() + last, kEndPiece, piece) || piece.size() != 2 * kEndPiece) return false;
-    writeStereo(piece.data() + 2 * kEndMargin, 2 * (last + kEndMargin), 2 * count, out);
-    doubleInside(mono.data(), kEndPiece - kEndMargin, last + kEndMargin, out);
+    if (!resamplerDoubling(mono.data(), kEndPiece, head) || head.size() != 2 * kEndPiece ||
+        !resamplerDoubling(mono.data() + last, kEndPiece, tail) || tail.size() != 2 * kEndPiece)
+        return false;
+    stereo.reserve(4 * count);
+    appendStereo(head.data(), 2 * (kEndPiece - kEndMargin), stereo);
+    doubleInside(mono.data(), kEndPiece - kEndMargin, last + kEndMargin, stereo);
+    appendStereo(tail.data() + 2 * kEndMargin, 2 * (kEndPiece - kEndMargin), stereo);
     return true;
 }
 

@@ -32,7 +32,7 @@ public:
 private:
     DoublingFilter() = default;
     static bool learn(DoublingFilter& filter);
-    void doubleInside(const int16_t* mono, size_t from, size_t to, int16_t* out) const;
+    void doubleInside(const int16_t* mono, size_t from, size_t to, std::vector<int16_t>& stereo) const;
 
     // The taps of an output on an input sample (phase 0) or between two
     // (phase 1), applied from input `at` + first on, as pairs of 16-bit taps.
