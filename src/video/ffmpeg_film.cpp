@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -121,24 +122,48 @@ struct OneSide {
     std::vector<int16_t> resampled;
 };
 
+// `count` native 16-bit samples from bytes of any alignment, scaled.
+void scaleToSide(const uint8_t* in, size_t count, int16_t* out)
+{
+    for (size_t i = 0; i < count; ++i) {
+        int16_t sample;
+        std::memcpy(&sample, in + 2 * i, 2);
+        out[i] = int16_t((int32_t(sample) * 23'170 + 16'384) >> 15);
+    }
+}
+
 void scaleToSide(const AVFrame& frame, int16_t* out)
 {
-    const auto* in = reinterpret_cast<const int16_t*>(frame.extended_data[0]);
-    for (size_t i = 0; i < size_t(frame.nb_samples); ++i) out[i] = int16_t((int32_t(in[i]) * 23'170 + 16'384) >> 15);
+    scaleToSide(frame.extended_data[0], size_t(frame.nb_samples), out);
 }
 
 // Mono 16-bit sound at 22,050 Hz, where the resampler's doubling can be
 // repeated by the doubling filter: the one side is gathered whole, scaled,
 // and doubled onto both sides once it has ended.
-bool gatherMonoSound(const AVFrame& frame, OneSide& side)
+bool gatherMonoSound(const uint8_t* samples, size_t count, OneSide& side)
 {
     const size_t start = side.scaled.size();
     // Four track samples an input sample: past the limit, the track would be.
-    if ((uint64_t(start) + uint64_t(frame.nb_samples)) * 4 > sound::kMaxSamples) return false;
-    if (!makeRoom(side.scaled, start + uint64_t(frame.nb_samples))) return false;
-    side.scaled.resize(start + size_t(frame.nb_samples));
-    scaleToSide(frame, side.scaled.data() + start);
+    if ((uint64_t(start) + uint64_t(count)) * 4 > sound::kMaxSamples) return false;
+    if (!makeRoom(side.scaled, start + uint64_t(count))) return false;
+    side.scaled.resize(start + count);
+    scaleToSide(samples, count, side.scaled.data() + start);
     return true;
+}
+
+// Mono 16-bit little-endian PCM comes as its samples: the decoder would only
+// copy the packet's whole samples into a frame. A packet that asks the
+// decoder for more (side data, such as samples to skip, or a discard flag)
+// still goes through it.
+bool rawMonoPcm(const AVCodecContext& codec)
+{
+    return std::endian::native == std::endian::little && codec.codec_id == AV_CODEC_ID_PCM_S16LE &&
+           codec.ch_layout.nb_channels == 1;
+}
+
+bool plainPacket(const AVPacket& packet)
+{
+    return packet.side_data_elems == 0 && (packet.flags & AV_PKT_FLAG_DISCARD) == 0;
 }
 
 bool doubleGatheredSound(const DoublingFilter& filter, const OneSide& side, std::vector<int16_t>& samples)
@@ -247,7 +272,7 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
     OneSide side;
     const auto append = [&](const AVFrame* decoded) {
         if (doubling != nullptr)
-            return decoded != nullptr ? gatherMonoSound(*decoded, side)
+            return decoded != nullptr ? gatherMonoSound(decoded->extended_data[0], size_t(decoded->nb_samples), side)
                                       : doubleGatheredSound(*doubling, side, track.samples);
         return oneSide ? appendMonoSound(decode.resampler, decoded, side, track.samples)
                        : appendSound(decode.resampler, decoded, track.samples);
@@ -267,6 +292,7 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
 
     AVPacket* const packet = decode.packet;
     AVFrame* const frame = decode.frame;
+    const bool raw = doubling != nullptr && rawMonoPcm(codec);
     bool good = true;
     bool input = true;
     while (good) {
@@ -275,7 +301,12 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
                 input = false;
                 avcodec_send_packet(open.codec, nullptr);
             } else {
-                if (packet->stream_index == open.streamIndex) avcodec_send_packet(open.codec, packet);
+                // The decoder has no delay for PCM: a packet it takes comes
+                // out below, before the next packet is read.
+                if (packet->stream_index == open.streamIndex && raw && plainPacket(*packet))
+                    good = gatherMonoSound(packet->data, size_t(packet->size) / 2, side);
+                else if (packet->stream_index == open.streamIndex)
+                    avcodec_send_packet(open.codec, packet);
                 av_packet_unref(packet);
             }
         }
