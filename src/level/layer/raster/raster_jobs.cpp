@@ -373,6 +373,17 @@ void atomicMax(std::atomic<T>& value, T candidate)
     }
 }
 
+// The band's rows of the depth and overlay buffers, which opaque items read
+// pixel by pixel in no order, asked for ahead in one sweep.
+void fetchBandRows(const LayerTarget& target, uint32_t y0, uint32_t y1)
+{
+    const uint64_t from = uint64_t{y0} * target.width, to = uint64_t{y1} * target.width;
+    for (uint64_t at = from; at < to; at += 16) {
+        __builtin_prefetch(target.depth.data + at);
+        if (target.overlay != nullptr) __builtin_prefetch(target.overlay + at);
+    }
+}
+
 } // namespace
 
 void bandJob(void* record)
@@ -391,6 +402,7 @@ void bandJob(void* record)
         const bool sorted = job.bandItems != nullptr;
         const uint64_t first = sorted ? job.bandStarts[band] : 0;
         const uint64_t end = sorted ? job.bandStarts[band + 1] : job.itemCount;
+        if (end - first >= kBandRows) fetchBandRows(target, y0, y1);
         for (uint64_t at = first; at < end; ++at) {
             const uint64_t i = sorted ? job.bandItems[at] : at;
             // A band's items lie apart in the queue: the one a few places on
