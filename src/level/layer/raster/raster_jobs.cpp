@@ -117,7 +117,8 @@ private:
 thread_local BandScratch bandScratch;
 
 // Shades every pixel the band's opaque items left in the buffer, once each.
-void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
+__attribute__((always_inline)) inline void resolveBody(LayerTarget& target, const RasterItem* items, BandScratch& scratch,
+                                                       uint32_t y0)
 {
     uint32_t* entryItems = scratch.items();
     const float* w0 = scratch.weights(0);
@@ -159,6 +160,32 @@ void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scra
         base[at] = (shading::shade(item, weightsAt(at)) & 0x00FFFFFFu) | 0xFF000000u;
     }
     scratch.touchedCount = 0;
+}
+
+void resolvePlain(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
+{
+    resolveBody(target, items, scratch, y0);
+}
+
+#if defined(QM_LAYER_WIDE)
+// The same steps encoded for processors with AVX2: three-operand forms, so
+// the four-lane shading needs fewer instructions (the same operations, the
+// same bytes).
+QM_LAYER_AVX2 void resolveAvx2(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
+{
+    resolveBody(target, items, scratch, y0);
+}
+#endif
+
+void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
+{
+#if defined(QM_LAYER_WIDE)
+    if (wideLanes()) {
+        resolveAvx2(target, items, scratch, y0);
+        return;
+    }
+#endif
+    resolvePlain(target, items, scratch, y0);
 }
 
 // Where an opaque item's pixel passes the depth test: its depth stored, the
@@ -449,8 +476,11 @@ bool bandRange(const RasterItem& item, uint64_t bandCount, uint64_t& first, uint
     const float maxY = std::max({v[0].y, v[1].y, v[2].y});
     if (!(minY <= maxY)) return false;
     const float bands = static_cast<float>(bandCount);
-    const float low = std::clamp(std::floor((minY - 1.0f) / kBandRows), 0.0f, bands);
-    const float high = std::clamp(std::floor((maxY + 1.0f) / kBandRows), -1.0f, bands - 1.0f);
+    // A thirty-second is exact, so the product is the quotient; floorOf is
+    // std::floor without its library call.
+    constexpr float kPerRow = 1.0f / kBandRows;
+    const float low = std::clamp(lanes::floorOf((minY - 1.0f) * kPerRow), 0.0f, bands);
+    const float high = std::clamp(lanes::floorOf((maxY + 1.0f) * kPerRow), -1.0f, bands - 1.0f);
     if (high < low) return false;
     first = static_cast<uint64_t>(low);
     last = static_cast<uint64_t>(high);

@@ -298,7 +298,7 @@ inline bool shadeFourAtOnce(const RasterItem* const (&items)[4])
 // operations lane by lane, so the same bytes as four calls of shade. With
 // `kOneItem` every lane's item is the first, whose fields are read once.
 template <bool kOneItem>
-inline lanes::UInt4 shadeFour(const RasterItem* const (&items)[4], lanes::Float4 w0, lanes::Float4 w1, lanes::Float4 w2)
+__attribute__((always_inline)) inline lanes::UInt4 shadeFour(const RasterItem* const (&items)[4], lanes::Float4 w0, lanes::Float4 w1, lanes::Float4 w2)
 {
     using lanes::Float4;
     using lanes::Int4;
