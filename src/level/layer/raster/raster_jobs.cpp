@@ -3,15 +3,10 @@
 #include "level/layer/raster/raster_pool.h"
 #include "level/layer/raster/raster_lanes.h"
 #include "level/layer/raster/raster_shading.h"
+#include "level/layer/raster/raster_shading_eight.h"
 #include "platform/thread_scratch.h"
 
 #include <sys/mman.h>
-
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#include <immintrin.h>
-#define QM_LAYER_WIDE 1
-#define QM_LAYER_AVX2 __attribute__((target("avx2")))
-#endif
 
 #include <algorithm>
 #include <bit>
@@ -116,9 +111,10 @@ private:
 
 thread_local BandScratch bandScratch;
 
-// Shades every pixel the band's opaque items left in the buffer, once each.
-__attribute__((always_inline)) inline void resolveBody(LayerTarget& target, const RasterItem* items, BandScratch& scratch,
-                                                       uint32_t y0)
+// One step of a band's resolve from touched pixel i: four pixels at once
+// where their items sample alike, else one; returns the next pixel's place.
+__attribute__((always_inline)) inline uint64_t resolveStep(LayerTarget& target, const RasterItem* items,
+                                                           BandScratch& scratch, uint32_t y0, uint64_t i)
 {
     uint32_t* entryItems = scratch.items();
     const float* w0 = scratch.weights(0);
@@ -126,54 +122,83 @@ __attribute__((always_inline)) inline void resolveBody(LayerTarget& target, cons
     const float* w2 = scratch.weights(2);
     const uint32_t* touched = scratch.touched();
     uint32_t* base = target.colour.data + uint64_t{y0} * target.width;
-    const uint64_t count = scratch.touchedCount;
-    const auto weightsAt = [&](uint32_t local) { return shading::Weights{w0[local], w1[local], w2[local]}; };
-    uint64_t i = 0;
-    // Four pixels at once where their items sample alike, else one at a time.
-    while (i + 4 <= count) {
-        const uint32_t at[4] = {touched[i], touched[i + 1], touched[i + 2], touched[i + 3]};
-        const uint32_t index[4] = {entryItems[at[0]], entryItems[at[1]], entryItems[at[2]], entryItems[at[3]]};
-        const RasterItem* const fourItems[4] = {&items[index[0]], &items[index[1]], &items[index[2]], &items[index[3]]};
-        const bool same = index[0] == index[1] && index[0] == index[2] && index[0] == index[3];
-        if (!shading::shadeFourAtOnce(fourItems)) {
-            entryItems[at[0]] = BandScratch::kEmpty;
-            base[at[0]] = (shading::shade(*fourItems[0], weightsAt(at[0])) & 0x00FFFFFFu) | 0xFF000000u;
-            ++i;
-            continue;
-        }
-        const lanes::Float4 weights[3] = {lanes::Float4{w0[at[0]], w0[at[1]], w0[at[2]], w0[at[3]]},
-                                          lanes::Float4{w1[at[0]], w1[at[1]], w1[at[2]], w1[at[3]]},
-                                          lanes::Float4{w2[at[0]], w2[at[1]], w2[at[2]], w2[at[3]]}};
-        // One item in every lane: its fields taken once rather than gathered.
-        const lanes::UInt4 colours = same ? shading::shadeFour<true>(fourItems, weights[0], weights[1], weights[2])
-                                         : shading::shadeFour<false>(fourItems, weights[0], weights[1], weights[2]);
-        for (int lane = 0; lane < 4; ++lane) {
-            entryItems[at[lane]] = BandScratch::kEmpty;
-            base[at[lane]] = (colours[lane] & 0x00FFFFFFu) | 0xFF000000u;
-        }
-        i += 4;
-    }
-    for (; i < count; ++i) {
+    if (i + 4 > scratch.touchedCount) {
         const uint32_t at = touched[i];
         const RasterItem& item = items[entryItems[at]];
         entryItems[at] = BandScratch::kEmpty;
-        base[at] = (shading::shade(item, weightsAt(at)) & 0x00FFFFFFu) | 0xFF000000u;
+        base[at] = (shading::shade(item, shading::Weights{w0[at], w1[at], w2[at]}) & 0x00FFFFFFu) | 0xFF000000u;
+        return i + 1;
     }
+    const uint32_t at[4] = {touched[i], touched[i + 1], touched[i + 2], touched[i + 3]};
+    const uint32_t index[4] = {entryItems[at[0]], entryItems[at[1]], entryItems[at[2]], entryItems[at[3]]};
+    const RasterItem* const fourItems[4] = {&items[index[0]], &items[index[1]], &items[index[2]], &items[index[3]]};
+    if (!shading::shadeFourAtOnce(fourItems)) {
+        entryItems[at[0]] = BandScratch::kEmpty;
+        base[at[0]] = (shading::shade(*fourItems[0], shading::Weights{w0[at[0]], w1[at[0]], w2[at[0]]}) & 0x00FFFFFFu) |
+                      0xFF000000u;
+        return i + 1;
+    }
+    const lanes::Float4 weights[3] = {lanes::Float4{w0[at[0]], w0[at[1]], w0[at[2]], w0[at[3]]},
+                                      lanes::Float4{w1[at[0]], w1[at[1]], w1[at[2]], w1[at[3]]},
+                                      lanes::Float4{w2[at[0]], w2[at[1]], w2[at[2]], w2[at[3]]}};
+    // One item in every lane: its fields taken once rather than gathered.
+    const bool same = index[0] == index[1] && index[0] == index[2] && index[0] == index[3];
+    const lanes::UInt4 colours = same ? shading::shadeFour<true>(fourItems, weights[0], weights[1], weights[2])
+                                      : shading::shadeFour<false>(fourItems, weights[0], weights[1], weights[2]);
+    for (int lane = 0; lane < 4; ++lane) {
+        entryItems[at[lane]] = BandScratch::kEmpty;
+        base[at[lane]] = (colours[lane] & 0x00FFFFFFu) | 0xFF000000u;
+    }
+    return i + 4;
+}
+
+// Shades every pixel the band's opaque items left in the buffer, once each.
+void resolvePlain(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
+{
+    for (uint64_t i = 0; i < scratch.touchedCount;) i = resolveStep(target, items, scratch, y0, i);
     scratch.touchedCount = 0;
 }
 
-void resolvePlain(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
-{
-    resolveBody(target, items, scratch, y0);
-}
-
 #if defined(QM_LAYER_WIDE)
-// The same steps encoded for processors with AVX2: three-operand forms, so
-// the four-lane shading needs fewer instructions (the same operations, the
-// same bytes).
+// The same steps on processors with AVX2: eight pixels at once where their
+// items sample alike (shadeEight), the others step by step as resolvePlain
+// takes them, in three-operand forms (the same operations, the same bytes).
 QM_LAYER_AVX2 void resolveAvx2(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
 {
-    resolveBody(target, items, scratch, y0);
+    uint32_t* entryItems = scratch.items();
+    const uint32_t* touched = scratch.touched();
+    uint32_t* base = target.colour.data + uint64_t{y0} * target.width;
+    const uint64_t count = scratch.touchedCount;
+    uint64_t i = 0;
+    while (i + 8 <= count) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(touched + i));
+        uint32_t index[8];
+        for (int lane = 0; lane < 8; ++lane) index[lane] = entryItems[touched[i + lane]];
+        bool one = true;
+        for (int lane = 1; lane < 8; ++lane) one = one && index[lane] == index[0];
+        if (!shading::shadeEightAtOnce(items, index, one)) {
+            i = resolveStep(target, items, scratch, y0, i);
+            continue;
+        }
+        shading::EightItems eight;
+        eight.queue = items;
+        eight.first = &items[index[0]];
+        eight.one = one;
+        eight.words = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(index)),
+                                         _mm256_set1_epi32(static_cast<int32_t>(sizeof(RasterItem) / 4)));
+        const __m256 w0 = _mm256_i32gather_ps(scratch.weights(0), at, 4);
+        const __m256 w1 = _mm256_i32gather_ps(scratch.weights(1), at, 4);
+        const __m256 w2 = _mm256_i32gather_ps(scratch.weights(2), at, 4);
+        alignas(32) uint32_t colours[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(colours), shading::shadeEight(eight, w0, w1, w2));
+        for (int lane = 0; lane < 8; ++lane) {
+            entryItems[touched[i + lane]] = BandScratch::kEmpty;
+            base[touched[i + lane]] = (colours[lane] & 0x00FFFFFFu) | 0xFF000000u;
+        }
+        i += 8;
+    }
+    while (i < count) i = resolveStep(target, items, scratch, y0, i);
+    scratch.touchedCount = 0;
 }
 #endif
 
@@ -896,22 +921,8 @@ struct ShadowTally {
 #if defined(QM_LAYER_WIDE)
 // Eight lanes of the shadow job's four-lane steps below, each lane with the
 // same IEEE operations in the same order (the module has no fused multiply-add).
-QM_LAYER_AVX2 inline __m256i laneSelect(__m256i mask, __m256i whenTrue, __m256i whenFalse)
-{
-    return _mm256_blendv_epi8(whenFalse, whenTrue, mask);
-}
-
-// clampBytes, or truncation where every lane is known to lie in 0..255.
-QM_LAYER_AVX2 inline __m256i wideBytes(__m256 value, bool plain)
-{
-    if (plain) return _mm256_cvttps_epi32(value);
-    const __m256 nan = _mm256_cmp_ps(value, value, _CMP_UNORD_Q);
-    const __m256 high = _mm256_cmp_ps(value, _mm256_set1_ps(255.0f), _CMP_GE_OQ);
-    const __m256 between = _mm256_andnot_ps(high, _mm256_cmp_ps(value, _mm256_setzero_ps(), _CMP_GT_OQ));
-    const __m256i truncated = _mm256_cvttps_epi32(_mm256_and_ps(value, between));
-    return _mm256_or_si256(truncated, _mm256_and_si256(_mm256_castps_si256(_mm256_or_ps(nan, high)),
-                                                       _mm256_set1_epi32(255)));
-}
+using shading::laneSelect;
+using shading::wideBytes;
 
 QM_LAYER_AVX2 inline __m256i wideDarken(__m256i pixels, int shift, __m256 keep, bool plain)
 {
