@@ -77,4 +77,30 @@ void BM_ShadowJob(benchmark::State& state)
 }
 BENCHMARK(BM_ShadowJob)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
+// The shadow job over the count map the 64 shadows' mask gives (each cell the
+// sum of its 2 × 2 texels), as the pass makes it: most of the target lies
+// outside every shadow.
+void BM_ShadowJobFromMask(benchmark::State& state)
+{
+    ShadowScene scene(static_cast<uint32_t>(state.range(0)));
+    const RasterPool alone(nullptr);
+    ShadowMaskJob mask;
+    mask.target = &scene.target;
+    alone.runPass(shadowMaskJob, &mask);
+    const uint8_t* texels = scene.target.mask.data;
+    for (uint32_t r = 0; r < kShadowCells; ++r)
+        for (uint32_t c = 0; c < kShadowCells; ++c)
+            scene.counts[r * kShadowCells + c] =
+                static_cast<uint8_t>(texels[2 * r * kMaskSide + 2 * c] + texels[2 * r * kMaskSide + 2 * c + 1] +
+                                     texels[(2 * r + 1) * kMaskSide + 2 * c] + texels[(2 * r + 1) * kMaskSide + 2 * c + 1]);
+    ShadowJob job;
+    const auto once = [&] {
+        job.reset(scene.target, scene.counts.data());
+        alone.runPass(shadowJob, &job);
+    };
+    for (auto _ : state) once();
+    state.counters["vs_memset"] = qm::bench::fastestRound(once, 20) / memsetColour(scene);
+}
+BENCHMARK(BM_ShadowJobFromMask)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
 } // namespace
