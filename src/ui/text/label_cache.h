@@ -1,6 +1,7 @@
 // Short texts drawn every frame (the pointer label, hp numbers, object names)
 // rasterised once into a texture and kept in the 96 slots of the interface
-// runtime, the least recently drawn giving way to a new one.
+// runtime, the least recently drawn giving way to a new one, which takes
+// over its texture where that holds the new picture.
 #pragma once
 
 #include "platform/result.h"
