@@ -166,11 +166,6 @@ bool plainPacket(const AVPacket& packet)
     return packet.side_data_elems == 0 && (packet.flags & AV_PKT_FLAG_DISCARD) == 0;
 }
 
-bool doubleGatheredSound(const DoublingFilter& filter, const OneSide& side, std::vector<int16_t>& samples)
-{
-    return filter.doubleToStereo(side.scaled, samples);
-}
-
 // As appendSound, for mono sound through a mono-to-mono resampler.
 bool appendMonoSound(SwrContext* resampler, const AVFrame* frame, OneSide& side, std::vector<int16_t>& samples)
 {
@@ -273,7 +268,7 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
     const auto append = [&](const AVFrame* decoded) {
         if (doubling != nullptr)
             return decoded != nullptr ? gatherMonoSound(decoded->extended_data[0], size_t(decoded->nb_samples), side)
-                                      : doubleGatheredSound(*doubling, side, track.samples);
+                                      : doubling->doubleToStereo(side.scaled, track.samples);
         return oneSide ? appendMonoSound(decode.resampler, decoded, side, track.samples)
                        : appendSound(decode.resampler, decoded, track.samples);
     };
