@@ -36,6 +36,7 @@ struct LevelDepth {
     uint32_t width = 0;
     uint32_t height = 0;
     WalkMap walk;
+    std::vector<LevelPath> paths;
 
     float keyAt(int32_t x, int32_t y) const { return keys[static_cast<size_t>(y) * width + static_cast<size_t>(x)]; }
 };
@@ -68,6 +69,7 @@ protected:
         ASSERT_TRUE(geometry.ok()) << errorName(geometry.error());
         ASSERT_TRUE(geometry->geometry.walk);
         out.walk = *geometry->geometry.walk;
+        out.paths = geometry->geometry.paths;
         out.mode = DepthMode::fixedView(*background->depthFit);
         out.width = background->depth->width;
         out.height = background->depth->height;
@@ -138,6 +140,12 @@ TEST_F(SampleFloorDepth, AFigureOnTheWalkMapStandsInFrontOfTheBackgroundWhole)
                 }
             }
         EXPECT_GT(standing, 4000u);
+        // And on the track points of the links, at their own heights.
+        for (const LevelPath& path : level.paths)
+            for (const levelText::Vec4& point : path.points) {
+                const auto x = static_cast<int32_t>(point[0]), y = static_cast<int32_t>(point[1]);
+                EXPECT_EQ(look(level, x, y, point[3]).hiddenRows, 0) << path.name << " " << x << "," << y;
+            }
     }
 }
 
