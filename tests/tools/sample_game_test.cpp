@@ -54,14 +54,14 @@ TEST(Courtyard, DepthFollowsTheDrawing)
     ASSERT_EQ(depth.size(), size_t{kWidth} * kHeight);
     const auto depthAt = [&](int32_t x, int32_t y) { return depth[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)]; };
 
-    // The whole picture is opaque; the sky (blue the strongest) holds no depth.
+    // The whole picture is opaque; the sky (blue the strongest) lies below everything.
     for (int32_t y = 0; y < static_cast<int32_t>(kHeight); ++y)
         for (int32_t x = 0; x < static_cast<int32_t>(kWidth); ++x) ASSERT_TRUE(picture.opaque(x, y)) << x << "," << y;
     for (const drawing::Point sky : {drawing::Point{10, 10}, {300, 90}, {620, 5}}) {
         const drawing::Rgb colour = picture.at(sky.x, sky.y);
         EXPECT_GT(colour.b, colour.r);
         EXPECT_GT(colour.b, colour.g);
-        EXPECT_EQ(depthAt(sky.x, sky.y), 0);
+        EXPECT_EQ(depthAt(sky.x, sky.y), kSkyDepth);
     }
     // The wall stands flat, its gate and doorway with it.
     for (int32_t y = kWallTop; y < kFloorTop; ++y) {

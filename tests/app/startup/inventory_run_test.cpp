@@ -5,6 +5,7 @@
 // the coin and the skills and stats buttons pressed.
 #include "sample_runs.h"
 
+#include "fixtures/courtyard.h"
 #include "fixtures/hud_pictures.h"
 #include "fixtures/interface_pictures.h"
 #include "fixtures/solid_sprites.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace qm::app {
 namespace {
@@ -154,6 +156,27 @@ TEST_F(SampleRuns, TheInventoryCountDialogHintAndPanelsShowOverL01)
         EXPECT_GE(name.y0, coinY + 20);
         EXPECT_LT(name.y0, coinY + 26);
         EXPECT_GT(name.x1 - name.x0, 30) << "\"Silver coin\"";
+
+        // The traveller stands at the intro's gate point (520, 180), about 115
+        // rows tall and whole in front of the gate, the wall and the sky: the
+        // rows where the gate's columns differ from the background reach from
+        // its crest, high over the battlements' top (row 108), to its feet.
+        const RgbaImage background = levelPicture(game.path(), "background\\L01.bkg");
+        ASSERT_EQ(background.width, 640u);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < fixtures::courtyard::kFloorTop; ++y)
+            for (int x = 470; x < 575; ++x) {
+                const uint8_t* got = png.at(x, y);
+                const uint8_t* want = background.pixels.data() + (static_cast<size_t>(y) * 640 + x) * 4;
+                bool differs = false;
+                for (int c = 0; c < 3; ++c) differs = differs || std::abs(int(got[c]) - int(want[c])) > 2;
+                if (!differs) continue;
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        EXPECT_GE(top, 0) << "the traveller at the gate";
+        EXPECT_LT(top, 100);
+        EXPECT_GE(bottom - top + 1, 100);
     }
     {
         SCOPED_TRACE("panels.png");

@@ -30,6 +30,8 @@
 #include "sample_runs.h"
 
 #include "fixtures/archive_writer.h"
+#include "fixtures/classic_objects.h"
+#include "fixtures/courtyard.h"
 #include "fixtures/effect_samples.h"
 #include "fixtures/sample_archives.h"
 #include "fixtures/sample_game.h"
@@ -524,9 +526,9 @@ TEST_F(SampleRuns, L01ShowsTheBackgroundAndTheAnimAtItsPlace)
 TEST_F(SampleRuns, L01ModelsShowTheirColoursBehindThePillarAndCastShadows)
 {
     namespace yard = fixtures::courtyard;
-    constexpr uint32_t kPillarX = 440, kPillarY = 200, kPillarWidth = 16, kPillarHeight = 160;
     const auto inPillar = [&](uint32_t x, uint32_t y) {
-        return x >= kPillarX && x < kPillarX + kPillarWidth && y >= kPillarY && y < kPillarY + kPillarHeight;
+        const auto left = static_cast<uint32_t>(fixtures::kPillarX), top = static_cast<uint32_t>(fixtures::kPillarY);
+        return x >= left && x < left + fixtures::kPillarWidth && y >= top && y < top + fixtures::kPillarHeight;
     };
     const auto green = [](const uint8_t* p) { return p[0] == 0 && p[2] == 0 && p[1] > 0; };
     const auto blue = [](const uint8_t* p) { return p[0] == 0 && p[1] == 0 && p[2] > 0; };
@@ -539,12 +541,11 @@ TEST_F(SampleRuns, L01ModelsShowTheirColoursBehindThePillarAndCastShadows)
     const InterfaceBoxes interface = interfaceBoxes(game.path());
     const ModelRegion& warden = regions[0];
     const ModelRegion& lantern = regions[1];
-    // L01's keys put depth 0 at height 200 and 29,000 at height 0: the wall
-    // and the floor lie below 0.
+    // L01's keys put depth 29,000 at height 0: the wall, the floor and the
+    // sky lie below 0.
     const std::vector<uint16_t> depths = yard::depths();
     const auto belowZero = [&](uint32_t x, uint32_t y) {
-        const float depth = depths[static_cast<size_t>(y) * 640 + x];
-        return (29000.0f - depth) / 29000.0f * 200.0f < 0.0f;
+        return yard::heightOfDepth(depths[static_cast<size_t>(y) * 640 + x]) < 0.0f;
     };
 
     // The colours the models must show are ones the background never has there.

@@ -48,10 +48,12 @@ TEST(LevelGeometry, TheSampleLevelReadsWhole)
     EXPECT_EQ(flags(47, 30), 1 | 4);
     EXPECT_EQ(flags(44, 30), 1);
     EXPECT_EQ(flags(46, 30), 1);
-    EXPECT_EQ(walk.cells[size_t{30} * walk.width + 43].height, -30);
+    // Row 30 lies just above the wall's foot in the picture, at height -1; the
+    // track's middle point stands 6 higher.
+    EXPECT_EQ(walk.cells[size_t{30} * walk.width + 43].height, -1);
     EXPECT_EQ(geometry.paths[0].name, "patrol");
     EXPECT_EQ(geometry.paths[0].link, (levelText::Vec4{43, 30, 47, 30}));
-    EXPECT_EQ(geometry.paths[0].points[1], (levelText::Vec4{364, 236, 0, -24}));
+    EXPECT_EQ(geometry.paths[0].points[1], (levelText::Vec4{364, 236, 0, 5}));
     EXPECT_EQ(geometry.paths[1].name, "birds");
 }
 
