@@ -34,6 +34,7 @@ TEST(ConsoleRun, ConsoleLinesRunInACaptureAndInAnInputScript)
     ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
     testing::ProgramOptions options;
     options.dummyAudio = true;
+    options.frameWindow = true;
 
     const ProcessResult shot = runProgram(home.path(),
                                           {game.path(), "--start", "battle:B1", "--shot", home.file("s.png"),

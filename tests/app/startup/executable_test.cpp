@@ -511,6 +511,7 @@ TEST(Executable, TheSampleBattleScriptPlaysARoundTheSameOnEveryRun)
         std::ofstream(out.file("battle1.txt"), std::ios::binary) << text;
         testing::ProgramOptions options;
         options.dummyAudio = true;
+        options.frameWindow = true;
         options.environment.push_back("QUILLMOOR_BATTLE_LOG=" + out.file("b.log"));
         const ProcessResult r = runProgram(
             home.path(), {game.path(), "--start", "battle:B1", "--input", "@" + out.file("battle1.txt")}, options);
@@ -764,7 +765,8 @@ TEST(Executable, TheIntroSceneOfL01RunsToItsEnd)
     const testing::TempDir home;
     const testing::TempDir game;
     ASSERT_TRUE(testing::copySampleGame(game.path()).ok());
-    const ProcessResult r = runProgram(home.path(), {game.path(), "--start", "location:L01", "--input", "W;q"});
+    const ProcessResult r =
+        runProgram(home.path(), {game.path(), "--start", "location:L01", "--input", "W;q"}, {.frameWindow = true});
     ASSERT_EQ(r.exitStatus, 0) << r.errorStream;
     EXPECT_EQ(r.errorStream.find("warning"), std::string::npos) << r.errorStream;
     std::vector<std::string> prints;

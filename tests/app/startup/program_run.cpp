@@ -101,6 +101,8 @@ ProcessResult runProgram(const std::string &home,
                          const ProgramOptions &options) {
   std::vector<std::string> argv = {QM_QUILLMOOR_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
+  if (options.frameWindow)
+    argv.insert(argv.end(), {"--window", "640,480"});
   const std::vector<std::string> environment =
       programEnvironment(home, options);
   constexpr int kAttempts = 4;

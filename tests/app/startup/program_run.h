@@ -21,6 +21,10 @@ struct ProgramOptions {
   bool dummyAudio = false;
   // The program's ulimit -f, in bytes; 0: none.
   rlim_t fileSizeLimit = 0;
+  // A window of the frame's own size, 640 x 480 (--window): the frames and
+  // shots are the same, and the software renderer draws a quarter of the
+  // default window's pixels.
+  bool frameWindow = false;
   // Further "NAME=value" entries of the program's environment.
   std::vector<std::string> environment;
 };
