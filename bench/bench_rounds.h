@@ -2,9 +2,12 @@
 // benchmark loop, so that a benchmark can report its own time as a ratio.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <malloc.h>
 #include <chrono>
+#include <cstdint>
 #include <limits>
 
 namespace qm::bench {
@@ -12,10 +15,23 @@ namespace qm::bench {
 // Where the sanitizer build runs each benchmark once to see that it still
 // works, every measure takes one round: its numbers mean nothing there.
 #ifdef QM_BENCH_ONCE
-constexpr int rounds(int) { return 1; }
+inline constexpr bool kRunOnce = true;
 #else
-constexpr int rounds(int wanted) { return wanted; }
+inline constexpr bool kRunOnce = false;
 #endif
+constexpr int rounds(int wanted) { return kRunOnce ? 1 : wanted; }
+
+// The sizes a benchmark runs at, for Apply(): each as Arg() adds it, where
+// the run-once build takes only the first, the smallest, which goes through
+// the same code as the larger ones.
+template <int64_t... kSizes>
+void sizes(benchmark::internal::Benchmark* benchmark)
+{
+    for (const int64_t size : {kSizes...}) {
+        benchmark->Arg(size);
+        if (kRunOnce) break;
+    }
+}
 
 template <class Body>
 double secondsPerRound(Body body, int wanted = 50)

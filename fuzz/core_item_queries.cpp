@@ -25,7 +25,7 @@ namespace {
 
 using namespace qm;
 
-constexpr std::array<std::string_view, 8> kVariables = {"owner", "count", "place", "kind",
+constexpr std::array<std::string_view, 8> kItemVariables = {"owner", "count", "place", "kind",
                                                         "classic_id", "ammo", "damage_kind", "itm_1"};
 
 Value takeValue(ByteReader& reader, std::string& text)
@@ -60,26 +60,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rules::RulesState rules;
     World world{rules, *std::pmr::get_default_resource(), *std::pmr::get_default_resource()};
     const size_t count = reader.take<uint8_t>() % 24 + 1;
-    std::vector<std::string> texts(count * kVariables.size());
+    std::vector<std::string> texts(count * kItemVariables.size());
     constexpr std::array<HostKind, 4> kKinds = {HostKind::Item, HostKind::Weapon, HostKind::Actor, HostKind::Anim};
     for (size_t index = 0; index < count; ++index) {
         const uint8_t kind = reader.take<uint8_t>();
-        std::array<Value, kVariables.size()> values;
-        for (size_t at = 0; at < kVariables.size(); ++at)
-            values[at] = takeValue(reader, texts[index * kVariables.size() + at]);
+        std::array<Value, kItemVariables.size()> values;
+        for (size_t at = 0; at < kItemVariables.size(); ++at)
+            values[at] = takeValue(reader, texts[index * kItemVariables.size() + at]);
         Result<Class*> cls = world.runtime.makeClass("c" + std::to_string(index), nullptr);
         if (!cls) return 0;
-        for (size_t at = 0; at < kVariables.size(); ++at)
+        for (size_t at = 0; at < kItemVariables.size(); ++at)
             if (!values[at].isNil())
-                (void)(*cls)->declarations.push(world.runtime.worldArena(), ClassDeclaration{kVariables[at], kindOf(values[at])});
+                (void)(*cls)->declarations.push(world.runtime.worldArena(), ClassDeclaration{kItemVariables[at], kindOf(values[at])});
         ClassRecord record;
         record.initForExtension("");
         record.kind = kKinds[kind % kKinds.size()];
         record.hidden = (kind >> 2) & 1;
         Result<Object*> made = world::createObject(world, std::string(1, static_cast<char>('a' + index % 4)) + std::to_string(index), *cls, record);
         if (!made) return 0;
-        for (size_t at = 0; at < kVariables.size(); ++at)
-            if (VarSlot* slot = (*made)->varById(*names::intern(kVariables[at]))) slot->value = values[at];
+        for (size_t at = 0; at < kItemVariables.size(); ++at)
+            if (VarSlot* slot = (*made)->varById(*names::intern(kItemVariables[at]))) slot->value = values[at];
     }
     const std::span<Object* const> objects = world.runtime.objects;
     inventory::ItemList list;

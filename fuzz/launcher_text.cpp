@@ -19,9 +19,8 @@
 #include <string>
 #include <string_view>
 
+namespace qm::launcher {
 namespace {
-
-using namespace qm::launcher;
 
 std::unique_ptr<text::FontAtlas> gAtlas;
 
@@ -137,3 +136,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     return 0;
 }
+
+} // namespace qm::launcher

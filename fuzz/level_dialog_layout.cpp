@@ -17,7 +17,7 @@ namespace {
 
 constexpr size_t kSlowTextLimit = 1024;
 
-void check(bool holds)
+void hold(bool holds)
 {
     if (!holds) std::abort();
 }
@@ -54,29 +54,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     qm::DialogText text;
     qm::level::dialogText::layout(text, table, line);
-    check(text.pageCount <= qm::kDialogPages);
-    check(text.currentPage == 0);
+    hold(text.pageCount <= qm::kDialogPages);
+    hold(text.currentPage == 0);
     uint32_t start = 0;
     for (uint32_t page = 0; page < text.pageCount; ++page) {
         const qm::DialogPage& shown = text.pages[page];
-        check(shown.rowCount == 1 || shown.rowCount == 2);
-        check(shown.row0Start == start && shown.row0Start <= shown.row0End);
+        hold(shown.rowCount == 1 || shown.rowCount == 2);
+        hold(shown.row0Start == start && shown.row0Start <= shown.row0End);
         const uint32_t rowsEnd = shown.rowCount == 2 ? shown.row1End : shown.row0End;
-        if (shown.rowCount == 2) check(shown.row0End <= shown.row1Start && shown.row1Start <= shown.row1End);
-        check(rowsEnd <= shown.end && shown.end <= line.size());
+        if (shown.rowCount == 2) hold(shown.row0End <= shown.row1Start && shown.row1Start <= shown.row1End);
+        hold(rowsEnd <= shown.end && shown.end <= line.size());
         start = shown.end;
     }
     if (line.size() <= kSlowTextLimit) {
         qm::DialogText slow;
         qm::fixtures::slowDialogLayout(slow, table, line);
-        check(samePages(text, slow));
+        hold(samePages(text, slow));
     }
 
     const auto length = static_cast<uint32_t>(line.size());
     const float seconds = static_cast<float>(std::max<uint64_t>(60, uint64_t{2} * length)) / 30.0f;
     qm::level::dialogText::timeLines(text, length, seconds);
-    check(text.seconds == seconds && text.elapsed == 0.0);
-    for (uint32_t page = 0; page < text.pageCount; ++page) check(text.pageSeconds[page] >= 0.0f);
-    if (text.pageCount > 0) check(text.pageSeconds[text.pageCount - 1] >= 0.49f);
+    hold(text.seconds == seconds && text.elapsed == 0.0);
+    for (uint32_t page = 0; page < text.pageCount; ++page) hold(text.pageSeconds[page] >= 0.0f);
+    if (text.pageCount > 0) hold(text.pageSeconds[text.pageCount - 1] >= 0.49f);
     return 0;
 }

@@ -181,7 +181,7 @@ private:
     bool anyCase_ = false;
 };
 
-struct Outcome {
+struct EngineOutcome {
     std::string result;
     std::string variables;
     bool outOfMemory = false;
@@ -198,10 +198,10 @@ std::string variablesOf(const Object& object)
     return text;
 }
 
-Outcome runUnder(std::string_view source, std::string_view function, bool treeWalker)
+EngineOutcome runUnder(std::string_view source, std::string_view function, bool treeWalker)
 {
     BoundedResource upstream;
-    Outcome outcome;
+    EngineOutcome outcome;
     testing::ScriptHarness harness(upstream);
     harness.runtime.treeWalker = treeWalker;
     if (!harness.load(source)) std::abort();  // it parsed before
@@ -233,10 +233,10 @@ struct ClassicWorld {
     Class* cls = nullptr;
 };
 
-Outcome runClassicUnder(std::string_view source, std::string_view function, bool treeWalker)
+EngineOutcome runClassicUnder(std::string_view source, std::string_view function, bool treeWalker)
 {
     BoundedResource upstream;
-    Outcome outcome;
+    EngineOutcome outcome;
     ClassicWorld world(upstream, source);
     world.runtime.treeWalker = treeWalker;
     if (!world.cls) {
@@ -287,8 +287,8 @@ std::vector<std::string> classicFunctions(std::string_view source)
 void compareClassic(std::string_view source)
 {
     for (const std::string& function : classicFunctions(source)) {
-        const Outcome registers = runClassicUnder(source, function, false);
-        const Outcome walker = runClassicUnder(source, function, true);
+        const EngineOutcome registers = runClassicUnder(source, function, false);
+        const EngineOutcome walker = runClassicUnder(source, function, true);
         if (registers.outOfMemory || walker.outOfMemory) continue;
         if (registers.result != walker.result || registers.variables != walker.variables) std::abort();
     }
@@ -317,8 +317,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (bound.bounded(*fn)) functions.emplace_back(fn->name);
     }
     for (const std::string& function : functions) {
-        const Outcome registers = runUnder(source, function, false);
-        const Outcome walker = runUnder(source, function, true);
+        const EngineOutcome registers = runUnder(source, function, false);
+        const EngineOutcome walker = runUnder(source, function, true);
         if (registers.outOfMemory || walker.outOfMemory) continue;
         if (registers.result != walker.result || registers.variables != walker.variables) std::abort();
     }

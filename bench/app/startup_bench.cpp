@@ -95,7 +95,7 @@ void StartupToFirstFrame(benchmark::State& state)
     }
     // The best of three sample runs, beside the best of the measured ones.
     double sample = 1e300;
-    for (int i = 0; i < 3; ++i) sample = std::min(sample, bench::secondsOfOne([] { startToFirstFrame(Sample); }));
+    for (int i = 0; i < bench::rounds(3); ++i) sample = std::min(sample, bench::secondsOfOne([] { startToFirstFrame(Sample); }));
     double best = 1e300;
     PhaseTimes times;
     for (auto _ : state)

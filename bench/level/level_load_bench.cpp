@@ -126,7 +126,8 @@ void BM_LoadContentsOfALevel(benchmark::State& state)
     }
     AssetStore store(systemIo());
     store.addMount(Mount::archives(dirHandleOf(s.dat)));
-    const double reference = bench::secondsPerRound(
+    // The run-once build weighs no reference: the load decodes the same pictures.
+    const double reference = bench::kRunOnce ? 1.0 : bench::secondsPerRound(
         [&] {
             auto bytes = store.readFile(kPicture);
             if (!bytes) std::abort();
@@ -150,7 +151,8 @@ void BM_LoadContentsOfALevelAtThePictureLimits(benchmark::State& state)
     }
     AssetStore store(systemIo());
     store.addMount(Mount::archives(dirHandleOf(s.dat)));
-    const double reference = bench::secondsPerRound(
+    // The run-once build weighs no reference: the load decodes the same pictures.
+    const double reference = bench::kRunOnce ? 1.0 : bench::secondsPerRound(
         [&] {
             auto picture = store.readFile(kBombPicture);
             auto depth = store.readFile(kBombDepth);

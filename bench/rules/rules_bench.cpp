@@ -5,6 +5,7 @@
 // publication should cost no more than the parse),
 // and tunable reads beside a plain std::unordered_map find (goal: within
 // 1.5x, with no allocation).
+#include "bench_rounds.h"
 #include "counting_new.h"
 #include "fixtures/counting_resource.h"
 #include "fixtures/rule_rows.h"
@@ -46,7 +47,7 @@ void BM_ParseProject(benchmark::State& state)
         benchmark::DoNotOptimize(qm::parseModule(arena, text, "p.qms", diagnostic).ok());
     }
 }
-BENCHMARK(BM_ParseProject)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseProject)->Apply(qm::bench::sizes<500, 5000, 20000>)->Unit(benchmark::kMillisecond);
 
 // Whole loads (parse, derivation, storage, publication) of one text, each
 // beside a parse of the same text in the same round, so that a busy machine
@@ -84,7 +85,7 @@ void BM_LoadProject(benchmark::State& state)
     loadBesideParse(state, projectText(rows));
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_LoadProject)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadProject)->Apply(qm::bench::sizes<500, 5000, 20000>)->Unit(benchmark::kMillisecond);
 
 // Game blocks, AI profiles in chains of sixteen bases with a fighter naming
 // each, and interface, media and scene rows: the rows blocks derive.
@@ -102,7 +103,7 @@ void BM_LoadBlockRows(benchmark::State& state)
     loadBesideParse(state, blockProjectText(profiles));
     state.counters["profiles"] = profiles;
 }
-BENCHMARK(BM_LoadBlockRows)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBlockRows)->Apply(qm::bench::sizes<200, 800, 3200>)->Unit(benchmark::kMillisecond);
 
 // Effect rows: 1,000 WeaponFx rows with flights and 200 FighterFx rows, every
 // part kind and placement in lists of 3 to 12 items.

@@ -54,9 +54,13 @@ protected:
 };
 
 // The run of `quillmoor <game> <args...>` with default settings, its files read through `io`.
+// The window is the frame's own size unless the arguments choose one: the
+// frames and shots the checks read are the same at any window size, and the
+// software renderer draws a quarter of the default window's pixels.
 inline Status runViewer(const std::string& game, const std::vector<std::string>& args, Io& io = systemIo())
 {
     std::vector<const char*> argv = {"quillmoor", game.c_str()};
+    if (std::find(args.begin(), args.end(), "--window") == args.end()) argv.insert(argv.end(), {"--window", "640,480"});
     for (const std::string& a : args) argv.push_back(a.c_str());
     const Result<Options> options = Options::parse(argv);
     if (!options) return options.error();
