@@ -50,9 +50,10 @@ Victims findVictims(BattleState& battle, World& world, uint16_t attacker, Object
 {
     const rows::PatternRow* zone = weapon ? core::attackZoneRow(world.rules, *weapon) : nullptr;
     const core::GridView grid = core::gridView(battle);
-    // Laid out in place: the tiles are a kilobyte, not worth a copy.
-    Victims victims{.tiles = zone ? core::zoneTiles(grid, *zone, target.zoneVariant, target.tile) : core::ZoneTiles{}};
+    // Laid out in place, never cleared first: the tiles are a kilobyte.
+    Victims victims;
     if (!zone) return victims;
+    core::layZoneTiles(victims.tiles, grid, *zone, target.zoneVariant, target.tile);
     victims.laid = {zone, nullptr, battle.walkBlocks.data(), battle.columns, battle.rows};
     for (uint32_t index = 0; index < victims.tiles.count; ++index) {
         const uint16_t standing = grid.occupant(grid.cell(victims.tiles.tiles[index]));

@@ -22,7 +22,14 @@ const rows::PatternRow* attackZoneRow(const rules::RulesState& rules, const Obje
 ZoneTiles zoneTiles(const GridView& grid, const rows::PatternRow& row, uint32_t zone, Tile target)
 {
     ZoneTiles out;
-    if (zone >= rows::kPatternZoneCount) return out;
+    layZoneTiles(out, grid, row, zone, target);
+    return out;
+}
+
+void layZoneTiles(ZoneTiles& out, const GridView& grid, const rows::PatternRow& row, uint32_t zone, Tile target)
+{
+    out.count = 0;
+    if (zone >= rows::kPatternZoneCount) return;
     for (const rows::ZoneOffset& step : row.effects[zone]) {
         if (out.count == kZoneTileCapacity) break;
         const int64_t x = int64_t{target[0]} + step.dx;
@@ -30,7 +37,6 @@ ZoneTiles zoneTiles(const GridView& grid, const rows::PatternRow& row, uint32_t 
         if (!grid.onGrid(x, y) || grid.blocked(grid.cell(x, y))) continue;
         out.tiles[out.count++] = {static_cast<int32_t>(x), static_cast<int32_t>(y)};
     }
-    return out;
 }
 
 } // namespace qm::core

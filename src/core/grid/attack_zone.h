@@ -26,8 +26,11 @@ int32_t attackZoneNumber(const rules::RulesState& rules, const Object& object);
 // The Pattern row of that number under the rules in force, or none.
 const rows::PatternRow* attackZoneRow(const rules::RulesState& rules, const Object& object);
 
+// The tiles are written up to the count and read no further: a zone is
+// laid out without first clearing its kilobyte of room (a zone made with {}
+// is still cleared).
 struct ZoneTiles {
-    std::array<Tile, kZoneTileCapacity> tiles{};
+    std::array<Tile, kZoneTileCapacity> tiles;
     uint32_t count = 0;
 };
 
@@ -35,5 +38,7 @@ struct ZoneTiles {
 // (dx, dy) gives (x + dx, y + dy), kept when it lies on the grid and is not
 // walk-blocked, in step order, at most 128. Another zone number gives none.
 ZoneTiles zoneTiles(const GridView& grid, const rows::PatternRow& row, uint32_t zone, Tile target);
+// The same tiles laid into `out`, in place.
+void layZoneTiles(ZoneTiles& out, const GridView& grid, const rows::PatternRow& row, uint32_t zone, Tile target);
 
 } // namespace qm::core
