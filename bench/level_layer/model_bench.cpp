@@ -135,14 +135,16 @@ struct ModelScene {
     }
 };
 
-double memcpyReference()
-{
-    std::vector<uint8_t> from(640 * 480 * 8, 1), to(640 * 480 * 8);
-    return bench::fastestRound([&] {
+// One memcpy of the colour and depth buffers at 640 × 480.
+struct BufferCopy {
+    std::vector<uint8_t> from = std::vector<uint8_t>(640 * 480 * 8, 1);
+    std::vector<uint8_t> to = std::vector<uint8_t>(640 * 480 * 8);
+    void operator()()
+    {
         std::memcpy(to.data(), from.data(), from.size());
         benchmark::DoNotOptimize(to.data());
-    });
-}
+    }
+};
 
 void BM_ModelFrameDetail1(benchmark::State& state)
 {
@@ -150,7 +152,8 @@ void BM_ModelFrameDetail1(benchmark::State& state)
     const auto workers = static_cast<unsigned>(state.range(0));
     ThreadPool threads(workers);
     const RasterPool pool(&threads);
-    const double copy = memcpyReference();
+    BufferCopy copyBuffers;
+    const double copy = bench::fastestRound([&] { copyBuffers(); });
     for (auto _ : state) scene.frame(pool);
     constexpr int kRounds = 20;
     double cpu = 0.0;
@@ -160,9 +163,11 @@ void BM_ModelFrameDetail1(benchmark::State& state)
         const double spent = processSeconds() - cpuStart;
         if (i == 0 || spent < cpu) cpu = spent;
     }
-    const double step = bench::fastestRound([&] { scene.models(); }, kRounds);
+    // The step beside the memcpy in interleaved batches: on a shared machine
+    // the least times of each compare their own costs.
+    const bench::RoundMinima step = bench::interleavedMinima([&] { scene.models(); }, [&] { copyBuffers(); }, 5, 40);
     state.counters["cpu_vs_memcpy"] = cpu / copy;
-    state.counters["model_step_vs_memcpy"] = step / copy;
+    state.counters["model_step_vs_memcpy"] = step.ratio();
 }
 BENCHMARK(BM_ModelFrameDetail1)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
 

@@ -189,6 +189,7 @@ Result<CachedModel> prepare(Model model)
         out.lowestY = std::numeric_limits<float>::infinity();
         out.highestY = -std::numeric_limits<float>::infinity();
         out.smoothingGroups.reserve(model.parts.size());
+        out.smoothFaces.reserve(model.parts.size());
         for (const ModelPart& mesh : model.parts) {
             for (const auto& vertex : mesh.vertices) {
                 const float y = std::bit_cast<float>(vertex[1]);
@@ -196,6 +197,7 @@ Result<CachedModel> prepare(Model model)
                 out.highestY = std::fmax(out.highestY, y);
             }
             out.smoothingGroups.push_back(smoothing::groups(mesh.vertices));
+            out.smoothFaces.push_back(smoothing::faceLists(out.smoothingGroups.back(), mesh.triangles));
         }
         out.model = std::move(model);
         return out;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/creation/world_create.h"
+#include "level/models/smoothing_groups.h"
 #include "loaders/graphics/model.h"
 #include "loaders/textures/model_source.h"
 #include "platform/result.h"
@@ -33,6 +34,8 @@ struct CachedModel {
     float highestY = 0.0f;  // -infinity for a model without vertices
     // Per mesh, one group per vertex: the first vertex at exactly the same position.
     std::vector<std::vector<uint32_t>> smoothingGroups;
+    // Per mesh, the triangles each group's smooth normal sums.
+    std::vector<smoothing::FaceLists> smoothFaces;
 
     // The model's own fields the file carries as bits.
     std::array<float, 3> offset() const;

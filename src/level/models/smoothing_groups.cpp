@@ -78,4 +78,22 @@ std::vector<uint32_t> groupsByScan(std::span<const VertexBits> vertices)
     return out;
 }
 
+FaceLists faceLists(std::span<const uint32_t> groups, std::span<const std::array<uint32_t, 3>> triangles)
+{
+    const size_t count = groups.size();
+    const auto valid = [&](const std::array<uint32_t, 3>& tri) { return tri[0] < count && tri[1] < count && tri[2] < count; };
+    FaceLists out;
+    out.starts.assign(count + 1, 0);
+    for (const auto& tri : triangles)
+        if (valid(tri))
+            for (uint32_t corner : tri) ++out.starts[groups[corner] + 1];
+    for (size_t g = 0; g < count; ++g) out.starts[g + 1] += out.starts[g];
+    out.triangles.resize(out.starts[count]);
+    std::vector<uint32_t> next(out.starts.begin(), out.starts.end() - 1);
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (valid(triangles[t]))
+            for (uint32_t corner : triangles[t]) out.triangles[next[groups[corner]]++] = static_cast<uint32_t>(t);
+    return out;
+}
+
 } // namespace qm::smoothing

@@ -21,4 +21,19 @@ std::vector<uint32_t> groups(std::span<const VertexBits> vertices);
 // definition, kept as the reference that the hashed form is proved against.
 std::vector<uint32_t> groupsByScan(std::span<const VertexBits> vertices);
 
+// For each group, the triangles whose face normals its smooth normal sums,
+// in the order they are added: the triangles in order, a triangle once for
+// each of its corners in the group. Group g's are
+// triangles[starts[g]] .. triangles[starts[g + 1] − 1]; a vertex that is not
+// its own group has none. A triangle with a corner not below the vertex
+// count is in no list.
+struct FaceLists {
+    std::vector<uint32_t> starts;  // one per vertex, and one more
+    std::vector<uint32_t> triangles;
+};
+
+// The face lists of a mesh's groups (one per vertex, each below the vertex
+// count) and triangles. Throws std::bad_alloc when memory runs out.
+FaceLists faceLists(std::span<const uint32_t> groups, std::span<const std::array<uint32_t, 3>> triangles);
+
 } // namespace qm::smoothing

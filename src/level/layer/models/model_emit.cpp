@@ -92,6 +92,49 @@ void sumFaceNormals(std::span<const Position> positions, std::span<const std::ar
             add(triangles[t], faceNormal(positions[triangles[t][0]], positions[triangles[t][1]], positions[triangles[t][2]]));
 }
 
+// Every triangle's face normal, four at a time (the corners of a triangle
+// not below the vertex count read as vertex 0: its normal is not summed).
+void faceNormals(std::span<const Position> positions, std::span<const std::array<uint32_t, 3>> triangles,
+                 std::span<Vector3> normals)
+{
+    const size_t count = positions.size();
+    const auto corner = [&](const std::array<uint32_t, 3>& tri, size_t c) { return tri[c] < count ? tri[c] : 0u; };
+    size_t t = 0;
+    for (; t + 4 <= triangles.size(); t += 4) {
+        const std::array<uint32_t, 3>* four = &triangles[t];
+        std::array<std::array<Float4, 3>, 3> corners;
+        for (size_t c = 0; c < 3; ++c) {
+            const Position& p0 = positions[corner(four[0], c)];
+            const Position& p1 = positions[corner(four[1], c)];
+            const Position& p2 = positions[corner(four[2], c)];
+            const Position& p3 = positions[corner(four[3], c)];
+            for (size_t i = 0; i < 3; ++i) corners[c][i] = Float4{p0[i], p1[i], p2[i], p3[i]};
+        }
+        const std::array<Float4, 3> n = faceNormal(corners[0], corners[1], corners[2]);
+        for (size_t j = 0; j < 4; ++j) normals[t + j] = {n[0][j], n[1][j], n[2][j]};
+    }
+    for (; t < triangles.size(); ++t) {
+        const std::array<uint32_t, 3>& tri = triangles[t];
+        normals[t] = faceNormal(positions[corner(tri, 0)], positions[corner(tri, 1)], positions[corner(tri, 2)]);
+    }
+}
+
+// The sums of sumFaceNormals through the groups' face lists: each group's
+// face normals added in the same order, read rather than scattered.
+void sumListedNormals(const smoothing::FaceLists& faces, std::span<const Vector3> normals, std::span<Vector3> sums)
+{
+    const uint32_t* starts = faces.starts.data();
+    const uint32_t* listed = faces.triangles.data();
+    for (size_t g = 0; g < sums.size(); ++g) {
+        Vector3 sum{};
+        for (uint32_t i = starts[g]; i < starts[g + 1]; ++i) {
+            const Vector3& n = normals[listed[i]];
+            sum = {sum[0] + n[0], sum[1] + n[1], sum[2] + n[2]};
+        }
+        sums[g] = sum;
+    }
+}
+
 // How a model's vertices and their smooth normals are turned into the world:
 // its rotation and offset, the draw's scale, yaw and place.
 struct WorldPlacement {
@@ -221,6 +264,18 @@ Result<FrameVertices> skinVertices(FrameArena& arena, const CachedModel& cached,
 {
     const Model& model = cached.model;
     QM_TRY_ASSIGN(FrameVertices meshes, arenaList<std::span<Position>>(arena, model.parts.size()));
+    // Each node's matrix as four columns of lanes (the fourth lane unused),
+    // and the identity after them for a weight naming no node.
+    using Columns = std::array<Float4, 4>;
+    QM_TRY_ASSIGN(std::span<Columns> columns, arenaList<Columns>(arena, nodes.size() + 1, Fill::Unfilled));
+    for (size_t node = 0; node <= nodes.size(); ++node) {
+        static const NodeMatrix kIdentity{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+        const NodeMatrix& m = node < nodes.size() ? nodes[node] : kIdentity;
+        for (size_t c = 0; c < 4; ++c) columns[node][c] = Float4{m[3 * c], m[3 * c + 1], m[3 * c + 2], 0.0f};
+    }
+    const auto jointColumns = [&](uint32_t joint) -> const Columns& {
+        return columns[joint < nodes.size() ? joint : nodes.size()];
+    };
     for (size_t m = 0; m < model.parts.size(); ++m) {
         const ModelPart& mesh = model.parts[m];
         QM_TRY_ASSIGN(meshes[m], arenaList<Position>(arena, mesh.vertices.size(), Fill::Unfilled));
@@ -232,17 +287,19 @@ Result<FrameVertices> skinVertices(FrameArena& arena, const CachedModel& cached,
                 meshes[m][v] = p;
                 continue;
             }
+            // modelFrames::transform and the weighted sum, the three axes a lane each.
+            const Float4 x = lanes::splat(p[0]), y = lanes::splat(p[1]), z = lanes::splat(p[2]);
             float rest = 1.0f;
-            Position sum{};
+            Float4 sum{};
             for (uint32_t w = range.first; w < range.end; ++w) {
                 const ModelWeight& weight = mesh.weights[w];
                 rest -= weight.weight;
-                static const NodeMatrix kIdentity{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
-                const NodeMatrix& matrix = weight.joint < nodes.size() ? nodes[weight.joint] : kIdentity;
-                const Position q = modelFrames::transform(matrix, p);
-                for (size_t i = 0; i < 3; ++i) sum[i] += weight.weight * q[i];
+                const Columns& c = jointColumns(weight.joint);
+                const Float4 q = c[0] * x + c[1] * y + c[2] * z + c[3];
+                sum += lanes::splat(weight.weight) * q;
             }
-            meshes[m][v] = {rest * p[0] + sum[0], rest * p[1] + sum[1], rest * p[2] + sum[2]};
+            const Float4 skinned = lanes::splat(rest) * Float4{p[0], p[1], p[2], 0.0f} + sum;
+            meshes[m][v] = {skinned[0], skinned[1], skinned[2]};
         }
     }
     return meshes;
@@ -320,41 +377,58 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
         const std::span<const uint32_t> groups =
             m < cached.smoothingGroups.size() ? std::span<const uint32_t>(cached.smoothingGroups[m]) : std::span<const uint32_t>{};
         auto groupOf = [&](uint32_t v) { return v < groups.size() && groups[v] < count ? groups[v] : v; };
-        QM_TRY_ASSIGN(std::span<Vector3> sums, arenaList<Vector3>(arena, count));
-        sumFaceNormals(positions.first(count), mesh.triangles, groupOf, sums);
+        const bool listed = count == mesh.vertices.size() && m < cached.smoothFaces.size() &&
+                            cached.smoothFaces[m].starts.size() == count + 1;
+        QM_TRY_ASSIGN(std::span<Vector3> sums, arenaList<Vector3>(arena, count, listed ? Fill::Unfilled : Fill::Zeroed));
+        if (listed && count != 0) {
+            QM_TRY_ASSIGN(std::span<Vector3> normals, arenaList<Vector3>(arena, mesh.triangles.size(), Fill::Unfilled));
+            faceNormals(positions.first(count), mesh.triangles, normals);
+            sumListedNormals(cached.smoothFaces[m], normals, sums);
+        } else {
+            sumFaceNormals(positions.first(count), mesh.triangles, groupOf, sums);
+        }
 
         QM_TRY_ASSIGN(std::span<ScreenVertex> screen, arenaList<ScreenVertex>(arena, count, Fill::Unfilled));
         QM_TRY_ASSIGN(std::span<VertexColour> colours, arenaList<VertexColour>(arena, count, Fill::Unfilled));
-        QM_TRY_ASSIGN(std::span<Vector3> worlds, arenaList<Vector3>(arena, count, Fill::Unfilled));
-        QM_TRY_ASSIGN(std::span<Vector3> worldNormals, arenaList<Vector3>(arena, count, Fill::Unfilled));
         const WorldPlacement placement{rotation, offset, k, cosYaw, sinYaw, lift, draw.x, draw.y, draw.baseZ};
+        // The bounds in registers while the loop runs, stored once after it.
+        float bounds[4] = {target.boundsMin[0], target.boundsMin[1], target.boundsMax[0], target.boundsMax[1]};
+        const auto widenBounds = [&](float x, float y) {
+            bounds[0] = std::min(bounds[0], x);
+            bounds[1] = std::min(bounds[1], y);
+            bounds[2] = std::max(bounds[2], x);
+            bounds[3] = std::max(bounds[3], y);
+        };
+        // Placed, projected and lit four at a time, with the one-vertex
+        // operations per lane; the world places and normals stay in registers.
         size_t v = 0;
         for (; v + 4 <= count; v += 4) {
-            std::array<Float4, 3> p, n;
+            Lanes3 p, n;
             for (size_t i = 0; i < 3; ++i) {
                 p[i] = Float4{positions[v][i], positions[v + 1][i], positions[v + 2][i], positions[v + 3][i]};
                 n[i] = Float4{sums[groupOf(static_cast<uint32_t>(v))][i], sums[groupOf(static_cast<uint32_t>(v + 1))][i],
                               sums[groupOf(static_cast<uint32_t>(v + 2))][i], sums[groupOf(static_cast<uint32_t>(v + 3))][i]};
             }
-            std::array<Float4, 3> world, normal;
+            Lanes3 world, normal;
             placement.place(p, n, world, normal);
+            const Lanes3 at = projectFour(camera, world);
+            const Float4 x = at[0] - lanes::splat(target.scrollX), y = at[1] - lanes::splat(target.scrollY);
+            const Float4 screenX = x * lanes::splat(scale), screenY = y * lanes::splat(scale);
+            const Lanes3 colour = lightFour(lights, world, normal);
             for (size_t lane = 0; lane < 4; ++lane) {
-                worlds[v + lane] = {world[0][lane], world[1][lane], world[2][lane]};
-                worldNormals[v + lane] = {normal[0][lane], normal[1][lane], normal[2][lane]};
+                screen[v + lane] = {screenX[lane], screenY[lane], at[2][lane]};
+                widenBounds(x[lane], y[lane]);
+                colours[v + lane] = {colour[0][lane], colour[1][lane], colour[2][lane]};
             }
         }
-        for (; v < count; ++v)
-            placement.place(positions[v], sums[groupOf(static_cast<uint32_t>(v))], worlds[v], worldNormals[v]);
-        // The bounds in registers while the loop runs, stored once after it.
-        float bounds[4] = {target.boundsMin[0], target.boundsMin[1], target.boundsMax[0], target.boundsMax[1]};
-        for (v = 0; v < count; ++v) {
-            const PicturePosition at = projectWorld(camera, worlds[v]);
+        for (; v < count; ++v) {
+            Vector3 world, normal;
+            placement.place(positions[v], sums[groupOf(static_cast<uint32_t>(v))], world, normal);
+            const PicturePosition at = projectWorld(camera, world);
             const float x = at.x - target.scrollX, y = at.y - target.scrollY;
             screen[v] = {x * scale, y * scale, at.key};
-            bounds[0] = std::min(bounds[0], x);
-            bounds[1] = std::min(bounds[1], y);
-            bounds[2] = std::max(bounds[2], x);
-            bounds[3] = std::max(bounds[3], y);
+            widenBounds(x, y);
+            colours[v] = lightVertex(lights, world, normal);
         }
         if (main) {
             target.boundsMin[0] = bounds[0];
@@ -362,7 +436,6 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
             target.boundsMax[0] = bounds[2];
             target.boundsMax[1] = bounds[3];
         }
-        lightVertices(lights, worlds, worldNormals, colours);
 
         TriangleStyle mainStyle;
         mainStyle.opacity = draw.alpha;
@@ -377,6 +450,10 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
         QM_TRY_ASSIGN(std::span<TexCoord> uv, arenaList<TexCoord>(arena, count, Fill::Unfilled));
         for (size_t i = 0; i < count; ++i) uv[i] = {bitsToFloat(mesh.vertices[i][3]), bitsToFloat(mesh.vertices[i][4])};
         const CornerLists lists{screen.data(), uv.data(), colours.data()};
+        if (!overlay1 && !overlay2 && !glow) {
+            if (!draw.overlaysOnly) QM_TRY(target.addTriangles(texture.texels, mainStyle, lists, mesh.triangles, count, !twoSided));
+            continue;
+        }
         for (const auto& tri : mesh.triangles) {
             if (tri[0] >= count || tri[1] >= count || tri[2] >= count) continue;
             if (!twoSided && !facesViewer(screen[tri[0]], screen[tri[1]], screen[tri[2]])) continue;

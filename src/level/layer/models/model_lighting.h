@@ -7,6 +7,7 @@
 #include "core/camera/projection.h"
 #include "core/world/camera.h"
 #include "level/layer/raster/layer_target.h"
+#include "level/layer/raster/raster_lanes.h"
 
 #include <array>
 #include <span>
@@ -31,9 +32,15 @@ struct LightSet {
 // channel is at most 1, and a NaN channel is 1.
 VertexColour lightVertex(const LightSet& lights, const Vector3& position, const Vector3& normal);
 
+// Four vertices' (x, y, z) or colours (r, g, b), one vertex a lane.
+using Lanes3 = std::array<lanes::Float4, 3>;
+
+// lightVertex of four vertices, one a lane, with the same operations per
+// lane, so the same values.
+Lanes3 lightFour(const LightSet& lights, const Lanes3& positions, const Lanes3& normals);
+
 // lightVertex of each position with its normal into `colours` (the shortest
-// of the three lists), four vertices at a time with the same operations per
-// vertex, so the same values.
+// of the three lists), four vertices at a time through lightFour.
 void lightVertices(const LightSet& lights, std::span<const Vector3> positions, std::span<const Vector3> normals,
                    std::span<VertexColour> colours);
 
@@ -49,6 +56,27 @@ inline PicturePosition projectWorld(const Camera& camera, const Vector3& world)
 {
     const ProjectedPoint point = projection::project(camera, {world[0], world[1], world[2]});
     return {point.x, point.y, -point.nearness};
+}
+
+// projectWorld of four world points, one a lane: x, y and the key.
+inline Lanes3 projectFour(const Camera& camera, const Lanes3& world)
+{
+    using lanes::splat;
+    if (camera.on & 1) {
+        Lanes3 out;
+        for (int lane = 0; lane < 4; ++lane) {
+            const PicturePosition at = projectWorld(camera, {world[0][lane], world[1][lane], world[2][lane]});
+            out[0][lane] = at.x;
+            out[1][lane] = at.y;
+            out[2][lane] = at.key;
+        }
+        return out;
+    }
+    // The fixed view's operations, as projection::project does them.
+    namespace view = projection::detail;
+    const lanes::Float4 along = world[1] * splat(view::kCos30) + world[0] * splat(view::kSin30);
+    return {world[0] * splat(view::kCos30) - world[1] * splat(view::kSin30),
+            (along - world[2]) / splat(view::kVerticalRatio), -((along + world[2]) / splat(view::kVerticalRatio))};
 }
 
 // The height factor of model heights: focalX / focalY under the 3D camera, else 1.

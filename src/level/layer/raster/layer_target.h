@@ -231,6 +231,13 @@ struct LayerTarget {
     // place, as a mesh's vertices are).
     Status addTriangle(const Texels& texture, const TriangleStyle& style, const CornerLists& lists,
                        const std::array<uint32_t, 3>& corners);
+    // addTriangle of each of a mesh's triangles in order, those with a
+    // corner not below `vertexCount` left out, and with `cullBackFaces` those
+    // whose screen corners turn clockwise (x right, y down) too. The same
+    // items and rectangles as one call a triangle; OutOfMemory when the queue
+    // cannot grow, the triangles before the one that found it full queued.
+    Status addTriangles(const Texels& texture, const TriangleStyle& style, const CornerLists& lists,
+                        std::span<const std::array<uint32_t, 3>> triangles, size_t vertexCount, bool cullBackFaces);
     // Rasterises the item into rows rowBegin..rowEnd − 1 (depth test, texel,
     // mode, then the opaque, blended or layer path).
     void drawTriangle(const RasterItem& item, uint32_t rowBegin, uint32_t rowEnd);

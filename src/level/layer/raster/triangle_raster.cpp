@@ -1,9 +1,11 @@
 // Triangle submission and the direct rasteriser of the layer target.
 #include "level/layer/raster/layer_target.h"
+#include "level/layer/raster/raster_lanes.h"
 #include "level/layer/raster/raster_shading.h"
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -47,10 +49,9 @@ void copyStyle(TriangleStyle& to, const TriangleStyle& from)
     std::memcpy(out + kWhole, in + kWhole, sizeof(TriangleStyle) - kWhole);
 }
 
-// Room for one more queued item; false when the queue cannot grow.
-bool roomForItem(LayerTarget& target)
+// The queue half as large again (at least 32 items); false when it cannot grow.
+bool growQueue(LayerTarget& target)
 {
-    if (target.itemCount < target.itemCapacity) return true;
     if (target.itemsAllocator == nullptr) target.itemsAllocator = &heapAllocator();
     const uint64_t grown = target.itemCapacity < 16 ? 32 : target.itemCapacity + target.itemCapacity / 2;
     if (grown > SIZE_MAX / sizeof(RasterItem)) return false;
@@ -63,6 +64,127 @@ bool roomForItem(LayerTarget& target)
     target.itemCapacity = grown;
     return true;
 }
+
+// Room for one more queued item; false when the queue cannot grow.
+bool roomForItem(LayerTarget& target) { return target.itemCount < target.itemCapacity || growQueue(target); }
+
+// Room for `more` queued items, grown as one item at a time would grow it;
+// false when it cannot grow that far.
+bool roomForItems(LayerTarget& target, uint64_t more)
+{
+    while (target.itemCapacity - target.itemCount < more)
+        if (!growQueue(target)) return false;
+    return true;
+}
+
+// The widening of the dirty rectangles and flags a triangle submitted with
+// the style and bounds gives, as `addTriangle` does it.
+void widenFor(LayerTarget& target, const TriangleStyle& style, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
+{
+    if (style.layer != LayerBuffer::Main) {
+        target.rects[kEffectRect].widen(x0, y0, x1, y1);
+        (style.layer == LayerBuffer::Screen || style.screenBlend ? target.screenUsed : target.additiveUsed) = true;
+        return;
+    }
+    target.rects[0].widen(x0, y0, x1, y1);
+    if (target.rectCount == 0) {
+        target.rects[1] = PixelRect{};
+        target.rectCount = 1;
+    }
+    target.rects[std::min<uint64_t>(target.rectCount, kBatchRects)].widen(x0, y0, x1, y1);
+}
+
+// A mesh's triangles are screened four at a time, this many to a chunk whose
+// kept ones are then written in order.
+constexpr size_t kScreenChunk = 256;
+
+// What screening a chunk keeps: the triangles' indices in order and the
+// union of their clipped bounds (render pixels, the maxima inclusive).
+struct ScreenedChunk {
+    std::array<uint32_t, kScreenChunk> kept;
+    uint32_t count = 0;
+    lanes::Float4 minX, minY, maxX, maxY;
+};
+
+// The triangles first .. end − 1 of the list that `addTriangle` would keep
+// (and, culling, that face the viewer), with the one-triangle operations per
+// lane: corners below the count, finite, clipped bounds not empty, twice the
+// area finite and at least 1e-6.
+void screenChunk(const LayerTarget& target, const ScreenVertex* points,
+                 std::span<const std::array<uint32_t, 3>> triangles, size_t first, size_t end, size_t vertexCount,
+                 bool cull, ScreenedChunk& out)
+{
+    using namespace lanes;
+    const Float4 zero = splat(0.0f), infinity = splat(std::numeric_limits<float>::infinity());
+    const Float4 sizeX = splat(static_cast<float>(target.width)), sizeY = splat(static_cast<float>(target.height));
+    const Float4 lastX = sizeX - splat(1.0f), lastY = sizeY - splat(1.0f);
+    const auto least = [](Float4 a, Float4 b) { return select(b < a, b, a); };
+    const auto most = [](Float4 a, Float4 b) { return select(a < b, b, a); };
+    const auto whole = [](Float4 v) { return toFloats(__builtin_convertvector(v, Int4)); };
+    // max(floor(lo), 0), or the size when that is past the last column (the
+    // bounds are then empty either way): below 2^31 and not negative, the
+    // floor is the truncation. NaN gives 0; its lane is dropped for its area.
+    const auto firstCell = [&](Float4 lo, Float4 size) {
+        const Float4 clamped = select(zero < lo, lo, zero);
+        return whole(select(clamped < size, clamped, size));
+    };
+    // min(ceil(hi), last), or −1 where that is below 0 (empty bounds either way).
+    const auto lastCell = [&](Float4 hi, Float4 last) {
+        const Float4 below = select(hi < last, hi, last);
+        const Float4 clamped = select(splat(-1.0f) < below, below, splat(-1.0f));
+        const Float4 truncated = whole(clamped);
+        return truncated + select(truncated < clamped, splat(1.0f), zero);
+    };
+    out.count = 0;
+    out.minX = out.minY = infinity;
+    out.maxX = out.maxY = -infinity;
+    for (size_t t = first; t < end; t += 4) {
+        std::array<std::array<uint32_t, 3>, 4> tri{};
+        Int4 valid{};
+        for (size_t j = 0; j < 4; ++j) {
+            if (t + j >= end) continue;
+            const std::array<uint32_t, 3>& c = triangles[t + j];
+            if (c[0] >= vertexCount || c[1] >= vertexCount || c[2] >= vertexCount) continue;
+            tri[j] = c;
+            valid[j] = -1;
+        }
+        std::array<std::array<Float4, 3>, 3> p;  // [corner][axis]
+        for (size_t c = 0; c < 3; ++c) {
+            const ScreenVertex& v0 = points[tri[0][c]];
+            const ScreenVertex& v1 = points[tri[1][c]];
+            const ScreenVertex& v2 = points[tri[2][c]];
+            const ScreenVertex& v3 = points[tri[3][c]];
+            p[c] = {Float4{v0.x, v1.x, v2.x, v3.x}, Float4{v0.y, v1.y, v2.y, v3.y}, Float4{v0.z, v1.z, v2.z, v3.z}};
+        }
+        // A finite value times zero is zero; an infinity or NaN gives NaN.
+        Float4 nonFinite = zero;
+        for (size_t c = 0; c < 3; ++c)
+            for (size_t axis = 0; axis < 3; ++axis) nonFinite = nonFinite + p[c][axis] * zero;
+        const Float4 area2 = (p[2][0] - p[0][0]) * (p[1][1] - p[0][1]) - (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]);
+        const Float4 size = std::bit_cast<Float4>(std::bit_cast<Int4>(area2) & 0x7FFFFFFF);
+        const Float4 loX = least(least(p[0][0], p[1][0]), p[2][0]), hiX = most(most(p[0][0], p[1][0]), p[2][0]);
+        const Float4 loY = least(least(p[0][1], p[1][1]), p[2][1]), hiY = most(most(p[0][1], p[1][1]), p[2][1]);
+        const Float4 minX = firstCell(loX, sizeX), minY = firstCell(loY, sizeY);
+        const Float4 maxX = lastCell(hiX, lastX), maxY = lastCell(hiY, lastY);
+        Int4 keep = valid & (nonFinite == zero) & ~(minX > maxX) & ~(minY > maxY) & (size >= splat(1e-6f)) &
+                    (size <= splat(std::numeric_limits<float>::max()));
+        // Twice the area is minus the back-face test's cross product, exactly.
+        if (cull) keep &= ~(area2 < zero);
+        const uint32_t bits = laneBits(keep);
+        if (bits == 0) continue;
+        for (uint32_t j = 0; j < 4; ++j) {
+            out.kept[out.count] = static_cast<uint32_t>(t + j);
+            out.count += (bits >> j) & 1u;
+        }
+        out.minX = select(keep, least(out.minX, minX), out.minX);
+        out.minY = select(keep, least(out.minY, minY), out.minY);
+        out.maxX = select(keep, most(out.maxX, maxX), out.maxX);
+        out.maxY = select(keep, most(out.maxY, maxY), out.maxY);
+    }
+}
+
+float leastLane(lanes::Float4 v) { return std::min({v[0], v[1], v[2], v[3]}); }
+float mostLane(lanes::Float4 v) { return std::max({v[0], v[1], v[2], v[3]}); }
 
 } // namespace
 
@@ -126,6 +248,57 @@ Status LayerTarget::addTriangle(const Texels& texture, const TriangleStyle& styl
     // Queued in place: the item is written once, where the band job reads it.
     if (!roomForItem(*this)) return Error::OutOfMemory;
     fill(items[itemCount++]);
+    return success();
+}
+
+Status LayerTarget::addTriangles(const Texels& texture, const TriangleStyle& style, const CornerLists& lists,
+                                 std::span<const std::array<uint32_t, 3>> triangles, size_t vertexCount,
+                                 bool cullBackFaces)
+{
+    if (!created || width == 0 || height == 0 || std::isnan(style.opacity) || vertexCount == 0) return success();
+    TriangleStyle queued = style;
+    queued.mips = {};
+    const bool levelPerTriangle = texture.present() && style.mips.size() >= 2;
+    const Texels fixedLevel = texture.present() ? texture : Texels{};
+    const ScreenVertex* const points = lists.points;
+    const TexCoord* const uvs = lists.uv;
+    const VertexColour* const colours = lists.colours;
+    const auto fill = [&](RasterItem& item, const std::array<uint32_t, 3>& corners) {
+        copyStyle(item.style, queued);
+        for (size_t c = 0; c < 3; ++c) {
+            item.vertices[c] = points[corners[c]];
+            item.uv[c] = uvs[corners[c]];
+            item.colours[c] = colours[corners[c]];
+        }
+        item.texture = fixedLevel;
+        if (levelPerTriangle) {
+            const std::array<ScreenVertex, 3>& v = item.vertices;
+            const float area2 = (v[2].x - v[0].x) * (v[1].y - v[0].y) - (v[1].x - v[0].x) * (v[2].y - v[0].y);
+            item.texture = chooseLevel(texture, style, item.uv, area2, scale);
+        }
+    };
+    ScreenedChunk chunk;
+    for (size_t first = 0; first < triangles.size(); first += kScreenChunk) {
+        const size_t end = std::min(triangles.size(), first + kScreenChunk);
+        screenChunk(*this, lists.points, triangles, first, end, vertexCount, cullBackFaces, chunk);
+        if (chunk.count == 0) continue;
+        widenFor(*this, style, static_cast<uint32_t>(leastLane(chunk.minX)), static_cast<uint32_t>(leastLane(chunk.minY)),
+                 static_cast<uint32_t>(mostLane(chunk.maxX)) + 1, static_cast<uint32_t>(mostLane(chunk.maxY)) + 1);
+        uint32_t room = chunk.count;
+        if (!deferring) {
+            for (uint32_t i = 0; i < room; ++i) {
+                RasterItem item;
+                fill(item, triangles[chunk.kept[i]]);
+                drawTriangle(item, 0, height);
+            }
+            continue;
+        }
+        if (!roomForItems(*this, chunk.count)) room = static_cast<uint32_t>(itemCapacity - itemCount);
+        RasterItem* const queue = items + itemCount;
+        for (uint32_t i = 0; i < room; ++i) fill(queue[i], triangles[chunk.kept[i]]);
+        itemCount += room;
+        if (room < chunk.count) return Error::OutOfMemory;
+    }
     return success();
 }
 
