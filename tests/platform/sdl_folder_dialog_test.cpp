@@ -6,7 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -43,6 +45,24 @@ struct Answer {
     }
 };
 
+std::size_t liveThreads()
+{
+    std::error_code error;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end; it.increment(error))
+        ++count;
+    return count;
+}
+
+// The picker's thread is detached and still unwinding after it answers. The
+// leak checker stops every thread at exit and can fall over one that is half
+// gone, so a test lets the threads it started end before it returns.
+void letPickerThreadsEnd(std::size_t before)
+{
+    for (int i = 0; i < 2000 && liveThreads() > before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void writeProgram(const std::string& path, const std::string& script)
 {
     testing::writeFileText(path, script);
@@ -60,11 +80,20 @@ PickerOutcome scriptedRunner(const std::vector<std::string>& command)
 
 class FolderDialog : public ::testing::Test {
 protected:
-    void SetUp() override { previous_ = setFolderPickerRunner(&scriptedRunner); }
-    void TearDown() override { setFolderPickerRunner(previous_); }
+    void SetUp() override
+    {
+        threadsBefore_ = liveThreads();
+        previous_ = setFolderPickerRunner(&scriptedRunner);
+    }
+    void TearDown() override
+    {
+        letPickerThreadsEnd(threadsBefore_);
+        setFolderPickerRunner(previous_);
+    }
 
     testing::TempDir bin_;
     PickerRunner previous_ = nullptr;
+    std::size_t threadsBefore_ = 0;
 };
 
 TEST_F(FolderDialog, WithoutAPickerProgramItCancelsAtOnce)
@@ -134,9 +163,11 @@ TEST(FolderDialogProgram, RunsThePickerAndReadsItsAnswer)
     testing::TempDir bin;
     testing::ScopedEnv path("PATH", bin.path().c_str());
     writeProgram(bin.file("zenity"), "#!/bin/sh\necho \"/picked$3\"\n");
+    const std::size_t threadsBefore = liveThreads();
     Answer answer;
     showOpenFolderDialog(&Answer::receive, &answer, nullptr, "/start");
     ASSERT_TRUE(answer.wait());
+    letPickerThreadsEnd(threadsBefore);
     EXPECT_FALSE(answer.failed);
     EXPECT_EQ(answer.folder, "/picked--filename=/start/");
 }
