@@ -32,38 +32,6 @@ VertexColour lightVertex(const LightSet& set, const Vector3& p, const Vector3& n
     return {sum[0], sum[1], sum[2]};
 }
 
-Lanes3 lightFour(const LightSet& set, const Lanes3& p, const Lanes3& n)
-{
-    using lanes::Float4;
-    using lanes::Int4;
-    using lanes::select;
-    using lanes::splat;
-    const Float4 zero = splat(0.0f), one = splat(1.0f);
-    Lanes3 sum = {splat(set.ambient[0]), splat(set.ambient[1]), splat(set.ambient[2])};
-    for (const LayerLight& light : set.lights) {
-        const float radiusSquared = light.radius * light.radius;
-        if (!(radiusSquared > 0.0f)) continue;
-        const Float4 dx = splat(light.x) - p[0], dy = splat(light.y) - p[1], dz = splat(light.z) - p[2];
-        const Float4 facing = n[0] * dx + n[1] * dy + n[2] * dz;
-        const Float4 distanceSquared = dx * dx + dy * dy + dz * dz;
-        const Float4 attenuation = one - distanceSquared / splat(radiusSquared);
-        const Int4 lit = (facing > zero) & (distanceSquared > zero) & (attenuation > zero);
-        if (lanes::laneBits(lit) == 0) continue;
-        const Float4 amount = facing * attenuation / lanes::sqrtOf(distanceSquared);
-        sum[0] = select(lit, sum[0] + splat(light.r) * amount, sum[0]);
-        sum[1] = select(lit, sum[1] + splat(light.g) * amount, sum[1]);
-        sum[2] = select(lit, sum[2] + splat(light.b) * amount, sum[2]);
-    }
-    const Float4 direct =
-        n[0] * splat(kDirectionalLight[0]) + n[1] * splat(kDirectionalLight[1]) + n[2] * splat(kDirectionalLight[2]);
-    const Int4 facingLight = direct > zero;
-    for (size_t i = 0; i < 3; ++i) {
-        sum[i] = select(facingLight, sum[i] + splat(set.directional[i]) * direct, sum[i]);
-        sum[i] = select(sum[i] != sum[i], one, select(one < sum[i], one, sum[i]));
-    }
-    return sum;
-}
-
 void lightVertices(const LightSet& set, std::span<const Vector3> positions, std::span<const Vector3> normals,
                    std::span<VertexColour> colours)
 {

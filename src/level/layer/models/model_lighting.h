@@ -36,7 +36,8 @@ VertexColour lightVertex(const LightSet& lights, const Vector3& position, const 
 using Lanes3 = std::array<lanes::Float4, 3>;
 
 // lightVertex of four vertices, one a lane, with the same operations per
-// lane, so the same values.
+// lane, so the same values (inline below: the model step calls it for every
+// four vertices it places).
 Lanes3 lightFour(const LightSet& lights, const Lanes3& positions, const Lanes3& normals);
 
 // lightVertex of each position with its normal into `colours` (the shortest
@@ -88,6 +89,38 @@ inline bool facesViewer(const ScreenVertex& a, const ScreenVertex& b, const Scre
 {
     const float cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     return !(cross > 0.0f);
+}
+
+inline Lanes3 lightFour(const LightSet& set, const Lanes3& p, const Lanes3& n)
+{
+    using lanes::Float4;
+    using lanes::Int4;
+    using lanes::select;
+    using lanes::splat;
+    const Float4 zero = splat(0.0f), one = splat(1.0f);
+    Lanes3 sum = {splat(set.ambient[0]), splat(set.ambient[1]), splat(set.ambient[2])};
+    for (const LayerLight& light : set.lights) {
+        const float radiusSquared = light.radius * light.radius;
+        if (!(radiusSquared > 0.0f)) continue;
+        const Float4 dx = splat(light.x) - p[0], dy = splat(light.y) - p[1], dz = splat(light.z) - p[2];
+        const Float4 facing = n[0] * dx + n[1] * dy + n[2] * dz;
+        const Float4 distanceSquared = dx * dx + dy * dy + dz * dz;
+        const Float4 attenuation = one - distanceSquared / splat(radiusSquared);
+        const Int4 lit = (facing > zero) & (distanceSquared > zero) & (attenuation > zero);
+        if (lanes::laneBits(lit) == 0) continue;
+        const Float4 amount = facing * attenuation / lanes::sqrtOf(distanceSquared);
+        sum[0] = select(lit, sum[0] + splat(light.r) * amount, sum[0]);
+        sum[1] = select(lit, sum[1] + splat(light.g) * amount, sum[1]);
+        sum[2] = select(lit, sum[2] + splat(light.b) * amount, sum[2]);
+    }
+    const Float4 direct =
+        n[0] * splat(kDirectionalLight[0]) + n[1] * splat(kDirectionalLight[1]) + n[2] * splat(kDirectionalLight[2]);
+    const Int4 facingLight = direct > zero;
+    for (size_t i = 0; i < 3; ++i) {
+        sum[i] = select(facingLight, sum[i] + splat(set.directional[i]) * direct, sum[i]);
+        sum[i] = select(sum[i] != sum[i], one, select(one < sum[i], one, sum[i]));
+    }
+    return sum;
 }
 
 } // namespace qm::layer
