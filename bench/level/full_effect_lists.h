@@ -31,7 +31,7 @@ inline EffectLists fullLists(std::pmr::memory_resource& memory)
     for (int f = 0; f < 64; ++f)
         lists.flashes.push_back({{float(f), 0.0f, 100.0f}, 1.0f, 0.5f, 0.25f, 300.0f, kLongLife});
     for (int e = 0; e < 20; ++e) {
-        Emitter emitter{.particles = std::pmr::vector<EmitterParticle>(&memory)};
+        Emitter emitter(&memory);
         emitter.life = static_cast<int32_t>(kLongLife);
         emitter.spawnLimit = 100;
         emitter.spawned = 100;

@@ -17,8 +17,9 @@ namespace {
 
 using namespace qm::layer;
 
-// 8 models × 1,500 textured triangles over a fifth of a 640 × 480 target (at scale s).
-void submitScene(LayerTarget& target, const Texels& texture)
+// 8 models × 1,500 textured triangles over a fifth of a 640 × 480 target (at
+// scale s), each about 42 pixels, or `size` times as wide and high.
+void submitScene(LayerTarget& target, const Texels& texture, float size = 1.0f)
 {
     const float s = static_cast<float>(target.scale);
     uint32_t seed = 12345;
@@ -33,7 +34,8 @@ void submitScene(LayerTarget& target, const Texels& texture)
         for (int i = 0; i < 1500; ++i) {
             const float x = cx + (next() - 0.5f) * 100.0f * s, y = cy + (next() - 0.5f) * 240.0f * s;
             const float z = 10.0f + next();
-            (void)target.addTriangle(texture, {}, {{{x, y, z}, {x + 9 * s, y + 2 * s, z}, {x + 3 * s, y + 10 * s, z}}}, uv,
+            const float w = s * size;
+            (void)target.addTriangle(texture, {}, {{{x, y, z}, {x + 9 * w, y + 2 * w, z}, {x + 3 * w, y + 10 * w, z}}}, uv,
                                      lit);
         }
     }
@@ -42,11 +44,11 @@ void submitScene(LayerTarget& target, const Texels& texture)
 struct Scene {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(64 * 64 * 4, 200);
     LayerTarget target;
-    explicit Scene(uint32_t scale)
+    explicit Scene(uint32_t scale, float size = 1.0f)
     {
         (void)target.create(scale, 640, 480, heapAllocator());
         target.deferring = true;
-        submitScene(target, {pixels.data(), 64, 64});
+        submitScene(target, {pixels.data(), 64, 64}, size);
     }
     ~Scene() { target.deinit(heapAllocator()); }
     void frame(const RasterPool& pool)
@@ -71,8 +73,22 @@ void BM_BandJobOneThread(benchmark::State& state)
     const double one = qm::bench::fastestRound([&] { scene.frame(pool); }, 10);
     state.counters["vs_memcpy"] = one / copy;
     state.counters["ns_per_covered_px"] = one * 1e9 / static_cast<double>(std::max<uint64_t>(covered, 1));
+    state.counters["ns_per_triangle"] = one * 1e9 / static_cast<double>(std::max<uint64_t>(scene.target.itemCount, 1));
 }
 BENCHMARK(BM_BandJobOneThread)->Unit(benchmark::kMillisecond);
+
+// The same 12,000 triangles at a tenth of the width and height, most of them
+// covering a pixel or none: what queuing and setting up a triangle costs
+// beside its pixels.
+void BM_BandJobTinyTriangles(benchmark::State& state)
+{
+    Scene scene(1, 0.1f);
+    const RasterPool pool(nullptr);
+    for (auto _ : state) scene.frame(pool);
+    const double one = qm::bench::fastestRound([&] { scene.frame(pool); }, 10);
+    state.counters["ns_per_triangle"] = one * 1e9 / static_cast<double>(std::max<uint64_t>(scene.target.itemCount, 1));
+}
+BENCHMARK(BM_BandJobTinyTriangles)->Unit(benchmark::kMillisecond);
 
 void BM_BandJobScaling(benchmark::State& state)
 {

@@ -60,13 +60,22 @@ void BM_ShadowMaskJob(benchmark::State& state)
 }
 BENCHMARK(BM_ShadowMaskJob)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
-void BM_ShadowJob(benchmark::State& state)
+// The shadow job with every count 3, or over the count map the 64 shadows'
+// mask gives (each cell the sum of its 2 × 2 texels) as the pass makes it,
+// where much of the target lies outside every shadow.
+void weighShadowJob(benchmark::State& state, bool fromMask)
 {
     ShadowScene scene(static_cast<uint32_t>(state.range(0)));
     const RasterPool alone(nullptr);
     ShadowMaskJob mask;
     mask.target = &scene.target;
     alone.runPass(shadowMaskJob, &mask);
+    const uint8_t* texels = scene.target.mask.data;
+    for (uint32_t r = 0; fromMask && r < kShadowCells; ++r)
+        for (uint32_t c = 0; c < kShadowCells; ++c)
+            scene.counts[r * kShadowCells + c] =
+                static_cast<uint8_t>(texels[2 * r * kMaskSide + 2 * c] + texels[2 * r * kMaskSide + 2 * c + 1] +
+                                     texels[(2 * r + 1) * kMaskSide + 2 * c] + texels[(2 * r + 1) * kMaskSide + 2 * c + 1]);
     ShadowJob job;
     const auto once = [&] {
         job.reset(scene.target, scene.counts.data());
@@ -75,6 +84,11 @@ void BM_ShadowJob(benchmark::State& state)
     for (auto _ : state) once();
     state.counters["vs_memset"] = qm::bench::fastestRound(once, 20) / memsetColour(scene);
 }
+
+void BM_ShadowJob(benchmark::State& state) { weighShadowJob(state, false); }
 BENCHMARK(BM_ShadowJob)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+void BM_ShadowJobFromMask(benchmark::State& state) { weighShadowJob(state, true); }
+BENCHMARK(BM_ShadowJobFromMask)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -50,10 +50,15 @@ void measure(benchmark::State& state, size_t outputBytes, Decode decode)
         }
         benchmark::DoNotOptimize(result);
     }
-    // About 16 MB of output a batch, at least one round.
-    const int perBatch = static_cast<int>(std::clamp<size_t>((size_t{16} << 20) / std::max<size_t>(outputBytes, 1), 1, 50));
-    const qm::bench::RoundMinima least = qm::bench::interleavedMinima(
-        [&] { benchmark::DoNotOptimize(decode()); }, [&] { copyOnce(outputBytes); }, perBatch, 12);
+    // Short batches of about 2 MB of output, at least one round, and many of
+    // them, up to some 256 MB in all: on a busy machine only a short batch
+    // often runs alone on its core, and the least one is the one that did.
+    const size_t bytes = std::max<size_t>(outputBytes, 1);
+    const size_t perBatch = std::clamp<size_t>((size_t{2} << 20) / bytes, 1, 50);
+    const size_t batches = std::clamp<size_t>((size_t{256} << 20) / (perBatch * bytes), 12, 200);
+    const qm::bench::RoundMinima least =
+        qm::bench::interleavedMinima([&] { benchmark::DoNotOptimize(decode()); }, [&] { copyOnce(outputBytes); },
+                                     static_cast<int>(perBatch), static_cast<int>(batches));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * outputBytes));
     state.counters["decode_ns"] = least.subject * 1e9;
     state.counters["memcpy_ns"] = least.reference * 1e9;

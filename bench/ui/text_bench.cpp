@@ -105,11 +105,25 @@ void BM_LabelCacheHit(benchmark::State& state)
     static_cast<void>(bench.renderer->setTarget(nullptr));
 }
 
-// A label not in the cache: rasterised, made a texture, the oldest slot
-// given up for it. Beside making a texture of the same picture. As with the
-// hit, the copy onto the target is the renderer's and left out: drawn, each
-// round would also wait for the previous round's copy to be carried out,
-// which making a texture alone never does.
+// The text's picture as the cache makes it, shadowed in the colour.
+Result<RgbaImage> labelPicture(const BitmapFont& font, std::string_view text, ui::TextColour colour)
+{
+    QM_TRY_ASSIGN(RgbaImage picture, RgbaImage::blank(ui::textWidth(font, text) + 2, font.lineHeight + 2));
+    ui::drawShadowed(font, {picture.bytes(), picture.width, picture.height}, 0, 0, text, colour);
+    return picture;
+}
+
+// A label not in the cache: rasterised, uploaded, the oldest slot given up
+// for it. Beside making a texture of the same picture. As with the hit, the
+// copy onto the target is the renderer's and left out: drawn, each round
+// would also wait for the previous round's copy to be carried out, which
+// making a texture alone never does.
+//
+// x_from_rgba: one text in a new colour each round, so that each label takes
+// over the texture of the one it replaces. fresh_x_from_rgba: a short and a
+// long text in turns of 96 rounds, so that the texture given up never holds
+// the new label and one is made; beside making textures of the two pictures
+// in the same turns.
 void BM_LabelCacheMiss(benchmark::State& state)
 {
     TextBench bench;
@@ -120,26 +134,42 @@ void BM_LabelCacheMiss(benchmark::State& state)
     ui::UiRuntime runtime;
     const ui::LabelFont label{&bench.font, ui::FontRole::Label};
     const std::string text = "12 ABC 345";
-    const uint32_t width = ui::textWidth(bench.font, text) + 2;
-    Result<RgbaImage> picture = RgbaImage::blank(width, bench.font.lineHeight + 2);
-    if (!picture) {
+    const std::string shortText = "1";
+    const std::string longText = "12 ABC 345 12 ABC 345";
+    Result<RgbaImage> picture = labelPicture(bench.font, text, {177, 177, 149});
+    Result<RgbaImage> shortPicture = labelPicture(bench.font, shortText, {177, 177, 149});
+    Result<RgbaImage> longPicture = labelPicture(bench.font, longText, {177, 177, 149});
+    if (!picture || !shortPicture || !longPicture) {
         state.SkipWithError("no picture");
         return;
     }
-    ui::drawShadowed(bench.font, {picture->bytes(), picture->width, picture->height}, 0, 0, text, {177, 177, 149});
     static_cast<void>(bench.renderer->setTarget(&*bench.frame));
     const auto make = [&] { benchmark::DoNotOptimize(texture::fromRgba(*bench.renderer, *picture).ok()); };
     // Each round a colour not drawn before: always a miss.
     uint64_t round = 0;
-    const auto miss = [&] {
+    const auto missWith = [&](std::string_view line) {
         ++round;
         const ui::TextColour colour{static_cast<uint8_t>(round), static_cast<uint8_t>(round >> 8),
                                     static_cast<uint8_t>(round >> 16)};
         benchmark::DoNotOptimize(
-            ui::cachedTextPicture(ui::labelCacheOf(runtime), *bench.renderer, label, text, colour, true).ok());
+            ui::cachedTextPicture(ui::labelCacheOf(runtime), *bench.renderer, label, line, colour, true).ok());
     };
+    const auto miss = [&] { missWith(text); };
     for (auto _ : state) miss();
     state.counters["x_from_rgba"] = bench::interleavedMinima(miss, make, 50).ratio();
+    const auto longTurn = [](uint64_t count) { return (count / ui::kCachedTextureSlots) % 2 == 1; };
+    const auto freshMiss = [&] { missWith(longTurn(round) ? std::string_view(longText) : shortText); };
+    uint64_t made = 0;
+    const auto makeInTurn = [&] {
+        const RgbaImage& turn = longTurn(made++) ? *longPicture : *shortPicture;
+        benchmark::DoNotOptimize(texture::fromRgba(*bench.renderer, turn).ok());
+    };
+    // Whole turns from here on, after one of each that leaves every slot
+    // holding a label of its turn.
+    while (round % (2 * ui::kCachedTextureSlots) != 0) miss();
+    for (size_t n = 0; n < 2 * ui::kCachedTextureSlots; ++n) freshMiss();
+    state.counters["fresh_x_from_rgba"] =
+        bench::interleavedMinima(freshMiss, makeInTurn, static_cast<int>(2 * ui::kCachedTextureSlots)).ratio();
     static_cast<void>(bench.finish());
     for (ui::CachedTextureSlot& slot : runtime.labels.slots) slot = ui::CachedTextureSlot{};
     static_cast<void>(bench.renderer->setTarget(nullptr));

@@ -1,15 +1,18 @@
 #include "video/ffmpeg_film.h"
 
 #include "platform/checked.h"
+#include "video/doubling_filter.h"
 #include "video/film_path.h"
-#include "video/pcm_widen.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/dict.h>
 }
 
+#include <bit>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace qm::video {
 namespace {
@@ -55,6 +58,10 @@ Status openDecoder(std::string_view path, AVMediaType kind, DecoderOpen& out)
     const int index = av_find_best_stream(out.format, kind, -1, -1, nullptr, 0);
     if (index < 0) return Error::NoFfmpeg;
     out.streamIndex = index;
+    // Only this stream is ever decoded from this open: the demuxer skips the
+    // others' data rather than reading it into packets to be thrown away.
+    for (unsigned other = 0; other < out.format->nb_streams; ++other)
+        if (other != unsigned(index)) out.format->streams[other]->discard = AVDISCARD_ALL;
     const AVCodecParameters* parameters = out.format->streams[index]->codecpar;
     const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
     if (decoder == nullptr) return Error::NoFfmpeg;
@@ -65,17 +72,24 @@ Status openDecoder(std::string_view path, AVMediaType kind, DecoderOpen& out)
     return success();
 }
 
+// Room for `needed` samples in all: the buffer grows to the needed size plus
+// half of it plus 64 samples; false past the sample limit.
+bool makeRoom(std::vector<int16_t>& samples, uint64_t needed)
+{
+    if (needed > sound::kMaxSamples) return false;
+    if (needed > samples.capacity()) samples.reserve(needed + needed / 2 + 64);
+    return true;
+}
+
 // Converts one decoded sound frame onto the end of the samples; false when
-// the track cannot go on (a frame of another shape, a failed conversion, a
-// track past the sample limit).
+// the track cannot go on (a failed conversion, a track past the sample limit).
 bool appendSound(SwrContext* resampler, const AVFrame* frame, std::vector<int16_t>& samples)
 {
     const int frames = swr_get_out_samples(resampler, frame != nullptr ? frame->nb_samples : 0);
     if (frames < 0) return false;
     const uint64_t needed = samples.size() + uint64_t(frames) * 2;
-    if (needed > sound::kMaxSamples) return false;
+    if (!makeRoom(samples, needed)) return false;
     const size_t start = samples.size();
-    if (needed > samples.capacity()) samples.reserve(needed + needed / 2 + 64);
     samples.resize(needed);
     auto* out = reinterpret_cast<uint8_t*>(samples.data() + start);
     const int converted = frame != nullptr
@@ -84,6 +98,98 @@ bool appendSound(SwrContext* resampler, const AVFrame* frame, std::vector<int16_
                               : swr_convert(resampler, &out, frames, nullptr, 0);
     if (converted < 0) return false;
     samples.resize(start + size_t(converted) * 2);
+    return true;
+}
+
+// Mono 16-bit sound at 22,050 Hz or more (one channel named as the centre or
+// not named at all, as AVI files give it, which the resampler takes for the
+// centre). Converting it to stereo, the resampler first puts each sample on
+// both sides 3 dB down, as (sample × 23,170 + 16,384) >> 15, then resamples
+// the two equal sides alike (below 22,050 Hz it resamples first). Scaling
+// here and resampling one side gives the same samples for half its work.
+bool monoByOneSide(const AVCodecContext& codec)
+{
+    const AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    const bool centre = codec.ch_layout.nb_channels == 1 && (codec.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
+                                                             av_channel_layout_compare(&codec.ch_layout, &mono) == 0);
+    return centre && (codec.sample_fmt == AV_SAMPLE_FMT_S16 || codec.sample_fmt == AV_SAMPLE_FMT_S16P) &&
+           codec.sample_rate >= 22'050;
+}
+
+// The one side's scratch buffers, kept across frames.
+struct OneSide {
+    std::vector<int16_t> scaled;
+    std::vector<int16_t> resampled;
+};
+
+// `count` native 16-bit samples from bytes of any alignment, scaled.
+void scaleToSide(const uint8_t* in, size_t count, int16_t* out)
+{
+    for (size_t i = 0; i < count; ++i) {
+        int16_t sample;
+        std::memcpy(&sample, in + 2 * i, 2);
+        out[i] = int16_t((int32_t(sample) * 23'170 + 16'384) >> 15);
+    }
+}
+
+void scaleToSide(const AVFrame& frame, int16_t* out)
+{
+    scaleToSide(frame.extended_data[0], size_t(frame.nb_samples), out);
+}
+
+// Mono 16-bit sound at 22,050 Hz, where the resampler's doubling can be
+// repeated by the doubling filter: the one side is gathered whole, scaled,
+// and doubled onto both sides once it has ended.
+bool gatherMonoSound(const uint8_t* samples, size_t count, OneSide& side)
+{
+    const size_t start = side.scaled.size();
+    // Four track samples an input sample: past the limit, the track would be.
+    if ((uint64_t(start) + uint64_t(count)) * 4 > sound::kMaxSamples) return false;
+    if (!makeRoom(side.scaled, start + uint64_t(count))) return false;
+    side.scaled.resize(start + count);
+    scaleToSide(samples, count, side.scaled.data() + start);
+    return true;
+}
+
+// Mono 16-bit little-endian PCM comes as its samples: the decoder would only
+// copy the packet's whole samples into a frame. A packet that asks the
+// decoder for more (side data, such as samples to skip, or a discard flag)
+// still goes through it.
+bool rawMonoPcm(const AVCodecContext& codec)
+{
+    return std::endian::native == std::endian::little && codec.codec_id == AV_CODEC_ID_PCM_S16LE &&
+           codec.ch_layout.nb_channels == 1;
+}
+
+bool plainPacket(const AVPacket& packet)
+{
+    return packet.side_data_elems == 0 && (packet.flags & AV_PKT_FLAG_DISCARD) == 0;
+}
+
+// As appendSound, for mono sound through a mono-to-mono resampler.
+bool appendMonoSound(SwrContext* resampler, const AVFrame* frame, OneSide& side, std::vector<int16_t>& samples)
+{
+    const int count = frame != nullptr ? frame->nb_samples : 0;
+    const int frames = swr_get_out_samples(resampler, count);
+    if (frames < 0 || count < 0) return false;
+    const uint64_t needed = samples.size() + uint64_t(frames) * 2;
+    if (!makeRoom(samples, needed)) return false;
+    side.scaled.resize(size_t(count));
+    side.resampled.resize(size_t(frames));
+    if (count > 0) scaleToSide(*frame, side.scaled.data());
+    auto* out = reinterpret_cast<uint8_t*>(side.resampled.data());
+    const auto* from = reinterpret_cast<const uint8_t*>(side.scaled.data());
+    const int converted = frame != nullptr ? swr_convert(resampler, &out, frames, &from, count)
+                                           : swr_convert(resampler, &out, frames, nullptr, 0);
+    if (converted < 0) return false;
+    const size_t start = samples.size();
+    samples.resize(start + size_t(converted) * 2);
+    int16_t* const both = samples.data() + start;
+    const int16_t* const one = side.resampled.data();
+    for (size_t i = 0; i < size_t(converted); ++i) {
+        const uint32_t pair = uint32_t(uint16_t(one[i])) * 0x10001u;
+        std::memcpy(both + 2 * i, &pair, 4);
+    }
     return true;
 }
 
@@ -148,30 +254,23 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
 
     SoundDecode decode;
     if (decode.packet == nullptr || decode.frame == nullptr) return track;
-    // 16-bit sound at a rate 44,100 Hz is a multiple of is widened by our own
-    // steps; any other shape goes through FFmpeg's resampler.
-    const bool sixteenBit = codec.sample_fmt == AV_SAMPLE_FMT_S16 || codec.sample_fmt == AV_SAMPLE_FMT_S16P;
-    const int channels = codec.ch_layout.nb_channels;
-    std::optional<PcmWidener> widener;
-    if (sixteenBit) widener = PcmWidener::forShape(uint32_t(codec.sample_rate), uint32_t(channels));
-    if (!widener) {
-        AVChannelLayout stereo;
-        av_channel_layout_default(&stereo, 2);
-        if (swr_alloc_set_opts2(&decode.resampler, &stereo, AV_SAMPLE_FMT_S16, 44'100, &open.codec->ch_layout,
-                                codec.sample_fmt, codec.sample_rate, 0, nullptr) < 0 ||
-            swr_init(decode.resampler) < 0)
-            return track;
-    }
+    const bool oneSide = monoByOneSide(codec);
+    const DoublingFilter* const doubling =
+        oneSide && codec.sample_rate == 22'050 ? DoublingFilter::shared() : nullptr;
+    AVChannelLayout stereo;
+    av_channel_layout_default(&stereo, 2);
+    if (doubling == nullptr &&
+        (swr_alloc_set_opts2(&decode.resampler, oneSide ? &open.codec->ch_layout : &stereo, AV_SAMPLE_FMT_S16, 44'100,
+                             &open.codec->ch_layout, codec.sample_fmt, codec.sample_rate, 0, nullptr) < 0 ||
+         swr_init(decode.resampler) < 0))
+        return track;
+    OneSide side;
     const auto append = [&](const AVFrame* decoded) {
-        if (!widener) return appendSound(decode.resampler, decoded, track.samples);
-        if (decoded == nullptr) return widener->finish(track.samples, sound::kMaxSamples);
-        const auto* left = reinterpret_cast<const int16_t*>(decoded->extended_data[0]);
-        const bool planar = codec.sample_fmt == AV_SAMPLE_FMT_S16P;
-        const int16_t* right = channels == 1 ? left
-                               : planar      ? reinterpret_cast<const int16_t*>(decoded->extended_data[1])
-                                             : left + 1;
-        const size_t stride = planar ? 1 : size_t(channels);
-        return widener->append(left, right, size_t(decoded->nb_samples), stride, track.samples, sound::kMaxSamples);
+        if (doubling != nullptr)
+            return decoded != nullptr ? gatherMonoSound(decoded->extended_data[0], size_t(decoded->nb_samples), side)
+                                      : doubling->doubleToStereo(side.scaled, track.samples);
+        return oneSide ? appendMonoSound(decode.resampler, decoded, side, track.samples)
+                       : appendSound(decode.resampler, decoded, track.samples);
     };
 
     // The track's length as the file states it, room made once: growing by
@@ -181,11 +280,14 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
     double seconds = 0.0;
     if (soundStream.duration > 0) seconds = double(soundStream.duration) * av_q2d(soundStream.time_base);
     else if (open.format->duration > 0) seconds = double(open.format->duration) / AV_TIME_BASE;
-    if (seconds > 0.0 && seconds < double(sound::kMaxSamples) / (2 * 44'100))
-        track.samples.reserve(static_cast<size_t>(seconds * 44'100) * 2 + 8192);
+    if (seconds > 0.0 && seconds < double(sound::kMaxSamples) / (2 * 44'100)) {
+        if (doubling != nullptr) side.scaled.reserve(static_cast<size_t>(seconds * 22'050) + 4096);
+        else track.samples.reserve(static_cast<size_t>(seconds * 44'100) * 2 + 8192);
+    }
 
     AVPacket* const packet = decode.packet;
     AVFrame* const frame = decode.frame;
+    const bool raw = doubling != nullptr && rawMonoPcm(codec);
     bool good = true;
     bool input = true;
     while (good) {
@@ -194,7 +296,12 @@ sound::DecodedSound decodeSoundTrack(std::string_view path)
                 input = false;
                 avcodec_send_packet(open.codec, nullptr);
             } else {
-                if (packet->stream_index == open.streamIndex) avcodec_send_packet(open.codec, packet);
+                // The decoder has no delay for PCM: a packet it takes comes
+                // out below, before the next packet is read.
+                if (packet->stream_index == open.streamIndex && raw && plainPacket(*packet))
+                    good = gatherMonoSound(packet->data, size_t(packet->size) / 2, side);
+                else if (packet->stream_index == open.streamIndex)
+                    avcodec_send_packet(open.codec, packet);
                 av_packet_unref(packet);
             }
         }

@@ -160,13 +160,20 @@ bool freeTile(const BattleState& battle, core::Tile tile)
            grid.occupant(grid.cell(tile)) == kNoFighter;
 }
 
-// The engine values a placed bomb starts with: an actor, so that the level
-// draws it and knows where it stands on screen, counting down its turns with
-// the count shown over it.
-ClassRecord bombRecord(int32_t turns)
+// The engine values a device placed on the grid starts with: an actor, so
+// that the level draws it and knows where it stands on screen.
+ClassRecord deviceRecord()
 {
     ClassRecord record = Host::blank();
     record.kind = HostKind::Actor;
+    return record;
+}
+
+// A placed bomb's: a device counting down its turns with the count shown
+// over it.
+ClassRecord bombRecord(int32_t turns)
+{
+    ClassRecord record = deviceRecord();
     record.timed.turnCounter = turns;
     record.timed.countdown = turns;
     record.timed.showCountdown = 1;
@@ -226,7 +233,7 @@ Status placeDecoy(BattleState& battle, World& world, uint16_t attacker, Object& 
     Object* decoy = nullptr;
     if (row) {
         const std::optional<std::array<float, 3>> at = tileCentre(world, tile);
-        QM_TRY_ASSIGN(decoy, spawnObject(world, row->prefix, row->archetype, Host::blank(), at.value_or(std::array<float, 3>{})));
+        QM_TRY_ASSIGN(decoy, spawnObject(world, row->prefix, row->archetype, deviceRecord(), at.value_or(std::array<float, 3>{})));
     }
     if (decoy) {
         QM_TRY_ASSIGN(const uint16_t index, addNeutral(battle, *decoy, tile));

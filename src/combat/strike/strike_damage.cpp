@@ -118,7 +118,10 @@ Result<int32_t> levelAndGameChain(World& world, const TraitMethod& battleMethod,
 int32_t flankBonus(double toAttacker, double facing, int32_t backBonus, int32_t sideBonus)
 {
     constexpr double kTurn = 2.0 * std::numbers::pi;
-    double e = std::fmod(std::fabs(toAttacker - facing), kTurn);
+    // A difference already below a turn is its own remainder, exactly as
+    // fmod gives it; only a facing of many turns (or not a number) asks.
+    double e = std::fabs(toAttacker - facing);
+    if (!(e < kTurn)) e = std::fmod(e, kTurn);
     e = std::min(e, kTurn - e);
     if (std::isnan(e)) return 0;
     if (e >= kBackAngle) return backBonus;

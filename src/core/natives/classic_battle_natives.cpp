@@ -267,7 +267,9 @@ Result<bool> layLargeBomb(World& world, int32_t column, int32_t row)
     names::NumberedName field{};
     QM_TRY_ASSIGN(const std::string_view numbered, names::appendNumber(field, device->prefix, world.battle.spawnCounter));
     QM_TRY_ASSIGN(const std::string_view name, arena::copyText(world.runtime.worldArena(), numbered));
+    // An actor, as every device on the grid, so that the level draws it.
     ClassRecord record = Host::blank();
+    record.kind = HostKind::Actor;
     record.timed.turnCounter = device->timer;
     record.timed.countdown = device->timer;
     QM_TRY_ASSIGN(Object* const bomb, world::createFromArchetype(world, name, device->archetype, record));

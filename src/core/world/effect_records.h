@@ -23,12 +23,42 @@ namespace qm {
 struct Object;
 
 inline constexpr size_t kEffectNameCapacity = 64;
+
 // A sprite or colour-row name an effect keeps: a copy, since the rows it
-// came from may be replaced while the effect runs.
-using EffectName = text::FixedString<kEffectNameCapacity>;
+// came from may be replaced while the effect runs. A name longer than the
+// capacity is refused, never cut. Only the name's own bytes are written and
+// read: the room after them is left as it was, so that a record is made
+// without clearing the room of each of its names.
+class EffectName {
+public:
+    static constexpr size_t kCapacity = kEffectNameCapacity;
+
+    // Empty. Written out, so that not even a zeroed make ({}) clears the room.
+    EffectName() {}
+
+    // False (and the name unchanged) when the text is longer than the capacity.
+    bool set(std::string_view s)
+    {
+        if (s.size() > kCapacity) return false;
+        if (!s.empty()) std::memcpy(bytes_, s.data(), s.size());
+        length_ = s.size();
+        return true;
+    }
+
+    std::string_view view() const { return {reinterpret_cast<const char*>(bytes_), static_cast<size_t>(length_)}; }
+    size_t size() const { return static_cast<size_t>(length_); }
+    bool empty() const { return length_ == 0; }
+    void clear() { length_ = 0; }
+
+    friend bool operator==(const EffectName& a, const EffectName& b) { return a.view() == b.view(); }
+
+private:
+    std::byte bytes_[kCapacity];  // written up to the length only
+    uint64_t length_ = 0;
+};
 
 // The name as an effect keeps it; empty when it does not fit.
-constexpr EffectName effectName(std::string_view name)
+inline EffectName effectName(std::string_view name)
 {
     EffectName kept;
     (void)kept.set(name);
@@ -82,6 +112,10 @@ struct EmitterParticle {
 // Spawns particles from a point of its owner's model (or a fixed point)
 // along the direction between two points.
 struct Emitter {
+    Emitter() {}
+    // Its particle list takes its memory from `memory`.
+    explicit Emitter(std::pmr::memory_resource* memory) : particles(memory) {}
+
     Object* owner = nullptr;     // cleared when the owner is gone
     EffectName firstPoint;   // a model point name of the owner
     EffectName secondPoint;  // empty: the direction runs from the fixed point
@@ -271,6 +305,11 @@ struct AfterImage {
 // a tick) and ends at `frameCount`, or, with `pulse` above 0, stays on its
 // frame while its intensity rises past 1 and falls below 0.
 struct SpriteEffect {
+    // Written out, so that a record made zeroed ({}, or appended to its list
+    // without values) is not cleared whole first: every field has its
+    // initializer, and the room of its names stays unwritten.
+    SpriteEffect() {}
+
     EffectName sprite;
     EffectName colorRow;  // empty: no colour cycle
     EffectPoint point;
@@ -287,6 +326,11 @@ struct SpriteEffect {
 
 // A timed marker on an object (a model held at its hold point).
 struct Attachment {
+    // Written out, so that a record made zeroed ({}, or appended to its list
+    // without values) is not cleared whole first: every field has its
+    // initializer, and the room of its names stays unwritten.
+    Attachment() {}
+
     Object* object = nullptr;  // the owner
     uint32_t startCountdown = 0;
     uint32_t life = 0;
@@ -314,6 +358,11 @@ enum class BeamStyle : uint8_t { Chain = 0, MuzzleStreaks = 1, FromModelPoint = 
 // source). Hidden while its start delay runs; then its colour steps count
 // up, and it ends when they reach the colour total.
 struct Beam {
+    // Written out, so that a record made zeroed ({}, or appended to its list
+    // without values) is not cleared whole first: every field has its
+    // initializer, and the room of its names stays unwritten.
+    Beam() {}
+
     EffectName sprite;
     Object* source = nullptr;  // cleared when the source is gone
     EffectName firstPoint;
@@ -363,6 +412,11 @@ struct Ribbon {
 // A model shown as an effect, turning and fading by its two channels (the
 // angle, then the alpha) while its countdown runs.
 struct MeshEffect {
+    // Written out, so that a record made zeroed ({}, or appended to its list
+    // without values) is not cleared whole first: every field has its
+    // initializer, and the room of its names stays unwritten.
+    MeshEffect() {}
+
     EffectName model;
     EffectName colorRow;
     EffectPoint point;

@@ -20,34 +20,44 @@ Status spawnExplosion(World& world, EffectPoint at)
     const float scale = projection::actorScale(world.currentLevel);
     const bool battle = battleLevel::isCombatLevel(world);
     tunables::Lookup& values = world.rules.tunables();
-    SpriteEffect sprite;
     std::string_view name = world.rules.style().interfaceEffects.explosion;
     if (name.empty()) name = kDefaultExplosion;
     // A name longer than any sprite's names no sprite: nothing to show.
-    if (!sprite.sprite.set(name)) return success();
-    sprite.point = at;
-    if (battle) sprite.point.z += kBattleLift * scale;
-    sprite.size = world.effects.explosionScale.readFloat(values, "explosion_scale", 1000.0f);
-    if (!battle) sprite.size *= kOpenGroundWidening;
-    sprite.speed = world.effects.explosionSpeed.readFloat(values, "explosion_speed", 1.0f) * 0.5f;
-    sprite.frame = 0.0f;
-    sprite.intensity = 1.0f;
-    sprite.startDelay = 1;
-    sprite.pulse = 0.0f;
-    sprite.frameCount = kUnknownExplosionFrames;
-    return addSprite(world, sprite);
+    if (name.size() > EffectName::kCapacity) return success();
+    float size = world.effects.explosionScale.readFloat(values, "explosion_scale", 1000.0f);
+    if (!battle) size *= kOpenGroundWidening;
+    const float speed = world.effects.explosionSpeed.readFloat(values, "explosion_speed", 1.0f) * 0.5f;
+    return catchOutOfMemory([&]() -> Status {
+        SpriteEffect& sprite = world.effects.sprites.emplace_back();
+        (void)sprite.sprite.set(name);
+        sprite.point = at;
+        if (battle) sprite.point.z += kBattleLift * scale;
+        sprite.size = size;
+        sprite.speed = speed;
+        sprite.frame = 0.0f;
+        sprite.intensity = 1.0f;
+        sprite.startDelay = 1;
+        sprite.pulse = 0.0f;
+        sprite.frameCount = kUnknownExplosionFrames;
+        takeFrameCount(world, sprite);
+        return success();
+    });
 }
 
 Status addSprite(World& world, const SpriteEffect& sprite)
 {
     return catchOutOfMemory([&]() -> Status {
-        SpriteEffect& added = world.effects.sprites.emplace_back(sprite);
-        if (SpriteFrames* frames = world.services.spriteFrames) {
-            const uint32_t count = frames->frameCount(added.sprite.view());
-            added.frameCount = count == 0 ? 1 : count;
-        }
+        takeFrameCount(world, world.effects.sprites.emplace_back(sprite));
         return success();
     });
+}
+
+void takeFrameCount(const World& world, SpriteEffect& sprite)
+{
+    if (SpriteFrames* frames = world.services.spriteFrames) {
+        const uint32_t count = frames->frameCount(sprite.sprite.view());
+        sprite.frameCount = count == 0 ? 1 : count;
+    }
 }
 
 } // namespace qm::effects

@@ -24,5 +24,8 @@ Status spawnExplosion(World& world, EffectPoint at);
 // have); without them the record's own count stays. Errors: OutOfMemory,
 // the sprite dropped.
 Status addSprite(World& world, const SpriteEffect& sprite);
+// The frame count addSprite gives a sprite, for one filled in place in the
+// World's sprites.
+void takeFrameCount(const World& world, SpriteEffect& sprite);
 
 } // namespace qm::effects

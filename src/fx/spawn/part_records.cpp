@@ -104,11 +104,10 @@ bool attachment(Attachment& record, const PartContext& context, const rows::Atta
     return true;
 }
 
-std::optional<SpriteEffect> bitmapSprite(const PartContext& context, const rows::BitmapPart& part, EffectPoint at)
+bool bitmapSprite(SpriteEffect& record, const PartContext& context, const rows::BitmapPart& part, EffectPoint at)
 {
     const rows::BitmapLook& look = part.b;
-    SpriteEffect record;
-    if (!copyNames({{&record.sprite, look.effect}, {&record.colorRow, look.material}})) return std::nullopt;
+    if (!copyNames({{&record.sprite, look.effect}, {&record.colorRow, look.material}})) return false;
     record.point = at;
     record.size = part.size ? term(context, *part.size) : look.size;
     record.speed = look.step;
@@ -128,7 +127,7 @@ std::optional<SpriteEffect> bitmapSprite(const PartContext& context, const rows:
     record.pulse = look.flashRate;
     record.frameCount = look.frames;
     record.pulseDown = look.flashDown ? 1 : 0;
-    return record;
+    return true;
 }
 
 Flash flash(const PartContext& context, const rows::LightPart& part, EffectPoint at)

@@ -10,7 +10,6 @@
 #include "rules/tunables/kept_read.h"
 #include "rules/tunables/tunables_lookup.h"
 
-#include <optional>
 
 namespace qm {
 struct Object;
@@ -36,7 +35,7 @@ std::array<float, 12> attachPose(const rows::AttachPart& part);
 bool attachment(Attachment& record, const PartContext& context, const rows::AttachPart& part, uint64_t effectTick);
 
 // The sprite of a bitmap part at its position.
-std::optional<SpriteEffect> bitmapSprite(const PartContext& context, const rows::BitmapPart& part, EffectPoint at);
+bool bitmapSprite(SpriteEffect& record, const PartContext& context, const rows::BitmapPart& part, EffectPoint at);
 
 // The point light of a light part at its position.
 Flash flash(const PartContext& context, const rows::LightPart& part, EffectPoint at);

@@ -68,7 +68,7 @@ public:
                 appendFilled(
                     world_.effects.emitters,
                     [&](Emitter& record) { return emitter(record, context_, emitterPart, segment); },
-                    Emitter{.particles = std::pmr::vector<EmitterParticle>(&world_.worldAllocator)});
+                    &world_.worldAllocator);
             });
             break;
         }
@@ -136,8 +136,12 @@ private:
 
     void bitmap(const rows::BitmapPart& part)
     {
-        if (const std::optional<SpriteEffect> sprite = bitmapSprite(context_, part, bitmapPlace(part)))
-            (void)addSprite(world_, *sprite);
+        const EffectPoint at = bitmapPlace(part);
+        appendFilled(world_.effects.sprites, [&](SpriteEffect& record) {
+            if (!bitmapSprite(record, context_, part, at)) return false;
+            takeFrameCount(world_, record);
+            return true;
+        });
     }
 
     EffectPoint bitmapPlace(const rows::BitmapPart& part)

@@ -104,22 +104,21 @@ struct Avx2Painter {
         if (i < count) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * (count - 8)), eight);
     }
 
-    // Sixteen words as rgba::fromRgb565Words widens eight; the in-lane unpacks
-    // give pixels 0-3 and 8-11, then 4-7 and 12-15, put back in order.
+    // Sixteen words as rgba::fromRgb565Words widens eight, blue shifted up
+    // to widen as red does. The words' middle quarters are swapped first, so
+    // that the in-lane unpacks give pixels 0-7 and 8-15 in order.
     QM_AVX2_TARGET static void widen16(const uint8_t* words, uint8_t* out)
     {
-        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
-        const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xF800))),
-                                             _mm256_set1_epi16(264));
+        const __m256i w =
+            _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(words)), 0xD8);
+        const __m256i five = _mm256_set1_epi16(264);
+        const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(w, _mm256_set1_epi16(static_cast<short>(0xF800))), five);
         const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(w, _mm256_set1_epi16(0x07E0)), _mm256_set1_epi16(8320));
-        const __m256i b = _mm256_srli_epi16(
-            _mm256_mullo_epi16(_mm256_and_si256(w, _mm256_set1_epi16(0x001F)), _mm256_set1_epi16(33)), 2);
+        const __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(w, 11), five);
         const __m256i rg = _mm256_or_si256(r, _mm256_slli_epi16(g, 8));
         const __m256i ba = _mm256_or_si256(b, _mm256_set1_epi16(static_cast<short>(0xFF00)));
-        const __m256i low = _mm256_unpacklo_epi16(rg, ba);
-        const __m256i high = _mm256_unpackhi_epi16(rg, ba);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(low, high, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(low, high, 0x31));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_unpacklo_epi16(rg, ba));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_unpackhi_epi16(rg, ba));
     }
 
     QM_AVX2_TARGET static void copy(const uint8_t* words, uint8_t* out, size_t count)
@@ -131,10 +130,86 @@ struct Avx2Painter {
     }
 };
 
-// The walk compiled for AVX2, with every kernel inlined into it.
+// With room past a run in both the picture and the frame's data, the run is
+// painted in whole blocks of eight or sixteen pixels: what a block paints past
+// the run's end lies further on in the picture, and the runs after it, always
+// painted later, paint it again.
+struct Avx2BlockPainter {
+    QM_AVX2_TARGET static void fill(uint8_t* out, uint32_t pixel, size_t count)
+    {
+        const __m256i eight = _mm256_set1_epi32(static_cast<int>(pixel));
+        for (size_t i = 0; i < count; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), eight);
+    }
+
+    QM_AVX2_TARGET static void copy(const uint8_t* words, uint8_t* out, size_t count)
+    {
+        for (size_t i = 0; i < count; i += 16) Avx2Painter::widen16(words + 2 * i, out + 4 * i);
+    }
+};
+
+// The most a block painter writes past a run's end, and reads past its words.
+constexpr size_t kBlockSpillBytes = 64;
+constexpr size_t kBlockOverreadBytes = 32;
+
+// One row's runs, from the word after its length word up to `rowEnd`, painted
+// from `out` up to `rowLimit`, with the walk's checks in the walk's order.
+template <class Painter>
+QM_AVX2_TARGET inline Status paintRowAvx2(const uint8_t* at, const uint8_t* rowEnd, uint8_t* out,
+                                          const uint8_t* rowLimit)
+{
+    for (;;) {
+        if (rowEnd - at < 2) return Error::BadFrame;
+        const uint32_t control = readU16(at);
+        at += 2;
+        if (control == 0) {
+            if (at != rowEnd || out != rowLimit) return Error::BadFrame;
+            return success();
+        }
+        const size_t count = control & 0x3FFF;
+        const uint32_t kind = control >> 14;
+        if (kind == 1 || count > static_cast<size_t>(rowLimit - out) / 4) return Error::BadFrame;
+        if (kind == 3) {
+            if (static_cast<size_t>(rowEnd - at) / 2 < count) return Error::BadFrame;
+            Painter::copy(at, out, count);
+            at += 2 * count;
+        } else {
+            uint32_t pixel = 0;
+            if (kind == 2) {
+                if (rowEnd - at < 2) return Error::BadFrame;
+                pixel = rgba::fromRgb565(readU16(at));
+                at += 2;
+            }
+            Painter::fill(out, pixel, count);
+        }
+        out += 4 * count;
+    }
+}
+
+// The walk of walkRuns compiled for AVX2 with every kernel inlined into it;
+// each row with room after it in the picture and the data is painted in
+// whole blocks, the last rows run by run.
 QM_AVX2_TARGET __attribute__((flatten)) Status paintRunsAvx2(const SpriteFrame& frame, uint8_t* out)
 {
-    return walkRuns<true, Avx2Painter>(frame, out);
+    const uint8_t* at = frame.data.data();
+    const uint8_t* const end = at + frame.data.size();
+    const size_t rowBytes = size_t{frame.width} * 4;
+    const uint8_t* const pictureEnd = out + rowBytes * frame.height;
+    for (uint32_t row = 0; row < frame.height; ++row) {
+        if (end - at < 2) return Error::Truncated;
+        const size_t words = readU16(at);
+        if (words * 2 > static_cast<size_t>(end - at)) return Error::Truncated;
+        if (words < 2) return Error::BadFrame;
+        const uint8_t* const rowEnd = at + words * 2;
+        const uint8_t* const rowLimit = out + rowBytes;
+        const bool room = static_cast<size_t>(pictureEnd - rowLimit) >= kBlockSpillBytes &&
+                          static_cast<size_t>(end - rowEnd) >= kBlockOverreadBytes;
+        QM_TRY(room ? paintRowAvx2<Avx2BlockPainter>(at + 2, rowEnd, out, rowLimit)
+                    : paintRowAvx2<Avx2Painter>(at + 2, rowEnd, out, rowLimit));
+        at = rowEnd;
+        out += rowBytes;
+    }
+    if (at != end) return Error::BadFrame;
+    return success();
 }
 
 bool hasAvx2()

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace qm::ui {
 
@@ -57,10 +58,12 @@ struct LabelIndex {
     std::array<RecentLabel, 64> recent{};
 };
 
-// The label cache: its slots and their index.
+// The label cache: its slots, their index and the pixels a new label is
+// drawn into before its upload, kept from one label to the next.
 struct LabelSlots {
     std::array<CachedTextureSlot, kCachedTextureSlots> slots;
     LabelIndex index;
+    std::vector<uint8_t> picture;
 };
 
 // Its textures must go before their renderer; the owner frees them in its

@@ -1,7 +1,6 @@
 #include "ui/text/label_cache.h"
 
 #include "loaders/graphics/rgba_image.h"
-#include "loaders/textures/texture_from_rgba.h"
 #include "platform/log.h"
 #include "platform/sdl/subsystems.h"
 
@@ -203,37 +202,153 @@ CachedTextureSlot& oldestLabelSlot(LabelCache cache)
     return cache.labels.slots[chosen];
 }
 
+// A label's picture sits at the top left of its texture with a transparent
+// column right of it and a row below it where the texture has room: no
+// sample at the picture's edge reaches what another label left beyond it.
+LabelPictureSize withGuard(const platform::Renderer& renderer, LabelPictureSize kept)
+{
+    return fittedToTextures(renderer, {kept.width + 1, kept.height + 1});
+}
+
+// Textures are made in sizes of whole steps, so that a new label can take
+// over the texture of the one it replaces.
+constexpr uint64_t kLabelWidthStep = 32;
+constexpr uint64_t kLabelHeightStep = 8;
+
+uint64_t roundedUp(uint64_t value, uint64_t step) { return (value + step - 1) / step * step; }
+
+LabelPictureSize textureSizeFor(const platform::Renderer& renderer, LabelPictureSize held)
+{
+    return fittedToTextures(renderer,
+                            {roundedUp(held.width, kLabelWidthStep), roundedUp(held.height, kLabelHeightStep)});
+}
+
+// Whether the victim's texture holds the new picture and is no more than
+// twice the size the picture would be given: a large texture is not kept
+// for small labels.
+bool takesOver(const platform::Texture& texture, LabelPictureSize held, LabelPictureSize made)
+{
+    const auto width = static_cast<uint64_t>(texture.width());
+    const auto height = static_cast<uint64_t>(texture.height());
+    return width >= held.width && height >= held.height && width <= 2 * made.width && height <= 2 * made.height;
+}
+
+Result<platform::Texture> makeLabelTexture(platform::Renderer& renderer, LabelPictureSize size)
+{
+    Result<platform::Texture> made = platform::Texture::create(
+        renderer, platform::TextureFormat::Rgba, platform::TextureAccess::Static, static_cast<int>(size.width),
+        static_cast<int>(size.height));
+    if (!made || !made->setBlendMode(platform::BlendMode::Blend).ok() ||
+        !made->setScaleMode(platform::ScaleMode::Nearest).ok())
+        return Error::Sdl;
+    return made;
+}
+
+Status uploadLabel(platform::Texture& texture, PixelView picture)
+{
+    const platform::Rect area{0, 0, static_cast<int>(picture.width), static_cast<int>(picture.height)};
+    return texture.update(&area, picture.pixels.data(), static_cast<int>(picture.width * 4));
+}
+
+// The cache's picture buffer as a cleared view of the size. OutOfMemory
+// past the largest picture; throws std::bad_alloc.
+Result<PixelView> clearedPicture(LabelCache cache, LabelPictureSize size)
+{
+    if (size.width * size.height > kMaxImagePixels) return Error::OutOfMemory;
+    const size_t bytes = static_cast<size_t>(size.width * size.height * 4);
+    std::vector<uint8_t>& buffer = cache.labels.picture;
+    if (buffer.size() < bytes) buffer.resize(bytes);
+    std::memset(buffer.data(), 0, bytes);
+    return PixelView{std::span<uint8_t>(buffer.data(), bytes), static_cast<uint32_t>(size.width),
+                     static_cast<uint32_t>(size.height)};
+}
+
+// A buffer grown past this for a long label is let go once it is uploaded.
+constexpr size_t kKeptPictureBytes = size_t{64} << 10;
+
+void releaseLargePicture(LabelCache cache)
+{
+    if (cache.labels.picture.size() > kKeptPictureBytes) std::vector<uint8_t>().swap(cache.labels.picture);
+}
+
+void forgetSlot(LabelCache cache, CachedTextureSlot& slot)
+{
+    const size_t index = static_cast<size_t>(&slot - cache.labels.slots.data());
+    if (labelSlotHolds(slot, slot.key))
+        if (const std::optional<size_t> at = labelEntryOf(cache, slot.key, index))
+            cache.labels.index.entries[*at] = LabelIndex::kGone;
+}
+
+Error labelTextureFailed()
+{
+    log::sdlError(platform::lastError());
+    return Error::Sdl;
+}
+
+// The picture into the victim's texture when that can take it over, else
+// into a new texture that replaces the victim's. Errors: Sdl (logged); the
+// victim then keeps its label, or, when its own texture failed, is emptied.
+Status uploadIntoSlot(LabelCache cache, platform::Renderer& renderer, CachedTextureSlot& slot, PixelView picture)
+{
+    const LabelPictureSize held{picture.width, picture.height};
+    const LabelPictureSize made = textureSizeFor(renderer, held);
+    if (slot.texture && takesOver(*slot.texture, held, made)) {
+        // The label given up is no longer drawn: its texture takes the new
+        // picture, a texture neither made nor destroyed. Being the least
+        // recently drawn, it is seldom still read by drawing in flight, for
+        // which the upload would wait.
+        forgetSlot(cache, slot);
+        if (!uploadLabel(*slot.texture, picture).ok()) {
+            slot = CachedTextureSlot{};
+            return labelTextureFailed();
+        }
+        return success();
+    }
+    Result<platform::Texture> texture = makeLabelTexture(renderer, made);
+    if (!texture || !uploadLabel(*texture, picture).ok()) return labelTextureFailed();
+    forgetSlot(cache, slot);
+    slot.texture.reset();
+    slot.texture.emplace(std::move(texture).value());
+    return success();
+}
+
 template <class Draw>
 Result<CachedTextureSlot*> fillLabel(LabelCache cache, platform::Renderer& renderer, uint64_t key,
                                      LabelPictureSize size, Draw&& draw)
 {
     const LabelPictureSize kept = fittedToTextures(renderer, size);
-    QM_TRY_ASSIGN(RgbaImage picture,
-                  RgbaImage::blank(static_cast<uint32_t>(kept.width), static_cast<uint32_t>(kept.height)));
-    draw(PixelView{picture.bytes(), picture.width, picture.height});
-    // A new texture even where the victim's has the same size: writing into
-    // a texture that drawing still in flight reads makes the renderer wait
-    // for that drawing.
-    QM_TRY_ASSIGN(platform::Texture texture, texture::fromRgba(renderer, picture));
+    const LabelPictureSize held = withGuard(renderer, kept);
+    QM_TRY_ASSIGN(const PixelView picture, clearedPicture(cache, held));
+    // Drawn with its guard, which is then cleared: what would have been cut
+    // off at the picture's edge is.
+    draw(picture);
+    if (held.height > kept.height)
+        std::memset(picture.pixels.data() + kept.height * held.width * 4, 0, held.width * 4);
+    if (held.width > kept.width)
+        for (uint64_t row = 0; row < kept.height; ++row)
+            std::memset(picture.pixels.data() + (row * held.width + kept.width) * 4, 0, 4);
     CachedTextureSlot& slot = oldestLabelSlot(cache);
-    const size_t index = static_cast<size_t>(&slot - cache.labels.slots.data());
-    if (labelSlotHolds(slot, slot.key))
-        if (const std::optional<size_t> at = labelEntryOf(cache, slot.key, index))
-            cache.labels.index.entries[*at] = LabelIndex::kGone;
-    slot.texture.reset();
-    slot.texture.emplace(std::move(texture));
+    const Status uploaded = uploadIntoSlot(cache, renderer, slot, picture);
+    releaseLargePicture(cache);
+    QM_TRY(uploaded);
     slot.key = key;
     slot.tag = cache.labels.index.uses;
     slot.present = true;
+    const size_t index = static_cast<size_t>(&slot - cache.labels.slots.data());
     if (cache.labels.index.used >= kLabelIndexRebuild) rebuildLabelIndex(cache);
     else addLabelEntry(cache.labels.index, key, index);
     return &slot;
 }
 
-Status renderLabel(platform::Renderer& renderer, const platform::Texture& texture, float left, float top)
+// The picture of the size from the top left of its texture.
+Status renderLabel(platform::Renderer& renderer, const platform::Texture& texture, LabelPictureSize size,
+                   float left, float top)
 {
-    const platform::FRect to{left, top, static_cast<float>(texture.width()), static_cast<float>(texture.height())};
-    if (!renderer.copy(texture, nullptr, &to)) {
+    const auto width = static_cast<float>(size.width);
+    const auto height = static_cast<float>(size.height);
+    const platform::FRect from{0.0f, 0.0f, width, height};
+    const platform::FRect to{left, top, width, height};
+    if (!renderer.copy(texture, &from, &to)) {
         log::sdlError(platform::lastError());
         return Error::Sdl;
     }
@@ -308,7 +423,8 @@ Status drawCachedText(LabelCache cache, platform::Renderer& renderer, const Labe
     return catchOutOfMemory([&]() -> Status {
         const uint32_t width = textWidth(*font.font, text);
         const float left = std::round(place.centred ? place.x - static_cast<float>(width / 2) : place.x);
-        return renderLabel(renderer, *texture, left, place.y);
+        const LabelPictureSize size{uint64_t{width} + 2, labelPictureHeight(*font.font)};
+        return renderLabel(renderer, *texture, fittedToTextures(renderer, size), left, place.y);
     });
 }
 
@@ -324,15 +440,15 @@ Status drawHoverLabel(LabelCache cache, platform::Renderer& renderer, const Labe
         const float left = std::round(std::isnan(x) ? rightmost : std::min(x + 40.0f, rightmost));
         const float top = std::round(std::min(y + 20.0f, 470.0f));
         const uint64_t key = hoverLabelKey(name, second, secondColour, font);
+        const LabelPictureSize size{uint64_t{nameWidth} + 2 + secondWidth, labelPictureHeight(bitmap)};
         CachedTextureSlot* slot = lookUpLabel(cache, key);
         if (slot == nullptr) {
-            const LabelPictureSize size{uint64_t{nameWidth} + 2 + secondWidth, labelPictureHeight(bitmap)};
             QM_TRY_ASSIGN(slot, fillLabel(cache, renderer, key, size, [&](PixelView view) {
                 drawShadowed(bitmap, view, 0, 0, name, kLabelNameColour);
                 drawShadowed(bitmap, view, nameWidth, 0, second, secondColour);
             }));
         }
-        return renderLabel(renderer, *slot->texture, left, top);
+        return renderLabel(renderer, *slot->texture, fittedToTextures(renderer, size), left, top);
     });
 }
 

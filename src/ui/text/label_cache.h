@@ -1,6 +1,7 @@
 // Short texts drawn every frame (the pointer label, hp numbers, object names)
 // rasterised once into a texture and kept in the 96 slots of the interface
-// runtime, the least recently drawn giving way to a new one.
+// runtime, the least recently drawn giving way to a new one, which takes
+// over its texture where that holds the new picture.
 #pragma once
 
 #include "platform/result.h"
@@ -36,9 +37,10 @@ struct CachedTextPlace {
     bool shadowed = false;  // a (10, 10, 10) copy one pixel right and down under the text
 };
 
-// The label's picture, found or made and kept (the least recently drawn
-// giving way), nothing drawn: drawCachedText without its copy. Null without
-// a font. Errors as drawCachedText.
+// The label's texture, found or made and kept (the least recently drawn
+// giving way), nothing drawn: drawCachedText without its copy. The picture
+// lies at its top left, as large as drawCachedText draws it; the texture
+// may be larger. Null without a font. Errors as drawCachedText.
 Result<const platform::Texture*> cachedTextPicture(LabelCache cache, platform::Renderer& renderer,
                                                    const LabelFont& font, std::string_view text,
                                                    const TextColour& colour, bool shadowed);

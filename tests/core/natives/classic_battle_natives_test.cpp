@@ -314,6 +314,7 @@ TEST(ClassicBattleNatives, LargeTimeBombsAreNumberedInTurnOnTheGrid)
     EXPECT_EQ(scene.world.battle.spawnCounter, 6u);
     EXPECT_EQ(first->host->timed.turnCounter, 6);
     EXPECT_EQ(first->host->actor.placed, 1);
+    EXPECT_EQ(first->host->kind, HostKind::Actor) << "drawn by the level";
     EXPECT_FLOAT_EQ(objectVars::position(*first).x, 15.0f);
     EXPECT_FLOAT_EQ(objectVars::position(*first).y, 25.0f);
 }

@@ -28,6 +28,25 @@ using level::effects::updateEffects;
 
 constexpr float kNear = 1e-4f;
 
+SpriteEffect plainSprite(float speed, uint32_t frameCount, int32_t startDelay = 0, float pulse = 0.0f)
+{
+    SpriteEffect sprite;
+    sprite.speed = speed;
+    sprite.frameCount = frameCount;
+    sprite.startDelay = startDelay;
+    sprite.pulse = pulse;
+    return sprite;
+}
+
+Attachment heldAttachment(Object* object, uint32_t startCountdown, uint32_t life)
+{
+    Attachment attachment;
+    attachment.object = object;
+    attachment.startCountdown = startCountdown;
+    attachment.life = life;
+    return attachment;
+}
+
 class EffectUpdatesTest : public ::testing::Test {
 public:
     testing::WorldHarness harness;
@@ -320,9 +339,9 @@ TEST_F(EffectUpdatesTest, AFinishedTrailFadesOverItsCapacity)
 
 TEST_F(EffectUpdatesTest, ExplosionSpritesAnimateOrFade)
 {
-    lists.sprites.push_back({.frameCount = 1});
-    lists.sprites.push_back({.speed = 0.5f, .frameCount = 1});
-    lists.sprites.push_back({.startDelay = 1, .pulse = 0.5f});
+    lists.sprites.push_back(plainSprite(0.0f, 1));
+    lists.sprites.push_back(plainSprite(0.5f, 1));
+    lists.sprites.push_back(plainSprite(0.0f, 0, 1, 0.5f));
     update();
     ASSERT_EQ(lists.sprites.size(), 3u);
     EXPECT_FLOAT_EQ(lists.sprites[0].frame, 0.01f);  // a frame rate of 0 still moves on
@@ -342,7 +361,7 @@ TEST_F(EffectUpdatesTest, ExplosionSpritesAnimateOrFade)
 
 TEST_F(EffectUpdatesTest, AnEmitterWithoutSpreadSpawnsAtItsVelocityOneFewerThanItsLife)
 {
-    Emitter emitter{.particles = std::pmr::vector<EmitterParticle>(&world.worldAllocator)};
+    Emitter emitter(&world.worldAllocator);
     emitter.life = 4;
     emitter.spawnLimit = 100;
     emitter.particleLifetime = 100;
@@ -452,8 +471,8 @@ TEST_F(EffectUpdatesTest, GoneObjectsAreDroppedOrLetGo)
         lists.timedSprites.push_back({deleted, 100, 0, 1, c.flags});
         lists.timedSprites.push_back({present, 100, 0, 1, c.flags});
     }
-    lists.attachments.push_back({.object = faded, .startCountdown = 0, .life = 50});
-    lists.attachments.push_back({.object = present, .startCountdown = 0, .life = 50});
+    lists.attachments.push_back(heldAttachment(faded, 0, 50));
+    lists.attachments.push_back(heldAttachment(present, 0, 50));
     lists.morphs.push_back({.object = deleted, .countdown = 50});
     lists.morphs.push_back({.object = present, .countdown = 50});
     Emitter emitter;
@@ -484,7 +503,7 @@ TEST_F(EffectUpdatesTest, GoneObjectsAreDroppedOrLetGo)
 TEST_F(EffectUpdatesTest, CountdownListsTickAndEnd)
 {
     lists.timedSprites.push_back({nullptr, 1, 0, 2, 0});  // waits a tick, shows frame 1, then ends
-    lists.attachments.push_back({.object = nullptr, .startCountdown = 2, .life = 1});  // starts at effect tick 2, lives 1 more
+    lists.attachments.push_back(heldAttachment(nullptr, 2, 1));  // starts at effect tick 2, lives 1 more
     lists.timers.push_back({0, 2});
     lists.timers.push_back({0, 0});  // runs on
     update(2);
@@ -743,8 +762,8 @@ TEST_F(EffectUpdatesTest, OneUpdateOverAllListsDrawsInItsOrder)
     trail.noiseAmplitude = 0.5f;
     trail.noiseScale = 2.0f;
     lists.afterImages.push_back(trail);
-    lists.sprites.push_back({.speed = 1.0f, .frameCount = 4});
-    lists.attachments.push_back({.object = nullptr, .startCountdown = 0, .life = 3});
+    lists.sprites.push_back(plainSprite(1.0f, 4));
+    lists.attachments.push_back(heldAttachment(nullptr, 0, 3));
     ParticleBurst burst;
     burst.count = 2;
     burst.particles[0].position.z = 10.0f;

@@ -41,7 +41,10 @@ TEST_F(ShapedEffectUpdatesTest, ABeamWaitsOutItsDelayThenCountsItsStepsToItsTota
     };
     for (const Case c : {Case{0, 0, 0}, Case{0, 1, 0}, Case{0, 5, 4}, Case{5, 3, 7}}) {
         lists.beams.clear();
-        lists.beams.push_back({.colorTotal = c.total, .startDelay = c.delay});
+        Beam beam;
+        beam.colorTotal = c.total;
+        beam.startDelay = c.delay;
+        lists.beams.push_back(beam);
         EXPECT_EQ(updatesSurvived(lists.beams), c.survives) << c.delay << " " << c.total;
     }
 }

@@ -252,6 +252,35 @@ TEST(SpriteRuns, DamagedRowsAreRefused)
     }
 }
 
+// The same faults in the second of four rows, where the rows after it leave
+// room for runs painted in whole blocks.
+TEST(SpriteRuns, DamagedRowAmongWholeRowsIsRefused)
+{
+    const std::vector<uint16_t> colours(16, 0x07E0);
+    const std::vector<uint16_t> whole = RunRow().fill(8, 0xF800).copy(colours).finish();
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> row;
+        Error error;
+    };
+    const Case cases[] = {
+        {"whole", whole, Error::None},
+        {"run past the width", RunRow().fill(25, 0xF800).finish(), Error::BadFrame},
+        {"copy past the width", RunRow().fill(9, 0xF800).copy(colours).finish(), Error::BadFrame},
+        {"one pixel short", RunRow().fill(7, 0xF800).copy(colours).finish(), Error::BadFrame},
+        {"kind 1", RunRow().word(0x4018).finish(), Error::BadFrame},
+        {"copy colours past the row", {3, 0xC018, 0}, Error::BadFrame},
+        {"fill colour past the row", {2, 0x8018}, Error::BadFrame},
+        {"end word before the row's end", {5, 0x8018, 0xF800, 0, 0}, Error::BadFrame},
+        {"row ends past the frame", {0x7FFF, 0x8018, 0xF800, 0}, Error::Truncated},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::vector<uint16_t>> rows = {whole, c.row, whole, whole};
+        auto image = decodeOnly(oneFrame(24, 4, false, fixtures::runFrameData(rows)));
+        EXPECT_EQ(image.ok() ? Error::None : image.error(), c.error) << c.name;
+    }
+}
+
 TEST(SpriteRuns, WholeFrameForAnAbsurdPictureIsRefusedBeforeAllocating)
 {
     // 32,767 × 8,193 transparent pixels in 82 KB of skips: past the largest picture decoded.

@@ -81,9 +81,11 @@ TEST_F(LabelCacheTest, SlotsPerTextColourAndMode)
     }
     const LabelFont label{&font.font, FontRole::Label};
     for (CachedTextureSlot& slot : runtime.labels.slots) slot = CachedTextureSlot{};
-    ASSERT_TRUE(text(label, "").ok());
-    EXPECT_EQ(runtime.labels.slots[0].texture->width(), 2);
-    EXPECT_EQ(runtime.labels.slots[0].texture->height(), 10);
+    const textTests::Picture empty = draw([&] { ASSERT_TRUE(text(label, "").ok()); });
+    EXPECT_FALSE(empty.inked());
+    ASSERT_EQ(filled(), 1u);
+    EXPECT_GE(runtime.labels.slots[0].texture->width(), 2);
+    EXPECT_GE(runtime.labels.slots[0].texture->height(), 10);
 }
 
 TEST_F(LabelCacheTest, TheLeastRecentlyDrawnGoes)
@@ -242,6 +244,50 @@ TEST_F(LabelCacheTest, ALabelTakingOverASlotOfItsSizeDrawsItsOwnPicture)
     EXPECT_FALSE(picture.inked(Rgb{177, 177, 149}));
 }
 
+// A new label takes over the texture of the one it replaces when that holds
+// it and is at most twice its size; either way it is drawn exactly as in a
+// cache of its own, at whole and fractional rows, with nothing of the label
+// it replaced.
+TEST_F(LabelCacheTest, ALabelTakingOverAnotherSizeDrawsOnlyItsOwnPicture)
+{
+    const LabelFont label{&font.font, FontRole::Label};
+    const TextColour red{255, 0, 0};
+    const struct {
+        const char* what;
+        std::string_view replaced;
+        std::string_view line;
+        bool takenOver;
+    } cases[] = {
+        {"a wider texture", "wwww", "1", true},
+        {"a texture more than twice as wide", "wwwwwwwwww", "1", false},
+        {"a narrower texture", "1", "wwww", false},
+    };
+    // The label at whole and fractional rows, side by side.
+    const auto drawLabel = [&](UiRuntime& cacheOf, std::string_view line) {
+        const float rows[] = {10.0f, 10.25f, 10.5f, 10.75f};
+        for (size_t n = 0; n < std::size(rows); ++n) {
+            const CachedTextPlace place{10.0f + 150.0f * static_cast<float>(n), rows[n], false, true};
+            ASSERT_TRUE(drawCachedText(labelCacheOf(cacheOf), renderer(), label, line, red, place).ok());
+        }
+    };
+    for (const auto& c : cases) {
+        UiRuntime own;
+        const textTests::Picture alone = draw([&] { drawLabel(own, c.line); });
+        for (CachedTextureSlot& slot : own.labels.slots) slot = CachedTextureSlot{};
+        for (CachedTextureSlot& slot : runtime.labels.slots) slot = CachedTextureSlot{};
+        for (uint8_t n = 0; n < 96; ++n)
+            ASSERT_TRUE(text(label, c.replaced, {0, static_cast<uint8_t>(100 + n), 0}, true).ok());
+        const platform::Texture::State* oldest = &runtime.labels.slots[0].texture->state();
+        const size_t live = renderer().liveTextures();
+        const textTests::Picture shown = draw([&] { drawLabel(runtime, c.line); });
+        EXPECT_EQ(renderer().liveTextures(), live) << c.what;
+        EXPECT_TRUE(holds(cachedTextKey(c.line, red, label, true))) << c.what;
+        EXPECT_EQ(&runtime.labels.slots[0].texture->state() == oldest, c.takenOver) << c.what;
+        EXPECT_TRUE(alone.inked(Rgb{255, 0, 0})) << c.what;
+        EXPECT_TRUE(shown.read.rgba == alone.read.rgba) << c.what;
+    }
+}
+
 TEST_F(LabelCacheTest, PlacesOfTheCachedText)
 {
     const LabelFont label{&font.font, FontRole::Label};
@@ -309,7 +355,7 @@ TEST_F(LabelCacheTest, ALabelPastTheLargestTextureIsCutToIt)
     EXPECT_EQ(shown.inked(), (platform::Rect{0, 0, 640, 8}));
     ASSERT_EQ(filled(), 1u);
     EXPECT_EQ(runtime.labels.slots[0].texture->width(), side);
-    EXPECT_EQ(runtime.labels.slots[0].texture->height(), 10);
+    EXPECT_GE(runtime.labels.slots[0].texture->height(), 10);
 }
 
 } // namespace

@@ -3,15 +3,10 @@
 #include "level/layer/raster/raster_pool.h"
 #include "level/layer/raster/raster_lanes.h"
 #include "level/layer/raster/raster_shading.h"
+#include "level/layer/raster/raster_shading_eight.h"
 #include "platform/thread_scratch.h"
 
 #include <sys/mman.h>
-
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#include <immintrin.h>
-#define QM_LAYER_WIDE 1
-#define QM_LAYER_AVX2 __attribute__((target("avx2")))
-#endif
 
 #include <algorithm>
 #include <bit>
@@ -39,11 +34,6 @@ bool wideLanes()
 }
 
 
-struct VisibilityEntry {
-    uint32_t item = 0xFFFFFFFFu;
-    shading::Weights weights;
-};
-
 class SystemScratchMapper final : public ScratchMapper {
 public:
     void* map(size_t bytes) noexcept override
@@ -55,9 +45,14 @@ public:
 };
 
 // One thread's visibility buffer for a band: mapped straight from the system,
-// only ever grown, kept for the thread's life, every entry empty between bands.
+// only ever grown, kept for the thread's life, every entry empty between
+// bands. An entry is a pixel's item index (all ones: empty) and its three
+// weights, each kept in a list of its own so that eight pixels' entries are
+// read and written at once.
 class BandScratch {
 public:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+
     BandScratch() = default;
     BandScratch(const BandScratch&) = delete;
     BandScratch& operator=(const BandScratch&) = delete;
@@ -68,41 +63,46 @@ public:
     {
         if (ready_ && mapper_ == &mapper && capacity_ >= pixels) return true;
         release();
-        const size_t entryBytes = static_cast<size_t>(pixels) * sizeof(VisibilityEntry);
-        const size_t touchedBytes = static_cast<size_t>(pixels) * sizeof(uint32_t);
-        void* entries = mapper.map(entryBytes);
+        // The item indices with the three weight lists, then the touched list.
+        void* entries = mapper.map(entryBytes(pixels));
         if (entries == nullptr) return false;
-        void* touched = mapper.map(touchedBytes);
+        void* touched = mapper.map(touchedBytes(pixels));
         if (touched == nullptr) {
-            mapper.unmap(entries, entryBytes);
+            mapper.unmap(entries, entryBytes(pixels));
             return false;
         }
-        entries_ = static_cast<VisibilityEntry*>(entries);
+        items_ = static_cast<uint32_t*>(entries);
+        for (int k = 0; k < 3; ++k) weights_[k] = reinterpret_cast<float*>(items_ + pixels * static_cast<uint64_t>(k + 1));
         touched_ = static_cast<uint32_t*>(touched);
         capacity_ = pixels;
         mapper_ = &mapper;
-        std::fill_n(entries_, static_cast<size_t>(pixels), VisibilityEntry{});
+        std::fill_n(items_, static_cast<size_t>(pixels), kEmpty);
         ready_ = true;
         return true;
     }
 
-    VisibilityEntry* entries() { return entries_; }
+    uint32_t* items() { return items_; }
+    float* weights(int k) { return weights_[k]; }
     uint32_t* touched() { return touched_; }
     uint64_t touchedCount = 0;
 
 private:
+    static size_t entryBytes(uint64_t pixels) { return static_cast<size_t>(pixels) * 16; }
+    static size_t touchedBytes(uint64_t pixels) { return static_cast<size_t>(pixels) * 4; }
+
     void release()
     {
         if (!ready_) return;
-        mapper_->unmap(entries_, static_cast<size_t>(capacity_) * sizeof(VisibilityEntry));
-        mapper_->unmap(touched_, static_cast<size_t>(capacity_) * sizeof(uint32_t));
+        mapper_->unmap(items_, entryBytes(capacity_));
+        mapper_->unmap(touched_, touchedBytes(capacity_));
         ready_ = false;
         capacity_ = 0;
         touchedCount = 0;
         mapper_ = nullptr;
     }
 
-    VisibilityEntry* entries_ = nullptr;
+    uint32_t* items_ = nullptr;
+    float* weights_[3] = {nullptr, nullptr, nullptr};
     uint32_t* touched_ = nullptr;
     uint64_t capacity_ = 0;
     ScratchMapper* mapper_ = nullptr;
@@ -111,43 +111,106 @@ private:
 
 thread_local BandScratch bandScratch;
 
-// Shades every pixel the band's opaque items left in the buffer, once each.
-void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
+// One step of a band's resolve from touched pixel i: four pixels at once
+// where their items sample alike, else one; returns the next pixel's place.
+__attribute__((always_inline)) inline uint64_t resolveStep(LayerTarget& target, const RasterItem* items,
+                                                           BandScratch& scratch, uint32_t y0, uint64_t i)
 {
-    VisibilityEntry* entries = scratch.entries();
+    uint32_t* entryItems = scratch.items();
+    const float* w0 = scratch.weights(0);
+    const float* w1 = scratch.weights(1);
+    const float* w2 = scratch.weights(2);
+    const uint32_t* touched = scratch.touched();
+    uint32_t* base = target.colour.data + uint64_t{y0} * target.width;
+    if (i + 4 > scratch.touchedCount) {
+        const uint32_t at = touched[i];
+        const RasterItem& item = items[entryItems[at]];
+        entryItems[at] = BandScratch::kEmpty;
+        base[at] = (shading::shade(item, shading::Weights{w0[at], w1[at], w2[at]}) & 0x00FFFFFFu) | 0xFF000000u;
+        return i + 1;
+    }
+    const uint32_t at[4] = {touched[i], touched[i + 1], touched[i + 2], touched[i + 3]};
+    const uint32_t index[4] = {entryItems[at[0]], entryItems[at[1]], entryItems[at[2]], entryItems[at[3]]};
+    const RasterItem* const fourItems[4] = {&items[index[0]], &items[index[1]], &items[index[2]], &items[index[3]]};
+    if (!shading::shadeFourAtOnce(fourItems)) {
+        entryItems[at[0]] = BandScratch::kEmpty;
+        base[at[0]] = (shading::shade(*fourItems[0], shading::Weights{w0[at[0]], w1[at[0]], w2[at[0]]}) & 0x00FFFFFFu) |
+                      0xFF000000u;
+        return i + 1;
+    }
+    const lanes::Float4 weights[3] = {lanes::Float4{w0[at[0]], w0[at[1]], w0[at[2]], w0[at[3]]},
+                                      lanes::Float4{w1[at[0]], w1[at[1]], w1[at[2]], w1[at[3]]},
+                                      lanes::Float4{w2[at[0]], w2[at[1]], w2[at[2]], w2[at[3]]}};
+    // One item in every lane: its fields taken once rather than gathered.
+    const bool same = index[0] == index[1] && index[0] == index[2] && index[0] == index[3];
+    const lanes::UInt4 colours = same ? shading::shadeFour<true>(fourItems, weights[0], weights[1], weights[2])
+                                      : shading::shadeFour<false>(fourItems, weights[0], weights[1], weights[2]);
+    for (int lane = 0; lane < 4; ++lane) {
+        entryItems[at[lane]] = BandScratch::kEmpty;
+        base[at[lane]] = (colours[lane] & 0x00FFFFFFu) | 0xFF000000u;
+    }
+    return i + 4;
+}
+
+// Shades every pixel the band's opaque items left in the buffer, once each.
+void resolvePlain(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
+{
+    for (uint64_t i = 0; i < scratch.touchedCount;) i = resolveStep(target, items, scratch, y0, i);
+    scratch.touchedCount = 0;
+}
+
+#if defined(QM_LAYER_WIDE)
+// The same steps on processors with AVX2: eight pixels at once where their
+// items sample alike (shadeEight), the others step by step as resolvePlain
+// takes them, in three-operand forms (the same operations, the same bytes).
+QM_LAYER_AVX2 void resolveAvx2(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
+{
+    uint32_t* entryItems = scratch.items();
     const uint32_t* touched = scratch.touched();
     uint32_t* base = target.colour.data + uint64_t{y0} * target.width;
     const uint64_t count = scratch.touchedCount;
     uint64_t i = 0;
-    // Four pixels at once where their items sample alike, else one at a time.
-    while (i + 4 <= count) {
-        VisibilityEntry* four[4] = {&entries[touched[i]], &entries[touched[i + 1]], &entries[touched[i + 2]],
-                                    &entries[touched[i + 3]]};
-        const RasterItem* const fourItems[4] = {&items[four[0]->item], &items[four[1]->item], &items[four[2]->item],
-                                                &items[four[3]->item]};
-        if (!shading::shadeFourAtOnce(fourItems)) {
-            four[0]->item = 0xFFFFFFFFu;
-            base[touched[i]] = (shading::shade(*fourItems[0], four[0]->weights) & 0x00FFFFFFu) | 0xFF000000u;
-            ++i;
+    while (i + 8 <= count) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(touched + i));
+        uint32_t index[8];
+        for (int lane = 0; lane < 8; ++lane) index[lane] = entryItems[touched[i + lane]];
+        bool one = true;
+        for (int lane = 1; lane < 8; ++lane) one = one && index[lane] == index[0];
+        if (!shading::shadeEightAtOnce(items, index, one)) {
+            i = resolveStep(target, items, scratch, y0, i);
             continue;
         }
-        const lanes::UInt4 colours = shading::shadeFour(
-            fourItems, lanes::Float4{four[0]->weights.w0, four[1]->weights.w0, four[2]->weights.w0, four[3]->weights.w0},
-            lanes::Float4{four[0]->weights.w1, four[1]->weights.w1, four[2]->weights.w1, four[3]->weights.w1},
-            lanes::Float4{four[0]->weights.w2, four[1]->weights.w2, four[2]->weights.w2, four[3]->weights.w2});
-        for (int lane = 0; lane < 4; ++lane) {
-            four[lane]->item = 0xFFFFFFFFu;
+        shading::EightItems eight;
+        eight.queue = items;
+        eight.first = &items[index[0]];
+        eight.one = one;
+        eight.words = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(index)),
+                                         _mm256_set1_epi32(static_cast<int32_t>(sizeof(RasterItem) / 4)));
+        const __m256 w0 = _mm256_i32gather_ps(scratch.weights(0), at, 4);
+        const __m256 w1 = _mm256_i32gather_ps(scratch.weights(1), at, 4);
+        const __m256 w2 = _mm256_i32gather_ps(scratch.weights(2), at, 4);
+        alignas(32) uint32_t colours[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(colours), shading::shadeEight(eight, w0, w1, w2));
+        for (int lane = 0; lane < 8; ++lane) {
+            entryItems[touched[i + lane]] = BandScratch::kEmpty;
             base[touched[i + lane]] = (colours[lane] & 0x00FFFFFFu) | 0xFF000000u;
         }
-        i += 4;
+        i += 8;
     }
-    for (; i < count; ++i) {
-        VisibilityEntry& entry = entries[touched[i]];
-        const RasterItem& item = items[entry.item];
-        entry.item = 0xFFFFFFFFu;
-        base[touched[i]] = (shading::shade(item, entry.weights) & 0x00FFFFFFu) | 0xFF000000u;
-    }
+    while (i < count) i = resolveStep(target, items, scratch, y0, i);
     scratch.touchedCount = 0;
+}
+#endif
+
+void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
+{
+#if defined(QM_LAYER_WIDE)
+    if (wideLanes()) {
+        resolveAvx2(target, items, scratch, y0);
+        return;
+    }
+#endif
+    resolvePlain(target, items, scratch, y0);
 }
 
 // Where an opaque item's pixel passes the depth test: its depth stored, the
@@ -159,13 +222,52 @@ inline void takePixel(LayerTarget& target, BandScratch& scratch, uint32_t index,
     if (writeDepth) target.depth.data[at] = z;
     if (target.overlay != nullptr && (target.overlay[at] >> 24) != 0) target.overlay[at] = 0;
     const uint32_t local = (y - y0) * target.width + x;
-    VisibilityEntry& entry = scratch.entries()[local];
-    if (entry.item == 0xFFFFFFFFu) scratch.touched()[scratch.touchedCount++] = local;
-    entry.item = index;
-    entry.weights = weights;
+    uint32_t& entry = scratch.items()[local];
+    if (entry == BandScratch::kEmpty) scratch.touched()[scratch.touchedCount++] = local;
+    entry = index;
+    scratch.weights(0)[local] = weights.w0;
+    scratch.weights(1)[local] = weights.w1;
+    scratch.weights(2)[local] = weights.w2;
 }
 
 #if defined(QM_LAYER_WIDE)
+// takePixel for the passing lanes of eight pixels that lie within the row,
+// from the target's place `at` and the band's place `local`: each of the
+// eight places is read and written back whole, the others as they were
+// (the row, and the band's scratch, belong to this thread).
+QM_LAYER_AVX2 inline void takeEight(LayerTarget& target, BandScratch& scratch, uint32_t index, bool writeDepth,
+                                    uint32_t passing, uint64_t at, uint32_t local, __m256 z, __m256 w0, __m256 w1,
+                                    __m256 w2)
+{
+    const __m256i laneBit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i on = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int32_t>(passing)), laneBit), laneBit);
+    const __m256 onLanes = _mm256_castsi256_ps(on);
+    if (writeDepth) {
+        // The depths as they are in the buffer (stored lanes may hold the low-resolution key).
+        const __m256 held = _mm256_loadu_ps(target.depth.data + at);
+        _mm256_storeu_ps(target.depth.data + at, _mm256_blendv_ps(held, z, onLanes));
+    }
+    if (target.overlay != nullptr) {
+        auto* overlay = reinterpret_cast<__m256i*>(target.overlay + at);
+        const __m256i pixels = _mm256_loadu_si256(overlay);
+        const __m256i clear = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(pixels, 24), _mm256_setzero_si256()), on);
+        if (!_mm256_testz_si256(clear, clear)) _mm256_storeu_si256(overlay, _mm256_andnot_si256(clear, pixels));
+    }
+    auto* items = reinterpret_cast<__m256i*>(scratch.items() + local);
+    const __m256i held = _mm256_loadu_si256(items);
+    uint32_t fresh = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(
+                         _mm256_cmpeq_epi32(held, _mm256_set1_epi32(static_cast<int32_t>(BandScratch::kEmpty)))))) &
+                     passing;
+    uint32_t* touched = scratch.touched();
+    for (; fresh != 0; fresh &= fresh - 1) touched[scratch.touchedCount++] = local + static_cast<uint32_t>(__builtin_ctz(fresh));
+    _mm256_storeu_si256(items, _mm256_blendv_epi8(held, _mm256_set1_epi32(static_cast<int32_t>(index)), on));
+    const __m256 weights[3] = {w0, w1, w2};
+    for (int k = 0; k < 3; ++k) {
+        float* row = scratch.weights(k) + local;
+        _mm256_storeu_ps(row, _mm256_blendv_ps(_mm256_loadu_ps(row), weights[k], onLanes));
+    }
+}
+
 // drawOpaqueIntoScratch eight pixels at a time: forEachCoveredRun's weights
 // and runs and the depth test, each lane with the four-lane steps'
 // operations. For spans whose columns stay below 2^22 (exact lane centres).
@@ -239,7 +341,10 @@ QM_LAYER_AVX2 void drawOpaqueWide(LayerTarget& target, const RasterItem& item, u
                     storedLanes = _mm256_load_ps(stored);
                 }
                 uint32_t passing = ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(biased, storedLanes, _CMP_GE_OQ))) & runBits;
-                if (passing != 0) {
+                if (passing != 0 && x + 8 <= target.width) {
+                    takeEight(target, scratch, index, writeDepth, passing, rowStart + x, (y - y0) * target.width + x, z,
+                              w0, w1, w2);
+                } else if (passing != 0) {
                     alignas(32) float zs[8], ws0[8], ws1[8], ws2[8];
                     _mm256_store_ps(zs, z);
                     _mm256_store_ps(ws0, w0);
@@ -263,9 +368,13 @@ void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32
                            uint32_t y0, uint32_t y1)
 {
     using namespace shading;
-    // A copy the buffers cannot alias: its vertices stay in registers while
-    // the loop writes depth (the same arithmetic, so the same bytes).
-    const RasterItem item = queued;
+    // A copy of what the loops read that the buffers cannot alias: its
+    // vertices stay in registers while the loop writes depth (the same
+    // arithmetic, so the same bytes).
+    RasterItem item;
+    item.vertices = queued.vertices;
+    item.style.depthBias = queued.style.depthBias;
+    item.style.writeDepth = queued.style.writeDepth;
     Span span;
     if (!spanOf(target, item, y0, y1, span)) return;
 #if defined(QM_LAYER_WIDE)
@@ -316,6 +425,17 @@ void atomicMax(std::atomic<T>& value, T candidate)
     }
 }
 
+// The band's rows of the depth and overlay buffers, which opaque items read
+// pixel by pixel in no order, asked for ahead in one sweep.
+void fetchBandRows(const LayerTarget& target, uint32_t y0, uint32_t y1)
+{
+    const uint64_t from = uint64_t{y0} * target.width, to = uint64_t{y1} * target.width;
+    for (uint64_t at = from; at < to; at += 16) {
+        __builtin_prefetch(target.depth.data + at);
+        if (target.overlay != nullptr) __builtin_prefetch(target.overlay + at);
+    }
+}
+
 } // namespace
 
 void bandJob(void* record)
@@ -334,8 +454,17 @@ void bandJob(void* record)
         const bool sorted = job.bandItems != nullptr;
         const uint64_t first = sorted ? job.bandStarts[band] : 0;
         const uint64_t end = sorted ? job.bandStarts[band + 1] : job.itemCount;
+        if (end - first >= kBandRows) fetchBandRows(target, y0, y1);
         for (uint64_t at = first; at < end; ++at) {
             const uint64_t i = sorted ? job.bandItems[at] : at;
+            // A band's items lie apart in the queue: the one a few places on
+            // is fetched while this one draws.
+            if (sorted && at + 4 < end) {
+                const auto* ahead = reinterpret_cast<const char*>(&job.items[job.bandItems[at + 4]]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 128);
+            }
             const RasterItem& item = job.items[i];
             const auto& v = item.vertices;
             const float maxY = std::max({v[0].y, v[1].y, v[2].y});
@@ -372,8 +501,11 @@ bool bandRange(const RasterItem& item, uint64_t bandCount, uint64_t& first, uint
     const float maxY = std::max({v[0].y, v[1].y, v[2].y});
     if (!(minY <= maxY)) return false;
     const float bands = static_cast<float>(bandCount);
-    const float low = std::clamp(std::floor((minY - 1.0f) / kBandRows), 0.0f, bands);
-    const float high = std::clamp(std::floor((maxY + 1.0f) / kBandRows), -1.0f, bands - 1.0f);
+    // A thirty-second is exact, so the product is the quotient; floorOf is
+    // std::floor without its library call.
+    constexpr float kPerRow = 1.0f / kBandRows;
+    const float low = std::clamp(lanes::floorOf((minY - 1.0f) * kPerRow), 0.0f, bands);
+    const float high = std::clamp(lanes::floorOf((maxY + 1.0f) * kPerRow), -1.0f, bands - 1.0f);
     if (high < low) return false;
     first = static_cast<uint64_t>(low);
     last = static_cast<uint64_t>(high);
@@ -789,22 +921,8 @@ struct ShadowTally {
 #if defined(QM_LAYER_WIDE)
 // Eight lanes of the shadow job's four-lane steps below, each lane with the
 // same IEEE operations in the same order (the module has no fused multiply-add).
-QM_LAYER_AVX2 inline __m256i laneSelect(__m256i mask, __m256i whenTrue, __m256i whenFalse)
-{
-    return _mm256_blendv_epi8(whenFalse, whenTrue, mask);
-}
-
-// clampBytes, or truncation where every lane is known to lie in 0..255.
-QM_LAYER_AVX2 inline __m256i wideBytes(__m256 value, bool plain)
-{
-    if (plain) return _mm256_cvttps_epi32(value);
-    const __m256 nan = _mm256_cmp_ps(value, value, _CMP_UNORD_Q);
-    const __m256 high = _mm256_cmp_ps(value, _mm256_set1_ps(255.0f), _CMP_GE_OQ);
-    const __m256 between = _mm256_andnot_ps(high, _mm256_cmp_ps(value, _mm256_setzero_ps(), _CMP_GT_OQ));
-    const __m256i truncated = _mm256_cvttps_epi32(_mm256_and_ps(value, between));
-    return _mm256_or_si256(truncated, _mm256_and_si256(_mm256_castps_si256(_mm256_or_ps(nan, high)),
-                                                       _mm256_set1_epi32(255)));
-}
+using shading::laneSelect;
+using shading::wideBytes;
 
 QM_LAYER_AVX2 inline __m256i wideDarken(__m256i pixels, int shift, __m256 keep, bool plain)
 {

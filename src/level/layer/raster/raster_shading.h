@@ -295,8 +295,10 @@ inline bool shadeFourAtOnce(const RasterItem* const (&items)[4])
 }
 
 // shade for four pixels at once, a pixel (and its item) a lane: the same
-// operations lane by lane, so the same bytes as four calls of shade.
-inline lanes::UInt4 shadeFour(const RasterItem* const (&items)[4], lanes::Float4 w0, lanes::Float4 w1, lanes::Float4 w2)
+// operations lane by lane, so the same bytes as four calls of shade. With
+// `kOneItem` every lane's item is the first, whose fields are read once.
+template <bool kOneItem>
+__attribute__((always_inline)) inline lanes::UInt4 shadeFour(const RasterItem* const (&items)[4], lanes::Float4 w0, lanes::Float4 w1, lanes::Float4 w2)
 {
     using lanes::Float4;
     using lanes::Int4;
@@ -304,7 +306,8 @@ inline lanes::UInt4 shadeFour(const RasterItem* const (&items)[4], lanes::Float4
     using lanes::UInt4;
     const Float4 zero = splat(0.0f), one = splat(1.0f);
     const auto gather = [&](auto field) {
-        return Float4{field(*items[0]), field(*items[1]), field(*items[2]), field(*items[3])};
+        if constexpr (kOneItem) return splat(field(*items[0]));
+        else return Float4{field(*items[0]), field(*items[1]), field(*items[2]), field(*items[3])};
     };
     const RasterItem& first = *items[0];
     Int4 channels[4];
@@ -334,10 +337,14 @@ inline lanes::UInt4 shadeFour(const RasterItem* const (&items)[4], lanes::Float4
         };
         u = unit(u);
         v = unit(v);
-        const Int4 widths{static_cast<int32_t>(items[0]->texture.width), static_cast<int32_t>(items[1]->texture.width),
-                          static_cast<int32_t>(items[2]->texture.width), static_cast<int32_t>(items[3]->texture.width)};
-        const Int4 heights{static_cast<int32_t>(items[0]->texture.height), static_cast<int32_t>(items[1]->texture.height),
-                           static_cast<int32_t>(items[2]->texture.height), static_cast<int32_t>(items[3]->texture.height)};
+        const auto sizes = [&](uint32_t Texels::*side) {
+            if constexpr (kOneItem) return Int4{} + static_cast<int32_t>(items[0]->texture.*side);
+            else
+                return Int4{static_cast<int32_t>(items[0]->texture.*side), static_cast<int32_t>(items[1]->texture.*side),
+                            static_cast<int32_t>(items[2]->texture.*side), static_cast<int32_t>(items[3]->texture.*side)};
+        };
+        const Int4 widths = sizes(&Texels::width);
+        const Int4 heights = sizes(&Texels::height);
         const Float4 fx = lanes::toFloats(widths) * u - splat(0.5f);
         const Float4 fy = lanes::toFloats(heights) * v - splat(0.5f);
         const Float4 floorX = lanes::floorOf(fx);
@@ -355,7 +362,7 @@ inline lanes::UInt4 shadeFour(const RasterItem* const (&items)[4], lanes::Float4
         const auto corner = [&](Int4 x, Int4 y) {
             uint32_t pixels[4];
             for (int lane = 0; lane < 4; ++lane) {
-                const Texels& t = items[lane]->texture;
+                const Texels& t = items[kOneItem ? 0 : lane]->texture;
                 std::memcpy(&pixels[lane],
                             t.pixels + (uint64_t{static_cast<uint32_t>(y[lane])} * t.width + static_cast<uint32_t>(x[lane])) * 4,
                             4);

@@ -113,6 +113,32 @@ Submission randomSubmission(Random& random, const LayerTarget& target)
     return s;
 }
 
+// Many small opaque triangles of one style over a few textures, as a model's
+// mesh gives: its pixels' neighbours in the band resolve mostly show other
+// triangles drawn alike, so they are shaded together.
+std::vector<Submission> modelSubmissions(Random& random, const LayerTarget& target)
+{
+    Submission first = randomSubmission(random, target);
+    TriangleStyle style = first.style;
+    style.layer = LayerBuffer::Main;
+    style.opacity = 1.0f;
+    style.textureAlpha = false;
+    if (style.mode == TextureMode::Shimmer) style.mode = TextureMode::Plain;
+    const bool textured = chance(random, 0.9);
+    std::vector<Submission> submissions(40 + random() % 60);
+    const float w = static_cast<float>(target.width), h = static_cast<float>(target.height);
+    for (Submission& s : submissions) {
+        s = randomSubmission(random, target);
+        s.style = style;
+        s.textured = textured;
+        const float x = uniform(random, -2.0f, w), y = uniform(random, -2.0f, h), size = uniform(random, 2.0f, 14.0f);
+        s.vertices[0] = {x, y, s.vertices[0].z};
+        s.vertices[1] = {x + size * uniform(random, -1.0f, 1.0f), y + size * uniform(random, -1.0f, 1.0f), s.vertices[1].z};
+        s.vertices[2] = {x + size * uniform(random, -1.0f, 1.0f), y + size * uniform(random, -1.0f, 1.0f), s.vertices[2].z};
+    }
+    return submissions;
+}
+
 struct Buffers {
     std::vector<uint32_t> colour, additive, screen;
     std::vector<float> depth, low;
@@ -171,8 +197,14 @@ TEST(RasterEquivalence, BandJobAndDirectDrawingGiveThePlainLoopsBytes)
         Buffers start;
         start.from(target);
 
-        std::vector<Submission> submissions(1 + random() % 24);
-        for (Submission& s : submissions) s = randomSubmission(random, target);
+        // Every fourth scene is a model's mesh, the others a mixture of everything.
+        std::vector<Submission> submissions;
+        if (scene % 4 == 3) {
+            submissions = modelSubmissions(random, target);
+        } else {
+            submissions.resize(1 + random() % 24);
+            for (Submission& s : submissions) s = randomSubmission(random, target);
+        }
         const auto submit = [&](bool deferring) {
             target.deferring = deferring;
             target.itemCount = 0;

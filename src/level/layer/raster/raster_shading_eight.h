@@ -1,0 +1,229 @@
+// The band resolve's shading eight pixels at a time on processors with AVX2:
+// shadeFour's operations lane by lane, so the same bytes as eight calls of
+// shade. Each lane's item is read where it lies in the queue (gathered), or
+// once when every lane shows the same item. Inside this module only.
+#pragma once
+
+#include "level/layer/raster/raster_shading.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#define QM_LAYER_WIDE 1
+#define QM_LAYER_AVX2 __attribute__((target("avx2")))
+#endif
+
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#if defined(QM_LAYER_WIDE)
+
+namespace qm::layer::shading {
+
+static_assert(std::is_standard_layout_v<RasterItem> && sizeof(RasterItem) % 8 == 0);
+
+// Eight lanes of a comparison's result picking `whenTrue`, the others `whenFalse`.
+QM_LAYER_AVX2 inline __m256i laneSelect(__m256i mask, __m256i whenTrue, __m256i whenFalse)
+{
+    return _mm256_blendv_epi8(whenFalse, whenTrue, mask);
+}
+
+// clampBytes eight lanes at a time, or truncation where every lane is known to lie in 0..255.
+QM_LAYER_AVX2 inline __m256i wideBytes(__m256 value, bool plain)
+{
+    if (plain) return _mm256_cvttps_epi32(value);
+    const __m256 nan = _mm256_cmp_ps(value, value, _CMP_UNORD_Q);
+    const __m256 high = _mm256_cmp_ps(value, _mm256_set1_ps(255.0f), _CMP_GE_OQ);
+    const __m256 between = _mm256_andnot_ps(high, _mm256_cmp_ps(value, _mm256_setzero_ps(), _CMP_GT_OQ));
+    const __m256i truncated = _mm256_cvttps_epi32(_mm256_and_ps(value, between));
+    return _mm256_or_si256(truncated, _mm256_and_si256(_mm256_castps_si256(_mm256_or_ps(nan, high)),
+                                                       _mm256_set1_epi32(255)));
+}
+
+// The items of eight pixels: each lane's item index in the queue.
+struct EightItems {
+    const RasterItem* queue = nullptr;
+    const RasterItem* first = nullptr;  // lane 0's
+    __m256i words;                      // each lane's item index × the item's size in 4-byte words
+    bool one = false;                   // every lane shows the first item
+};
+
+// Whether shadeEight serves these items: what shadeFourAtOnce asks of four,
+// with each texture's texel index and each item's place in 4-byte words
+// within 32-bit lanes.
+inline bool shadeEightAtOnce(const RasterItem* queue, const uint32_t (&index)[8], bool one)
+{
+    const auto fits = [](const RasterItem& item) {
+        const Texels& t = item.texture;
+        return !t.present() || uint64_t{t.width} * t.height < (uint64_t{1} << 29);
+    };
+    const RasterItem& first = queue[index[0]];
+    if (first.style.mode == TextureMode::Shimmer || !fits(first)) return false;
+    for (const uint32_t at : index) {
+        if (uint64_t{at} * (sizeof(RasterItem) / 4) >= (uint64_t{1} << 30)) return false;
+        if (one) continue;
+        const RasterItem& item = queue[at];
+        if (item.style.mode != first.style.mode || item.style.wrap != first.style.wrap ||
+            item.style.layer != first.style.layer || item.texture.present() != first.texture.present() || !fits(item))
+            return false;
+    }
+    return true;
+}
+
+// A float field at byte `offset` of each lane's item.
+QM_LAYER_AVX2 inline __m256 floatField(const EightItems& e, size_t offset)
+{
+    if (e.one) {
+        float value;
+        std::memcpy(&value, reinterpret_cast<const char*>(e.first) + offset, sizeof value);
+        return _mm256_set1_ps(value);
+    }
+    return _mm256_i32gather_ps(reinterpret_cast<const float*>(e.queue),
+                               _mm256_add_epi32(e.words, _mm256_set1_epi32(static_cast<int32_t>(offset / 4))), 4);
+}
+
+// A 32-bit whole-number field at byte `offset` of each lane's item.
+QM_LAYER_AVX2 inline __m256i wordField(const EightItems& e, size_t offset)
+{
+    if (e.one) {
+        uint32_t value;
+        std::memcpy(&value, reinterpret_cast<const char*>(e.first) + offset, sizeof value);
+        return _mm256_set1_epi32(static_cast<int32_t>(value));
+    }
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(e.queue),
+                                  _mm256_add_epi32(e.words, _mm256_set1_epi32(static_cast<int32_t>(offset / 4))), 4);
+}
+
+// The texels at `offsets` (y × width + x) of each lane's texture.
+QM_LAYER_AVX2 inline __m256i texelsAt(const EightItems& e, __m256i offsets)
+{
+    if (e.one) return _mm256_i32gather_epi32(reinterpret_cast<const int*>(e.first->texture.pixels), offsets, 4);
+    // Each lane's texture pixels, then the texel's address from them.
+    const __m256i pointerWords = _mm256_srli_epi32(e.words, 1);  // an item's size in 8-byte words
+    const auto* queue = reinterpret_cast<const long long*>(e.queue);
+    constexpr int32_t kPixels = static_cast<int32_t>(offsetof(RasterItem, texture) + offsetof(Texels, pixels)) / 8;
+    const __m256i low = _mm256_i32gather_epi64(
+        queue, _mm_add_epi32(_mm256_castsi256_si128(pointerWords), _mm_set1_epi32(kPixels)), 8);
+    const __m256i high = _mm256_i32gather_epi64(
+        queue, _mm_add_epi32(_mm256_extracti128_si256(pointerWords, 1), _mm_set1_epi32(kPixels)), 8);
+    const __m256i lowAt = _mm256_add_epi64(low, _mm256_slli_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(offsets)), 2));
+    const __m256i highAt =
+        _mm256_add_epi64(high, _mm256_slli_epi64(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(offsets, 1)), 2));
+    const __m128i first = _mm256_i64gather_epi32(static_cast<const int*>(nullptr), lowAt, 1);
+    const __m128i second = _mm256_i64gather_epi32(static_cast<const int*>(nullptr), highAt, 1);
+    return _mm256_setr_m128i(first, second);
+}
+
+// shadeFour's texel coordinate (u or v) of eight lanes.
+QM_LAYER_AVX2 inline __m256 coordinateEight(const EightItems& e, __m256 w0, __m256 w1, __m256 w2, size_t part, size_t offset)
+{
+    constexpr size_t kUv = offsetof(RasterItem, uv);
+    const __m256 at = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w0, floatField(e, kUv + part)),
+                                                  _mm256_mul_ps(w1, floatField(e, kUv + sizeof(TexCoord) + part))),
+                                    _mm256_mul_ps(w2, floatField(e, kUv + 2 * sizeof(TexCoord) + part)));
+    return _mm256_add_ps(_mm256_mul_ps(at, floatField(e, offsetof(RasterItem, style) + offsetof(TriangleStyle, uvScale))),
+                         floatField(e, offsetof(RasterItem, style) + offset));
+}
+
+// shadeFour's finiteOrZero and clamp to 0..1.
+QM_LAYER_AVX2 inline __m256 unitEight(__m256 value)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 magnitude = _mm256_and_ps(value, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+    value = _mm256_blendv_ps(zero, value, _mm256_cmp_ps(magnitude, _mm256_set1_ps(FLT_MAX), _CMP_LE_OQ));
+    value = _mm256_blendv_ps(value, zero, _mm256_cmp_ps(value, zero, _CMP_LT_OQ));
+    return _mm256_blendv_ps(value, one, _mm256_cmp_ps(one, value, _CMP_LT_OQ));
+}
+
+// shadeFour's texel index: clamped to 0..last, then truncated.
+QM_LAYER_AVX2 inline __m256i indexEight(__m256 value, __m256i lastIndex)
+{
+    const __m256 last = _mm256_cvtepi32_ps(lastIndex);
+    value = _mm256_blendv_ps(value, _mm256_setzero_ps(), _mm256_cmp_ps(value, _mm256_setzero_ps(), _CMP_LT_OQ));
+    return _mm256_cvttps_epi32(_mm256_blendv_ps(value, last, _mm256_cmp_ps(last, value, _CMP_LT_OQ)));
+}
+
+// Channel `shift` of eight texels as floats.
+QM_LAYER_AVX2 inline __m256 channelEight(__m256i texels, int shift)
+{
+    return _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(texels, shift), _mm256_set1_epi32(0xFF)));
+}
+
+// shade for eight pixels, a pixel (and its item) a lane, as shadeFour weighs four.
+QM_LAYER_AVX2 inline __m256i shadeEight(const EightItems& e, __m256 w0, __m256 w1, __m256 w2)
+{
+    const RasterItem& first = *e.first;
+    constexpr size_t kStyle = offsetof(RasterItem, style);
+    __m256i channels[4];
+    if (!first.texture.present()) {
+        const uint32_t bytes = first.style.layer == LayerBuffer::Main ? kGrey200 : kOpaqueWhite;
+        for (int c = 0; c < 4; ++c) channels[c] = _mm256_set1_epi32(static_cast<int32_t>((bytes >> (8 * c)) & 0xFFu));
+    } else {
+        __m256 u = coordinateEight(e, w0, w1, w2, offsetof(TexCoord, u), offsetof(TriangleStyle, uOffset));
+        __m256 v = coordinateEight(e, w0, w1, w2, offsetof(TexCoord, v), offsetof(TriangleStyle, vOffset));
+        if (first.style.wrap) {
+            // The processor's floor is floorOf's value for every float.
+            u = _mm256_sub_ps(u, _mm256_round_ps(u, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+            v = _mm256_sub_ps(v, _mm256_round_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+        }
+        u = unitEight(u);
+        v = unitEight(v);
+        constexpr size_t kTexture = offsetof(RasterItem, texture);
+        const __m256i widths = wordField(e, kTexture + offsetof(Texels, width));
+        const __m256i heights = wordField(e, kTexture + offsetof(Texels, height));
+        const __m256 half = _mm256_set1_ps(0.5f);
+        const __m256 fx = _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(widths), u), half);
+        const __m256 fy = _mm256_sub_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(heights), v), half);
+        const __m256 floorX = _mm256_round_ps(fx, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m256 floorY = _mm256_round_ps(fy, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m256i one = _mm256_set1_epi32(1);
+        const __m256i lastX = _mm256_sub_epi32(widths, one), lastY = _mm256_sub_epi32(heights, one);
+        const __m256i x0 = indexEight(floorX, lastX), y0 = indexEight(floorY, lastY);
+        const __m256i x1 = laneSelect(_mm256_cmpgt_epi32(lastX, _mm256_add_epi32(x0, one)), _mm256_add_epi32(x0, one), lastX);
+        const __m256i y1 = laneSelect(_mm256_cmpgt_epi32(lastY, _mm256_add_epi32(y0, one)), _mm256_add_epi32(y0, one), lastY);
+        const __m256 ax = _mm256_sub_ps(fx, floorX), ay = _mm256_sub_ps(fy, floorY);
+        const __m256i row0 = _mm256_mullo_epi32(y0, widths), row1 = _mm256_mullo_epi32(y1, widths);
+        const __m256i c00 = texelsAt(e, _mm256_add_epi32(row0, x0)), c10 = texelsAt(e, _mm256_add_epi32(row0, x1));
+        const __m256i c01 = texelsAt(e, _mm256_add_epi32(row1, x0)), c11 = texelsAt(e, _mm256_add_epi32(row1, x1));
+        const __m256 unit = _mm256_set1_ps(1.0f);
+        const __m256 left = _mm256_sub_ps(unit, ax), up = _mm256_sub_ps(unit, ay);
+        const __m256i most = _mm256_set1_epi32(255);
+        for (int c = 0; c < 4; ++c) {
+            const __m256 top = _mm256_add_ps(_mm256_mul_ps(channelEight(c00, 8 * c), left), _mm256_mul_ps(channelEight(c10, 8 * c), ax));
+            const __m256 bottom =
+                _mm256_add_ps(_mm256_mul_ps(channelEight(c01, 8 * c), left), _mm256_mul_ps(channelEight(c11, 8 * c), ax));
+            const __m256 mixed = _mm256_add_ps(_mm256_mul_ps(top, up), _mm256_mul_ps(bottom, ay));
+            const __m256i nearest = _mm256_cvttps_epi32(_mm256_add_ps(mixed, half));
+            channels[c] = laneSelect(_mm256_cmpgt_epi32(nearest, most), most, nearest);
+        }
+        if (first.style.mode == TextureMode::Desaturate) {
+            const __m256 r = _mm256_cvtepi32_ps(channels[0]), g = _mm256_cvtepi32_ps(channels[1]);
+            const __m256 b = _mm256_cvtepi32_ps(channels[2]);
+            const __m256 grey = _mm256_add_ps(
+                _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.299f), r), _mm256_mul_ps(_mm256_set1_ps(0.587f), g)),
+                _mm256_mul_ps(_mm256_set1_ps(0.114f), b));
+            const __m256 amount = floatField(e, kStyle + offsetof(TriangleStyle, modeParameter));
+            channels[0] = wideBytes(_mm256_add_ps(r, _mm256_mul_ps(_mm256_sub_ps(grey, r), amount)), false);
+            channels[1] = wideBytes(_mm256_add_ps(g, _mm256_mul_ps(_mm256_sub_ps(grey, g), amount)), false);
+            channels[2] = wideBytes(_mm256_add_ps(b, _mm256_mul_ps(_mm256_sub_ps(grey, b), amount)), false);
+        }
+    }
+    constexpr size_t kColours = offsetof(RasterItem, colours);
+    __m256i out = _mm256_slli_epi32(channels[3], 24);
+    for (int c = 0; c < 3; ++c) {
+        const size_t part = static_cast<size_t>(c) * sizeof(float);
+        const __m256 light = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(w0, floatField(e, kColours + part)),
+                          _mm256_mul_ps(w1, floatField(e, kColours + sizeof(VertexColour) + part))),
+            _mm256_mul_ps(w2, floatField(e, kColours + 2 * sizeof(VertexColour) + part)));
+        const __m256i lit = wideBytes(_mm256_mul_ps(_mm256_cvtepi32_ps(channels[c]), light), false);
+        out = _mm256_or_si256(out, _mm256_slli_epi32(lit, 8 * c));
+    }
+    return out;
+}
+
+} // namespace qm::layer::shading
+
+#endif
