@@ -80,6 +80,7 @@ struct ModelScene {
     std::array<LayerLight, 2> lights{{{200, 240, 80, 1.0f, 0.8f, 0.6f, 400}, {500, 300, 60, 0.3f, 0.4f, 1.0f, 300}}};
     uint32_t tick = 0;
     std::array<ModelDraw, 12> draws{};
+    std::array<SkinnedModel, 8> skins{};  // the actors' this frame, for their shadows
 
     explicit ModelScene(uint32_t scale)
     {
@@ -101,7 +102,8 @@ struct ModelScene {
     }
     ~ModelScene() { target.deinit(heapAllocator()); }
 
-    // The main thread's part: every model skinned, lit, projected and queued.
+    // The main thread's part: every model skinned, lit, projected and
+    // queued; the actors' skinned vertices are kept for their shadows.
     void models()
     {
         arena.reset();
@@ -110,9 +112,14 @@ struct ModelScene {
         target.deferring = true;
         ++tick;
         for (size_t i = 0; i < draws.size(); ++i) {
-            const bool isActor = i < 8;
             draws[i].frame = (tick + static_cast<uint32_t>(i)) % 10;
-            (void)drawModel(target, arena, Camera{}, {isActor ? &actor : &item, {}, false}, draws[i]);
+            if (i >= skins.size()) {
+                (void)drawModel(target, arena, Camera{}, {&item, {}, false}, draws[i]);
+                continue;
+            }
+            const PosedModel posed{&actor, {}, false};
+            skins[i] = skinModel(arena, posed, draws[i]).value();
+            (void)drawModel(target, arena, Camera{}, posed, draws[i], &skins[i]);
         }
     }
 
@@ -126,11 +133,8 @@ struct ModelScene {
         runBands(pool, target);
         ShadowList list(arena);
         static bool casting[1] = {true};
-        for (size_t i = 0; i < 8; ++i) {
-            const auto nodes = frameNodes(arena, actor, draws[i].frame);
-            const auto vertices = skinVertices(arena, actor, *nodes);
-            (void)castShadow(target, list, Camera{}, {320, 100, 900}, {&actor, *vertices, casting, &draws[i]});
-        }
+        for (size_t i = 0; i < skins.size(); ++i)
+            (void)castShadow(target, list, Camera{}, {320, 100, 900}, {&actor, skins[i].vertices, casting, &draws[i]});
         (void)rasterShadows(target, arena, pool, Camera{}, 0.6f, 0.0f);
     }
 };

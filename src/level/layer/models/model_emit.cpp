@@ -477,28 +477,40 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
     return success();
 }
 
+Result<SkinnedModel> skinModel(FrameArena& arena, const PosedModel& posed, const ModelDraw& draw)
+{
+    const CachedModel& model = *posed.model;
+    SkinnedModel out{posed.nodes, {}};
+    if (!posed.blended) {
+        QM_TRY_ASSIGN(const std::span<NodeMatrix> own,
+                      frameNodes(arena, model, modelFrames::clampFrame(model.model, draw.frame)));
+        out.nodes = own;
+    }
+    QM_TRY_ASSIGN(out.vertices, skinVertices(arena, model, out.nodes));
+    return out;
+}
+
 Status drawModel(LayerTarget& target, FrameArena& arena, const Camera& camera, const PosedModel& posed,
-                 const ModelDraw& draw)
+                 const ModelDraw& draw, const SkinnedModel* skinned)
 {
     if (posed.model == nullptr) return success();
     const CachedModel& model = *posed.model;
     startDrawRect(target);
-    std::span<const NodeMatrix> nodes = posed.nodes;
-    if (!posed.blended) {
-        QM_TRY_ASSIGN(const std::span<NodeMatrix> own,
-                      frameNodes(arena, model, modelFrames::clampFrame(model.model, draw.frame)));
-        nodes = own;
+    SkinnedModel own;
+    if (skinned == nullptr) {
+        QM_TRY_ASSIGN(own, skinModel(arena, posed, draw));
+        skinned = &own;
     }
-    QM_TRY_ASSIGN(const FrameVertices vertices, skinVertices(arena, model, nodes));
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     target.boundsMin[0] = target.boundsMin[1] = kInfinity;
     target.boundsMax[0] = target.boundsMax[1] = -kInfinity;
     const float k = draw.scale * model.scaleOr24();
-    QM_TRY(emitModel(target, arena, camera, model, vertices, draw, k, nullptr, posed.shift));
+    QM_TRY(emitModel(target, arena, camera, model, skinned->vertices, draw, k, nullptr, posed.shift));
 
     const ModelDraw record = partRecord(draw);
-    QM_TRY(emitPart(target, arena, camera, model, nodes, draw.held, record, k));
-    for (const ModelAttachment& part : draw.parts) QM_TRY(emitPart(target, arena, camera, model, nodes, part, record, k));
+    QM_TRY(emitPart(target, arena, camera, model, skinned->nodes, draw.held, record, k));
+    for (const ModelAttachment& part : draw.parts)
+        QM_TRY(emitPart(target, arena, camera, model, skinned->nodes, part, record, k));
     return success();
 }
 

@@ -32,6 +32,14 @@ struct PosedModel {
     Position shift{};  // added to the model's own offset: an extra body drawn where its actor's model is
 };
 
+// A model's node matrices as drawn this frame and its vertices skinned by
+// them, both in the frame arena: made once and shared by the draw and the
+// shadow pass.
+struct SkinnedModel {
+    std::span<const NodeMatrix> nodes;
+    FrameVertices vertices;
+};
+
 // The node matrices of the frame (clamped; none for a model without nodes).
 // Errors: OutOfMemory.
 Result<std::span<NodeMatrix>> frameNodes(FrameArena& arena, const CachedModel& model, uint32_t frame);
@@ -57,10 +65,15 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
                  FrameVertices vertices, const ModelDraw& draw, float scale, const CachedModel* parent,
                  const Position& shift = {});
 
+// The posed model's nodes (its cross-faded ones, else those of the record's
+// frame) and its vertices skinned by them. Errors: OutOfMemory.
+Result<SkinnedModel> skinModel(FrameArena& arena, const PosedModel& posed, const ModelDraw& draw);
+
 // The model with its held part and parts, in a per-draw dirty rectangle of
 // its own; the target's model bounds become the main model's, in logical
-// pixels without the scroll. Errors: OutOfMemory.
+// pixels without the scroll. `skinned`, when given, is `skinModel` of the
+// same pose and record, made earlier in the frame. Errors: OutOfMemory.
 Status drawModel(LayerTarget& target, FrameArena& arena, const Camera& camera, const PosedModel& posed,
-                 const ModelDraw& draw);
+                 const ModelDraw& draw, const SkinnedModel* skinned = nullptr);
 
 } // namespace qm::layer

@@ -302,10 +302,18 @@ Result<bool> drawActors(LayerTarget& target, FrameArena& arena, const ObjectScen
     World& world = scene.world;
     ArenaResource memory(arena);
     bool drawn = false;
-    QM_TRY(forEachActor(world, [&](Object& actor) -> Status {
-        if (!drawnActor(world, actor)) return success();
+    // The shadow pass posed some of the actors, going through them in this
+    // order: the next one it posed is the only one the actor can be, and one
+    // it posed is drawn.
+    std::vector<PosedActor>& posedActors = scene.state.posedActors;
+    size_t next = 0;
+    const Status drawnAll = forEachActor(world, [&](Object& actor) -> Status {
+        const PosedActor* earlier = next < posedActors.size() && posedActors[next].actor == &actor ? &posedActors[next++] : nullptr;
+        if (earlier == nullptr && !drawnActor(world, actor)) return success();
         const std::string_view mesh = objectVars::meshName(actor);
-        const CachedModel* model = mesh.empty() ? nullptr : scene.models.get(mesh);
+        const CachedModel* model = earlier != nullptr ? earlier->posed.model
+                                   : mesh.empty()     ? nullptr
+                                                      : scene.models.get(mesh);
         if (model == nullptr) return success();
         ActorState& state = actor.host->actor;
         const ActorOpacity opacity = actorOpacity(state.fadeMode, state.fadeCounter, state.fadeAlpha);
@@ -314,8 +322,13 @@ Result<bool> drawActors(LayerTarget& target, FrameArena& arena, const ObjectScen
         draw.parts = std::pmr::vector<ModelAttachment>(&memory);
         modelFrames::drawForObject(draw, world, scene.actorScaleFactor, actor, *model);
         if (!draw.valid) return success();
-        QM_TRY_ASSIGN(const PosedModel posed,
-                      poseBlend(scene.state.poses, arena, actor, state, *model, draw, world.rules.projectRules()));
+        PosedModel posed;
+        if (earlier != nullptr) {
+            posed = earlier->posed;
+            draw.frame = earlier->frame;
+        } else {
+            QM_TRY_ASSIGN(posed, poseBlend(scene.state.poses, arena, actor, state, *model, draw, world.rules.projectRules()));
+        }
 
         draw.held = heldPart(scene, actor, *model);
         QM_TRY(addParts(scene, actor, *model, draw));
@@ -328,14 +341,17 @@ Result<bool> drawActors(LayerTarget& target, FrameArena& arena, const ObjectScen
         if (const BattleFighter* fighter = fighterOf(world, actor)) applyFrost(scene, actor, *fighter, draw);
         if (state.fadeMode == 1) applyShock(scene, draw);
 
-        QM_TRY(drawModel(target, arena, scene.camera, posed, draw));
+        QM_TRY(drawModel(target, arena, scene.camera, posed, draw,
+                         earlier != nullptr && earlier->skinned ? &earlier->skin : nullptr));
         drawn = true;
         QM_TRY(drawExtraBodies(target, arena, scene, actor, *model, draw));
         writeScreenBox(*actor.host, target);
         if (boundsValid(target) && !world.selectedHero.empty() && text::equalsIgnoreCase(actor.name, world.selectedHero))
             selected = {target.boundsMin[0], target.boundsMin[1], target.boundsMax[0], target.boundsMax[1], true};
         return success();
-    }));
+    });
+    posedActors.clear();
+    QM_TRY(drawnAll);
     return drawn;
 }
 

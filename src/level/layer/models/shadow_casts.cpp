@@ -128,6 +128,8 @@ Status shadowGeometry(LayerTarget& target, FrameArena& arena, const ShadowScene&
     World& world = scene.world;
     ArenaResource memory(arena);
     ShadowList list(arena);
+    std::vector<PosedActor>& posedActors = scene.state.posedActors;
+    posedActors.clear();
     return forEachActor(world, [&](Object& object) -> Status {
         if (!drawnActor(world, object) || !castsWhileFaded(object.host->actor)) return success();
         const std::string_view name = objectVars::meshName(object);
@@ -139,20 +141,20 @@ Status shadowGeometry(LayerTarget& target, FrameArena& arena, const ShadowScene&
         if (!draw.valid) return success();
         QM_TRY_ASSIGN(const PosedModel posed, poseBlend(scene.state.poses, arena, object, object.host->actor, *model,
                                                         draw, world.rules.projectRules()));
+        QM_TRY(catchOutOfMemory([&] {
+            posedActors.push_back({&object, posed, draw.frame, false, {}});
+            return success();
+        }));
         if (model->model.has2sFile || draw.baseZ + 1.0f >= scene.light[2]) return success();
 
-        std::span<const NodeMatrix> nodes = posed.nodes;
-        if (!posed.blended) {
-            QM_TRY_ASSIGN(const std::span<NodeMatrix> own,
-                          frameNodes(arena, *model, modelFrames::clampFrame(model->model, draw.frame)));
-            nodes = own;
-        }
-        QM_TRY_ASSIGN(const FrameVertices vertices, skinVertices(arena, *model, nodes));
+        QM_TRY_ASSIGN(const SkinnedModel skin, skinModel(arena, posed, draw));
+        posedActors.back().skinned = true;
+        posedActors.back().skin = skin;
         bool ok = false;
         const std::span<bool> casting = arena.make<bool>(model->model.parts.size(), ok);
         if (!ok) return Error::OutOfMemory;
         castingMeshes(*model, name, scene.everyMesh, casting);
-        return castShadow(target, list, world.camera, scene.light, {model, vertices, casting, &draw});
+        return castShadow(target, list, world.camera, scene.light, {model, skin.vertices, casting, &draw});
     });
 }
 

@@ -23,7 +23,10 @@ void ModelSteps::setEveryMeshCasts(std::span<const std::string> names)
 Status ModelSteps::lights(LayerFrame& frame)
 {
     level::PlayState& state = frame.state;
-    if (LayerState* layer = layerOf(state)) layer->models.follow(state.world);
+    if (LayerState* layer = layerOf(state)) {
+        layer->models.follow(state.world);
+        layer->models.posedActors.clear();  // the last frame's, whose arena is gone
+    }
     if (state.world == nullptr) return success();
     return frameLights(frame.target, frame.arena, state.backgroundRecord.lights, *state.world);
 }

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
+#include <span>
 
 #include <cmath>
 
@@ -123,6 +125,34 @@ protected:
     }
 
     ObjectScene scene() { return {world, models, nullptr, state, Camera{}, 1.0f, false, 0}; }
+
+    // Actors of the two-node figure (put in the cache as "figure") holding
+    // the box, 30 apart from x, that cross-fade between their poses.
+    std::vector<Object*> walkers(const CachedModel& figure, int count, float x)
+    {
+        models.put("figure", &figure);
+        std::vector<Object*> made;
+        for (int i = 0; i < count; ++i) {
+            Object* actor = object("walker" + std::to_string(i), HostKind::Actor, x + 30.0f * static_cast<float>(i), 40.0f);
+            objectVars::mesh(*actor)->value = Value::ofString("figure");
+            actor->host->heldWeapon = {"box", 0, 1};
+            actor->host->actor.blended = 1;
+            made.push_back(actor);
+        }
+        return made;
+    }
+
+    // The walkers' blend counters at `frame`: a change every 11 frames, counting down from 10.
+    void crossFade(std::span<Object* const> actors, uint32_t frame)
+    {
+        for (Object* actor : actors) {
+            ActorState& anim = actor->host->actor;
+            anim.blendCounter = 10 - frame % 11;
+            if (frame % 11 == 0) ++anim.changeCount;
+            anim.previousModelFrame = frame % 4;
+        }
+        world.tickCounter = frame;
+    }
 };
 
 TEST_F(ObjectModelScene, ActorsThatStandInTheLevelAreDrawnAndKeepTheirScreenBox)
@@ -257,27 +287,13 @@ TEST_F(ObjectModelScene, AnotherWorldEmptiesTheKeptPosesAndFrost)
 // allocates nothing.
 TEST_F(ObjectModelScene, AFrameAfterTheFirstAllocatesNothing)
 {
-    CachedModel figure = shapes::prepared(shapes::twoNodeFigure("white"));
-    models.put("figure", &figure);
-    std::vector<Object*> actors;
-    for (int i = 0; i < 3; ++i) {
-        Object* actor = object("walker" + std::to_string(i), HostKind::Actor, 60.0f + 30.0f * i, 40.0f);
-        objectVars::mesh(*actor)->value = Value::ofString("figure");
-        actor->host->heldWeapon = {"box", 0, 1};
-        actor->host->actor.blended = 1;
-        actors.push_back(actor);
-    }
+    const CachedModel figure = shapes::prepared(shapes::twoNodeFigure("white"));
+    const std::vector<Object*> actors = walkers(figure, 3, 60.0f);
     (void)object("lantern", HostKind::Item, 120.0f, 60.0f);
     const RasterPool pool(nullptr);
     for (uint32_t frame = 0; frame < 60; ++frame) {
         if (frame == 25) countingNew::start();  // after a change has used both pose buffers
-        for (Object* actor : actors) {
-            ActorState& anim = actor->host->actor;
-            anim.blendCounter = 10 - frame % 11;
-            if (frame % 11 == 0) ++anim.changeCount;
-            anim.previousModelFrame = frame % 4;
-        }
-        world.tickCounter = frame;
+        crossFade(actors, frame);
         arena.reset();
         target.resetRects();
         std::memset(target.mask.data, 0, target.mask.count);
@@ -291,6 +307,48 @@ TEST_F(ObjectModelScene, AFrameAfterTheFirstAllocatesNothing)
     }
     EXPECT_EQ(countingNew::stop(), 0u);
     EXPECT_FALSE(state.poses.empty());
+}
+
+// The actors' draw takes the poses and skinned vertices the shadow pass made
+// in the same frame: cross-fading actors (one standing above the light, so
+// posed there but not skinned) and a ghost are drawn byte for byte as they
+// are without a shadow pass before them.
+TEST_F(ObjectModelScene, ActorsDrawAsTheyWouldWithoutTheShadowPassBeforeThem)
+{
+    const CachedModel figure = shapes::prepared(shapes::twoNodeFigure("white"));
+    const std::vector<Object*> actors = walkers(figure, 4, 40.0f);
+    objectVars::mesh(*actors[1])->value = Value::ofString("box");
+    objectVars::setPosition(*actors[2], 100.0f, 40.0f, 700.0f);
+    actors[3]->host->actor.fadeMode = 3;
+    actors[3]->host->actor.fadeCounter = 10;
+    ModelLayerState alone;
+    LayerTarget plain;
+    ASSERT_TRUE(plain.create(1, 160, 120, heapAllocator()).ok());
+    plain.scrollX = target.scrollX;
+    plain.scrollY = target.scrollY;
+    for (uint32_t frame = 0; frame < 24; ++frame) {
+        crossFade(actors, frame);
+        for (LayerTarget* drawn : {&target, &plain}) {
+            std::fill_n(drawn->depth.data, drawn->depth.count, std::numeric_limits<float>::infinity());
+            std::fill_n(drawn->colour.data, drawn->colour.count, 0u);
+            drawn->resetRects();
+        }
+        arena.reset();
+        const ShadowScene shadows{world, models, state, 1.0f, {90.0f, 20.0f, 600.0f}};
+        ASSERT_TRUE(shadowGeometry(target, arena, shadows).ok());
+        EXPECT_EQ(state.posedActors.size(), 4u);
+        DrawnBounds selected;
+        ASSERT_TRUE(drawActors(target, arena, scene(), selected).ok());
+        EXPECT_TRUE(state.posedActors.empty());
+        std::vector<float> boxes;
+        for (Object* actor : actors) boxes.push_back(actor->host->screenBox.x0);
+        const ObjectScene plainScene{world, models, nullptr, alone, Camera{}, 1.0f, false, 0};
+        ASSERT_TRUE(drawActors(plain, arena, plainScene, selected).ok());
+        ASSERT_TRUE(std::equal(target.colour.data, target.colour.data + target.colour.count, plain.colour.data)) << frame;
+        ASSERT_EQ(std::memcmp(target.depth.data, plain.depth.data, target.depth.count * sizeof(float)), 0) << frame;
+        for (size_t i = 0; i < actors.size(); ++i) EXPECT_EQ(actors[i]->host->screenBox.x0, boxes[i]) << frame;
+    }
+    plain.deinit(heapAllocator());
 }
 
 TEST_F(ObjectModelScene, TheLightListTakesTheLevelsLightsThenFlashesThenShockedActors)
