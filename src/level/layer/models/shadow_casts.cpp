@@ -33,17 +33,23 @@ bool castsWhileFaded(const ActorState& actor) { return actor.fadeAlpha != 0 || a
 
 } // namespace
 
+Status ShadowList::reserve(size_t more)
+{
+    if (capacity_ - count_ >= more) return success();
+    const size_t grown = std::max(capacity_ + (capacity_ + 1) / 2 + 5, count_ + more);
+    bool ok = false;
+    // Room past the count is only read once appended.
+    const std::span<ShadowTriangle> bigger = arena_->makeUnfilled<ShadowTriangle>(grown, ok);
+    if (!ok) return Error::OutOfMemory;
+    if (count_ != 0) std::memcpy(bigger.data(), data_, count_ * sizeof(ShadowTriangle));
+    data_ = bigger.data();
+    capacity_ = grown;
+    return success();
+}
+
 Status ShadowList::append(const ShadowTriangle& triangle)
 {
-    if (count_ == capacity_) {
-        const size_t grown = capacity_ + (capacity_ + 1) / 2 + 5;
-        bool ok = false;
-        const std::span<ShadowTriangle> bigger = arena_->make<ShadowTriangle>(grown, ok);
-        if (!ok) return Error::OutOfMemory;
-        if (count_ != 0) std::memcpy(bigger.data(), data_, count_ * sizeof(ShadowTriangle));
-        data_ = bigger.data();
-        capacity_ = grown;
-    }
+    QM_TRY(reserve(1));
     data_[count_++] = triangle;
     return success();
 }
@@ -80,7 +86,7 @@ Status castShadow(LayerTarget& target, ShadowList& list, const Camera& camera, c
         if (!caster.casting[m]) continue;
         const std::span<const Position> vertices = caster.vertices[m];
         bool ok = false;
-        const std::span<std::array<float, 2>> masked = list.arena().make<std::array<float, 2>>(vertices.size(), ok);
+        const std::span<std::array<float, 2>> masked = list.arena().makeUnfilled<std::array<float, 2>>(vertices.size(), ok);
         if (!ok) return Error::OutOfMemory;
         for (size_t v = 0; v < vertices.size(); ++v) {
             const std::array<float, 3> turned = rotated(model.rotation, vertices[v]);
@@ -101,6 +107,7 @@ Status castShadow(LayerTarget& target, ShadowList& list, const Camera& camera, c
             maxX = std::max(maxX, rx);
             maxY = std::max(maxY, ry);
         }
+        QM_TRY(list.reserve(model.model.parts[m].triangles.size()));
         for (const auto& tri : model.model.parts[m].triangles) {
             if (tri[0] >= masked.size() || tri[1] >= masked.size() || tri[2] >= masked.size()) continue;
             QM_TRY(list.append({{masked[tri[0]][0], masked[tri[0]][1], masked[tri[1]][0], masked[tri[1]][1],

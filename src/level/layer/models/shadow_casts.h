@@ -26,6 +26,8 @@ namespace qm::layer {
 class ShadowList {
 public:
     explicit ShadowList(FrameArena& arena) : arena_(&arena) {}
+    // Room for `more` triangles past the count, so that appending them moves nothing.
+    Status reserve(size_t more);
     Status append(const ShadowTriangle& triangle);
     std::span<const ShadowTriangle> triangles() const { return {data_, count_}; }
     FrameArena& arena() const { return *arena_; }
