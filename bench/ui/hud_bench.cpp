@@ -1,8 +1,9 @@
 // The interface part of a busy battle frame (the HUD bar with three party
 // slots and its layer, ten shuttered buttons, the hand slot, the quick list,
 // the fighter card, six fighters' state tags and the pointer) beside one
-// geometry call drawing as many textured quads. The renderer's queued work
-// is counted by reading one pixel.
+// geometry call drawing as many textured quads, their least times over
+// interleaved batches compared. The renderer's queued work is counted by
+// reading one pixel.
 #include "ui/hud/bar_drawing.h"
 #include "ui/hud/button_pictures.h"
 #include "ui/hud/fighter_card.h"
@@ -21,7 +22,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,15 +200,13 @@ void BM_BusyBattleInterface(benchmark::State& state)
             vertices.push_back({{x + dx, y + dy}, {1.0f, 1.0f, 1.0f, 1.0f}, {dx / 30.0f, dy / 40.0f}});
         for (const int corner : {0, 1, 2, 0, 2, 3}) indices.push_back(first + corner);
     }
-    const double reference = bench::secondsPerRound([&] {
+    const auto reference = [&] {
         benchmark::DoNotOptimize(bench.renderer->geometry(&hud->textures[5], vertices, indices).ok() &&
                                  bench.finish());
-    });
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) benchmark::DoNotOptimize(frame());
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    if (state.iterations() > 0 && reference > 0.0)
-        state.counters["x_one_geometry_call"] = spent.count() / static_cast<double>(state.iterations()) / reference;
+    };
+    const auto subject = [&] { benchmark::DoNotOptimize(frame()); };
+    for (auto _ : state) subject();
+    state.counters["x_one_geometry_call"] = bench::interleavedMinima(subject, reference, 10).ratio();
     stripSlot.reset();
     screenSlot.reset();
     runtime.labels.slots = {};

@@ -40,7 +40,7 @@ Status drawHpBar(TextureSet& hudSet, platform::Renderer& renderer, const PartySl
     return success();
 }
 
-Status drawSlot(const BarFrame& frame, platform::Renderer& renderer, const PartySlot& slot)
+Status drawSlot(const BarFrame& frame, platform::Renderer& renderer, const PartySlot& slot, LayerInk& ink)
 {
     const float left = slot.rect.left;
     const float top = slot.rect.top + kBarTop;
@@ -57,7 +57,8 @@ Status drawSlot(const BarFrame& frame, platform::Renderer& renderer, const Party
     }
     if (slot.current && frame.hudSet.frameCount() >= 4) QM_TRY(drawFrame(frame.hudSet, renderer, 3, left + 1.0f, top));
     QM_TRY(drawHpBar(frame.hudSet, renderer, slot, top));
-    if (frame.layer != nullptr && frame.labelFont != nullptr) drawHpNumbers(*frame.labelFont, frame.layer->view(), slot);
+    if (frame.layer != nullptr && frame.labelFont != nullptr)
+        ink.add(drawHpNumbers(*frame.labelFont, frame.layer->view(), slot), true);
     return success();
 }
 
@@ -76,7 +77,7 @@ std::optional<ActSound> updateBar(HudBarState& bar, uint64_t tick, bool heroCanA
     return sound;
 }
 
-void drawHpNumbers(const BitmapFont& font, PixelView layer, const PartySlot& slot)
+InkExtent drawHpNumbers(const BitmapFont& font, PixelView layer, const PartySlot& slot)
 {
     const std::string text = hpText(slot.hp, slot.maxHp, false);
     const auto width = static_cast<int64_t>(textWidth(font, text));
@@ -84,6 +85,7 @@ void drawHpNumbers(const BitmapFont& font, PixelView layer, const PartySlot& slo
     const int64_t y = static_cast<int64_t>(std::trunc(slot.rect.top)) + 50;
     drawPlain(font, layer, x + 1, y, text, kTextShadowColour);
     drawPlain(font, layer, x, y, text, kHpNumberColour);
+    return textInk(font, x, y, text);
 }
 
 Status drawBar(const HudBarState& bar, platform::Renderer& renderer, const BarFrame& frame)
@@ -91,13 +93,9 @@ Status drawBar(const HudBarState& bar, platform::Renderer& renderer, const BarFr
     QM_TRY(drawSideFrames(renderer, frame.sideFrame, frame.margins));
     if (frame.hudSet.frameCount() > 0) QM_TRY(drawFrame(frame.hudSet, renderer, 0, 0.0f, kBarTop));
     if (frame.layer != nullptr) frame.layer->clear();
-    for (const PartySlot& slot : frame.party) QM_TRY(drawSlot(frame, renderer, slot));
-    if (frame.layer != nullptr) {
-        QM_TRY_ASSIGN(platform::Texture * texture, refreshTexture(renderer, frame.layer->slot, frame.layer->view()));
-        const platform::FRect to{0.0f, kBarTop, static_cast<float>(frame.layer->width),
-                                 static_cast<float>(frame.layer->height)};
-        if (!renderer.copy(*texture, nullptr, &to).ok()) return renderFailed();
-    }
+    LayerInk ink(frame.layer != nullptr ? frame.layer->width : 0, frame.layer != nullptr ? frame.layer->height : 0);
+    for (const PartySlot& slot : frame.party) QM_TRY(drawSlot(frame, renderer, slot, ink));
+    if (frame.layer != nullptr) QM_TRY(drawLayerParts(renderer, *frame.layer, ink.boxes(), kBarTop));
     if (frame.battleTurn && frame.atlas != nullptr && frame.atlasCells != nullptr) {
         QM_TRY(drawSheetText(*frame.atlas, renderer, *frame.atlasCells, std::to_string(*frame.battleTurn),
                              kTurnNumberX, kTurnNumberY));

@@ -62,7 +62,7 @@ Status drawBar(const HudBarState& bar, platform::Renderer& renderer, const BarFr
 // The hp numbers' text pixels at the layer's point for a slot: hp, "/",
 // max(max_hp, 1), centred 21 pixels right of the slot's left (by the label
 // font's width), 50 below its top; shadow one pixel right in (10, 10, 10)
-// under the text in (210, 210, 192).
-void drawHpNumbers(const BitmapFont& font, PixelView layer, const PartySlot& slot);
+// under the text in (210, 210, 192). Gives the text's ink before its shadow.
+InkExtent drawHpNumbers(const BitmapFont& font, PixelView layer, const PartySlot& slot);
 
 } // namespace qm::ui::hud

@@ -94,6 +94,7 @@ Status drawQuickList(QuickListState& list, platform::Renderer& renderer, const Q
     }
     if (frame.layer == nullptr) return success();
     frame.layer->clear();
+    LayerInk ink(frame.layer->width, frame.layer->height);
     for (uint64_t row = 0; row < kQuickListRows && list.scroll + row < entries; ++row) {
         const QuickListEntry& entry = frame.entries[list.scroll + row];
         const float top = kRowTops[row] + kListPictureTop;
@@ -105,16 +106,13 @@ Status drawQuickList(QuickListState& list, platform::Renderer& renderer, const Q
             QM_TRY(drawFrame(frame.hudSet, renderer, kUnusableMark, kIconColumn, top));
         }
         if ((entry.count > 1 || entry.ammunition) && frame.countFont != nullptr) {
-            drawShadowed(*frame.countFont, frame.layer->view(), 149, static_cast<int64_t>(std::trunc(top)) + 7,
-                         std::to_string(entry.count), kNumberColour);
+            const std::string count = std::to_string(entry.count);
+            const int64_t y = static_cast<int64_t>(std::trunc(top)) + 7;
+            drawShadowed(*frame.countFont, frame.layer->view(), 149, y, count, kNumberColour);
+            ink.add(textInk(*frame.countFont, 149, y, count), true);
         }
     }
-    QM_TRY_ASSIGN(platform::Texture * texture, refreshTexture(renderer, frame.layer->slot, frame.layer->view()));
-    if (!renderer.copy(*texture, nullptr, nullptr).ok()) {
-        log::sdlError(platform::lastError());
-        return Error::Sdl;
-    }
-    return success();
+    return drawLayerParts(renderer, *frame.layer, ink.boxes(), 0.0f);
 }
 
 } // namespace qm::ui::hud

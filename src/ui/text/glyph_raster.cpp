@@ -125,6 +125,24 @@ uint32_t textWidth(const BitmapFont& font, std::string_view text)
     return width;
 }
 
+InkExtent textInk(const BitmapFont& font, int64_t x, int64_t y, std::string_view text)
+{
+    int64_t pen = x;
+    int64_t right = x;
+    int64_t bottom = y;
+    for (const char byte : text) {
+        const BitmapGlyph& glyph = font.glyphs[static_cast<uint8_t>(byte)];
+        if (!glyph.present) continue;
+        if (glyph.width > 0 && glyph.height > 0) {
+            right = std::max<int64_t>(right, pen + glyph.width);
+            bottom = std::max<int64_t>(bottom, y + glyph.height);
+        }
+        pen += glyphPenAdvance(glyph);
+    }
+    if (right == x || bottom == y) return {x, y, x, y};
+    return {x, y, right, bottom};
+}
+
 void drawPlain(const BitmapFont& font, PixelView view, int64_t x, int64_t y, std::string_view text,
                TextColour colour)
 {

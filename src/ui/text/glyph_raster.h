@@ -29,6 +29,17 @@ struct PixelView {
 // zero-width glyph adds nothing); bytes without a glyph add nothing.
 uint32_t textWidth(const BitmapFont& font, std::string_view text);
 
+// The pixels [x0, x1) × [y0, y1) that a line drawn plain at (x, y) may write:
+// from x to the furthest right edge of a present glyph, down to the tallest
+// one's bottom. Empty (x1 == x0) when no glyph has pixels.
+struct InkExtent {
+    int64_t x0 = 0;
+    int64_t y0 = 0;
+    int64_t x1 = 0;
+    int64_t y1 = 0;
+};
+InkExtent textInk(const BitmapFont& font, int64_t x, int64_t y, std::string_view text);
+
 // The present glyphs from pen x on, advancing by width less one, every pixel
 // other than the font's background value written opaque in the colour.
 // Points outside the view are skipped one by one.

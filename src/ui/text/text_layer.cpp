@@ -52,6 +52,43 @@ Result<platform::Texture*> refreshTextureParts(platform::Renderer& renderer, Tex
     return &*slot;
 }
 
+void LayerInk::add(InkExtent ink, bool shadowed)
+{
+    const int64_t grow = shadowed ? 1 : 0;
+    const int64_t x0 = std::clamp<int64_t>(ink.x0, 0, width_);
+    const int64_t y0 = std::clamp<int64_t>(ink.y0, 0, height_);
+    const int64_t x1 = std::clamp<int64_t>(ink.x1 + grow, 0, width_);
+    const int64_t y1 = std::clamp<int64_t>(ink.y1 + grow, 0, height_);
+    if (ink.x1 <= ink.x0 || ink.y1 <= ink.y0 || x1 <= x0 || y1 <= y0) return;
+    platform::Rect box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                       static_cast<int>(y1 - y0)};
+    if (count_ == kRoom) {
+        const platform::Rect last = boxes_[--count_];
+        const int left = std::min(last.x, box.x);
+        const int topEdge = std::min(last.y, box.y);
+        box = {left, topEdge, std::max(last.x + last.w, box.x + box.w) - left,
+               std::max(last.y + last.h, box.y + box.h) - topEdge};
+    }
+    boxes_[count_++] = box;
+}
+
+Status drawLayerParts(platform::Renderer& renderer, TextLayer& layer, std::span<const platform::Rect> parts,
+                      float top)
+{
+    if (parts.empty()) return success();
+    QM_TRY_ASSIGN(platform::Texture * texture, refreshTextureParts(renderer, layer.slot, layer.view(), parts));
+    for (const platform::Rect& part : parts) {
+        const platform::FRect from{static_cast<float>(part.x), static_cast<float>(part.y),
+                                   static_cast<float>(part.w), static_cast<float>(part.h)};
+        const platform::FRect to{from.x, from.y + top, from.w, from.h};
+        if (!renderer.copy(*texture, &from, &to)) {
+            log::sdlError(platform::lastError());
+            return Error::Sdl;
+        }
+    }
+    return success();
+}
+
 Status drawLayerOverFrame(platform::Renderer& renderer, TextLayer& layer)
 {
     QM_TRY_ASSIGN(platform::Texture * texture, refreshTexture(renderer, layer.slot, layer.view()));

@@ -8,6 +8,7 @@
 #include "platform/sdl/texture.h"
 #include "ui/text/glyph_raster.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -40,6 +41,30 @@ Result<platform::Texture*> refreshTexture(platform::Renderer& renderer, TextureS
 // what it held, for a caller that shows only those parts.
 Result<platform::Texture*> refreshTextureParts(platform::Renderer& renderer, TextureSlot& slot, PixelView pixels,
                                                std::span<const platform::Rect> parts);
+
+// The few rectangles of a layer that hold everything drawn into it since it
+// was cleared: a box per text, the last one growing to take in the texts
+// past the room for boxes. Boxes are clipped to the layer.
+class LayerInk {
+public:
+    LayerInk(uint32_t width, uint32_t height) : width_(width), height_(height) {}
+    // A line's ink, widened one pixel right and down for a shadowed line.
+    void add(InkExtent ink, bool shadowed);
+    std::span<const platform::Rect> boxes() const { return {boxes_.data(), count_}; }
+
+private:
+    static constexpr size_t kRoom = 8;
+    std::array<platform::Rect, kRoom> boxes_{};
+    size_t count_ = 0;
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+};
+
+// Only the parts of the layer, uploaded and blended each at its place, the
+// layer's top left at (0, top): what blending the whole layer gives where
+// everything outside the parts is transparent. Errors as drawLayerOverFrame.
+Status drawLayerParts(platform::Renderer& renderer, TextLayer& layer, std::span<const platform::Rect> parts,
+                      float top);
 
 // The layer uploaded and blended over the whole target. Errors: those of
 // the upload; Sdl, logged, when the copy fails.

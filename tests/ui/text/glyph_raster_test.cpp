@@ -1,6 +1,7 @@
 // Bitmap-font lines rasterised on the processor: width, the shadow pass, the
 // clipping at every edge and the word wrap with its blank and bottom rules.
 #include "ui/text/glyph_raster.h"
+#include "ui/text/text_layer.h"
 
 #include "text_canvas.h"
 
@@ -164,6 +165,38 @@ TEST(GlyphRaster, PatternedGlyphsAsPixelByPixelAtEveryPlace)
                 drawOneByOne(font.font, expected, x, y, text, kInk);
                 ASSERT_EQ(drawn.bytes, expected.bytes) << text << " at " << x << ", " << y;
             }
+}
+
+// Every pixel a shadowed line writes lies in the boxes its ink gives, the
+// boxes overflowing into the last one when there are more lines than room.
+TEST(GlyphRaster, InkBoxesHoldEveryDrawnPixel)
+{
+    const PatternedFont font = patternedFont();
+    for (const std::string_view text : {"abcdef", "fedcba", "eee", "f", "", "zz"})
+        for (int64_t x = -20; x <= 40; x += 7)
+            for (int64_t y = -6; y <= 8; y += 2) {
+                Buffer drawn(40, 12);
+                LayerInk ink(drawn.width, drawn.height);
+                for (int64_t line = 0; line < 12; ++line) {
+                    const int64_t lineY = y + line % 3 * 5;
+                    const int64_t lineX = x + line / 3 * 9;
+                    drawShadowed(font.font, drawn.view(), lineX, lineY, text, kInk);
+                    ink.add(textInk(font.font, lineX, lineY, text), true);
+                }
+                for (uint32_t row = 0; row < drawn.height; ++row)
+                    for (uint32_t column = 0; column < drawn.width; ++column) {
+                        if (drawn.alpha(column, row) == 0) continue;
+                        const auto holds = [&](const platform::Rect& box) {
+                            return int64_t{column} >= box.x && int64_t{column} < box.x + box.w &&
+                                   int64_t{row} >= box.y && int64_t{row} < box.y + box.h;
+                        };
+                        ASSERT_TRUE(std::ranges::any_of(ink.boxes(), holds))
+                            << text << " at " << x << ", " << y << ": " << column << ", " << row;
+                    }
+                EXPECT_LE(ink.boxes().size(), 8u);
+            }
+    const InkExtent none = textInk(font.font, 3, 4, "zz");
+    EXPECT_EQ(none.x1, none.x0);
 }
 
 TEST(GlyphRaster, WrappedText)

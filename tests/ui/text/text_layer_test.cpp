@@ -59,6 +59,45 @@ TEST_F(TextLayerTest, RefreshKeepsOrReplacesTheTexture)
     EXPECT_EQ(renderer().liveTextures(), live - 1);
 }
 
+// Blending only the inked parts of a layer leaves the same picture as
+// blending the whole layer, at the layer's top and lower down.
+TEST_F(TextLayerTest, InkedPartsDrawAsTheWholeLayer)
+{
+    SolidFont font = SolidFont::make({{'a', {4, 3}}, {'b', {6, 7}}});
+    std::vector<uint8_t> pixels(640 * 68 * 4);
+    TextureSlot slot;
+    TextLayer layer{pixels, 640, 68, slot};
+    for (const float top : {0.0f, 412.0f}) {
+        layer.clear();
+        LayerInk ink(layer.width, layer.height);
+        for (int64_t n = 0; n < 11; ++n) {
+            const int64_t x = -2 + n * 61;
+            const int64_t y = n * 7 - 3;
+            const std::string_view text = n % 2 == 0 ? "ab" : "bab";
+            drawShadowed(font.font, layer.view(), x, y, text, {250, 40, uint8_t(20 * n)});
+            ink.add(textInk(font.font, x, y, text), true);
+        }
+        const auto whole = [&] {
+            Result<platform::Texture*> texture = refreshTexture(renderer(), slot, layer.view());
+            ASSERT_TRUE(texture.ok());
+            const platform::FRect to{0.0f, top, 640.0f, 68.0f};
+            EXPECT_TRUE(renderer().copy(**texture, nullptr, &to).ok());
+        };
+        const Picture expected = draw(whole, {30, 60, 90});
+        // The texture holds other pixels outside the parts, which stay unseen.
+        std::fill(pixels.begin(), pixels.end(), uint8_t{255});
+        ASSERT_TRUE(refreshTexture(renderer(), slot, layer.view()).ok());
+        layer.clear();
+        for (int64_t n = 0; n < 11; ++n)
+            drawShadowed(font.font, layer.view(), -2 + n * 61, n * 7 - 3, n % 2 == 0 ? "ab" : "bab",
+                         {250, 40, uint8_t(20 * n)});
+        const Picture parts =
+            draw([&] { EXPECT_TRUE(drawLayerParts(renderer(), layer, ink.boxes(), top).ok()); }, {30, 60, 90});
+        EXPECT_EQ(parts.read.rgba, expected.read.rgba) << top;
+        EXPECT_EQ(expected.at(1, static_cast<int>(top) + 1), (Rgb{250, 40, 0})) << top;
+    }
+}
+
 TEST_F(TextLayerTest, TheInterfacesLayersAndLabelFonts)
 {
     SolidFont font = SolidFont::make({{'a', {4, 3}}});
