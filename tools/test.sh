@@ -10,6 +10,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 jobs=$(nproc)
+# The test programs wait on the X server and on their files for about a
+# seventh of their time: one program more than there are cores keeps the
+# cores busy through those waits.
+test_jobs=$((jobs + 1))
 
 mkdir -p build
 phases=build/phases.txt
@@ -82,7 +86,7 @@ show_failures()
 run_tests()
 {
   if ! xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE bench --verbose > "$tests_log" 2>&1; then
+    ctest --test-dir build/asan --output-on-failure -j "$test_jobs" -LE bench --verbose > "$tests_log" 2>&1; then
     # Now and then clang 14's leak checker crashes in its own thread-stopping
     # step at a process's exit, after every case has passed. Only then are the
     # failed programs run once more; any other failure stands.
