@@ -130,9 +130,10 @@ QM_LAYER_CLONES void screenChunk(const LayerTarget& target, const ScreenVertex* 
         const Float4 truncated = whole(clamped);
         return truncated + std::bit_cast<Float4>((truncated < clamped) & std::bit_cast<Int4>(splat(1.0f)));
     };
-    out.count = 0;
-    out.minX = out.minY = infinity;
-    out.maxX = out.maxY = -infinity;
+    // Kept in registers while the loop runs (the list's writes could
+    // otherwise reach them), stored once after it.
+    uint32_t count = 0;
+    Float4 boundsMinX = infinity, boundsMinY = infinity, boundsMaxX = -infinity, boundsMaxY = -infinity;
     for (size_t t = first; t < end; t += 4) {
         std::array<std::array<uint32_t, 3>, 4> tri{};
         Int4 valid{};
@@ -167,16 +168,20 @@ QM_LAYER_CLONES void screenChunk(const LayerTarget& target, const ScreenVertex* 
         // Twice the area is minus the back-face test's cross product, exactly.
         if (cull) keep &= ~(area2 < zero);
         const uint32_t bits = laneBits(keep);
-        if (bits == 0) continue;
         for (uint32_t j = 0; j < 4; ++j) {
-            out.kept[out.count] = static_cast<uint32_t>(t + j);
-            out.count += (bits >> j) & 1u;
+            out.kept[count] = static_cast<uint32_t>(t + j);
+            count += (bits >> j) & 1u;
         }
-        out.minX = select(keep, least(out.minX, minX), out.minX);
-        out.minY = select(keep, least(out.minY, minY), out.minY);
-        out.maxX = select(keep, most(out.maxX, maxX), out.maxX);
-        out.maxY = select(keep, most(out.maxY, maxY), out.maxY);
+        boundsMinX = select(keep, least(boundsMinX, minX), boundsMinX);
+        boundsMinY = select(keep, least(boundsMinY, minY), boundsMinY);
+        boundsMaxX = select(keep, most(boundsMaxX, maxX), boundsMaxX);
+        boundsMaxY = select(keep, most(boundsMaxY, maxY), boundsMaxY);
     }
+    out.count = count;
+    out.minX = boundsMinX;
+    out.minY = boundsMinY;
+    out.maxX = boundsMaxX;
+    out.maxY = boundsMaxY;
 }
 
 // Whether every one of the points is finite: the sum of each coordinate
