@@ -607,8 +607,6 @@ lanes::Int4 stripRangesOfFour(const ShadowTriangle* four, lanes::Int4 valid, std
     Float4 nonFinite = zero;
     for (const Float4& value : p) nonFinite = nonFinite + value * zero;
     const Int4 kept = valid & (nonFinite == zero);
-    const auto least = [](Float4 a, Float4 b) { return select(b < a, b, a); };
-    const auto most = [](Float4 a, Float4 b) { return select(a < b, b, a); };
     const Float4 minY = least(least(p[1], p[3]), p[5]), maxY = most(most(p[1], p[3]), p[5]);
     Int4 first{}, end{};
     for (uint32_t k = 0; k < kMaskStrips; ++k) {
