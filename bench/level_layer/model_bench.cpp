@@ -178,6 +178,8 @@ void BM_ModelFrameDetail1(benchmark::State& state)
     const bench::RoundMinima step = bench::interleavedMinima([&] { scene.models(); }, [&] { copyBuffers(); }, 5, 40);
     state.counters["cpu_vs_memcpy"] = cpu / copy;
     state.counters["model_step_vs_memcpy"] = step.ratio();
+    state.counters["model_step_us"] = step.subject * 1e6;
+    state.counters["memcpy_us"] = step.reference * 1e6;
 }
 BENCHMARK(BM_ModelFrameDetail1)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
 
