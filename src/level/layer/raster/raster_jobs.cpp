@@ -596,7 +596,8 @@ bool finitePoints(const ShadowTriangle& tri)
 // more than 33 rows above the triangle's top and ends before the first whose
 // top lies more than a row below its bottom, so both ends are counts, over
 // all 16 strips, of the float comparisons rowsReachStrip makes.
-lanes::Int4 stripRangesOfFour(const ShadowTriangle* four, lanes::Int4 valid, std::array<lanes::Int4, kMaskStrips>& counts)
+inline lanes::Int4 stripRangesOfFour(const ShadowTriangle* four, lanes::Int4 valid,
+                                     std::array<lanes::Int4, kMaskStrips>& counts)
 {
     using namespace lanes;
     std::array<Float4, 6> p;
@@ -660,7 +661,7 @@ QM_LAYER_AVX2 int32_t maskRowWide(uint8_t* maskRow, int32_t x, int32_t colLast, 
 
 } // namespace
 
-bool sortIntoStrips(ShadowMaskJob& job, FrameArena& arena)
+QM_LAYER_CLONES bool sortIntoStrips(ShadowMaskJob& job, FrameArena& arena)
 {
     const std::span<const ShadowTriangle> tris = job.target->shadowTris;
     // The counts, at most 16 a triangle in all, stay within a lane of 32 bits.
