@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace qm::layer {
 namespace {
@@ -92,10 +94,11 @@ void sumFaceNormals(std::span<const Position> positions, std::span<const std::ar
             add(triangles[t], faceNormal(positions[triangles[t][0]], positions[triangles[t][1]], positions[triangles[t][2]]));
 }
 
-// Every triangle's face normal, four at a time (the corners of a triangle
-// not below the vertex count read as vertex 0: its normal is not summed).
+// Every triangle's face normal, four at a time, as x, y, z and a fourth lane
+// of no meaning (the corners of a triangle not below the vertex count read
+// as vertex 0: its normal is not summed).
 QM_LAYER_CLONES void faceNormals(std::span<const Position> positions,
-                                 std::span<const std::array<uint32_t, 3>> triangles, std::span<Vector3> normals)
+                                 std::span<const std::array<uint32_t, 3>> triangles, std::span<Float4> normals)
 {
     const size_t count = positions.size();
     const auto corner = [&](const std::array<uint32_t, 3>& tri, size_t c) { return tri[c] < count ? tri[c] : 0u; };
@@ -111,29 +114,49 @@ QM_LAYER_CLONES void faceNormals(std::span<const Position> positions,
             for (size_t i = 0; i < 3; ++i) corners[c][i] = Float4{p0[i], p1[i], p2[i], p3[i]};
         }
         const std::array<Float4, 3> n = faceNormal(corners[0], corners[1], corners[2]);
-        for (size_t j = 0; j < 4; ++j) normals[t + j] = {n[0][j], n[1][j], n[2][j]};
+        const Float4 first = __builtin_shufflevector(n[0], n[1], 0, 4, 1, 5);  // x0 y0 x1 y1
+        const Float4 last = __builtin_shufflevector(n[0], n[1], 2, 6, 3, 7);   // x2 y2 x3 y3
+        normals[t] = __builtin_shufflevector(first, n[2], 0, 1, 4, 4);
+        normals[t + 1] = __builtin_shufflevector(first, n[2], 2, 3, 5, 5);
+        normals[t + 2] = __builtin_shufflevector(last, n[2], 0, 1, 6, 6);
+        normals[t + 3] = __builtin_shufflevector(last, n[2], 2, 3, 7, 7);
     }
     for (; t < triangles.size(); ++t) {
         const std::array<uint32_t, 3>& tri = triangles[t];
-        normals[t] = faceNormal(positions[corner(tri, 0)], positions[corner(tri, 1)], positions[corner(tri, 2)]);
+        const Vector3 n = faceNormal(positions[corner(tri, 0)], positions[corner(tri, 1)], positions[corner(tri, 2)]);
+        normals[t] = Float4{n[0], n[1], n[2], 0.0f};
     }
 }
 
 // The sums of sumFaceNormals through the groups' face lists: each group's
 // face normals added in the same order, read rather than scattered.
-QM_LAYER_CLONES void sumListedNormals(const smoothing::FaceLists& faces, std::span<const Vector3> normals,
+QM_LAYER_CLONES void sumListedNormals(const smoothing::FaceLists& faces, std::span<const Float4> normals,
                                       std::span<Vector3> sums)
 {
     const uint32_t* starts = faces.starts.data();
     const uint32_t* listed = faces.triangles.data();
     for (size_t g = 0; g < sums.size(); ++g) {
-        Vector3 sum{};
-        for (uint32_t i = starts[g]; i < starts[g + 1]; ++i) {
-            const Vector3& n = normals[listed[i]];
-            sum = {sum[0] + n[0], sum[1] + n[1], sum[2] + n[2]};
-        }
-        sums[g] = sum;
+        Float4 sum{};
+        for (uint32_t i = starts[g]; i < starts[g + 1]; ++i) sum = sum + normals[listed[i]];
+        sums[g] = {sum[0], sum[1], sum[2]};
     }
+}
+
+// Four vertices' three values (one vertex a lane) into four records of three
+// floats from `to`, each written as four floats in vertex order, so the
+// fourth of one is the first of the next until that is written: the fourth
+// of the last lies past the four records, where the caller leaves room.
+template <class Record>
+void storeFour(Record* to, const std::array<Float4, 3>& lanes)
+{
+    static_assert(sizeof(Record) == 3 * sizeof(float) && std::is_trivially_copyable_v<Record>);
+    const Float4 first = __builtin_shufflevector(lanes[0], lanes[1], 0, 4, 1, 5);  // a0 b0 a1 b1
+    const Float4 last = __builtin_shufflevector(lanes[0], lanes[1], 2, 6, 3, 7);   // a2 b2 a3 b3
+    const std::array<Float4, 4> records{
+        __builtin_shufflevector(first, lanes[2], 0, 1, 4, 4), __builtin_shufflevector(first, lanes[2], 2, 3, 5, 5),
+        __builtin_shufflevector(last, lanes[2], 0, 1, 6, 6), __builtin_shufflevector(last, lanes[2], 2, 3, 7, 7)};
+    auto* bytes = reinterpret_cast<unsigned char*>(to);
+    for (size_t j = 0; j < 4; ++j) std::memcpy(bytes + j * sizeof(Record), &records[j], sizeof(Float4));
 }
 
 // How a model's vertices and their smooth normals are turned into the world:
@@ -384,15 +407,17 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
                             cached.smoothFaces[m].starts.size() == count + 1;
         QM_TRY_ASSIGN(std::span<Vector3> sums, arenaList<Vector3>(arena, count, listed ? Fill::Unfilled : Fill::Zeroed));
         if (listed && count != 0) {
-            QM_TRY_ASSIGN(std::span<Vector3> normals, arenaList<Vector3>(arena, mesh.triangles.size(), Fill::Unfilled));
+            QM_TRY_ASSIGN(std::span<Float4> normals, arenaList<Float4>(arena, mesh.triangles.size(), Fill::Unfilled));
             faceNormals(positions.first(count), mesh.triangles, normals);
             sumListedNormals(cached.smoothFaces[m], normals, sums);
         } else {
             sumFaceNormals(positions.first(count), mesh.triangles, groupOf, sums);
         }
 
-        QM_TRY_ASSIGN(std::span<ScreenVertex> screen, arenaList<ScreenVertex>(arena, count, Fill::Unfilled));
-        QM_TRY_ASSIGN(std::span<VertexColour> colours, arenaList<VertexColour>(arena, count, Fill::Unfilled));
+        // One more of each than the vertices: the four-vertex stores below
+        // write whole lanes, the last one's fourth past the last vertex.
+        QM_TRY_ASSIGN(std::span<ScreenVertex> screen, arenaList<ScreenVertex>(arena, count + 1, Fill::Unfilled));
+        QM_TRY_ASSIGN(std::span<VertexColour> colours, arenaList<VertexColour>(arena, count + 1, Fill::Unfilled));
         const WorldPlacement placement{rotation, offset, k, cosYaw, sinYaw, lift, draw.x, draw.y, draw.baseZ};
         // The bounds in registers while the loop runs, stored once after it.
         float bounds[4] = {target.boundsMin[0], target.boundsMin[1], target.boundsMax[0], target.boundsMax[1]};
@@ -418,11 +443,9 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
             const Float4 x = at[0] - lanes::splat(target.scrollX), y = at[1] - lanes::splat(target.scrollY);
             const Float4 screenX = x * lanes::splat(scale), screenY = y * lanes::splat(scale);
             const Lanes3 colour = lightFour(lights, world, normal);
-            for (size_t lane = 0; lane < 4; ++lane) {
-                screen[v + lane] = {screenX[lane], screenY[lane], at[2][lane]};
-                widenBounds(x[lane], y[lane]);
-                colours[v + lane] = {colour[0][lane], colour[1][lane], colour[2][lane]};
-            }
+            for (size_t lane = 0; lane < 4; ++lane) widenBounds(x[lane], y[lane]);
+            storeFour(screen.data() + v, {screenX, screenY, at[2]});
+            storeFour(colours.data() + v, colour);
         }
         for (; v < count; ++v) {
             Vector3 world, normal;
