@@ -611,42 +611,93 @@ bool stripRange(const ShadowTriangle& tri, uint32_t& first, uint32_t& last)
     return true;
 }
 
-#if defined(QM_LAYER_WIDE)
-// One triangle's texels of a mask row eight at a time, from column x while a
-// whole eight lie within the row and the triangle's last column, each lane
-// with the four-lane steps' operations; returns the first column it left.
+// One triangle on one mask row. A texel is covered where s = sN / d and
+// t = tN / d (each rounded) are at least 0 and their rounded sum at most 1.
+// With a = sN · sign(d) and b = tN · sign(d) (exact), both at least 0, and
+// 1e-6 ≤ |d| ≤ 2^100: rounding moves s + t from (a + b) / |d| by less than
+// 2^-22 relative, so a + b (rounded) at most |d| (1 − 2^-20) is covered and
+// above |d| (1 + 2^-20) is not, without dividing. A lane below `margin`
+// (−|d| · 2^-100) or NaN has a quotient below 0. Other lanes divide.
 struct MaskRowEdges {
-    float x0 = 0.0f, sAlong = 0.0f, tAlong = 0.0f, sRow = 0.0f, tRow = 0.0f, divisor = 0.0f, sign = 0.0f, margin = 0.0f;
+    float x0 = 0.0f, sAlong = 0.0f, tAlong = 0.0f, divisor = 0.0f, sign = 0.0f, margin = 0.0f;
+    // The bounds on a + b; NaN (every lane divides) for a divisor beyond 2^100.
+    float insideBelow = 0.0f, outsideAbove = 0.0f;
 };
 
-QM_LAYER_AVX2 int32_t maskRowWide(uint8_t* maskRow, int32_t x, int32_t colLast, const MaskRowEdges& e)
+MaskRowEdges maskEdges(const ShadowTriangle& tri, float d)
 {
+    const auto& p = tri.points;
+    MaskRowEdges e;
+    e.x0 = p[0];
+    e.sAlong = p[5] - p[1];
+    e.tAlong = p[3] - p[1];
+    e.divisor = d;
+    e.sign = d > 0.0f ? 1.0f : -1.0f;
+    e.margin = -std::fabs(d) * 0x1p-100f;
+    const bool bounded = std::fabs(d) <= 0x1p100f;
+    e.insideBelow = bounded ? std::fabs(d) * (1.0f - 0x1p-20f) : NAN;
+    e.outsideAbove = bounded ? std::fabs(d) * (1.0f + 0x1p-20f) : NAN;
+    return e;
+}
+
+#if defined(QM_LAYER_WIDE)
+// One triangle's texels on mask rows rowFirst .. rowLast, columns colFirst ..
+// colLast, eight at a time, each lane with the four-lane steps' operations.
+QM_LAYER_AVX2 void maskTriangleWide(uint8_t* mask, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast,
+                                    const ShadowTriangle& tri, const MaskRowEdges& e)
+{
+    const auto& p = tri.points;
     const __m256 centres = _mm256_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f);
     const __m256 x0 = _mm256_set1_ps(e.x0), sAlong = _mm256_set1_ps(e.sAlong), tAlong = _mm256_set1_ps(e.tAlong);
-    const __m256 sRow = _mm256_set1_ps(e.sRow), tRow = _mm256_set1_ps(e.tRow);
     const __m256 divisor = _mm256_set1_ps(e.divisor), sign = _mm256_set1_ps(e.sign), margin = _mm256_set1_ps(e.margin);
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
-    for (; x + 8 <= colLast + 1 && x + 8 <= static_cast<int32_t>(kMaskSide); x += 8) {
-        const __m256 fromFirst = _mm256_sub_ps(_mm256_add_ps(_mm256_set1_ps(static_cast<float>(x)), centres), x0);
-        const __m256 sNumerator = _mm256_sub_ps(_mm256_mul_ps(fromFirst, sAlong), sRow);
-        const __m256 tNumerator = _mm256_sub_ps(tRow, _mm256_mul_ps(fromFirst, tAlong));
-        const __m256 ahead = _mm256_and_ps(_mm256_cmp_ps(_mm256_mul_ps(sNumerator, sign), margin, _CMP_GE_OQ),
-                                           _mm256_cmp_ps(_mm256_mul_ps(tNumerator, sign), margin, _CMP_GE_OQ));
-        if (_mm256_movemask_ps(ahead) == 0) continue;
-        const __m256 s = _mm256_div_ps(sNumerator, divisor);
-        const __m256 t = _mm256_div_ps(tNumerator, divisor);
-        const __m256 inside = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(s, zero, _CMP_GE_OQ), _mm256_cmp_ps(t, zero, _CMP_GE_OQ)),
-                                            _mm256_cmp_ps(_mm256_add_ps(s, t), one, _CMP_LE_OQ));
-        const auto covered = static_cast<uint32_t>(_mm256_movemask_ps(inside));
-        if (covered == 0) continue;
-        // The eight texels at once: covered ones set to 1, the others kept.
-        const uint64_t lanesOf = uint64_t{lanes::laneBytes(covered & 0xFu)} | uint64_t{lanes::laneBytes(covered >> 4)} << 32;
-        uint64_t texels;
-        std::memcpy(&texels, maskRow + x, 8);
-        texels = (texels & ~lanesOf) | (0x0101010101010101ull & lanesOf);
-        std::memcpy(maskRow + x, &texels, 8);
+    const __m256 insideBelow = _mm256_set1_ps(e.insideBelow), outsideAbove = _mm256_set1_ps(e.outsideAbove);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), eight = _mm256_set1_ps(8.0f);
+    // The texel centres x + 0.5 .. x + 7.5 from the first column, stepped by
+    // whole texels: exact, with no conversion from the column on each step.
+    const __m256 firstCentres = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(colFirst)), centres);
+    for (int32_t y = rowFirst; y <= rowLast; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        const __m256 sRow = _mm256_set1_ps((py - p[1]) * (p[4] - p[0]));
+        const __m256 tRow = _mm256_set1_ps((py - p[1]) * (p[2] - p[0]));
+        uint8_t* maskRow = mask + y * kMaskSide;
+        __m256 centresOfX = firstCentres;
+        for (int32_t x = colFirst; x <= colLast; x += 8, centresOfX = _mm256_add_ps(centresOfX, eight)) {
+            const uint32_t valid = colLast - x >= 7 ? 0xFFu : (1u << (colLast - x + 1)) - 1u;
+            const __m256 fromFirst = _mm256_sub_ps(centresOfX, x0);
+            const __m256 sNumerator = _mm256_sub_ps(_mm256_mul_ps(fromFirst, sAlong), sRow);
+            const __m256 tNumerator = _mm256_sub_ps(tRow, _mm256_mul_ps(fromFirst, tAlong));
+            const __m256 sAhead = _mm256_mul_ps(sNumerator, sign), tAhead = _mm256_mul_ps(tNumerator, sign);
+            const __m256 ahead = _mm256_and_ps(_mm256_cmp_ps(sAhead, margin, _CMP_GE_OQ), _mm256_cmp_ps(tAhead, margin, _CMP_GE_OQ));
+            const auto aheadBits = static_cast<uint32_t>(_mm256_movemask_ps(ahead)) & valid;
+            if (aheadBits == 0) continue;
+            // Lanes whose quotients the bounds decide without dividing (see MaskRowEdges).
+            const __m256 bothAhead = _mm256_and_ps(_mm256_cmp_ps(sAhead, zero, _CMP_GE_OQ), _mm256_cmp_ps(tAhead, zero, _CMP_GE_OQ));
+            const __m256 sum = _mm256_add_ps(sAhead, tAhead);
+            const auto insideBits = static_cast<uint32_t>(_mm256_movemask_ps(
+                _mm256_and_ps(bothAhead, _mm256_cmp_ps(sum, insideBelow, _CMP_LE_OQ))));
+            const auto outsideBits = static_cast<uint32_t>(_mm256_movemask_ps(
+                _mm256_and_ps(bothAhead, _mm256_cmp_ps(sum, outsideAbove, _CMP_GT_OQ))));
+            uint32_t covered = insideBits & valid;
+            if (((insideBits | outsideBits) & aheadBits) != aheadBits) {
+                const __m256 s = _mm256_div_ps(sNumerator, divisor);
+                const __m256 t = _mm256_div_ps(tNumerator, divisor);
+                const __m256 inside = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(s, zero, _CMP_GE_OQ), _mm256_cmp_ps(t, zero, _CMP_GE_OQ)),
+                                                    _mm256_cmp_ps(_mm256_add_ps(s, t), one, _CMP_LE_OQ));
+                covered = static_cast<uint32_t>(_mm256_movemask_ps(inside)) & valid;
+            }
+            if (covered == 0) continue;
+            if (x + 8 > static_cast<int32_t>(kMaskSide)) {
+                for (; covered != 0; covered &= covered - 1) maskRow[x + __builtin_ctz(covered)] = 1;
+                continue;
+            }
+            // The eight texels at once: covered ones set to 1, the others kept.
+            const uint64_t lanesOf = uint64_t{lanes::laneBytes(covered & 0xFu)} | uint64_t{lanes::laneBytes(covered >> 4)} << 32;
+            uint64_t texels;
+            std::memcpy(&texels, maskRow + x, 8);
+            texels = (texels & ~lanesOf) | (0x0101010101010101ull & lanesOf);
+            std::memcpy(maskRow + x, &texels, 8);
+        }
     }
-    return x;
 }
 #endif
 
@@ -714,15 +765,20 @@ void shadowMaskJob(void* record)
             const int32_t rowLast = std::min(static_cast<int32_t>(std::clamp(std::ceil(maxY), -1.0f, 511.0f)), start + 31);
             const float d = (p[2] - p[0]) * (p[5] - p[1]) - (p[4] - p[0]) * (p[3] - p[1]);
             if (!(std::fabs(d) >= 1e-6f)) continue;
+            const MaskRowEdges e = maskEdges(tri, d);
+#if defined(QM_LAYER_WIDE)
+            if (wide) {
+                maskTriangleWide(target.mask.data, rowFirst, rowLast, colFirst, colLast, tri, e);
+                continue;
+            }
+#endif
             // Four texels at a time, each lane with the one-texel formula's
-            // operations; a lane whose s or t numerator is below zero by more
-            // than the quotient could round away is uncovered without a division.
+            // operations; lanes the edges' bounds decide go without dividing.
             using lanes::Float4;
             using lanes::splat;
-            const Float4 divisor = splat(d);
-            const Float4 sign = splat(d > 0.0f ? 1.0f : -1.0f);
-            const Float4 margin = splat(-std::fabs(d) * 0x1p-100f);
-            const Float4 x0 = splat(p[0]), sAlong = splat(p[5] - p[1]), tAlong = splat(p[3] - p[1]);
+            const Float4 divisor = splat(d), sign = splat(e.sign), margin = splat(e.margin);
+            const Float4 insideBelow = splat(e.insideBelow), outsideAbove = splat(e.outsideAbove);
+            const Float4 x0 = splat(p[0]), sAlong = splat(e.sAlong), tAlong = splat(e.tAlong);
             const Float4 zero = splat(0.0f), one = splat(1.0f);
             const Float4 centres{0.5f, 1.5f, 2.5f, 3.5f};
             for (int32_t y = rowFirst; y <= rowLast; ++y) {
@@ -730,20 +786,24 @@ void shadowMaskJob(void* record)
                 const Float4 sRow = splat((py - p[1]) * (p[4] - p[0]));
                 const Float4 tRow = splat((py - p[1]) * (p[2] - p[0]));
                 uint8_t* maskRow = target.mask.data + y * kMaskSide;
-                int32_t x = colFirst;
-#if defined(QM_LAYER_WIDE)
-                if (wide) x = maskRowWide(maskRow, x, colLast, {p[0], p[5] - p[1], p[3] - p[1], (py - p[1]) * (p[4] - p[0]),
-                                                                (py - p[1]) * (p[2] - p[0]), d, sign[0], margin[0]});
-#endif
-                for (; x <= colLast; x += 4) {
+                for (int32_t x = colFirst; x <= colLast; x += 4) {
                     const uint32_t valid = lanes::firstLanes(static_cast<uint32_t>(colLast - x + 1));
                     const Float4 fromFirst = (splat(static_cast<float>(x)) + centres) - x0;
                     const Float4 sNumerator = fromFirst * sAlong - sRow;
                     const Float4 tNumerator = tRow - fromFirst * tAlong;
-                    if ((lanes::laneBits((sNumerator * sign >= margin) & (tNumerator * sign >= margin)) & valid) == 0) continue;
-                    const Float4 s = sNumerator / divisor;
-                    const Float4 t = tNumerator / divisor;
-                    uint32_t covered = lanes::laneBits((s >= zero) & (t >= zero) & (s + t <= one)) & valid;
+                    const Float4 sAhead = sNumerator * sign, tAhead = tNumerator * sign;
+                    const uint32_t aheadBits = lanes::laneBits((sAhead >= margin) & (tAhead >= margin)) & valid;
+                    if (aheadBits == 0) continue;
+                    const lanes::Int4 bothAhead = (sAhead >= zero) & (tAhead >= zero);
+                    const Float4 sum = sAhead + tAhead;
+                    const uint32_t insideBits = lanes::laneBits(bothAhead & (sum <= insideBelow));
+                    const uint32_t outsideBits = lanes::laneBits(bothAhead & (sum > outsideAbove));
+                    uint32_t covered = insideBits & valid;
+                    if (((insideBits | outsideBits) & aheadBits) != aheadBits) {
+                        const Float4 s = sNumerator / divisor;
+                        const Float4 t = tNumerator / divisor;
+                        covered = lanes::laneBits((s >= zero) & (t >= zero) & (s + t <= one)) & valid;
+                    }
                     if (x + 4 <= static_cast<int32_t>(kMaskSide)) {
                         // The four texels at once: covered ones set to 1, the others kept.
                         uint32_t texels;

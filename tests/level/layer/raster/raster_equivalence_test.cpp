@@ -276,6 +276,10 @@ TEST(RasterEquivalence, ShadowMaskJobGivesThePlainLoopsMask)
                 t.points[i] = oddOr(random, x + size * uniform(random, -1.0f, 1.0f));
                 t.points[i + 1] = oddOr(random, y + size * uniform(random, -1.0f, 1.0f));
                 if (chance(random, 0.2)) t.points[i] = std::floor(t.points[i]) + 0.5f;
+                // Every third scene with its corners on texel centres, so
+                // that many centres lie exactly on an edge.
+                if (scene % 3 == 2)
+                    for (size_t k = i; k < i + 2; ++k) t.points[k] = std::floor(t.points[k]) + 0.5f;
             }
         }
         target.shadowTris = triangles;
