@@ -820,6 +820,27 @@ void shadowMaskJob(void* record)
     }
 }
 
+namespace {
+
+// Bit i set where counts[i] is not 0, of 64.
+uint64_t occupiedBits(const uint8_t* counts)
+{
+#if defined(__SSE2__)
+    uint64_t bits = 0;
+    for (uint32_t i = 0; i < 64; i += 16) {
+        const __m128i zero = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + i)), _mm_setzero_si128());
+        bits |= uint64_t{static_cast<uint16_t>(~_mm_movemask_epi8(zero))} << i;
+    }
+    return bits;
+#else
+    uint64_t bits = 0;
+    for (uint32_t i = 0; i < 64; ++i) bits |= uint64_t{counts[i] != 0} << i;
+    return bits;
+#endif
+}
+
+} // namespace
+
 void ShadowJob::reset(LayerTarget& layer, const uint8_t* counts)
 {
     target = &layer;
@@ -837,6 +858,8 @@ void ShadowJob::reset(LayerTarget& layer, const uint8_t* counts)
     }
     tested.store(0);
     hiddenLow.store(0);
+    for (uint32_t r = 0; r < kShadowCells; ++r)
+        for (uint32_t w = 0; w < kShadowCells / 64; ++w) occupied[r][w] = counts == nullptr ? ~uint64_t{0} : occupiedBits(counts + r * kShadowCells + w * 64);
 }
 
 namespace {
@@ -851,12 +874,21 @@ struct CountLines {
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
     float values[2][kColumns];
     uint32_t mapRow[2] = {kNone, kNone};
-    uint32_t filledGroups[2] = {0, 0};
+    // Per line and group, the columns filled so far: filledFrom .. filledEnd − 1.
+    uint32_t filledFrom[2][8] = {};
+    uint32_t filledEnd[2][8] = {};
 
     void clear()
     {
         mapRow[0] = mapRow[1] = kNone;
-        filledGroups[0] = filledGroups[1] = 0;
+        emptyLine(0);
+        emptyLine(1);
+    }
+
+    void emptyLine(uint32_t line)
+    {
+        std::fill_n(filledFrom[line], 8, 0u);
+        std::fill_n(filledEnd[line], 8, 0u);
     }
 
     // The line holding map row r; when none does, the one other than `keep`
@@ -867,8 +899,31 @@ struct CountLines {
         if (mapRow[1] == r) return 1;
         const uint32_t taken = keep == 0 ? 1 : 0;
         mapRow[taken] = r;
-        filledGroups[taken] = 0;
+        emptyLine(taken);
         return taken;
+    }
+
+    // Group j's columns x0 .. x1 − 1 of the line filled where they are not yet
+    // (kept as one run: a gap between runs is filled too).
+    void fillRun(uint32_t line, uint32_t j, const uint8_t* map, uint32_t mapRowIndex, const GridEntry* columns, uint32_t x0,
+                 uint32_t x1)
+    {
+        uint32_t& from = filledFrom[line][j];
+        uint32_t& end = filledEnd[line][j];
+        if (from >= end) {
+            fill(line, map, mapRowIndex, columns, x0, x1);
+            from = x0;
+            end = x1;
+            return;
+        }
+        if (x0 < from) {
+            fill(line, map, mapRowIndex, columns, x0, from);
+            from = x0;
+        }
+        if (x1 > end) {
+            fill(line, map, mapRowIndex, columns, end, x1);
+            end = x1;
+        }
     }
 
     // The column table's fields apart, for the eight-column fill; none
@@ -945,6 +1000,61 @@ struct CountLines {
 #endif
 };
 
+
+// Which pixel columns read which count-map columns, for a column table
+// whose cells never fall from one column to the next: pixels from
+// firstPixel[m] read map column m or a later one, and those before
+// endPixel[m] read it or an earlier one. Without such a table (`ordered`
+// clear) every pixel is looked at.
+struct MapColumnPixels {
+    uint32_t firstPixel[kShadowCells];
+    uint32_t endPixel[kShadowCells];
+    bool ordered = false;
+
+    void build(const GridEntry* columns, uint32_t count)
+    {
+        ordered = true;
+        uint32_t first = 0, end = 0;
+        for (uint32_t x = 0; x < count; ++x) {
+            const GridEntry& c = columns[x];
+            if (c.c0 > c.c1 || c.c1 >= kShadowCells || (x > 0 && (c.c0 < columns[x - 1].c0 || c.c1 < columns[x - 1].c1))) {
+                ordered = false;
+                return;
+            }
+            for (; first <= c.c1; ++first) firstPixel[first] = x;
+            for (; end < c.c0; ++end) endPixel[end] = x;
+        }
+        for (; first < kShadowCells; ++first) firstPixel[first] = count;
+        for (; end < kShadowCells; ++end) endPixel[end] = count;
+    }
+
+    // The part of pixels x0 .. x1 − 1 (x1 > x0) that may read a count not 0
+    // of the map rows whose occupied columns are `bits`; false for none.
+    bool occupiedRun(const uint64_t (&bits)[kShadowCells / 64], const GridEntry* columns, uint32_t& x0, uint32_t& x1) const
+    {
+        if (!ordered) return true;
+        const uint32_t from = columns[x0].c0, last = columns[x1 - 1].c1;
+        uint32_t m0 = kShadowCells;
+        for (uint32_t w = from / 64; w <= last / 64 && m0 == kShadowCells; ++w) {
+            uint64_t word = bits[w];
+            if (w == from / 64) word &= ~uint64_t{0} << (from % 64);
+            if (word != 0) m0 = w * 64 + static_cast<uint32_t>(std::countr_zero(word));
+        }
+        if (m0 > last) return false;
+        uint32_t m1 = m0;
+        for (uint32_t w = last / 64 + 1; w-- > m0 / 64;) {
+            uint64_t word = bits[w];
+            if (w == last / 64 && last % 64 != 63) word &= (uint64_t{1} << (last % 64 + 1)) - 1;
+            if (word != 0) {
+                m1 = w * 64 + 63 - static_cast<uint32_t>(std::countl_zero(word));
+                break;
+            }
+        }
+        x0 = std::max(x0, firstPixel[m0]);
+        x1 = std::min(x1, endPixel[m1]);
+        return x0 < x1;
+    }
+};
 
 } // namespace
 
@@ -1186,6 +1296,8 @@ void shadowJob(void* record)
     const bool lined = uint64_t{cellsWide} * cell <= CountLines::kColumns;
     CountLines& lines = platform::threadScratch<CountLines>();
     lines.clear();
+    MapColumnPixels& mapColumns = platform::threadScratch<MapColumnPixels>();
+    mapColumns.build(target.columns.data, static_cast<uint32_t>(std::min<uint64_t>(target.columns.count, uint64_t{cellsWide} * cell)));
     lines.split(target.columns.data, lined ? static_cast<uint32_t>(std::min<uint64_t>(target.columns.count, CountLines::kColumns)) : 0,
                 wideLanes());
     for (;;) {
@@ -1221,23 +1333,24 @@ void shadowJob(void* record)
                     topLine = lines.lineFor(row.c0, lines.mapRow[0] == row.c1 ? 0 : lines.mapRow[1] == row.c1 ? 1 : 2);
                     bottomLine = lines.lineFor(row.c1, topLine);
                 }
+                uint64_t occupied[kShadowCells / 64];
+                for (uint32_t w = 0; w < kShadowCells / 64; ++w) occupied[w] = job.occupied[row.c0][w] | job.occupied[row.c1][w];
                 for (uint32_t j = 0; j < 8; ++j) {
                     if (groups[j].active == 0) continue;
                     const uint32_t cellFirst = j * groupWidth;
                     const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
                     const float height = groups[j].floorHeight;
-                    const uint32_t xEnd = cellEnd * cell;
+                    uint32_t xFirst = cellFirst * cell;
+                    uint32_t xEnd = cellEnd * cell;
+                    // Only the pixels that may read a count other than 0.
+                    if (xFirst >= xEnd || !mapColumns.occupiedRun(occupied, target.columns.data, xFirst, xEnd)) continue;
                     if (lined) {
-                        for (const uint32_t line : {topLine, bottomLine}) {
-                            if ((lines.filledGroups[line] & (1u << j)) != 0) continue;
-                            lines.fill(line, line == topLine ? map0 : map1, line == topLine ? row.c0 : row.c1,
-                                       target.columns.data, cellFirst * cell, xEnd);
-                            lines.filledGroups[line] |= 1u << j;
-                        }
+                        lines.fillRun(topLine, j, map0, row.c0, target.columns.data, xFirst, xEnd);
+                        if (bottomLine != topLine) lines.fillRun(bottomLine, j, map1, row.c1, target.columns.data, xFirst, xEnd);
                     }
                     ShadowSpan span;
                     span.y = y;
-                    span.xFirst = cellFirst * cell;
+                    span.xFirst = xFirst;
                     span.xEnd = xEnd;
                     span.rowLeft = rowLeft;
                     span.rowFrac = row.frac;
