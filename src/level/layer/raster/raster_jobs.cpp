@@ -1111,6 +1111,10 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
     const __m256 strengthOf = _mm256_set1_ps(job.strength), quarter = _mm256_set1_ps(0.25f);
     const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
     const __m256i red = _mm256_set1_epi32(static_cast<int32_t>(0xFF0000FFu));
+    const bool debugShadow = target.debugShadow, countLow = cell >= 2;
+    // The tally kept in registers (the colour stores could otherwise reach it).
+    uint32_t touchedFirst = tally.touchedFirst, touchedLast = tally.touchedLast, tested = tally.tested,
+             hiddenLow = tally.hiddenLow;
     uint32_t x = span.xFirst;
     for (; x + 8 <= span.xEnd; x += 8) {
         const __m256 coverage = _mm256_add_ps(_mm256_mul_ps(rowLeft, _mm256_loadu_ps(span.top + x)),
@@ -1118,8 +1122,8 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
         const __m256 shadowed = _mm256_cmp_ps(coverage, zero, _CMP_GT_OQ);
         const auto shadowedBits = static_cast<uint32_t>(_mm256_movemask_ps(shadowed));
         if (shadowedBits == 0) continue;
-        tally.touchedFirst = std::min(tally.touchedFirst, x + static_cast<uint32_t>(__builtin_ctz(shadowedBits)));
-        tally.touchedLast = std::max(tally.touchedLast, x + 31 - static_cast<uint32_t>(__builtin_clz(shadowedBits)));
+        touchedFirst = std::min(touchedFirst, x + static_cast<uint32_t>(__builtin_ctz(shadowedBits)));
+        touchedLast = std::max(touchedLast, x + 31 - static_cast<uint32_t>(__builtin_clz(shadowedBits)));
         __m256 stored = _mm256_loadu_ps(span.depth + x);
         const auto lowBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(stored, stored, _CMP_UNORD_Q)));
         if ((lowBits & shadowedBits) != 0) {
@@ -1131,10 +1135,10 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
             }
             stored = _mm256_load_ps(values);
         }
-        tally.tested += static_cast<uint32_t>(__builtin_popcount(shadowedBits));
+        tested += static_cast<uint32_t>(__builtin_popcount(shadowedBits));
         const __m256 hidden = _mm256_and_ps(_mm256_cmp_ps(planeLessBias, stored, _CMP_GT_OQ), shadowed);
         const auto hiddenBits = static_cast<uint32_t>(_mm256_movemask_ps(hidden));
-        if (cell >= 2) tally.hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
+        if (countLow) hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
         __m256 strength = _mm256_mul_ps(_mm256_mul_ps(coverage, strengthOf), quarter);
         strength = _mm256_blendv_ps(strength, zero, _mm256_cmp_ps(strength, zero, _CMP_LT_OQ));
         strength = _mm256_blendv_ps(strength, one, _mm256_cmp_ps(one, strength, _CMP_LT_OQ));
@@ -1149,9 +1153,13 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
         const __m256i empty = _mm256_cmpeq_epi32(_mm256_srli_epi32(pixels, 24), _mm256_setzero_si256());
         const __m256i lit = _mm256_castps_si256(_mm256_andnot_ps(hidden, shadowed));
         __m256i out = laneSelect(lit, laneSelect(empty, onEmpty, darkened), pixels);
-        if (target.debugShadow) out = laneSelect(_mm256_castps_si256(hidden), red, out);
+        if (debugShadow) out = laneSelect(_mm256_castps_si256(hidden), red, out);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(span.colour + x), out);
     }
+    tally.touchedFirst = touchedFirst;
+    tally.touchedLast = touchedLast;
+    tally.tested = tested;
+    tally.hiddenLow = hiddenLow;
     return x;
 }
 #endif
@@ -1334,7 +1342,11 @@ void shadowJob(void* record)
                     bottomLine = lines.lineFor(row.c1, topLine);
                 }
                 uint64_t occupied[kShadowCells / 64];
-                for (uint32_t w = 0; w < kShadowCells / 64; ++w) occupied[w] = job.occupied[row.c0][w] | job.occupied[row.c1][w];
+                uint64_t everyColumn = ~uint64_t{0};
+                for (uint32_t w = 0; w < kShadowCells / 64; ++w) {
+                    occupied[w] = job.occupied[row.c0][w] | job.occupied[row.c1][w];
+                    everyColumn &= occupied[w];
+                }
                 for (uint32_t j = 0; j < 8; ++j) {
                     if (groups[j].active == 0) continue;
                     const uint32_t cellFirst = j * groupWidth;
@@ -1343,7 +1355,8 @@ void shadowJob(void* record)
                     uint32_t xFirst = cellFirst * cell;
                     uint32_t xEnd = cellEnd * cell;
                     // Only the pixels that may read a count other than 0.
-                    if (xFirst >= xEnd || !mapColumns.occupiedRun(occupied, target.columns.data, xFirst, xEnd)) continue;
+                    if (xFirst >= xEnd) continue;
+                    if (~everyColumn != 0 && !mapColumns.occupiedRun(occupied, target.columns.data, xFirst, xEnd)) continue;
                     if (lined) {
                         lines.fillRun(topLine, j, map0, row.c0, target.columns.data, xFirst, xEnd);
                         if (bottomLine != topLine) lines.fillRun(bottomLine, j, map1, row.c1, target.columns.data, xFirst, xEnd);
