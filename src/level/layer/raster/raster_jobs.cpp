@@ -1102,6 +1102,9 @@ QM_LAYER_AVX2 inline __m256i wideDarken(__m256i pixels, int shift, __m256 keep, 
 
 // shadeShadowSpan's pixels eight at a time, for a span with kept count lines
 // in the fixed view; returns the first column it left to the narrower steps.
+// With kFiniteStrength (the job's strength finite) every lane's clamped
+// strength lies in 0..1, coverage being finite: the bytes need no clamping.
+template <bool kFiniteStrength>
 QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& target, uint32_t cell,
                                            const ShadowSpan& span, ShadowTally& tally)
 {
@@ -1143,16 +1146,27 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
         strength = _mm256_blendv_ps(strength, zero, _mm256_cmp_ps(strength, zero, _CMP_LT_OQ));
         strength = _mm256_blendv_ps(strength, one, _mm256_cmp_ps(one, strength, _CMP_LT_OQ));
         const __m256 keep = _mm256_sub_ps(one, strength);
-        const bool plain = _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(strength, zero, _CMP_GE_OQ),
-                                                            _mm256_cmp_ps(strength, one, _CMP_LE_OQ))) == 0xFF;
+        const bool plain = kFiniteStrength || _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(strength, zero, _CMP_GE_OQ),
+                                                                               _mm256_cmp_ps(strength, one, _CMP_LE_OQ))) == 0xFF;
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(span.colour + x));
-        const __m256i darkened =
-            _mm256_or_si256(_mm256_or_si256(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 8, keep, plain)),
-                            _mm256_or_si256(wideDarken(pixels, 16, keep, plain), _mm256_and_si256(pixels, alpha)));
-        const __m256i onEmpty = _mm256_slli_epi32(wideBytes(_mm256_mul_ps(strength, _mm256_set1_ps(255.0f)), plain), 24);
         const __m256i empty = _mm256_cmpeq_epi32(_mm256_srli_epi32(pixels, 24), _mm256_setzero_si256());
+        // Only what some lane shows: darkened pixels, or the shadow's own on empty ones.
+        const auto emptyBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(empty)));
+        __m256i shaded;
+        if (emptyBits == 0) {
+            shaded = _mm256_or_si256(_mm256_or_si256(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 8, keep, plain)),
+                                     _mm256_or_si256(wideDarken(pixels, 16, keep, plain), _mm256_and_si256(pixels, alpha)));
+        } else {
+            shaded = _mm256_slli_epi32(wideBytes(_mm256_mul_ps(strength, _mm256_set1_ps(255.0f)), plain), 24);
+            if (emptyBits != 0xFF) {
+                const __m256i darkened = _mm256_or_si256(
+                    _mm256_or_si256(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 8, keep, plain)),
+                    _mm256_or_si256(wideDarken(pixels, 16, keep, plain), _mm256_and_si256(pixels, alpha)));
+                shaded = laneSelect(empty, shaded, darkened);
+            }
+        }
         const __m256i lit = _mm256_castps_si256(_mm256_andnot_ps(hidden, shadowed));
-        __m256i out = laneSelect(lit, laneSelect(empty, onEmpty, darkened), pixels);
+        __m256i out = laneSelect(lit, shaded, pixels);
         if (debugShadow) out = laneSelect(_mm256_castps_si256(hidden), red, out);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(span.colour + x), out);
     }
@@ -1176,7 +1190,9 @@ void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, c
     const Float4 zero = splat(0.0f), one = splat(1.0f);
     uint32_t x = span.xFirst;
 #if defined(QM_LAYER_WIDE)
-    if (span.top != nullptr && !cam.on && wideLanes()) x = shadeShadowSpanWide(job, target, cell, span, tally);
+    if (span.top != nullptr && !cam.on && wideLanes())
+        x = std::isfinite(job.strength) ? shadeShadowSpanWide<true>(job, target, cell, span, tally)
+                                        : shadeShadowSpanWide<false>(job, target, cell, span, tally);
 #endif
     for (; x + 4 <= span.xEnd; x += 4) {
         const GridEntry* cols = target.columns.data + x;
