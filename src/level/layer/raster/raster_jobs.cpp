@@ -1372,7 +1372,15 @@ void shadowJob(void* record)
                     uint32_t xEnd = cellEnd * cell;
                     // Only the pixels that may read a count other than 0.
                     if (xFirst >= xEnd) continue;
-                    if (~everyColumn != 0 && !mapColumns.occupiedRun(occupied, target.columns.data, xFirst, xEnd)) continue;
+                    if (~everyColumn != 0) {
+                        const uint32_t groupFirst = xFirst, groupEnd = xEnd;
+                        if (!mapColumns.occupiedRun(occupied, target.columns.data, xFirst, xEnd)) continue;
+                        // Whole eights of pixels where the group has room, so
+                        // that the eight-pixel steps take the run to its end.
+                        const uint32_t width = std::min((xEnd - xFirst + 7) / 8 * 8, groupEnd - groupFirst);
+                        xEnd = std::min(xFirst + width, groupEnd);
+                        xFirst = xEnd - width;
+                    }
                     if (lined) {
                         lines.fillRun(topLine, j, map0, row.c0, target.columns.data, xFirst, xEnd);
                         if (bottomLine != topLine) lines.fillRun(bottomLine, j, map1, row.c1, target.columns.data, xFirst, xEnd);
