@@ -1324,17 +1324,21 @@ void shadowJob(void* record)
     mapColumns.build(target.columns.data, static_cast<uint32_t>(std::min<uint64_t>(target.columns.count, uint64_t{cellsWide} * cell)));
     lines.split(target.columns.data, lined ? static_cast<uint32_t>(std::min<uint64_t>(target.columns.count, CountLines::kColumns)) : 0,
                 wideLanes());
+    // What this thread's strips touched and counted, handed to the job once
+    // when no strip is left (each handing is a locked operation).
+    uint32_t tested = 0;
+    uint32_t hiddenLow = 0;
+    PixelRect touched[64];
     for (;;) {
         const uint64_t strip = job.nextStrip.fetch_add(1, std::memory_order_relaxed);
-        if (strip >= job.stripCount) return;
-        uint32_t tested = 0;
-        uint32_t hiddenLow = 0;
-        PixelRect local[8];
+        if (strip >= job.stripCount) break;
+        PixelRect* local = nullptr;
         const uint32_t rowFirst = static_cast<uint32_t>(strip * 8);
         const uint32_t rowEnd = std::min(rowFirst + 8, cellsHigh);
         uint32_t groupRow = 0;
         for (uint32_t r = rowFirst; r < rowEnd; ++r) {
             groupRow = std::min(r / groupHeight, 7u);
+            local = touched + groupRow * 8;
             const ShadowGroup* groups = &target.shadowGroups[groupRow * 8];
             if (std::none_of(groups, groups + 8, [](const ShadowGroup& g) { return g.active != 0; })) continue;
             // Row by row across the active groups, so that what depends on the
@@ -1410,23 +1414,17 @@ void shadowJob(void* record)
                 if (tally.touchedFirst <= tally.touchedLast)
                     local[j].widen(tally.touchedFirst / cell, r, tally.touchedLast / cell + 1, r + 1);
             }
-            // A strip may span two group rows: flush at each change.
-            const bool lastOfGroupRow = r + 1 == rowEnd || std::min((r + 1) / groupHeight, 7u) != groupRow;
-            if (lastOfGroupRow) {
-                for (uint32_t j = 0; j < 8; ++j) {
-                    if (local[j].empty()) continue;
-                    const size_t g = groupRow * 8 + j;
-                    atomicMin(job.groupMinX[g], uint64_t{local[j].minX});
-                    atomicMin(job.groupMinY[g], uint64_t{local[j].minY});
-                    atomicMax(job.groupMaxX[g], uint64_t{local[j].maxX});
-                    atomicMax(job.groupMaxY[g], uint64_t{local[j].maxY});
-                    local[j] = PixelRect{};
-                }
-            }
         }
-        job.tested.fetch_add(tested, std::memory_order_relaxed);
-        job.hiddenLow.fetch_add(hiddenLow, std::memory_order_relaxed);
     }
+    for (size_t g = 0; g < 64; ++g) {
+        if (touched[g].empty()) continue;
+        atomicMin(job.groupMinX[g], uint64_t{touched[g].minX});
+        atomicMin(job.groupMinY[g], uint64_t{touched[g].minY});
+        atomicMax(job.groupMaxX[g], uint64_t{touched[g].maxX});
+        atomicMax(job.groupMaxY[g], uint64_t{touched[g].maxY});
+    }
+    if (tested != 0) job.tested.fetch_add(tested, std::memory_order_relaxed);
+    if (hiddenLow != 0) job.hiddenLow.fetch_add(hiddenLow, std::memory_order_relaxed);
 }
 
 } // namespace qm::layer
