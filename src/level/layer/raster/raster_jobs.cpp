@@ -1096,7 +1096,13 @@ using shading::wideBytes;
 
 QM_LAYER_AVX2 inline __m256i wideDarken(__m256i pixels, int shift, __m256 keep, bool plain)
 {
-    const __m256i channel = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xFF));
+    // The channel's byte of each pixel alone in its lane.
+    const char at = static_cast<char>(shift / 8), none = static_cast<char>(0x80);
+    const __m256i channel = _mm256_shuffle_epi8(
+        pixels, _mm256_setr_epi8(at, none, none, none, static_cast<char>(at + 4), none, none, none, static_cast<char>(at + 8), none,
+                                 none, none, static_cast<char>(at + 12), none, none, none, at, none, none, none,
+                                 static_cast<char>(at + 4), none, none, none, static_cast<char>(at + 8), none, none, none,
+                                 static_cast<char>(at + 12), none, none, none));
     return _mm256_slli_epi32(wideBytes(_mm256_mul_ps(_mm256_cvtepi32_ps(channel), keep), plain), shift);
 }
 
@@ -1116,8 +1122,10 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
     const __m256i red = _mm256_set1_epi32(static_cast<int32_t>(0xFF0000FFu));
     const bool debugShadow = target.debugShadow, countLow = cell >= 2;
     // The tally kept in registers (the colour stores could otherwise reach it).
-    uint32_t touchedFirst = tally.touchedFirst, touchedLast = tally.touchedLast, tested = tally.tested,
-             hiddenLow = tally.hiddenLow;
+    uint32_t tested = tally.tested, hiddenLow = tally.hiddenLow;
+    // The steps go left to right: the first shadowed pixel is the first
+    // block's, the last the last block's.
+    uint32_t firstShadowed = 0xFFFFFFFFu, lastBlock = 0, lastBits = 0;
     uint32_t x = span.xFirst;
     for (; x + 8 <= span.xEnd; x += 8) {
         const __m256 coverage = _mm256_add_ps(_mm256_mul_ps(rowLeft, _mm256_loadu_ps(span.top + x)),
@@ -1125,8 +1133,9 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
         const __m256 shadowed = _mm256_cmp_ps(coverage, zero, _CMP_GT_OQ);
         const auto shadowedBits = static_cast<uint32_t>(_mm256_movemask_ps(shadowed));
         if (shadowedBits == 0) continue;
-        touchedFirst = std::min(touchedFirst, x + static_cast<uint32_t>(__builtin_ctz(shadowedBits)));
-        touchedLast = std::max(touchedLast, x + 31 - static_cast<uint32_t>(__builtin_clz(shadowedBits)));
+        if (firstShadowed == 0xFFFFFFFFu) firstShadowed = x + static_cast<uint32_t>(__builtin_ctz(shadowedBits));
+        lastBlock = x;
+        lastBits = shadowedBits;
         __m256 stored = _mm256_loadu_ps(span.depth + x);
         const auto lowBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(stored, stored, _CMP_UNORD_Q)));
         if ((lowBits & shadowedBits) != 0) {
@@ -1143,8 +1152,14 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
         const auto hiddenBits = static_cast<uint32_t>(_mm256_movemask_ps(hidden));
         if (countLow) hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
         __m256 strength = _mm256_mul_ps(_mm256_mul_ps(coverage, strengthOf), quarter);
-        strength = _mm256_blendv_ps(strength, zero, _mm256_cmp_ps(strength, zero, _CMP_LT_OQ));
-        strength = _mm256_blendv_ps(strength, one, _mm256_cmp_ps(one, strength, _CMP_LT_OQ));
+        if constexpr (kFiniteStrength) {
+            // No lane is NaN: the least and greatest give the clamp (a −0
+            // may become 0, the same once kept or scaled to a byte).
+            strength = _mm256_min_ps(_mm256_max_ps(strength, zero), one);
+        } else {
+            strength = _mm256_blendv_ps(strength, zero, _mm256_cmp_ps(strength, zero, _CMP_LT_OQ));
+            strength = _mm256_blendv_ps(strength, one, _mm256_cmp_ps(one, strength, _CMP_LT_OQ));
+        }
         const __m256 keep = _mm256_sub_ps(one, strength);
         const bool plain = kFiniteStrength || _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(strength, zero, _CMP_GE_OQ),
                                                                                _mm256_cmp_ps(strength, one, _CMP_LE_OQ))) == 0xFF;
@@ -1170,8 +1185,10 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
         if (debugShadow) out = laneSelect(_mm256_castps_si256(hidden), red, out);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(span.colour + x), out);
     }
-    tally.touchedFirst = touchedFirst;
-    tally.touchedLast = touchedLast;
+    if (firstShadowed != 0xFFFFFFFFu) {
+        tally.touchedFirst = std::min(tally.touchedFirst, firstShadowed);
+        tally.touchedLast = std::max(tally.touchedLast, lastBlock + 31 - static_cast<uint32_t>(__builtin_clz(lastBits)));
+    }
     tally.tested = tested;
     tally.hiddenLow = hiddenLow;
     return x;
