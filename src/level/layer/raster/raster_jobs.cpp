@@ -589,26 +589,36 @@ bool finitePoints(const ShadowTriangle& tri)
     return std::all_of(p.begin(), p.end(), [](float f) { return std::isfinite(f); });
 }
 
-// The strips a finite triangle reaches, first to last (as rowsReachStrip
-// decides: the range is worked out with a strip to spare each way and then
-// trimmed); false for none.
-bool stripRange(const ShadowTriangle& tri, uint32_t& first, uint32_t& last)
+// The strips four triangles reach (lanes of `valid` only), each as first ×
+// 16 + last + 1 (0 for none, and for a triangle with a point not finite),
+// each strip's count of them added to its lanes in `counts`. The strips that
+// rowsReachStrip keeps form a run: it starts after the strips whose top lies
+// more than 33 rows above the triangle's top and ends before the first whose
+// top lies more than a row below its bottom, so both ends are counts, over
+// all 16 strips, of the float comparisons rowsReachStrip makes.
+lanes::Int4 stripRangesOfFour(const ShadowTriangle* four, lanes::Int4 valid, std::array<lanes::Int4, kMaskStrips>& counts)
 {
-    if (!finitePoints(tri)) return false;
-    const auto& p = tri.points;
-    const float minY = std::min({p[1], p[3], p[5]});
-    const float maxY = std::max({p[1], p[3], p[5]});
-    const float strips = static_cast<float>(kMaskStrips);
-    const float low = std::clamp(std::floor((minY - 33.0f) / kMaskStripRows) - 1.0f, 0.0f, strips - 1.0f);
-    const float high = std::clamp(std::floor((maxY + 1.0f) / kMaskStripRows) + 1.0f, 0.0f, strips - 1.0f);
-    int32_t from = static_cast<int32_t>(low), to = static_cast<int32_t>(high);
-    const auto reaches = [&](int32_t k) { return rowsReachStrip(minY, maxY, static_cast<float>(k * kMaskStripRows)); };
-    while (from <= to && !reaches(from)) ++from;
-    while (to >= from && !reaches(to)) --to;
-    if (from > to) return false;
-    first = static_cast<uint32_t>(from);
-    last = static_cast<uint32_t>(to);
-    return true;
+    using namespace lanes;
+    std::array<Float4, 6> p;
+    for (size_t i = 0; i < 6; ++i)
+        p[i] = Float4{four[0].points[i], four[1].points[i], four[2].points[i], four[3].points[i]};
+    // A finite value times zero is zero; an infinity or NaN gives NaN.
+    const Float4 zero = splat(0.0f);
+    Float4 nonFinite = zero;
+    for (const Float4& value : p) nonFinite = nonFinite + value * zero;
+    const Int4 kept = valid & (nonFinite == zero);
+    const auto least = [](Float4 a, Float4 b) { return select(b < a, b, a); };
+    const auto most = [](Float4 a, Float4 b) { return select(a < b, b, a); };
+    const Float4 minY = least(least(p[1], p[3]), p[5]), maxY = most(most(p[1], p[3]), p[5]);
+    Int4 first{}, end{};
+    for (uint32_t k = 0; k < kMaskStrips; ++k) {
+        const float top = static_cast<float>(k * kMaskStripRows);
+        const Int4 above = minY > splat(top + 33.0f), reaching = ~(maxY < splat(top - 1.0f));
+        first -= above;
+        end -= reaching;
+        counts[k] -= ~above & reaching & kept;
+    }
+    return select(kept & (first < end), first * static_cast<int32_t>(kMaskStrips) + end, Int4{});
 }
 
 // One triangle on one mask row. A texel is covered where s = sN / d and
@@ -706,32 +716,46 @@ QM_LAYER_AVX2 void maskTriangleWide(uint8_t* mask, int32_t rowFirst, int32_t row
 bool sortIntoStrips(ShadowMaskJob& job, FrameArena& arena)
 {
     const std::span<const ShadowTriangle> tris = job.target->shadowTris;
-    if (tris.size() > 0xFFFFFFFFu) return false;
+    // The counts, at most 16 a triangle in all, stay within a lane of 32 bits.
+    if (tris.size() > 0x7FFFFFFFu / kMaskStrips) return false;
     bool ok = false;
-    const std::span<uint32_t> starts = arena.make<uint32_t>(kMaskStrips + 1, ok);
+    const std::span<uint32_t> starts = arena.makeUnfilled<uint32_t>(kMaskStrips + 1, ok);
     if (!ok) return false;
-    // Each triangle's strips as first × 16 + last + 1, 0 for none.
-    const std::span<uint16_t> ranges = arena.make<uint16_t>(tris.size(), ok);
+    const std::span<uint16_t> ranges = arena.makeUnfilled<uint16_t>(tris.size(), ok);
     if (!ok) return false;
-    // Count each strip's triangles, then place them in list order (a counting sort).
-    uint64_t total = 0;
-    for (size_t i = 0; i < tris.size(); ++i) {
-        uint32_t first = 0, last = 0;
-        if (!stripRange(tris[i], first, last)) continue;
-        ranges[i] = static_cast<uint16_t>(first * kMaskStrips + last + 1);
-        for (uint32_t k = first; k <= last; ++k) ++starts[k + 1];
-        total += last - first + 1;
+    std::array<lanes::Int4, kMaskStrips> laneCounts{};
+    size_t i = 0;
+    for (; i + 4 <= tris.size(); i += 4) {
+        const lanes::Int4 four = stripRangesOfFour(&tris[i], lanes::Int4{-1, -1, -1, -1}, laneCounts);
+        for (size_t j = 0; j < 4; ++j) ranges[i + j] = static_cast<uint16_t>(four[j]);
     }
-    const std::span<uint32_t> items = arena.make<uint32_t>(static_cast<size_t>(std::max<uint64_t>(total, 1)), ok);
-    if (!ok) return false;
-    for (uint32_t k = 0; k < kMaskStrips; ++k) starts[k + 1] += starts[k];
-    for (size_t i = 0; i < tris.size(); ++i) {
-        if (ranges[i] == 0) continue;
-        const uint32_t first = (ranges[i] - 1u) / kMaskStrips, last = (ranges[i] - 1u) % kMaskStrips;
-        for (uint32_t k = first; k <= last; ++k) items[starts[k]++] = static_cast<uint32_t>(i);
+    if (i < tris.size()) {
+        std::array<ShadowTriangle, 4> rest{};
+        std::copy(tris.begin() + static_cast<ptrdiff_t>(i), tris.end(), rest.begin());
+        const auto left = static_cast<int32_t>(tris.size() - i);
+        const lanes::Int4 valid = lanes::Int4{0, 1, 2, 3} < lanes::Int4{left, left, left, left};
+        const lanes::Int4 four = stripRangesOfFour(rest.data(), valid, laneCounts);
+        for (size_t j = 0; i + j < tris.size(); ++j) ranges[i + j] = static_cast<uint16_t>(four[j]);
     }
-    for (uint32_t k = kMaskStrips; k > 0; --k) starts[k] = starts[k - 1];
+    // The strips' starts, then each strip's triangles in list order, its
+    // next free place moved along while filling.
+    std::array<uint32_t, kMaskStrips> next{};
+    uint32_t total = 0;
     starts[0] = 0;
+    for (uint32_t k = 0; k < kMaskStrips; ++k) {
+        const lanes::Int4 c = laneCounts[k];
+        next[k] = total;
+        total += static_cast<uint32_t>(c[0] + c[1] + c[2] + c[3]);
+        starts[k + 1] = total;
+    }
+    const std::span<uint32_t> items = arena.makeUnfilled<uint32_t>(std::max<uint32_t>(total, 1), ok);
+    if (!ok) return false;
+    for (size_t t = 0; t < tris.size(); ++t) {
+        const uint32_t range = ranges[t];
+        if (range == 0) continue;
+        const uint32_t first = (range - 1u) / kMaskStrips, last = (range - 1u) % kMaskStrips;
+        for (uint32_t k = first; k <= last; ++k) items[next[k]++] = static_cast<uint32_t>(t);
+    }
     job.stripTris = items.data();
     job.stripStarts = starts.data();
     return true;
