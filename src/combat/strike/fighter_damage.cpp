@@ -255,6 +255,26 @@ Status weaponStates(BattleState& battle, World& world, uint16_t targetIndex, Obj
     return success();
 }
 
+[[gnu::cold, gnu::noinline]] void logDeathVetoed(const BattleState& battle, const Object& object)
+{
+    battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(object.name), battleLog::plain(": CanDie false\n")});
+}
+
+// "  <name>: -<amount> (label <label>), left <left>": built apart from the
+// damage itself, which runs for every victim of every strike.
+[[gnu::noinline]] void logDamage(const BattleState& battle, const Object& object, int32_t amount, std::string_view label,
+                                 int32_t left)
+{
+    std::string line = ": -";
+    line += std::to_string(amount);
+    line += " (label ";
+    line += label;
+    line += "), left ";
+    line += std::to_string(left);
+    line += '\n';
+    battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(object.name), battleLog::plain(line)});
+}
+
 } // namespace
 
 void flinch(World& world, Object& object)
@@ -287,8 +307,7 @@ Status dealDamage(BattleState& battle, World& world, uint16_t index, int32_t amo
             QM_TRY_ASSIGN(vetoed, deathVetoed(world, object, killerOf(battle, fighter)));
         }
         if (vetoed) {
-            battleLog::writeLine(battle.battleLog,
-                                 {battleLog::plain("  "), battleLog::name(object.name), battleLog::plain(": CanDie false\n")});
+            logDeathVetoed(battle, object);
             left = 1;
         } else {
             left = low32(int64_t{health} - amount);
@@ -296,16 +315,7 @@ Status dealDamage(BattleState& battle, World& world, uint16_t index, int32_t amo
         storeKeepingKind(objectVars::hp(object), left);
         countRage(fighter, object);
 
-        if (battle.battleLog) {
-            std::string line = ": -";
-            line += std::to_string(amount);
-            line += " (label ";
-            line += label;
-            line += "), left ";
-            line += std::to_string(left);
-            line += '\n';
-            battleLog::writeLine(battle.battleLog, {battleLog::plain("  "), battleLog::name(object.name), battleLog::plain(line)});
-        }
+        if (battle.battleLog) logDamage(battle, object, amount, label, left);
 
         if (left <= 0) return dies(battle, world, index);
         if (!traits::bit<"Monitor">(object)) flinch(world, object);

@@ -10,6 +10,7 @@
 #include "script/runtime/hook_families.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -90,6 +91,11 @@ struct StrikeWeapon {
     bool flagsRead = false;
     bool shock = false;
     bool sparks = false;
+    // The rules' back and side bonus, read on the first strike from a flank,
+    // with the version of the rules' tables they were read from.
+    std::optional<uint32_t> bonusVersion;
+    int32_t backBonus = 0;
+    int32_t sideBonus = 0;
 };
 
 StrikeWeapon strikeWeaponOf(World& world, const Object* weapon);

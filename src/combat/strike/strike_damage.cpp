@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,131 @@ Result<int32_t> levelAndGameChain(World& world, const TraitMethod& battleMethod,
     return value;
 }
 
+// The strike's rarer paths, kept out of the common one's code so that an
+// attack's many strikes run through few cache lines.
+
+[[gnu::cold, gnu::noinline]] Status strikeMissed(World& world, Object& struck)
+{
+    QM_TRY(floatText(world, struck, textOr(world, 520, "Miss"), kMissText));
+    queueMissSound(world, struck);
+    return success();
+}
+
+// An obstacle only notes its attacker and may explode; energy spares the
+// immune; a sleep ball only puts to sleep. True when the strike ends there.
+[[gnu::cold, gnu::noinline]] Result<bool> specialStrike(BattleState& battle, World& world, uint16_t attacker,
+                                                        uint16_t target, uint8_t kind, int32_t kindCode)
+{
+    const auto noteAttacker = [&] {
+        battle.fighters[target].lastAttacker = static_cast<int16_t>(attacker);
+        battle.fighters[target].hasLastAttacker = 1;
+    };
+    Object& struck = *battle.fighters[target].object;
+    const BattleSide side = battle.fighters[target].side;
+    if (side == BattleSide::Neutral) {
+        noteAttacker();
+        if (battle.fighters[target].explodable && explodesObstacle(kindCode, kind)) QM_TRY(explode(battle, world, target));
+        return true;
+    }
+    if (kind == kEnergyKind) {
+        QM_TRY_ASSIGN(const bool immune, resists(battle, world, struck, side, 4));
+        if (immune) return true;
+    }
+    if (kind == kSleepBallKind) {
+        noteAttacker();
+        if (!battle.fighters[target].removed) QM_TRY(applyState(battle, world, target, 6).error());
+        return true;
+    }
+    return false;
+}
+
+// A hero's armour points: its own, or its worn armour's when higher.
+[[gnu::noinline]] int32_t heroArmour(World& world, const Object& struck, int32_t armour)
+{
+    if (const Object* worn = inventory::itemInPlace(world.runtime.objects, struck, inventory::kWorn))
+        return std::max(armour, varInt<"armor">(*worn));
+    return armour;
+}
+
+// The armour class of a Resist row with armour, announced over the fighter
+// the first time its kind is struck.
+[[gnu::cold, gnu::noinline]] Result<int32_t> rowArmour(World& world, Object& struck, const rules::RowKey& key,
+                                                       const rows::ResistRow& row, int32_t armour)
+{
+    armour = std::max(armour, low32(std::abs(int64_t{row.armor}) - 1));
+    uint16_t* cell = rules::rowFlagCell(world.rules, world.sharedBattleBlock->rowFlags, key);
+    if (cell && (*cell & kArmourShownBit) == 0) {
+        *cell = static_cast<uint16_t>(*cell | kArmourShownBit);
+        QM_TRY(floatText(world, struck, armourText(world, armour), kPopupText));
+    }
+    return armour;
+}
+
+// A damage kind the struck fighter resists: the level's and game's
+// OnResist answer (0 without one) in place of the amount; none when it
+// does not resist.
+[[gnu::noinline]] Result<std::optional<int32_t>> resistedAmount(BattleState& battle, World& world, Object& struck,
+                                                                BattleSide side, const DamageKind& harm, int32_t amount)
+{
+    QM_TRY_ASSIGN(const bool immune, resists(battle, world, struck, side, harm.resistance));
+    if (!immune) return std::optional<int32_t>();
+    Value args[] = {struck.asValue(), Value::ofString(harm.word), Value::ofInt(amount)};
+    QM_TRY_ASSIGN(const int32_t answer, levelAndGameChain(world, traits::hookMethod<"Battle.OnResist">(),
+                                                          traits::hookMethod<"Game.OnResist">(), args, 0));
+    if (answer != 0) {
+        battleLog::writeLine(battle.battleLog,
+                             {battleLog::plain("  OnResist "), battleLog::name(struck.name),
+                              battleLog::plain(": " + std::to_string(amount) + " -> " + std::to_string(answer) + "\n")});
+    }
+    return std::optional<int32_t>(answer);
+}
+
+struct FlankPoints {
+    int32_t back = 0;
+    int32_t side = 0;
+};
+
+// The back and side bonus of the rules: read once an attack, again only
+// when the rules' tables change between its strikes.
+FlankPoints flankPoints(World& world, StrikeWeapon* known)
+{
+    const uint32_t version = world.rules.version();
+    if (known && known->bonusVersion == version) return {known->backBonus, known->sideBonus};
+    const FlankPoints points{rules::gameConstant(world.rules, rows::GameConstant::BackBonus),
+                             rules::gameConstant(world.rules, rows::GameConstant::SideBonus)};
+    if (known) {
+        known->bonusVersion = version;
+        known->backBonus = points.back;
+        known->sideBonus = points.side;
+    }
+    return points;
+}
+
+std::string_view nameOf(const Object* object) { return object ? object->name : std::string_view(); }
+
+[[gnu::cold, gnu::noinline]] void logOnStrike(const BattleState& battle, const Object& user, const Object& struck,
+                                              int32_t before, int32_t after)
+{
+    writeHookLine(battle, "  OnStrike ", {battleLog::name(user.name), battleLog::plain(" -> "), battleLog::name(struck.name)},
+                  before, after);
+}
+
+[[gnu::cold, gnu::noinline]] void logOnHit(const BattleState& battle, const Object& struck, const Object* user,
+                                           int32_t before, int32_t after)
+{
+    writeHookLine(battle, "  OnHit ", {battleLog::name(struck.name), battleLog::plain(" <- "), battleLog::name(nameOf(user))},
+                  before, after);
+}
+
+[[gnu::cold, gnu::noinline]] void logOnDamage(const BattleState& battle, const Object* user, const Object& struck,
+                                              const Object* weapon, int32_t before, int32_t after)
+{
+    writeHookLine(battle, "  OnDamage ",
+                  {battleLog::name(nameOf(user)), battleLog::plain(" -> "), battleLog::name(struck.name),
+                   battleLog::plain(" with "), battleLog::name(nameOf(weapon))},
+                  before, after);
+}
+
 } // namespace
 
 int32_t flankBonus(double toAttacker, double facing, int32_t backBonus, int32_t sideBonus)
@@ -144,48 +270,24 @@ Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object
     rows::WeaponClassRow looked;
     const uint8_t kind = currentWeaponClass(world, weapon, known, looked).kind;
     const int32_t kindCode = weapon ? varInt<"damage_kind">(*weapon) : 0;
-    const auto noteAttacker = [&] {
-        battle.fighters[target].lastAttacker = static_cast<int16_t>(attacker);
-        battle.fighters[target].hasLastAttacker = 1;
-    };
 
-    if (missed) {
-        QM_TRY(floatText(world, struck, textOr(world, 520, "Miss"), kMissText));
-        queueMissSound(world, struck);
-        return success();
-    }
+    if (missed) return strikeMissed(world, struck);
     const BattleSide side = battle.fighters[target].side;
-    if (side == BattleSide::Neutral) {
-        noteAttacker();
-        if (battle.fighters[target].explodable && explodesObstacle(kindCode, kind)) return explode(battle, world, target);
-        return success();
-    }
-    if (kind == kEnergyKind) {
-        QM_TRY_ASSIGN(const bool immune, resists(battle, world, struck, side, 4));
-        if (immune) return success();
-    }
-    if (kind == kSleepBallKind) {
-        noteAttacker();
-        if (!battle.fighters[target].removed) QM_TRY(applyState(battle, world, target, 6).error());
-        return success();
+    if (side == BattleSide::Neutral || kind == kEnergyKind || kind == kSleepBallKind) {
+        QM_TRY_ASSIGN(const bool ended, specialStrike(battle, world, attacker, target, kind, kindCode));
+        if (ended) return success();
     }
 
     // Armour: a hero's points off the damage, anyone else's class.
     const bool hero = side == BattleSide::Hero;
     int32_t armour = varInt<"armor">(struck);
     if (hero) {
-        if (const Object* worn = inventory::itemInPlace(world.runtime.objects, struck, inventory::kWorn))
-            armour = std::max(armour, varInt<"armor">(*worn));
-    } else {
+        armour = heroArmour(world, struck, armour);
+    } else if (!world.rules.lookupTables().rows<rows::ResistRow>().empty()) {
         const rules::RowKey key = objectVars::ruleKey(world.runtime, struck, world.rules);
         const rows::ResistRow* row = rules::resistRow(world.rules, key);
         if (row && row->armor != 0) {
-            armour = std::max(armour, low32(std::abs(int64_t{row->armor}) - 1));
-            uint16_t* cell = rules::rowFlagCell(world.rules, world.sharedBattleBlock->rowFlags, key);
-            if (cell && (*cell & kArmourShownBit) == 0) {
-                *cell = static_cast<uint16_t>(*cell | kArmourShownBit);
-                QM_TRY(floatText(world, struck, armourText(world, armour), kPopupText));
-            }
+            QM_TRY_ASSIGN(armour, rowArmour(world, struck, key, *row, armour));
         }
     }
     if (traits::bit<"Armor">(struck)) {
@@ -215,9 +317,8 @@ Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object
         const float dy = varFloat<"y">(*user) - varFloat<"y">(struck);
         const float dx = varFloat<"x">(*user) - varFloat<"x">(struck);
         const double toAttacker = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
-        bonus = flankBonus(toAttacker, static_cast<double>(varFloat<"angle">(struck)),
-                           rules::gameConstant(world.rules, rows::GameConstant::BackBonus),
-                           rules::gameConstant(world.rules, rows::GameConstant::SideBonus));
+        const FlankPoints points = flankPoints(world, known);
+        bonus = flankBonus(toAttacker, static_cast<double>(varFloat<"angle">(struck)), points.back, points.side);
         amount = low32(int64_t{amount} + bonus);
     }
     const int32_t beforeArmour = amount;
@@ -233,18 +334,10 @@ Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object
     bool resisted = false;
     const DamageKind harm = damageKind(kindCode);
     if (harm.resistance != 0) {
-        QM_TRY_ASSIGN(const bool immune, resists(battle, world, struck, side, harm.resistance));
-        if (immune) {
+        QM_TRY_ASSIGN(const std::optional<int32_t> answer, resistedAmount(battle, world, struck, side, harm, amount));
+        if (answer) {
             resisted = true;
-            Value args[] = {struck.asValue(), Value::ofString(harm.word), Value::ofInt(amount)};
-            QM_TRY_ASSIGN(const int32_t answer, levelAndGameChain(world, traits::hookMethod<"Battle.OnResist">(),
-                                                                  traits::hookMethod<"Game.OnResist">(), args, 0));
-            if (answer != 0) {
-                battleLog::writeLine(battle.battleLog,
-                                     {battleLog::plain("  OnResist "), battleLog::name(struck.name),
-                                      battleLog::plain(": " + std::to_string(amount) + " -> " + std::to_string(answer) + "\n")});
-            }
-            amount = answer;
+            amount = *answer;
         }
     }
 
@@ -258,32 +351,25 @@ Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object
             if (user) {
                 Value args[] = {struck.asValue(), valueOf(weapon), Value::ofInt(amount)};
                 QM_TRY_ASSIGN(const int32_t answer, chainInt(world, *user, traits::hookMethod<"Fighter.OnStrike">(), args, amount));
-                if (answer != amount)
-                    writeHookLine(battle, "  OnStrike ", {battleLog::name(user->name), battleLog::plain(" -> "), battleLog::name(struck.name)},
-                                  amount, answer);
+                if (answer != amount && battle.battleLog) logOnStrike(battle, *user, struck, amount, answer);
                 amount = answer;
             }
             Value args[] = {valueOf(user), valueOf(weapon), Value::ofInt(amount)};
             QM_TRY_ASSIGN(const int32_t answer, chainInt(world, struck, traits::hookMethod<"Fighter.OnHit">(), args, amount));
-            if (answer != amount)
-                writeHookLine(battle, "  OnHit ", {battleLog::name(struck.name), battleLog::plain(" <- "),
-                                                   battleLog::name(user ? user->name : std::string_view())},
-                              amount, answer);
+            if (answer != amount && battle.battleLog) logOnHit(battle, struck, user, amount, answer);
             amount = answer;
         }
         Value args[] = {valueOf(user), struck.asValue(), valueOf(weapon), Value::ofInt(amount)};
         QM_TRY_ASSIGN(const int32_t answer, levelAndGameChain(world, traits::hookMethod<"Battle.OnDamage">(),
                                                               traits::hookMethod<"Game.OnDamage">(), args, amount));
-        if (answer != amount)
-            writeHookLine(battle, "  OnDamage ",
-                          {battleLog::name(user ? user->name : std::string_view()), battleLog::plain(" -> "),
-                           battleLog::name(struck.name), battleLog::plain(" with "),
-                           battleLog::name(weapon ? weapon->name : std::string_view())},
-                          amount, answer);
+        if (answer != amount && battle.battleLog) logOnDamage(battle, user, struck, weapon, amount, answer);
         amount = answer;
     }
 
-    if (!monitored) noteAttacker();
+    if (!monitored) {
+        battle.fighters[target].lastAttacker = static_cast<int16_t>(attacker);
+        battle.fighters[target].hasLastAttacker = 1;
+    }
     const int32_t healthBefore = std::max(varInt<"hp">(struck), 0);
     if (amount != 0) {
         QM_TRY(dealDamage(battle, world, target, amount, bonus));

@@ -51,6 +51,12 @@ std::optional<uint32_t> RowIndex::firstNamed(std::string_view name) const
 
 std::optional<uint32_t> RowIndex::best(const RowKey& key, const CatalogueView& catalogue) const
 {
+    // Without named rows no name is hashed and no copy followed: the
+    // classic id alone can match.
+    if (byName_.empty() && bySameAs_.empty()) {
+        const auto unnamed = unnamedById_.find(key.classicId);
+        return unnamed == unnamedById_.end() ? std::nullopt : std::optional<uint32_t>(unnamed->second);
+    }
     if (!key.ownName.empty())
         if (const std::optional<uint32_t> own = firstNamed(key.ownName)) return own;
     if (!key.className.empty()) {
