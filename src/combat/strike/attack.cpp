@@ -138,7 +138,8 @@ Status rechargeWeapon(BattleState& battle, World& world, uint16_t attacker, Obje
 {
     Object* user = battle.fighters[attacker].object;
     int32_t turns = classRecharge;
-    if (user) {
+    // Without attack rows there is no row to ask for, nor keys to build.
+    if (user && !world.rules.lookupTables().rows<rows::MonsterAttackRow>().empty()) {
         const rows::MonsterAttackRow* row =
             rules::bestAttackRow(world.rules, objectVars::ruleKey(world.runtime, *user, world.rules),
                                  objectVars::ruleKey(world.runtime, weapon, world.rules));

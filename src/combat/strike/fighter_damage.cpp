@@ -156,9 +156,11 @@ HitFlags hitFlagsOf(World& world, Object& weapon, StrikeWeapon* known)
 {
     if (known && known->weapon == &weapon && known->flagsRead) return {known->shock, known->sparks};
     // The flags row alone: the weapon's whole record (names, texts, sound)
-    // is not needed here.
+    // is not needed here; without flag rows, not even the weapon's key.
     const rows::WeaponFlagsRow* row =
-        rules::weaponFlagsRow(world.rules, objectVars::ruleKey(world.runtime, weapon, world.rules));
+        world.rules.lookupTables().rows<rows::WeaponFlagsRow>().empty()
+            ? nullptr
+            : rules::weaponFlagsRow(world.rules, objectVars::ruleKey(world.runtime, weapon, world.rules));
     const HitFlags flags{row && row->shock, row && row->sparks};
     if (known && known->weapon == &weapon) {
         known->flagsRead = true;

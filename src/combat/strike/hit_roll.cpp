@@ -140,7 +140,9 @@ Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attack
     const bool hero = side == BattleSide::Hero && user;
     const bool enraged = battle.fighters[attacker].rageTurns > 0;
     rows::HealBonusRow bonus;
-    if (hero) bonus = rules::healBonusRow(world.rules, objectVars::ruleKey(world.runtime, *user, world.rules));
+    // Without bonus rows every fighter has none: no key to build.
+    if (hero && !world.rules.lookupTables().rows<rows::HealBonusRow>().empty())
+        bonus = rules::healBonusRow(world.rules, objectVars::ruleKey(world.runtime, *user, world.rules));
 
     const float accuracy = user ? varFloat<"accuracy">(*user) : 0.0f;
     const auto footprint = static_cast<float>(varInt<"footprint_tiles">(*target.object));
