@@ -147,7 +147,7 @@ Status rechargeWeapon(BattleState& battle, World& world, uint16_t attacker, Obje
     }
     if (traits::bit<"RechargeTurns">(weapon)) {
         Value args[] = {valueOf(user), Value::ofInt(turns)};
-        QM_TRY_ASSIGN(const int32_t answer, chainInt(world, weapon, traits::hookMethod<"Weapon.RechargeTurns">(), args, turns));
+        QM_TRY_ASSIGN(const int32_t answer, answerInt(world, weapon, traits::hookMethod<"Weapon.RechargeTurns">(), args, turns));
         logChange(battle, "RechargeTurns", weapon, turns, answer);
         turns = answer;
     }

@@ -150,22 +150,25 @@ Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attack
     if (enraged) chance = checked::truncateLow32(static_cast<float>(chance) * 0.5f);
     chance = low32(int64_t{chance} + bonus.hit);
 
+    const HeldValue userValue(user);
+    const HeldValue weaponValue(weapon);
+    const HeldValue targetValue(target.object);
     if (traits::bit<"HitChance">(*weapon)) {
-        Value args[] = {valueOf(user), target.object->asValue(), Value::ofInt(chance)};
-        QM_TRY_ASSIGN(const int32_t answer, chainInt(world, *weapon, traits::hookMethod<"Weapon.HitChance">(), args, chance));
+        Value args[] = {userValue.get(), targetValue.get(), Value::ofInt(chance)};
+        QM_TRY_ASSIGN(const int32_t answer, answerInt(world, *weapon, traits::hookMethod<"Weapon.HitChance">(), args, chance));
         logChange(battle, "HitChance", *weapon, chance, answer);
         chance = answer;
     }
     if (user && traits::bit<"HitChance">(*user)) {
-        Value args[] = {target.object->asValue(), weapon->asValue(), Value::ofInt(chance)};
-        QM_TRY_ASSIGN(const int32_t answer, chainInt(world, *user, traits::hookMethod<"Fighter.HitChance">(), args, chance));
+        Value args[] = {targetValue.get(), weaponValue.get(), Value::ofInt(chance)};
+        QM_TRY_ASSIGN(const int32_t answer, answerInt(world, *user, traits::hookMethod<"Fighter.HitChance">(), args, chance));
         logChange(battle, "HitChance", *user, chance, answer);
         chance = answer;
     }
     if (traits::bit<"ChanceToBeHit">(*target.object)) {
-        Value args[] = {valueOf(user), weapon->asValue(), Value::ofInt(chance)};
+        Value args[] = {userValue.get(), weaponValue.get(), Value::ofInt(chance)};
         QM_TRY_ASSIGN(const int32_t answer,
-                      chainInt(world, *target.object, traits::hookMethod<"Fighter.ChanceToBeHit">(), args, chance));
+                      answerInt(world, *target.object, traits::hookMethod<"Fighter.ChanceToBeHit">(), args, chance));
         logChange(battle, "ChanceToBeHit", *target.object, chance, answer);
         chance = answer;
     }

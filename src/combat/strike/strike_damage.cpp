@@ -109,7 +109,7 @@ void writeHookLine(const BattleState& battle, std::string_view head, std::initia
         QM_TRY_ASSIGN(value, chainInt(world, *world.currentLevel, battleMethod, args, value));
     }
     if (world.gameObject) {
-        QM_TRY_ASSIGN(value, chainInt(world, *world.gameObject, gameMethod, args, value));
+        QM_TRY_ASSIGN(value, answerInt(world, *world.gameObject, gameMethod, args, value));
     }
     return value;
 }
