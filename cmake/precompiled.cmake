@@ -3,7 +3,8 @@
 # flavour, whose compile options it must share: clang refuses a precompiled
 # file built with other optimisation or sanitizer options. The flavours:
 #   engine  the module libraries and the fuzz targets (with coverage)
-#   tool    the program's main file, the fixture writer and the benchmarks
+#   tool    the program's main file and the fixture writer
+#   bench   the benchmarks (without the sanitizers' checks in a sanitizer build)
 #   test    the test programs (unoptimised under the sanitizers)
 # Only system headers go in (see make_pch.cmake for why the result is the same
 # in every clone and so keeps the compiler cache shared across folders).

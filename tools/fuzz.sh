@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (in the sanitizer build the tests use: clang 14 and
-# libFuzzer) and runs each for the given number of seconds (default 60) on the
-# seed corpus the fixture writer makes, as many at once as there are cores;
-# 0 seconds runs each target once over its seeds and its corpus, no more.
+# Builds the fuzz targets (clang 14 and libFuzzer) and runs each for the given
+# number of seconds (default 60) on the seed corpus the fixture writer makes,
+# as many at once as there are cores; 0 seconds runs each target once over its
+# seeds and its corpus, no more. Fuzzing takes the fuzz build, whose libraries
+# carry the coverage instrumentation libFuzzer steers by; the run over the
+# seeds takes the sanitizer build the tests use, which goes without.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 jobs=$(nproc)
-build=build/asan
+preset=fuzz
+[ "$seconds" = 0 ] && preset=asan
+build=build/$preset
 
-cmake --preset asan > /dev/null
+cmake --preset "$preset" > /dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_all qm-fixtures
 
 seeds=$build/fuzz-seeds

@@ -131,11 +131,17 @@ struct ModelScene {
         models();
         target.deferring = false;
         runBands(pool, target);
+        castShadows();
+        (void)rasterShadows(target, arena, pool, Camera{}, 0.6f, 0.0f);
+    }
+
+    // The actors' shadows from their skinned vertices into the target's list.
+    void castShadows()
+    {
         ShadowList list(arena);
         static bool casting[1] = {true};
         for (size_t i = 0; i < skins.size(); ++i)
             (void)castShadow(target, list, Camera{}, {320, 100, 900}, {&actor, skins[i].vertices, casting, &draws[i]});
-        (void)rasterShadows(target, arena, pool, Camera{}, 0.6f, 0.0f);
     }
 };
 
@@ -174,6 +180,28 @@ void BM_ModelFrameDetail1(benchmark::State& state)
     state.counters["model_step_vs_memcpy"] = step.ratio();
 }
 BENCHMARK(BM_ModelFrameDetail1)->Arg(0)->Arg(7)->Unit(benchmark::kMillisecond);
+
+// The frame's shadow triangles sorted into the mask's strips, beside the memcpy.
+void BM_ShadowStripSort(benchmark::State& state)
+{
+    ModelScene scene(1);
+    scene.models();
+    scene.castShadows();
+    FrameArena arena(heapAllocator());
+    const auto sort = [&] {
+        arena.reset();
+        ShadowMaskJob job;
+        job.target = &scene.target;
+        (void)sortIntoStrips(job, arena);
+        benchmark::DoNotOptimize(job.stripTris);
+    };
+    BufferCopy copyBuffers;
+    for (auto _ : state) sort();
+    const bench::RoundMinima least = bench::interleavedMinima(sort, [&] { copyBuffers(); }, 5, 40);
+    state.counters["vs_memcpy"] = least.ratio();
+    state.counters["triangles"] = static_cast<double>(scene.target.shadowTris.size());
+}
+BENCHMARK(BM_ShadowStripSort)->Unit(benchmark::kMicrosecond);
 
 void BM_ModelFrameDetail2(benchmark::State& state)
 {

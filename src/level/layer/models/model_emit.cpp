@@ -94,8 +94,8 @@ void sumFaceNormals(std::span<const Position> positions, std::span<const std::ar
 
 // Every triangle's face normal, four at a time (the corners of a triangle
 // not below the vertex count read as vertex 0: its normal is not summed).
-void faceNormals(std::span<const Position> positions, std::span<const std::array<uint32_t, 3>> triangles,
-                 std::span<Vector3> normals)
+QM_LAYER_CLONES void faceNormals(std::span<const Position> positions,
+                                 std::span<const std::array<uint32_t, 3>> triangles, std::span<Vector3> normals)
 {
     const size_t count = positions.size();
     const auto corner = [&](const std::array<uint32_t, 3>& tri, size_t c) { return tri[c] < count ? tri[c] : 0u; };
@@ -121,7 +121,8 @@ void faceNormals(std::span<const Position> positions, std::span<const std::array
 
 // The sums of sumFaceNormals through the groups' face lists: each group's
 // face normals added in the same order, read rather than scattered.
-void sumListedNormals(const smoothing::FaceLists& faces, std::span<const Vector3> normals, std::span<Vector3> sums)
+QM_LAYER_CLONES void sumListedNormals(const smoothing::FaceLists& faces, std::span<const Vector3> normals,
+                                      std::span<Vector3> sums)
 {
     const uint32_t* starts = faces.starts.data();
     const uint32_t* listed = faces.triangles.data();
@@ -260,6 +261,7 @@ Result<std::span<NodeMatrix>> frameNodes(FrameArena& arena, const CachedModel& c
     return nodes;
 }
 
+QM_LAYER_CLONES
 Result<FrameVertices> skinVertices(FrameArena& arena, const CachedModel& cached, std::span<const NodeMatrix> nodes)
 {
     const Model& model = cached.model;
@@ -344,6 +346,7 @@ Result<FrameVertices> placeAttachment(FrameArena& arena, const CachedModel& pare
     return meshes;
 }
 
+QM_LAYER_CLONES
 Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, const CachedModel& cached,
                  FrameVertices vertices, const ModelDraw& draw, float k, const CachedModel* parent,
                  const Position& shift)

@@ -118,7 +118,7 @@ inline Lanes3 lightFour(const LightSet& set, const Lanes3& p, const Lanes3& n)
     const Int4 facingLight = direct > zero;
     for (size_t i = 0; i < 3; ++i) {
         sum[i] = select(facingLight, sum[i] + splat(set.directional[i]) * direct, sum[i]);
-        sum[i] = select(sum[i] != sum[i], one, select(one < sum[i], one, sum[i]));
+        sum[i] = lanes::atMostOne(sum[i]);
     }
     return sum;
 }

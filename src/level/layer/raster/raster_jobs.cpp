@@ -589,64 +589,125 @@ bool finitePoints(const ShadowTriangle& tri)
     return std::all_of(p.begin(), p.end(), [](float f) { return std::isfinite(f); });
 }
 
-// The strips a finite triangle reaches, first to last (as rowsReachStrip
-// decides: the range is worked out with a strip to spare each way and then
-// trimmed); false for none.
-bool stripRange(const ShadowTriangle& tri, uint32_t& first, uint32_t& last)
+// The strips four triangles reach (lanes of `valid` only), each as first ×
+// 16 + last + 1 (0 for none, and for a triangle with a point not finite),
+// each strip's count of them added to its lanes in `counts`. The strips that
+// rowsReachStrip keeps form a run: it starts after the strips whose top lies
+// more than 33 rows above the triangle's top and ends before the first whose
+// top lies more than a row below its bottom, so both ends are counts, over
+// all 16 strips, of the float comparisons rowsReachStrip makes.
+lanes::Int4 stripRangesOfFour(const ShadowTriangle* four, lanes::Int4 valid, std::array<lanes::Int4, kMaskStrips>& counts)
 {
-    if (!finitePoints(tri)) return false;
+    using namespace lanes;
+    std::array<Float4, 6> p;
+    for (size_t i = 0; i < 6; ++i)
+        p[i] = Float4{four[0].points[i], four[1].points[i], four[2].points[i], four[3].points[i]};
+    // A finite value times zero is zero; an infinity or NaN gives NaN.
+    const Float4 zero = splat(0.0f);
+    Float4 nonFinite = zero;
+    for (const Float4& value : p) nonFinite = nonFinite + value * zero;
+    const Int4 kept = valid & (nonFinite == zero);
+    const auto least = [](Float4 a, Float4 b) { return select(b < a, b, a); };
+    const auto most = [](Float4 a, Float4 b) { return select(a < b, b, a); };
+    const Float4 minY = least(least(p[1], p[3]), p[5]), maxY = most(most(p[1], p[3]), p[5]);
+    Int4 first{}, end{};
+    for (uint32_t k = 0; k < kMaskStrips; ++k) {
+        const float top = static_cast<float>(k * kMaskStripRows);
+        const Int4 above = minY > splat(top + 33.0f), reaching = ~(maxY < splat(top - 1.0f));
+        first -= above;
+        end -= reaching;
+        counts[k] -= ~above & reaching & kept;
+    }
+    return select(kept & (first < end), first * static_cast<int32_t>(kMaskStrips) + end, Int4{});
+}
+
+// One triangle on one mask row. A texel is covered where s = sN / d and
+// t = tN / d (each rounded) are at least 0 and their rounded sum at most 1.
+// With a = sN · sign(d) and b = tN · sign(d) (exact), both at least 0, and
+// 1e-6 ≤ |d| ≤ 2^100: rounding moves s + t from (a + b) / |d| by less than
+// 2^-22 relative, so a + b (rounded) at most |d| (1 − 2^-20) is covered and
+// above |d| (1 + 2^-20) is not, without dividing. A lane below `margin`
+// (−|d| · 2^-100) or NaN has a quotient below 0. Other lanes divide.
+struct MaskRowEdges {
+    float x0 = 0.0f, sAlong = 0.0f, tAlong = 0.0f, divisor = 0.0f, sign = 0.0f, margin = 0.0f;
+    // The bounds on a + b; NaN (every lane divides) for a divisor beyond 2^100.
+    float insideBelow = 0.0f, outsideAbove = 0.0f;
+};
+
+MaskRowEdges maskEdges(const ShadowTriangle& tri, float d)
+{
     const auto& p = tri.points;
-    const float minY = std::min({p[1], p[3], p[5]});
-    const float maxY = std::max({p[1], p[3], p[5]});
-    const float strips = static_cast<float>(kMaskStrips);
-    const float low = std::clamp(std::floor((minY - 33.0f) / kMaskStripRows) - 1.0f, 0.0f, strips - 1.0f);
-    const float high = std::clamp(std::floor((maxY + 1.0f) / kMaskStripRows) + 1.0f, 0.0f, strips - 1.0f);
-    int32_t from = static_cast<int32_t>(low), to = static_cast<int32_t>(high);
-    const auto reaches = [&](int32_t k) { return rowsReachStrip(minY, maxY, static_cast<float>(k * kMaskStripRows)); };
-    while (from <= to && !reaches(from)) ++from;
-    while (to >= from && !reaches(to)) --to;
-    if (from > to) return false;
-    first = static_cast<uint32_t>(from);
-    last = static_cast<uint32_t>(to);
-    return true;
+    MaskRowEdges e;
+    e.x0 = p[0];
+    e.sAlong = p[5] - p[1];
+    e.tAlong = p[3] - p[1];
+    e.divisor = d;
+    e.sign = d > 0.0f ? 1.0f : -1.0f;
+    e.margin = -std::fabs(d) * 0x1p-100f;
+    const bool bounded = std::fabs(d) <= 0x1p100f;
+    e.insideBelow = bounded ? std::fabs(d) * (1.0f - 0x1p-20f) : NAN;
+    e.outsideAbove = bounded ? std::fabs(d) * (1.0f + 0x1p-20f) : NAN;
+    return e;
 }
 
 #if defined(QM_LAYER_WIDE)
-// One triangle's texels of a mask row eight at a time, from column x while a
-// whole eight lie within the row and the triangle's last column, each lane
-// with the four-lane steps' operations; returns the first column it left.
-struct MaskRowEdges {
-    float x0 = 0.0f, sAlong = 0.0f, tAlong = 0.0f, sRow = 0.0f, tRow = 0.0f, divisor = 0.0f, sign = 0.0f, margin = 0.0f;
-};
-
-QM_LAYER_AVX2 int32_t maskRowWide(uint8_t* maskRow, int32_t x, int32_t colLast, const MaskRowEdges& e)
+// One triangle's texels on mask rows rowFirst .. rowLast, columns colFirst ..
+// colLast, eight at a time, each lane with the four-lane steps' operations.
+QM_LAYER_AVX2 void maskTriangleWide(uint8_t* mask, int32_t rowFirst, int32_t rowLast, int32_t colFirst, int32_t colLast,
+                                    const ShadowTriangle& tri, const MaskRowEdges& e)
 {
+    const auto& p = tri.points;
     const __m256 centres = _mm256_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f);
     const __m256 x0 = _mm256_set1_ps(e.x0), sAlong = _mm256_set1_ps(e.sAlong), tAlong = _mm256_set1_ps(e.tAlong);
-    const __m256 sRow = _mm256_set1_ps(e.sRow), tRow = _mm256_set1_ps(e.tRow);
     const __m256 divisor = _mm256_set1_ps(e.divisor), sign = _mm256_set1_ps(e.sign), margin = _mm256_set1_ps(e.margin);
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
-    for (; x + 8 <= colLast + 1 && x + 8 <= static_cast<int32_t>(kMaskSide); x += 8) {
-        const __m256 fromFirst = _mm256_sub_ps(_mm256_add_ps(_mm256_set1_ps(static_cast<float>(x)), centres), x0);
-        const __m256 sNumerator = _mm256_sub_ps(_mm256_mul_ps(fromFirst, sAlong), sRow);
-        const __m256 tNumerator = _mm256_sub_ps(tRow, _mm256_mul_ps(fromFirst, tAlong));
-        const __m256 ahead = _mm256_and_ps(_mm256_cmp_ps(_mm256_mul_ps(sNumerator, sign), margin, _CMP_GE_OQ),
-                                           _mm256_cmp_ps(_mm256_mul_ps(tNumerator, sign), margin, _CMP_GE_OQ));
-        if (_mm256_movemask_ps(ahead) == 0) continue;
-        const __m256 s = _mm256_div_ps(sNumerator, divisor);
-        const __m256 t = _mm256_div_ps(tNumerator, divisor);
-        const __m256 inside = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(s, zero, _CMP_GE_OQ), _mm256_cmp_ps(t, zero, _CMP_GE_OQ)),
-                                            _mm256_cmp_ps(_mm256_add_ps(s, t), one, _CMP_LE_OQ));
-        const auto covered = static_cast<uint32_t>(_mm256_movemask_ps(inside));
-        if (covered == 0) continue;
-        // The eight texels at once: covered ones set to 1, the others kept.
-        const uint64_t lanesOf = uint64_t{lanes::laneBytes(covered & 0xFu)} | uint64_t{lanes::laneBytes(covered >> 4)} << 32;
-        uint64_t texels;
-        std::memcpy(&texels, maskRow + x, 8);
-        texels = (texels & ~lanesOf) | (0x0101010101010101ull & lanesOf);
-        std::memcpy(maskRow + x, &texels, 8);
+    const __m256 insideBelow = _mm256_set1_ps(e.insideBelow), outsideAbove = _mm256_set1_ps(e.outsideAbove);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), eight = _mm256_set1_ps(8.0f);
+    // The texel centres x + 0.5 .. x + 7.5 from the first column, stepped by
+    // whole texels: exact, with no conversion from the column on each step.
+    const __m256 firstCentres = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(colFirst)), centres);
+    for (int32_t y = rowFirst; y <= rowLast; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        const __m256 sRow = _mm256_set1_ps((py - p[1]) * (p[4] - p[0]));
+        const __m256 tRow = _mm256_set1_ps((py - p[1]) * (p[2] - p[0]));
+        uint8_t* maskRow = mask + y * kMaskSide;
+        __m256 centresOfX = firstCentres;
+        for (int32_t x = colFirst; x <= colLast; x += 8, centresOfX = _mm256_add_ps(centresOfX, eight)) {
+            const uint32_t valid = colLast - x >= 7 ? 0xFFu : (1u << (colLast - x + 1)) - 1u;
+            const __m256 fromFirst = _mm256_sub_ps(centresOfX, x0);
+            const __m256 sNumerator = _mm256_sub_ps(_mm256_mul_ps(fromFirst, sAlong), sRow);
+            const __m256 tNumerator = _mm256_sub_ps(tRow, _mm256_mul_ps(fromFirst, tAlong));
+            const __m256 sAhead = _mm256_mul_ps(sNumerator, sign), tAhead = _mm256_mul_ps(tNumerator, sign);
+            const __m256 ahead = _mm256_and_ps(_mm256_cmp_ps(sAhead, margin, _CMP_GE_OQ), _mm256_cmp_ps(tAhead, margin, _CMP_GE_OQ));
+            const auto aheadBits = static_cast<uint32_t>(_mm256_movemask_ps(ahead)) & valid;
+            if (aheadBits == 0) continue;
+            // Lanes whose quotients the bounds decide without dividing (see MaskRowEdges).
+            const __m256 bothAhead = _mm256_and_ps(_mm256_cmp_ps(sAhead, zero, _CMP_GE_OQ), _mm256_cmp_ps(tAhead, zero, _CMP_GE_OQ));
+            const __m256 sum = _mm256_add_ps(sAhead, tAhead);
+            const auto insideBits = static_cast<uint32_t>(_mm256_movemask_ps(
+                _mm256_and_ps(bothAhead, _mm256_cmp_ps(sum, insideBelow, _CMP_LE_OQ))));
+            const auto outsideBits = static_cast<uint32_t>(_mm256_movemask_ps(
+                _mm256_and_ps(bothAhead, _mm256_cmp_ps(sum, outsideAbove, _CMP_GT_OQ))));
+            uint32_t covered = insideBits & valid;
+            if (((insideBits | outsideBits) & aheadBits) != aheadBits) {
+                const __m256 s = _mm256_div_ps(sNumerator, divisor);
+                const __m256 t = _mm256_div_ps(tNumerator, divisor);
+                const __m256 inside = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(s, zero, _CMP_GE_OQ), _mm256_cmp_ps(t, zero, _CMP_GE_OQ)),
+                                                    _mm256_cmp_ps(_mm256_add_ps(s, t), one, _CMP_LE_OQ));
+                covered = static_cast<uint32_t>(_mm256_movemask_ps(inside)) & valid;
+            }
+            if (covered == 0) continue;
+            if (x + 8 > static_cast<int32_t>(kMaskSide)) {
+                for (; covered != 0; covered &= covered - 1) maskRow[x + __builtin_ctz(covered)] = 1;
+                continue;
+            }
+            // The eight texels at once: covered ones set to 1, the others kept.
+            const uint64_t lanesOf = uint64_t{lanes::laneBytes(covered & 0xFu)} | uint64_t{lanes::laneBytes(covered >> 4)} << 32;
+            uint64_t texels;
+            std::memcpy(&texels, maskRow + x, 8);
+            texels = (texels & ~lanesOf) | (0x0101010101010101ull & lanesOf);
+            std::memcpy(maskRow + x, &texels, 8);
+        }
     }
-    return x;
 }
 #endif
 
@@ -655,32 +716,46 @@ QM_LAYER_AVX2 int32_t maskRowWide(uint8_t* maskRow, int32_t x, int32_t colLast, 
 bool sortIntoStrips(ShadowMaskJob& job, FrameArena& arena)
 {
     const std::span<const ShadowTriangle> tris = job.target->shadowTris;
-    if (tris.size() > 0xFFFFFFFFu) return false;
+    // The counts, at most 16 a triangle in all, stay within a lane of 32 bits.
+    if (tris.size() > 0x7FFFFFFFu / kMaskStrips) return false;
     bool ok = false;
-    const std::span<uint32_t> starts = arena.make<uint32_t>(kMaskStrips + 1, ok);
+    const std::span<uint32_t> starts = arena.makeUnfilled<uint32_t>(kMaskStrips + 1, ok);
     if (!ok) return false;
-    // Each triangle's strips as first × 16 + last + 1, 0 for none.
-    const std::span<uint16_t> ranges = arena.make<uint16_t>(tris.size(), ok);
+    const std::span<uint16_t> ranges = arena.makeUnfilled<uint16_t>(tris.size(), ok);
     if (!ok) return false;
-    // Count each strip's triangles, then place them in list order (a counting sort).
-    uint64_t total = 0;
-    for (size_t i = 0; i < tris.size(); ++i) {
-        uint32_t first = 0, last = 0;
-        if (!stripRange(tris[i], first, last)) continue;
-        ranges[i] = static_cast<uint16_t>(first * kMaskStrips + last + 1);
-        for (uint32_t k = first; k <= last; ++k) ++starts[k + 1];
-        total += last - first + 1;
+    std::array<lanes::Int4, kMaskStrips> laneCounts{};
+    size_t i = 0;
+    for (; i + 4 <= tris.size(); i += 4) {
+        const lanes::Int4 four = stripRangesOfFour(&tris[i], lanes::Int4{-1, -1, -1, -1}, laneCounts);
+        for (size_t j = 0; j < 4; ++j) ranges[i + j] = static_cast<uint16_t>(four[j]);
     }
-    const std::span<uint32_t> items = arena.make<uint32_t>(static_cast<size_t>(std::max<uint64_t>(total, 1)), ok);
-    if (!ok) return false;
-    for (uint32_t k = 0; k < kMaskStrips; ++k) starts[k + 1] += starts[k];
-    for (size_t i = 0; i < tris.size(); ++i) {
-        if (ranges[i] == 0) continue;
-        const uint32_t first = (ranges[i] - 1u) / kMaskStrips, last = (ranges[i] - 1u) % kMaskStrips;
-        for (uint32_t k = first; k <= last; ++k) items[starts[k]++] = static_cast<uint32_t>(i);
+    if (i < tris.size()) {
+        std::array<ShadowTriangle, 4> rest{};
+        std::copy(tris.begin() + static_cast<ptrdiff_t>(i), tris.end(), rest.begin());
+        const auto left = static_cast<int32_t>(tris.size() - i);
+        const lanes::Int4 valid = lanes::Int4{0, 1, 2, 3} < lanes::Int4{left, left, left, left};
+        const lanes::Int4 four = stripRangesOfFour(rest.data(), valid, laneCounts);
+        for (size_t j = 0; i + j < tris.size(); ++j) ranges[i + j] = static_cast<uint16_t>(four[j]);
     }
-    for (uint32_t k = kMaskStrips; k > 0; --k) starts[k] = starts[k - 1];
+    // The strips' starts, then each strip's triangles in list order, its
+    // next free place moved along while filling.
+    std::array<uint32_t, kMaskStrips> next{};
+    uint32_t total = 0;
     starts[0] = 0;
+    for (uint32_t k = 0; k < kMaskStrips; ++k) {
+        const lanes::Int4 c = laneCounts[k];
+        next[k] = total;
+        total += static_cast<uint32_t>(c[0] + c[1] + c[2] + c[3]);
+        starts[k + 1] = total;
+    }
+    const std::span<uint32_t> items = arena.makeUnfilled<uint32_t>(std::max<uint32_t>(total, 1), ok);
+    if (!ok) return false;
+    for (size_t t = 0; t < tris.size(); ++t) {
+        const uint32_t range = ranges[t];
+        if (range == 0) continue;
+        const uint32_t first = (range - 1u) / kMaskStrips, last = (range - 1u) % kMaskStrips;
+        for (uint32_t k = first; k <= last; ++k) items[next[k]++] = static_cast<uint32_t>(t);
+    }
     job.stripTris = items.data();
     job.stripStarts = starts.data();
     return true;
@@ -714,15 +789,20 @@ void shadowMaskJob(void* record)
             const int32_t rowLast = std::min(static_cast<int32_t>(std::clamp(std::ceil(maxY), -1.0f, 511.0f)), start + 31);
             const float d = (p[2] - p[0]) * (p[5] - p[1]) - (p[4] - p[0]) * (p[3] - p[1]);
             if (!(std::fabs(d) >= 1e-6f)) continue;
+            const MaskRowEdges e = maskEdges(tri, d);
+#if defined(QM_LAYER_WIDE)
+            if (wide) {
+                maskTriangleWide(target.mask.data, rowFirst, rowLast, colFirst, colLast, tri, e);
+                continue;
+            }
+#endif
             // Four texels at a time, each lane with the one-texel formula's
-            // operations; a lane whose s or t numerator is below zero by more
-            // than the quotient could round away is uncovered without a division.
+            // operations; lanes the edges' bounds decide go without dividing.
             using lanes::Float4;
             using lanes::splat;
-            const Float4 divisor = splat(d);
-            const Float4 sign = splat(d > 0.0f ? 1.0f : -1.0f);
-            const Float4 margin = splat(-std::fabs(d) * 0x1p-100f);
-            const Float4 x0 = splat(p[0]), sAlong = splat(p[5] - p[1]), tAlong = splat(p[3] - p[1]);
+            const Float4 divisor = splat(d), sign = splat(e.sign), margin = splat(e.margin);
+            const Float4 insideBelow = splat(e.insideBelow), outsideAbove = splat(e.outsideAbove);
+            const Float4 x0 = splat(p[0]), sAlong = splat(e.sAlong), tAlong = splat(e.tAlong);
             const Float4 zero = splat(0.0f), one = splat(1.0f);
             const Float4 centres{0.5f, 1.5f, 2.5f, 3.5f};
             for (int32_t y = rowFirst; y <= rowLast; ++y) {
@@ -730,20 +810,24 @@ void shadowMaskJob(void* record)
                 const Float4 sRow = splat((py - p[1]) * (p[4] - p[0]));
                 const Float4 tRow = splat((py - p[1]) * (p[2] - p[0]));
                 uint8_t* maskRow = target.mask.data + y * kMaskSide;
-                int32_t x = colFirst;
-#if defined(QM_LAYER_WIDE)
-                if (wide) x = maskRowWide(maskRow, x, colLast, {p[0], p[5] - p[1], p[3] - p[1], (py - p[1]) * (p[4] - p[0]),
-                                                                (py - p[1]) * (p[2] - p[0]), d, sign[0], margin[0]});
-#endif
-                for (; x <= colLast; x += 4) {
+                for (int32_t x = colFirst; x <= colLast; x += 4) {
                     const uint32_t valid = lanes::firstLanes(static_cast<uint32_t>(colLast - x + 1));
                     const Float4 fromFirst = (splat(static_cast<float>(x)) + centres) - x0;
                     const Float4 sNumerator = fromFirst * sAlong - sRow;
                     const Float4 tNumerator = tRow - fromFirst * tAlong;
-                    if ((lanes::laneBits((sNumerator * sign >= margin) & (tNumerator * sign >= margin)) & valid) == 0) continue;
-                    const Float4 s = sNumerator / divisor;
-                    const Float4 t = tNumerator / divisor;
-                    uint32_t covered = lanes::laneBits((s >= zero) & (t >= zero) & (s + t <= one)) & valid;
+                    const Float4 sAhead = sNumerator * sign, tAhead = tNumerator * sign;
+                    const uint32_t aheadBits = lanes::laneBits((sAhead >= margin) & (tAhead >= margin)) & valid;
+                    if (aheadBits == 0) continue;
+                    const lanes::Int4 bothAhead = (sAhead >= zero) & (tAhead >= zero);
+                    const Float4 sum = sAhead + tAhead;
+                    const uint32_t insideBits = lanes::laneBits(bothAhead & (sum <= insideBelow));
+                    const uint32_t outsideBits = lanes::laneBits(bothAhead & (sum > outsideAbove));
+                    uint32_t covered = insideBits & valid;
+                    if (((insideBits | outsideBits) & aheadBits) != aheadBits) {
+                        const Float4 s = sNumerator / divisor;
+                        const Float4 t = tNumerator / divisor;
+                        covered = lanes::laneBits((s >= zero) & (t >= zero) & (s + t <= one)) & valid;
+                    }
                     if (x + 4 <= static_cast<int32_t>(kMaskSide)) {
                         // The four texels at once: covered ones set to 1, the others kept.
                         uint32_t texels;
@@ -759,6 +843,27 @@ void shadowMaskJob(void* record)
         }
     }
 }
+
+namespace {
+
+// Bit i set where counts[i] is not 0, of 64.
+uint64_t occupiedBits(const uint8_t* counts)
+{
+#if defined(__SSE2__)
+    uint64_t bits = 0;
+    for (uint32_t i = 0; i < 64; i += 16) {
+        const __m128i zero = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + i)), _mm_setzero_si128());
+        bits |= uint64_t{static_cast<uint16_t>(~_mm_movemask_epi8(zero))} << i;
+    }
+    return bits;
+#else
+    uint64_t bits = 0;
+    for (uint32_t i = 0; i < 64; ++i) bits |= uint64_t{counts[i] != 0} << i;
+    return bits;
+#endif
+}
+
+} // namespace
 
 void ShadowJob::reset(LayerTarget& layer, const uint8_t* counts)
 {
@@ -777,6 +882,8 @@ void ShadowJob::reset(LayerTarget& layer, const uint8_t* counts)
     }
     tested.store(0);
     hiddenLow.store(0);
+    for (uint32_t r = 0; r < kShadowCells; ++r)
+        for (uint32_t w = 0; w < kShadowCells / 64; ++w) occupied[r][w] = counts == nullptr ? ~uint64_t{0} : occupiedBits(counts + r * kShadowCells + w * 64);
 }
 
 namespace {
@@ -791,12 +898,21 @@ struct CountLines {
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
     float values[2][kColumns];
     uint32_t mapRow[2] = {kNone, kNone};
-    uint32_t filledGroups[2] = {0, 0};
+    // Per line and group, the columns filled so far: filledFrom .. filledEnd − 1.
+    uint32_t filledFrom[2][8] = {};
+    uint32_t filledEnd[2][8] = {};
 
     void clear()
     {
         mapRow[0] = mapRow[1] = kNone;
-        filledGroups[0] = filledGroups[1] = 0;
+        emptyLine(0);
+        emptyLine(1);
+    }
+
+    void emptyLine(uint32_t line)
+    {
+        std::fill_n(filledFrom[line], 8, 0u);
+        std::fill_n(filledEnd[line], 8, 0u);
     }
 
     // The line holding map row r; when none does, the one other than `keep`
@@ -807,8 +923,31 @@ struct CountLines {
         if (mapRow[1] == r) return 1;
         const uint32_t taken = keep == 0 ? 1 : 0;
         mapRow[taken] = r;
-        filledGroups[taken] = 0;
+        emptyLine(taken);
         return taken;
+    }
+
+    // Group j's columns x0 .. x1 − 1 of the line filled where they are not yet
+    // (kept as one run: a gap between runs is filled too).
+    void fillRun(uint32_t line, uint32_t j, const uint8_t* map, uint32_t mapRowIndex, const GridEntry* columns, uint32_t x0,
+                 uint32_t x1)
+    {
+        uint32_t& from = filledFrom[line][j];
+        uint32_t& end = filledEnd[line][j];
+        if (from >= end) {
+            fill(line, map, mapRowIndex, columns, x0, x1);
+            from = x0;
+            end = x1;
+            return;
+        }
+        if (x0 < from) {
+            fill(line, map, mapRowIndex, columns, x0, from);
+            from = x0;
+        }
+        if (x1 > end) {
+            fill(line, map, mapRowIndex, columns, end, x1);
+            end = x1;
+        }
     }
 
     // The column table's fields apart, for the eight-column fill; none
@@ -886,6 +1025,61 @@ struct CountLines {
 };
 
 
+// Which pixel columns read which count-map columns, for a column table
+// whose cells never fall from one column to the next: pixels from
+// firstPixel[m] read map column m or a later one, and those before
+// endPixel[m] read it or an earlier one. Without such a table (`ordered`
+// clear) every pixel is looked at.
+struct MapColumnPixels {
+    uint32_t firstPixel[kShadowCells];
+    uint32_t endPixel[kShadowCells];
+    bool ordered = false;
+
+    void build(const GridEntry* columns, uint32_t count)
+    {
+        ordered = true;
+        uint32_t first = 0, end = 0;
+        for (uint32_t x = 0; x < count; ++x) {
+            const GridEntry& c = columns[x];
+            if (c.c0 > c.c1 || c.c1 >= kShadowCells || (x > 0 && (c.c0 < columns[x - 1].c0 || c.c1 < columns[x - 1].c1))) {
+                ordered = false;
+                return;
+            }
+            for (; first <= c.c1; ++first) firstPixel[first] = x;
+            for (; end < c.c0; ++end) endPixel[end] = x;
+        }
+        for (; first < kShadowCells; ++first) firstPixel[first] = count;
+        for (; end < kShadowCells; ++end) endPixel[end] = count;
+    }
+
+    // The part of pixels x0 .. x1 − 1 (x1 > x0) that may read a count not 0
+    // of the map rows whose occupied columns are `bits`; false for none.
+    bool occupiedRun(const uint64_t (&bits)[kShadowCells / 64], const GridEntry* columns, uint32_t& x0, uint32_t& x1) const
+    {
+        if (!ordered) return true;
+        const uint32_t from = columns[x0].c0, last = columns[x1 - 1].c1;
+        uint32_t m0 = kShadowCells;
+        for (uint32_t w = from / 64; w <= last / 64 && m0 == kShadowCells; ++w) {
+            uint64_t word = bits[w];
+            if (w == from / 64) word &= ~uint64_t{0} << (from % 64);
+            if (word != 0) m0 = w * 64 + static_cast<uint32_t>(std::countr_zero(word));
+        }
+        if (m0 > last) return false;
+        uint32_t m1 = m0;
+        for (uint32_t w = last / 64 + 1; w-- > m0 / 64;) {
+            uint64_t word = bits[w];
+            if (w == last / 64 && last % 64 != 63) word &= (uint64_t{1} << (last % 64 + 1)) - 1;
+            if (word != 0) {
+                m1 = w * 64 + 63 - static_cast<uint32_t>(std::countl_zero(word));
+                break;
+            }
+        }
+        x0 = std::max(x0, firstPixel[m0]);
+        x1 = std::min(x1, endPixel[m1]);
+        return x0 < x1;
+    }
+};
+
 } // namespace
 
 namespace {
@@ -926,12 +1120,21 @@ using shading::wideBytes;
 
 QM_LAYER_AVX2 inline __m256i wideDarken(__m256i pixels, int shift, __m256 keep, bool plain)
 {
-    const __m256i channel = _mm256_and_si256(_mm256_srli_epi32(pixels, shift), _mm256_set1_epi32(0xFF));
+    // The channel's byte of each pixel alone in its lane.
+    const char at = static_cast<char>(shift / 8), none = static_cast<char>(0x80);
+    const __m256i channel = _mm256_shuffle_epi8(
+        pixels, _mm256_setr_epi8(at, none, none, none, static_cast<char>(at + 4), none, none, none, static_cast<char>(at + 8), none,
+                                 none, none, static_cast<char>(at + 12), none, none, none, at, none, none, none,
+                                 static_cast<char>(at + 4), none, none, none, static_cast<char>(at + 8), none, none, none,
+                                 static_cast<char>(at + 12), none, none, none));
     return _mm256_slli_epi32(wideBytes(_mm256_mul_ps(_mm256_cvtepi32_ps(channel), keep), plain), shift);
 }
 
 // shadeShadowSpan's pixels eight at a time, for a span with kept count lines
 // in the fixed view; returns the first column it left to the narrower steps.
+// With kFiniteStrength (the job's strength finite) every lane's clamped
+// strength lies in 0..1, coverage being finite: the bytes need no clamping.
+template <bool kFiniteStrength>
 QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& target, uint32_t cell,
                                            const ShadowSpan& span, ShadowTally& tally)
 {
@@ -941,6 +1144,12 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
     const __m256 strengthOf = _mm256_set1_ps(job.strength), quarter = _mm256_set1_ps(0.25f);
     const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
     const __m256i red = _mm256_set1_epi32(static_cast<int32_t>(0xFF0000FFu));
+    const bool debugShadow = target.debugShadow, countLow = cell >= 2;
+    // The tally kept in registers (the colour stores could otherwise reach it).
+    uint32_t tested = tally.tested, hiddenLow = tally.hiddenLow;
+    // The steps go left to right: the first shadowed pixel is the first
+    // block's, the last the last block's.
+    uint32_t firstShadowed = 0xFFFFFFFFu, lastBlock = 0, lastBits = 0;
     uint32_t x = span.xFirst;
     for (; x + 8 <= span.xEnd; x += 8) {
         const __m256 coverage = _mm256_add_ps(_mm256_mul_ps(rowLeft, _mm256_loadu_ps(span.top + x)),
@@ -948,8 +1157,9 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
         const __m256 shadowed = _mm256_cmp_ps(coverage, zero, _CMP_GT_OQ);
         const auto shadowedBits = static_cast<uint32_t>(_mm256_movemask_ps(shadowed));
         if (shadowedBits == 0) continue;
-        tally.touchedFirst = std::min(tally.touchedFirst, x + static_cast<uint32_t>(__builtin_ctz(shadowedBits)));
-        tally.touchedLast = std::max(tally.touchedLast, x + 31 - static_cast<uint32_t>(__builtin_clz(shadowedBits)));
+        if (firstShadowed == 0xFFFFFFFFu) firstShadowed = x + static_cast<uint32_t>(__builtin_ctz(shadowedBits));
+        lastBlock = x;
+        lastBits = shadowedBits;
         __m256 stored = _mm256_loadu_ps(span.depth + x);
         const auto lowBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(stored, stored, _CMP_UNORD_Q)));
         if ((lowBits & shadowedBits) != 0) {
@@ -961,27 +1171,50 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
             }
             stored = _mm256_load_ps(values);
         }
-        tally.tested += static_cast<uint32_t>(__builtin_popcount(shadowedBits));
+        tested += static_cast<uint32_t>(__builtin_popcount(shadowedBits));
         const __m256 hidden = _mm256_and_ps(_mm256_cmp_ps(planeLessBias, stored, _CMP_GT_OQ), shadowed);
         const auto hiddenBits = static_cast<uint32_t>(_mm256_movemask_ps(hidden));
-        if (cell >= 2) tally.hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
+        if (countLow) hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
         __m256 strength = _mm256_mul_ps(_mm256_mul_ps(coverage, strengthOf), quarter);
-        strength = _mm256_blendv_ps(strength, zero, _mm256_cmp_ps(strength, zero, _CMP_LT_OQ));
-        strength = _mm256_blendv_ps(strength, one, _mm256_cmp_ps(one, strength, _CMP_LT_OQ));
+        if constexpr (kFiniteStrength) {
+            // No lane is NaN: the least and greatest give the clamp (a −0
+            // may become 0, the same once kept or scaled to a byte).
+            strength = _mm256_min_ps(_mm256_max_ps(strength, zero), one);
+        } else {
+            strength = _mm256_blendv_ps(strength, zero, _mm256_cmp_ps(strength, zero, _CMP_LT_OQ));
+            strength = _mm256_blendv_ps(strength, one, _mm256_cmp_ps(one, strength, _CMP_LT_OQ));
+        }
         const __m256 keep = _mm256_sub_ps(one, strength);
-        const bool plain = _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(strength, zero, _CMP_GE_OQ),
-                                                            _mm256_cmp_ps(strength, one, _CMP_LE_OQ))) == 0xFF;
+        const bool plain = kFiniteStrength || _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(strength, zero, _CMP_GE_OQ),
+                                                                               _mm256_cmp_ps(strength, one, _CMP_LE_OQ))) == 0xFF;
         const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(span.colour + x));
-        const __m256i darkened =
-            _mm256_or_si256(_mm256_or_si256(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 8, keep, plain)),
-                            _mm256_or_si256(wideDarken(pixels, 16, keep, plain), _mm256_and_si256(pixels, alpha)));
-        const __m256i onEmpty = _mm256_slli_epi32(wideBytes(_mm256_mul_ps(strength, _mm256_set1_ps(255.0f)), plain), 24);
         const __m256i empty = _mm256_cmpeq_epi32(_mm256_srli_epi32(pixels, 24), _mm256_setzero_si256());
+        // Only what some lane shows: darkened pixels, or the shadow's own on empty ones.
+        const auto emptyBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(empty)));
+        __m256i shaded;
+        if (emptyBits == 0) {
+            shaded = _mm256_or_si256(_mm256_or_si256(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 8, keep, plain)),
+                                     _mm256_or_si256(wideDarken(pixels, 16, keep, plain), _mm256_and_si256(pixels, alpha)));
+        } else {
+            shaded = _mm256_slli_epi32(wideBytes(_mm256_mul_ps(strength, _mm256_set1_ps(255.0f)), plain), 24);
+            if (emptyBits != 0xFF) {
+                const __m256i darkened = _mm256_or_si256(
+                    _mm256_or_si256(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 8, keep, plain)),
+                    _mm256_or_si256(wideDarken(pixels, 16, keep, plain), _mm256_and_si256(pixels, alpha)));
+                shaded = laneSelect(empty, shaded, darkened);
+            }
+        }
         const __m256i lit = _mm256_castps_si256(_mm256_andnot_ps(hidden, shadowed));
-        __m256i out = laneSelect(lit, laneSelect(empty, onEmpty, darkened), pixels);
-        if (target.debugShadow) out = laneSelect(_mm256_castps_si256(hidden), red, out);
+        __m256i out = laneSelect(lit, shaded, pixels);
+        if (debugShadow) out = laneSelect(_mm256_castps_si256(hidden), red, out);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(span.colour + x), out);
     }
+    if (firstShadowed != 0xFFFFFFFFu) {
+        tally.touchedFirst = std::min(tally.touchedFirst, firstShadowed);
+        tally.touchedLast = std::max(tally.touchedLast, lastBlock + 31 - static_cast<uint32_t>(__builtin_clz(lastBits)));
+    }
+    tally.tested = tested;
+    tally.hiddenLow = hiddenLow;
     return x;
 }
 #endif
@@ -998,7 +1231,9 @@ void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, c
     const Float4 zero = splat(0.0f), one = splat(1.0f);
     uint32_t x = span.xFirst;
 #if defined(QM_LAYER_WIDE)
-    if (span.top != nullptr && !cam.on && wideLanes()) x = shadeShadowSpanWide(job, target, cell, span, tally);
+    if (span.top != nullptr && !cam.on && wideLanes())
+        x = std::isfinite(job.strength) ? shadeShadowSpanWide<true>(job, target, cell, span, tally)
+                                        : shadeShadowSpanWide<false>(job, target, cell, span, tally);
 #endif
     for (; x + 4 <= span.xEnd; x += 4) {
         const GridEntry* cols = target.columns.data + x;
@@ -1126,19 +1361,25 @@ void shadowJob(void* record)
     const bool lined = uint64_t{cellsWide} * cell <= CountLines::kColumns;
     CountLines& lines = platform::threadScratch<CountLines>();
     lines.clear();
+    MapColumnPixels& mapColumns = platform::threadScratch<MapColumnPixels>();
+    mapColumns.build(target.columns.data, static_cast<uint32_t>(std::min<uint64_t>(target.columns.count, uint64_t{cellsWide} * cell)));
     lines.split(target.columns.data, lined ? static_cast<uint32_t>(std::min<uint64_t>(target.columns.count, CountLines::kColumns)) : 0,
                 wideLanes());
+    // What this thread's strips touched and counted, handed to the job once
+    // when no strip is left (each handing is a locked operation).
+    uint32_t tested = 0;
+    uint32_t hiddenLow = 0;
+    PixelRect touched[64];
     for (;;) {
         const uint64_t strip = job.nextStrip.fetch_add(1, std::memory_order_relaxed);
-        if (strip >= job.stripCount) return;
-        uint32_t tested = 0;
-        uint32_t hiddenLow = 0;
-        PixelRect local[8];
+        if (strip >= job.stripCount) break;
+        PixelRect* local = nullptr;
         const uint32_t rowFirst = static_cast<uint32_t>(strip * 8);
         const uint32_t rowEnd = std::min(rowFirst + 8, cellsHigh);
         uint32_t groupRow = 0;
         for (uint32_t r = rowFirst; r < rowEnd; ++r) {
             groupRow = std::min(r / groupHeight, 7u);
+            local = touched + groupRow * 8;
             const ShadowGroup* groups = &target.shadowGroups[groupRow * 8];
             if (std::none_of(groups, groups + 8, [](const ShadowGroup& g) { return g.active != 0; })) continue;
             // Row by row across the active groups, so that what depends on the
@@ -1161,23 +1402,37 @@ void shadowJob(void* record)
                     topLine = lines.lineFor(row.c0, lines.mapRow[0] == row.c1 ? 0 : lines.mapRow[1] == row.c1 ? 1 : 2);
                     bottomLine = lines.lineFor(row.c1, topLine);
                 }
+                uint64_t occupied[kShadowCells / 64];
+                uint64_t everyColumn = ~uint64_t{0};
+                for (uint32_t w = 0; w < kShadowCells / 64; ++w) {
+                    occupied[w] = job.occupied[row.c0][w] | job.occupied[row.c1][w];
+                    everyColumn &= occupied[w];
+                }
                 for (uint32_t j = 0; j < 8; ++j) {
                     if (groups[j].active == 0) continue;
                     const uint32_t cellFirst = j * groupWidth;
                     const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
                     const float height = groups[j].floorHeight;
-                    const uint32_t xEnd = cellEnd * cell;
+                    uint32_t xFirst = cellFirst * cell;
+                    uint32_t xEnd = cellEnd * cell;
+                    // Only the pixels that may read a count other than 0.
+                    if (xFirst >= xEnd) continue;
+                    if (~everyColumn != 0) {
+                        const uint32_t groupFirst = xFirst, groupEnd = xEnd;
+                        if (!mapColumns.occupiedRun(occupied, target.columns.data, xFirst, xEnd)) continue;
+                        // Whole eights of pixels where the group has room, so
+                        // that the eight-pixel steps take the run to its end.
+                        const uint32_t width = std::min((xEnd - xFirst + 7) / 8 * 8, groupEnd - groupFirst);
+                        xEnd = std::min(xFirst + width, groupEnd);
+                        xFirst = xEnd - width;
+                    }
                     if (lined) {
-                        for (const uint32_t line : {topLine, bottomLine}) {
-                            if ((lines.filledGroups[line] & (1u << j)) != 0) continue;
-                            lines.fill(line, line == topLine ? map0 : map1, line == topLine ? row.c0 : row.c1,
-                                       target.columns.data, cellFirst * cell, xEnd);
-                            lines.filledGroups[line] |= 1u << j;
-                        }
+                        lines.fillRun(topLine, j, map0, row.c0, target.columns.data, xFirst, xEnd);
+                        if (bottomLine != topLine) lines.fillRun(bottomLine, j, map1, row.c1, target.columns.data, xFirst, xEnd);
                     }
                     ShadowSpan span;
                     span.y = y;
-                    span.xFirst = cellFirst * cell;
+                    span.xFirst = xFirst;
                     span.xEnd = xEnd;
                     span.rowLeft = rowLeft;
                     span.rowFrac = row.frac;
@@ -1200,23 +1455,17 @@ void shadowJob(void* record)
                 if (tally.touchedFirst <= tally.touchedLast)
                     local[j].widen(tally.touchedFirst / cell, r, tally.touchedLast / cell + 1, r + 1);
             }
-            // A strip may span two group rows: flush at each change.
-            const bool lastOfGroupRow = r + 1 == rowEnd || std::min((r + 1) / groupHeight, 7u) != groupRow;
-            if (lastOfGroupRow) {
-                for (uint32_t j = 0; j < 8; ++j) {
-                    if (local[j].empty()) continue;
-                    const size_t g = groupRow * 8 + j;
-                    atomicMin(job.groupMinX[g], uint64_t{local[j].minX});
-                    atomicMin(job.groupMinY[g], uint64_t{local[j].minY});
-                    atomicMax(job.groupMaxX[g], uint64_t{local[j].maxX});
-                    atomicMax(job.groupMaxY[g], uint64_t{local[j].maxY});
-                    local[j] = PixelRect{};
-                }
-            }
         }
-        job.tested.fetch_add(tested, std::memory_order_relaxed);
-        job.hiddenLow.fetch_add(hiddenLow, std::memory_order_relaxed);
     }
+    for (size_t g = 0; g < 64; ++g) {
+        if (touched[g].empty()) continue;
+        atomicMin(job.groupMinX[g], uint64_t{touched[g].minX});
+        atomicMin(job.groupMinY[g], uint64_t{touched[g].minY});
+        atomicMax(job.groupMaxX[g], uint64_t{touched[g].maxX});
+        atomicMax(job.groupMaxY[g], uint64_t{touched[g].maxY});
+    }
+    if (tested != 0) job.tested.fetch_add(tested, std::memory_order_relaxed);
+    if (hiddenLow != 0) job.hiddenLow.fetch_add(hiddenLow, std::memory_order_relaxed);
 }
 
 } // namespace qm::layer

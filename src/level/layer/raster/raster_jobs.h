@@ -87,8 +87,12 @@ struct ShadowJob {
     float bias = 0.0f;
     std::atomic<uint32_t> tested{0};
     std::atomic<uint32_t> hiddenLow{0};
+    // Per count-map row, the columns whose count is not 0 (column c is bit
+    // c % 64 of word c / 64): pixels whose four counts are all 0 go unshaded.
+    uint64_t occupied[kShadowCells][kShadowCells / 64];
 
-    // Counters and group corners for the target's size in cells.
+    // Counters and group corners for the target's size in cells, and the
+    // count map's occupied columns.
     void reset(LayerTarget& layer, const uint8_t* counts);
 };
 

@@ -13,6 +13,15 @@
 #include <emmintrin.h>
 #endif
 
+// A function compiled twice, with AVX2 and for the baseline, the processor
+// choosing which at load time: the same operations lane by lane either way
+// (this module contracts no multiply-add).
+#if defined(__x86_64__) && defined(__linux__)
+#define QM_LAYER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QM_LAYER_CLONES
+#endif
+
 namespace qm::layer::lanes {
 
 using Float4 = float __attribute__((vector_size(16)));
@@ -71,6 +80,37 @@ inline UInt4 select(Int4 mask, UInt4 whenTrue, UInt4 whenFalse)
 {
     const UInt4 bits = std::bit_cast<UInt4>(mask);
     return (whenTrue & bits) | (whenFalse & ~bits);
+}
+
+// select(b < a, b, a) and select(a < b, b, a): `a` where the lanes are equal
+// or either is NaN, as the processor's minimum and maximum give it with the
+// operands swapped.
+inline Float4 least(Float4 a, Float4 b)
+{
+#if defined(__SSE__)
+    return __builtin_ia32_minps(b, a);
+#else
+    return select(b < a, b, a);
+#endif
+}
+
+inline Float4 most(Float4 a, Float4 b)
+{
+#if defined(__SSE__)
+    return __builtin_ia32_maxps(b, a);
+#else
+    return select(a < b, b, a);
+#endif
+}
+
+// Each lane at most 1, and 1 where it is NaN.
+inline Float4 atMostOne(Float4 value)
+{
+#if defined(__SSE__)
+    return __builtin_ia32_minps(value, splat(1.0f));
+#else
+    return select(value < splat(1.0f), value, splat(1.0f));
+#endif
 }
 
 // The correctly rounded square root of each lane, as std::sqrt gives it.

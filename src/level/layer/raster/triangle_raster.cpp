@@ -109,35 +109,31 @@ struct ScreenedChunk {
 // The triangles first .. end − 1 of the list that `addTriangle` would keep
 // (and, culling, that face the viewer), with the one-triangle operations per
 // lane: corners below the count, finite, clipped bounds not empty, twice the
-// area finite and at least 1e-6.
-void screenChunk(const LayerTarget& target, const ScreenVertex* points,
-                 std::span<const std::array<uint32_t, 3>> triangles, size_t first, size_t end, size_t vertexCount,
-                 bool cull, ScreenedChunk& out)
+// area finite and at least 1e-6. With `finite` every point is known to be
+// finite and the depth keys are not read.
+QM_LAYER_CLONES void screenChunk(const LayerTarget& target, const ScreenVertex* points,
+                                 std::span<const std::array<uint32_t, 3>> triangles, size_t first, size_t end,
+                                 size_t vertexCount, bool cull, bool finite, ScreenedChunk& out)
 {
     using namespace lanes;
     const Float4 zero = splat(0.0f), infinity = splat(std::numeric_limits<float>::infinity());
     const Float4 sizeX = splat(static_cast<float>(target.width)), sizeY = splat(static_cast<float>(target.height));
     const Float4 lastX = sizeX - splat(1.0f), lastY = sizeY - splat(1.0f);
-    const auto least = [](Float4 a, Float4 b) { return select(b < a, b, a); };
-    const auto most = [](Float4 a, Float4 b) { return select(a < b, b, a); };
     const auto whole = [](Float4 v) { return toFloats(__builtin_convertvector(v, Int4)); };
     // max(floor(lo), 0), or the size when that is past the last column (the
     // bounds are then empty either way): below 2^31 and not negative, the
     // floor is the truncation. NaN gives 0; its lane is dropped for its area.
-    const auto firstCell = [&](Float4 lo, Float4 size) {
-        const Float4 clamped = select(zero < lo, lo, zero);
-        return whole(select(clamped < size, clamped, size));
-    };
+    const auto firstCell = [&](Float4 lo, Float4 size) { return whole(least(size, most(zero, lo))); };
     // min(ceil(hi), last), or −1 where that is below 0 (empty bounds either way).
     const auto lastCell = [&](Float4 hi, Float4 last) {
-        const Float4 below = select(hi < last, hi, last);
-        const Float4 clamped = select(splat(-1.0f) < below, below, splat(-1.0f));
+        const Float4 clamped = most(splat(-1.0f), least(last, hi));
         const Float4 truncated = whole(clamped);
-        return truncated + select(truncated < clamped, splat(1.0f), zero);
+        return truncated + std::bit_cast<Float4>((truncated < clamped) & std::bit_cast<Int4>(splat(1.0f)));
     };
-    out.count = 0;
-    out.minX = out.minY = infinity;
-    out.maxX = out.maxY = -infinity;
+    // Kept in registers while the loop runs (the list's writes could
+    // otherwise reach them), stored once after it.
+    uint32_t count = 0;
+    Float4 boundsMinX = infinity, boundsMinY = infinity, boundsMaxX = -infinity, boundsMaxY = -infinity;
     for (size_t t = first; t < end; t += 4) {
         std::array<std::array<uint32_t, 3>, 4> tri{};
         Int4 valid{};
@@ -154,11 +150,12 @@ void screenChunk(const LayerTarget& target, const ScreenVertex* points,
             const ScreenVertex& v1 = points[tri[1][c]];
             const ScreenVertex& v2 = points[tri[2][c]];
             const ScreenVertex& v3 = points[tri[3][c]];
-            p[c] = {Float4{v0.x, v1.x, v2.x, v3.x}, Float4{v0.y, v1.y, v2.y, v3.y}, Float4{v0.z, v1.z, v2.z, v3.z}};
+            p[c] = {Float4{v0.x, v1.x, v2.x, v3.x}, Float4{v0.y, v1.y, v2.y, v3.y}};
+            if (!finite) p[c][2] = Float4{v0.z, v1.z, v2.z, v3.z};
         }
         // A finite value times zero is zero; an infinity or NaN gives NaN.
         Float4 nonFinite = zero;
-        for (size_t c = 0; c < 3; ++c)
+        for (size_t c = 0; c < 3 && !finite; ++c)
             for (size_t axis = 0; axis < 3; ++axis) nonFinite = nonFinite + p[c][axis] * zero;
         const Float4 area2 = (p[2][0] - p[0][0]) * (p[1][1] - p[0][1]) - (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]);
         const Float4 size = std::bit_cast<Float4>(std::bit_cast<Int4>(area2) & 0x7FFFFFFF);
@@ -171,20 +168,99 @@ void screenChunk(const LayerTarget& target, const ScreenVertex* points,
         // Twice the area is minus the back-face test's cross product, exactly.
         if (cull) keep &= ~(area2 < zero);
         const uint32_t bits = laneBits(keep);
-        if (bits == 0) continue;
         for (uint32_t j = 0; j < 4; ++j) {
-            out.kept[out.count] = static_cast<uint32_t>(t + j);
-            out.count += (bits >> j) & 1u;
+            out.kept[count] = static_cast<uint32_t>(t + j);
+            count += (bits >> j) & 1u;
         }
-        out.minX = select(keep, least(out.minX, minX), out.minX);
-        out.minY = select(keep, least(out.minY, minY), out.minY);
-        out.maxX = select(keep, most(out.maxX, maxX), out.maxX);
-        out.maxY = select(keep, most(out.maxY, maxY), out.maxY);
+        boundsMinX = select(keep, least(boundsMinX, minX), boundsMinX);
+        boundsMinY = select(keep, least(boundsMinY, minY), boundsMinY);
+        boundsMaxX = select(keep, most(boundsMaxX, maxX), boundsMaxX);
+        boundsMaxY = select(keep, most(boundsMaxY, maxY), boundsMaxY);
     }
+    out.count = count;
+    out.minX = boundsMinX;
+    out.minY = boundsMinY;
+    out.maxX = boundsMaxX;
+    out.maxY = boundsMaxY;
+}
+
+// Whether every one of the points is finite: the sum of each coordinate
+// times zero is zero, or NaN when one is not.
+bool allFinite(const ScreenVertex* points, size_t count)
+{
+    using namespace lanes;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(points);
+    const size_t values = count * 3;
+    Float4 sum = splat(0.0f);
+    size_t i = 0;
+    for (; i + 4 <= values; i += 4) {
+        Float4 four;
+        std::memcpy(&four, bytes + i * sizeof(float), sizeof(four));
+        sum = sum + four * splat(0.0f);
+    }
+    float rest = sum[0] + sum[1] + sum[2] + sum[3];
+    for (; i < values; ++i) {
+        float value;
+        std::memcpy(&value, bytes + i * sizeof(float), sizeof(value));
+        rest = rest + value * 0.0f;
+    }
+    return rest == 0.0f;
 }
 
 float leastLane(lanes::Float4 v) { return std::min({v[0], v[1], v[2], v[3]}); }
 float mostLane(lanes::Float4 v) { return std::max({v[0], v[1], v[2], v[3]}); }
+
+// LayerTarget::addTriangles on a target with pixels.
+QM_LAYER_CLONES
+Status queueMesh(LayerTarget& target, const Texels& texture, const TriangleStyle& style, const CornerLists& lists,
+                 std::span<const std::array<uint32_t, 3>> triangles, size_t vertexCount, bool cullBackFaces)
+{
+    TriangleStyle queued = style;
+    queued.mips = {};
+    const bool levelPerTriangle = texture.present() && style.mips.size() >= 2;
+    const Texels fixedLevel = texture.present() ? texture : Texels{};
+    const ScreenVertex* const points = lists.points;
+    const TexCoord* const uvs = lists.uv;
+    const VertexColour* const colours = lists.colours;
+    const auto fill = [&](RasterItem& item, const std::array<uint32_t, 3>& corners) {
+        copyStyle(item.style, queued);
+        for (size_t c = 0; c < 3; ++c) {
+            item.vertices[c] = points[corners[c]];
+            item.uv[c] = uvs[corners[c]];
+            item.colours[c] = colours[corners[c]];
+        }
+        item.texture = fixedLevel;
+        if (levelPerTriangle) {
+            const std::array<ScreenVertex, 3>& v = item.vertices;
+            const float area2 = (v[2].x - v[0].x) * (v[1].y - v[0].y) - (v[1].x - v[0].x) * (v[2].y - v[0].y);
+            item.texture = chooseLevel(texture, style, item.uv, area2, target.scale);
+        }
+    };
+    ScreenedChunk chunk;
+    const bool finite = allFinite(lists.points, vertexCount);
+    for (size_t first = 0; first < triangles.size(); first += kScreenChunk) {
+        const size_t end = std::min(triangles.size(), first + kScreenChunk);
+        screenChunk(target, lists.points, triangles, first, end, vertexCount, cullBackFaces, finite, chunk);
+        if (chunk.count == 0) continue;
+        widenFor(target, style, static_cast<uint32_t>(leastLane(chunk.minX)), static_cast<uint32_t>(leastLane(chunk.minY)),
+                 static_cast<uint32_t>(mostLane(chunk.maxX)) + 1, static_cast<uint32_t>(mostLane(chunk.maxY)) + 1);
+        uint32_t room = chunk.count;
+        if (!target.deferring) {
+            for (uint32_t i = 0; i < room; ++i) {
+                RasterItem item;
+                fill(item, triangles[chunk.kept[i]]);
+                target.drawTriangle(item, 0, target.height);
+            }
+            continue;
+        }
+        if (!roomForItems(target, chunk.count)) room = static_cast<uint32_t>(target.itemCapacity - target.itemCount);
+        RasterItem* const queue = target.items + target.itemCount;
+        for (uint32_t i = 0; i < room; ++i) fill(queue[i], triangles[chunk.kept[i]]);
+        target.itemCount += room;
+        if (room < chunk.count) return Error::OutOfMemory;
+    }
+    return success();
+}
 
 } // namespace
 
@@ -256,50 +332,7 @@ Status LayerTarget::addTriangles(const Texels& texture, const TriangleStyle& sty
                                  bool cullBackFaces)
 {
     if (!created || width == 0 || height == 0 || std::isnan(style.opacity) || vertexCount == 0) return success();
-    TriangleStyle queued = style;
-    queued.mips = {};
-    const bool levelPerTriangle = texture.present() && style.mips.size() >= 2;
-    const Texels fixedLevel = texture.present() ? texture : Texels{};
-    const ScreenVertex* const points = lists.points;
-    const TexCoord* const uvs = lists.uv;
-    const VertexColour* const colours = lists.colours;
-    const auto fill = [&](RasterItem& item, const std::array<uint32_t, 3>& corners) {
-        copyStyle(item.style, queued);
-        for (size_t c = 0; c < 3; ++c) {
-            item.vertices[c] = points[corners[c]];
-            item.uv[c] = uvs[corners[c]];
-            item.colours[c] = colours[corners[c]];
-        }
-        item.texture = fixedLevel;
-        if (levelPerTriangle) {
-            const std::array<ScreenVertex, 3>& v = item.vertices;
-            const float area2 = (v[2].x - v[0].x) * (v[1].y - v[0].y) - (v[1].x - v[0].x) * (v[2].y - v[0].y);
-            item.texture = chooseLevel(texture, style, item.uv, area2, scale);
-        }
-    };
-    ScreenedChunk chunk;
-    for (size_t first = 0; first < triangles.size(); first += kScreenChunk) {
-        const size_t end = std::min(triangles.size(), first + kScreenChunk);
-        screenChunk(*this, lists.points, triangles, first, end, vertexCount, cullBackFaces, chunk);
-        if (chunk.count == 0) continue;
-        widenFor(*this, style, static_cast<uint32_t>(leastLane(chunk.minX)), static_cast<uint32_t>(leastLane(chunk.minY)),
-                 static_cast<uint32_t>(mostLane(chunk.maxX)) + 1, static_cast<uint32_t>(mostLane(chunk.maxY)) + 1);
-        uint32_t room = chunk.count;
-        if (!deferring) {
-            for (uint32_t i = 0; i < room; ++i) {
-                RasterItem item;
-                fill(item, triangles[chunk.kept[i]]);
-                drawTriangle(item, 0, height);
-            }
-            continue;
-        }
-        if (!roomForItems(*this, chunk.count)) room = static_cast<uint32_t>(itemCapacity - itemCount);
-        RasterItem* const queue = items + itemCount;
-        for (uint32_t i = 0; i < room; ++i) fill(queue[i], triangles[chunk.kept[i]]);
-        itemCount += room;
-        if (room < chunk.count) return Error::OutOfMemory;
-    }
-    return success();
+    return queueMesh(*this, texture, style, lists, triangles, vertexCount, cullBackFaces);
 }
 
 void LayerTarget::drawTriangle(const RasterItem& item, uint32_t rowBegin, uint32_t rowEnd)

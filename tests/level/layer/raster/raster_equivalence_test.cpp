@@ -276,6 +276,10 @@ TEST(RasterEquivalence, ShadowMaskJobGivesThePlainLoopsMask)
                 t.points[i] = oddOr(random, x + size * uniform(random, -1.0f, 1.0f));
                 t.points[i + 1] = oddOr(random, y + size * uniform(random, -1.0f, 1.0f));
                 if (chance(random, 0.2)) t.points[i] = std::floor(t.points[i]) + 0.5f;
+                // Every third scene with its corners on texel centres, so
+                // that many centres lie exactly on an edge.
+                if (scene % 3 == 2)
+                    for (size_t k = i; k < i + 2; ++k) t.points[k] = std::floor(t.points[k]) + 0.5f;
             }
         }
         target.shadowTris = triangles;
@@ -350,6 +354,14 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
         }
         ASSERT_TRUE(target.create(scale, w, h, heapAllocator()).ok());
         fillRandom(target, random);
+        // Every third scene with its colour in runs of empty or of opaque
+        // pixels, as a layer with figures drawn on it is.
+        if (scene % 3 == 1)
+            for (uint64_t i = 0; i < target.colour.count;) {
+                const bool empty = chance(random, 0.5);
+                for (const uint64_t end = std::min<uint64_t>(target.colour.count, i + 8 + random() % 24); i < end; ++i)
+                    target.colour.data[i] = empty ? 0u : static_cast<uint32_t>(random()) | 0x01000000u;
+            }
         target.scrollX = uniform(random, -50.0f, 300.0f);
         target.scrollY = uniform(random, -50.0f, 300.0f);
         target.debugShadow = chance(random, 0.3);
