@@ -172,9 +172,11 @@ HitFlags hitFlagsOf(World& world, Object& weapon, StrikeWeapon* known)
 
 void showHitEffects(World& world, BattleFighter& target, BattleFighter& attacker, Object* weapon, StrikeWeapon* known)
 {
-    if (!target.object || !attacker.object || target.removed || traits::bit<"Monitor">(*target.object)) return;
-    if (!weapon) return;
+    if (!weapon || !target.object || !attacker.object || target.removed) return;
+    // Most weapons show neither effect: their flags, kept for the attack,
+    // are asked before the target's marks.
     const HitFlags flags = hitFlagsOf(world, *weapon, known);
+    if ((!flags.shock && !flags.sparks) || traits::bit<"Monitor">(*target.object)) return;
     StrikeEffects& effects = *world.services.strikeEffects;
     if (flags.shock) {
         if (!target.object->host) return;
