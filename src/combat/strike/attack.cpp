@@ -55,11 +55,22 @@ Victims findVictims(BattleState& battle, World& world, uint16_t attacker, Object
     if (!zone) return victims;
     core::layZoneTiles(victims.tiles, grid, *zone, target.zoneVariant, target.tile);
     victims.laid = {zone, nullptr, battle.walkBlocks.data(), battle.columns, battle.rows};
+    // A fighter on several tiles is listed once: the first 64 fighters are
+    // told apart by one bit each, later ones by a look through the list.
+    uint64_t listed = 0;
     for (uint32_t index = 0; index < victims.tiles.count; ++index) {
         const uint16_t standing = grid.occupant(grid.cell(victims.tiles.tiles[index]));
         if (standing == kNoFighter || standing == attacker || standing >= battle.fighters.size()) continue;
-        const auto end = victims.indices.begin() + victims.count;
-        if (std::find(victims.indices.begin(), end, standing) != end || victims.count >= victims.indices.size()) continue;
+        if (standing < 64) {
+            const uint64_t bit = uint64_t{1} << standing;
+            if ((listed & bit) != 0) continue;
+            if (victims.count >= victims.indices.size()) continue;
+            listed |= bit;
+        } else {
+            const auto end = victims.indices.begin() + victims.count;
+            if (std::find(victims.indices.begin(), end, standing) != end || victims.count >= victims.indices.size())
+                continue;
+        }
         victims.indices[victims.count++] = standing;
     }
     return victims;
@@ -138,7 +149,8 @@ Status rechargeWeapon(BattleState& battle, World& world, uint16_t attacker, Obje
 {
     Object* user = battle.fighters[attacker].object;
     int32_t turns = classRecharge;
-    if (user) {
+    // Without attack rows there is no row to ask for, nor keys to build.
+    if (user && !world.rules.lookupTables().rows<rows::MonsterAttackRow>().empty()) {
         const rows::MonsterAttackRow* row =
             rules::bestAttackRow(world.rules, objectVars::ruleKey(world.runtime, *user, world.rules),
                                  objectVars::ruleKey(world.runtime, weapon, world.rules));
@@ -146,7 +158,7 @@ Status rechargeWeapon(BattleState& battle, World& world, uint16_t attacker, Obje
     }
     if (traits::bit<"RechargeTurns">(weapon)) {
         Value args[] = {valueOf(user), Value::ofInt(turns)};
-        QM_TRY_ASSIGN(const int32_t answer, chainInt(world, weapon, traits::hookMethod<"Weapon.RechargeTurns">(), args, turns));
+        QM_TRY_ASSIGN(const int32_t answer, answerInt(world, weapon, traits::hookMethod<"Weapon.RechargeTurns">(), args, turns));
         logChange(battle, "RechargeTurns", weapon, turns, answer);
         turns = answer;
     }

@@ -156,9 +156,11 @@ HitFlags hitFlagsOf(World& world, Object& weapon, StrikeWeapon* known)
 {
     if (known && known->weapon == &weapon && known->flagsRead) return {known->shock, known->sparks};
     // The flags row alone: the weapon's whole record (names, texts, sound)
-    // is not needed here.
+    // is not needed here; without flag rows, not even the weapon's key.
     const rows::WeaponFlagsRow* row =
-        rules::weaponFlagsRow(world.rules, objectVars::ruleKey(world.runtime, weapon, world.rules));
+        world.rules.lookupTables().rows<rows::WeaponFlagsRow>().empty()
+            ? nullptr
+            : rules::weaponFlagsRow(world.rules, objectVars::ruleKey(world.runtime, weapon, world.rules));
     const HitFlags flags{row && row->shock, row && row->sparks};
     if (known && known->weapon == &weapon) {
         known->flagsRead = true;
@@ -170,9 +172,11 @@ HitFlags hitFlagsOf(World& world, Object& weapon, StrikeWeapon* known)
 
 void showHitEffects(World& world, BattleFighter& target, BattleFighter& attacker, Object* weapon, StrikeWeapon* known)
 {
-    if (!target.object || !attacker.object || target.removed || traits::bit<"Monitor">(*target.object)) return;
-    if (!weapon) return;
+    if (!weapon || !target.object || !attacker.object || target.removed) return;
+    // Most weapons show neither effect: their flags, kept for the attack,
+    // are asked before the target's marks.
     const HitFlags flags = hitFlagsOf(world, *weapon, known);
+    if ((!flags.shock && !flags.sparks) || traits::bit<"Monitor">(*target.object)) return;
     StrikeEffects& effects = *world.services.strikeEffects;
     if (flags.shock) {
         if (!target.object->host) return;

@@ -140,7 +140,9 @@ Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attack
     const bool hero = side == BattleSide::Hero && user;
     const bool enraged = battle.fighters[attacker].rageTurns > 0;
     rows::HealBonusRow bonus;
-    if (hero) bonus = rules::healBonusRow(world.rules, objectVars::ruleKey(world.runtime, *user, world.rules));
+    // Without bonus rows every fighter has none: no key to build.
+    if (hero && !world.rules.lookupTables().rows<rows::HealBonusRow>().empty())
+        bonus = rules::healBonusRow(world.rules, objectVars::ruleKey(world.runtime, *user, world.rules));
 
     const float accuracy = user ? varFloat<"accuracy">(*user) : 0.0f;
     const auto footprint = static_cast<float>(varInt<"footprint_tiles">(*target.object));
@@ -148,22 +150,25 @@ Result<StrikeRoll> rollStrike(BattleState& battle, World& world, uint16_t attack
     if (enraged) chance = checked::truncateLow32(static_cast<float>(chance) * 0.5f);
     chance = low32(int64_t{chance} + bonus.hit);
 
+    const HeldValue userValue(user);
+    const HeldValue weaponValue(weapon);
+    const HeldValue targetValue(target.object);
     if (traits::bit<"HitChance">(*weapon)) {
-        Value args[] = {valueOf(user), target.object->asValue(), Value::ofInt(chance)};
-        QM_TRY_ASSIGN(const int32_t answer, chainInt(world, *weapon, traits::hookMethod<"Weapon.HitChance">(), args, chance));
+        Value args[] = {userValue.get(), targetValue.get(), Value::ofInt(chance)};
+        QM_TRY_ASSIGN(const int32_t answer, answerInt(world, *weapon, traits::hookMethod<"Weapon.HitChance">(), args, chance));
         logChange(battle, "HitChance", *weapon, chance, answer);
         chance = answer;
     }
     if (user && traits::bit<"HitChance">(*user)) {
-        Value args[] = {target.object->asValue(), weapon->asValue(), Value::ofInt(chance)};
-        QM_TRY_ASSIGN(const int32_t answer, chainInt(world, *user, traits::hookMethod<"Fighter.HitChance">(), args, chance));
+        Value args[] = {targetValue.get(), weaponValue.get(), Value::ofInt(chance)};
+        QM_TRY_ASSIGN(const int32_t answer, answerInt(world, *user, traits::hookMethod<"Fighter.HitChance">(), args, chance));
         logChange(battle, "HitChance", *user, chance, answer);
         chance = answer;
     }
     if (traits::bit<"ChanceToBeHit">(*target.object)) {
-        Value args[] = {valueOf(user), weapon->asValue(), Value::ofInt(chance)};
+        Value args[] = {userValue.get(), weaponValue.get(), Value::ofInt(chance)};
         QM_TRY_ASSIGN(const int32_t answer,
-                      chainInt(world, *target.object, traits::hookMethod<"Fighter.ChanceToBeHit">(), args, chance));
+                      answerInt(world, *target.object, traits::hookMethod<"Fighter.ChanceToBeHit">(), args, chance));
         logChange(battle, "ChanceToBeHit", *target.object, chance, answer);
         chance = answer;
     }

@@ -61,6 +61,37 @@ inline Result<int32_t> chainInt(World& world, Object& host, const TraitMethod& m
     return result.value.toInt();
 }
 
+// A chain hook asked of one host alone, whose arguments are dropped after
+// the call: its answer as an int (Value::toInt), else `before`, nothing
+// written back. Errors: those of the call.
+inline Result<int32_t> answerInt(World& world, Object& host, const TraitMethod& method, std::span<Value> args,
+                                 int32_t before)
+{
+    const CallResult result = world.runtime.callEvent(host, method, args);
+    if (result.error != Error::None) return result.error;
+    if (!result.answered) return before;
+    return result.value.isInt() ? result.value.asInt() : result.value.toInt();
+}
+
+// An object's value made once for the many hook calls of a strike: each use
+// refreshes the reference with the object's current name, as asValue does.
+class HeldValue {
+public:
+    explicit HeldValue(Object* object)
+        : object_(object), value_(object ? Value::ofObject(&object->reference) : Value::nil())
+    {
+    }
+    Value get() const
+    {
+        if (object_) object_->reference.name = object_->name;
+        return value_;
+    }
+
+private:
+    Object* object_;
+    Value value_;
+};
+
 // "  <method> <host name>: <before> -> <after>" when the two differ.
 void writeChange(const BattleState& battle, std::string_view method, const Object& host, int32_t before, int32_t after);
 // The same, asked after every chain hook: inline, as most answers change

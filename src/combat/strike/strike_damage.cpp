@@ -101,7 +101,7 @@ void writeHookLine(const BattleState& battle, std::string_view head, std::initia
                          {battleLog::plain(": " + std::to_string(before) + " -> " + std::to_string(after) + "\n")});
 }
 
-Result<int32_t> levelAndGameChain(World& world, const TraitMethod& battleMethod, const TraitMethod& gameMethod,
+[[gnu::always_inline]] inline Result<int32_t> levelAndGameChain(World& world, const TraitMethod& battleMethod, const TraitMethod& gameMethod,
                                   std::span<Value> args, int32_t before)
 {
     int32_t value = before;
@@ -109,7 +109,7 @@ Result<int32_t> levelAndGameChain(World& world, const TraitMethod& battleMethod,
         QM_TRY_ASSIGN(value, chainInt(world, *world.currentLevel, battleMethod, args, value));
     }
     if (world.gameObject) {
-        QM_TRY_ASSIGN(value, chainInt(world, *world.gameObject, gameMethod, args, value));
+        QM_TRY_ASSIGN(value, answerInt(world, *world.gameObject, gameMethod, args, value));
     }
     return value;
 }
@@ -290,23 +290,26 @@ Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object
             QM_TRY_ASSIGN(armour, rowArmour(world, struck, key, *row, armour));
         }
     }
+    const HeldValue userValue(user);
+    const HeldValue weaponValue(weapon);
+    const HeldValue struckValue(&struck);
     if (traits::bit<"Armor">(struck)) {
-        Value args[] = {valueOf(user), valueOf(weapon), Value::ofInt(armour)};
-        QM_TRY_ASSIGN(const int32_t answer, chainInt(world, struck, traits::hookMethod<"Fighter.Armor">(), args, armour));
+        Value args[] = {userValue.get(), weaponValue.get(), Value::ofInt(armour)};
+        QM_TRY_ASSIGN(const int32_t answer, answerInt(world, struck, traits::hookMethod<"Fighter.Armor">(), args, armour));
         logChange(battle, "Armor", struck, armour, answer);
         armour = answer;
     }
 
     int32_t amount = std::max(damage, 0);
     if (weapon && traits::bit<"BaseDamage">(*weapon)) {
-        Value args[] = {valueOf(user), struck.asValue(), Value::ofInt(amount)};
-        QM_TRY_ASSIGN(const int32_t answer, chainInt(world, *weapon, traits::hookMethod<"Weapon.BaseDamage">(), args, amount));
+        Value args[] = {userValue.get(), struckValue.get(), Value::ofInt(amount)};
+        QM_TRY_ASSIGN(const int32_t answer, answerInt(world, *weapon, traits::hookMethod<"Weapon.BaseDamage">(), args, amount));
         logChange(battle, "BaseDamage", *weapon, amount, answer);
         amount = answer;
     }
     if (traits::bit<"GuardDamage">(struck)) {
-        Value args[] = {valueOf(user), valueOf(weapon), Value::ofInt(amount)};
-        QM_TRY_ASSIGN(const int32_t answer, chainInt(world, struck, traits::hookMethod<"Fighter.GuardDamage">(), args, amount));
+        Value args[] = {userValue.get(), weaponValue.get(), Value::ofInt(amount)};
+        QM_TRY_ASSIGN(const int32_t answer, answerInt(world, struck, traits::hookMethod<"Fighter.GuardDamage">(), args, amount));
         logChange(battle, "GuardDamage", struck, amount, answer);
         amount = answer;
     }
@@ -349,17 +352,17 @@ Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object
         const bool hitHook = traits::bit<"OnHit">(struck);
         if (strikeHook || hitHook) {
             if (user) {
-                Value args[] = {struck.asValue(), valueOf(weapon), Value::ofInt(amount)};
-                QM_TRY_ASSIGN(const int32_t answer, chainInt(world, *user, traits::hookMethod<"Fighter.OnStrike">(), args, amount));
+                Value args[] = {struckValue.get(), weaponValue.get(), Value::ofInt(amount)};
+                QM_TRY_ASSIGN(const int32_t answer, answerInt(world, *user, traits::hookMethod<"Fighter.OnStrike">(), args, amount));
                 if (answer != amount && battle.battleLog) logOnStrike(battle, *user, struck, amount, answer);
                 amount = answer;
             }
-            Value args[] = {valueOf(user), valueOf(weapon), Value::ofInt(amount)};
-            QM_TRY_ASSIGN(const int32_t answer, chainInt(world, struck, traits::hookMethod<"Fighter.OnHit">(), args, amount));
+            Value args[] = {userValue.get(), weaponValue.get(), Value::ofInt(amount)};
+            QM_TRY_ASSIGN(const int32_t answer, answerInt(world, struck, traits::hookMethod<"Fighter.OnHit">(), args, amount));
             if (answer != amount && battle.battleLog) logOnHit(battle, struck, user, amount, answer);
             amount = answer;
         }
-        Value args[] = {valueOf(user), struck.asValue(), valueOf(weapon), Value::ofInt(amount)};
+        Value args[] = {userValue.get(), struckValue.get(), weaponValue.get(), Value::ofInt(amount)};
         QM_TRY_ASSIGN(const int32_t answer, levelAndGameChain(world, traits::hookMethod<"Battle.OnDamage">(),
                                                               traits::hookMethod<"Game.OnDamage">(), args, amount));
         if (answer != amount && battle.battleLog) logOnDamage(battle, user, struck, weapon, amount, answer);
