@@ -64,7 +64,7 @@ TEST_F(SampleRuns, TheSafesKeypadTheChestsLootAndTheLeversActions)
     const std::string keypad = out.file("keypad.png"), loot = out.file("loot.png"), act = out.file("act.png");
     // The dialogs stand beside the hero: 60 right of it left of the middle.
     const std::string script = text::cat(
-        "W; p 1; w 3; r ", placeOf(fixtures::kSafePlace), "; w 90; c 285,211; c ", keyCentre(0), "; c ",
+        "w 30; p 1; w 3; r ", placeOf(fixtures::kSafePlace), "; w 90; c 285,211; c ", keyCentre(0), "; c ",
         keyCentre(1), "; c ", keyCentre(2), "; s ", keypad, "; c ", keyCentre(3), "; c ", keyCentre(4), "; c ",
         keyCentre(5), "; c ", keyCentre(6), "; c ", keyCentre(7), "; r ", placeOf(fixtures::kChestPlace),
         "; w 110; c 397,211; w 2; s ", loot, "; c 397,352; r ", placeOf(fixtures::kLeverPlace), "; w 110; s ", act,
