@@ -1,6 +1,7 @@
 // The sample game the fixture writer makes: the same bytes on every run, and
 // L01's courtyard whose depth picture follows its drawing.
 #include "fixtures/courtyard.h"
+#include "fixtures/sample_archives.h"
 #include "fixtures/sample_game.h"
 #include "support/temp_dir.h"
 
@@ -44,6 +45,19 @@ TEST(SampleGame, TwoRunsWriteTheSameFiles)
         EXPECT_TRUE(other->second == bytes) << path;
     }
     EXPECT_LT(total, size_t{10} << 20) << "the sample game stays small";
+
+    // The archives' entries are made once a process: made again, they are the same.
+    const fixtures::SampleArchives kept = fixtures::sampleArchives(), made = fixtures::makeSampleArchives();
+    ASSERT_EQ(kept.size(), made.size());
+    for (const auto& [archive, files] : kept) {
+        const auto other = made.find(archive);
+        ASSERT_NE(other, made.end()) << archive;
+        ASSERT_EQ(files.size(), other->second.size()) << archive;
+        for (size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(files[i].name, other->second[i].name) << archive;
+            EXPECT_TRUE(files[i].bytes == other->second[i].bytes) << archive << ": " << files[i].name;
+        }
+    }
 }
 
 TEST(Courtyard, DepthFollowsTheDrawing)
