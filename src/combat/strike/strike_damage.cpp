@@ -101,8 +101,9 @@ void writeHookLine(const BattleState& battle, std::string_view head, std::initia
                          {battleLog::plain(": " + std::to_string(before) + " -> " + std::to_string(after) + "\n")});
 }
 
-[[gnu::always_inline]] inline Result<int32_t> levelAndGameChain(World& world, const TraitMethod& battleMethod, const TraitMethod& gameMethod,
-                                  std::span<Value> args, int32_t before)
+[[gnu::always_inline]] inline Result<int32_t> levelAndGameChain(World& world, const TraitMethod& battleMethod,
+                                                                 const TraitMethod& gameMethod, std::span<Value> args,
+                                                                 int32_t before)
 {
     int32_t value = before;
     if (world.currentLevel) {
@@ -112,6 +113,13 @@ void writeHookLine(const BattleState& battle, std::string_view head, std::initia
         QM_TRY_ASSIGN(value, answerInt(world, *world.gameObject, gameMethod, args, value));
     }
     return value;
+}
+
+// The fighter struck remembers who struck it last.
+void noteAttacker(BattleState& battle, uint16_t target, uint16_t attacker)
+{
+    battle.fighters[target].lastAttacker = static_cast<int16_t>(attacker);
+    battle.fighters[target].hasLastAttacker = 1;
 }
 
 // The strike's rarer paths, kept out of the common one's code so that an
@@ -129,14 +137,10 @@ void writeHookLine(const BattleState& battle, std::string_view head, std::initia
 [[gnu::cold, gnu::noinline]] Result<bool> specialStrike(BattleState& battle, World& world, uint16_t attacker,
                                                         uint16_t target, uint8_t kind, int32_t kindCode)
 {
-    const auto noteAttacker = [&] {
-        battle.fighters[target].lastAttacker = static_cast<int16_t>(attacker);
-        battle.fighters[target].hasLastAttacker = 1;
-    };
     Object& struck = *battle.fighters[target].object;
     const BattleSide side = battle.fighters[target].side;
     if (side == BattleSide::Neutral) {
-        noteAttacker();
+        noteAttacker(battle, target, attacker);
         if (battle.fighters[target].explodable && explodesObstacle(kindCode, kind)) QM_TRY(explode(battle, world, target));
         return true;
     }
@@ -145,7 +149,7 @@ void writeHookLine(const BattleState& battle, std::string_view head, std::initia
         if (immune) return true;
     }
     if (kind == kSleepBallKind) {
-        noteAttacker();
+        noteAttacker(battle, target, attacker);
         if (!battle.fighters[target].removed) QM_TRY(applyState(battle, world, target, 6).error());
         return true;
     }
@@ -369,10 +373,7 @@ Status strikeDamage(BattleState& battle, World& world, uint16_t attacker, Object
         amount = answer;
     }
 
-    if (!monitored) {
-        battle.fighters[target].lastAttacker = static_cast<int16_t>(attacker);
-        battle.fighters[target].hasLastAttacker = 1;
-    }
+    if (!monitored) noteAttacker(battle, target, attacker);
     const int32_t healthBefore = std::max(varInt<"hp">(struck), 0);
     if (amount != 0) {
         QM_TRY(dealDamage(battle, world, target, amount, bonus));
