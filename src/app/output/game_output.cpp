@@ -15,6 +15,7 @@ OutputPlan planOutput(const Options& options, const Settings& settings, bool env
     plan.width = options.window.width;
     plan.height = options.window.height;
     plan.hidden = capture;
+    plan.vsync = !capture;
     plan.fullscreen = settings.fullscreen && !options.shot;
     plan.muted = envMute || options.mute;
     plan.sfxOff = envNoSfx || options.noSfx;
@@ -63,7 +64,7 @@ Result<std::unique_ptr<GameOutput>> GameOutput::open(const OutputPlan& plan)
         log::sdlError(platform::lastError());
         return Error::Sdl;
     }
-    (void)output->renderer_->setVSync(true);
+    (void)output->renderer_->setVSync(plan.vsync);
 
     if (plan.openAudio) {
         if (!platform::initAudio()) {

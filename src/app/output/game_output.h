@@ -1,7 +1,7 @@
 // The game's window, renderer and audio output: SDL's video part, a
 // resizable window (hidden for captures) with its icon, the OpenGL renderer
-// with the 640 × 480 logical frame, vsync, and the default playback stream
-// unless the run is muted or a capture.
+// with the 640 × 480 logical frame, vsync unless the run is a capture, and the
+// default playback stream unless the run is muted or a capture.
 #pragma once
 
 #include "app/loop/app.h"
@@ -26,6 +26,10 @@ struct OutputPlan {
     int width = 1280;
     int height = 960;
     bool hidden = false;
+    // A capture's hidden window has no display to wait for, and SDL would
+    // stand in for vsync there by sleeping out each frame: captures and
+    // input replays run unpaced.
+    bool vsync = true;
     bool fullscreen = false;
     bool muted = false;   // --mute or QUILLMOOR_MUTE present
     bool sfxOff = false;  // --no-sfx or QUILLMOOR_NO_SFX present

@@ -40,7 +40,7 @@ TEST(OutputEnvironment, MuteAndNoSfxCountWhenPresentWithAnyValue)
     }
 }
 
-TEST(OutputPlan, LogLevelIsInfoForShotAndInputElseTheSettings)
+TEST(OutputPlan, LogLevelIsInfoForShotAndInputElseTheSettingsAndCapturesRunWithoutVsync)
 {
     struct Case {
         const char* name;
@@ -64,7 +64,11 @@ TEST(OutputPlan, LogLevelIsInfoForShotAndInputElseTheSettings)
         if (c.frames) options.frameCount = 4;
         Settings settings;
         settings.log = c.setting;
-        EXPECT_EQ(planOutput(options, settings, false, false).logLevel, c.level) << c.name;
+        const OutputPlan plan = planOutput(options, settings, false, false);
+        EXPECT_EQ(plan.logLevel, c.level) << c.name;
+        const bool capture = c.shot || c.input || c.frames;
+        EXPECT_EQ(plan.hidden, capture) << c.name;
+        EXPECT_EQ(plan.vsync, !capture) << c.name;
     }
 }
 
