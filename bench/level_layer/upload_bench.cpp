@@ -65,11 +65,15 @@ void BM_UploadDirtyRects(benchmark::State& state)
         uint64_t bytes = 0;
         for (const PixelRect& rect : rects) bytes += uint64_t{rect.maxX - rect.minX} * (rect.maxY - rect.minY) * 4;
         std::vector<uint8_t> from(bytes, 1), to(bytes);
-        const double copy = bench::secondsPerRound([&] {
+        // The upload beside the memcpy in interleaved batches: on a shared
+        // machine the least times of each compare their own costs.
+        const bench::RoundMinima least = bench::interleavedMinima(once, [&] {
             std::memcpy(to.data(), from.data(), from.size());
             benchmark::DoNotOptimize(to.data());
-        });
-        state.counters["vs_memcpy"] = bench::secondsPerRound(once, 20) / copy;
+        }, 5, 40);
+        state.counters["vs_memcpy"] = least.ratio();
+        state.counters["upload_us"] = least.subject * 1e6;
+        state.counters["memcpy_us"] = least.reference * 1e6;
         state.counters["covered"] = static_cast<double>(bytes) / (double{kUploadWidth} * kUploadHeight * 4);
     }
     platform::quitVideo();

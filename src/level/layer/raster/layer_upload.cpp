@@ -4,6 +4,7 @@
 #include "platform/sdl/subsystems.h"
 
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace qm::layer {
@@ -49,6 +50,16 @@ Status upload(platform::Texture& texture, const uint32_t* pixels, uint64_t pitch
     if (rect.empty()) return success();
     const platform::Rect area{static_cast<int>(rect.minX), static_cast<int>(rect.minY),
                               static_cast<int>(rect.maxX - rect.minX), static_cast<int>(rect.maxY - rect.minY)};
+    // A streaming texture takes the rows straight from the buffer: locking
+    // hands out a staging copy that unlocking uploads with the same call, so
+    // the texture ends with the same bytes and the rows are copied once, not
+    // twice. Rows whose pitch SDL cannot be given go through the lock.
+    if (texture.access() == platform::TextureAccess::Streaming && pitch >= rect.maxX &&
+        pitch <= uint64_t{std::numeric_limits<int>::max()} / 4) {
+        if (!texture.update(&area, pixels + uint64_t{rect.minY} * pitch + rect.minX, static_cast<int>(pitch * 4)))
+            return sdlFailed();
+        return success();
+    }
     Result<platform::LockedPixels> locked = texture.lock(&area);
     if (!locked) return sdlFailed();
     if (locked->pixels != nullptr) {

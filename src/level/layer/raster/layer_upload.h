@@ -20,8 +20,10 @@ namespace qm::layer {
 size_t mergeRects(std::span<PixelRect> rects);
 
 // Copies the rectangle of `pixels` (rows of `pitch` pixels) into the same
-// rectangle of the texture. An empty rectangle copies nothing and locks
-// nothing. Errors: Sdl (logged "SDL: ") when the lock fails.
+// rectangle of the texture: a streaming texture takes the rows in one update
+// straight from `pixels`, any other is locked, which SDL refuses. An empty
+// rectangle copies nothing and locks nothing. Errors: Sdl (logged "SDL: ")
+// when the update or the lock fails.
 Status upload(platform::Texture& texture, const uint32_t* pixels, uint64_t pitch, const PixelRect& rect);
 
 // The three textures of a layer as `present` draws them.

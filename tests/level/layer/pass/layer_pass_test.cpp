@@ -310,28 +310,60 @@ TEST_F(PassScene, PresentUsesTheLayersLogicalSizeWhateverTheViewport)
     EXPECT_TRUE(blue(*read, 15, 12));
 }
 
-TEST_F(PassScene, UploadCopiesOnlyItsRectangle)
+// Every pixel's four bytes differ from its neighbours' and from the other
+// picture's, alpha included.
+uint32_t patterned(uint32_t x, uint32_t y, uint32_t seed)
 {
-    LayerState& layer = make(1, 32, 24);
+    const uint32_t v = (x * 0x9E3779B1u) ^ (y * 0x85EBCA77u) ^ (seed * 0xC2B2AE3Du);
+    return v ^ (v >> 15);
+}
+
+TEST_F(PassScene, UploadWritesExactlyTheRectanglesBytes)
+{
+    constexpr uint32_t kWidth = 32;
+    constexpr uint32_t kHeight = 24;
+    const PixelRect rows[] = {
+        {0, 0, kWidth, kHeight}, // the whole texture
+        {4, 2, 10, 8},           // inside, rows shorter than the pitch
+        {7, 0, 8, kHeight},      // one column
+        {0, 23, kWidth, 24},     // the last row
+        {25, 13, 32, 24},        // the far corner
+        {},                      // empty: nothing changes
+        {5, 5, 5, 9},            // no columns
+    };
+    LayerState& layer = make(1, kWidth, kHeight);
     LayerTarget& target = layer.target;
-    std::memset(target.colour.data, 0xFF, target.colour.count * 4);
-    ASSERT_TRUE(upload(*layer.layerTexture, target.colour.data, target.width, {0, 0, 32, 24}).ok());
-    std::memset(target.colour.data, 0, target.colour.count * 4);
-    ASSERT_TRUE(upload(*layer.layerTexture, target.colour.data, target.width, {4, 2, 10, 8}).ok());
-    ASSERT_TRUE(upload(*layer.layerTexture, target.colour.data, target.width, PixelRect{}).ok());
-    ASSERT_TRUE(screen.renderer->setTarget(&*shown).ok());
-    ASSERT_TRUE(screen.renderer->setDrawColour({0, 0, 255, 255}).ok());
-    ASSERT_TRUE(screen.renderer->clear().ok());
-    PresentedLayer presented{&*layer.layerTexture, nullptr, nullptr, false, false, 32, 24};
-    ASSERT_TRUE(present(*screen.renderer, presented).ok());
-    auto read = screen.renderer->readPixels();
-    ASSERT_TRUE(screen.renderer->setTarget(nullptr).ok());
-    ASSERT_TRUE(read.ok());
-    EXPECT_TRUE(blue(*read, 4, 2));
-    EXPECT_TRUE(blue(*read, 9, 7));
-    EXPECT_FALSE(blue(*read, 10, 7));
-    EXPECT_FALSE(blue(*read, 3, 2));
-    EXPECT_FALSE(blue(*read, 4, 8));
+    platform::Texture& texture = *layer.layerTexture;
+    // Drawn without blending or filtering, the texture's bytes come out as they are.
+    ASSERT_TRUE(texture.setBlendMode(platform::BlendMode::None).ok());
+    ASSERT_TRUE(texture.setScaleMode(platform::ScaleMode::Nearest).ok());
+    for (const PixelRect& rect : rows) {
+        SCOPED_TRACE(::testing::Message() << rect.minX << "," << rect.minY << "," << rect.maxX << "," << rect.maxY);
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) target.colour.data[y * kWidth + x] = patterned(x, y, 1);
+        ASSERT_TRUE(upload(texture, target.colour.data, kWidth, {0, 0, kWidth, kHeight}).ok());
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) target.colour.data[y * kWidth + x] = patterned(x, y, 2);
+        ASSERT_TRUE(upload(texture, target.colour.data, kWidth, rect).ok());
+
+        ASSERT_TRUE(screen.renderer->setTarget(&*shown).ok());
+        PresentedLayer presented{&texture, nullptr, nullptr, false, false, kWidth, kHeight};
+        ASSERT_TRUE(present(*screen.renderer, presented).ok());
+        auto read = screen.renderer->readPixels();
+        ASSERT_TRUE(screen.renderer->setTarget(nullptr).ok());
+        ASSERT_TRUE(read.ok());
+        int wrong = 0;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const bool inside = x >= rect.minX && x < rect.maxX && y >= rect.minY && y < rect.maxY;
+                const uint32_t expected = patterned(x, y, inside ? 2 : 1);
+                uint32_t got = 0;
+                std::memcpy(&got, read->rgba.data() + (size_t{y} * kWidth + x) * 4, 4);
+                if (got != expected && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << " not " << expected;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 } // namespace
