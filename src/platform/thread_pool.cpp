@@ -39,10 +39,10 @@ void pauseOnce()
 
 // Spins until ready() holds or the spin time is over; true when it holds.
 template <class Ready>
-bool spinUntil(Ready ready)
+bool spinUntil(Ready ready, std::chrono::microseconds spin)
 {
     constexpr int kPausesPerClockRead = 32;
-    const auto deadline = std::chrono::steady_clock::now() + ThreadPool::kSpinBeforeSleep;
+    const auto deadline = std::chrono::steady_clock::now() + spin;
     for (;;) {
         for (int i = 0; i < kPausesPerClockRead; ++i) {
             if (ready()) return true;
@@ -95,7 +95,7 @@ uint64_t ThreadPool::awaitGroup(uint64_t seen)
         generation = generation_.load(std::memory_order_acquire);
         return isOpen(generation, seen) || stopping_.load(std::memory_order_relaxed);
     };
-    if (spinUntil(ready)) return generation;
+    if (spinUntil(ready, kWorkerSpin)) return generation;
     std::unique_lock<std::mutex> lock(mutex_);
     sleepingWorkers_.fetch_add(1);
     wake_.wait(lock, [&] {
@@ -126,7 +126,7 @@ void ThreadPool::workerLoop()
 void ThreadPool::awaitWorkersOut()
 {
     const auto out = [&] { return busyWorkers_.load() == 0; };
-    if (spinUntil(out)) return;
+    if (spinUntil(out, kCallerSpin)) return;
     std::unique_lock<std::mutex> lock(mutex_);
     callerSleeping_.store(true);
     done_.wait(lock, out);

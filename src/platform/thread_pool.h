@@ -3,10 +3,9 @@
 // itself. Workers run plain computation only; they never touch SDL.
 //
 // A worker that finishes a group spins for a short while before it sleeps,
-// and the caller spins for the workers still inside before it sleeps: a
-// frame runs its passes close together, and a sleep and wake-up of a thread
-// costs far more than the few microseconds between them. An idle pool
-// sleeps and costs nothing.
+// and the caller spins for the workers still inside before it sleeps, each
+// for about what a sleep and wake-up would cost it: groups that follow
+// closely pass without either. An idle pool sleeps and costs nothing.
 #pragma once
 
 #include <atomic>
@@ -23,11 +22,15 @@ namespace qm {
 
 class ThreadPool {
 public:
-    // How long a thread spins for the next group, or for the workers to
-    // leave this one, before it sleeps. About what one sleep and wake-up
-    // costs on a virtual machine, so that spinning never costs more than
-    // twice what sleeping at once would have.
-    static constexpr std::chrono::microseconds kSpinBeforeSleep{30};
+    // How long a worker that finished a group spins for the next one, and
+    // how long the caller, out of items, spins for the workers still inside,
+    // before each sleeps. Each is about what sleeping would cost that
+    // thread, so that spinning never costs more than twice what the better
+    // choice would: on the virtual machines measured, a worker's sleep and
+    // wake-up take some 5 µs of its CPU time, and the caller's sleep keeps
+    // the group from returning for a wake-up of some 25 µs.
+    static constexpr std::chrono::microseconds kWorkerSpin{5};
+    static constexpr std::chrono::microseconds kCallerSpin{25};
 
     // Workers for the CPUs this process may use.
     static unsigned workersFor(unsigned logicalCpus);

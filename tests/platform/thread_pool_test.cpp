@@ -76,7 +76,7 @@ TEST(ThreadPool, EveryWorkerTakesPartAfterSleepingAndWhileSpinning)
         unsigned workers;
         std::chrono::microseconds pause;
     };
-    const std::chrono::microseconds longer = ThreadPool::kSpinBeforeSleep * 20 + std::chrono::milliseconds(1);
+    const std::chrono::microseconds longer = ThreadPool::kWorkerSpin * 20 + std::chrono::milliseconds(1);
     for (const Case& c : {Case{1, longer}, Case{3, longer}, Case{7, longer}, Case{3, {}}, Case{7, {}}}) {
         ThreadPool pool(c.workers);
         const size_t threads = size_t{c.workers} + 1;
