@@ -1,6 +1,8 @@
 #include "level/layer/models/model_emit.h"
 
 #include "level/layer/models/model_lighting.h"
+#include "level/layer/models/model_step_eight.h"
+#include "level/layer/raster/eight_lanes.h"
 #include "level/layer/raster/raster_lanes.h"
 #include "level/models/model_cache.h"
 #include "level/textures/texture_cache.h"
@@ -94,15 +96,16 @@ void sumFaceNormals(std::span<const Position> positions, std::span<const std::ar
             add(triangles[t], faceNormal(positions[triangles[t][0]], positions[triangles[t][1]], positions[triangles[t][2]]));
 }
 
-// Every triangle's face normal, four at a time, as x, y, z and a fourth lane
-// of no meaning (the corners of a triangle not below the vertex count read
-// as vertex 0: its normal is not summed).
+// The face normals of the triangles from `first` on, four at a time, as x, y,
+// z and a fourth lane of no meaning (the corners of a triangle not below the
+// vertex count read as vertex 0: its normal is not summed).
 QM_LAYER_CLONES void faceNormals(std::span<const Position> positions,
-                                 std::span<const std::array<uint32_t, 3>> triangles, std::span<Float4> normals)
+                                 std::span<const std::array<uint32_t, 3>> triangles, std::span<Float4> normals,
+                                 size_t first)
 {
     const size_t count = positions.size();
     const auto corner = [&](const std::array<uint32_t, 3>& tri, size_t c) { return tri[c] < count ? tri[c] : 0u; };
-    size_t t = 0;
+    size_t t = first;
     for (; t + 4 <= triangles.size(); t += 4) {
         const std::array<uint32_t, 3>* four = &triangles[t];
         std::array<std::array<Float4, 3>, 3> corners;
@@ -408,7 +411,8 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
         QM_TRY_ASSIGN(std::span<Vector3> sums, arenaList<Vector3>(arena, count, listed ? Fill::Unfilled : Fill::Zeroed));
         if (listed && count != 0) {
             QM_TRY_ASSIGN(std::span<Float4> normals, arenaList<Float4>(arena, mesh.triangles.size(), Fill::Unfilled));
-            faceNormals(positions.first(count), mesh.triangles, normals);
+            const size_t done = eight::faceNormals(positions.first(count), mesh.triangles, normals);
+            faceNormals(positions.first(count), mesh.triangles, normals, done);
             sumListedNormals(cached.smoothFaces[m], normals, sums);
         } else {
             sumFaceNormals(positions.first(count), mesh.triangles, groupOf, sums);
@@ -427,9 +431,31 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
             bounds[2] = std::max(bounds[2], x);
             bounds[3] = std::max(bounds[3], y);
         };
-        // Placed, projected and lit four at a time, with the one-vertex
-        // operations per lane; the world places and normals stay in registers.
+        // Placed, projected and lit eight or four at a time, with the
+        // one-vertex operations per lane; the world places and normals stay
+        // in registers. The eight-lane pass reads each vertex's group's sum
+        // from a list of its own, in order.
         size_t v = 0;
+        if (count >= 8 && eightLanes()) {
+            QM_TRY_ASSIGN(std::span<Vector3> vertexSums, arenaList<Vector3>(arena, count, Fill::Unfilled));
+            for (size_t i = 0; i < count; ++i) vertexSums[i] = sums[groupOf(static_cast<uint32_t>(i))];
+            eight::VertexPass pass;
+            pass.rotation = &rotation;
+            pass.offset = offset;
+            pass.k = k;
+            pass.cosYaw = cosYaw;
+            pass.sinYaw = sinYaw;
+            pass.lift = lift;
+            pass.x = draw.x;
+            pass.y = draw.y;
+            pass.baseZ = draw.baseZ;
+            pass.camera = &camera;
+            pass.scrollX = target.scrollX;
+            pass.scrollY = target.scrollY;
+            pass.scale = scale;
+            pass.lights = lights;
+            v = eight::placeVertices(pass, positions.data(), vertexSums.data(), count, screen.data(), colours.data(), bounds);
+        }
         for (; v + 4 <= count; v += 4) {
             Lanes3 p, n;
             for (size_t i = 0; i < 3; ++i) {
