@@ -140,7 +140,10 @@ QM_LAYER_CLONES void sumListedNormals(const smoothing::FaceLists& faces, std::sp
     const uint32_t* listed = faces.triangles.data();
     for (size_t g = 0; g < sums.size(); ++g) {
         Float4 sum{};
-        for (uint32_t i = starts[g]; i < starts[g + 1]; ++i) sum = sum + normals[listed[i]];
+        uint32_t i = starts[g];
+        const uint32_t end = starts[g + 1];
+        for (; i + 2 <= end; i += 2) sum = (sum + normals[listed[i]]) + normals[listed[i + 1]];
+        if (i < end) sum = sum + normals[listed[i]];
         sums[g] = {sum[0], sum[1], sum[2]};
     }
 }

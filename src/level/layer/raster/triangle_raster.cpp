@@ -213,6 +213,19 @@ QM_EIGHT inline __m256 cornerKeys(const ScreenVertex* points, const uint32_t* in
 
 QM_EIGHT inline __m256 wholeOf(__m256 v) { return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(v)); }
 
+// For each set of kept lanes, their numbers in order, then the rest.
+constexpr auto kKeptLanes = [] {
+    std::array<std::array<uint8_t, 8>, 256> table{};
+    for (uint32_t set = 0; set < 256; ++set) {
+        uint32_t at = 0;
+        for (uint8_t lane = 0; lane < 8; ++lane)
+            if (set & (1u << lane)) table[set][at++] = lane;
+        for (uint8_t lane = 0; lane < 8; ++lane)
+            if (!(set & (1u << lane))) table[set][at++] = lane;
+    }
+    return table;
+}();
+
 // screenChunk eight triangles at a time, with its operations lane by lane.
 QM_EIGHT void screenEight(const LayerTarget& target, const ScreenVertex* points,
                           std::span<const std::array<uint32_t, 3>> triangles, size_t first, size_t end,
@@ -287,11 +300,13 @@ QM_EIGHT void screenEight(const LayerTarget& target, const ScreenVertex* points,
         keep = _mm256_and_ps(keep, _mm256_and_ps(_mm256_cmp_ps(size, tiny, _CMP_GE_OQ), _mm256_cmp_ps(size, largest, _CMP_LE_OQ)));
         // Twice the area is minus the back-face test's cross product, exactly.
         if (cull) keep = _mm256_andnot_ps(_mm256_cmp_ps(area2, zero, _CMP_LT_OQ), keep);
+        // The kept lanes' triangle numbers moved to the front and written
+        // whole: the lanes after them are written over by the next eight.
         const auto bits = static_cast<uint32_t>(_mm256_movemask_ps(keep));
-        for (uint32_t j = 0; j < 8; ++j) {
-            out.kept[count] = static_cast<uint32_t>(t + j);
-            count += (bits >> j) & 1u;
-        }
+        const __m256i lanes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeptLanes[bits].data())));
+        const __m256i numbers = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(t)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.kept.data() + count), _mm256_permutevar8x32_epi32(numbers, lanes));
+        count += static_cast<uint32_t>(__builtin_popcount(bits));
         boundsMinX = _mm256_blendv_ps(boundsMinX, _mm256_min_ps(minX, boundsMinX), keep);
         boundsMinY = _mm256_blendv_ps(boundsMinY, _mm256_min_ps(minY, boundsMinY), keep);
         boundsMaxX = _mm256_blendv_ps(boundsMaxX, _mm256_max_ps(maxX, boundsMaxX), keep);
