@@ -261,6 +261,196 @@ QM_EIGHT size_t widePlace(const VertexPass& pass, const Position* positions, con
     return whole;
 }
 
+
+// The placing pass sixteen vertices at a time on processors with AVX-512,
+// with the same operations lane by lane.
+#define QM_SIXTEEN __attribute__((target("avx512f")))
+
+using Lanes16 = __m512;
+using Mask16 = __mmask16;
+
+QM_SIXTEEN inline Lanes16 spread16(float value) { return _mm512_set1_ps(value); }
+QM_SIXTEEN inline Lanes16 add(Lanes16 a, Lanes16 b) { return _mm512_add_ps(a, b); }
+QM_SIXTEEN inline Lanes16 sub(Lanes16 a, Lanes16 b) { return _mm512_sub_ps(a, b); }
+QM_SIXTEEN inline Lanes16 mul(Lanes16 a, Lanes16 b) { return _mm512_mul_ps(a, b); }
+QM_SIXTEEN inline Lanes16 div(Lanes16 a, Lanes16 b) { return _mm512_div_ps(a, b); }
+// The whole-mask forms: the plain ones start from an undefined value that
+// g++ takes for an uninitialized one.
+QM_SIXTEEN inline Lanes16 sqrt16(Lanes16 a) { return _mm512_maskz_sqrt_ps(0xFFFF, a); }
+QM_SIXTEEN inline Lanes16 least16(Lanes16 a, Lanes16 b) { return _mm512_maskz_min_ps(0xFFFF, a, b); }
+QM_SIXTEEN inline Lanes16 most16(Lanes16 a, Lanes16 b) { return _mm512_maskz_max_ps(0xFFFF, a, b); }
+QM_SIXTEEN inline Mask16 above(Lanes16 a, Lanes16 b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }
+QM_SIXTEEN inline Lanes16 pick(Mask16 mask, Lanes16 whenTrue, Lanes16 whenFalse) { return _mm512_mask_blend_ps(mask, whenFalse, whenTrue); }
+
+struct Three16 {
+    Lanes16 x, y, z;
+};
+
+// Where lane i of axis c of sixteen records of three floats lies among the
+// first two of their three blocks of sixteen (first), and then where each
+// lane lies among the result and the third block (second).
+struct RecordLanes {
+    std::array<std::array<int32_t, 16>, 3> first{}, second{};
+};
+constexpr RecordLanes kRecordLanes = [] {
+    RecordLanes out;
+    for (int32_t c = 0; c < 3; ++c)
+        for (int32_t i = 0; i < 16; ++i) {
+            const int32_t at = 3 * i + c;
+            out.first[c][i] = at < 32 ? at : 0;
+            out.second[c][i] = at < 32 ? i : 16 + at - 32;
+        }
+    return out;
+}();
+
+// The other way: lane l of block k holds float 16k + l, axis (16k + l) % 3 of
+// record (16k + l) / 3, taken from x and y first, then from that and z.
+struct BlockLanes {
+    std::array<std::array<int32_t, 16>, 3> first{}, second{};
+};
+constexpr BlockLanes kBlockLanes = [] {
+    BlockLanes out;
+    for (int32_t k = 0; k < 3; ++k)
+        for (int32_t l = 0; l < 16; ++l) {
+            const int32_t at = 16 * k + l, c = at % 3, i = at / 3;
+            out.first[k][l] = c == 0 ? i : c == 1 ? 16 + i : 0;
+            out.second[k][l] = c == 2 ? 16 + i : l;
+        }
+    return out;
+}();
+
+QM_SIXTEEN inline __m512i lanesOf(const std::array<int32_t, 16>& lanes) { return _mm512_loadu_si512(lanes.data()); }
+
+QM_SIXTEEN inline Three16 loadRecords16(const float* from)
+{
+    const Lanes16 a = _mm512_loadu_ps(from), b = _mm512_loadu_ps(from + 16), c = _mm512_loadu_ps(from + 32);
+    Lanes16 axes[3];
+    for (size_t axis = 0; axis < 3; ++axis)
+        axes[axis] = _mm512_permutex2var_ps(_mm512_permutex2var_ps(a, lanesOf(kRecordLanes.first[axis]), b),
+                                            lanesOf(kRecordLanes.second[axis]), c);
+    return {axes[0], axes[1], axes[2]};
+}
+
+QM_SIXTEEN inline void storeRecords16(float* to, const Three16& v)
+{
+    for (size_t k = 0; k < 3; ++k)
+        _mm512_storeu_ps(to + 16 * k, _mm512_permutex2var_ps(_mm512_permutex2var_ps(v.x, lanesOf(kBlockLanes.first[k]), v.y),
+                                                             lanesOf(kBlockLanes.second[k]), v.z));
+}
+
+QM_SIXTEEN inline Three16 unitOrSame(const Three16& n)
+{
+    const Lanes16 lengthSquared = add(add(mul(n.x, n.x), mul(n.y, n.y)), mul(n.z, n.z));
+    const Mask16 sized = above(lengthSquared, _mm512_setzero_ps());
+    const Lanes16 length = sqrt16(lengthSquared);
+    return {pick(sized, div(n.x, length), n.x), pick(sized, div(n.y, length), n.y), pick(sized, div(n.z, length), n.z)};
+}
+
+QM_SIXTEEN inline Lanes16 row(const std::array<float, 9>& m, size_t r, const Three16& v)
+{
+    return add(add(mul(spread16(m[3 * r]), v.x), mul(spread16(m[3 * r + 1]), v.y)), mul(spread16(m[3 * r + 2]), v.z));
+}
+
+QM_SIXTEEN inline Three16 turn(const std::array<float, 9>& m, const Three16& v) { return {row(m, 0, v), row(m, 1, v), row(m, 2, v)}; }
+
+QM_SIXTEEN inline Three16 lightSixteen(const LightSet& set, const Three16& p, const Three16& n)
+{
+    const Lanes16 zero = _mm512_setzero_ps(), one = spread16(1.0f);
+    Three16 sum{spread16(set.ambient[0]), spread16(set.ambient[1]), spread16(set.ambient[2])};
+    for (const LayerLight& light : set.lights) {
+        const float radiusSquared = light.radius * light.radius;
+        if (!(radiusSquared > 0.0f)) continue;
+        const Lanes16 dx = sub(spread16(light.x), p.x), dy = sub(spread16(light.y), p.y), dz = sub(spread16(light.z), p.z);
+        const Lanes16 facing = add(add(mul(n.x, dx), mul(n.y, dy)), mul(n.z, dz));
+        const Lanes16 distanceSquared = add(add(mul(dx, dx), mul(dy, dy)), mul(dz, dz));
+        const Lanes16 attenuation = sub(one, div(distanceSquared, spread16(radiusSquared)));
+        const Mask16 lit = static_cast<Mask16>(above(facing, zero) & above(distanceSquared, zero) & above(attenuation, zero));
+        if (lit == 0) continue;
+        const Lanes16 amount = div(mul(facing, attenuation), sqrt16(distanceSquared));
+        sum.x = pick(lit, add(sum.x, mul(spread16(light.r), amount)), sum.x);
+        sum.y = pick(lit, add(sum.y, mul(spread16(light.g), amount)), sum.y);
+        sum.z = pick(lit, add(sum.z, mul(spread16(light.b), amount)), sum.z);
+    }
+    const Lanes16 direct = add(add(mul(n.x, spread16(kDirectionalLight[0])), mul(n.y, spread16(kDirectionalLight[1]))),
+                               mul(n.z, spread16(kDirectionalLight[2])));
+    const Mask16 facingLight = above(direct, zero);
+    sum.x = least16(pick(facingLight, add(sum.x, mul(spread16(set.directional[0]), direct)), sum.x), one);
+    sum.y = least16(pick(facingLight, add(sum.y, mul(spread16(set.directional[1]), direct)), sum.y), one);
+    sum.z = least16(pick(facingLight, add(sum.z, mul(spread16(set.directional[2]), direct)), sum.z), one);
+    return sum;
+}
+
+QM_SIXTEEN inline Three16 projectSixteen(const Camera& camera, const Three16& world)
+{
+    if (camera.on & 1) {
+        alignas(64) float x[16], y[16], z[16];
+        _mm512_store_ps(x, world.x);
+        _mm512_store_ps(y, world.y);
+        _mm512_store_ps(z, world.z);
+        for (size_t lane = 0; lane < 16; ++lane) {
+            const PicturePosition at = projectWorld(camera, {x[lane], y[lane], z[lane]});
+            x[lane] = at.x;
+            y[lane] = at.y;
+            z[lane] = at.key;
+        }
+        return {_mm512_load_ps(x), _mm512_load_ps(y), _mm512_load_ps(z)};
+    }
+    namespace view = projection::detail;
+    const Lanes16 along = add(mul(world.y, spread16(view::kCos30)), mul(world.x, spread16(view::kSin30)));
+    const Lanes16 ratio = spread16(view::kVerticalRatio);
+    const Lanes16 key = div(add(along, world.z), ratio);
+    return {sub(mul(world.x, spread16(view::kCos30)), mul(world.y, spread16(view::kSin30))), div(sub(along, world.z), ratio),
+            _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(key), _mm512_set1_epi32(static_cast<int>(0x80000000u))))};
+}
+
+QM_SIXTEEN float foldLanes(Lanes16 v, bool least)
+{
+    alignas(64) float lane[16];
+    _mm512_store_ps(lane, v);
+    float out = lane[0];
+    for (size_t i = 1; i < 16; ++i) out = least ? std::min(out, lane[i]) : std::max(out, lane[i]);
+    return out;
+}
+
+QM_SIXTEEN size_t placeSixteen(const VertexPass& pass, const Position* positions, const Vector3* sums, size_t count,
+                               ScreenVertex* screen, VertexColour* colours, float (&bounds)[4])
+{
+    const size_t whole = count / 16 * 16;
+    const std::array<float, 9>& rotation = *pass.rotation;
+    const Lanes16 k = spread16(pass.k), cosYaw = spread16(pass.cosYaw), sinYaw = spread16(pass.sinYaw);
+    Lanes16 leastX = spread16(bounds[0]), leastY = spread16(bounds[1]), mostX = spread16(bounds[2]), mostY = spread16(bounds[3]);
+    for (size_t v = 0; v < whole; v += 16) {
+        const Three16 turned = turn(rotation, loadRecords16(positions[v].data()));
+        const Three16 q{add(turned.x, spread16(pass.offset[0])), add(turned.y, spread16(pass.offset[1])),
+                        add(turned.z, spread16(pass.offset[2]))};
+        const Three16 world{sub(add(spread16(pass.x), mul(mul(k, q.x), cosYaw)), mul(mul(k, q.z), sinYaw)),
+                            add(add(spread16(pass.y), mul(mul(k, q.x), sinYaw)), mul(mul(k, q.z), cosYaw)),
+                            add(spread16(pass.baseZ), mul(mul(k, q.y), spread16(pass.lift)))};
+        const Three16 a = turn(rotation, unitOrSame(loadRecords16(sums[v].data())));
+        const Three16 normal{sub(mul(a.x, cosYaw), mul(a.z, sinYaw)), add(mul(a.x, sinYaw), mul(a.z, cosYaw)), a.y};
+        const Three16 at = projectSixteen(*pass.camera, world);
+        const Lanes16 x = sub(at.x, spread16(pass.scrollX)), y = sub(at.y, spread16(pass.scrollY));
+        leastX = least16(x, leastX);
+        leastY = least16(y, leastY);
+        mostX = most16(x, mostX);
+        mostY = most16(y, mostY);
+        storeRecords16(&screen[v].x, {mul(x, spread16(pass.scale)), mul(y, spread16(pass.scale)), at.z});
+        storeRecords16(&colours[v].r, lightSixteen(pass.lights, world, normal));
+    }
+    const float before[4] = {bounds[0], bounds[1], bounds[2], bounds[3]};
+    bounds[0] = firstZero(foldLanes(leastX, true), before[0], screen, whole, true);
+    bounds[1] = firstZero(foldLanes(leastY, true), before[1], screen, whole, false);
+    bounds[2] = firstZero(foldLanes(mostX, false), before[2], screen, whole, true);
+    bounds[3] = firstZero(foldLanes(mostY, false), before[3], screen, whole, false);
+    return whole;
+}
+
+bool processorHasAvx512()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") != 0;
+}
+
 } // namespace
 
 size_t faceNormals(std::span<const Position> positions, std::span<const std::array<uint32_t, 3>> triangles,
@@ -273,7 +463,10 @@ size_t placeVertices(const VertexPass& pass, const Position* positions, const Ve
                      ScreenVertex* screen, VertexColour* colours, float (&bounds)[4])
 {
     if (!eightLanes() || !(pass.scale >= 1.0f) || !std::isfinite(pass.scale)) return 0;
-    return widePlace(pass, positions, sums, count, screen, colours, bounds);
+    // Whole sixteens first where the processor has AVX-512, then an eight.
+    static const bool avx512 = processorHasAvx512();
+    const size_t done = avx512 ? placeSixteen(pass, positions, sums, count, screen, colours, bounds) : 0;
+    return done + widePlace(pass, positions + done, sums + done, count - done, screen + done, colours + done, bounds);
 }
 
 #else

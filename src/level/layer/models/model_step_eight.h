@@ -42,11 +42,11 @@ struct VertexPass {
     LightSet lights;
 };
 
-// The first whole eights of `count` vertices: each vertex's position and
-// its group's normal sum placed, projected into `screen` and lit into
-// `colours`, the picture bounds {min x, min y, max x, max y} widened by each
-// in vertex order. Returns how many it did (0 without AVX2, or at a scale
-// below 1).
+// The first whole eights of `count` vertices (sixteen at a time where the
+// processor has AVX-512): each vertex's position and its group's normal sum
+// placed, projected into `screen` and lit into `colours`, the picture bounds
+// {min x, min y, max x, max y} widened by each in vertex order. Returns how
+// many it did (0 without AVX2, or at a scale below 1).
 size_t placeVertices(const VertexPass& pass, const Position* positions, const Vector3* sums, size_t count,
                      ScreenVertex* screen, VertexColour* colours, float (&bounds)[4]);
 
