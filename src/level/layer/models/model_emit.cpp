@@ -1,6 +1,8 @@
 #include "level/layer/models/model_emit.h"
 
 #include "level/layer/models/model_lighting.h"
+#include "level/layer/models/model_step_eight.h"
+#include "level/layer/raster/eight_lanes.h"
 #include "level/layer/raster/raster_lanes.h"
 #include "level/models/model_cache.h"
 #include "level/textures/texture_cache.h"
@@ -94,15 +96,16 @@ void sumFaceNormals(std::span<const Position> positions, std::span<const std::ar
             add(triangles[t], faceNormal(positions[triangles[t][0]], positions[triangles[t][1]], positions[triangles[t][2]]));
 }
 
-// Every triangle's face normal, four at a time, as x, y, z and a fourth lane
-// of no meaning (the corners of a triangle not below the vertex count read
-// as vertex 0: its normal is not summed).
+// The face normals of the triangles from `first` on, four at a time, as x, y,
+// z and a fourth lane of no meaning (the corners of a triangle not below the
+// vertex count read as vertex 0: its normal is not summed).
 QM_LAYER_CLONES void faceNormals(std::span<const Position> positions,
-                                 std::span<const std::array<uint32_t, 3>> triangles, std::span<Float4> normals)
+                                 std::span<const std::array<uint32_t, 3>> triangles, std::span<Float4> normals,
+                                 size_t first)
 {
     const size_t count = positions.size();
     const auto corner = [&](const std::array<uint32_t, 3>& tri, size_t c) { return tri[c] < count ? tri[c] : 0u; };
-    size_t t = 0;
+    size_t t = first;
     for (; t + 4 <= triangles.size(); t += 4) {
         const std::array<uint32_t, 3>* four = &triangles[t];
         std::array<std::array<Float4, 3>, 3> corners;
@@ -128,17 +131,29 @@ QM_LAYER_CLONES void faceNormals(std::span<const Position> positions,
     }
 }
 
-// The sums of sumFaceNormals through the groups' face lists: each group's
-// face normals added in the same order, read rather than scattered.
+// Each vertex's group's sum of sumFaceNormals, through the groups' face
+// lists: each group's face normals added in the same order, read rather than
+// scattered. A group's sum is worked out at its first vertex when that is
+// its own group, and copied by the group's later vertices.
 QM_LAYER_CLONES void sumListedNormals(const smoothing::FaceLists& faces, std::span<const Float4> normals,
-                                      std::span<Vector3> sums)
+                                      std::span<const uint32_t> groups, std::span<Vector3> sums)
 {
+    const size_t count = sums.size();
+    const auto groupOf = [&](size_t v) -> size_t { return v < groups.size() && groups[v] < count ? groups[v] : v; };
     const uint32_t* starts = faces.starts.data();
     const uint32_t* listed = faces.triangles.data();
-    for (size_t g = 0; g < sums.size(); ++g) {
+    for (size_t v = 0; v < count; ++v) {
+        const size_t g = groupOf(v);
+        if (g < v && groupOf(g) == g) {
+            sums[v] = sums[g];
+            continue;
+        }
         Float4 sum{};
-        for (uint32_t i = starts[g]; i < starts[g + 1]; ++i) sum = sum + normals[listed[i]];
-        sums[g] = {sum[0], sum[1], sum[2]};
+        uint32_t i = starts[g];
+        const uint32_t end = starts[g + 1];
+        for (; i + 2 <= end; i += 2) sum = (sum + normals[listed[i]]) + normals[listed[i + 1]];
+        if (i < end) sum = sum + normals[listed[i]];
+        sums[v] = {sum[0], sum[1], sum[2]};
     }
 }
 
@@ -405,13 +420,17 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
         auto groupOf = [&](uint32_t v) { return v < groups.size() && groups[v] < count ? groups[v] : v; };
         const bool listed = count == mesh.vertices.size() && m < cached.smoothFaces.size() &&
                             cached.smoothFaces[m].starts.size() == count + 1;
-        QM_TRY_ASSIGN(std::span<Vector3> sums, arenaList<Vector3>(arena, count, listed ? Fill::Unfilled : Fill::Zeroed));
+        // Each vertex's group's sum, in vertex order.
+        QM_TRY_ASSIGN(std::span<Vector3> sums, arenaList<Vector3>(arena, count, Fill::Unfilled));
         if (listed && count != 0) {
             QM_TRY_ASSIGN(std::span<Float4> normals, arenaList<Float4>(arena, mesh.triangles.size(), Fill::Unfilled));
-            faceNormals(positions.first(count), mesh.triangles, normals);
-            sumListedNormals(cached.smoothFaces[m], normals, sums);
+            const size_t done = eight::faceNormals(positions.first(count), mesh.triangles, normals);
+            faceNormals(positions.first(count), mesh.triangles, normals, done);
+            sumListedNormals(cached.smoothFaces[m], normals, groups, sums);
         } else {
-            sumFaceNormals(positions.first(count), mesh.triangles, groupOf, sums);
+            QM_TRY_ASSIGN(std::span<Vector3> groupSums, arenaList<Vector3>(arena, count));
+            sumFaceNormals(positions.first(count), mesh.triangles, groupOf, groupSums);
+            for (size_t v = 0; v < count; ++v) sums[v] = groupSums[groupOf(static_cast<uint32_t>(v))];
         }
 
         // One more of each than the vertices: the four-vertex stores below
@@ -427,15 +446,33 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
             bounds[2] = std::max(bounds[2], x);
             bounds[3] = std::max(bounds[3], y);
         };
-        // Placed, projected and lit four at a time, with the one-vertex
-        // operations per lane; the world places and normals stay in registers.
+        // Placed, projected and lit sixteen, eight or four at a time, with
+        // the one-vertex operations per lane; the world places and normals
+        // stay in registers.
         size_t v = 0;
+        if (count >= 8 && eightLanes()) {
+            eight::VertexPass pass;
+            pass.rotation = &rotation;
+            pass.offset = offset;
+            pass.k = k;
+            pass.cosYaw = cosYaw;
+            pass.sinYaw = sinYaw;
+            pass.lift = lift;
+            pass.x = draw.x;
+            pass.y = draw.y;
+            pass.baseZ = draw.baseZ;
+            pass.camera = &camera;
+            pass.scrollX = target.scrollX;
+            pass.scrollY = target.scrollY;
+            pass.scale = scale;
+            pass.lights = lights;
+            v = eight::placeVertices(pass, positions.data(), sums.data(), count, screen.data(), colours.data(), bounds);
+        }
         for (; v + 4 <= count; v += 4) {
             Lanes3 p, n;
             for (size_t i = 0; i < 3; ++i) {
                 p[i] = Float4{positions[v][i], positions[v + 1][i], positions[v + 2][i], positions[v + 3][i]};
-                n[i] = Float4{sums[groupOf(static_cast<uint32_t>(v))][i], sums[groupOf(static_cast<uint32_t>(v + 1))][i],
-                              sums[groupOf(static_cast<uint32_t>(v + 2))][i], sums[groupOf(static_cast<uint32_t>(v + 3))][i]};
+                n[i] = Float4{sums[v][i], sums[v + 1][i], sums[v + 2][i], sums[v + 3][i]};
             }
             Lanes3 world, normal;
             placement.place(p, n, world, normal);
@@ -449,7 +486,7 @@ Status emitModel(LayerTarget& target, FrameArena& arena, const Camera& camera, c
         }
         for (; v < count; ++v) {
             Vector3 world, normal;
-            placement.place(positions[v], sums[groupOf(static_cast<uint32_t>(v))], world, normal);
+            placement.place(positions[v], sums[v], world, normal);
             const PicturePosition at = projectWorld(camera, world);
             const float x = at.x - target.scrollX, y = at.y - target.scrollY;
             screen[v] = {x * scale, y * scale, at.key};

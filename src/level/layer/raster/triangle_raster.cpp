@@ -1,5 +1,6 @@
 // Triangle submission and the direct rasteriser of the layer target.
 #include "level/layer/raster/layer_target.h"
+#include "level/layer/raster/eight_lanes.h"
 #include "level/layer/raster/raster_lanes.h"
 #include "level/layer/raster/raster_shading.h"
 
@@ -184,6 +185,146 @@ QM_LAYER_CLONES void screenChunk(const LayerTarget& target, const ScreenVertex* 
     out.maxY = boundsMaxY;
 }
 
+#if defined(QM_EIGHT_LANES)
+// Two floats of a point as the low or high half of four.
+QM_EIGHT inline __m128 pointPair(const ScreenVertex& v) { return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v.x))); }
+QM_EIGHT inline __m128 pointPairs(const ScreenVertex& low, const ScreenVertex& high)
+{
+    return _mm_loadh_pi(pointPair(low), reinterpret_cast<const __m64*>(&high.x));
+}
+
+// x and y of corner c of eight triangles (index lists three corners a
+// triangle), one triangle a lane, read as pairs of floats.
+QM_EIGHT inline void cornerPoints(const ScreenVertex* points, const uint32_t* index, size_t c, __m256& x, __m256& y)
+{
+    const auto at = [&](size_t j) -> const ScreenVertex& { return points[index[3 * j + c]]; };
+    const __m256 front = _mm256_set_m128(pointPairs(at(4), at(5)), pointPairs(at(0), at(1)));  // x0 y0 x1 y1 | x4 y4 x5 y5
+    const __m256 back = _mm256_set_m128(pointPairs(at(6), at(7)), pointPairs(at(2), at(3)));   // x2 y2 x3 y3 | x6 y6 x7 y7
+    x = _mm256_shuffle_ps(front, back, _MM_SHUFFLE(2, 0, 2, 0));
+    y = _mm256_shuffle_ps(front, back, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+// The depth keys of corner c of eight triangles.
+QM_EIGHT inline __m256 cornerKeys(const ScreenVertex* points, const uint32_t* index, size_t c)
+{
+    return _mm256_setr_ps(points[index[c]].z, points[index[3 + c]].z, points[index[6 + c]].z, points[index[9 + c]].z,
+                          points[index[12 + c]].z, points[index[15 + c]].z, points[index[18 + c]].z, points[index[21 + c]].z);
+}
+
+QM_EIGHT inline __m256 wholeOf(__m256 v) { return _mm256_cvtepi32_ps(_mm256_cvttps_epi32(v)); }
+
+// For each set of kept lanes, their numbers in order, then the rest.
+constexpr auto kKeptLanes = [] {
+    std::array<std::array<uint8_t, 8>, 256> table{};
+    for (uint32_t set = 0; set < 256; ++set) {
+        uint32_t at = 0;
+        for (uint8_t lane = 0; lane < 8; ++lane)
+            if (set & (1u << lane)) table[set][at++] = lane;
+        for (uint8_t lane = 0; lane < 8; ++lane)
+            if (!(set & (1u << lane))) table[set][at++] = lane;
+    }
+    return table;
+}();
+
+// screenChunk eight triangles at a time, with its operations lane by lane.
+QM_EIGHT void screenEight(const LayerTarget& target, const ScreenVertex* points,
+                          std::span<const std::array<uint32_t, 3>> triangles, size_t first, size_t end,
+                          size_t vertexCount, bool cull, bool finite, ScreenedChunk& out)
+{
+    static_assert(sizeof(std::array<uint32_t, 3>) == 12 && sizeof(ScreenVertex) == 12);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    const __m256 sizeX = _mm256_set1_ps(static_cast<float>(target.width)), sizeY = _mm256_set1_ps(static_cast<float>(target.height));
+    const __m256 lastX = _mm256_sub_ps(sizeX, one), lastY = _mm256_sub_ps(sizeY, one);
+    const __m256 tiny = _mm256_set1_ps(1e-6f), largest = _mm256_set1_ps(std::numeric_limits<float>::max());
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const uint32_t last = vertexCount - 1 > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(vertexCount - 1);
+    const __m256i lastCorner = _mm256_set1_epi32(static_cast<int>(last));
+    const auto firstCell = [&](__m256 lo, __m256 size) QM_EIGHT { return wholeOf(_mm256_min_ps(_mm256_max_ps(lo, zero), size)); };
+    const auto lastCell = [&](__m256 hi, __m256 limit) QM_EIGHT {
+        const __m256 clamped = _mm256_max_ps(_mm256_min_ps(hi, limit), _mm256_set1_ps(-1.0f));
+        const __m256 truncated = wholeOf(clamped);
+        return _mm256_add_ps(truncated, _mm256_and_ps(_mm256_cmp_ps(truncated, clamped, _CMP_LT_OQ), one));
+    };
+    uint32_t count = 0;
+    __m256 boundsMinX = infinity, boundsMinY = infinity;
+    __m256 boundsMaxX = _mm256_sub_ps(zero, infinity), boundsMaxY = boundsMaxX;
+    for (size_t t = first; t < end; t += 8) {
+        // The eight triangles' corners lie in order, three to a triangle;
+        // past the end, or with a corner not below the count, a triangle's
+        // lane reads vertex 0 and is dropped.
+        uint32_t local[24];
+        const uint32_t* index = triangles[t].data();
+        uint32_t valid = 0xFFu;
+        bool inList = t + 8 <= end;
+        if (inList) {
+            const auto* words = reinterpret_cast<const __m256i*>(index);
+            const __m256i top = _mm256_max_epu32(
+                _mm256_max_epu32(_mm256_loadu_si256(words), _mm256_loadu_si256(words + 1)), _mm256_loadu_si256(words + 2));
+            inList = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_max_epu32(top, lastCorner), lastCorner)) == -1;
+        }
+        if (!inList) {
+            valid = 0;
+            for (size_t j = 0; j < 8; ++j) {
+                const bool here = t + j < end && triangles[t + j][0] < vertexCount && triangles[t + j][1] < vertexCount &&
+                                  triangles[t + j][2] < vertexCount;
+                for (size_t c = 0; c < 3; ++c) local[3 * j + c] = here ? triangles[t + j][c] : 0u;
+                valid |= static_cast<uint32_t>(here) << j;
+            }
+            index = local;
+        }
+        __m256 x[3], y[3];
+        for (size_t c = 0; c < 3; ++c) cornerPoints(points, index, c, x[c], y[c]);
+        __m256 keep = _mm256_castsi256_ps(_mm256_cmpgt_epi32(
+            _mm256_and_si256(_mm256_set1_epi32(static_cast<int>(valid)), _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)),
+            _mm256_setzero_si256()));
+        if (!finite) {
+            // A finite value times zero is zero; an infinity or NaN gives NaN.
+            __m256 nonFinite = zero;
+            for (size_t c = 0; c < 3; ++c) {
+                nonFinite = _mm256_add_ps(nonFinite, _mm256_mul_ps(x[c], zero));
+                nonFinite = _mm256_add_ps(nonFinite, _mm256_mul_ps(y[c], zero));
+                nonFinite = _mm256_add_ps(nonFinite, _mm256_mul_ps(cornerKeys(points, index, c), zero));
+            }
+            keep = _mm256_and_ps(keep, _mm256_cmp_ps(nonFinite, zero, _CMP_EQ_OQ));
+        }
+        const __m256 area2 = _mm256_sub_ps(_mm256_mul_ps(_mm256_sub_ps(x[2], x[0]), _mm256_sub_ps(y[1], y[0])),
+                                           _mm256_mul_ps(_mm256_sub_ps(x[1], x[0]), _mm256_sub_ps(y[2], y[0])));
+        const __m256 size = _mm256_and_ps(area2, magnitude);
+        const __m256 loX = _mm256_min_ps(x[2], _mm256_min_ps(x[1], x[0])), hiX = _mm256_max_ps(x[2], _mm256_max_ps(x[1], x[0]));
+        const __m256 loY = _mm256_min_ps(y[2], _mm256_min_ps(y[1], y[0])), hiY = _mm256_max_ps(y[2], _mm256_max_ps(y[1], y[0]));
+        const __m256 minX = firstCell(loX, sizeX), minY = firstCell(loY, sizeY);
+        const __m256 maxX = lastCell(hiX, lastX), maxY = lastCell(hiY, lastY);
+        keep = _mm256_andnot_ps(_mm256_cmp_ps(minX, maxX, _CMP_GT_OQ), keep);
+        keep = _mm256_andnot_ps(_mm256_cmp_ps(minY, maxY, _CMP_GT_OQ), keep);
+        keep = _mm256_and_ps(keep, _mm256_and_ps(_mm256_cmp_ps(size, tiny, _CMP_GE_OQ), _mm256_cmp_ps(size, largest, _CMP_LE_OQ)));
+        // Twice the area is minus the back-face test's cross product, exactly.
+        if (cull) keep = _mm256_andnot_ps(_mm256_cmp_ps(area2, zero, _CMP_LT_OQ), keep);
+        // The kept lanes' triangle numbers moved to the front and written
+        // whole: the lanes after them are written over by the next eight.
+        const auto bits = static_cast<uint32_t>(_mm256_movemask_ps(keep));
+        const __m256i lanes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeptLanes[bits].data())));
+        const __m256i numbers = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(t)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.kept.data() + count), _mm256_permutevar8x32_epi32(numbers, lanes));
+        count += static_cast<uint32_t>(__builtin_popcount(bits));
+        boundsMinX = _mm256_blendv_ps(boundsMinX, _mm256_min_ps(minX, boundsMinX), keep);
+        boundsMinY = _mm256_blendv_ps(boundsMinY, _mm256_min_ps(minY, boundsMinY), keep);
+        boundsMaxX = _mm256_blendv_ps(boundsMaxX, _mm256_max_ps(maxX, boundsMaxX), keep);
+        boundsMaxY = _mm256_blendv_ps(boundsMaxY, _mm256_max_ps(maxY, boundsMaxY), keep);
+    }
+    // The bounds are whole numbers or infinities: their halves fold in any order.
+    const auto fold = [](__m256 v, bool least) QM_EIGHT {
+        const __m128 low = _mm256_castps256_ps128(v), high = _mm256_extractf128_ps(v, 1);
+        return std::bit_cast<lanes::Float4>(least ? _mm_min_ps(low, high) : _mm_max_ps(low, high));
+    };
+    out.count = count;
+    out.minX = fold(boundsMinX, true);
+    out.minY = fold(boundsMinY, true);
+    out.maxX = fold(boundsMaxX, false);
+    out.maxY = fold(boundsMaxY, false);
+}
+#endif
+
 // Whether every one of the points is finite: the sum of each coordinate
 // times zero is zero, or NaN when one is not.
 bool allFinite(const ScreenVertex* points, size_t count)
@@ -240,7 +381,12 @@ Status queueMesh(LayerTarget& target, const Texels& texture, const TriangleStyle
     const bool finite = allFinite(lists.points, vertexCount);
     for (size_t first = 0; first < triangles.size(); first += kScreenChunk) {
         const size_t end = std::min(triangles.size(), first + kScreenChunk);
-        screenChunk(target, lists.points, triangles, first, end, vertexCount, cullBackFaces, finite, chunk);
+#if defined(QM_EIGHT_LANES)
+        if (eightLanes())
+            screenEight(target, lists.points, triangles, first, end, vertexCount, cullBackFaces, finite, chunk);
+        else
+#endif
+            screenChunk(target, lists.points, triangles, first, end, vertexCount, cullBackFaces, finite, chunk);
         if (chunk.count == 0) continue;
         widenFor(target, style, static_cast<uint32_t>(leastLane(chunk.minX)), static_cast<uint32_t>(leastLane(chunk.minY)),
                  static_cast<uint32_t>(mostLane(chunk.maxX)) + 1, static_cast<uint32_t>(mostLane(chunk.maxY)) + 1);
