@@ -1117,16 +1117,28 @@ struct ShadowTally {
 using shading::laneSelect;
 using shading::wideBytes;
 
-QM_LAYER_AVX2 inline __m256i wideDarken(__m256i pixels, int shift, __m256 keep, bool plain)
+// The channel's byte (0 red, 1 green, 2 blue) of each of eight pixels, each
+// scaled by its lane of `keep` and made a byte again, in 32-bit lanes.
+QM_LAYER_AVX2 inline __m256i wideDarken(__m256i pixels, int at, __m256 keep, bool plain)
 {
-    // The channel's byte of each pixel alone in its lane.
-    const char at = static_cast<char>(shift / 8), none = static_cast<char>(0x80);
+    const char none = static_cast<char>(0x80);
+    const auto c = static_cast<char>(at);
     const __m256i channel = _mm256_shuffle_epi8(
-        pixels, _mm256_setr_epi8(at, none, none, none, static_cast<char>(at + 4), none, none, none, static_cast<char>(at + 8), none,
-                                 none, none, static_cast<char>(at + 12), none, none, none, at, none, none, none,
-                                 static_cast<char>(at + 4), none, none, none, static_cast<char>(at + 8), none, none, none,
-                                 static_cast<char>(at + 12), none, none, none));
-    return _mm256_slli_epi32(wideBytes(_mm256_mul_ps(_mm256_cvtepi32_ps(channel), keep), plain), shift);
+        pixels, _mm256_setr_epi8(c, none, none, none, static_cast<char>(c + 4), none, none, none, static_cast<char>(c + 8), none,
+                                 none, none, static_cast<char>(c + 12), none, none, none, c, none, none, none,
+                                 static_cast<char>(c + 4), none, none, none, static_cast<char>(c + 8), none, none, none,
+                                 static_cast<char>(c + 12), none, none, none));
+    return wideBytes(_mm256_mul_ps(_mm256_cvtepi32_ps(channel), keep), plain);
+}
+
+// Eight pixels from their red, green, blue and alpha bytes, each in a
+// 32-bit lane of its own: the packs give each 128-bit half's four pixels
+// channel by channel, which the shuffle puts pixel by pixel.
+QM_LAYER_AVX2 inline __m256i widePixels(__m256i red, __m256i green, __m256i blue, __m256i alpha)
+{
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(red, green), _mm256_packus_epi32(blue, alpha));
+    return _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5,
+                                                       9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
 }
 
 // shadeShadowSpan's pixels eight at a time, for a span with kept count lines
@@ -1144,22 +1156,27 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
     const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
     const __m256i red = _mm256_set1_epi32(static_cast<int32_t>(0xFF0000FFu));
     const bool debugShadow = target.debugShadow, countLow = cell >= 2;
-    // The tally kept in registers (the colour stores could otherwise reach it).
+    // The rows and the tally kept in registers (the colour stores could otherwise reach them).
+    const float* const top = span.top;
+    const float* const bottom = span.bottom;
+    const float* const depth = span.depth;
+    uint32_t* const colour = span.colour;
+    const uint32_t xEnd = span.xEnd;
     uint32_t tested = tally.tested, hiddenLow = tally.hiddenLow;
     // The steps go left to right: the first shadowed pixel is the first
     // block's, the last the last block's.
     uint32_t firstShadowed = 0xFFFFFFFFu, lastBlock = 0, lastBits = 0;
     uint32_t x = span.xFirst;
-    for (; x + 8 <= span.xEnd; x += 8) {
-        const __m256 coverage = _mm256_add_ps(_mm256_mul_ps(rowLeft, _mm256_loadu_ps(span.top + x)),
-                                              _mm256_mul_ps(rowFrac, _mm256_loadu_ps(span.bottom + x)));
+    for (; x + 8 <= xEnd; x += 8) {
+        const __m256 coverage = _mm256_add_ps(_mm256_mul_ps(rowLeft, _mm256_loadu_ps(top + x)),
+                                              _mm256_mul_ps(rowFrac, _mm256_loadu_ps(bottom + x)));
         const __m256 shadowed = _mm256_cmp_ps(coverage, zero, _CMP_GT_OQ);
         const auto shadowedBits = static_cast<uint32_t>(_mm256_movemask_ps(shadowed));
         if (shadowedBits == 0) continue;
         if (firstShadowed == 0xFFFFFFFFu) firstShadowed = x + static_cast<uint32_t>(__builtin_ctz(shadowedBits));
         lastBlock = x;
         lastBits = shadowedBits;
-        __m256 stored = _mm256_loadu_ps(span.depth + x);
+        __m256 stored = _mm256_loadu_ps(depth + x);
         const auto lowBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(stored, stored, _CMP_UNORD_Q)));
         if ((lowBits & shadowedBits) != 0) {
             alignas(32) float values[8];
@@ -1174,6 +1191,8 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
         const __m256 hidden = _mm256_and_ps(_mm256_cmp_ps(planeLessBias, stored, _CMP_GT_OQ), shadowed);
         const auto hiddenBits = static_cast<uint32_t>(_mm256_movemask_ps(hidden));
         if (countLow) hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
+        const uint32_t litBits = shadowedBits & ~hiddenBits;
+        if (litBits == 0 && !(debugShadow && hiddenBits != 0)) continue;
         __m256 strength = _mm256_mul_ps(_mm256_mul_ps(coverage, strengthOf), quarter);
         if constexpr (kFiniteStrength) {
             // No lane is NaN: the least and greatest give the clamp (a −0
@@ -1183,30 +1202,38 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
             strength = _mm256_blendv_ps(strength, zero, _mm256_cmp_ps(strength, zero, _CMP_LT_OQ));
             strength = _mm256_blendv_ps(strength, one, _mm256_cmp_ps(one, strength, _CMP_LT_OQ));
         }
-        const __m256 keep = _mm256_sub_ps(one, strength);
-        const bool plain = kFiniteStrength || _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(strength, zero, _CMP_GE_OQ),
-                                                                               _mm256_cmp_ps(strength, one, _CMP_LE_OQ))) == 0xFF;
-        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(span.colour + x));
-        const __m256i empty = _mm256_cmpeq_epi32(_mm256_srli_epi32(pixels, 24), _mm256_setzero_si256());
-        // Only what some lane shows: darkened pixels, or the shadow's own on empty ones.
-        const auto emptyBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(empty)));
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + x));
+        const __m256i alphas = _mm256_srli_epi32(pixels, 24);
+        const __m256i empty = _mm256_cmpeq_epi32(alphas, _mm256_setzero_si256());
+        const auto fullBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(strength, one, _CMP_EQ_OQ)));
         __m256i shaded;
-        if (emptyBits == 0) {
-            shaded = _mm256_or_si256(_mm256_or_si256(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 8, keep, plain)),
-                                     _mm256_or_si256(wideDarken(pixels, 16, keep, plain), _mm256_and_si256(pixels, alpha)));
+        if ((litBits & ~fullBits) == 0) {
+            // Every lit pixel takes the whole strength: its colour goes to
+            // black under its own alpha, and an empty one takes alpha 255.
+            shaded = _mm256_and_si256(_mm256_or_si256(pixels, empty), alpha);
         } else {
-            shaded = _mm256_slli_epi32(wideBytes(_mm256_mul_ps(strength, _mm256_set1_ps(255.0f)), plain), 24);
-            if (emptyBits != 0xFF) {
-                const __m256i darkened = _mm256_or_si256(
-                    _mm256_or_si256(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 8, keep, plain)),
-                    _mm256_or_si256(wideDarken(pixels, 16, keep, plain), _mm256_and_si256(pixels, alpha)));
-                shaded = laneSelect(empty, shaded, darkened);
+            const __m256 keep = _mm256_sub_ps(one, strength);
+            const bool plain =
+                kFiniteStrength || _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(strength, zero, _CMP_GE_OQ),
+                                                                    _mm256_cmp_ps(strength, one, _CMP_LE_OQ))) == 0xFF;
+            // Only what some lane shows: darkened pixels, or the shadow's own on empty ones.
+            const auto emptyBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(empty)));
+            if (emptyBits == 0) {
+                shaded = widePixels(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 1, keep, plain),
+                                    wideDarken(pixels, 2, keep, plain), alphas);
+            } else {
+                shaded = _mm256_slli_epi32(wideBytes(_mm256_mul_ps(strength, _mm256_set1_ps(255.0f)), plain), 24);
+                if (emptyBits != 0xFF) {
+                    const __m256i darkened = widePixels(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 1, keep, plain),
+                                                        wideDarken(pixels, 2, keep, plain), alphas);
+                    shaded = laneSelect(empty, shaded, darkened);
+                }
             }
         }
         const __m256i lit = _mm256_castps_si256(_mm256_andnot_ps(hidden, shadowed));
         __m256i out = laneSelect(lit, shaded, pixels);
         if (debugShadow) out = laneSelect(_mm256_castps_si256(hidden), red, out);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(span.colour + x), out);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour + x), out);
     }
     if (firstShadowed != 0xFFFFFFFFu) {
         tally.touchedFirst = std::min(tally.touchedFirst, firstShadowed);
@@ -1342,6 +1369,17 @@ void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, c
     }
 }
 
+// The occupied run of each group on rows that read one pair of map rows.
+struct GroupRuns {
+    uint32_t mapRow0 = 0xFFFFFFFFu;
+    uint32_t mapRow1 = 0xFFFFFFFFu;
+    uint32_t known = 0;  // bit j: group j's run is worked out
+    bool everyColumn = false;
+    uint64_t occupied[kShadowCells / 64] = {};
+    uint32_t first[8] = {};
+    uint32_t end[8] = {};
+};
+
 } // namespace
 
 void allowWideLanes(bool allowed) { wideLanesAllowed.store(allowed, std::memory_order_relaxed); }
@@ -1369,6 +1407,7 @@ void shadowJob(void* record)
     uint32_t tested = 0;
     uint32_t hiddenLow = 0;
     PixelRect touched[64];
+    GroupRuns runs;
     for (;;) {
         const uint64_t strip = job.nextStrip.fetch_add(1, std::memory_order_relaxed);
         if (strip >= job.stripCount) break;
@@ -1401,34 +1440,52 @@ void shadowJob(void* record)
                     topLine = lines.lineFor(row.c0, lines.mapRow[0] == row.c1 ? 0 : lines.mapRow[1] == row.c1 ? 1 : 2);
                     bottomLine = lines.lineFor(row.c1, topLine);
                 }
-                uint64_t occupied[kShadowCells / 64];
-                uint64_t everyColumn = ~uint64_t{0};
-                for (uint32_t w = 0; w < kShadowCells / 64; ++w) {
-                    occupied[w] = job.occupied[row.c0][w] | job.occupied[row.c1][w];
-                    everyColumn &= occupied[w];
+                // The groups' occupied runs hold while the row reads the same
+                // two map rows, as the next few rows do; a group's run is
+                // worked out, and its count lines filled, when first asked for.
+                if (row.c0 != runs.mapRow0 || row.c1 != runs.mapRow1) {
+                    runs.mapRow0 = row.c0;
+                    runs.mapRow1 = row.c1;
+                    runs.known = 0;
+                    uint64_t everyColumn = ~uint64_t{0};
+                    for (uint32_t w = 0; w < kShadowCells / 64; ++w) {
+                        runs.occupied[w] = job.occupied[row.c0][w] | job.occupied[row.c1][w];
+                        everyColumn &= runs.occupied[w];
+                    }
+                    runs.everyColumn = ~everyColumn == 0;
                 }
                 for (uint32_t j = 0; j < 8; ++j) {
                     if (groups[j].active == 0) continue;
-                    const uint32_t cellFirst = j * groupWidth;
-                    const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
-                    const float height = groups[j].floorHeight;
-                    uint32_t xFirst = cellFirst * cell;
-                    uint32_t xEnd = cellEnd * cell;
-                    // Only the pixels that may read a count other than 0.
+                    if ((runs.known & (1u << j)) == 0) {
+                        runs.known |= 1u << j;
+                        const uint32_t cellFirst = j * groupWidth;
+                        const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
+                        uint32_t xFirst = cellFirst * cell;
+                        uint32_t xEnd = cellEnd * cell;
+                        // Only the pixels that may read a count other than 0.
+                        if (xFirst < xEnd && !runs.everyColumn) {
+                            const uint32_t groupFirst = xFirst, groupEnd = xEnd;
+                            if (!mapColumns.occupiedRun(runs.occupied, target.columns.data, xFirst, xEnd)) {
+                                xFirst = xEnd = 0;
+                            } else {
+                                // Whole eights of pixels where the group has room, so
+                                // that the eight-pixel steps take the run to its end.
+                                const uint32_t width = std::min((xEnd - xFirst + 7) / 8 * 8, groupEnd - groupFirst);
+                                xEnd = std::min(xFirst + width, groupEnd);
+                                xFirst = xEnd - width;
+                            }
+                        }
+                        runs.first[j] = xFirst;
+                        runs.end[j] = xEnd;
+                        if (lined && xFirst < xEnd) {
+                            lines.fillRun(topLine, j, map0, row.c0, target.columns.data, xFirst, xEnd);
+                            if (bottomLine != topLine)
+                                lines.fillRun(bottomLine, j, map1, row.c1, target.columns.data, xFirst, xEnd);
+                        }
+                    }
+                    const uint32_t xFirst = runs.first[j], xEnd = runs.end[j];
                     if (xFirst >= xEnd) continue;
-                    if (~everyColumn != 0) {
-                        const uint32_t groupFirst = xFirst, groupEnd = xEnd;
-                        if (!mapColumns.occupiedRun(occupied, target.columns.data, xFirst, xEnd)) continue;
-                        // Whole eights of pixels where the group has room, so
-                        // that the eight-pixel steps take the run to its end.
-                        const uint32_t width = std::min((xEnd - xFirst + 7) / 8 * 8, groupEnd - groupFirst);
-                        xEnd = std::min(xFirst + width, groupEnd);
-                        xFirst = xEnd - width;
-                    }
-                    if (lined) {
-                        lines.fillRun(topLine, j, map0, row.c0, target.columns.data, xFirst, xEnd);
-                        if (bottomLine != topLine) lines.fillRun(bottomLine, j, map1, row.c1, target.columns.data, xFirst, xEnd);
-                    }
+                    const float height = groups[j].floorHeight;
                     ShadowSpan span;
                     span.y = y;
                     span.xFirst = xFirst;

@@ -371,10 +371,13 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
                 target.columns.data[i].c1 = target.columns.data[i].c0;
         for (ShadowGroup& g : target.shadowGroups) g = {oddOr(random, uniform(random, -20.0f, 20.0f)), static_cast<uint8_t>(chance(random, 0.6))};
         std::vector<uint8_t> counts(256 * 256);
-        // Patches of shadow over an empty map, or counts everywhere.
+        // Patches of shadow over an empty map, or counts everywhere; every
+        // fourth scene's shadows overlap, so that whole runs of pixels take
+        // the whole strength.
         const bool everywhere = chance(random, 0.3);
+        const uint32_t countsBelow = scene % 4 == 2 ? 17 : 5;
         for (size_t i = 0; i < counts.size(); ++i)
-            counts[i] = static_cast<uint8_t>(everywhere || ((i / 256) / 16 + (i % 256) / 16) % 3 == 0 ? random() % 5 : 0);
+            counts[i] = static_cast<uint8_t>(everywhere || ((i / 256) / 16 + (i % 256) / 16) % 3 == 0 ? random() % countsBelow : 0);
 
         ShadowJob job;
         job.reset(target, counts.data());
