@@ -1111,6 +1111,20 @@ struct ShadowTally {
     uint32_t touchedLast = 0;
 };
 
+// One pixel row's spans of its active groups in the fixed view, with kept
+// count lines: what the eight-pixel steps take in one call.
+struct ShadowRow {
+    struct Span {
+        uint32_t xFirst = 0;
+        uint32_t xEnd = 0;
+        float flatPlane = 0.0f;
+        uint32_t group = 0;
+    };
+    ShadowSpan common;  // the row's place, blends, lines and buffers
+    Span spans[8];
+    uint32_t count = 0;
+};
+
 #if defined(QM_LAYER_WIDE)
 // Eight lanes of the shadow job's four-lane steps below, each lane with the
 // same IEEE operations in the same order (the module has no fused multiply-add).
@@ -1141,17 +1155,18 @@ QM_LAYER_AVX2 inline __m256i widePixels(__m256i red, __m256i green, __m256i blue
                                                        9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
 }
 
-// shadeShadowSpan's pixels eight at a time, for a span with kept count lines
-// in the fixed view; returns the first column it left to the narrower steps.
-// With kFiniteStrength (the job's strength finite) every lane's clamped
-// strength lies in 0..1, coverage being finite: the bytes need no clamping.
+// The row's spans eight pixels at a time, each as shadeShadowSpan's steps
+// would shade it; returns in `ends` the first column of each span left to
+// the narrower steps. With kFiniteStrength (the job's strength finite) every
+// lane's clamped strength lies in 0..1, coverage being finite: the bytes
+// need no clamping.
 template <bool kFiniteStrength>
-QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& target, uint32_t cell,
-                                           const ShadowSpan& span, ShadowTally& tally)
+QM_LAYER_AVX2 void shadeShadowRowWide(const ShadowJob& job, LayerTarget& target, uint32_t cell, const ShadowRow& row,
+                                      ShadowTally* tallies, uint32_t* ends)
 {
+    const ShadowSpan& span = row.common;
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
     const __m256 rowLeft = _mm256_set1_ps(span.rowLeft), rowFrac = _mm256_set1_ps(span.rowFrac);
-    const __m256 planeLessBias = _mm256_sub_ps(_mm256_set1_ps(span.flatPlane), _mm256_set1_ps(job.bias));
     const __m256 strengthOf = _mm256_set1_ps(job.strength), quarter = _mm256_set1_ps(0.25f);
     const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
     const __m256i red = _mm256_set1_epi32(static_cast<int32_t>(0xFF0000FFu));
@@ -1161,93 +1176,110 @@ QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& ta
     const float* const bottom = span.bottom;
     const float* const depth = span.depth;
     uint32_t* const colour = span.colour;
-    const uint32_t xEnd = span.xEnd;
-    uint32_t tested = tally.tested, hiddenLow = tally.hiddenLow;
-    // The steps go left to right: the first shadowed pixel is the first
-    // block's, the last the last block's.
-    uint32_t firstShadowed = 0xFFFFFFFFu, lastBlock = 0, lastBits = 0;
-    uint32_t x = span.xFirst;
-    for (; x + 8 <= xEnd; x += 8) {
-        const __m256 coverage = _mm256_add_ps(_mm256_mul_ps(rowLeft, _mm256_loadu_ps(top + x)),
-                                              _mm256_mul_ps(rowFrac, _mm256_loadu_ps(bottom + x)));
-        const __m256 shadowed = _mm256_cmp_ps(coverage, zero, _CMP_GT_OQ);
-        const auto shadowedBits = static_cast<uint32_t>(_mm256_movemask_ps(shadowed));
-        if (shadowedBits == 0) continue;
-        if (firstShadowed == 0xFFFFFFFFu) firstShadowed = x + static_cast<uint32_t>(__builtin_ctz(shadowedBits));
-        lastBlock = x;
-        lastBits = shadowedBits;
-        __m256 stored = _mm256_loadu_ps(depth + x);
-        const auto lowBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(stored, stored, _CMP_UNORD_Q)));
-        if ((lowBits & shadowedBits) != 0) {
-            alignas(32) float values[8];
-            _mm256_store_ps(values, stored);
-            for (uint32_t low = lowBits & shadowedBits; low != 0; low &= low - 1) {
-                const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
-                values[lane] = shading::storedDepth(target, x + lane, span.y);
+    const float bias = job.bias;
+    // The next row's depths and colours, which its spans (most often over
+    // the same columns) read next, are asked for a cache line at a time: the
+    // rows of a large target lie pages apart, where the processor's own
+    // look-ahead stops.
+    const uint64_t width = target.width;
+    const bool ahead = span.y + 1 < target.height;
+    for (uint32_t k = 0; k < row.count; ++k) {
+        const ShadowRow::Span& part = row.spans[k];
+        ShadowTally& tally = tallies[part.group];
+        const __m256 planeLessBias = _mm256_sub_ps(_mm256_set1_ps(part.flatPlane), _mm256_set1_ps(bias));
+        const uint32_t xEnd = part.xEnd;
+        uint32_t tested = tally.tested, hiddenLow = tally.hiddenLow;
+        // The steps go left to right: the first shadowed pixel is the first
+        // block's, the last the last block's.
+        uint32_t firstShadowed = 0xFFFFFFFFu, lastBlock = 0, lastBits = 0;
+        uint32_t x = part.xFirst;
+        for (; x + 8 <= xEnd; x += 8) {
+            const __m256 coverage = _mm256_add_ps(_mm256_mul_ps(rowLeft, _mm256_loadu_ps(top + x)),
+                                                  _mm256_mul_ps(rowFrac, _mm256_loadu_ps(bottom + x)));
+            const __m256 shadowed = _mm256_cmp_ps(coverage, zero, _CMP_GT_OQ);
+            if (ahead && (x & 15) == 0) {
+                __builtin_prefetch(depth + width + x, 0);
+                __builtin_prefetch(colour + width + x, 1);
             }
-            stored = _mm256_load_ps(values);
-        }
-        tested += static_cast<uint32_t>(__builtin_popcount(shadowedBits));
-        const __m256 hidden = _mm256_and_ps(_mm256_cmp_ps(planeLessBias, stored, _CMP_GT_OQ), shadowed);
-        const auto hiddenBits = static_cast<uint32_t>(_mm256_movemask_ps(hidden));
-        if (countLow) hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
-        const uint32_t litBits = shadowedBits & ~hiddenBits;
-        if (litBits == 0 && !(debugShadow && hiddenBits != 0)) continue;
-        __m256 strength = _mm256_mul_ps(_mm256_mul_ps(coverage, strengthOf), quarter);
-        if constexpr (kFiniteStrength) {
-            // No lane is NaN: the least and greatest give the clamp (a −0
-            // may become 0, the same once kept or scaled to a byte).
-            strength = _mm256_min_ps(_mm256_max_ps(strength, zero), one);
-        } else {
-            strength = _mm256_blendv_ps(strength, zero, _mm256_cmp_ps(strength, zero, _CMP_LT_OQ));
-            strength = _mm256_blendv_ps(strength, one, _mm256_cmp_ps(one, strength, _CMP_LT_OQ));
-        }
-        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + x));
-        const __m256i alphas = _mm256_srli_epi32(pixels, 24);
-        const __m256i empty = _mm256_cmpeq_epi32(alphas, _mm256_setzero_si256());
-        const auto fullBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(strength, one, _CMP_EQ_OQ)));
-        __m256i shaded;
-        if ((litBits & ~fullBits) == 0) {
-            // Every lit pixel takes the whole strength: its colour goes to
-            // black under its own alpha, and an empty one takes alpha 255.
-            shaded = _mm256_and_si256(_mm256_or_si256(pixels, empty), alpha);
-        } else {
-            const __m256 keep = _mm256_sub_ps(one, strength);
-            const bool plain =
-                kFiniteStrength || _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(strength, zero, _CMP_GE_OQ),
-                                                                    _mm256_cmp_ps(strength, one, _CMP_LE_OQ))) == 0xFF;
-            // Only what some lane shows: darkened pixels, or the shadow's own on empty ones.
-            const auto emptyBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(empty)));
-            if (emptyBits == 0) {
-                shaded = widePixels(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 1, keep, plain),
-                                    wideDarken(pixels, 2, keep, plain), alphas);
+            const auto shadowedBits = static_cast<uint32_t>(_mm256_movemask_ps(shadowed));
+            if (shadowedBits == 0) continue;
+            if (firstShadowed == 0xFFFFFFFFu) firstShadowed = x + static_cast<uint32_t>(__builtin_ctz(shadowedBits));
+            lastBlock = x;
+            lastBits = shadowedBits;
+            __m256 stored = _mm256_loadu_ps(depth + x);
+            const auto lowBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(stored, stored, _CMP_UNORD_Q)));
+            if ((lowBits & shadowedBits) != 0) {
+                alignas(32) float values[8];
+                _mm256_store_ps(values, stored);
+                for (uint32_t low = lowBits & shadowedBits; low != 0; low &= low - 1) {
+                    const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+                    values[lane] = shading::storedDepth(target, x + lane, span.y);
+                }
+                stored = _mm256_load_ps(values);
+            }
+            tested += static_cast<uint32_t>(__builtin_popcount(shadowedBits));
+            const __m256 hidden = _mm256_and_ps(_mm256_cmp_ps(planeLessBias, stored, _CMP_GT_OQ), shadowed);
+            const auto hiddenBits = static_cast<uint32_t>(_mm256_movemask_ps(hidden));
+            if (countLow) hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
+            const uint32_t litBits = shadowedBits & ~hiddenBits;
+            if (litBits == 0 && !(debugShadow && hiddenBits != 0)) continue;
+            __m256 strength = _mm256_mul_ps(_mm256_mul_ps(coverage, strengthOf), quarter);
+            if constexpr (kFiniteStrength) {
+                // No lane is NaN: the least and greatest give the clamp (a −0
+                // may become 0, the same once kept or scaled to a byte).
+                strength = _mm256_min_ps(_mm256_max_ps(strength, zero), one);
             } else {
-                shaded = _mm256_slli_epi32(wideBytes(_mm256_mul_ps(strength, _mm256_set1_ps(255.0f)), plain), 24);
-                if (emptyBits != 0xFF) {
-                    const __m256i darkened = widePixels(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 1, keep, plain),
-                                                        wideDarken(pixels, 2, keep, plain), alphas);
-                    shaded = laneSelect(empty, shaded, darkened);
+                strength = _mm256_blendv_ps(strength, zero, _mm256_cmp_ps(strength, zero, _CMP_LT_OQ));
+                strength = _mm256_blendv_ps(strength, one, _mm256_cmp_ps(one, strength, _CMP_LT_OQ));
+            }
+            const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + x));
+            const __m256i alphas = _mm256_srli_epi32(pixels, 24);
+            const __m256i empty = _mm256_cmpeq_epi32(alphas, _mm256_setzero_si256());
+            const auto fullBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(strength, one, _CMP_EQ_OQ)));
+            __m256i shaded;
+            if ((litBits & ~fullBits) == 0) {
+                // Every lit pixel takes the whole strength: its colour goes to
+                // black under its own alpha, and an empty one takes alpha 255.
+                shaded = _mm256_and_si256(_mm256_or_si256(pixels, empty), alpha);
+            } else {
+                const __m256 keep = _mm256_sub_ps(one, strength);
+                const bool plain =
+                    kFiniteStrength || _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(strength, zero, _CMP_GE_OQ),
+                                                                        _mm256_cmp_ps(strength, one, _CMP_LE_OQ))) == 0xFF;
+                // Only what some lane shows: darkened pixels, or the shadow's own on empty ones.
+                const auto emptyBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(empty)));
+                if (emptyBits == 0) {
+                    shaded = widePixels(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 1, keep, plain),
+                                        wideDarken(pixels, 2, keep, plain), alphas);
+                } else {
+                    shaded = _mm256_slli_epi32(wideBytes(_mm256_mul_ps(strength, _mm256_set1_ps(255.0f)), plain), 24);
+                    if (emptyBits != 0xFF) {
+                        const __m256i darkened = widePixels(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 1, keep, plain),
+                                                            wideDarken(pixels, 2, keep, plain), alphas);
+                        shaded = laneSelect(empty, shaded, darkened);
+                    }
                 }
             }
+            const __m256i lit = _mm256_castps_si256(_mm256_andnot_ps(hidden, shadowed));
+            __m256i out = laneSelect(lit, shaded, pixels);
+            if (debugShadow) out = laneSelect(_mm256_castps_si256(hidden), red, out);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour + x), out);
         }
-        const __m256i lit = _mm256_castps_si256(_mm256_andnot_ps(hidden, shadowed));
-        __m256i out = laneSelect(lit, shaded, pixels);
-        if (debugShadow) out = laneSelect(_mm256_castps_si256(hidden), red, out);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour + x), out);
+        if (firstShadowed != 0xFFFFFFFFu) {
+            tally.touchedFirst = std::min(tally.touchedFirst, firstShadowed);
+            tally.touchedLast = std::max(tally.touchedLast, lastBlock + 31 - static_cast<uint32_t>(__builtin_clz(lastBits)));
+        }
+        tally.tested = tested;
+        tally.hiddenLow = hiddenLow;
+        ends[k] = x;
     }
-    if (firstShadowed != 0xFFFFFFFFu) {
-        tally.touchedFirst = std::min(tally.touchedFirst, firstShadowed);
-        tally.touchedLast = std::max(tally.touchedLast, lastBlock + 31 - static_cast<uint32_t>(__builtin_clz(lastBits)));
-    }
-    tally.tested = tested;
-    tally.hiddenLow = hiddenLow;
-    return x;
 }
 #endif
 
-// Darkens the span's shadowed pixels (eight or four at a time, then one by
-// one), each lane with the one-pixel formulas' operations.
-void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, const ShadowSpan& span, ShadowTally& tally)
+// Darkens the span's shadowed pixels from column `from` on (four at a time,
+// then one by one), each lane with the one-pixel formulas' operations.
+void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, const ShadowSpan& span, ShadowTally& tally,
+                     uint32_t from)
 {
     using lanes::Float4;
     using lanes::Int4;
@@ -1255,12 +1287,7 @@ void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, c
     using lanes::UInt4;
     const ShadowCamera& cam = job.camera;
     const Float4 zero = splat(0.0f), one = splat(1.0f);
-    uint32_t x = span.xFirst;
-#if defined(QM_LAYER_WIDE)
-    if (span.top != nullptr && !cam.on && wideLanes())
-        x = std::isfinite(job.strength) ? shadeShadowSpanWide<true>(job, target, cell, span, tally)
-                                        : shadeShadowSpanWide<false>(job, target, cell, span, tally);
-#endif
+    uint32_t x = from;
     for (; x + 4 <= span.xEnd; x += 4) {
         const GridEntry* cols = target.columns.data + x;
         Float4 coverage;
@@ -1369,6 +1396,27 @@ void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, c
     }
 }
 
+// Shades the row's spans eight pixels at a time (the processor having
+// AVX2), and what each leaves with shadeShadowSpan's steps.
+void shadeShadowRow(const ShadowJob& job, LayerTarget& target, uint32_t cell, const ShadowRow& row, ShadowTally* tallies)
+{
+    uint32_t ends[8];
+    for (uint32_t k = 0; k < row.count; ++k) ends[k] = row.spans[k].xFirst;
+#if defined(QM_LAYER_WIDE)
+    if (std::isfinite(job.strength)) shadeShadowRowWide<true>(job, target, cell, row, tallies, ends);
+    else shadeShadowRowWide<false>(job, target, cell, row, tallies, ends);
+#endif
+    for (uint32_t k = 0; k < row.count; ++k) {
+        const ShadowRow::Span& part = row.spans[k];
+        if (ends[k] >= part.xEnd) continue;
+        ShadowSpan span = row.common;
+        span.xFirst = part.xFirst;
+        span.xEnd = part.xEnd;
+        span.flatPlane = part.flatPlane;
+        shadeShadowSpan(job, target, cell, span, tallies[part.group], ends[k]);
+    }
+}
+
 // The occupied run of each group on rows that read one pair of map rows.
 struct GroupRuns {
     uint32_t mapRow0 = 0xFFFFFFFFu;
@@ -1396,6 +1444,8 @@ void shadowJob(void* record)
     const ShadowCamera& cam = job.camera;
     // A wider target goes without the lines and blends every pixel afresh.
     const bool lined = uint64_t{cellsWide} * cell <= CountLines::kColumns;
+    // In the fixed view, rows with kept count lines take the eight-pixel steps where the processor has them.
+    const bool wideRows = lined && !cam.on && wideLanes();
     CountLines& lines = platform::threadScratch<CountLines>();
     lines.clear();
     MapColumnPixels& mapColumns = platform::threadScratch<MapColumnPixels>();
@@ -1440,6 +1490,18 @@ void shadowJob(void* record)
                     topLine = lines.lineFor(row.c0, lines.mapRow[0] == row.c1 ? 0 : lines.mapRow[1] == row.c1 ? 1 : 2);
                     bottomLine = lines.lineFor(row.c1, topLine);
                 }
+                ShadowRow shadowRow;
+                ShadowSpan& common = shadowRow.common;
+                common.y = y;
+                common.rowLeft = rowLeft;
+                common.rowFrac = row.frac;
+                common.map0 = map0;
+                common.map1 = map1;
+                common.top = lined ? lines.values[topLine] : nullptr;
+                common.bottom = lined ? lines.values[bottomLine] : nullptr;
+                common.upTerm = upTerm;
+                common.colour = colourRow;
+                common.depth = depthRow;
                 // The groups' occupied runs hold while the row reads the same
                 // two map rows, as the next few rows do; a group's run is
                 // worked out, and its count lines filled, when first asked for.
@@ -1486,23 +1548,19 @@ void shadowJob(void* record)
                     const uint32_t xFirst = runs.first[j], xEnd = runs.end[j];
                     if (xFirst >= xEnd) continue;
                     const float height = groups[j].floorHeight;
-                    ShadowSpan span;
-                    span.y = y;
+                    const float flatPlane = -(worldY + 2.0f * height / 1.4121f);
+                    if (wideRows) {
+                        shadowRow.spans[shadowRow.count++] = {xFirst, xEnd, flatPlane, j};
+                        continue;
+                    }
+                    ShadowSpan span = shadowRow.common;
                     span.xFirst = xFirst;
                     span.xEnd = xEnd;
-                    span.rowLeft = rowLeft;
-                    span.rowFrac = row.frac;
-                    span.map0 = map0;
-                    span.map1 = map1;
-                    span.top = lined ? lines.values[topLine] : nullptr;
-                    span.bottom = lined ? lines.values[bottomLine] : nullptr;
-                    span.flatPlane = -(worldY + 2.0f * height / 1.4121f);
+                    span.flatPlane = flatPlane;
                     span.planeAbove = height * cam.worldScale - cam.eyeHeight;
-                    span.upTerm = upTerm;
-                    span.colour = colourRow;
-                    span.depth = depthRow;
-                    shadeShadowSpan(job, target, cell, span, tallies[j]);
+                    shadeShadowSpan(job, target, cell, span, tallies[j], xFirst);
                 }
+                if (shadowRow.count != 0) shadeShadowRow(job, target, cell, shadowRow, tallies);
             }
             for (uint32_t j = 0; j < 8; ++j) {
                 const ShadowTally& tally = tallies[j];
