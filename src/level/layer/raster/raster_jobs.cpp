@@ -18,6 +18,7 @@ namespace qm::layer {
 namespace {
 
 std::atomic<bool> wideLanesAllowed{true};
+std::atomic<bool> sixteenLanesAllowed{true};
 
 // Whether this processor has AVX2 and the jobs may use it.
 bool wideLanes()
@@ -28,6 +29,21 @@ bool wideLanes()
         return __builtin_cpu_supports("avx2") != 0;
     }();
     return avx2 && wideLanesAllowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+// Whether the shadow job may also take sixteen pixels at a time (AVX-512
+// with its byte and word operations), where it takes eight.
+bool sixteenLanes()
+{
+#if defined(QM_LAYER_WIDE)
+    static const bool avx512 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    }();
+    return avx512 && wideLanes() && sixteenLanesAllowed.load(std::memory_order_relaxed);
 #else
     return false;
 #endif
@@ -1274,6 +1290,146 @@ QM_LAYER_AVX2 void shadeShadowRowWide(const ShadowJob& job, LayerTarget& target,
         ends[k] = x;
     }
 }
+#define QM_LAYER_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// Every lane: the operations below take the zero-masking forms with it, as
+// the plain forms' headers leave their unused source undefined, which GCC
+// warns of once they are inline.
+constexpr __mmask16 kEveryLane = 0xFFFFu;
+
+// clampBytes sixteen lanes at a time, or truncation where every lane is known to lie in 0..255.
+QM_LAYER_AVX512 inline __m512i sixteenBytes(__m512 value, bool plain)
+{
+    if (plain) return _mm512_maskz_cvttps_epi32(kEveryLane, value);
+    const __mmask16 nan = _mm512_cmp_ps_mask(value, value, _CMP_UNORD_Q);
+    const __mmask16 high = _mm512_cmp_ps_mask(value, _mm512_set1_ps(255.0f), _CMP_GE_OQ);
+    const __mmask16 between = static_cast<__mmask16>(_mm512_cmp_ps_mask(value, _mm512_setzero_ps(), _CMP_GT_OQ) & ~high);
+    const __m512i truncated = _mm512_maskz_cvttps_epi32(kEveryLane, _mm512_maskz_mov_ps(between, value));
+    return _mm512_mask_mov_epi32(truncated, static_cast<__mmask16>(nan | high), _mm512_set1_epi32(255));
+}
+
+// wideDarken for sixteen pixels.
+QM_LAYER_AVX512 inline __m512i sixteenDarken(__m512i pixels, int at, __m512 keep, bool plain)
+{
+    const char none = static_cast<char>(0x80);
+    const auto c = static_cast<char>(at);
+    const auto c4 = static_cast<char>(at + 4), c8 = static_cast<char>(at + 8), c12 = static_cast<char>(at + 12);
+    const __m512i pick = _mm512_maskz_broadcast_i32x4(kEveryLane, 
+        _mm_setr_epi8(c, none, none, none, c4, none, none, none, c8, none, none, none, c12, none, none, none));
+    const __m512i channel = _mm512_shuffle_epi8(pixels, pick);
+    return sixteenBytes(_mm512_mul_ps(_mm512_maskz_cvtepi32_ps(kEveryLane, channel), keep), plain);
+}
+
+// widePixels for sixteen pixels: the packs and the shuffle work within each 128-bit quarter alike.
+QM_LAYER_AVX512 inline __m512i sixteenPixels(__m512i red, __m512i green, __m512i blue, __m512i alpha)
+{
+    const __m512i bytes = _mm512_packus_epi16(_mm512_packus_epi32(red, green), _mm512_packus_epi32(blue, alpha));
+    return _mm512_shuffle_epi8(bytes, _mm512_maskz_broadcast_i32x4(kEveryLane, _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15)));
+}
+
+// shadeShadowRowWide's steps sixteen pixels at a time, each lane with the
+// same operations; a span's last pixels take lanes masked to the span, so
+// every span is shaded to its end.
+template <bool kFiniteStrength>
+QM_LAYER_AVX512 void shadeShadowRowSixteen(const ShadowJob& job, LayerTarget& target, uint32_t cell, const ShadowRow& row,
+                                           ShadowTally* tallies, uint32_t* ends)
+{
+    const ShadowSpan& span = row.common;
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
+    const __m512 rowLeft = _mm512_set1_ps(span.rowLeft), rowFrac = _mm512_set1_ps(span.rowFrac);
+    const __m512 strengthOf = _mm512_set1_ps(job.strength), quarter = _mm512_set1_ps(0.25f);
+    const __m512i alpha = _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    const __m512i red = _mm512_set1_epi32(static_cast<int32_t>(0xFF0000FFu));
+    const bool debugShadow = target.debugShadow, countLow = cell >= 2;
+    const float* const top = span.top;
+    const float* const bottom = span.bottom;
+    const float* const depth = span.depth;
+    uint32_t* const colour = span.colour;
+    const float bias = job.bias;
+    // The next row's depths and colours asked for ahead, as in the eight-pixel steps.
+    const uint64_t width = target.width;
+    const bool ahead = span.y + 1 < target.height;
+    for (uint32_t k = 0; k < row.count; ++k) {
+        const ShadowRow::Span& part = row.spans[k];
+        ShadowTally& tally = tallies[part.group];
+        const __m512 planeLessBias = _mm512_sub_ps(_mm512_set1_ps(part.flatPlane), _mm512_set1_ps(bias));
+        const uint32_t xEnd = part.xEnd;
+        uint32_t tested = tally.tested, hiddenLow = tally.hiddenLow;
+        uint32_t firstShadowed = 0xFFFFFFFFu, lastBlock = 0, lastBits = 0;
+        uint32_t x = part.xFirst;
+        for (; x < xEnd; x += 16) {
+            const auto inSpan = static_cast<__mmask16>(xEnd - x >= 16 ? 0xFFFFu : (1u << (xEnd - x)) - 1);
+            const __m512 coverage = _mm512_add_ps(_mm512_mul_ps(rowLeft, _mm512_maskz_loadu_ps(inSpan, top + x)),
+                                                  _mm512_mul_ps(rowFrac, _mm512_maskz_loadu_ps(inSpan, bottom + x)));
+            if (ahead) {
+                __builtin_prefetch(depth + width + x, 0);
+                __builtin_prefetch(colour + width + x, 1);
+            }
+            const uint32_t shadowedBits = _mm512_mask_cmp_ps_mask(inSpan, coverage, zero, _CMP_GT_OQ);
+            if (shadowedBits == 0) continue;
+            if (firstShadowed == 0xFFFFFFFFu) firstShadowed = x + static_cast<uint32_t>(__builtin_ctz(shadowedBits));
+            lastBlock = x;
+            lastBits = shadowedBits;
+            __m512 stored = _mm512_maskz_loadu_ps(inSpan, depth + x);
+            const uint32_t lowBits = _mm512_mask_cmp_ps_mask(inSpan, stored, stored, _CMP_UNORD_Q);
+            if ((lowBits & shadowedBits) != 0) {
+                alignas(64) float values[16];
+                _mm512_store_ps(values, stored);
+                for (uint32_t low = lowBits & shadowedBits; low != 0; low &= low - 1) {
+                    const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+                    values[lane] = shading::storedDepth(target, x + lane, span.y);
+                }
+                stored = _mm512_load_ps(values);
+            }
+            tested += static_cast<uint32_t>(__builtin_popcount(shadowedBits));
+            const uint32_t hiddenBits =
+                _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(shadowedBits), planeLessBias, stored, _CMP_GT_OQ);
+            if (countLow) hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
+            const uint32_t litBits = shadowedBits & ~hiddenBits;
+            if (litBits == 0 && !(debugShadow && hiddenBits != 0)) continue;
+            __m512 strength = _mm512_mul_ps(_mm512_mul_ps(coverage, strengthOf), quarter);
+            if constexpr (kFiniteStrength) {
+                strength = _mm512_maskz_min_ps(kEveryLane, _mm512_maskz_max_ps(kEveryLane, strength, zero), one);
+            } else {
+                strength = _mm512_mask_mov_ps(strength, _mm512_cmp_ps_mask(strength, zero, _CMP_LT_OQ), zero);
+                strength = _mm512_mask_mov_ps(strength, _mm512_cmp_ps_mask(one, strength, _CMP_LT_OQ), one);
+            }
+            const __m512i pixels = _mm512_maskz_loadu_epi32(inSpan, colour + x);
+            const __m512i alphas = _mm512_maskz_srli_epi32(kEveryLane, pixels, 24);
+            const __mmask16 empty = _mm512_cmpeq_epi32_mask(alphas, _mm512_setzero_si512());
+            const uint32_t fullBits = _mm512_cmp_ps_mask(strength, one, _CMP_EQ_OQ);
+            __m512i shaded;
+            if ((litBits & ~fullBits) == 0) {
+                shaded = _mm512_mask_mov_epi32(_mm512_and_si512(pixels, alpha), empty, alpha);
+            } else {
+                const __m512 keep = _mm512_sub_ps(one, strength);
+                const bool plain = kFiniteStrength || static_cast<uint16_t>(_mm512_cmp_ps_mask(strength, zero, _CMP_GE_OQ) &
+                                                                            _mm512_cmp_ps_mask(strength, one, _CMP_LE_OQ)) == 0xFFFFu;
+                if (empty == 0) {
+                    shaded = sixteenPixels(sixteenDarken(pixels, 0, keep, plain), sixteenDarken(pixels, 1, keep, plain),
+                                           sixteenDarken(pixels, 2, keep, plain), alphas);
+                } else {
+                    shaded = _mm512_maskz_slli_epi32(kEveryLane, sixteenBytes(_mm512_mul_ps(strength, _mm512_set1_ps(255.0f)), plain), 24);
+                    if (empty != 0xFFFFu) {
+                        const __m512i darkened = sixteenPixels(sixteenDarken(pixels, 0, keep, plain), sixteenDarken(pixels, 1, keep, plain),
+                                                               sixteenDarken(pixels, 2, keep, plain), alphas);
+                        shaded = _mm512_mask_mov_epi32(darkened, empty, shaded);
+                    }
+                }
+            }
+            __m512i out = _mm512_mask_mov_epi32(pixels, static_cast<__mmask16>(litBits), shaded);
+            if (debugShadow) out = _mm512_mask_mov_epi32(out, static_cast<__mmask16>(hiddenBits), red);
+            _mm512_mask_storeu_epi32(colour + x, inSpan, out);
+        }
+        if (firstShadowed != 0xFFFFFFFFu) {
+            tally.touchedFirst = std::min(tally.touchedFirst, firstShadowed);
+            tally.touchedLast = std::max(tally.touchedLast, lastBlock + 31 - static_cast<uint32_t>(__builtin_clz(lastBits)));
+        }
+        tally.tested = tested;
+        tally.hiddenLow = hiddenLow;
+        ends[k] = xEnd;
+    }
+}
 #endif
 
 // Darkens the span's shadowed pixels from column `from` on (four at a time,
@@ -1403,8 +1559,14 @@ void shadeShadowRow(const ShadowJob& job, LayerTarget& target, uint32_t cell, co
     uint32_t ends[8];
     for (uint32_t k = 0; k < row.count; ++k) ends[k] = row.spans[k].xFirst;
 #if defined(QM_LAYER_WIDE)
-    if (std::isfinite(job.strength)) shadeShadowRowWide<true>(job, target, cell, row, tallies, ends);
-    else shadeShadowRowWide<false>(job, target, cell, row, tallies, ends);
+    const bool finite = std::isfinite(job.strength);
+    if (sixteenLanes()) {
+        if (finite) shadeShadowRowSixteen<true>(job, target, cell, row, tallies, ends);
+        else shadeShadowRowSixteen<false>(job, target, cell, row, tallies, ends);
+    } else {
+        if (finite) shadeShadowRowWide<true>(job, target, cell, row, tallies, ends);
+        else shadeShadowRowWide<false>(job, target, cell, row, tallies, ends);
+    }
 #endif
     for (uint32_t k = 0; k < row.count; ++k) {
         const ShadowRow::Span& part = row.spans[k];
@@ -1431,6 +1593,7 @@ struct GroupRuns {
 } // namespace
 
 void allowWideLanes(bool allowed) { wideLanesAllowed.store(allowed, std::memory_order_relaxed); }
+void allowSixteenLanes(bool allowed) { sixteenLanesAllowed.store(allowed, std::memory_order_relaxed); }
 
 void shadowJob(void* record)
 {

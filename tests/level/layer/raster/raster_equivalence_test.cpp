@@ -398,9 +398,10 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
         const std::vector<uint32_t> startColour(target.colour.data, target.colour.data + target.colour.count);
         plain::shadow(job);
         const ShadowOutcome want = outcomeOf(target, job);
-        // With eight lanes where the processor has them, and four.
-        for (const bool wide : {true, false}) {
-            allowWideLanes(wide);
+        // With sixteen or eight lanes where the processor has them, and four.
+        for (const int lanes : {16, 8, 4}) {
+            allowWideLanes(lanes > 4);
+            allowSixteenLanes(lanes > 8);
             std::memcpy(target.colour.data, startColour.data(), startColour.size() * 4);
             const ShadowCamera camera = job.camera;
             const float strength = job.strength, bias = job.bias;
@@ -409,9 +410,10 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
             job.strength = strength;
             job.bias = bias;
             pool.runPass(shadowJob, &job);
-            EXPECT_TRUE(outcomeOf(target, job) == want) << wide;
+            EXPECT_TRUE(outcomeOf(target, job) == want) << lanes;
         }
         allowWideLanes(true);
+        allowSixteenLanes(true);
         target.deinit(heapAllocator());
     }
 }
