@@ -1147,6 +1147,81 @@ struct ShadowRow {
 using shading::laneSelect;
 using shading::wideBytes;
 
+// What a row's wide steps read once: its lines and buffers, and whether
+// the next row's depths and colours, which its spans (most often over the
+// same columns) read next, may be asked for ahead, a cache line at a time:
+// the rows of a large target lie pages apart, where the processor's own
+// look-ahead stops. Kept apart from the target so that the colour stores
+// cannot reach them.
+struct RowSteps {
+    const float* top;
+    const float* bottom;
+    const float* depth;
+    uint32_t* colour;
+    uint64_t width;
+    uint32_t y;
+    float bias;
+    bool ahead;
+    bool debugShadow;
+    bool countLow;
+
+    RowSteps(const ShadowJob& job, const LayerTarget& target, uint32_t cell, const ShadowSpan& span)
+        : top(span.top), bottom(span.bottom), depth(span.depth), colour(span.colour), width(target.width), y(span.y),
+          bias(job.bias), ahead(span.y + 1 < target.height), debugShadow(target.debugShadow), countLow(cell >= 2)
+    {
+    }
+
+    void fetchAhead(uint32_t x) const
+    {
+        if (!ahead) return;
+        __builtin_prefetch(depth + width + x, 0);
+        __builtin_prefetch(colour + width + x, 1);
+    }
+};
+
+// A span's tally kept in registers while the wide steps take it, left to
+// right: the first shadowed pixel is the first shadowed block's, the last
+// the last one's.
+struct SpanSteps {
+    ShadowTally& tally;
+    uint32_t tested;
+    uint32_t hiddenLow;
+    uint32_t firstShadowed = 0xFFFFFFFFu;
+    uint32_t lastBlock = 0;
+    uint32_t lastBits = 0;
+
+    explicit SpanSteps(ShadowTally& kept) : tally(kept), tested(kept.tested), hiddenLow(kept.hiddenLow) {}
+
+    // A block from column x with these lanes shadowed (not none).
+    void shadowed(uint32_t x, uint32_t bits)
+    {
+        if (firstShadowed == 0xFFFFFFFFu) firstShadowed = x + static_cast<uint32_t>(__builtin_ctz(bits));
+        lastBlock = x;
+        lastBits = bits;
+        tested += static_cast<uint32_t>(__builtin_popcount(bits));
+    }
+
+    void finish()
+    {
+        if (firstShadowed != 0xFFFFFFFFu) {
+            tally.touchedFirst = std::min(tally.touchedFirst, firstShadowed);
+            tally.touchedLast = std::max(tally.touchedLast, lastBlock + 31 - static_cast<uint32_t>(__builtin_clz(lastBits)));
+        }
+        tally.tested = tested;
+        tally.hiddenLow = hiddenLow;
+    }
+};
+
+// The stored depths of the lanes in `low` (whose depth is NaN) from the
+// low-resolution depth.
+inline void lowDepths(const LayerTarget& target, float* values, uint32_t low, uint32_t x, uint32_t y)
+{
+    for (; low != 0; low &= low - 1) {
+        const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+        values[lane] = shading::storedDepth(target, x + lane, y);
+    }
+}
+
 // The channel's byte (0 red, 1 green, 2 blue) of each of eight pixels, each
 // scaled by its lane of `keep` and made a byte again, in 32-bit lanes.
 QM_LAYER_AVX2 inline __m256i wideDarken(__m256i pixels, int at, __m256 keep, bool plain)
@@ -1186,57 +1261,34 @@ QM_LAYER_AVX2 void shadeShadowRowWide(const ShadowJob& job, LayerTarget& target,
     const __m256 strengthOf = _mm256_set1_ps(job.strength), quarter = _mm256_set1_ps(0.25f);
     const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
     const __m256i red = _mm256_set1_epi32(static_cast<int32_t>(0xFF0000FFu));
-    const bool debugShadow = target.debugShadow, countLow = cell >= 2;
-    // The rows and the tally kept in registers (the colour stores could otherwise reach them).
-    const float* const top = span.top;
-    const float* const bottom = span.bottom;
-    const float* const depth = span.depth;
-    uint32_t* const colour = span.colour;
-    const float bias = job.bias;
-    // The next row's depths and colours, which its spans (most often over
-    // the same columns) read next, are asked for a cache line at a time: the
-    // rows of a large target lie pages apart, where the processor's own
-    // look-ahead stops.
-    const uint64_t width = target.width;
-    const bool ahead = span.y + 1 < target.height;
+    const RowSteps rs(job, target, cell, span);
+    const bool debugShadow = rs.debugShadow;
+    uint32_t* const colour = rs.colour;
     for (uint32_t k = 0; k < row.count; ++k) {
         const ShadowRow::Span& part = row.spans[k];
-        ShadowTally& tally = tallies[part.group];
-        const __m256 planeLessBias = _mm256_sub_ps(_mm256_set1_ps(part.flatPlane), _mm256_set1_ps(bias));
+        SpanSteps steps(tallies[part.group]);
+        const __m256 planeLessBias = _mm256_sub_ps(_mm256_set1_ps(part.flatPlane), _mm256_set1_ps(rs.bias));
         const uint32_t xEnd = part.xEnd;
-        uint32_t tested = tally.tested, hiddenLow = tally.hiddenLow;
-        // The steps go left to right: the first shadowed pixel is the first
-        // block's, the last the last block's.
-        uint32_t firstShadowed = 0xFFFFFFFFu, lastBlock = 0, lastBits = 0;
         uint32_t x = part.xFirst;
         for (; x + 8 <= xEnd; x += 8) {
-            const __m256 coverage = _mm256_add_ps(_mm256_mul_ps(rowLeft, _mm256_loadu_ps(top + x)),
-                                                  _mm256_mul_ps(rowFrac, _mm256_loadu_ps(bottom + x)));
+            const __m256 coverage = _mm256_add_ps(_mm256_mul_ps(rowLeft, _mm256_loadu_ps(rs.top + x)),
+                                                  _mm256_mul_ps(rowFrac, _mm256_loadu_ps(rs.bottom + x)));
             const __m256 shadowed = _mm256_cmp_ps(coverage, zero, _CMP_GT_OQ);
-            if (ahead && (x & 15) == 0) {
-                __builtin_prefetch(depth + width + x, 0);
-                __builtin_prefetch(colour + width + x, 1);
-            }
+            if ((x & 15) == 0) rs.fetchAhead(x);
             const auto shadowedBits = static_cast<uint32_t>(_mm256_movemask_ps(shadowed));
             if (shadowedBits == 0) continue;
-            if (firstShadowed == 0xFFFFFFFFu) firstShadowed = x + static_cast<uint32_t>(__builtin_ctz(shadowedBits));
-            lastBlock = x;
-            lastBits = shadowedBits;
-            __m256 stored = _mm256_loadu_ps(depth + x);
+            steps.shadowed(x, shadowedBits);
+            __m256 stored = _mm256_loadu_ps(rs.depth + x);
             const auto lowBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(stored, stored, _CMP_UNORD_Q)));
             if ((lowBits & shadowedBits) != 0) {
                 alignas(32) float values[8];
                 _mm256_store_ps(values, stored);
-                for (uint32_t low = lowBits & shadowedBits; low != 0; low &= low - 1) {
-                    const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
-                    values[lane] = shading::storedDepth(target, x + lane, span.y);
-                }
+                lowDepths(target, values, lowBits & shadowedBits, x, rs.y);
                 stored = _mm256_load_ps(values);
             }
-            tested += static_cast<uint32_t>(__builtin_popcount(shadowedBits));
             const __m256 hidden = _mm256_and_ps(_mm256_cmp_ps(planeLessBias, stored, _CMP_GT_OQ), shadowed);
             const auto hiddenBits = static_cast<uint32_t>(_mm256_movemask_ps(hidden));
-            if (countLow) hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
+            if (rs.countLow) steps.hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
             const uint32_t litBits = shadowedBits & ~hiddenBits;
             if (litBits == 0 && !(debugShadow && hiddenBits != 0)) continue;
             __m256 strength = _mm256_mul_ps(_mm256_mul_ps(coverage, strengthOf), quarter);
@@ -1281,12 +1333,7 @@ QM_LAYER_AVX2 void shadeShadowRowWide(const ShadowJob& job, LayerTarget& target,
             if (debugShadow) out = laneSelect(_mm256_castps_si256(hidden), red, out);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour + x), out);
         }
-        if (firstShadowed != 0xFFFFFFFFu) {
-            tally.touchedFirst = std::min(tally.touchedFirst, firstShadowed);
-            tally.touchedLast = std::max(tally.touchedLast, lastBlock + 31 - static_cast<uint32_t>(__builtin_clz(lastBits)));
-        }
-        tally.tested = tested;
-        tally.hiddenLow = hiddenLow;
+        steps.finish();
         ends[k] = x;
     }
 }
@@ -1340,51 +1387,33 @@ QM_LAYER_AVX512 void shadeShadowRowSixteen(const ShadowJob& job, LayerTarget& ta
     const __m512 strengthOf = _mm512_set1_ps(job.strength), quarter = _mm512_set1_ps(0.25f);
     const __m512i alpha = _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u));
     const __m512i red = _mm512_set1_epi32(static_cast<int32_t>(0xFF0000FFu));
-    const bool debugShadow = target.debugShadow, countLow = cell >= 2;
-    const float* const top = span.top;
-    const float* const bottom = span.bottom;
-    const float* const depth = span.depth;
-    uint32_t* const colour = span.colour;
-    const float bias = job.bias;
-    // The next row's depths and colours asked for ahead, as in the eight-pixel steps.
-    const uint64_t width = target.width;
-    const bool ahead = span.y + 1 < target.height;
+    const RowSteps rs(job, target, cell, span);
+    const bool debugShadow = rs.debugShadow;
+    uint32_t* const colour = rs.colour;
     for (uint32_t k = 0; k < row.count; ++k) {
         const ShadowRow::Span& part = row.spans[k];
-        ShadowTally& tally = tallies[part.group];
-        const __m512 planeLessBias = _mm512_sub_ps(_mm512_set1_ps(part.flatPlane), _mm512_set1_ps(bias));
+        SpanSteps steps(tallies[part.group]);
+        const __m512 planeLessBias = _mm512_sub_ps(_mm512_set1_ps(part.flatPlane), _mm512_set1_ps(rs.bias));
         const uint32_t xEnd = part.xEnd;
-        uint32_t tested = tally.tested, hiddenLow = tally.hiddenLow;
-        uint32_t firstShadowed = 0xFFFFFFFFu, lastBlock = 0, lastBits = 0;
-        uint32_t x = part.xFirst;
-        for (; x < xEnd; x += 16) {
+        for (uint32_t x = part.xFirst; x < xEnd; x += 16) {
             const auto inSpan = static_cast<__mmask16>(xEnd - x >= 16 ? 0xFFFFu : (1u << (xEnd - x)) - 1);
-            const __m512 coverage = _mm512_add_ps(_mm512_mul_ps(rowLeft, _mm512_maskz_loadu_ps(inSpan, top + x)),
-                                                  _mm512_mul_ps(rowFrac, _mm512_maskz_loadu_ps(inSpan, bottom + x)));
-            if (ahead) {
-                __builtin_prefetch(depth + width + x, 0);
-                __builtin_prefetch(colour + width + x, 1);
-            }
+            const __m512 coverage = _mm512_add_ps(_mm512_mul_ps(rowLeft, _mm512_maskz_loadu_ps(inSpan, rs.top + x)),
+                                                  _mm512_mul_ps(rowFrac, _mm512_maskz_loadu_ps(inSpan, rs.bottom + x)));
+            rs.fetchAhead(x);
             const uint32_t shadowedBits = _mm512_mask_cmp_ps_mask(inSpan, coverage, zero, _CMP_GT_OQ);
             if (shadowedBits == 0) continue;
-            if (firstShadowed == 0xFFFFFFFFu) firstShadowed = x + static_cast<uint32_t>(__builtin_ctz(shadowedBits));
-            lastBlock = x;
-            lastBits = shadowedBits;
-            __m512 stored = _mm512_maskz_loadu_ps(inSpan, depth + x);
+            steps.shadowed(x, shadowedBits);
+            __m512 stored = _mm512_maskz_loadu_ps(inSpan, rs.depth + x);
             const uint32_t lowBits = _mm512_mask_cmp_ps_mask(inSpan, stored, stored, _CMP_UNORD_Q);
             if ((lowBits & shadowedBits) != 0) {
                 alignas(64) float values[16];
                 _mm512_store_ps(values, stored);
-                for (uint32_t low = lowBits & shadowedBits; low != 0; low &= low - 1) {
-                    const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
-                    values[lane] = shading::storedDepth(target, x + lane, span.y);
-                }
+                lowDepths(target, values, lowBits & shadowedBits, x, rs.y);
                 stored = _mm512_load_ps(values);
             }
-            tested += static_cast<uint32_t>(__builtin_popcount(shadowedBits));
             const uint32_t hiddenBits =
                 _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(shadowedBits), planeLessBias, stored, _CMP_GT_OQ);
-            if (countLow) hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
+            if (rs.countLow) steps.hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
             const uint32_t litBits = shadowedBits & ~hiddenBits;
             if (litBits == 0 && !(debugShadow && hiddenBits != 0)) continue;
             __m512 strength = _mm512_mul_ps(_mm512_mul_ps(coverage, strengthOf), quarter);
@@ -1421,12 +1450,7 @@ QM_LAYER_AVX512 void shadeShadowRowSixteen(const ShadowJob& job, LayerTarget& ta
             if (debugShadow) out = _mm512_mask_mov_epi32(out, static_cast<__mmask16>(hiddenBits), red);
             _mm512_mask_storeu_epi32(colour + x, inSpan, out);
         }
-        if (firstShadowed != 0xFFFFFFFFu) {
-            tally.touchedFirst = std::min(tally.touchedFirst, firstShadowed);
-            tally.touchedLast = std::max(tally.touchedLast, lastBlock + 31 - static_cast<uint32_t>(__builtin_clz(lastBits)));
-        }
-        tally.tested = tested;
-        tally.hiddenLow = hiddenLow;
+        steps.finish();
         ends[k] = xEnd;
     }
 }
