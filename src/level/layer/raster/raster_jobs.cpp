@@ -50,6 +50,15 @@ bool sixteenLanes()
 }
 
 
+#if defined(QM_LAYER_WIDE)
+#define QM_LAYER_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// Every lane: sixteen-lane operations take the zero-masking forms with it, as
+// the plain forms' headers leave their unused source undefined, which GCC
+// warns of once they are inline.
+constexpr __mmask16 kEveryLane = 0xFFFFu;
+#endif
+
 class SystemScratchMapper final : public ScratchMapper {
 public:
     void* map(size_t bytes) noexcept override
@@ -972,8 +981,11 @@ struct CountLines {
     int32_t secondCells[kColumns];
     uint32_t splitCount = 0;
 
-    void split(const GridEntry* columns, uint32_t count, bool wide)
+    bool sixteen = false;  // the fill may take sixteen columns at a time
+
+    void split(const GridEntry* columns, uint32_t count, bool wide, bool sixteenWide)
     {
+        sixteen = sixteenWide;
         splitCount = wide ? std::min(count, kColumns) : 0;
         for (uint32_t x = 0; x < splitCount; ++x) {
             fracs[x] = columns[x].frac;
@@ -992,9 +1004,12 @@ struct CountLines {
         float* out = values[line];
         uint32_t x = x0;
 #if defined(QM_LAYER_WIDE)
-        // The wide fill reads eight bytes from a column's first cell: short of
-        // the map's last row every such read stays inside the map.
-        if (mapRowIndex + 1 < kShadowCells && x1 <= splitCount) x = fillWide(out, map, x0, x1);
+        // The wide fills read eight or sixteen bytes from a column's first
+        // cell: short of the map's last row every such read stays inside the map.
+        if (mapRowIndex + 1 < kShadowCells && x1 <= splitCount) {
+            if (sixteen) x = fillSixteen(out, map, x, x1);
+            x = fillWide(out, map, x, x1);
+        }
 #else
         (void)mapRowIndex;
 #endif
@@ -1014,6 +1029,27 @@ struct CountLines {
     }
 
 #if defined(QM_LAYER_WIDE)
+    // fillWide's steps sixteen columns at a time while the sixteen reach at
+    // most sixteen cells.
+    QM_LAYER_AVX512 uint32_t fillSixteen(float* out, const uint8_t* map, uint32_t x, uint32_t x1) const
+    {
+        const __m512 one = _mm512_set1_ps(1.0f);
+        for (; x + 16 <= x1; x += 16) {
+            const int32_t base = firstCells[x];
+            if (secondCells[x + 15] - base > 15) break;
+            const __m512i first = _mm512_sub_epi32(_mm512_loadu_si512(firstCells + x), _mm512_set1_epi32(base));
+            const __m512i second = _mm512_sub_epi32(_mm512_loadu_si512(secondCells + x), _mm512_set1_epi32(base));
+            const __m512 counts = _mm512_maskz_cvtepi32_ps(
+                kEveryLane, _mm512_maskz_cvtepu8_epi32(kEveryLane, _mm_loadu_si128(reinterpret_cast<const __m128i*>(map + base))));
+            const __m512 frac = _mm512_loadu_ps(fracs + x);
+            const __m512 value =
+                _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(one, frac), _mm512_maskz_permutexvar_ps(kEveryLane, first, counts)),
+                              _mm512_mul_ps(frac, _mm512_maskz_permutexvar_ps(kEveryLane, second, counts)));
+            _mm512_storeu_ps(out + x, value);
+        }
+        return x;
+    }
+
     // fill's columns eight at a time from the split table while the eight
     // reach at most eight cells (each lane picks its two counts out of eight
     // read at once); returns the first column it left.
@@ -1337,12 +1373,6 @@ QM_LAYER_AVX2 void shadeShadowRowWide(const ShadowJob& job, LayerTarget& target,
         ends[k] = x;
     }
 }
-#define QM_LAYER_AVX512 __attribute__((target("avx512f,avx512bw")))
-
-// Every lane: the operations below take the zero-masking forms with it, as
-// the plain forms' headers leave their unused source undefined, which GCC
-// warns of once they are inline.
-constexpr __mmask16 kEveryLane = 0xFFFFu;
 
 // clampBytes sixteen lanes at a time, or truncation where every lane is known to lie in 0..255.
 QM_LAYER_AVX512 inline __m512i sixteenBytes(__m512 value, bool plain)
@@ -1638,7 +1668,7 @@ void shadowJob(void* record)
     MapColumnPixels& mapColumns = platform::threadScratch<MapColumnPixels>();
     mapColumns.build(target.columns.data, static_cast<uint32_t>(std::min<uint64_t>(target.columns.count, uint64_t{cellsWide} * cell)));
     lines.split(target.columns.data, lined ? static_cast<uint32_t>(std::min<uint64_t>(target.columns.count, CountLines::kColumns)) : 0,
-                wideLanes());
+                wideLanes(), sixteenLanes());
     // What this thread's strips touched and counted, handed to the job once
     // when no strip is left (each handing is a locked operation).
     uint32_t tested = 0;
