@@ -1184,11 +1184,11 @@ using shading::laneSelect;
 using shading::wideBytes;
 
 // What a row's wide steps read once: its lines and buffers, and whether
-// the next row's depths and colours, which its spans (most often over the
-// same columns) read next, may be asked for ahead, a cache line at a time:
-// the rows of a large target lie pages apart, where the processor's own
-// look-ahead stops. Kept apart from the target so that the colour stores
-// cannot reach them.
+// there is a next row, whose depths and colours the steps ask for ahead, a
+// cache line at a time, over the columns they shade (the next row's spans
+// most often lie over the same): the rows of a large target lie pages
+// apart, where the processor's own look-ahead stops. Kept apart from the
+// target so that the colour stores cannot reach them.
 struct RowSteps {
     const float* top;
     const float* bottom;
@@ -1207,12 +1207,6 @@ struct RowSteps {
     {
     }
 
-    void fetchAhead(uint32_t x) const
-    {
-        if (!ahead) return;
-        __builtin_prefetch(depth + width + x, 0);
-        __builtin_prefetch(colour + width + x, 1);
-    }
 };
 
 // A span's tally kept in registers while the wide steps take it, left to
@@ -1310,7 +1304,12 @@ QM_LAYER_AVX2 void shadeShadowRowWide(const ShadowJob& job, LayerTarget& target,
             const __m256 coverage = _mm256_add_ps(_mm256_mul_ps(rowLeft, _mm256_loadu_ps(rs.top + x)),
                                                   _mm256_mul_ps(rowFrac, _mm256_loadu_ps(rs.bottom + x)));
             const __m256 shadowed = _mm256_cmp_ps(coverage, zero, _CMP_GT_OQ);
-            if ((x & 15) == 0) rs.fetchAhead(x);
+            // (Written out in the steps: GCC drops the calls of a function
+            // that only asks for memory, as if it did nothing.)
+            if (rs.ahead && (x & 15) == 0) {
+                __builtin_prefetch(rs.depth + rs.width + x, 0);
+                __builtin_prefetch(rs.colour + rs.width + x, 1);
+            }
             const auto shadowedBits = static_cast<uint32_t>(_mm256_movemask_ps(shadowed));
             if (shadowedBits == 0) continue;
             steps.shadowed(x, shadowedBits);
@@ -1429,7 +1428,10 @@ QM_LAYER_AVX512 void shadeShadowRowSixteen(const ShadowJob& job, LayerTarget& ta
             const auto inSpan = static_cast<__mmask16>(xEnd - x >= 16 ? 0xFFFFu : (1u << (xEnd - x)) - 1);
             const __m512 coverage = _mm512_add_ps(_mm512_mul_ps(rowLeft, _mm512_maskz_loadu_ps(inSpan, rs.top + x)),
                                                   _mm512_mul_ps(rowFrac, _mm512_maskz_loadu_ps(inSpan, rs.bottom + x)));
-            rs.fetchAhead(x);
+            if (rs.ahead) {
+                __builtin_prefetch(rs.depth + rs.width + x, 0);
+                __builtin_prefetch(rs.colour + rs.width + x, 1);
+            }
             const uint32_t shadowedBits = _mm512_mask_cmp_ps_mask(inSpan, coverage, zero, _CMP_GT_OQ);
             if (shadowedBits == 0) continue;
             steps.shadowed(x, shadowedBits);
