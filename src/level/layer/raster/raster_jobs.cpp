@@ -49,7 +49,6 @@ bool sixteenLanes()
 #endif
 }
 
-
 #if defined(QM_LAYER_WIDE)
 #define QM_LAYER_AVX512 __attribute__((target("avx512f,avx512bw")))
 
@@ -1164,7 +1163,7 @@ struct ShadowTally {
 };
 
 // One pixel row's spans of its active groups in the fixed view, with kept
-// count lines: what the eight-pixel steps take in one call.
+// count lines: what the eight- or sixteen-pixel steps take in one call.
 struct ShadowRow {
     struct Span {
         uint32_t xFirst = 0;
@@ -1206,7 +1205,6 @@ struct RowSteps {
           bias(job.bias), ahead(span.y + 1 < target.height), debugShadow(target.debugShadow), countLow(cell >= 2)
     {
     }
-
 };
 
 // A span's tally kept in registers while the wide steps take it, left to
@@ -1390,8 +1388,8 @@ QM_LAYER_AVX512 inline __m512i sixteenDarken(__m512i pixels, int at, __m512 keep
     const char none = static_cast<char>(0x80);
     const auto c = static_cast<char>(at);
     const auto c4 = static_cast<char>(at + 4), c8 = static_cast<char>(at + 8), c12 = static_cast<char>(at + 12);
-    const __m512i pick = _mm512_maskz_broadcast_i32x4(kEveryLane, 
-        _mm_setr_epi8(c, none, none, none, c4, none, none, none, c8, none, none, none, c12, none, none, none));
+    const __m512i pick = _mm512_maskz_broadcast_i32x4(
+        kEveryLane, _mm_setr_epi8(c, none, none, none, c4, none, none, none, c8, none, none, none, c12, none, none, none));
     const __m512i channel = _mm512_shuffle_epi8(pixels, pick);
     return sixteenBytes(_mm512_mul_ps(_mm512_maskz_cvtepi32_ps(kEveryLane, channel), keep), plain);
 }
@@ -1400,7 +1398,8 @@ QM_LAYER_AVX512 inline __m512i sixteenDarken(__m512i pixels, int at, __m512 keep
 QM_LAYER_AVX512 inline __m512i sixteenPixels(__m512i red, __m512i green, __m512i blue, __m512i alpha)
 {
     const __m512i bytes = _mm512_packus_epi16(_mm512_packus_epi32(red, green), _mm512_packus_epi32(blue, alpha));
-    return _mm512_shuffle_epi8(bytes, _mm512_maskz_broadcast_i32x4(kEveryLane, _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15)));
+    const __m128i order = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return _mm512_shuffle_epi8(bytes, _mm512_maskz_broadcast_i32x4(kEveryLane, order));
 }
 
 // shadeShadowRowWide's steps sixteen pixels at a time, each lane with the
@@ -1464,16 +1463,19 @@ QM_LAYER_AVX512 void shadeShadowRowSixteen(const ShadowJob& job, LayerTarget& ta
                 shaded = _mm512_mask_mov_epi32(_mm512_and_si512(pixels, alpha), empty, alpha);
             } else {
                 const __m512 keep = _mm512_sub_ps(one, strength);
-                const bool plain = kFiniteStrength || static_cast<uint16_t>(_mm512_cmp_ps_mask(strength, zero, _CMP_GE_OQ) &
-                                                                            _mm512_cmp_ps_mask(strength, one, _CMP_LE_OQ)) == 0xFFFFu;
+                const bool plain =
+                    kFiniteStrength || static_cast<uint16_t>(_mm512_cmp_ps_mask(strength, zero, _CMP_GE_OQ) &
+                                                             _mm512_cmp_ps_mask(strength, one, _CMP_LE_OQ)) == 0xFFFFu;
                 if (empty == 0) {
                     shaded = sixteenPixels(sixteenDarken(pixels, 0, keep, plain), sixteenDarken(pixels, 1, keep, plain),
                                            sixteenDarken(pixels, 2, keep, plain), alphas);
                 } else {
-                    shaded = _mm512_maskz_slli_epi32(kEveryLane, sixteenBytes(_mm512_mul_ps(strength, _mm512_set1_ps(255.0f)), plain), 24);
+                    shaded = _mm512_maskz_slli_epi32(
+                        kEveryLane, sixteenBytes(_mm512_mul_ps(strength, _mm512_set1_ps(255.0f)), plain), 24);
                     if (empty != 0xFFFFu) {
-                        const __m512i darkened = sixteenPixels(sixteenDarken(pixels, 0, keep, plain), sixteenDarken(pixels, 1, keep, plain),
-                                                               sixteenDarken(pixels, 2, keep, plain), alphas);
+                        const __m512i darkened =
+                            sixteenPixels(sixteenDarken(pixels, 0, keep, plain), sixteenDarken(pixels, 1, keep, plain),
+                                          sixteenDarken(pixels, 2, keep, plain), alphas);
                         shaded = _mm512_mask_mov_epi32(darkened, empty, shaded);
                     }
                 }

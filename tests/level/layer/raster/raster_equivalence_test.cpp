@@ -376,8 +376,10 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
         // the whole strength.
         const bool everywhere = chance(random, 0.3);
         const uint32_t countsBelow = scene % 4 == 2 ? 17 : 5;
-        for (size_t i = 0; i < counts.size(); ++i)
-            counts[i] = static_cast<uint8_t>(everywhere || ((i / 256) / 16 + (i % 256) / 16) % 3 == 0 ? random() % countsBelow : 0);
+        for (size_t i = 0; i < counts.size(); ++i) {
+            const bool patch = everywhere || ((i / 256) / 16 + (i % 256) / 16) % 3 == 0;
+            counts[i] = static_cast<uint8_t>(patch ? random() % countsBelow : 0);
+        }
 
         ShadowJob job;
         job.reset(target, counts.data());
