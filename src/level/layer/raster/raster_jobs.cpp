@@ -18,6 +18,7 @@ namespace qm::layer {
 namespace {
 
 std::atomic<bool> wideLanesAllowed{true};
+std::atomic<bool> sixteenLanesAllowed{true};
 
 // Whether this processor has AVX2 and the jobs may use it.
 bool wideLanes()
@@ -33,6 +34,29 @@ bool wideLanes()
 #endif
 }
 
+// Whether the shadow job may also take sixteen pixels at a time (AVX-512
+// with its byte and word operations), where it takes eight.
+bool sixteenLanes()
+{
+#if defined(QM_LAYER_WIDE)
+    static const bool avx512 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+    }();
+    return avx512 && wideLanes() && sixteenLanesAllowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+#if defined(QM_LAYER_WIDE)
+#define QM_LAYER_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// Every lane: sixteen-lane operations take the zero-masking forms with it, as
+// the plain forms' headers leave their unused source undefined, which GCC
+// warns of once they are inline.
+constexpr __mmask16 kEveryLane = 0xFFFFu;
+#endif
 
 class SystemScratchMapper final : public ScratchMapper {
 public:
@@ -956,8 +980,11 @@ struct CountLines {
     int32_t secondCells[kColumns];
     uint32_t splitCount = 0;
 
-    void split(const GridEntry* columns, uint32_t count, bool wide)
+    bool sixteen = false;  // the fill may take sixteen columns at a time
+
+    void split(const GridEntry* columns, uint32_t count, bool wide, bool sixteenWide)
     {
+        sixteen = sixteenWide;
         splitCount = wide ? std::min(count, kColumns) : 0;
         for (uint32_t x = 0; x < splitCount; ++x) {
             fracs[x] = columns[x].frac;
@@ -976,9 +1003,12 @@ struct CountLines {
         float* out = values[line];
         uint32_t x = x0;
 #if defined(QM_LAYER_WIDE)
-        // The wide fill reads eight bytes from a column's first cell: short of
-        // the map's last row every such read stays inside the map.
-        if (mapRowIndex + 1 < kShadowCells && x1 <= splitCount) x = fillWide(out, map, x0, x1);
+        // The wide fills read eight or sixteen bytes from a column's first
+        // cell: short of the map's last row every such read stays inside the map.
+        if (mapRowIndex + 1 < kShadowCells && x1 <= splitCount) {
+            if (sixteen) x = fillSixteen(out, map, x, x1);
+            x = fillWide(out, map, x, x1);
+        }
 #else
         (void)mapRowIndex;
 #endif
@@ -998,6 +1028,27 @@ struct CountLines {
     }
 
 #if defined(QM_LAYER_WIDE)
+    // fillWide's steps sixteen columns at a time while the sixteen reach at
+    // most sixteen cells.
+    QM_LAYER_AVX512 uint32_t fillSixteen(float* out, const uint8_t* map, uint32_t x, uint32_t x1) const
+    {
+        const __m512 one = _mm512_set1_ps(1.0f);
+        for (; x + 16 <= x1; x += 16) {
+            const int32_t base = firstCells[x];
+            if (secondCells[x + 15] - base > 15) break;
+            const __m512i first = _mm512_sub_epi32(_mm512_loadu_si512(firstCells + x), _mm512_set1_epi32(base));
+            const __m512i second = _mm512_sub_epi32(_mm512_loadu_si512(secondCells + x), _mm512_set1_epi32(base));
+            const __m512 counts = _mm512_maskz_cvtepi32_ps(
+                kEveryLane, _mm512_maskz_cvtepu8_epi32(kEveryLane, _mm_loadu_si128(reinterpret_cast<const __m128i*>(map + base))));
+            const __m512 frac = _mm512_loadu_ps(fracs + x);
+            const __m512 value =
+                _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(one, frac), _mm512_maskz_permutexvar_ps(kEveryLane, first, counts)),
+                              _mm512_mul_ps(frac, _mm512_maskz_permutexvar_ps(kEveryLane, second, counts)));
+            _mm512_storeu_ps(out + x, value);
+        }
+        return x;
+    }
+
     // fill's columns eight at a time from the split table while the eight
     // reach at most eight cells (each lane picks its two counts out of eight
     // read at once); returns the first column it left.
@@ -1111,116 +1162,338 @@ struct ShadowTally {
     uint32_t touchedLast = 0;
 };
 
+// One pixel row's spans of its active groups in the fixed view, with kept
+// count lines: what the eight- or sixteen-pixel steps take in one call.
+struct ShadowRow {
+    struct Span {
+        uint32_t xFirst = 0;
+        uint32_t xEnd = 0;
+        float flatPlane = 0.0f;
+        uint32_t group = 0;
+    };
+    ShadowSpan common;  // the row's place, blends, lines and buffers
+    Span spans[8];
+    uint32_t count = 0;
+};
+
 #if defined(QM_LAYER_WIDE)
 // Eight lanes of the shadow job's four-lane steps below, each lane with the
 // same IEEE operations in the same order (the module has no fused multiply-add).
 using shading::laneSelect;
 using shading::wideBytes;
 
-QM_LAYER_AVX2 inline __m256i wideDarken(__m256i pixels, int shift, __m256 keep, bool plain)
+// What a row's wide steps read once: its lines and buffers, and whether
+// there is a next row, whose depths and colours the steps ask for ahead, a
+// cache line at a time, over the columns they shade (the next row's spans
+// most often lie over the same): the rows of a large target lie pages
+// apart, where the processor's own look-ahead stops. Kept apart from the
+// target so that the colour stores cannot reach them.
+struct RowSteps {
+    const float* top;
+    const float* bottom;
+    const float* depth;
+    uint32_t* colour;
+    uint64_t width;
+    uint32_t y;
+    float bias;
+    bool ahead;
+    bool debugShadow;
+    bool countLow;
+
+    RowSteps(const ShadowJob& job, const LayerTarget& target, uint32_t cell, const ShadowSpan& span)
+        : top(span.top), bottom(span.bottom), depth(span.depth), colour(span.colour), width(target.width), y(span.y),
+          bias(job.bias), ahead(span.y + 1 < target.height), debugShadow(target.debugShadow), countLow(cell >= 2)
+    {
+    }
+};
+
+// A span's tally kept in registers while the wide steps take it, left to
+// right: the first shadowed pixel is the first shadowed block's, the last
+// the last one's.
+struct SpanSteps {
+    ShadowTally& tally;
+    uint32_t tested;
+    uint32_t hiddenLow;
+    uint32_t firstShadowed = 0xFFFFFFFFu;
+    uint32_t lastBlock = 0;
+    uint32_t lastBits = 0;
+
+    explicit SpanSteps(ShadowTally& kept) : tally(kept), tested(kept.tested), hiddenLow(kept.hiddenLow) {}
+
+    // A block from column x with these lanes shadowed (not none).
+    void shadowed(uint32_t x, uint32_t bits)
+    {
+        if (firstShadowed == 0xFFFFFFFFu) firstShadowed = x + static_cast<uint32_t>(__builtin_ctz(bits));
+        lastBlock = x;
+        lastBits = bits;
+        tested += static_cast<uint32_t>(__builtin_popcount(bits));
+    }
+
+    void finish()
+    {
+        if (firstShadowed != 0xFFFFFFFFu) {
+            tally.touchedFirst = std::min(tally.touchedFirst, firstShadowed);
+            tally.touchedLast = std::max(tally.touchedLast, lastBlock + 31 - static_cast<uint32_t>(__builtin_clz(lastBits)));
+        }
+        tally.tested = tested;
+        tally.hiddenLow = hiddenLow;
+    }
+};
+
+// The stored depths of the lanes in `low` (whose depth is NaN) from the
+// low-resolution depth.
+inline void lowDepths(const LayerTarget& target, float* values, uint32_t low, uint32_t x, uint32_t y)
 {
-    // The channel's byte of each pixel alone in its lane.
-    const char at = static_cast<char>(shift / 8), none = static_cast<char>(0x80);
-    const __m256i channel = _mm256_shuffle_epi8(
-        pixels, _mm256_setr_epi8(at, none, none, none, static_cast<char>(at + 4), none, none, none, static_cast<char>(at + 8), none,
-                                 none, none, static_cast<char>(at + 12), none, none, none, at, none, none, none,
-                                 static_cast<char>(at + 4), none, none, none, static_cast<char>(at + 8), none, none, none,
-                                 static_cast<char>(at + 12), none, none, none));
-    return _mm256_slli_epi32(wideBytes(_mm256_mul_ps(_mm256_cvtepi32_ps(channel), keep), plain), shift);
+    for (; low != 0; low &= low - 1) {
+        const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+        values[lane] = shading::storedDepth(target, x + lane, y);
+    }
 }
 
-// shadeShadowSpan's pixels eight at a time, for a span with kept count lines
-// in the fixed view; returns the first column it left to the narrower steps.
-// With kFiniteStrength (the job's strength finite) every lane's clamped
-// strength lies in 0..1, coverage being finite: the bytes need no clamping.
-template <bool kFiniteStrength>
-QM_LAYER_AVX2 uint32_t shadeShadowSpanWide(const ShadowJob& job, LayerTarget& target, uint32_t cell,
-                                           const ShadowSpan& span, ShadowTally& tally)
+// The channel's byte (0 red, 1 green, 2 blue) of each of eight pixels, each
+// scaled by its lane of `keep` and made a byte again, in 32-bit lanes.
+QM_LAYER_AVX2 inline __m256i wideDarken(__m256i pixels, int at, __m256 keep, bool plain)
 {
+    const char none = static_cast<char>(0x80);
+    const auto c = static_cast<char>(at);
+    const __m256i channel = _mm256_shuffle_epi8(
+        pixels, _mm256_setr_epi8(c, none, none, none, static_cast<char>(c + 4), none, none, none, static_cast<char>(c + 8), none,
+                                 none, none, static_cast<char>(c + 12), none, none, none, c, none, none, none,
+                                 static_cast<char>(c + 4), none, none, none, static_cast<char>(c + 8), none, none, none,
+                                 static_cast<char>(c + 12), none, none, none));
+    return wideBytes(_mm256_mul_ps(_mm256_cvtepi32_ps(channel), keep), plain);
+}
+
+// Eight pixels from their red, green, blue and alpha bytes, each in a
+// 32-bit lane of its own: the packs give each 128-bit half's four pixels
+// channel by channel, which the shuffle puts pixel by pixel.
+QM_LAYER_AVX2 inline __m256i widePixels(__m256i red, __m256i green, __m256i blue, __m256i alpha)
+{
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(red, green), _mm256_packus_epi32(blue, alpha));
+    return _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5,
+                                                       9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+}
+
+// The row's spans eight pixels at a time, each as shadeShadowSpan's steps
+// would shade it; returns in `ends` the first column of each span left to
+// the narrower steps. With kFiniteStrength (the job's strength finite) every
+// lane's clamped strength lies in 0..1, coverage being finite: the bytes
+// need no clamping.
+template <bool kFiniteStrength>
+QM_LAYER_AVX2 void shadeShadowRowWide(const ShadowJob& job, LayerTarget& target, uint32_t cell, const ShadowRow& row,
+                                      ShadowTally* tallies, uint32_t* ends)
+{
+    const ShadowSpan& span = row.common;
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
     const __m256 rowLeft = _mm256_set1_ps(span.rowLeft), rowFrac = _mm256_set1_ps(span.rowFrac);
-    const __m256 planeLessBias = _mm256_sub_ps(_mm256_set1_ps(span.flatPlane), _mm256_set1_ps(job.bias));
     const __m256 strengthOf = _mm256_set1_ps(job.strength), quarter = _mm256_set1_ps(0.25f);
     const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
     const __m256i red = _mm256_set1_epi32(static_cast<int32_t>(0xFF0000FFu));
-    const bool debugShadow = target.debugShadow, countLow = cell >= 2;
-    // The tally kept in registers (the colour stores could otherwise reach it).
-    uint32_t tested = tally.tested, hiddenLow = tally.hiddenLow;
-    // The steps go left to right: the first shadowed pixel is the first
-    // block's, the last the last block's.
-    uint32_t firstShadowed = 0xFFFFFFFFu, lastBlock = 0, lastBits = 0;
-    uint32_t x = span.xFirst;
-    for (; x + 8 <= span.xEnd; x += 8) {
-        const __m256 coverage = _mm256_add_ps(_mm256_mul_ps(rowLeft, _mm256_loadu_ps(span.top + x)),
-                                              _mm256_mul_ps(rowFrac, _mm256_loadu_ps(span.bottom + x)));
-        const __m256 shadowed = _mm256_cmp_ps(coverage, zero, _CMP_GT_OQ);
-        const auto shadowedBits = static_cast<uint32_t>(_mm256_movemask_ps(shadowed));
-        if (shadowedBits == 0) continue;
-        if (firstShadowed == 0xFFFFFFFFu) firstShadowed = x + static_cast<uint32_t>(__builtin_ctz(shadowedBits));
-        lastBlock = x;
-        lastBits = shadowedBits;
-        __m256 stored = _mm256_loadu_ps(span.depth + x);
-        const auto lowBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(stored, stored, _CMP_UNORD_Q)));
-        if ((lowBits & shadowedBits) != 0) {
-            alignas(32) float values[8];
-            _mm256_store_ps(values, stored);
-            for (uint32_t low = lowBits & shadowedBits; low != 0; low &= low - 1) {
-                const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
-                values[lane] = shading::storedDepth(target, x + lane, span.y);
+    const RowSteps rs(job, target, cell, span);
+    const bool debugShadow = rs.debugShadow;
+    uint32_t* const colour = rs.colour;
+    for (uint32_t k = 0; k < row.count; ++k) {
+        const ShadowRow::Span& part = row.spans[k];
+        SpanSteps steps(tallies[part.group]);
+        const __m256 planeLessBias = _mm256_sub_ps(_mm256_set1_ps(part.flatPlane), _mm256_set1_ps(rs.bias));
+        const uint32_t xEnd = part.xEnd;
+        uint32_t x = part.xFirst;
+        for (; x + 8 <= xEnd; x += 8) {
+            const __m256 coverage = _mm256_add_ps(_mm256_mul_ps(rowLeft, _mm256_loadu_ps(rs.top + x)),
+                                                  _mm256_mul_ps(rowFrac, _mm256_loadu_ps(rs.bottom + x)));
+            const __m256 shadowed = _mm256_cmp_ps(coverage, zero, _CMP_GT_OQ);
+            // (Written out in the steps: GCC drops the calls of a function
+            // that only asks for memory, as if it did nothing.)
+            if (rs.ahead && (x & 15) == 0) {
+                __builtin_prefetch(rs.depth + rs.width + x, 0);
+                __builtin_prefetch(rs.colour + rs.width + x, 1);
             }
-            stored = _mm256_load_ps(values);
-        }
-        tested += static_cast<uint32_t>(__builtin_popcount(shadowedBits));
-        const __m256 hidden = _mm256_and_ps(_mm256_cmp_ps(planeLessBias, stored, _CMP_GT_OQ), shadowed);
-        const auto hiddenBits = static_cast<uint32_t>(_mm256_movemask_ps(hidden));
-        if (countLow) hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
-        __m256 strength = _mm256_mul_ps(_mm256_mul_ps(coverage, strengthOf), quarter);
-        if constexpr (kFiniteStrength) {
-            // No lane is NaN: the least and greatest give the clamp (a −0
-            // may become 0, the same once kept or scaled to a byte).
-            strength = _mm256_min_ps(_mm256_max_ps(strength, zero), one);
-        } else {
-            strength = _mm256_blendv_ps(strength, zero, _mm256_cmp_ps(strength, zero, _CMP_LT_OQ));
-            strength = _mm256_blendv_ps(strength, one, _mm256_cmp_ps(one, strength, _CMP_LT_OQ));
-        }
-        const __m256 keep = _mm256_sub_ps(one, strength);
-        const bool plain = kFiniteStrength || _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(strength, zero, _CMP_GE_OQ),
-                                                                               _mm256_cmp_ps(strength, one, _CMP_LE_OQ))) == 0xFF;
-        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(span.colour + x));
-        const __m256i empty = _mm256_cmpeq_epi32(_mm256_srli_epi32(pixels, 24), _mm256_setzero_si256());
-        // Only what some lane shows: darkened pixels, or the shadow's own on empty ones.
-        const auto emptyBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(empty)));
-        __m256i shaded;
-        if (emptyBits == 0) {
-            shaded = _mm256_or_si256(_mm256_or_si256(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 8, keep, plain)),
-                                     _mm256_or_si256(wideDarken(pixels, 16, keep, plain), _mm256_and_si256(pixels, alpha)));
-        } else {
-            shaded = _mm256_slli_epi32(wideBytes(_mm256_mul_ps(strength, _mm256_set1_ps(255.0f)), plain), 24);
-            if (emptyBits != 0xFF) {
-                const __m256i darkened = _mm256_or_si256(
-                    _mm256_or_si256(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 8, keep, plain)),
-                    _mm256_or_si256(wideDarken(pixels, 16, keep, plain), _mm256_and_si256(pixels, alpha)));
-                shaded = laneSelect(empty, shaded, darkened);
+            const auto shadowedBits = static_cast<uint32_t>(_mm256_movemask_ps(shadowed));
+            if (shadowedBits == 0) continue;
+            steps.shadowed(x, shadowedBits);
+            __m256 stored = _mm256_loadu_ps(rs.depth + x);
+            const auto lowBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(stored, stored, _CMP_UNORD_Q)));
+            if ((lowBits & shadowedBits) != 0) {
+                alignas(32) float values[8];
+                _mm256_store_ps(values, stored);
+                lowDepths(target, values, lowBits & shadowedBits, x, rs.y);
+                stored = _mm256_load_ps(values);
             }
+            const __m256 hidden = _mm256_and_ps(_mm256_cmp_ps(planeLessBias, stored, _CMP_GT_OQ), shadowed);
+            const auto hiddenBits = static_cast<uint32_t>(_mm256_movemask_ps(hidden));
+            if (rs.countLow) steps.hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
+            const uint32_t litBits = shadowedBits & ~hiddenBits;
+            if (litBits == 0 && !(debugShadow && hiddenBits != 0)) continue;
+            __m256 strength = _mm256_mul_ps(_mm256_mul_ps(coverage, strengthOf), quarter);
+            if constexpr (kFiniteStrength) {
+                // No lane is NaN: the least and greatest give the clamp (a −0
+                // may become 0, the same once kept or scaled to a byte).
+                strength = _mm256_min_ps(_mm256_max_ps(strength, zero), one);
+            } else {
+                strength = _mm256_blendv_ps(strength, zero, _mm256_cmp_ps(strength, zero, _CMP_LT_OQ));
+                strength = _mm256_blendv_ps(strength, one, _mm256_cmp_ps(one, strength, _CMP_LT_OQ));
+            }
+            const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour + x));
+            const __m256i alphas = _mm256_srli_epi32(pixels, 24);
+            const __m256i empty = _mm256_cmpeq_epi32(alphas, _mm256_setzero_si256());
+            const auto fullBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(strength, one, _CMP_EQ_OQ)));
+            __m256i shaded;
+            if ((litBits & ~fullBits) == 0) {
+                // Every lit pixel takes the whole strength: its colour goes to
+                // black under its own alpha, and an empty one takes alpha 255.
+                shaded = _mm256_and_si256(_mm256_or_si256(pixels, empty), alpha);
+            } else {
+                const __m256 keep = _mm256_sub_ps(one, strength);
+                const bool plain =
+                    kFiniteStrength || _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(strength, zero, _CMP_GE_OQ),
+                                                                        _mm256_cmp_ps(strength, one, _CMP_LE_OQ))) == 0xFF;
+                // Only what some lane shows: darkened pixels, or the shadow's own on empty ones.
+                const auto emptyBits = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(empty)));
+                if (emptyBits == 0) {
+                    shaded = widePixels(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 1, keep, plain),
+                                        wideDarken(pixels, 2, keep, plain), alphas);
+                } else {
+                    shaded = _mm256_slli_epi32(wideBytes(_mm256_mul_ps(strength, _mm256_set1_ps(255.0f)), plain), 24);
+                    if (emptyBits != 0xFF) {
+                        const __m256i darkened = widePixels(wideDarken(pixels, 0, keep, plain), wideDarken(pixels, 1, keep, plain),
+                                                            wideDarken(pixels, 2, keep, plain), alphas);
+                        shaded = laneSelect(empty, shaded, darkened);
+                    }
+                }
+            }
+            const __m256i lit = _mm256_castps_si256(_mm256_andnot_ps(hidden, shadowed));
+            __m256i out = laneSelect(lit, shaded, pixels);
+            if (debugShadow) out = laneSelect(_mm256_castps_si256(hidden), red, out);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(colour + x), out);
         }
-        const __m256i lit = _mm256_castps_si256(_mm256_andnot_ps(hidden, shadowed));
-        __m256i out = laneSelect(lit, shaded, pixels);
-        if (debugShadow) out = laneSelect(_mm256_castps_si256(hidden), red, out);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(span.colour + x), out);
+        steps.finish();
+        ends[k] = x;
     }
-    if (firstShadowed != 0xFFFFFFFFu) {
-        tally.touchedFirst = std::min(tally.touchedFirst, firstShadowed);
-        tally.touchedLast = std::max(tally.touchedLast, lastBlock + 31 - static_cast<uint32_t>(__builtin_clz(lastBits)));
+}
+
+// clampBytes sixteen lanes at a time, or truncation where every lane is known to lie in 0..255.
+QM_LAYER_AVX512 inline __m512i sixteenBytes(__m512 value, bool plain)
+{
+    if (plain) return _mm512_maskz_cvttps_epi32(kEveryLane, value);
+    const __mmask16 nan = _mm512_cmp_ps_mask(value, value, _CMP_UNORD_Q);
+    const __mmask16 high = _mm512_cmp_ps_mask(value, _mm512_set1_ps(255.0f), _CMP_GE_OQ);
+    const __mmask16 between = static_cast<__mmask16>(_mm512_cmp_ps_mask(value, _mm512_setzero_ps(), _CMP_GT_OQ) & ~high);
+    const __m512i truncated = _mm512_maskz_cvttps_epi32(kEveryLane, _mm512_maskz_mov_ps(between, value));
+    return _mm512_mask_mov_epi32(truncated, static_cast<__mmask16>(nan | high), _mm512_set1_epi32(255));
+}
+
+// wideDarken for sixteen pixels.
+QM_LAYER_AVX512 inline __m512i sixteenDarken(__m512i pixels, int at, __m512 keep, bool plain)
+{
+    const char none = static_cast<char>(0x80);
+    const auto c = static_cast<char>(at);
+    const auto c4 = static_cast<char>(at + 4), c8 = static_cast<char>(at + 8), c12 = static_cast<char>(at + 12);
+    const __m512i pick = _mm512_maskz_broadcast_i32x4(
+        kEveryLane, _mm_setr_epi8(c, none, none, none, c4, none, none, none, c8, none, none, none, c12, none, none, none));
+    const __m512i channel = _mm512_shuffle_epi8(pixels, pick);
+    return sixteenBytes(_mm512_mul_ps(_mm512_maskz_cvtepi32_ps(kEveryLane, channel), keep), plain);
+}
+
+// widePixels for sixteen pixels: the packs and the shuffle work within each 128-bit quarter alike.
+QM_LAYER_AVX512 inline __m512i sixteenPixels(__m512i red, __m512i green, __m512i blue, __m512i alpha)
+{
+    const __m512i bytes = _mm512_packus_epi16(_mm512_packus_epi32(red, green), _mm512_packus_epi32(blue, alpha));
+    const __m128i order = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return _mm512_shuffle_epi8(bytes, _mm512_maskz_broadcast_i32x4(kEveryLane, order));
+}
+
+// shadeShadowRowWide's steps sixteen pixels at a time, each lane with the
+// same operations; a span's last pixels take lanes masked to the span, so
+// every span is shaded to its end.
+template <bool kFiniteStrength>
+QM_LAYER_AVX512 void shadeShadowRowSixteen(const ShadowJob& job, LayerTarget& target, uint32_t cell, const ShadowRow& row,
+                                           ShadowTally* tallies, uint32_t* ends)
+{
+    const ShadowSpan& span = row.common;
+    const __m512 zero = _mm512_setzero_ps(), one = _mm512_set1_ps(1.0f);
+    const __m512 rowLeft = _mm512_set1_ps(span.rowLeft), rowFrac = _mm512_set1_ps(span.rowFrac);
+    const __m512 strengthOf = _mm512_set1_ps(job.strength), quarter = _mm512_set1_ps(0.25f);
+    const __m512i alpha = _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    const __m512i red = _mm512_set1_epi32(static_cast<int32_t>(0xFF0000FFu));
+    const RowSteps rs(job, target, cell, span);
+    const bool debugShadow = rs.debugShadow;
+    uint32_t* const colour = rs.colour;
+    for (uint32_t k = 0; k < row.count; ++k) {
+        const ShadowRow::Span& part = row.spans[k];
+        SpanSteps steps(tallies[part.group]);
+        const __m512 planeLessBias = _mm512_sub_ps(_mm512_set1_ps(part.flatPlane), _mm512_set1_ps(rs.bias));
+        const uint32_t xEnd = part.xEnd;
+        for (uint32_t x = part.xFirst; x < xEnd; x += 16) {
+            const auto inSpan = static_cast<__mmask16>(xEnd - x >= 16 ? 0xFFFFu : (1u << (xEnd - x)) - 1);
+            const __m512 coverage = _mm512_add_ps(_mm512_mul_ps(rowLeft, _mm512_maskz_loadu_ps(inSpan, rs.top + x)),
+                                                  _mm512_mul_ps(rowFrac, _mm512_maskz_loadu_ps(inSpan, rs.bottom + x)));
+            if (rs.ahead) {
+                __builtin_prefetch(rs.depth + rs.width + x, 0);
+                __builtin_prefetch(rs.colour + rs.width + x, 1);
+            }
+            const uint32_t shadowedBits = _mm512_mask_cmp_ps_mask(inSpan, coverage, zero, _CMP_GT_OQ);
+            if (shadowedBits == 0) continue;
+            steps.shadowed(x, shadowedBits);
+            __m512 stored = _mm512_maskz_loadu_ps(inSpan, rs.depth + x);
+            const uint32_t lowBits = _mm512_mask_cmp_ps_mask(inSpan, stored, stored, _CMP_UNORD_Q);
+            if ((lowBits & shadowedBits) != 0) {
+                alignas(64) float values[16];
+                _mm512_store_ps(values, stored);
+                lowDepths(target, values, lowBits & shadowedBits, x, rs.y);
+                stored = _mm512_load_ps(values);
+            }
+            const uint32_t hiddenBits =
+                _mm512_mask_cmp_ps_mask(static_cast<__mmask16>(shadowedBits), planeLessBias, stored, _CMP_GT_OQ);
+            if (rs.countLow) steps.hiddenLow += static_cast<uint32_t>(__builtin_popcount(hiddenBits & lowBits));
+            const uint32_t litBits = shadowedBits & ~hiddenBits;
+            if (litBits == 0 && !(debugShadow && hiddenBits != 0)) continue;
+            __m512 strength = _mm512_mul_ps(_mm512_mul_ps(coverage, strengthOf), quarter);
+            if constexpr (kFiniteStrength) {
+                strength = _mm512_maskz_min_ps(kEveryLane, _mm512_maskz_max_ps(kEveryLane, strength, zero), one);
+            } else {
+                strength = _mm512_mask_mov_ps(strength, _mm512_cmp_ps_mask(strength, zero, _CMP_LT_OQ), zero);
+                strength = _mm512_mask_mov_ps(strength, _mm512_cmp_ps_mask(one, strength, _CMP_LT_OQ), one);
+            }
+            const __m512i pixels = _mm512_maskz_loadu_epi32(inSpan, colour + x);
+            const __m512i alphas = _mm512_maskz_srli_epi32(kEveryLane, pixels, 24);
+            const __mmask16 empty = _mm512_cmpeq_epi32_mask(alphas, _mm512_setzero_si512());
+            const uint32_t fullBits = _mm512_cmp_ps_mask(strength, one, _CMP_EQ_OQ);
+            __m512i shaded;
+            if ((litBits & ~fullBits) == 0) {
+                shaded = _mm512_mask_mov_epi32(_mm512_and_si512(pixels, alpha), empty, alpha);
+            } else {
+                const __m512 keep = _mm512_sub_ps(one, strength);
+                const bool plain =
+                    kFiniteStrength || static_cast<uint16_t>(_mm512_cmp_ps_mask(strength, zero, _CMP_GE_OQ) &
+                                                             _mm512_cmp_ps_mask(strength, one, _CMP_LE_OQ)) == 0xFFFFu;
+                if (empty == 0) {
+                    shaded = sixteenPixels(sixteenDarken(pixels, 0, keep, plain), sixteenDarken(pixels, 1, keep, plain),
+                                           sixteenDarken(pixels, 2, keep, plain), alphas);
+                } else {
+                    shaded = _mm512_maskz_slli_epi32(
+                        kEveryLane, sixteenBytes(_mm512_mul_ps(strength, _mm512_set1_ps(255.0f)), plain), 24);
+                    if (empty != 0xFFFFu) {
+                        const __m512i darkened =
+                            sixteenPixels(sixteenDarken(pixels, 0, keep, plain), sixteenDarken(pixels, 1, keep, plain),
+                                          sixteenDarken(pixels, 2, keep, plain), alphas);
+                        shaded = _mm512_mask_mov_epi32(darkened, empty, shaded);
+                    }
+                }
+            }
+            __m512i out = _mm512_mask_mov_epi32(pixels, static_cast<__mmask16>(litBits), shaded);
+            if (debugShadow) out = _mm512_mask_mov_epi32(out, static_cast<__mmask16>(hiddenBits), red);
+            _mm512_mask_storeu_epi32(colour + x, inSpan, out);
+        }
+        steps.finish();
+        ends[k] = xEnd;
     }
-    tally.tested = tested;
-    tally.hiddenLow = hiddenLow;
-    return x;
 }
 #endif
 
-// Darkens the span's shadowed pixels (eight or four at a time, then one by
-// one), each lane with the one-pixel formulas' operations.
-void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, const ShadowSpan& span, ShadowTally& tally)
+// Darkens the span's shadowed pixels from column `from` on (four at a time,
+// then one by one), each lane with the one-pixel formulas' operations.
+void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, const ShadowSpan& span, ShadowTally& tally,
+                     uint32_t from)
 {
     using lanes::Float4;
     using lanes::Int4;
@@ -1228,12 +1501,7 @@ void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, c
     using lanes::UInt4;
     const ShadowCamera& cam = job.camera;
     const Float4 zero = splat(0.0f), one = splat(1.0f);
-    uint32_t x = span.xFirst;
-#if defined(QM_LAYER_WIDE)
-    if (span.top != nullptr && !cam.on && wideLanes())
-        x = std::isfinite(job.strength) ? shadeShadowSpanWide<true>(job, target, cell, span, tally)
-                                        : shadeShadowSpanWide<false>(job, target, cell, span, tally);
-#endif
+    uint32_t x = from;
     for (; x + 4 <= span.xEnd; x += 4) {
         const GridEntry* cols = target.columns.data + x;
         Float4 coverage;
@@ -1342,9 +1610,48 @@ void shadeShadowSpan(const ShadowJob& job, LayerTarget& target, uint32_t cell, c
     }
 }
 
+// Shades the row's spans eight pixels at a time (the processor having
+// AVX2), and what each leaves with shadeShadowSpan's steps.
+void shadeShadowRow(const ShadowJob& job, LayerTarget& target, uint32_t cell, const ShadowRow& row, ShadowTally* tallies)
+{
+    uint32_t ends[8];
+    for (uint32_t k = 0; k < row.count; ++k) ends[k] = row.spans[k].xFirst;
+#if defined(QM_LAYER_WIDE)
+    const bool finite = std::isfinite(job.strength);
+    if (sixteenLanes()) {
+        if (finite) shadeShadowRowSixteen<true>(job, target, cell, row, tallies, ends);
+        else shadeShadowRowSixteen<false>(job, target, cell, row, tallies, ends);
+    } else {
+        if (finite) shadeShadowRowWide<true>(job, target, cell, row, tallies, ends);
+        else shadeShadowRowWide<false>(job, target, cell, row, tallies, ends);
+    }
+#endif
+    for (uint32_t k = 0; k < row.count; ++k) {
+        const ShadowRow::Span& part = row.spans[k];
+        if (ends[k] >= part.xEnd) continue;
+        ShadowSpan span = row.common;
+        span.xFirst = part.xFirst;
+        span.xEnd = part.xEnd;
+        span.flatPlane = part.flatPlane;
+        shadeShadowSpan(job, target, cell, span, tallies[part.group], ends[k]);
+    }
+}
+
+// The occupied run of each group on rows that read one pair of map rows.
+struct GroupRuns {
+    uint32_t mapRow0 = 0xFFFFFFFFu;
+    uint32_t mapRow1 = 0xFFFFFFFFu;
+    uint32_t known = 0;  // bit j: group j's run is worked out
+    bool everyColumn = false;
+    uint64_t occupied[kShadowCells / 64] = {};
+    uint32_t first[8] = {};
+    uint32_t end[8] = {};
+};
+
 } // namespace
 
 void allowWideLanes(bool allowed) { wideLanesAllowed.store(allowed, std::memory_order_relaxed); }
+void allowSixteenLanes(bool allowed) { sixteenLanesAllowed.store(allowed, std::memory_order_relaxed); }
 
 void shadowJob(void* record)
 {
@@ -1358,17 +1665,20 @@ void shadowJob(void* record)
     const ShadowCamera& cam = job.camera;
     // A wider target goes without the lines and blends every pixel afresh.
     const bool lined = uint64_t{cellsWide} * cell <= CountLines::kColumns;
+    // In the fixed view, rows with kept count lines take the eight-pixel steps where the processor has them.
+    const bool wideRows = lined && !cam.on && wideLanes();
     CountLines& lines = platform::threadScratch<CountLines>();
     lines.clear();
     MapColumnPixels& mapColumns = platform::threadScratch<MapColumnPixels>();
     mapColumns.build(target.columns.data, static_cast<uint32_t>(std::min<uint64_t>(target.columns.count, uint64_t{cellsWide} * cell)));
     lines.split(target.columns.data, lined ? static_cast<uint32_t>(std::min<uint64_t>(target.columns.count, CountLines::kColumns)) : 0,
-                wideLanes());
+                wideLanes(), sixteenLanes());
     // What this thread's strips touched and counted, handed to the job once
     // when no strip is left (each handing is a locked operation).
     uint32_t tested = 0;
     uint32_t hiddenLow = 0;
     PixelRect touched[64];
+    GroupRuns runs;
     for (;;) {
         const uint64_t strip = job.nextStrip.fetch_add(1, std::memory_order_relaxed);
         if (strip >= job.stripCount) break;
@@ -1401,51 +1711,77 @@ void shadowJob(void* record)
                     topLine = lines.lineFor(row.c0, lines.mapRow[0] == row.c1 ? 0 : lines.mapRow[1] == row.c1 ? 1 : 2);
                     bottomLine = lines.lineFor(row.c1, topLine);
                 }
-                uint64_t occupied[kShadowCells / 64];
-                uint64_t everyColumn = ~uint64_t{0};
-                for (uint32_t w = 0; w < kShadowCells / 64; ++w) {
-                    occupied[w] = job.occupied[row.c0][w] | job.occupied[row.c1][w];
-                    everyColumn &= occupied[w];
+                ShadowRow shadowRow;
+                ShadowSpan& common = shadowRow.common;
+                common.y = y;
+                common.rowLeft = rowLeft;
+                common.rowFrac = row.frac;
+                common.map0 = map0;
+                common.map1 = map1;
+                common.top = lined ? lines.values[topLine] : nullptr;
+                common.bottom = lined ? lines.values[bottomLine] : nullptr;
+                common.upTerm = upTerm;
+                common.colour = colourRow;
+                common.depth = depthRow;
+                // The groups' occupied runs hold while the row reads the same
+                // two map rows, as the next few rows do; a group's run is
+                // worked out, and its count lines filled, when first asked for.
+                if (row.c0 != runs.mapRow0 || row.c1 != runs.mapRow1) {
+                    runs.mapRow0 = row.c0;
+                    runs.mapRow1 = row.c1;
+                    runs.known = 0;
+                    uint64_t everyColumn = ~uint64_t{0};
+                    for (uint32_t w = 0; w < kShadowCells / 64; ++w) {
+                        runs.occupied[w] = job.occupied[row.c0][w] | job.occupied[row.c1][w];
+                        everyColumn &= runs.occupied[w];
+                    }
+                    runs.everyColumn = ~everyColumn == 0;
                 }
                 for (uint32_t j = 0; j < 8; ++j) {
                     if (groups[j].active == 0) continue;
-                    const uint32_t cellFirst = j * groupWidth;
-                    const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
-                    const float height = groups[j].floorHeight;
-                    uint32_t xFirst = cellFirst * cell;
-                    uint32_t xEnd = cellEnd * cell;
-                    // Only the pixels that may read a count other than 0.
+                    if ((runs.known & (1u << j)) == 0) {
+                        runs.known |= 1u << j;
+                        const uint32_t cellFirst = j * groupWidth;
+                        const uint32_t cellEnd = j == 7 ? cellsWide : std::min((j + 1) * groupWidth, cellsWide);
+                        uint32_t xFirst = cellFirst * cell;
+                        uint32_t xEnd = cellEnd * cell;
+                        // Only the pixels that may read a count other than 0.
+                        if (xFirst < xEnd && !runs.everyColumn) {
+                            const uint32_t groupFirst = xFirst, groupEnd = xEnd;
+                            if (!mapColumns.occupiedRun(runs.occupied, target.columns.data, xFirst, xEnd)) {
+                                xFirst = xEnd = 0;
+                            } else {
+                                // Whole eights of pixels where the group has room, so
+                                // that the eight-pixel steps take the run to its end.
+                                const uint32_t width = std::min((xEnd - xFirst + 7) / 8 * 8, groupEnd - groupFirst);
+                                xEnd = std::min(xFirst + width, groupEnd);
+                                xFirst = xEnd - width;
+                            }
+                        }
+                        runs.first[j] = xFirst;
+                        runs.end[j] = xEnd;
+                        if (lined && xFirst < xEnd) {
+                            lines.fillRun(topLine, j, map0, row.c0, target.columns.data, xFirst, xEnd);
+                            if (bottomLine != topLine)
+                                lines.fillRun(bottomLine, j, map1, row.c1, target.columns.data, xFirst, xEnd);
+                        }
+                    }
+                    const uint32_t xFirst = runs.first[j], xEnd = runs.end[j];
                     if (xFirst >= xEnd) continue;
-                    if (~everyColumn != 0) {
-                        const uint32_t groupFirst = xFirst, groupEnd = xEnd;
-                        if (!mapColumns.occupiedRun(occupied, target.columns.data, xFirst, xEnd)) continue;
-                        // Whole eights of pixels where the group has room, so
-                        // that the eight-pixel steps take the run to its end.
-                        const uint32_t width = std::min((xEnd - xFirst + 7) / 8 * 8, groupEnd - groupFirst);
-                        xEnd = std::min(xFirst + width, groupEnd);
-                        xFirst = xEnd - width;
+                    const float height = groups[j].floorHeight;
+                    const float flatPlane = -(worldY + 2.0f * height / 1.4121f);
+                    if (wideRows) {
+                        shadowRow.spans[shadowRow.count++] = {xFirst, xEnd, flatPlane, j};
+                        continue;
                     }
-                    if (lined) {
-                        lines.fillRun(topLine, j, map0, row.c0, target.columns.data, xFirst, xEnd);
-                        if (bottomLine != topLine) lines.fillRun(bottomLine, j, map1, row.c1, target.columns.data, xFirst, xEnd);
-                    }
-                    ShadowSpan span;
-                    span.y = y;
+                    ShadowSpan span = shadowRow.common;
                     span.xFirst = xFirst;
                     span.xEnd = xEnd;
-                    span.rowLeft = rowLeft;
-                    span.rowFrac = row.frac;
-                    span.map0 = map0;
-                    span.map1 = map1;
-                    span.top = lined ? lines.values[topLine] : nullptr;
-                    span.bottom = lined ? lines.values[bottomLine] : nullptr;
-                    span.flatPlane = -(worldY + 2.0f * height / 1.4121f);
+                    span.flatPlane = flatPlane;
                     span.planeAbove = height * cam.worldScale - cam.eyeHeight;
-                    span.upTerm = upTerm;
-                    span.colour = colourRow;
-                    span.depth = depthRow;
-                    shadeShadowSpan(job, target, cell, span, tallies[j]);
+                    shadeShadowSpan(job, target, cell, span, tallies[j], xFirst);
                 }
+                if (shadowRow.count != 0) shadeShadowRow(job, target, cell, shadowRow, tallies);
             }
             for (uint32_t j = 0; j < 8; ++j) {
                 const ShadowTally& tally = tallies[j];

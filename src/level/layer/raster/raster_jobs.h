@@ -101,6 +101,11 @@ struct ShadowJob {
 // bytes are the same either way.
 void allowWideLanes(bool allowed);
 
+// Whether the shadow job may take sixteen pixels at a time where the
+// processor has AVX-512 and eight are allowed (the default); the bytes are
+// the same either way.
+void allowSixteenLanes(bool allowed);
+
 void bandJob(void* job);
 void shadowMaskJob(void* job);
 void shadowJob(void* job);

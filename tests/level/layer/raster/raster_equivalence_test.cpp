@@ -371,10 +371,15 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
                 target.columns.data[i].c1 = target.columns.data[i].c0;
         for (ShadowGroup& g : target.shadowGroups) g = {oddOr(random, uniform(random, -20.0f, 20.0f)), static_cast<uint8_t>(chance(random, 0.6))};
         std::vector<uint8_t> counts(256 * 256);
-        // Patches of shadow over an empty map, or counts everywhere.
+        // Patches of shadow over an empty map, or counts everywhere; every
+        // fourth scene's shadows overlap, so that whole runs of pixels take
+        // the whole strength.
         const bool everywhere = chance(random, 0.3);
-        for (size_t i = 0; i < counts.size(); ++i)
-            counts[i] = static_cast<uint8_t>(everywhere || ((i / 256) / 16 + (i % 256) / 16) % 3 == 0 ? random() % 5 : 0);
+        const uint32_t countsBelow = scene % 4 == 2 ? 17 : 5;
+        for (size_t i = 0; i < counts.size(); ++i) {
+            const bool patch = everywhere || ((i / 256) / 16 + (i % 256) / 16) % 3 == 0;
+            counts[i] = static_cast<uint8_t>(patch ? random() % countsBelow : 0);
+        }
 
         ShadowJob job;
         job.reset(target, counts.data());
@@ -395,9 +400,10 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
         const std::vector<uint32_t> startColour(target.colour.data, target.colour.data + target.colour.count);
         plain::shadow(job);
         const ShadowOutcome want = outcomeOf(target, job);
-        // With eight lanes where the processor has them, and four.
-        for (const bool wide : {true, false}) {
-            allowWideLanes(wide);
+        // With sixteen or eight lanes where the processor has them, and four.
+        for (const int lanes : {16, 8, 4}) {
+            allowWideLanes(lanes > 4);
+            allowSixteenLanes(lanes > 8);
             std::memcpy(target.colour.data, startColour.data(), startColour.size() * 4);
             const ShadowCamera camera = job.camera;
             const float strength = job.strength, bias = job.bias;
@@ -406,9 +412,10 @@ TEST(RasterEquivalence, ShadowJobGivesThePlainLoopsPixelsCountsAndCorners)
             job.strength = strength;
             job.bias = bias;
             pool.runPass(shadowJob, &job);
-            EXPECT_TRUE(outcomeOf(target, job) == want) << wide;
+            EXPECT_TRUE(outcomeOf(target, job) == want) << lanes;
         }
         allowWideLanes(true);
+        allowSixteenLanes(true);
         target.deinit(heapAllocator());
     }
 }
