@@ -1060,24 +1060,27 @@ bool sortIntoStrips(ShadowMaskJob& job, FrameArena& arena)
         std::copy_n(restWindows.begin(), tris.size() - i, windows.begin() + static_cast<ptrdiff_t>(i));
     }
     // Each strip's count, its start, then its triangles in list order, its
-    // next free place moved along while filling. An empty window has its
-    // last row above its first. Neighbours in the list mostly lie in one
-    // strip: its count or place stays in a register while they do.
+    // next free place moved along while filling. Neighbours in the list
+    // mostly lie in one strip, or have empty windows (last row −1): while
+    // they do, the strip's count or place stays in a register, and an empty
+    // window's triangle counts 0 and is written past the lists, with no
+    // branch on which it is.
     std::array<uint32_t, kMaskStrips> next{};
-    uint32_t strip = 0, run = 0;
+    int32_t strip = 0;
+    uint32_t run = 0;
     for (const MaskWindow& window : windows) {
-        if (window.rowFirst > window.rowLast) continue;
-        const uint32_t first = static_cast<uint32_t>(window.rowFirst) / 32, last = static_cast<uint32_t>(window.rowLast) / 32;
-        if (first == last && first == strip) {
-            ++run;
+        const int32_t first = window.rowFirst >> 5, last = window.rowLast >> 5;
+        const auto empty = static_cast<uint32_t>(last >> 31);  // all ones or none
+        if ((((first ^ strip) | (last ^ strip)) & ~static_cast<int32_t>(empty)) == 0) {
+            run += 1 + empty;
             continue;
         }
-        next[strip] += run;
-        strip = first;
+        next[static_cast<size_t>(strip)] += run;
         run = 0;
-        for (uint32_t k = first; k <= last; ++k) ++next[k];
+        strip = first;
+        for (int32_t k = first; k <= last; ++k) ++next[static_cast<size_t>(k)];
     }
-    next[strip] += run;
+    next[static_cast<size_t>(strip)] += run;
     uint32_t total = 0;
     starts[0] = 0;
     for (uint32_t k = 0; k < kMaskStrips; ++k) {
@@ -1086,22 +1089,23 @@ bool sortIntoStrips(ShadowMaskJob& job, FrameArena& arena)
         total += count;
         starts[k + 1] = total;
     }
-    const std::span<uint32_t> items = arena.makeUnfilled<uint32_t>(std::max<uint32_t>(total, 1), ok);
+    const std::span<uint32_t> items = arena.makeUnfilled<uint32_t>(size_t{total} + 1, ok);
     if (!ok) return false;
     strip = 0;
     uint32_t place = next[0];
     for (size_t t = 0; t < tris.size(); ++t) {
         const MaskWindow& window = windows[t];
-        if (window.rowFirst > window.rowLast) continue;
-        const uint32_t first = static_cast<uint32_t>(window.rowFirst) / 32, last = static_cast<uint32_t>(window.rowLast) / 32;
-        if (first == last && first == strip) {
-            items[place++] = static_cast<uint32_t>(t);
+        const int32_t first = window.rowFirst >> 5, last = window.rowLast >> 5;
+        const auto empty = static_cast<uint32_t>(last >> 31);
+        if ((((first ^ strip) | (last ^ strip)) & ~static_cast<int32_t>(empty)) == 0) {
+            items[place + ((total - place) & empty)] = static_cast<uint32_t>(t);
+            place += 1 + empty;
             continue;
         }
-        next[strip] = place;
-        for (uint32_t k = first; k <= last; ++k) items[next[k]++] = static_cast<uint32_t>(t);
+        next[static_cast<size_t>(strip)] = place;
+        for (int32_t k = first; k <= last; ++k) items[next[static_cast<size_t>(k)]++] = static_cast<uint32_t>(t);
         strip = first;
-        place = next[strip];
+        place = next[static_cast<size_t>(strip)];
     }
     job.stripTris = items.data();
     job.stripStarts = starts.data();
