@@ -911,6 +911,8 @@ QM_LAYER_AVX2 uint32_t maskEightTriangles(uint8_t* mask, const ShadowTriangle* t
         _mm256_blendv_ps(notANumber, _mm256_mul_ps(magnitude, _mm256_set1_ps(1.0f - 0x1p-20f)), bounded),
         _mm256_blendv_ps(notANumber, _mm256_mul_ps(magnitude, _mm256_set1_ps(1.0f + 0x1p-20f)), bounded)};
 
+    const __m256i spare = _mm256_add_epi32(_mm256_set1_epi32(start * static_cast<int32_t>(kMaskSide)),
+                                           _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     __m256i column = colFirst, row = rowFirst;
     for (int32_t step = 0;; ++step) {
         const auto active =
@@ -921,11 +923,16 @@ QM_LAYER_AVX2 uint32_t maskEightTriangles(uint8_t* mask, const ShadowTriangle* t
         const __m256 sRow = _mm256_mul_ps(down, across2), tRow = _mm256_mul_ps(down, across1);
         const __m256 sNumerator = _mm256_sub_ps(_mm256_mul_ps(fromFirst, sAlong), sRow);
         const __m256 tNumerator = _mm256_sub_ps(tRow, _mm256_mul_ps(fromFirst, tAlong));
-        uint32_t covered = coveredLanes(sNumerator, tNumerator, edges, active);
+        const uint32_t covered = coveredLanes(sNumerator, tNumerator, edges, active);
         if (covered != 0) {
+            // Every lane ORs its bit into its texel, without a branch on the
+            // lanes: one past its window's texels takes a byte of the strip's
+            // first row, which only this thread writes, and ORs 0 into it.
             alignas(32) std::array<int32_t, 8> texel;
-            _mm256_store_si256(reinterpret_cast<__m256i*>(texel.data()), _mm256_add_epi32(_mm256_slli_epi32(row, 9), column));
-            for (; covered != 0; covered &= covered - 1) mask[texel[static_cast<size_t>(__builtin_ctz(covered))]] = 1;
+            const __m256i inWindow = _mm256_cmpgt_epi32(texels, _mm256_set1_epi32(step));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(texel.data()),
+                               _mm256_blendv_epi8(spare, _mm256_add_epi32(_mm256_slli_epi32(row, 9), column), inWindow));
+            for (size_t lane = 0; lane < 8; ++lane) mask[texel[lane]] |= static_cast<uint8_t>((covered >> lane) & 1u);
         }
         // The next texel of each window, row by row.
         column = _mm256_add_epi32(column, ones);
