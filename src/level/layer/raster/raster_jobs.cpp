@@ -603,7 +603,12 @@ bool finitePoints(const ShadowTriangle& tri)
 // s + t ≤ 1, so lies within 2 · 8 · 1123 · 2^-24 / |d| < 2^-9 / |d| of the
 // bounds, and likewise in y; the margin is twice that, and 2^-10 more for
 // the rounding of the window's own sums.
-inline void maskWindowsOfFour(const ShadowTriangle* four, lanes::Int4 valid, MaskWindow* out)
+// What a window's strip code says: the strip it lies in (0 to 15), none
+// (kEmptyWindow), or kSeveralStrips plus its first of several.
+inline constexpr uint8_t kEmptyWindow = 16;
+inline constexpr uint8_t kSeveralStrips = 32;
+
+inline void maskWindowsOfFour(const ShadowTriangle* four, lanes::Int4 valid, MaskWindow* out, uint8_t* codes)
 {
     using namespace lanes;
     std::array<Float4, 6> p;
@@ -641,9 +646,13 @@ inline void maskWindowsOfFour(const ShadowTriangle* four, lanes::Int4 valid, Mas
     rowFirst &= inside;
     colLast = select(inside, colLast, Int4{-1, -1, -1, -1});
     rowLast = select(inside, rowLast, Int4{-1, -1, -1, -1});
-    for (size_t j = 0; j < 4; ++j)
+    const Int4 firstStrip = rowFirst >> 5, lastStrip = rowLast >> 5;
+    const Int4 code = select(inside, select(firstStrip == lastStrip, firstStrip, firstStrip + kSeveralStrips), Int4{} + kEmptyWindow);
+    for (size_t j = 0; j < 4; ++j) {
         out[j] = {static_cast<int16_t>(colFirst[j]), static_cast<int16_t>(colLast[j]), static_cast<int16_t>(rowFirst[j]),
                   static_cast<int16_t>(rowLast[j])};
+        codes[j] = static_cast<uint8_t>(code[j]);
+    }
 }
 
 // The rows of a window within the strip of 32 rows from `start`.
@@ -812,7 +821,7 @@ QM_LAYER_AVX2 inline __m256i windowEnd(__m256 high, __m256 margin, __m256i small
 }
 
 // maskWindowsOfFour's windows of eight triangles, with its operations lane by lane.
-QM_LAYER_AVX2 void maskWindowsOfEight(const ShadowTriangle* eight, MaskWindow* out)
+QM_LAYER_AVX2 void maskWindowsOfEight(const ShadowTriangle* eight, MaskWindow* out, uint8_t* codes)
 {
     std::array<const ShadowTriangle*, 8> at;
     for (size_t lane = 0; lane < 8; ++lane) at[lane] = eight + lane;
@@ -850,6 +859,16 @@ QM_LAYER_AVX2 void maskWindowsOfEight(const ShadowTriangle* eight, MaskWindow* o
     const __m256i even = _mm256_unpacklo_epi32(columns, rows), odd = _mm256_unpackhi_epi32(columns, rows);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(even, odd, 0x20));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4), _mm256_permute2x128_si256(even, odd, 0x31));
+    const __m256i firstStrip = _mm256_srai_epi32(rowFirst, 5);
+    const __m256i code = _mm256_blendv_epi8(
+        _mm256_set1_epi32(kEmptyWindow),
+        _mm256_blendv_epi8(_mm256_add_epi32(firstStrip, _mm256_set1_epi32(kSeveralStrips)), firstStrip,
+                           _mm256_cmpeq_epi32(firstStrip, _mm256_srai_epi32(rowLast, 5))),
+        inside);
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(code, code), _mm256_packs_epi32(code, code));
+    const uint64_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(bytes))) |
+                            uint64_t{static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)))} << 32;
+    std::memcpy(codes, &packed, sizeof packed);
 }
 
 // The most texels a triangle's window may hold in a strip for the triangle
@@ -1033,6 +1052,30 @@ void maskSortedStrip(const ShadowMaskJob& job, int32_t start, bool wide)
     for (uint32_t at = 0; at < count; ++at) maskListed(job, listed[at], start, wide);
 }
 
+// Walks the strip codes in list order: sixteen at a time, those whose codes
+// are all `strip` or kEmptyWindow go to `sixteen` (their first index and a
+// bit per code that is `strip`); the others one by one to `one`, which may
+// change `strip`.
+template <class Sixteen, class One>
+void forSixteenCodes(std::span<const uint8_t> codes, const uint32_t& strip, Sixteen sixteen, One one)
+{
+    size_t t = 0;
+#if defined(__SSE2__)
+    const __m128i empty = _mm_set1_epi8(static_cast<char>(kEmptyWindow));
+    for (; t + 16 <= codes.size(); t += 16) {
+        const __m128i some = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes.data() + t));
+        const auto same = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(some, _mm_set1_epi8(static_cast<char>(strip)))));
+        const auto none = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(some, empty)));
+        if ((same | none) == 0xFFFFu) {
+            sixteen(t, same);
+            continue;
+        }
+        for (size_t j = 0; j < 16; ++j) one(t + j);
+    }
+#endif
+    for (; t < codes.size(); ++t) one(t);
+}
+
 } // namespace
 
 bool sortIntoStrips(ShadowMaskJob& job, FrameArena& arena)
@@ -1045,49 +1088,53 @@ bool sortIntoStrips(ShadowMaskJob& job, FrameArena& arena)
     if (!ok) return false;
     const std::span<MaskWindow> windows = arena.makeUnfilled<MaskWindow>(tris.size(), ok);
     if (!ok) return false;
+    const std::span<uint8_t> codes = arena.makeUnfilled<uint8_t>(tris.size(), ok);
+    if (!ok) return false;
     // The windows a group at a time, the last group's missing triangles
     // made up of zeros, whose windows are empty.
     const size_t group = wideLanes() ? 8 : 4;
-    size_t i = 0;
-    const auto windowsOf = [&](const ShadowTriangle* first, lanes::Int4 valid, MaskWindow* out) {
+    const auto windowsOf = [&](const ShadowTriangle* first, MaskWindow* out, uint8_t* outCodes) {
 #if defined(QM_LAYER_WIDE)
         if (group == 8) {
-            maskWindowsOfEight(first, out);
+            maskWindowsOfEight(first, out, outCodes);
             return;
         }
 #endif
-        maskWindowsOfFour(first, valid, out);
+        maskWindowsOfFour(first, lanes::Int4{-1, -1, -1, -1}, out, outCodes);
     };
-    for (; i + group <= tris.size(); i += group) windowsOf(&tris[i], lanes::Int4{-1, -1, -1, -1}, &windows[i]);
+    size_t i = 0;
+    for (; i + group <= tris.size(); i += group) windowsOf(&tris[i], &windows[i], &codes[i]);
     if (i < tris.size()) {
         std::array<ShadowTriangle, 8> rest{};
         std::array<MaskWindow, 8> restWindows;
+        std::array<uint8_t, 8> restCodes;
         std::copy(tris.begin() + static_cast<ptrdiff_t>(i), tris.end(), rest.begin());
-        windowsOf(rest.data(), lanes::Int4{-1, -1, -1, -1}, restWindows.data());
+        windowsOf(rest.data(), restWindows.data(), restCodes.data());
         std::copy_n(restWindows.begin(), tris.size() - i, windows.begin() + static_cast<ptrdiff_t>(i));
+        std::copy_n(restCodes.begin(), tris.size() - i, codes.begin() + static_cast<ptrdiff_t>(i));
     }
     // Each strip's count, its start, then its triangles in list order, its
     // next free place moved along while filling. Neighbours in the list
-    // mostly lie in one strip, or have empty windows (last row −1): while
-    // they do, the strip's count or place stays in a register, and an empty
-    // window's triangle counts 0 and is written past the lists, with no
-    // branch on which it is.
+    // mostly lie in one strip or have empty windows: while they do, the
+    // strip's count or place stays in a register, and sixteen whose codes
+    // all say so are taken at once.
     std::array<uint32_t, kMaskStrips> next{};
-    int32_t strip = 0;
-    uint32_t run = 0;
-    for (const MaskWindow& window : windows) {
-        const int32_t first = window.rowFirst >> 5, last = window.rowLast >> 5;
-        const auto empty = static_cast<uint32_t>(last >> 31);  // all ones or none
-        if ((((first ^ strip) | (last ^ strip)) & ~static_cast<int32_t>(empty)) == 0) {
-            run += 1 + empty;
-            continue;
+    uint32_t strip = 0, run = 0;
+    const auto countOne = [&](size_t t) {
+        const uint32_t code = codes[t];
+        if (code == kEmptyWindow) return;
+        if (code == strip) {
+            ++run;
+            return;
         }
-        next[static_cast<size_t>(strip)] += run;
+        next[strip] += run;
         run = 0;
+        const uint32_t first = static_cast<uint32_t>(windows[t].rowFirst) / 32, last = static_cast<uint32_t>(windows[t].rowLast) / 32;
         strip = first;
-        for (int32_t k = first; k <= last; ++k) ++next[static_cast<size_t>(k)];
-    }
-    next[static_cast<size_t>(strip)] += run;
+        for (uint32_t k = first; k <= last; ++k) ++next[k];
+    };
+    forSixteenCodes(codes, strip, [&](size_t, uint32_t same) { run += static_cast<uint32_t>(std::popcount(same)); }, countOne);
+    next[strip] += run;
     uint32_t total = 0;
     starts[0] = 0;
     for (uint32_t k = 0; k < kMaskStrips; ++k) {
@@ -1096,24 +1143,26 @@ bool sortIntoStrips(ShadowMaskJob& job, FrameArena& arena)
         total += count;
         starts[k + 1] = total;
     }
-    const std::span<uint32_t> items = arena.makeUnfilled<uint32_t>(size_t{total} + 1, ok);
+    const std::span<uint32_t> items = arena.makeUnfilled<uint32_t>(std::max<uint32_t>(total, 1), ok);
     if (!ok) return false;
     strip = 0;
     uint32_t place = next[0];
-    for (size_t t = 0; t < tris.size(); ++t) {
-        const MaskWindow& window = windows[t];
-        const int32_t first = window.rowFirst >> 5, last = window.rowLast >> 5;
-        const auto empty = static_cast<uint32_t>(last >> 31);
-        if ((((first ^ strip) | (last ^ strip)) & ~static_cast<int32_t>(empty)) == 0) {
-            items[place + ((total - place) & empty)] = static_cast<uint32_t>(t);
-            place += 1 + empty;
-            continue;
+    const auto fillOne = [&](size_t t) {
+        const uint32_t code = codes[t];
+        if (code == kEmptyWindow) return;
+        if (code != strip) {
+            next[strip] = place;
+            const uint32_t first = static_cast<uint32_t>(windows[t].rowFirst) / 32;
+            const uint32_t last = static_cast<uint32_t>(windows[t].rowLast) / 32;
+            for (uint32_t k = first + 1; k <= last; ++k) items[next[k]++] = static_cast<uint32_t>(t);
+            strip = first;
+            place = next[strip];
         }
-        next[static_cast<size_t>(strip)] = place;
-        for (int32_t k = first; k <= last; ++k) items[next[static_cast<size_t>(k)]++] = static_cast<uint32_t>(t);
-        strip = first;
-        place = next[static_cast<size_t>(strip)];
-    }
+        items[place++] = static_cast<uint32_t>(t);
+    };
+    forSixteenCodes(codes, strip, [&](size_t t, uint32_t same) {
+        for (; same != 0; same &= same - 1) items[place++] = static_cast<uint32_t>(t) + static_cast<uint32_t>(std::countr_zero(same));
+    }, fillOne);
     job.stripTris = items.data();
     job.stripStarts = starts.data();
     job.windows = windows.data();
