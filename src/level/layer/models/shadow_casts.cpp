@@ -104,9 +104,8 @@ void castingMeshes(const CachedModel& model, std::string_view name, std::span<co
     if (!all && !out.empty()) out[largest] = true;
 }
 
-// Compiled for AVX2 beside the baseline: the same operations lane by lane.
-QM_LAYER_CLONES Status castShadow(LayerTarget& target, ShadowList& list, const Camera& camera,
-                                  const std::array<float, 3>& light, const ShadowCaster& caster)
+Status castShadow(LayerTarget& target, ShadowList& list, const Camera& camera, const std::array<float, 3>& light,
+                  const ShadowCaster& caster)
 {
     const CachedModel& model = *caster.model;
     const ModelDraw& draw = *caster.draw;
