@@ -136,9 +136,13 @@ Status castShadow(LayerTarget& target, ShadowList& list, const Camera& camera, c
             lowY = select(cast.y < lowY, cast.y, lowY);
             highX = select(highX < cast.x, cast.x, highX);
             highY = select(highY < cast.y, cast.y, highY);
-            const std::array<float, 8> points{cast.maskX[0], cast.maskY[0], cast.maskX[1], cast.maskY[1],
-                                              cast.maskX[2], cast.maskY[2], cast.maskX[3], cast.maskY[3]};
-            std::memcpy(masked[v].data(), points.data(), std::min<size_t>(4, vertices.size() - v) * sizeof(masked[v]));
+            // The four mask points as x, y pairs.
+            const std::array<Float4, 2> points{__builtin_shufflevector(cast.maskX, cast.maskY, 0, 4, 1, 5),
+                                               __builtin_shufflevector(cast.maskX, cast.maskY, 2, 6, 3, 7)};
+            if (v + 4 <= vertices.size())
+                std::memcpy(masked[v].data(), points.data(), sizeof points);
+            else
+                std::memcpy(masked[v].data(), points.data(), (vertices.size() - v) * sizeof(masked[v]));
         }
         const auto& triangles = model.model.parts[m].triangles;
         QM_TRY(list.reserve(triangles.size()));
