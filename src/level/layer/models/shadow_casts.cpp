@@ -16,10 +16,46 @@
 namespace qm::layer {
 namespace {
 
-std::array<float, 3> rotated(const std::array<float, 9>& m, const Position& v)
+// What casting a model's vertices takes: its rotation, offset and scale,
+// the record's place and yaw, the light, and the target's scroll and scale.
+struct CastFrame {
+    std::array<float, 9> rotation{};
+    std::array<float, 3> offset{};
+    float k = 0.0f, cosYaw = 0.0f, sinYaw = 0.0f, x = 0.0f, y = 0.0f, floor = 0.0f;
+    std::array<float, 3> light{};
+    float scrollX = 0.0f, scrollY = 0.0f, scale = 0.0f, maskX = 0.0f, maskY = 0.0f;
+};
+
+// Four vertices cast onto the floor, one a lane: their render-pixel x and y
+// and their mask points.
+struct CastFour {
+    lanes::Float4 x, y, maskX, maskY;
+};
+
+CastFour castFour(const CastFrame& c, const Camera& camera, const std::array<Position, 4>& four)
 {
-    return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
-            m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
+    using lanes::Float4;
+    using lanes::splat;
+    const Float4 v0{four[0][0], four[1][0], four[2][0], four[3][0]};
+    const Float4 v1{four[0][1], four[1][1], four[2][1], four[3][1]};
+    const Float4 v2{four[0][2], four[1][2], four[2][2], four[3][2]};
+    const auto& m = c.rotation;
+    const Float4 q0 = (splat(m[0]) * v0 + splat(m[1]) * v1 + splat(m[2]) * v2) + splat(c.offset[0]);
+    const Float4 q1 = (splat(m[3]) * v0 + splat(m[4]) * v1 + splat(m[5]) * v2) + splat(c.offset[1]);
+    const Float4 q2 = (splat(m[6]) * v0 + splat(m[7]) * v1 + splat(m[8]) * v2) + splat(c.offset[2]);
+    const Float4 k = splat(c.k), cosYaw = splat(c.cosYaw), sinYaw = splat(c.sinYaw);
+    const Float4 x = splat(c.x) + k * q0 * cosYaw - k * q2 * sinYaw;
+    const Float4 y = splat(c.y) + k * q0 * sinYaw + k * q2 * cosYaw;
+    const Float4 z = splat(c.floor) + k * q1;
+    // A vertex at or above the light is cast as if just below it, so t stays finite.
+    const Float4 below = splat(c.light[2] - 0.5f);
+    const Float4 t = splat(c.floor - c.light[2]) / (lanes::select(z < below, z, below) - splat(c.light[2]));
+    const Float4 px = splat(c.light[0]) + t * (x - splat(c.light[0]));
+    const Float4 py = splat(c.light[1]) + t * (y - splat(c.light[1]));
+    const Lanes3 at = projectFour(camera, {px, py, splat(c.floor)});
+    const Float4 rx = (at[0] - splat(c.scrollX)) * splat(c.scale);
+    const Float4 ry = (at[1] - splat(c.scrollY)) * splat(c.scale);
+    return {rx, ry, rx * splat(c.maskX) + splat(1.0f), ry * splat(c.maskY) + splat(1.0f)};
 }
 
 int32_t groupIndex(float value, float groupSize)
@@ -74,13 +110,15 @@ Status castShadow(LayerTarget& target, ShadowList& list, const Camera& camera, c
     const CachedModel& model = *caster.model;
     const ModelDraw& draw = *caster.draw;
     const float floor = draw.baseZ;
-    const float k = draw.scale * model.scaleOr24();
-    const float cosYaw = std::cos(draw.yaw), sinYaw = std::sin(draw.yaw);
-    const std::array<float, 3> offset = model.offset();
-    const float scale = static_cast<float>(target.scale);
     const float width = static_cast<float>(target.width), height = static_cast<float>(target.height);
+    const CastFrame frame{model.rotation, model.offset(), draw.scale * model.scaleOr24(), std::cos(draw.yaw),
+                          std::sin(draw.yaw), draw.x, draw.y, floor, light, target.scrollX, target.scrollY,
+                          static_cast<float>(target.scale), 510.0f / width, 510.0f / height};
+    using lanes::Float4;
+    using lanes::select;
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    float minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
+    // The bounds lane by lane, each as std::min and std::max keep them.
+    Float4 lowX = lanes::splat(kInfinity), lowY = lowX, highX = -lowX, highY = -lowX;
     const size_t meshCount = std::min({caster.vertices.size(), caster.casting.size(), model.model.parts.size()});
     for (size_t m = 0; m < meshCount; ++m) {
         if (!caster.casting[m]) continue;
@@ -88,31 +126,38 @@ Status castShadow(LayerTarget& target, ShadowList& list, const Camera& camera, c
         bool ok = false;
         const std::span<std::array<float, 2>> masked = list.arena().makeUnfilled<std::array<float, 2>>(vertices.size(), ok);
         if (!ok) return Error::OutOfMemory;
-        for (size_t v = 0; v < vertices.size(); ++v) {
-            const std::array<float, 3> turned = rotated(model.rotation, vertices[v]);
-            const std::array<float, 3> q{turned[0] + offset[0], turned[1] + offset[1], turned[2] + offset[2]};
-            const float x = draw.x + k * q[0] * cosYaw - k * q[2] * sinYaw;
-            const float y = draw.y + k * q[0] * sinYaw + k * q[2] * cosYaw;
-            const float z = floor + k * q[1];
-            // A vertex at or above the light is cast as if just below it, so t stays finite.
-            const float t = (floor - light[2]) / (std::min(light[2] - 0.5f, z) - light[2]);
-            const float px = light[0] + t * (x - light[0]);
-            const float py = light[1] + t * (y - light[1]);
-            const PicturePosition at = projectWorld(camera, {px, py, floor});
-            const float rx = (at.x - target.scrollX) * scale;
-            const float ry = (at.y - target.scrollY) * scale;
-            masked[v] = {rx * (510.0f / width) + 1.0f, ry * (510.0f / height) + 1.0f};
-            minX = std::min(minX, rx);
-            minY = std::min(minY, ry);
-            maxX = std::max(maxX, rx);
-            maxY = std::max(maxY, ry);
+        // Four vertices at a time; the last four repeat the last vertex, which
+        // leaves the bounds as they are.
+        for (size_t v = 0; v < vertices.size(); v += 4) {
+            std::array<Position, 4> four;
+            for (size_t lane = 0; lane < 4; ++lane) four[lane] = vertices[std::min(v + lane, vertices.size() - 1)];
+            const CastFour cast = castFour(frame, camera, four);
+            lowX = select(cast.x < lowX, cast.x, lowX);
+            lowY = select(cast.y < lowY, cast.y, lowY);
+            highX = select(highX < cast.x, cast.x, highX);
+            highY = select(highY < cast.y, cast.y, highY);
+            // The four mask points as x, y pairs.
+            const std::array<Float4, 2> points{__builtin_shufflevector(cast.maskX, cast.maskY, 0, 4, 1, 5),
+                                               __builtin_shufflevector(cast.maskX, cast.maskY, 2, 6, 3, 7)};
+            if (v + 4 <= vertices.size())
+                std::memcpy(masked[v].data(), points.data(), sizeof points);
+            else
+                std::memcpy(masked[v].data(), points.data(), (vertices.size() - v) * sizeof(masked[v]));
         }
-        QM_TRY(list.reserve(model.model.parts[m].triangles.size()));
-        for (const auto& tri : model.model.parts[m].triangles) {
+        const auto& triangles = model.model.parts[m].triangles;
+        QM_TRY(list.reserve(triangles.size()));
+        for (const auto& tri : triangles) {
             if (tri[0] >= masked.size() || tri[1] >= masked.size() || tri[2] >= masked.size()) continue;
-            QM_TRY(list.append({{masked[tri[0]][0], masked[tri[0]][1], masked[tri[1]][0], masked[tri[1]][1],
-                                 masked[tri[2]][0], masked[tri[2]][1]}}));
+            list.appendReserved({{masked[tri[0]][0], masked[tri[0]][1], masked[tri[1]][0], masked[tri[1]][1],
+                                  masked[tri[2]][0], masked[tri[2]][1]}});
         }
+    }
+    float minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
+    for (size_t lane = 0; lane < 4; ++lane) {
+        minX = std::min(minX, lowX[lane]);
+        minY = std::min(minY, lowY[lane]);
+        maxX = std::max(maxX, highX[lane]);
+        maxY = std::max(maxY, highY[lane]);
     }
     target.shadowTris = list.triangles();
 

@@ -29,6 +29,8 @@ public:
     // Room for `more` triangles past the count, so that appending them moves nothing.
     Status reserve(size_t more);
     Status append(const ShadowTriangle& triangle);
+    // Appends within the room `reserve` made.
+    void appendReserved(const ShadowTriangle& triangle) { data_[count_++] = triangle; }
     std::span<const ShadowTriangle> triangles() const { return {data_, count_}; }
     FrameArena& arena() const { return *arena_; }
 

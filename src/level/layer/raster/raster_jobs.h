@@ -48,14 +48,25 @@ struct BandJob {
 inline constexpr uint32_t kMaskStripRows = 32;
 inline constexpr uint32_t kMaskStrips = kMaskSide / kMaskStripRows;
 
+// The texels of the mask a shadow triangle is tested on: columns colFirst ..
+// colLast of rows rowFirst .. rowLast, all within the mask.
+struct MaskWindow {
+    int16_t colFirst = 0;
+    int16_t colLast = -1;
+    int16_t rowFirst = 0;
+    int16_t rowLast = -1;
+};
+
 struct ShadowMaskJob {
     LayerTarget* target = nullptr;
     std::atomic<int32_t> nextRow{0};
     // The shadow triangles by strip of 32 mask rows: strip k looks at
-    // target.shadowTris[stripTris[stripStarts[k] .. stripStarts[k + 1] − 1]].
-    // None: every strip looks at every triangle.
+    // target.shadowTris[stripTris[stripStarts[k] .. stripStarts[k + 1] − 1]],
+    // each within its window windows[t]. None: every strip looks at every
+    // triangle, each within its bounding texels.
     const uint32_t* stripTris = nullptr;
     const uint32_t* stripStarts = nullptr;
+    const MaskWindow* windows = nullptr;
 };
 
 // The view ray's height rate for the shadow planes under a 3D camera.
@@ -114,8 +125,10 @@ void shadowJob(void* job);
 // target); false when the index cannot grow, and then the job goes without.
 bool sortIntoBands(LayerTarget& target, uint64_t bandCount);
 
-// Sorts the target's shadow triangles into the mask strips they may reach,
-// in the arena; false when it cannot, and then the job goes without.
+// Sorts the target's shadow triangles into the mask strips they may cover a
+// texel of, each with the window of texels it may cover, in the arena; false
+// when it cannot, and then the job goes without. The windows leave out only
+// texels the triangle cannot cover: the mask is the same either way.
 bool sortIntoStrips(ShadowMaskJob& job, FrameArena& arena);
 
 // Runs the band job over the target's queued items on the pool.

@@ -82,7 +82,8 @@ Status rasterShadows(LayerTarget& target, FrameArena& arena, const RasterPool& p
     target.shadowTris = {};
 
     bool ok = false;
-    const std::span<uint8_t> counts = arena.make<uint8_t>(size_t{kShadowCells} * kShadowCells, ok);
+    // Every cell is written below.
+    const std::span<uint8_t> counts = arena.makeUnfilled<uint8_t>(size_t{kShadowCells} * kShadowCells, ok);
     if (!ok) return Error::OutOfMemory;
     const uint8_t* m = target.mask.data;
     for (uint32_t y = 0; y < kShadowCells; ++y)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace qm::layer {
@@ -92,6 +93,111 @@ TEST(ShadowCasts, VerticesAreCastFromTheLightOntoTheFloor)
     const auto twice = maskPoint(scene.target, 100, 30, 0);
     EXPECT_NEAR(p[4], twice[0], 1e-3f);
     EXPECT_NEAR(p[5], twice[1], 1e-3f);
+}
+
+// A vertex cast one at a time: its mask point, and its render-pixel point
+// for the groups' bounds.
+struct PlainCast {
+    std::array<float, 2> mask;
+    float x, y;
+};
+
+PlainCast plainCast(const CachedModel& model, const ModelDraw& draw, const LayerTarget& target, const Camera& camera,
+                    const std::array<float, 3>& light, const Position& v)
+{
+    const auto& m = model.rotation;
+    const std::array<float, 3> offset = model.offset();
+    const float k = draw.scale * model.scaleOr24();
+    const float q0 = m[0] * v[0] + m[1] * v[1] + m[2] * v[2] + offset[0];
+    const float q1 = m[3] * v[0] + m[4] * v[1] + m[5] * v[2] + offset[1];
+    const float q2 = m[6] * v[0] + m[7] * v[1] + m[8] * v[2] + offset[2];
+    const float x = draw.x + k * q0 * std::cos(draw.yaw) - k * q2 * std::sin(draw.yaw);
+    const float y = draw.y + k * q0 * std::sin(draw.yaw) + k * q2 * std::cos(draw.yaw);
+    const float z = draw.baseZ + k * q1;
+    const float t = (draw.baseZ - light[2]) / (std::min(light[2] - 0.5f, z) - light[2]);
+    const PicturePosition at = projectWorld(camera, {light[0] + t * (x - light[0]), light[1] + t * (y - light[1]), draw.baseZ});
+    const float rx = (at.x - target.scrollX) * static_cast<float>(target.scale);
+    const float ry = (at.y - target.scrollY) * static_cast<float>(target.scale);
+    return {{rx * (510.0f / static_cast<float>(target.width)) + 1.0f, ry * (510.0f / static_cast<float>(target.height)) + 1.0f},
+            rx, ry};
+}
+
+TEST(ShadowCasts, VerticesCastFourAtATimeAsOneAtATime)
+{
+    std::mt19937 random(4417);
+    const auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    Camera perspective;
+    perspective.on = 1;
+    perspective.eye = {300, 400, -200};
+    perspective.forward = {0, -0.6f, 0.8f};
+    perspective.right = {1, 0, 0};
+    perspective.up = {0, 0.8f, 0.6f};
+    perspective.focalX = 500;
+    perspective.focalY = 400;
+    perspective.centre = {64, 48};
+    perspective.scale = 1;
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        CastScene scene(1 + static_cast<uint32_t>(round % 3));
+        scene.target.scrollX = uniform(-20, 20);
+        scene.target.scrollY = uniform(-20, 20);
+        const Camera camera = round % 4 == 3 ? perspective : Camera{};
+        // Every count of vertices left over after the fours; some above the light.
+        const size_t count = 1 + static_cast<size_t>(round % 9) + static_cast<size_t>(round / 9) * 6;
+        Model shape;
+        shape.value = shapes::bits(uniform(0.5f, 2.0f));
+        ModelPart mesh;
+        for (size_t v = 0; v < count; ++v) mesh.vertices.push_back(shapes::vertex(0, 0, 0));
+        for (uint32_t v = 0; v + 2 < count; ++v) mesh.triangles.push_back({v, v + 1, v + 2});
+        mesh.triangles.push_back({0, static_cast<uint32_t>(count), 0});  // an index past the vertices: left out
+        shape.parts = {mesh};
+        CachedModel model = shapes::prepared(std::move(shape));
+        model.rotation = qm::modelCache::rotation({uniform(-3, 3), uniform(-3, 3), uniform(-3, 3)});
+        std::vector<Position> vertices(count);
+        for (Position& v : vertices) v = {uniform(-30, 30), uniform(-5, 120), uniform(-30, 30)};
+        std::array<std::span<Position>, 1> meshes{vertices};
+        static bool casting[1] = {true};
+        ModelDraw draw = placed(uniform(20, 100), uniform(20, 100), uniform(-5, 5));
+        draw.yaw = uniform(-4, 4);
+        draw.scale = uniform(0.2f, 2.0f);
+        const std::array<float, 3> light{uniform(0, 128), uniform(0, 96), uniform(60, 150)};
+        ASSERT_TRUE(castShadow(scene.target, scene.list, camera, light, {&model, meshes, casting, &draw}).ok());
+
+        std::vector<PlainCast> want;
+        float minX = kNoBackground, minY = kNoBackground, maxX = -kNoBackground, maxY = -kNoBackground;
+        for (const Position& v : vertices) {
+            want.push_back(plainCast(model, draw, scene.target, camera, light, v));
+            minX = std::min(minX, want.back().x);
+            minY = std::min(minY, want.back().y);
+            maxX = std::max(maxX, want.back().x);
+            maxY = std::max(maxY, want.back().y);
+        }
+        ASSERT_EQ(scene.target.shadowTris.size(), count >= 3 ? count - 2 : 0);
+        for (size_t i = 0; i < scene.target.shadowTris.size(); ++i)
+            for (size_t corner = 0; corner < 3; ++corner) {
+                const auto& got = scene.target.shadowTris[i].points;
+                EXPECT_EQ(got[2 * corner], want[i + corner].mask[0]) << i << " " << corner;
+                EXPECT_EQ(got[2 * corner + 1], want[i + corner].mask[1]) << i << " " << corner;
+            }
+        // The groups the bounds reach are marked.
+        const float groupWidth = static_cast<float>(scene.target.width) / 8.0f;
+        const float groupHeight = static_cast<float>(scene.target.height) / 8.0f;
+        const bool onScreen = maxX >= 0.0f && maxY >= 0.0f && minX < static_cast<float>(scene.target.width) &&
+                              minY < static_cast<float>(scene.target.height);
+        const auto group = [](float value, float size) {
+            const float cell = std::floor(value / size);
+            return cell >= 0.0f ? std::min(cell, 7.0f) : 0.0f;
+        };
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 8; ++column) {
+                const auto within = [&](float low, float high, int at, float size) {
+                    return group(low, size) <= static_cast<float>(at) && static_cast<float>(at) <= group(high, size);
+                };
+                const bool marked = onScreen && within(minX, maxX, column, groupWidth) && within(minY, maxY, row, groupHeight);
+                EXPECT_EQ(scene.target.shadowGroups[static_cast<size_t>(row * 8 + column)].active, marked ? 1 : 0)
+                    << row << " " << column;
+            }
+    }
 }
 
 TEST(ShadowCasts, GroupsTakeTheFirstFloorAndOffScreenShadowsMarkNone)

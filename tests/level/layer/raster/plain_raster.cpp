@@ -315,17 +315,20 @@ void shadowMask(LayerTarget& target)
             const int32_t rowLast = std::min(static_cast<int32_t>(std::clamp(std::ceil(maxY), -1.0f, 511.0f)), start + 31);
             const float d = (p[2] - p[0]) * (p[5] - p[1]) - (p[4] - p[0]) * (p[3] - p[1]);
             if (!(std::fabs(d) >= 1e-6f)) continue;
-            for (int32_t y = rowFirst; y <= rowLast; ++y) {
-                const float py = static_cast<float>(y) + 0.5f;
-                for (int32_t x = colFirst; x <= colLast; ++x) {
-                    const float px = static_cast<float>(x) + 0.5f;
-                    const float s = ((px - p[0]) * (p[5] - p[1]) - (py - p[1]) * (p[4] - p[0])) / d;
-                    const float t = ((py - p[1]) * (p[2] - p[0]) - (px - p[0]) * (p[3] - p[1])) / d;
-                    if (s >= 0.0f && t >= 0.0f && s + t <= 1.0f) target.mask.data[y * kMaskSide + x] = 1;
-                }
-            }
+            for (int32_t y = rowFirst; y <= rowLast; ++y)
+                for (int32_t x = colFirst; x <= colLast; ++x)
+                    if (shadowCovers(tri, d, x, y)) target.mask.data[y * kMaskSide + x] = 1;
         }
     }
+}
+
+bool shadowCovers(const ShadowTriangle& tri, float d, int32_t x, int32_t y)
+{
+    const auto& p = tri.points;
+    const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+    const float s = ((px - p[0]) * (p[5] - p[1]) - (py - p[1]) * (p[4] - p[0])) / d;
+    const float t = ((py - p[1]) * (p[2] - p[0]) - (px - p[0]) * (p[3] - p[1])) / d;
+    return s >= 0.0f && t >= 0.0f && s + t <= 1.0f;
 }
 
 

@@ -17,6 +17,10 @@ void drawTriangle(LayerTarget& target, const RasterItem& item);
 // The mask rows the shadow triangles cover, set to 1.
 void shadowMask(LayerTarget& target);
 
+// Whether the triangle (points finite, d its doubled signed area, at least
+// 1e-6 in size) covers the mask texel (x, y), as shadowMask decides it.
+bool shadowCovers(const ShadowTriangle& tri, float d, int32_t x, int32_t y);
+
 // The shadow job over every strip on one thread; the tested and hidden
 // counts and the group corners land in the job as the real one leaves them.
 void shadow(ShadowJob& job);

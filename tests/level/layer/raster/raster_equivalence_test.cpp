@@ -7,6 +7,7 @@
 #include "platform/thread_pool.h"
 
 #include "plain_raster.h"
+#include "shadow_triangles.h"
 
 #include <gtest/gtest.h>
 
@@ -266,10 +267,13 @@ TEST(RasterEquivalence, ShadowMaskJobGivesThePlainLoopsMask)
     ASSERT_TRUE(target.create(1, 16, 16, heapAllocator()).ok());
     std::vector<uint8_t> want(target.mask.count);
     FrameArena arena(heapAllocator());
-    for (int scene = 0; scene < 60; ++scene) {
+    for (int scene = 0; scene < 72; ++scene) {
         SCOPED_TRACE(scene);
-        std::vector<ShadowTriangle> triangles(1 + random() % 40);
+        // Every sixth scene as many small triangles as a frame's shadows hold.
+        std::vector<ShadowTriangle> triangles(scene % 6 == 5 ? 0 : 1 + random() % 40);
+        if (scene % 6 == 5) triangles = smallShadowTriangles(random, 1500);
         for (ShadowTriangle& t : triangles) {
+            if (scene % 6 == 5) break;
             const float x = uniform(random, -40.0f, 560.0f), y = uniform(random, -40.0f, 560.0f);
             const float size = chance(random, 0.5) ? uniform(random, 0.2f, 8.0f) : uniform(random, 8.0f, 300.0f);
             for (size_t i = 0; i < 6; i += 2) {
@@ -288,18 +292,19 @@ TEST(RasterEquivalence, ShadowMaskJobGivesThePlainLoopsMask)
         std::memcpy(want.data(), target.mask.data, want.size());
         // With and without the triangles sorted into strips, with eight lanes
         // where the processor has them and with four.
-        for (const bool sorted : {false, true}) {
-            allowWideLanes(sorted);
-            std::memset(target.mask.data, 0, target.mask.count);
-            ShadowMaskJob job;
-            job.target = &target;
-            arena.reset();
-            if (sorted) {
-                ASSERT_TRUE(sortIntoStrips(job, arena));
+        for (const bool sorted : {false, true})
+            for (const bool wide : {false, true}) {
+                allowWideLanes(wide);
+                std::memset(target.mask.data, 0, target.mask.count);
+                ShadowMaskJob job;
+                job.target = &target;
+                arena.reset();
+                if (sorted) {
+                    ASSERT_TRUE(sortIntoStrips(job, arena));
+                }
+                pool.runPass(shadowMaskJob, &job);
+                EXPECT_EQ(std::memcmp(want.data(), target.mask.data, want.size()), 0) << sorted << wide;
             }
-            pool.runPass(shadowMaskJob, &job);
-            EXPECT_EQ(std::memcmp(want.data(), target.mask.data, want.size()), 0) << sorted;
-        }
         allowWideLanes(true);
     }
     target.shadowTris = {};
