@@ -394,9 +394,9 @@ QM_LAYER_AVX2 inline void depthTestEight(LayerTarget& target, BandScratch& scrat
         stored = _mm256_load_ps(keys);
     }
     uint32_t passing = ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(biased, stored, _CMP_GE_OQ))) & runBits;
-    if (passing == 0) return;
     const uint32_t bandRow = y - y0;
     if (whole) {
+        // Taken whatever passes: with none, every place is written back as it was.
         takeEight(target, scratch, index, writeDepth, passing, rowStart + x, bandRow, x, bandRow * target.width + x, z, w0, w1,
                   w2);
         return;

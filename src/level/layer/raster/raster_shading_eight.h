@@ -96,35 +96,45 @@ QM_LAYER_AVX2 inline __m256i wordField(const EightItems& e, size_t offset)
                                   _mm256_add_epi32(e.words, _mm256_set1_epi32(static_cast<int32_t>(offset / 4))), 4);
 }
 
-// The texels at `offsets` (y × width + x) of each lane's texture.
-QM_LAYER_AVX2 inline __m256i texelsAt(const EightItems& e, __m256i offsets)
+// Each lane's texture pixels, lanes 0-3 and 4-7 (unused when every lane
+// shows the first item).
+struct EightTextures {
+    __m256i low;
+    __m256i high;
+};
+
+QM_LAYER_AVX2 inline EightTextures texturesOf(const EightItems& e)
 {
-    if (e.one) return _mm256_i32gather_epi32(reinterpret_cast<const int*>(e.first->texture.pixels), offsets, 4);
-    // Each lane's texture pixels, then the texel's address from them.
+    if (e.one) return {_mm256_setzero_si256(), _mm256_setzero_si256()};
     const __m256i pointerWords = _mm256_srli_epi32(e.words, 1);  // an item's size in 8-byte words
     const auto* queue = reinterpret_cast<const long long*>(e.queue);
     constexpr int32_t kPixels = static_cast<int32_t>(offsetof(RasterItem, texture) + offsetof(Texels, pixels)) / 8;
-    const __m256i low = _mm256_i32gather_epi64(
-        queue, _mm_add_epi32(_mm256_castsi256_si128(pointerWords), _mm_set1_epi32(kPixels)), 8);
-    const __m256i high = _mm256_i32gather_epi64(
-        queue, _mm_add_epi32(_mm256_extracti128_si256(pointerWords, 1), _mm_set1_epi32(kPixels)), 8);
-    const __m256i lowAt = _mm256_add_epi64(low, _mm256_slli_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(offsets)), 2));
+    return {_mm256_i32gather_epi64(queue, _mm_add_epi32(_mm256_castsi256_si128(pointerWords), _mm_set1_epi32(kPixels)), 8),
+            _mm256_i32gather_epi64(queue, _mm_add_epi32(_mm256_extracti128_si256(pointerWords, 1), _mm_set1_epi32(kPixels)), 8)};
+}
+
+// The texels at `offsets` (y × width + x) of each lane's texture.
+QM_LAYER_AVX2 inline __m256i texelsAt(const EightItems& e, const EightTextures& textures, __m256i offsets)
+{
+    if (e.one) return _mm256_i32gather_epi32(reinterpret_cast<const int*>(e.first->texture.pixels), offsets, 4);
+    const __m256i lowAt =
+        _mm256_add_epi64(textures.low, _mm256_slli_epi64(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(offsets)), 2));
     const __m256i highAt =
-        _mm256_add_epi64(high, _mm256_slli_epi64(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(offsets, 1)), 2));
+        _mm256_add_epi64(textures.high, _mm256_slli_epi64(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(offsets, 1)), 2));
     const __m128i first = _mm256_i64gather_epi32(static_cast<const int*>(nullptr), lowAt, 1);
     const __m128i second = _mm256_i64gather_epi32(static_cast<const int*>(nullptr), highAt, 1);
     return _mm256_setr_m128i(first, second);
 }
 
 // shadeFour's texel coordinate (u or v) of eight lanes.
-QM_LAYER_AVX2 inline __m256 coordinateEight(const EightItems& e, __m256 w0, __m256 w1, __m256 w2, size_t part, size_t offset)
+QM_LAYER_AVX2 inline __m256 coordinateEight(const EightItems& e, __m256 w0, __m256 w1, __m256 w2, __m256 uvScale, size_t part,
+                                            size_t offset)
 {
     constexpr size_t kUv = offsetof(RasterItem, uv);
     const __m256 at = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w0, floatField(e, kUv + part)),
                                                   _mm256_mul_ps(w1, floatField(e, kUv + sizeof(TexCoord) + part))),
                                     _mm256_mul_ps(w2, floatField(e, kUv + 2 * sizeof(TexCoord) + part)));
-    return _mm256_add_ps(_mm256_mul_ps(at, floatField(e, offsetof(RasterItem, style) + offsetof(TriangleStyle, uvScale))),
-                         floatField(e, offsetof(RasterItem, style) + offset));
+    return _mm256_add_ps(_mm256_mul_ps(at, uvScale), floatField(e, offsetof(RasterItem, style) + offset));
 }
 
 // shadeFour's finiteOrZero and clamp to 0..1.
@@ -161,8 +171,9 @@ QM_LAYER_AVX2 inline __m256i shadeEight(const EightItems& e, __m256 w0, __m256 w
         const uint32_t bytes = first.style.layer == LayerBuffer::Main ? kGrey200 : kOpaqueWhite;
         for (int c = 0; c < 4; ++c) channels[c] = _mm256_set1_epi32(static_cast<int32_t>((bytes >> (8 * c)) & 0xFFu));
     } else {
-        __m256 u = coordinateEight(e, w0, w1, w2, offsetof(TexCoord, u), offsetof(TriangleStyle, uOffset));
-        __m256 v = coordinateEight(e, w0, w1, w2, offsetof(TexCoord, v), offsetof(TriangleStyle, vOffset));
+        const __m256 uvScale = floatField(e, kStyle + offsetof(TriangleStyle, uvScale));
+        __m256 u = coordinateEight(e, w0, w1, w2, uvScale, offsetof(TexCoord, u), offsetof(TriangleStyle, uOffset));
+        __m256 v = coordinateEight(e, w0, w1, w2, uvScale, offsetof(TexCoord, v), offsetof(TriangleStyle, vOffset));
         if (first.style.wrap) {
             // The processor's floor is floorOf's value for every float.
             u = _mm256_sub_ps(u, _mm256_round_ps(u, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
@@ -185,8 +196,11 @@ QM_LAYER_AVX2 inline __m256i shadeEight(const EightItems& e, __m256 w0, __m256 w
         const __m256i y1 = laneSelect(_mm256_cmpgt_epi32(lastY, _mm256_add_epi32(y0, one)), _mm256_add_epi32(y0, one), lastY);
         const __m256 ax = _mm256_sub_ps(fx, floorX), ay = _mm256_sub_ps(fy, floorY);
         const __m256i row0 = _mm256_mullo_epi32(y0, widths), row1 = _mm256_mullo_epi32(y1, widths);
-        const __m256i c00 = texelsAt(e, _mm256_add_epi32(row0, x0)), c10 = texelsAt(e, _mm256_add_epi32(row0, x1));
-        const __m256i c01 = texelsAt(e, _mm256_add_epi32(row1, x0)), c11 = texelsAt(e, _mm256_add_epi32(row1, x1));
+        const EightTextures textures = texturesOf(e);
+        const __m256i c00 = texelsAt(e, textures, _mm256_add_epi32(row0, x0));
+        const __m256i c10 = texelsAt(e, textures, _mm256_add_epi32(row0, x1));
+        const __m256i c01 = texelsAt(e, textures, _mm256_add_epi32(row1, x0));
+        const __m256i c11 = texelsAt(e, textures, _mm256_add_epi32(row1, x1));
         const __m256 unit = _mm256_set1_ps(1.0f);
         const __m256 left = _mm256_sub_ps(unit, ax), up = _mm256_sub_ps(unit, ay);
         const __m256i most = _mm256_set1_epi32(255);
