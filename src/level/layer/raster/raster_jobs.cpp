@@ -313,6 +313,15 @@ void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scra
     resolvePlain(target, items, scratch, y0);
 }
 
+// What the opaque steps read of an item, copied where the buffers they
+// write cannot alias it: its corners stay in registers while depth is
+// written (the same arithmetic, so the same bytes).
+struct OpaqueCorners {
+    std::array<ScreenVertex, 3> vertices;
+    float depthBias = 0.0f;
+    bool writeDepth = true;
+};
+
 // Where an opaque item's pixel passes the depth test: its depth stored, the
 // overlay cleared, the visibility entry taken.
 inline void takePixel(LayerTarget& target, BandScratch& scratch, uint32_t index, bool writeDepth, uint32_t x, uint32_t y,
@@ -415,7 +424,7 @@ QM_LAYER_AVX2 inline void depthTestEight(LayerTarget& target, BandScratch& scrat
 // drawOpaqueIntoScratch eight pixels at a time: forEachCoveredRun's weights
 // and runs and the depth test, each lane with the four-lane steps'
 // operations. For spans whose columns stay below 2^22 (exact lane centres).
-QM_LAYER_AVX2 void drawOpaqueWide(LayerTarget& target, const RasterItem& item, uint32_t index, BandScratch& scratch,
+QM_LAYER_AVX2 void drawOpaqueWide(LayerTarget& target, const OpaqueCorners& item, uint32_t index, BandScratch& scratch,
                                   uint32_t y0, const shading::Span& span)
 {
     const auto& v = item.vertices;
@@ -430,9 +439,9 @@ QM_LAYER_AVX2 void drawOpaqueWide(LayerTarget& target, const RasterItem& item, u
     const __m256 centres = _mm256_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f);
     const __m256 zero = _mm256_setzero_ps();
     const __m256 z0 = _mm256_set1_ps(v[0].z), z1 = _mm256_set1_ps(v[1].z), z2 = _mm256_set1_ps(v[2].z);
-    const __m256 bias = _mm256_set1_ps(item.style.depthBias);
+    const __m256 bias = _mm256_set1_ps(item.depthBias);
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-    const bool writeDepth = item.style.writeDepth;
+    const bool writeDepth = item.writeDepth;
     for (uint32_t y = span.rowFirst; y < span.rowEnd; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
         const __m256 rowTerm[3] = {_mm256_set1_ps(alongX[0] * (py - fromY[0])), _mm256_set1_ps(alongX[1] * (py - fromY[1])),
@@ -489,7 +498,7 @@ QM_LAYER_AVX2 void drawOpaqueWide(LayerTarget& target, const RasterItem& item, u
 // rows; then each block of a run divides, depth-tests and takes its pixels,
 // in a loop whose length is the count of those blocks.
 template <uint32_t kBlocks>
-QM_LAYER_AVX2 void drawOpaqueNarrow(LayerTarget& target, const RasterItem& item, uint32_t index, BandScratch& scratch,
+QM_LAYER_AVX2 void drawOpaqueNarrow(LayerTarget& target, const OpaqueCorners& item, uint32_t index, BandScratch& scratch,
                                     uint32_t y0, const shading::Span& span)
 {
     const auto& v = item.vertices;
@@ -560,9 +569,9 @@ QM_LAYER_AVX2 void drawOpaqueNarrow(LayerTarget& target, const RasterItem& item,
         }
     }
     const __m256 z0 = _mm256_set1_ps(v[0].z), z1 = _mm256_set1_ps(v[1].z), z2 = _mm256_set1_ps(v[2].z);
-    const __m256 bias = _mm256_set1_ps(item.style.depthBias);
+    const __m256 bias = _mm256_set1_ps(item.depthBias);
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-    const bool writeDepth = item.style.writeDepth;
+    const bool writeDepth = item.writeDepth;
     for (uint32_t b = 0; b < blockCount; ++b) {
         const uint32_t row = blocks[b] >> 16, j = (blocks[b] >> 8) & 0xFFu, runBits = blocks[b] & 0xFFu;
         const uint32_t x = span.colFirst + 8 * j, y = span.rowFirst + row;
@@ -580,32 +589,29 @@ void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32
                            uint32_t y0, uint32_t y1)
 {
     using namespace shading;
-    // A copy of what the loops read that the buffers cannot alias: its
-    // vertices stay in registers while the loop writes depth (the same
-    // arithmetic, so the same bytes).
-    RasterItem item;
-    item.vertices = queued.vertices;
-    item.style.depthBias = queued.style.depthBias;
-    item.style.writeDepth = queued.style.writeDepth;
+    const OpaqueCorners corners{queued.vertices, queued.style.depthBias, queued.style.writeDepth};
     Span span;
-    if (!spanOf(target, item, y0, y1, span)) return;
+    if (!spanOf(target, corners.vertices, y0, y1, span)) return;
     scratch.fitColumns(target.width);
 #if defined(QM_LAYER_WIDE)
     if (span.colEnd < (1u << 22) - 8 && wideLanes()) {
         const bool narrowable = std::fabs(span.area) >= 0x1p-20f && span.rowEnd - span.rowFirst <= kBandRows;
         switch (narrowable ? (span.colEnd - span.colFirst + 7) / 8 : 0) {
-        case 1: drawOpaqueNarrow<1>(target, item, index, scratch, y0, span); return;
-        case 2: drawOpaqueNarrow<2>(target, item, index, scratch, y0, span); return;
-        case 3: drawOpaqueNarrow<3>(target, item, index, scratch, y0, span); return;
-        case 4: drawOpaqueNarrow<4>(target, item, index, scratch, y0, span); return;
-        default: drawOpaqueWide(target, item, index, scratch, y0, span); return;
+        case 1: drawOpaqueNarrow<1>(target, corners, index, scratch, y0, span); return;
+        case 2: drawOpaqueNarrow<2>(target, corners, index, scratch, y0, span); return;
+        case 3: drawOpaqueNarrow<3>(target, corners, index, scratch, y0, span); return;
+        case 4: drawOpaqueNarrow<4>(target, corners, index, scratch, y0, span); return;
+        default: drawOpaqueWide(target, corners, index, scratch, y0, span); return;
         }
     }
 #endif
     using lanes::Float4;
     using lanes::splat;
-    const Float4 bias = splat(item.style.depthBias);
-    const bool writeDepth = item.style.writeDepth;
+    // forEachCoveredRun reads an item's corners: the copy's.
+    RasterItem item;
+    item.vertices = corners.vertices;
+    const Float4 bias = splat(corners.depthBias);
+    const bool writeDepth = corners.writeDepth;
     const Float4 z0 = splat(item.vertices[0].z), z1 = splat(item.vertices[1].z), z2 = splat(item.vertices[2].z);
     forEachCoveredRun(item, span, [&](uint32_t x, uint32_t y, uint32_t first, uint32_t end, Float4 w0, Float4 w1, Float4 w2) {
         // The depth test of the run's pixels at once, as depthAt and passesMain weigh one.
