@@ -103,6 +103,22 @@ public:
         chunks_[row] |= (~uint64_t{0} >> (63 - high)) & (~uint64_t{0} << low);
     }
 
+    // The sampling key (see eightSampling) of an item drawn into the band;
+    // samplingAlike: every item drawn since the last forgetSampling gave the
+    // same key, `sampling`.
+    void noteSampling(uint32_t key)
+    {
+        if (sampling_ == kNoSampling) sampling_ = key;
+        alike_ = alike_ && key == sampling_;
+    }
+    bool samplingAlike() const { return alike_; }
+    uint32_t sampling() const { return sampling_; }
+    void forgetSampling()
+    {
+        sampling_ = kNoSampling;
+        alike_ = true;
+    }
+
     // The next run of noted columns of band row `row`, first .. end − 1 (end
     // at most the row's width), its note cleared; false when none is left.
     bool nextRun(uint32_t row, uint32_t& first, uint32_t& end)
@@ -138,9 +154,13 @@ private:
     uint64_t capacity_ = 0;
     ScratchMapper* mapper_ = nullptr;
     bool ready_ = false;
+    static constexpr uint32_t kNoSampling = 0xFFFFFFFEu;
+
     uint64_t chunks_[kBandRows] = {};
     uint32_t width_ = 0;
     uint32_t chunkShift_ = 3;
+    uint32_t sampling_ = kNoSampling;
+    bool alike_ = true;
 };
 
 thread_local BandScratch bandScratch;
@@ -156,6 +176,7 @@ void resolvePlain(LayerTarget& target, const RasterItem* items, BandScratch& scr
     const float* w1 = scratch.weights(1);
     const float* w2 = scratch.weights(2);
     uint32_t* base = target.colour.data + uint64_t{y0} * target.width;
+    scratch.forgetSampling();
     for (uint32_t r = 0; r < kBandRows; ++r) {
         uint32_t xFirst = 0, xEnd = 0;
         while (scratch.nextRun(r, xFirst, xEnd)) {
@@ -207,7 +228,7 @@ void resolvePlain(LayerTarget& target, const RasterItem* items, BandScratch& scr
 // an entry: shaded at once where their items sample alike (shadeEight), else
 // one by one; their colours stored and their entries left empty.
 QM_LAYER_AVX2 void resolveEight(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t* base,
-                                const uint32_t (&at)[8])
+                                bool alike, const uint32_t (&at)[8])
 {
     uint32_t* entryItems = scratch.items();
     uint32_t index[8];
@@ -215,7 +236,7 @@ QM_LAYER_AVX2 void resolveEight(LayerTarget& target, const RasterItem* items, Ba
     bool one = true;
     for (int lane = 1; lane < 8; ++lane) one = one && index[lane] == index[0];
     alignas(32) uint32_t colours[8];
-    if (shading::shadeEightAtOnce(items, index, one)) {
+    if (alike || shading::shadeEightAtOnce(items, index, one)) {
         const __m256i places = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
         shading::EightItems eight;
         eight.queue = items;
@@ -250,6 +271,9 @@ QM_LAYER_AVX2 void resolveAvx2(LayerTarget& target, const RasterItem* items, Ban
     const __m256i empty = _mm256_set1_epi32(static_cast<int32_t>(BandScratch::kEmpty));
     const __m256i low = _mm256_set1_epi32(0x00FFFFFF), alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
     const __m256i itemWords = _mm256_set1_epi32(static_cast<int32_t>(sizeof(RasterItem) / 4));
+    // Items that all sample alike go without asking of each eight.
+    const bool alike = scratch.samplingAlike() && scratch.sampling() != shading::kShadedAlone;
+    scratch.forgetSampling();
     uint32_t pending[16];
     uint32_t pendingCount = 0;
     for (uint32_t r = 0; r < kBandRows; ++r) {
@@ -265,7 +289,7 @@ QM_LAYER_AVX2 void resolveAvx2(LayerTarget& target, const RasterItem* items, Ban
                 if (live != 0xFFu) {
                     for (; live != 0; live &= live - 1) pending[pendingCount++] = local + static_cast<uint32_t>(__builtin_ctz(live));
                     if (pendingCount >= 8) {
-                        resolveEight(target, items, scratch, base, reinterpret_cast<const uint32_t(&)[8]>(pending));
+                        resolveEight(target, items, scratch, base, alike, reinterpret_cast<const uint32_t(&)[8]>(pending));
                         pendingCount -= 8;
                         for (uint32_t i = 0; i < pendingCount; ++i) pending[i] = pending[8 + i];
                     }
@@ -274,10 +298,10 @@ QM_LAYER_AVX2 void resolveAvx2(LayerTarget& target, const RasterItem* items, Ban
                 alignas(32) uint32_t indices[8];
                 _mm256_store_si256(reinterpret_cast<__m256i*>(indices), index);
                 const bool one = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(index, _mm256_set1_epi32(static_cast<int32_t>(indices[0]))))) == 0xFF;
-                if (!shading::shadeEightAtOnce(items, indices, one)) {
+                if (!alike && !shading::shadeEightAtOnce(items, indices, one)) {
                     uint32_t at[8];
                     for (uint32_t lane = 0; lane < 8; ++lane) at[lane] = local + lane;
-                    resolveEight(target, items, scratch, base, at);
+                    resolveEight(target, items, scratch, base, alike, at);
                     continue;
                 }
                 shading::EightItems eight;
@@ -296,7 +320,7 @@ QM_LAYER_AVX2 void resolveAvx2(LayerTarget& target, const RasterItem* items, Ban
     if (pendingCount != 0) {
         uint32_t at[8];
         for (uint32_t lane = 0; lane < 8; ++lane) at[lane] = pending[lane < pendingCount ? lane : 0];
-        resolveEight(target, items, scratch, base, at);
+        resolveEight(target, items, scratch, base, alike, at);
     }
 }
 #endif
@@ -594,6 +618,7 @@ void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32
     if (!spanOf(target, corners.vertices, y0, y1, span)) return;
     scratch.fitColumns(target.width);
 #if defined(QM_LAYER_WIDE)
+    scratch.noteSampling(eightSampling(queued, index));
     if (span.colEnd < (1u << 22) - 8 && wideLanes()) {
         const bool narrowable = std::fabs(span.area) >= 0x1p-20f && span.rowEnd - span.rowFirst <= kBandRows;
         switch (narrowable ? (span.colEnd - span.colFirst + 7) / 8 : 0) {

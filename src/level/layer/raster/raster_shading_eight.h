@@ -72,6 +72,20 @@ inline bool shadeEightAtOnce(const RasterItem* queue, const uint32_t (&index)[8]
     return true;
 }
 
+// How shadeEight samples the item at queue place `index`: any eight items of
+// one key other than kShadedAlone pass shadeEightAtOnce.
+inline constexpr uint32_t kShadedAlone = 0xFFFFFFFFu;
+
+inline uint32_t eightSampling(const RasterItem& item, uint32_t index)
+{
+    const Texels& t = item.texture;
+    const bool fits = !t.present() || uint64_t{t.width} * t.height < (uint64_t{1} << 29);
+    if (item.style.mode == TextureMode::Shimmer || !fits || uint64_t{index} * (sizeof(RasterItem) / 4) >= (uint64_t{1} << 30))
+        return kShadedAlone;
+    return static_cast<uint32_t>(item.style.mode) | uint32_t{item.style.wrap} << 8 | static_cast<uint32_t>(item.style.layer) << 9 |
+           uint32_t{t.present()} << 12;
+}
+
 // A float field at byte `offset` of each lane's item.
 QM_LAYER_AVX2 inline __m256 floatField(const EightItems& e, size_t offset)
 {
