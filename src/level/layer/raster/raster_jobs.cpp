@@ -569,10 +569,11 @@ QM_LAYER_AVX2 void drawOpaqueNarrow(LayerTarget& target, const OpaqueCorners& it
                                   _mm256_and_ps(_mm256_cmp_ps(ahead0, zero, _CMP_GE_OQ), _mm256_cmp_ps(ahead1, zero, _CMP_GE_OQ)),
                                   _mm256_cmp_ps(ahead2, zero, _CMP_GE_OQ)))) &
                               valid[j];
-            const uint32_t near = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_and_ps(
-                                      _mm256_and_ps(_mm256_cmp_ps(ahead0, margin, _CMP_GE_OQ), _mm256_cmp_ps(ahead1, margin, _CMP_GE_OQ)),
-                                      _mm256_cmp_ps(ahead2, margin, _CMP_GE_OQ)))) &
-                                  valid[j] & ~inside;
+            // The least of the three is at least the margin where all are; a
+            // NaN the minimum passes over only sends its lane to the division.
+            const __m256 least = _mm256_min_ps(_mm256_min_ps(ahead0, ahead1), ahead2);
+            const uint32_t near =
+                static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(least, margin, _CMP_GE_OQ))) & valid[j] & ~inside;
             if (near != 0) [[unlikely]] {
                 const __m256 w0 = _mm256_div_ps(e0, area), w1 = _mm256_div_ps(e1, area), w2 = _mm256_div_ps(e2, area);
                 inside |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_and_ps(
