@@ -72,7 +72,9 @@ public:
 // only ever grown, kept for the thread's life, every entry empty between
 // bands. An entry is a pixel's item index (all ones: empty) and its three
 // weights, each kept in a list of its own so that eight pixels' entries are
-// read and written at once.
+// read and written at once. Each band row notes the runs of columns whose
+// entries may be taken, so that the resolve walks the band row by row
+// through those alone.
 class BandScratch {
 public:
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
@@ -87,145 +89,267 @@ public:
     {
         if (ready_ && mapper_ == &mapper && capacity_ >= pixels) return true;
         release();
-        // The item indices with the three weight lists, then the touched list.
-        void* entries = mapper.map(entryBytes(pixels));
-        if (entries == nullptr) return false;
-        void* touched = mapper.map(touchedBytes(pixels));
-        if (touched == nullptr) {
-            mapper.unmap(entries, entryBytes(pixels));
+        // The item indices, then the three weight lists.
+        void* indices = mapper.map(indexBytes(pixels));
+        if (indices == nullptr) return false;
+        void* weights = mapper.map(weightBytes(pixels));
+        if (weights == nullptr) {
+            mapper.unmap(indices, indexBytes(pixels));
             return false;
         }
-        items_ = static_cast<uint32_t*>(entries);
-        for (int k = 0; k < 3; ++k) weights_[k] = reinterpret_cast<float*>(items_ + pixels * static_cast<uint64_t>(k + 1));
-        touched_ = static_cast<uint32_t*>(touched);
+        items_ = static_cast<uint32_t*>(indices);
+        for (int k = 0; k < 3; ++k) weights_[k] = static_cast<float*>(weights) + pixels * static_cast<uint64_t>(k);
         capacity_ = pixels;
         mapper_ = &mapper;
         std::fill_n(items_, static_cast<size_t>(pixels), kEmpty);
+        std::fill_n(chunks_, kBandRows, uint64_t{0});
         ready_ = true;
         return true;
     }
 
     uint32_t* items() { return items_; }
     float* weights(int k) { return weights_[k]; }
-    uint32_t* touched() { return touched_; }
-    uint64_t touchedCount = 0;
+
+    // The notes are kept by chunk of 2^chunkShift columns, at most 64 a row,
+    // for a target `width` pixels wide: set before the band's first note.
+    void fitColumns(uint32_t width)
+    {
+        if (width == width_) return;
+        width_ = width;
+        chunkShift_ = 3;
+        while ((uint64_t{width} + (uint64_t{1} << chunkShift_) - 1) >> chunkShift_ > 64) ++chunkShift_;
+    }
+
+    // Entries of band row `row` in columns first .. end − 1 (first < end) may be taken.
+    void noteTaken(uint32_t row, uint32_t first, uint32_t end)
+    {
+        const uint32_t low = first >> chunkShift_, high = (end - 1) >> chunkShift_;
+        chunks_[row] |= (~uint64_t{0} >> (63 - high)) & (~uint64_t{0} << low);
+    }
+
+    // The sampling key (see eightSampling) of an item drawn into the band;
+    // samplingAlike: every item drawn since the last forgetSampling gave the
+    // same key, `sampling`.
+    void noteSampling(uint32_t key)
+    {
+        if (sampling_ == kNoSampling) sampling_ = key;
+        alike_ = alike_ && key == sampling_;
+    }
+    bool samplingAlike() const { return alike_; }
+    uint32_t sampling() const { return sampling_; }
+    void forgetSampling()
+    {
+        sampling_ = kNoSampling;
+        alike_ = true;
+    }
+
+    // The next run of noted columns of band row `row`, first .. end − 1 (end
+    // at most the row's width), its note cleared; false when none is left.
+    bool nextRun(uint32_t row, uint32_t& first, uint32_t& end)
+    {
+        const uint64_t chunks = chunks_[row];
+        if (chunks == 0) return false;
+        const uint32_t from = static_cast<uint32_t>(std::countr_zero(chunks));
+        const uint32_t count = static_cast<uint32_t>(std::countr_one(chunks >> from));
+        chunks_[row] = count + from >= 64 ? 0 : chunks & (~uint64_t{0} << (from + count));
+        first = from << chunkShift_;
+        end = std::min((from + count) << chunkShift_, width_);
+        return true;
+    }
 
 private:
-    static size_t entryBytes(uint64_t pixels) { return static_cast<size_t>(pixels) * 16; }
-    static size_t touchedBytes(uint64_t pixels) { return static_cast<size_t>(pixels) * 4; }
+    // Each mapping has room for eight entries past its end, which the
+    // resolve's last eight-entry reads of a band may reach (and ignore).
+    static size_t indexBytes(uint64_t pixels) { return static_cast<size_t>(pixels) * 4 + 32; }
+    static size_t weightBytes(uint64_t pixels) { return static_cast<size_t>(pixels) * 12 + 32; }
 
     void release()
     {
         if (!ready_) return;
-        mapper_->unmap(items_, entryBytes(capacity_));
-        mapper_->unmap(touched_, touchedBytes(capacity_));
+        mapper_->unmap(items_, indexBytes(capacity_));
+        mapper_->unmap(weights_[0], weightBytes(capacity_));
         ready_ = false;
         capacity_ = 0;
-        touchedCount = 0;
         mapper_ = nullptr;
     }
 
     uint32_t* items_ = nullptr;
     float* weights_[3] = {nullptr, nullptr, nullptr};
-    uint32_t* touched_ = nullptr;
     uint64_t capacity_ = 0;
     ScratchMapper* mapper_ = nullptr;
     bool ready_ = false;
+    static constexpr uint32_t kNoSampling = 0xFFFFFFFEu;
+
+    uint64_t chunks_[kBandRows] = {};
+    uint32_t width_ = 0;
+    uint32_t chunkShift_ = 3;
+    uint32_t sampling_ = kNoSampling;
+    bool alike_ = true;
 };
 
 thread_local BandScratch bandScratch;
 
-// One step of a band's resolve from touched pixel i: four pixels at once
-// where their items sample alike, else one; returns the next pixel's place.
-__attribute__((always_inline)) inline uint64_t resolveStep(LayerTarget& target, const RasterItem* items,
-                                                           BandScratch& scratch, uint32_t y0, uint64_t i)
+// Band row r's entries, from its first noted column to its last, four at a
+// time: the pixels holding an entry shaded together where their items
+// sample alike (a lane without one shades its neighbour's item and is not
+// kept), else one by one; each taken entry left empty.
+void resolvePlain(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
 {
     uint32_t* entryItems = scratch.items();
     const float* w0 = scratch.weights(0);
     const float* w1 = scratch.weights(1);
     const float* w2 = scratch.weights(2);
-    const uint32_t* touched = scratch.touched();
     uint32_t* base = target.colour.data + uint64_t{y0} * target.width;
-    if (i + 4 > scratch.touchedCount) {
-        const uint32_t at = touched[i];
-        const RasterItem& item = items[entryItems[at]];
-        entryItems[at] = BandScratch::kEmpty;
-        base[at] = (shading::shade(item, shading::Weights{w0[at], w1[at], w2[at]}) & 0x00FFFFFFu) | 0xFF000000u;
-        return i + 1;
+    scratch.forgetSampling();
+    for (uint32_t r = 0; r < kBandRows; ++r) {
+        uint32_t xFirst = 0, xEnd = 0;
+        while (scratch.nextRun(r, xFirst, xEnd)) {
+            for (uint32_t x = xFirst; x < xEnd; x += 4) {
+                const uint32_t local = r * target.width + x;
+                uint32_t index[4];
+                uint32_t live = 0;
+                for (uint32_t lane = 0; lane < 4; ++lane) {
+                    index[lane] = x + lane < xEnd ? entryItems[local + lane] : BandScratch::kEmpty;
+                    live |= uint32_t{index[lane] != BandScratch::kEmpty} << lane;
+                }
+                if (live == 0) continue;
+                const uint32_t firstIndex = index[__builtin_ctz(live)];
+                for (uint32_t lane = 0; lane < 4; ++lane)
+                    if ((live >> lane & 1u) == 0) index[lane] = firstIndex;
+                const RasterItem* const fourItems[4] = {&items[index[0]], &items[index[1]], &items[index[2]], &items[index[3]]};
+                uint32_t colours[4] = {};
+                if (shading::shadeFourAtOnce(fourItems)) {
+                    const auto weightsOf = [&](const float* list) {
+                        lanes::Float4 weights = lanes::splat(0.0f);
+                        for (uint32_t lane = 0; lane < 4; ++lane)
+                            if (live >> lane & 1u) weights[lane] = list[local + lane];
+                        return weights;
+                    };
+                    const bool same = index[0] == index[1] && index[0] == index[2] && index[0] == index[3];
+                    const lanes::Float4 a = weightsOf(w0), b = weightsOf(w1), c = weightsOf(w2);
+                    const lanes::UInt4 shaded = same ? shading::shadeFour<true>(fourItems, a, b, c)
+                                                     : shading::shadeFour<false>(fourItems, a, b, c);
+                    for (uint32_t lane = 0; lane < 4; ++lane) colours[lane] = shaded[lane];
+                } else {
+                    for (uint32_t lane = 0; lane < 4; ++lane) {
+                        const uint32_t at = local + lane;
+                        if (live >> lane & 1u)
+                            colours[lane] = shading::shade(*fourItems[lane], shading::Weights{w0[at], w1[at], w2[at]});
+                    }
+                }
+                for (uint32_t lane = 0; lane < 4; ++lane) {
+                    if ((live >> lane & 1u) == 0) continue;
+                    entryItems[local + lane] = BandScratch::kEmpty;
+                    base[local + lane] = (colours[lane] & 0x00FFFFFFu) | 0xFF000000u;
+                }
+            }
+        }
     }
-    const uint32_t at[4] = {touched[i], touched[i + 1], touched[i + 2], touched[i + 3]};
-    const uint32_t index[4] = {entryItems[at[0]], entryItems[at[1]], entryItems[at[2]], entryItems[at[3]]};
-    const RasterItem* const fourItems[4] = {&items[index[0]], &items[index[1]], &items[index[2]], &items[index[3]]};
-    if (!shading::shadeFourAtOnce(fourItems)) {
-        entryItems[at[0]] = BandScratch::kEmpty;
-        base[at[0]] = (shading::shade(*fourItems[0], shading::Weights{w0[at[0]], w1[at[0]], w2[at[0]]}) & 0x00FFFFFFu) |
-                      0xFF000000u;
-        return i + 1;
-    }
-    const lanes::Float4 weights[3] = {lanes::Float4{w0[at[0]], w0[at[1]], w0[at[2]], w0[at[3]]},
-                                      lanes::Float4{w1[at[0]], w1[at[1]], w1[at[2]], w1[at[3]]},
-                                      lanes::Float4{w2[at[0]], w2[at[1]], w2[at[2]], w2[at[3]]}};
-    // One item in every lane: its fields taken once rather than gathered.
-    const bool same = index[0] == index[1] && index[0] == index[2] && index[0] == index[3];
-    const lanes::UInt4 colours = same ? shading::shadeFour<true>(fourItems, weights[0], weights[1], weights[2])
-                                      : shading::shadeFour<false>(fourItems, weights[0], weights[1], weights[2]);
-    for (int lane = 0; lane < 4; ++lane) {
-        entryItems[at[lane]] = BandScratch::kEmpty;
-        base[at[lane]] = (colours[lane] & 0x00FFFFFFu) | 0xFF000000u;
-    }
-    return i + 4;
-}
-
-// Shades every pixel the band's opaque items left in the buffer, once each.
-void resolvePlain(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
-{
-    for (uint64_t i = 0; i < scratch.touchedCount;) i = resolveStep(target, items, scratch, y0, i);
-    scratch.touchedCount = 0;
 }
 
 #if defined(QM_LAYER_WIDE)
-// The same steps on processors with AVX2: eight pixels at once where their
-// items sample alike (shadeEight), the others step by step as resolvePlain
-// takes them, in three-operand forms (the same operations, the same bytes).
-QM_LAYER_AVX2 void resolveAvx2(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
+// Eight pixels of the band at the places `at` (within their rows), each with
+// an entry: shaded at once where their items sample alike (shadeEight), else
+// one by one; their colours stored and their entries left empty.
+QM_LAYER_AVX2 void resolveEight(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t* base,
+                                bool alike, const uint32_t (&at)[8])
 {
     uint32_t* entryItems = scratch.items();
-    const uint32_t* touched = scratch.touched();
-    uint32_t* base = target.colour.data + uint64_t{y0} * target.width;
-    const uint64_t count = scratch.touchedCount;
-    uint64_t i = 0;
-    while (i + 8 <= count) {
-        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(touched + i));
-        uint32_t index[8];
-        for (int lane = 0; lane < 8; ++lane) index[lane] = entryItems[touched[i + lane]];
-        bool one = true;
-        for (int lane = 1; lane < 8; ++lane) one = one && index[lane] == index[0];
-        if (!shading::shadeEightAtOnce(items, index, one)) {
-            i = resolveStep(target, items, scratch, y0, i);
-            continue;
-        }
+    uint32_t index[8];
+    for (int lane = 0; lane < 8; ++lane) index[lane] = entryItems[at[lane]];
+    bool one = true;
+    for (int lane = 1; lane < 8; ++lane) one = one && index[lane] == index[0];
+    alignas(32) uint32_t colours[8];
+    if (alike || shading::shadeEightAtOnce(items, index, one)) {
+        const __m256i places = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
         shading::EightItems eight;
         eight.queue = items;
         eight.first = &items[index[0]];
         eight.one = one;
         eight.words = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(index)),
                                          _mm256_set1_epi32(static_cast<int32_t>(sizeof(RasterItem) / 4)));
-        const __m256 w0 = _mm256_i32gather_ps(scratch.weights(0), at, 4);
-        const __m256 w1 = _mm256_i32gather_ps(scratch.weights(1), at, 4);
-        const __m256 w2 = _mm256_i32gather_ps(scratch.weights(2), at, 4);
-        alignas(32) uint32_t colours[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(colours), shading::shadeEight(eight, w0, w1, w2));
-        for (int lane = 0; lane < 8; ++lane) {
-            entryItems[touched[i + lane]] = BandScratch::kEmpty;
-            base[touched[i + lane]] = (colours[lane] & 0x00FFFFFFu) | 0xFF000000u;
-        }
-        i += 8;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(colours),
+                           shading::shadeEight(eight, _mm256_i32gather_ps(scratch.weights(0), places, 4),
+                                               _mm256_i32gather_ps(scratch.weights(1), places, 4),
+                                               _mm256_i32gather_ps(scratch.weights(2), places, 4)));
+    } else {
+        for (int lane = 0; lane < 8; ++lane)
+            colours[lane] = shading::shade(items[index[lane]], shading::Weights{scratch.weights(0)[at[lane]], scratch.weights(1)[at[lane]],
+                                                                                scratch.weights(2)[at[lane]]});
     }
-    while (i < count) i = resolveStep(target, items, scratch, y0, i);
-    scratch.touchedCount = 0;
+    for (int lane = 0; lane < 8; ++lane) {
+        entryItems[at[lane]] = BandScratch::kEmpty;
+        base[at[lane]] = (colours[lane] & 0x00FFFFFFu) | 0xFF000000u;
+    }
+}
+
+// resolvePlain's walk eight entries at a time on processors with AVX2: eight
+// pixels that all hold an entry are shaded from the entries read in place;
+// the pixels of the other eights are put together eight at a time, in the
+// order met, and shaded by resolveEight (the last few with one of them
+// repeated, which shades it twice alike).
+QM_LAYER_AVX2 void resolveAvx2(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
+{
+    uint32_t* entryItems = scratch.items();
+    uint32_t* base = target.colour.data + uint64_t{y0} * target.width;
+    const __m256i empty = _mm256_set1_epi32(static_cast<int32_t>(BandScratch::kEmpty));
+    const __m256i low = _mm256_set1_epi32(0x00FFFFFF), alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    const __m256i itemWords = _mm256_set1_epi32(static_cast<int32_t>(sizeof(RasterItem) / 4));
+    // Items that all sample alike go without asking of each eight.
+    const bool alike = scratch.samplingAlike() && scratch.sampling() != shading::kShadedAlone;
+    scratch.forgetSampling();
+    uint32_t pending[16];
+    uint32_t pendingCount = 0;
+    for (uint32_t r = 0; r < kBandRows; ++r) {
+        uint32_t xFirst = 0, xEnd = 0;
+        while (scratch.nextRun(r, xFirst, xEnd)) {
+            for (uint32_t x = xFirst; x < xEnd; x += 8) {
+                const uint32_t local = r * target.width + x;
+                // Entries past the row's end may be the next row's: only the row's count.
+                const uint32_t inRow = xEnd - x >= 8 ? 0xFFu : (1u << (xEnd - x)) - 1u;
+                const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entryItems + local));
+                uint32_t live =
+                    ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(index, empty)))) & inRow;
+                if (live != 0xFFu) {
+                    for (; live != 0; live &= live - 1) pending[pendingCount++] = local + static_cast<uint32_t>(__builtin_ctz(live));
+                    if (pendingCount >= 8) {
+                        resolveEight(target, items, scratch, base, alike, reinterpret_cast<const uint32_t(&)[8]>(pending));
+                        pendingCount -= 8;
+                        for (uint32_t i = 0; i < pendingCount; ++i) pending[i] = pending[8 + i];
+                    }
+                    continue;
+                }
+                alignas(32) uint32_t indices[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(indices), index);
+                const bool one = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(index, _mm256_set1_epi32(static_cast<int32_t>(indices[0]))))) == 0xFF;
+                if (!alike && !shading::shadeEightAtOnce(items, indices, one)) {
+                    uint32_t at[8];
+                    for (uint32_t lane = 0; lane < 8; ++lane) at[lane] = local + lane;
+                    resolveEight(target, items, scratch, base, alike, at);
+                    continue;
+                }
+                shading::EightItems eight;
+                eight.queue = items;
+                eight.first = &items[indices[0]];
+                eight.one = one;
+                eight.words = _mm256_mullo_epi32(index, itemWords);
+                const __m256i colours = shading::shadeEight(eight, _mm256_loadu_ps(scratch.weights(0) + local),
+                                                            _mm256_loadu_ps(scratch.weights(1) + local),
+                                                            _mm256_loadu_ps(scratch.weights(2) + local));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(base + local), _mm256_or_si256(_mm256_and_si256(colours, low), alpha));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(entryItems + local), empty);
+            }
+        }
+    }
+    if (pendingCount != 0) {
+        uint32_t at[8];
+        for (uint32_t lane = 0; lane < 8; ++lane) at[lane] = pending[lane < pendingCount ? lane : 0];
+        resolveEight(target, items, scratch, base, alike, at);
+    }
 }
 #endif
 
+// Shades every pixel the band's opaque items left in the buffer, once each.
 void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
 {
 #if defined(QM_LAYER_WIDE)
@@ -237,6 +361,15 @@ void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scra
     resolvePlain(target, items, scratch, y0);
 }
 
+// What the opaque steps read of an item, copied where the buffers they
+// write cannot alias it: its corners stay in registers while depth is
+// written (the same arithmetic, so the same bytes).
+struct OpaqueCorners {
+    std::array<ScreenVertex, 3> vertices;
+    float depthBias = 0.0f;
+    bool writeDepth = true;
+};
+
 // Where an opaque item's pixel passes the depth test: its depth stored, the
 // overlay cleared, the visibility entry taken.
 inline void takePixel(LayerTarget& target, BandScratch& scratch, uint32_t index, bool writeDepth, uint32_t x, uint32_t y,
@@ -246,22 +379,22 @@ inline void takePixel(LayerTarget& target, BandScratch& scratch, uint32_t index,
     if (writeDepth) target.depth.data[at] = z;
     if (target.overlay != nullptr && (target.overlay[at] >> 24) != 0) target.overlay[at] = 0;
     const uint32_t local = (y - y0) * target.width + x;
-    uint32_t& entry = scratch.items()[local];
-    if (entry == BandScratch::kEmpty) scratch.touched()[scratch.touchedCount++] = local;
-    entry = index;
+    scratch.items()[local] = index;
     scratch.weights(0)[local] = weights.w0;
     scratch.weights(1)[local] = weights.w1;
     scratch.weights(2)[local] = weights.w2;
+    scratch.noteTaken(y - y0, x, x + 1);
 }
 
 #if defined(QM_LAYER_WIDE)
-// takePixel for the passing lanes of eight pixels that lie within the row,
-// from the target's place `at` and the band's place `local`: each of the
-// eight places is read and written back whole, the others as they were
-// (the row, and the band's scratch, belong to this thread).
+// takePixel for the passing lanes of eight pixels x .. x + 7 of band row
+// `row` that lie within the target's row, from the target's place `at` and
+// the band's place `local`: each of the eight places is read and written back
+// whole, the others as they were (the row, and the band's scratch, belong to
+// this thread).
 QM_LAYER_AVX2 inline void takeEight(LayerTarget& target, BandScratch& scratch, uint32_t index, bool writeDepth,
-                                    uint32_t passing, uint64_t at, uint32_t local, __m256 z, __m256 w0, __m256 w1,
-                                    __m256 w2)
+                                    uint32_t passing, uint64_t at, uint32_t row, uint32_t x, uint32_t local, __m256 z,
+                                    __m256 w0, __m256 w1, __m256 w2)
 {
     const __m256i laneBit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
     const __m256i on = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int32_t>(passing)), laneBit), laneBit);
@@ -278,24 +411,68 @@ QM_LAYER_AVX2 inline void takeEight(LayerTarget& target, BandScratch& scratch, u
         if (!_mm256_testz_si256(clear, clear)) _mm256_storeu_si256(overlay, _mm256_andnot_si256(clear, pixels));
     }
     auto* items = reinterpret_cast<__m256i*>(scratch.items() + local);
-    const __m256i held = _mm256_loadu_si256(items);
-    uint32_t fresh = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(
-                         _mm256_cmpeq_epi32(held, _mm256_set1_epi32(static_cast<int32_t>(BandScratch::kEmpty)))))) &
-                     passing;
-    uint32_t* touched = scratch.touched();
-    for (; fresh != 0; fresh &= fresh - 1) touched[scratch.touchedCount++] = local + static_cast<uint32_t>(__builtin_ctz(fresh));
-    _mm256_storeu_si256(items, _mm256_blendv_epi8(held, _mm256_set1_epi32(static_cast<int32_t>(index)), on));
+    _mm256_storeu_si256(items, _mm256_blendv_epi8(_mm256_loadu_si256(items), _mm256_set1_epi32(static_cast<int32_t>(index)), on));
     const __m256 weights[3] = {w0, w1, w2};
     for (int k = 0; k < 3; ++k) {
-        float* row = scratch.weights(k) + local;
-        _mm256_storeu_ps(row, _mm256_blendv_ps(_mm256_loadu_ps(row), weights[k], onLanes));
+        float* list = scratch.weights(k) + local;
+        _mm256_storeu_ps(list, _mm256_blendv_ps(_mm256_loadu_ps(list), weights[k], onLanes));
+    }
+    scratch.noteTaken(row, x, x + 8);
+}
+
+// The depth test of the run lanes of eight pixels x .. x + 7 of row y at
+// their keys `z` (`biased` with the item's bias), as depthAt and passesMain
+// weigh one, and takePixel for those that pass.
+QM_LAYER_AVX2 inline void depthTestEight(LayerTarget& target, BandScratch& scratch, uint32_t index, bool writeDepth,
+                                         uint32_t x, uint32_t y, uint32_t y0, uint32_t runBits, __m256 z, __m256 biased,
+                                         __m256 w0, __m256 w1, __m256 w2)
+{
+    const uint64_t rowStart = uint64_t{y} * target.width;
+    const bool whole = x + 8 <= target.width;
+    __m256 stored;
+    if (whole) {
+        stored = _mm256_loadu_ps(target.depth.data + rowStart + x);
+    } else {
+        alignas(32) float some[8] = {};
+        for (uint32_t lanesLeft = runBits; lanesLeft != 0; lanesLeft &= lanesLeft - 1) {
+            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(lanesLeft));
+            some[lane] = target.depth.data[rowStart + x + lane];
+        }
+        stored = _mm256_load_ps(some);
+    }
+    uint32_t low = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(stored, stored, _CMP_UNORD_Q))) & runBits;
+    if (low != 0) {
+        alignas(32) float keys[8];
+        _mm256_store_ps(keys, stored);
+        for (; low != 0; low &= low - 1) {
+            const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
+            keys[lane] = shading::storedDepth(target, x + lane, y);
+        }
+        stored = _mm256_load_ps(keys);
+    }
+    uint32_t passing = ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(biased, stored, _CMP_GE_OQ))) & runBits;
+    const uint32_t bandRow = y - y0;
+    if (whole) {
+        // Taken whatever passes: with none, every place is written back as it was.
+        takeEight(target, scratch, index, writeDepth, passing, rowStart + x, bandRow, x, bandRow * target.width + x, z, w0, w1,
+                  w2);
+        return;
+    }
+    alignas(32) float zs[8], ws0[8], ws1[8], ws2[8];
+    _mm256_store_ps(zs, z);
+    _mm256_store_ps(ws0, w0);
+    _mm256_store_ps(ws1, w1);
+    _mm256_store_ps(ws2, w2);
+    for (; passing != 0; passing &= passing - 1) {
+        const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(passing));
+        takePixel(target, scratch, index, writeDepth, x + lane, y, y0, zs[lane], shading::Weights{ws0[lane], ws1[lane], ws2[lane]});
     }
 }
 
 // drawOpaqueIntoScratch eight pixels at a time: forEachCoveredRun's weights
 // and runs and the depth test, each lane with the four-lane steps'
 // operations. For spans whose columns stay below 2^22 (exact lane centres).
-QM_LAYER_AVX2 void drawOpaqueWide(LayerTarget& target, const RasterItem& item, uint32_t index, BandScratch& scratch,
+QM_LAYER_AVX2 void drawOpaqueWide(LayerTarget& target, const OpaqueCorners& item, uint32_t index, BandScratch& scratch,
                                   uint32_t y0, const shading::Span& span)
 {
     const auto& v = item.vertices;
@@ -310,14 +487,13 @@ QM_LAYER_AVX2 void drawOpaqueWide(LayerTarget& target, const RasterItem& item, u
     const __m256 centres = _mm256_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f);
     const __m256 zero = _mm256_setzero_ps();
     const __m256 z0 = _mm256_set1_ps(v[0].z), z1 = _mm256_set1_ps(v[1].z), z2 = _mm256_set1_ps(v[2].z);
-    const __m256 bias = _mm256_set1_ps(item.style.depthBias);
+    const __m256 bias = _mm256_set1_ps(item.depthBias);
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-    const bool writeDepth = item.style.writeDepth;
+    const bool writeDepth = item.writeDepth;
     for (uint32_t y = span.rowFirst; y < span.rowEnd; ++y) {
         const float py = static_cast<float>(y) + 0.5f;
         const __m256 rowTerm[3] = {_mm256_set1_ps(alongX[0] * (py - fromY[0])), _mm256_set1_ps(alongX[1] * (py - fromY[1])),
                                    _mm256_set1_ps(alongX[2] * (py - fromY[2]))};
-        const uint64_t rowStart = uint64_t{y} * target.width;
         bool inside = false;
         for (uint32_t x = span.colFirst; x < span.colEnd; x += 8) {
             const uint32_t left = span.colEnd - x;
@@ -351,39 +527,109 @@ QM_LAYER_AVX2 void drawOpaqueWide(LayerTarget& target, const RasterItem& item, u
                 const uint32_t runBits = ((1u << end) - 1u) & ~((1u << first) - 1u);
                 const __m256 z = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w0, z0), _mm256_mul_ps(w1, z1)), _mm256_mul_ps(w2, z2));
                 const __m256 biased = _mm256_sub_ps(z, _mm256_mul_ps(_mm256_and_ps(z, magnitude), bias));
-                alignas(32) float stored[8] = {};
-                if (x + 8 <= target.width) _mm256_store_ps(stored, _mm256_loadu_ps(target.depth.data + rowStart + x));
-                else
-                    for (uint32_t lane = first; lane < end; ++lane) stored[lane] = target.depth.data[rowStart + x + lane];
-                __m256 storedLanes = _mm256_load_ps(stored);
-                uint32_t low = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(storedLanes, storedLanes, _CMP_UNORD_Q))) & runBits;
-                if (low != 0) {
-                    for (; low != 0; low &= low - 1) {
-                        const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(low));
-                        stored[lane] = shading::storedDepth(target, x + lane, y);
-                    }
-                    storedLanes = _mm256_load_ps(stored);
-                }
-                uint32_t passing = ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(biased, storedLanes, _CMP_GE_OQ))) & runBits;
-                if (passing != 0 && x + 8 <= target.width) {
-                    takeEight(target, scratch, index, writeDepth, passing, rowStart + x, (y - y0) * target.width + x, z,
-                              w0, w1, w2);
-                } else if (passing != 0) {
-                    alignas(32) float zs[8], ws0[8], ws1[8], ws2[8];
-                    _mm256_store_ps(zs, z);
-                    _mm256_store_ps(ws0, w0);
-                    _mm256_store_ps(ws1, w1);
-                    _mm256_store_ps(ws2, w2);
-                    for (; passing != 0; passing &= passing - 1) {
-                        const uint32_t lane = static_cast<uint32_t>(__builtin_ctz(passing));
-                        takePixel(target, scratch, index, writeDepth, x + lane, y, y0, zs[lane],
-                                  shading::Weights{ws0[lane], ws1[lane], ws2[lane]});
-                    }
-                }
+                depthTestEight(target, scratch, index, writeDepth, x, y, y0, runBits, z, biased, w0, w1, w2);
             }
             inside = true;
             if (first + run < std::min(left, 8u)) break;
         }
+    }
+}
+
+// drawOpaqueWide for an item whose span is at most kBlocks eight-pixel
+// blocks wide (a model's triangles mostly are), with the same bytes. A
+// weight e / area is at least 0 wherever e · sign(area) is (a quotient that
+// rounds to −0 counts too): only lanes with some e · sign(area) in
+// [margin, 0) must divide to know, and those with one below the margin are
+// outside, the margin being exact for |area| ≥ 2^-20. So the rows' covered
+// runs are found first without dividing, each lane's product of its edge's
+// y step and its distance from the edge's start worked out once for all
+// rows; then each block of a run divides, depth-tests and takes its pixels,
+// in a loop whose length is the count of those blocks.
+template <uint32_t kBlocks>
+QM_LAYER_AVX2 void drawOpaqueNarrow(LayerTarget& target, const OpaqueCorners& item, uint32_t index, BandScratch& scratch,
+                                    uint32_t y0, const shading::Span& span)
+{
+    const auto& v = item.vertices;
+    const __m256 area = _mm256_set1_ps(span.area);
+    const __m256 signs = _mm256_set1_ps(span.area > 0.0f ? 1.0f : -1.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 margin = _mm256_set1_ps(-std::fabs(span.area) * 0x1p-100f);
+    const __m256 centres = _mm256_setr_ps(0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f);
+    const float fromX[3] = {v[1].x, v[2].x, v[0].x};
+    const float fromY[3] = {v[1].y, v[2].y, v[0].y};
+    const float alongX[3] = {v[2].x - v[1].x, v[0].x - v[2].x, v[1].x - v[0].x};
+    const float alongY[3] = {v[2].y - v[1].y, v[0].y - v[2].y, v[1].y - v[0].y};
+    // alongY · (px − fromX) of each edge and block, rounded as the row loop rounds it.
+    __m256 columnTerms[3][kBlocks];
+    uint32_t valid[kBlocks];
+    for (uint32_t j = 0; j < kBlocks; ++j) {
+        const uint32_t x = span.colFirst + 8 * j;
+        const __m256 px = _mm256_add_ps(_mm256_set1_ps(static_cast<float>(x)), centres);
+        for (int k = 0; k < 3; ++k)
+            columnTerms[k][j] = _mm256_mul_ps(_mm256_set1_ps(alongY[k]), _mm256_sub_ps(px, _mm256_set1_ps(fromX[k])));
+        const uint32_t left = span.colEnd - x;
+        valid[j] = left >= 8 ? 0xFFu : (1u << left) - 1u;
+    }
+    // Each row's alongX · (py − fromY), and its blocks holding a run:
+    // band row, block and covered lanes, packed.
+    float rowTerms[3][kBandRows];
+    uint32_t blocks[kBandRows * kBlocks];
+    uint32_t blockCount = 0;
+    for (uint32_t y = span.rowFirst; y < span.rowEnd; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        const uint32_t row = y - span.rowFirst;
+        __m256 rowTerm[3];
+        for (int k = 0; k < 3; ++k) {
+            rowTerms[k][row] = alongX[k] * (py - fromY[k]);
+            rowTerm[k] = _mm256_set1_ps(rowTerms[k][row]);
+        }
+        uint64_t covered = 0;
+        for (uint32_t j = 0; j < kBlocks; ++j) {
+            const __m256 e0 = _mm256_sub_ps(rowTerm[0], columnTerms[0][j]);
+            const __m256 e1 = _mm256_sub_ps(rowTerm[1], columnTerms[1][j]);
+            const __m256 e2 = _mm256_sub_ps(rowTerm[2], columnTerms[2][j]);
+            const __m256 ahead0 = _mm256_mul_ps(e0, signs), ahead1 = _mm256_mul_ps(e1, signs), ahead2 = _mm256_mul_ps(e2, signs);
+            uint32_t inside = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_and_ps(
+                                  _mm256_and_ps(_mm256_cmp_ps(ahead0, zero, _CMP_GE_OQ), _mm256_cmp_ps(ahead1, zero, _CMP_GE_OQ)),
+                                  _mm256_cmp_ps(ahead2, zero, _CMP_GE_OQ)))) &
+                              valid[j];
+            // The least of the three is at least the margin where all are; a
+            // NaN the minimum passes over only sends its lane to the division.
+            const __m256 least = _mm256_min_ps(_mm256_min_ps(ahead0, ahead1), ahead2);
+            const uint32_t near =
+                static_cast<uint32_t>(_mm256_movemask_ps(_mm256_cmp_ps(least, margin, _CMP_GE_OQ))) & valid[j] & ~inside;
+            if (near != 0) [[unlikely]] {
+                const __m256 w0 = _mm256_div_ps(e0, area), w1 = _mm256_div_ps(e1, area), w2 = _mm256_div_ps(e2, area);
+                inside |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_and_ps(
+                              _mm256_and_ps(_mm256_cmp_ps(w0, zero, _CMP_GE_OQ), _mm256_cmp_ps(w1, zero, _CMP_GE_OQ)),
+                              _mm256_cmp_ps(w2, zero, _CMP_GE_OQ)))) &
+                          near;
+            }
+            covered |= uint64_t{inside} << (8 * j);
+        }
+        // The run from the first covered pixel, ended by the first one not covered.
+        const uint32_t first = static_cast<uint32_t>(__builtin_ctzll(covered | uint64_t{1} << 63));
+        const uint32_t run = static_cast<uint32_t>(__builtin_ctzll(~(covered >> first)));
+        const uint64_t runBits = ((uint64_t{1} << run) - 1u) << first;
+        for (uint32_t j = 0; j < kBlocks; ++j) {
+            const uint32_t lanesOfBlock = static_cast<uint32_t>(runBits >> (8 * j)) & 0xFFu;
+            blocks[blockCount] = row << 16 | j << 8 | lanesOfBlock;
+            blockCount += lanesOfBlock != 0 ? 1u : 0u;
+        }
+    }
+    const __m256 z0 = _mm256_set1_ps(v[0].z), z1 = _mm256_set1_ps(v[1].z), z2 = _mm256_set1_ps(v[2].z);
+    const __m256 bias = _mm256_set1_ps(item.depthBias);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const bool writeDepth = item.writeDepth;
+    for (uint32_t b = 0; b < blockCount; ++b) {
+        const uint32_t row = blocks[b] >> 16, j = (blocks[b] >> 8) & 0xFFu, runBits = blocks[b] & 0xFFu;
+        const uint32_t x = span.colFirst + 8 * j, y = span.rowFirst + row;
+        const __m256 w0 = _mm256_div_ps(_mm256_sub_ps(_mm256_set1_ps(rowTerms[0][row]), columnTerms[0][j]), area);
+        const __m256 w1 = _mm256_div_ps(_mm256_sub_ps(_mm256_set1_ps(rowTerms[1][row]), columnTerms[1][j]), area);
+        const __m256 w2 = _mm256_div_ps(_mm256_sub_ps(_mm256_set1_ps(rowTerms[2][row]), columnTerms[2][j]), area);
+        const __m256 z = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w0, z0), _mm256_mul_ps(w1, z1)), _mm256_mul_ps(w2, z2));
+        const __m256 biased = _mm256_sub_ps(z, _mm256_mul_ps(_mm256_and_ps(z, magnitude), bias));
+        depthTestEight(target, scratch, index, writeDepth, x, y, y0, runBits, z, biased, w0, w1, w2);
     }
 }
 #endif
@@ -392,25 +638,30 @@ void drawOpaqueIntoScratch(LayerTarget& target, const RasterItem& queued, uint32
                            uint32_t y0, uint32_t y1)
 {
     using namespace shading;
-    // A copy of what the loops read that the buffers cannot alias: its
-    // vertices stay in registers while the loop writes depth (the same
-    // arithmetic, so the same bytes).
-    RasterItem item;
-    item.vertices = queued.vertices;
-    item.style.depthBias = queued.style.depthBias;
-    item.style.writeDepth = queued.style.writeDepth;
+    const OpaqueCorners corners{queued.vertices, queued.style.depthBias, queued.style.writeDepth};
     Span span;
-    if (!spanOf(target, item, y0, y1, span)) return;
+    if (!spanOf(target, corners.vertices, y0, y1, span)) return;
+    scratch.fitColumns(target.width);
 #if defined(QM_LAYER_WIDE)
+    scratch.noteSampling(eightSampling(queued, index));
     if (span.colEnd < (1u << 22) - 8 && wideLanes()) {
-        drawOpaqueWide(target, item, index, scratch, y0, span);
-        return;
+        const bool narrowable = std::fabs(span.area) >= 0x1p-20f && span.rowEnd - span.rowFirst <= kBandRows;
+        switch (narrowable ? (span.colEnd - span.colFirst + 7) / 8 : 0) {
+        case 1: drawOpaqueNarrow<1>(target, corners, index, scratch, y0, span); return;
+        case 2: drawOpaqueNarrow<2>(target, corners, index, scratch, y0, span); return;
+        case 3: drawOpaqueNarrow<3>(target, corners, index, scratch, y0, span); return;
+        case 4: drawOpaqueNarrow<4>(target, corners, index, scratch, y0, span); return;
+        default: drawOpaqueWide(target, corners, index, scratch, y0, span); return;
+        }
     }
 #endif
     using lanes::Float4;
     using lanes::splat;
-    const Float4 bias = splat(item.style.depthBias);
-    const bool writeDepth = item.style.writeDepth;
+    // forEachCoveredRun reads an item's corners: the copy's.
+    RasterItem item;
+    item.vertices = corners.vertices;
+    const Float4 bias = splat(corners.depthBias);
+    const bool writeDepth = corners.writeDepth;
     const Float4 z0 = splat(item.vertices[0].z), z1 = splat(item.vertices[1].z), z2 = splat(item.vertices[2].z);
     forEachCoveredRun(item, span, [&](uint32_t x, uint32_t y, uint32_t first, uint32_t end, Float4 w0, Float4 w1, Float4 w2) {
         // The depth test of the run's pixels at once, as depthAt and passesMain weigh one.

@@ -55,17 +55,19 @@ struct Span {
     float area = 0.0f;
 };
 
-inline bool finiteVertices(const RasterItem& item)
+inline bool finiteVertices(const std::array<ScreenVertex, 3>& vertices)
 {
-    for (const ScreenVertex& v : item.vertices)
+    for (const ScreenVertex& v : vertices)
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
     return true;
 }
 
-inline bool spanOf(const LayerTarget& target, const RasterItem& item, uint32_t rowBegin, uint32_t rowEnd, Span& span)
+inline bool finiteVertices(const RasterItem& item) { return finiteVertices(item.vertices); }
+
+inline bool spanOf(const LayerTarget& target, const std::array<ScreenVertex, 3>& v, uint32_t rowBegin, uint32_t rowEnd,
+                   Span& span)
 {
-    if (target.width == 0 || target.height == 0 || !finiteVertices(item)) return false;
-    const auto& v = item.vertices;
+    if (target.width == 0 || target.height == 0 || !finiteVertices(v)) return false;
     const float minX = std::min({v[0].x, v[1].x, v[2].x});
     const float maxX = std::max({v[0].x, v[1].x, v[2].x});
     const float minY = std::min({v[0].y, v[1].y, v[2].y});
@@ -85,6 +87,11 @@ inline bool spanOf(const LayerTarget& target, const RasterItem& item, uint32_t r
     span.colFirst = static_cast<uint32_t>(firstCol);
     span.colEnd = static_cast<uint32_t>(endCol) + 1;
     return true;
+}
+
+inline bool spanOf(const LayerTarget& target, const RasterItem& item, uint32_t rowBegin, uint32_t rowEnd, Span& span)
+{
+    return spanOf(target, item.vertices, rowBegin, rowEnd, span);
 }
 
 // Visits every pixel of the span whose centre the triangle covers, row by

@@ -136,6 +136,19 @@ std::vector<Submission> modelSubmissions(Random& random, const LayerTarget& targ
         s.vertices[0] = {x, y, s.vertices[0].z};
         s.vertices[1] = {x + size * uniform(random, -1.0f, 1.0f), y + size * uniform(random, -1.0f, 1.0f), s.vertices[1].z};
         s.vertices[2] = {x + size * uniform(random, -1.0f, 1.0f), y + size * uniform(random, -1.0f, 1.0f), s.vertices[2].z};
+        const uint32_t shape = random() % 4;
+        if (shape == 0) {
+            // Seen edge-on: the third corner close to the line through the others.
+            const float t = uniform(random, -0.5f, 1.5f);
+            s.vertices[2].x = s.vertices[0].x + (s.vertices[1].x - s.vertices[0].x) * t + uniform(random, -0.02f, 0.02f);
+            s.vertices[2].y = s.vertices[0].y + (s.vertices[1].y - s.vertices[0].y) * t + uniform(random, -0.02f, 0.02f);
+        } else if (shape == 1) {
+            // Corners on pixel centres and edges, so that edge values come out exactly zero.
+            for (ScreenVertex& v : s.vertices) {
+                v.x = std::floor(v.x) + (chance(random, 0.5) ? 0.5f : 0.0f);
+                v.y = std::floor(v.y) + (chance(random, 0.5) ? 0.5f : 0.0f);
+            }
+        }
     }
     return submissions;
 }

@@ -138,7 +138,7 @@ public:
     void* map(size_t bytes) noexcept override
     {
         asked.fetch_add(1);
-        // Each attempt of a thread asks twice: its entries, then its list of touched pixels.
+        // Each attempt of a thread asks twice: its item indices, then its weights.
         thread_local uint64_t calls = 0;
         if (refuseAll_ || ++calls % 2 == 0) return nullptr;
         ++live;
