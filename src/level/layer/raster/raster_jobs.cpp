@@ -442,9 +442,11 @@ void bandJob(void* record)
 {
     auto& job = *static_cast<BandJob*>(record);
     LayerTarget& target = *job.target;
+    const uint64_t toTake = job.bandOrder != nullptr ? job.orderCount : job.bandCount;
     for (;;) {
-        const uint64_t band = job.nextBand.fetch_add(1, std::memory_order_relaxed);
-        if (band >= job.bandCount) return;
+        const uint64_t taken = job.nextBand.fetch_add(1, std::memory_order_relaxed);
+        if (taken >= toTake) return;
+        const uint64_t band = job.bandOrder != nullptr ? job.bandOrder[taken] : taken;
         const uint32_t y0 = static_cast<uint32_t>(band * kBandRows);
         const uint32_t y1 = std::min(target.height, y0 + kBandRows);
         ScratchMapper& mapper = job.mapper != nullptr ? *job.mapper : systemScratchMapper();
@@ -529,30 +531,48 @@ bool growIndex(uint32_t*& data, uint64_t& capacity, uint64_t needed, BufferAlloc
 
 bool sortIntoBands(LayerTarget& target, uint64_t bandCount)
 {
-    if (target.itemCount > 0xFFFFFFFFu) return false;
+    if (target.itemCount > 0xFFFFFFFFu || bandCount > 0xFFFFFFFEu) return false;
     if (target.bandAllocator == nullptr) {
         target.bandAllocator = target.itemsAllocator != nullptr ? target.itemsAllocator : &heapAllocator();
     }
     BufferAllocator& allocator = *target.bandAllocator;
-    if (!growIndex(target.bandStarts, target.bandStartsCapacity, bandCount + 1, allocator)) return false;
-    uint32_t* starts = target.bandStarts;
+    if (!growIndex(target.bandStarts, target.bandStartsCapacity, bandCount + 1, allocator) ||
+        !growIndex(target.bandOrder, target.bandOrderCapacity, std::max<uint64_t>(bandCount, 1), allocator) ||
+        !growIndex(target.bandSpans, target.bandSpansCapacity, std::max<uint64_t>(target.itemCount * 2, 1), allocator))
+        return false;
+    uint32_t* const starts = target.bandStarts;
+    uint32_t* const spans = target.bandSpans;
     std::fill_n(starts, bandCount + 1, 0u);
-    // Count each band's items, then place them in queue order (a counting sort).
+    // Count each band's items, keeping each item's bands (an item that
+    // reaches none as first 1, last 0), then place them in queue order: a
+    // counting sort that reads the queue once.
     uint64_t total = 0;
     for (uint64_t i = 0; i < target.itemCount; ++i) {
-        uint64_t first = 0, last = 0;
-        if (!bandRange(target.items[i], bandCount, first, last)) continue;
-        for (uint64_t b = first; b <= last; ++b) ++starts[b + 1];
-        total += last - first + 1;
+        uint64_t first = 1, last = 0;
+        if (bandRange(target.items[i], bandCount, first, last)) {
+            for (uint64_t b = first; b <= last; ++b) ++starts[b + 1];
+            total += last - first + 1;
+        }
+        spans[2 * i] = static_cast<uint32_t>(first);
+        spans[2 * i + 1] = static_cast<uint32_t>(last);
     }
     if (total > 0xFFFFFFFFu || !growIndex(target.bandItems, target.bandItemsCapacity, std::max<uint64_t>(total, 1), allocator))
         return false;
+    // The bands that hold items, most first (the lower band first among
+    // equals), while their counts are at hand.
+    uint64_t held = 0;
+    for (uint64_t b = 0; b < bandCount; ++b)
+        if (starts[b + 1] != 0) target.bandOrder[held++] = static_cast<uint32_t>(b);
+    std::sort(target.bandOrder, target.bandOrder + held, [starts](uint32_t a, uint32_t b) {
+        return starts[a + 1] != starts[b + 1] ? starts[a + 1] > starts[b + 1] : a < b;
+    });
+    target.bandOrderCount = held;
     for (uint64_t b = 0; b < bandCount; ++b) starts[b + 1] += starts[b];
     // Each band's next free place: its start, moved along while filling, then put back.
+    uint32_t* const placed = target.bandItems;
     for (uint64_t i = 0; i < target.itemCount; ++i) {
-        uint64_t first = 0, last = 0;
-        if (!bandRange(target.items[i], bandCount, first, last)) continue;
-        for (uint64_t b = first; b <= last; ++b) target.bandItems[starts[b]++] = static_cast<uint32_t>(i);
+        const uint32_t last = spans[2 * i + 1];
+        for (uint32_t b = spans[2 * i]; b <= last; ++b) placed[starts[b]++] = static_cast<uint32_t>(i);
     }
     for (uint64_t b = bandCount; b > 0; --b) starts[b] = starts[b - 1];
     starts[0] = 0;
@@ -572,6 +592,8 @@ void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch, 
     if (sortIntoBands(target, job.bandCount)) {
         job.bandItems = target.bandItems;
         job.bandStarts = target.bandStarts;
+        job.bandOrder = target.bandOrder;
+        job.orderCount = target.bandOrderCount;
     }
     pool.runPass(bandJob, &job);
 }

@@ -38,6 +38,11 @@ struct BandJob {
     // The items by band (see LayerTarget::bandItems); none: every band looks at every item.
     const uint32_t* bandItems = nullptr;
     const uint32_t* bandStarts = nullptr;
+    // The order the counter hands bands out in: the value k taken from it
+    // means band bandOrder[k], while k is below orderCount (the bands left
+    // out hold no items). None: band k, while k is below the band count.
+    const uint32_t* bandOrder = nullptr;
+    uint64_t orderCount = 0;
     std::atomic<uint64_t> nextBand{0};
     // Draw every item directly, as a thread whose scratch could not be mapped
     // does (tests compare the two).
@@ -105,7 +110,8 @@ void bandJob(void* job);
 void shadowMaskJob(void* job);
 void shadowJob(void* job);
 
-// Sorts the target's queued items into the bands they may reach (kept in the
+// Sorts the target's queued items into the bands they may reach, and the
+// bands that hold items by their item counts, most first (all kept in the
 // target); false when the index cannot grow, and then the job goes without.
 bool sortIntoBands(LayerTarget& target, uint64_t bandCount);
 
