@@ -181,9 +181,12 @@ struct LayerTarget {
     uint32_t* bandOrder = nullptr;
     uint64_t bandOrderCount = 0;
     uint64_t bandOrderCapacity = 0;
-    // Each queued item's first and last band, worked out once while counting.
+    // Each queued item's first and last band, worked out once while counting,
+    // and each chunk of the queue's count of items in each band.
     uint32_t* bandSpans = nullptr;
     uint64_t bandSpansCapacity = 0;
+    uint32_t* bandChunkCounts = nullptr;
+    uint64_t bandChunkCountsCapacity = 0;
     BufferAllocator* bandAllocator = nullptr;
 
     uint64_t rectCount = 0;  // batch rectangles in use in rects[1..64]

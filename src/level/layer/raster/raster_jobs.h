@@ -44,6 +44,16 @@ struct BandJob {
     const uint32_t* bandOrder = nullptr;
     uint64_t orderCount = 0;
     std::atomic<uint64_t> nextBand{0};
+    // Set when the pass sorts the items into the target's band index itself
+    // (runBands does, the index's room made): before taking a band, every
+    // thread counts chunks of the queue taken from `nextChunk`; the one that
+    // counts the last finishes the index and fills in the fields above (none
+    // when the index cannot grow), and the others wait for it.
+    bool indexInPass = false;
+    uint64_t chunkCount = 0;
+    std::atomic<uint64_t> nextChunk{0};
+    std::atomic<uint64_t> chunksCounted{0};
+    std::atomic<bool> indexReady{false};
     // Draw every item directly, as a thread whose scratch could not be mapped
     // does (tests compare the two).
     bool withoutScratch = false;

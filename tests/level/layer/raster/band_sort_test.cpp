@@ -2,12 +2,14 @@
 // the order the job hands the bands out in.
 #include "level/layer/raster/layer_target.h"
 #include "level/layer/raster/raster_jobs.h"
+#include "level/layer/raster/raster_pool.h"
+#include "platform/thread_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -61,6 +63,57 @@ TEST(BandSort, EachBandListsItsItemsInOrderAndTheBusiestBandsComeFirst)
         std::stable_sort(want.begin(), want.end(), [&](uint32_t a, uint32_t b) { return length(a) > length(b); });
         EXPECT_EQ(order, want);
         target.deinit(heapAllocator());
+    }
+}
+
+// A queue of many chunks, which the pass's threads count between them: the
+// index it leaves is the one sorting alone gives, and the pixels are those
+// of drawing each triangle at once.
+TEST(BandSort, ThePassSortsAQueueOfManyChunksAsOneThreadDoes)
+{
+    std::mt19937 random(5602);
+    const auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    struct Triangle {
+        std::array<ScreenVertex, 3> corners;
+        TriangleStyle style;
+    };
+    std::vector<Triangle> triangles(3000);
+    for (Triangle& t : triangles) {
+        const float x = uniform(-10.0f, 330.0f), y = uniform(-10.0f, 250.0f), z = uniform(1.0f, 9.0f);
+        const float size = uniform(1.0f, random() % 8 == 0 ? 60.0f : 10.0f);
+        t.corners = {{{x, y, z}, {x + size, y + size * 0.4f, z + 0.5f}, {x + size * 0.2f, y + size, z - 0.5f}}};
+        if (random() % 5 == 0) t.style.opacity = 0.5f;
+    }
+    const auto draw = [&](unsigned workers, bool deferring, std::vector<uint32_t>* index) {
+        LayerTarget target;
+        EXPECT_TRUE(target.create(2, 160, 120, heapAllocator()).ok());
+        std::fill_n(target.depth.data, target.depth.count, std::numeric_limits<float>::infinity());
+        target.deferring = deferring;
+        const std::array<VertexColour, 3> lit{{{0.9f, 0.8f, 0.7f}, {0.5f, 0.6f, 0.7f}, {1.0f, 1.0f, 1.0f}}};
+        for (const Triangle& t : triangles) EXPECT_TRUE(target.addTriangle({}, t.style, t.corners, {}, lit).ok());
+        qm::ThreadPool threads(workers);
+        runBands(RasterPool(&threads), target);
+        std::vector<uint32_t> pixels(target.colour.data, target.colour.data + target.colour.count);
+        if (index != nullptr) {
+            const uint64_t bandCount = (uint64_t{target.height} + kBandRows - 1) / kBandRows;
+            const auto kept = [&] {
+                std::vector<uint32_t> all(target.bandStarts, target.bandStarts + bandCount + 1);
+                all.insert(all.end(), target.bandItems, target.bandItems + target.bandStarts[bandCount]);
+                all.insert(all.end(), target.bandOrder, target.bandOrder + target.bandOrderCount);
+                return all;
+            };
+            *index = kept();
+            EXPECT_TRUE(sortIntoBands(target, bandCount));
+            EXPECT_EQ(*index, kept());
+        }
+        target.deinit(heapAllocator());
+        return pixels;
+    };
+    const std::vector<uint32_t> want = draw(0, false, nullptr);
+    for (const unsigned workers : {0u, 1u, 3u, 7u}) {
+        std::vector<uint32_t> index;
+        EXPECT_TRUE(draw(workers, true, &index) == want) << workers << " workers";
+        EXPECT_GT(index.size(), 9u + triangles.size()) << workers << " workers";
     }
 }
 
