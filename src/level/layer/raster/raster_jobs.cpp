@@ -640,8 +640,11 @@ void takeIndexShare(BandJob& job)
             return;
         }
     }
+    // The wait is short (the last chunks and the finishing); past a short
+    // spin a thread gives its processor up, in case the one it waits for
+    // was put off it.
     for (uint32_t spins = 0; !job.indexReady.load(std::memory_order_acquire); ++spins) {
-        if (spins < 4096) relaxWhileWaiting();
+        if (spins < 1024) relaxWhileWaiting();
         else std::this_thread::yield();
     }
 }
