@@ -8,6 +8,7 @@
 #include <malloc.h>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <limits>
 
 namespace qm::bench {
@@ -67,6 +68,14 @@ double fastestRound(Body body, int wanted = 50)
         if (i == 0 || spent.count() < fastest) fastest = spent.count();
     }
     return fastest;
+}
+
+// The CPU time of every thread of the process so far.
+inline double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // The seconds of one run of the body.

@@ -131,15 +131,17 @@ void BM_EmptyPassSevenWorkers(benchmark::State& state)
     const double band = qm::bench::fastestRound([&] { scene.frame(RasterPool(nullptr)); }, 3);
     BandJob empty;
     empty.target = &scene.target;
-    for (auto _ : state) {
+    const auto once = [&] {
         empty.nextBand.store(0);
         pool.runPass(bandJob, &empty);
-    }
-    const double pass = qm::bench::fastestRound([&] {
-        empty.nextBand.store(0);
-        pool.runPass(bandJob, &empty);
-    }, 200);
-    state.counters["vs_band_job"] = pass / band;
+    };
+    // The process CPU time of a pass, the workers' included, on average over
+    // passes run one after another.
+    const double cpuStart = qm::bench::processSeconds();
+    for (auto _ : state) once();
+    const double cpu = qm::bench::processSeconds() - cpuStart;
+    state.counters["process_cpu_us"] = benchmark::Counter(cpu * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["vs_band_job"] = qm::bench::fastestRound(once, 200) / band;
 }
 BENCHMARK(BM_EmptyPassSevenWorkers)->Unit(benchmark::kMicrosecond);
 

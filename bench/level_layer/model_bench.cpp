@@ -22,7 +22,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -63,13 +62,6 @@ CachedModel drum()
     }
     model.parts.push_back(std::move(mesh));
     return modelCache::prepare(std::move(model)).value();
-}
-
-double processSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 struct ModelScene {
@@ -168,15 +160,16 @@ void BM_ModelFrameDetail1(benchmark::State& state)
     constexpr int kRounds = 20;
     double cpu = 0.0;
     for (int i = 0; i < bench::rounds(kRounds); ++i) {
-        const double cpuStart = processSeconds();
+        const double cpuStart = bench::processSeconds();
         scene.frame(pool);
-        const double spent = processSeconds() - cpuStart;
+        const double spent = bench::processSeconds() - cpuStart;
         if (i == 0 || spent < cpu) cpu = spent;
     }
     // The step beside the memcpy in interleaved batches: on a shared machine
     // the least times of each compare their own costs.
     const bench::RoundMinima step = bench::interleavedMinima([&] { scene.models(); }, [&] { copyBuffers(); }, 5, 40);
     state.counters["cpu_vs_memcpy"] = cpu / copy;
+    state.counters["frame_cpu_us"] = cpu * 1e6;
     state.counters["model_step_vs_memcpy"] = step.ratio();
     state.counters["model_step_us"] = step.subject * 1e6;
     state.counters["memcpy_us"] = step.reference * 1e6;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
+#include <thread>
 #include <vector>
 
 namespace qm {
@@ -25,6 +28,114 @@ TEST(ThreadPool, EveryItemOfEveryGroupRunsOnce)
             pool.runGroup(count, [&](size_t i) { hits[i].fetch_add(1); });
             for (size_t i = 0; i < count; ++i) ASSERT_EQ(hits[i].load(), 1) << workers << " " << count << " " << i;
         }
+    }
+}
+
+// Groups one after another with items of next to no work, fewer or more than
+// the threads: the workers still spinning from one group meet the next while
+// the caller closes the last. Every item runs once and none after its group
+// returned.
+TEST(ThreadPool, BackToBackTinyGroupsRunEachItemOnceAndNoneLate)
+{
+    constexpr int kGroups = 3000;
+    for (unsigned workers : {1u, 3u, 7u}) {
+        ThreadPool pool(workers);
+        std::atomic<bool> inGroup{false};
+        std::atomic<int> late{0};
+        std::atomic<size_t> spun{0};
+        std::vector<std::atomic<int>> hits(2 * size_t{workers} + 3);
+        for (int group = 0; group < kGroups; ++group) {
+            const size_t count = 1 + static_cast<size_t>(group) % hits.size();
+            for (size_t i = 0; i < count; ++i) hits[i].store(0, std::memory_order_relaxed);
+            inGroup.store(true);
+            pool.runGroup(count, [&](size_t i) {
+                // Some items take a little while, so that a worker is often
+                // still inside one when the caller runs out of items.
+                for (size_t spin = 0; spin < (i % 3) * 200; ++spin) spun.fetch_add(1, std::memory_order_relaxed);
+                if (!inGroup.load()) late.fetch_add(1);
+                hits[i].fetch_add(1, std::memory_order_relaxed);
+            });
+            inGroup.store(false);
+            for (size_t i = 0; i < count; ++i)
+                ASSERT_EQ(hits[i].load(std::memory_order_relaxed), 1) << workers << " " << group << " " << i;
+        }
+        // A worker that ran an item after its group returned would be seen
+        // here, once the pool has had time to do so.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(late.load(), 0) << workers;
+    }
+}
+
+// Items that each wait until every thread holds one: the group finishes only
+// if every worker took part. Between rounds the pool idles longer than it
+// spins, so its workers are asleep when each group comes, or spinning when
+// rounds follow at once.
+TEST(ThreadPool, EveryWorkerTakesPartAfterSleepingAndWhileSpinning)
+{
+    struct Case {
+        unsigned workers;
+        std::chrono::microseconds pause;
+    };
+    const std::chrono::microseconds longer = ThreadPool::kSpinBeforeSleep * 20 + std::chrono::milliseconds(1);
+    for (const Case& c : {Case{1, longer}, Case{3, longer}, Case{7, longer}, Case{3, {}}, Case{7, {}}}) {
+        ThreadPool pool(c.workers);
+        const size_t threads = size_t{c.workers} + 1;
+        for (int round = 0; round < 20; ++round) {
+            std::this_thread::sleep_for(c.pause);
+            std::atomic<size_t> arrived{0};
+            std::atomic<int> timedOut{0};
+            pool.runGroup(threads, [&](size_t) {
+                arrived.fetch_add(1);
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (arrived.load() < threads) {
+                    if (std::chrono::steady_clock::now() > giveUp) {
+                        timedOut.fetch_add(1);
+                        return;
+                    }
+                    std::this_thread::yield();
+                }
+            });
+            ASSERT_EQ(timedOut.load(), 0) << c.workers << " " << round;
+        }
+    }
+}
+
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A game idles between frames: the workers spin only briefly after a group,
+// then sleep. Seven spinning workers would spend 700 ms of CPU time in the
+// 100 ms this waits.
+TEST(ThreadPool, IdleWorkersSleep)
+{
+    ThreadPool pool(7);
+    pool.runGroup(8, [](size_t) {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double start = processSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LT(processSeconds() - start, 0.03);
+}
+
+// Joining straight after a group, with the workers still spinning, and
+// destroying a pool whose workers spin or sleep, stop them all.
+TEST(ThreadPool, JoinStopsSpinningAndSleepingWorkers)
+{
+    for (const auto pause : {std::chrono::milliseconds(0), std::chrono::milliseconds(5)}) {
+        ThreadPool pool(3);
+        std::atomic<int> sum{0};
+        pool.runGroup(4, [&](size_t i) { sum.fetch_add(static_cast<int>(i)); });
+        std::this_thread::sleep_for(pause);
+        pool.join();
+        EXPECT_EQ(pool.workerCount(), 0u);
+        pool.runGroup(4, [&](size_t i) { sum.fetch_add(static_cast<int>(i)); });
+        EXPECT_EQ(sum.load(), 12);
+        ThreadPool dropped(3);
+        dropped.runGroup(4, [](size_t) {});
+        std::this_thread::sleep_for(pause);
     }
 }
 
