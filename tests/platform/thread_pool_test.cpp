@@ -32,9 +32,8 @@ TEST(ThreadPool, EveryItemOfEveryGroupRunsOnce)
 }
 
 // Groups one after another with items of next to no work, fewer or more than
-// the threads: the workers still spinning from one group meet the next while
-// the caller closes the last. Every item runs once and none after its group
-// returned.
+// the threads: workers still on their way out of one group meet the next.
+// Every item runs once and none after its group returned.
 TEST(ThreadPool, BackToBackTinyGroupsRunEachItemOnceAndNoneLate)
 {
     constexpr int kGroups = 3000;
@@ -67,16 +66,16 @@ TEST(ThreadPool, BackToBackTinyGroupsRunEachItemOnceAndNoneLate)
 }
 
 // Items that each wait until every thread holds one: the group finishes only
-// if every worker took part. Between rounds the pool idles longer than it
-// spins, so its workers are asleep when each group comes, or spinning when
-// rounds follow at once.
-TEST(ThreadPool, EveryWorkerTakesPartAfterSleepingAndWhileSpinning)
+// if every worker took part. Between rounds the pool idles for a while, so
+// its workers are asleep when each group comes, or rounds follow at once,
+// when workers may still be on their way back from the last.
+TEST(ThreadPool, EveryWorkerTakesPartWhenAsleepOrJustOutOfAGroup)
 {
     struct Case {
         unsigned workers;
         std::chrono::microseconds pause;
     };
-    const std::chrono::microseconds longer = ThreadPool::kSpinBeforeSleep * 20 + std::chrono::milliseconds(1);
+    const std::chrono::microseconds longer = std::chrono::milliseconds(2);
     for (const Case& c : {Case{1, longer}, Case{3, longer}, Case{7, longer}, Case{3, {}}, Case{7, {}}}) {
         ThreadPool pool(c.workers);
         const size_t threads = size_t{c.workers} + 1;
@@ -107,9 +106,8 @@ double processSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// A game idles between frames: the workers spin only briefly after a group,
-// then sleep. Seven spinning workers would spend 700 ms of CPU time in the
-// 100 ms this waits.
+// A game idles between frames: idle workers sleep. Seven spinning workers
+// would spend 700 ms of CPU time in the 100 ms this waits.
 TEST(ThreadPool, IdleWorkersSleep)
 {
     ThreadPool pool(7);
@@ -120,9 +118,9 @@ TEST(ThreadPool, IdleWorkersSleep)
     EXPECT_LT(processSeconds() - start, 0.03);
 }
 
-// Joining straight after a group, with the workers still spinning, and
-// destroying a pool whose workers spin or sleep, stop them all.
-TEST(ThreadPool, JoinStopsSpinningAndSleepingWorkers)
+// Joining straight after a group, with the workers still on their way out
+// of it, and destroying a pool whose workers are busy or asleep, stop them.
+TEST(ThreadPool, JoinStopsWorkersJustOutOfAGroupAndAsleep)
 {
     for (const auto pause : {std::chrono::milliseconds(0), std::chrono::milliseconds(5)}) {
         ThreadPool pool(3);
