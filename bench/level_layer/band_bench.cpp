@@ -4,10 +4,12 @@
 #include "level/layer/raster/layer_target.h"
 #include "level/layer/raster/raster_jobs.h"
 #include "level/layer/raster/raster_pool.h"
+#include "platform/env.h"
 #include "platform/thread_pool.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -56,6 +58,14 @@ struct Scene {
         std::fill_n(target.depth.data, target.depth.count, std::numeric_limits<float>::infinity());
         runBands(pool, target);
     }
+    // The seconds of the band job alone (its index and its pass), the depth
+    // reset before it untimed: on the pool that reset would be a serial share
+    // the job does not have.
+    double bandSeconds(const RasterPool& pool)
+    {
+        std::fill_n(target.depth.data, target.depth.count, std::numeric_limits<float>::infinity());
+        return qm::bench::secondsOfOne([&] { runBands(pool, target); });
+    }
 };
 
 void BM_BandJobOneThread(benchmark::State& state)
@@ -90,20 +100,28 @@ void BM_BandJobTinyTriangles(benchmark::State& state)
 }
 BENCHMARK(BM_BandJobTinyTriangles)->Unit(benchmark::kMillisecond);
 
+// Pools of 0, 1, 3 and 7 workers, and (−1) as many as the App makes for the
+// processors this process may run on.
 void BM_BandJobScaling(benchmark::State& state)
 {
-    const auto workers = static_cast<unsigned>(state.range(0));
+    const auto workers = state.range(0) < 0 ? qm::ThreadPool::workersFor(qm::env::logicalCpuCount())
+                                            : static_cast<unsigned>(state.range(0));
     Scene scene(2);
     qm::ThreadPool threads(workers);
     const RasterPool pool(&threads);
     const RasterPool alone(nullptr);
-    const double single = qm::bench::fastestRound([&] { scene.frame(alone); }, 3);
     for (auto _ : state) scene.frame(pool);
-    const double shared = qm::bench::fastestRound([&] { scene.frame(pool); }, 3);
+    // Rounds on the calling thread alone and on the pool taken in turn, so
+    // that the machine's other work falls on both alike; the least of each.
+    double single = std::numeric_limits<double>::max(), shared = single;
+    for (int round = 0; round < qm::bench::rounds(20); ++round) {
+        single = std::min(single, scene.bandSeconds(alone));
+        shared = std::min(shared, scene.bandSeconds(pool));
+    }
     state.counters["speedup"] = single / shared;
     state.counters["threads"] = workers + 1;
 }
-BENCHMARK(BM_BandJobScaling)->Arg(0)->Arg(1)->Arg(3)->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandJobScaling)->Arg(0)->Arg(1)->Arg(3)->Arg(7)->Arg(-1)->Unit(benchmark::kMillisecond);
 
 void BM_EmptyPassSevenWorkers(benchmark::State& state)
 {

@@ -46,6 +46,12 @@ void releaseAll(LayerTarget& target, BufferAllocator& allocator)
             target.bandAllocator->release(target.bandItems, static_cast<size_t>(target.bandItemsCapacity * 4));
         if (target.bandStartsCapacity != 0)
             target.bandAllocator->release(target.bandStarts, static_cast<size_t>(target.bandStartsCapacity * 4));
+        if (target.bandOrderCapacity != 0)
+            target.bandAllocator->release(target.bandOrder, static_cast<size_t>(target.bandOrderCapacity * 4));
+        if (target.bandSpansCapacity != 0)
+            target.bandAllocator->release(target.bandSpans, static_cast<size_t>(target.bandSpansCapacity * 4));
+        if (target.bandChunkCountsCapacity != 0)
+            target.bandAllocator->release(target.bandChunkCounts, static_cast<size_t>(target.bandChunkCountsCapacity * 4));
     }
     if (target.itemCapacity != 0 && target.itemsAllocator != nullptr)
         target.itemsAllocator->release(target.items, static_cast<size_t>(target.itemCapacity * sizeof(RasterItem)));

@@ -176,6 +176,17 @@ struct LayerTarget {
     uint64_t bandItemsCapacity = 0;
     uint32_t* bandStarts = nullptr;
     uint64_t bandStartsCapacity = 0;
+    // The bands that hold items, those with the most first: the order the
+    // band job hands them out in, so that the light bands fill in at the end.
+    uint32_t* bandOrder = nullptr;
+    uint64_t bandOrderCount = 0;
+    uint64_t bandOrderCapacity = 0;
+    // Each queued item's first and last band, worked out once while counting,
+    // and each chunk of the queue's count of items in each band.
+    uint32_t* bandSpans = nullptr;
+    uint64_t bandSpansCapacity = 0;
+    uint32_t* bandChunkCounts = nullptr;
+    uint64_t bandChunkCountsCapacity = 0;
     BufferAllocator* bandAllocator = nullptr;
 
     uint64_t rectCount = 0;  // batch rectangles in use in rects[1..64]

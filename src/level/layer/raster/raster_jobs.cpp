@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace qm::layer {
 
@@ -711,15 +712,20 @@ void fetchBandRows(const LayerTarget& target, uint32_t y0, uint32_t y1)
     }
 }
 
+void takeIndexShare(BandJob& job);
+
 } // namespace
 
 void bandJob(void* record)
 {
     auto& job = *static_cast<BandJob*>(record);
     LayerTarget& target = *job.target;
+    if (job.indexInPass) takeIndexShare(job);
+    const uint64_t toTake = job.bandOrder != nullptr ? job.orderCount : job.bandCount;
     for (;;) {
-        const uint64_t band = job.nextBand.fetch_add(1, std::memory_order_relaxed);
-        if (band >= job.bandCount) return;
+        const uint64_t taken = job.nextBand.fetch_add(1, std::memory_order_relaxed);
+        if (taken >= toTake) return;
+        const uint64_t band = job.bandOrder != nullptr ? job.bandOrder[taken] : taken;
         const uint32_t y0 = static_cast<uint32_t>(band * kBandRows);
         const uint32_t y1 = std::min(target.height, y0 + kBandRows);
         ScratchMapper& mapper = job.mapper != nullptr ? *job.mapper : systemScratchMapper();
@@ -800,38 +806,131 @@ bool growIndex(uint32_t*& data, uint64_t& capacity, uint64_t needed, BufferAlloc
     return true;
 }
 
-} // namespace
+// The queue is counted into bands this many items at a time.
+constexpr uint64_t kIndexChunk = 512;
 
-bool sortIntoBands(LayerTarget& target, uint64_t bandCount)
+uint64_t indexChunks(uint64_t items) { return (items + kIndexChunk - 1) / kIndexChunk; }
+
+// Room for the band index of the target's queue, all but its item list,
+// whose length only counting gives; false when any cannot grow.
+bool prepareIndex(LayerTarget& target, uint64_t bandCount)
 {
-    if (target.itemCount > 0xFFFFFFFFu) return false;
+    if (target.itemCount > 0xFFFFFFFFu || bandCount > 0xFFFFFFFEu) return false;
     if (target.bandAllocator == nullptr) {
         target.bandAllocator = target.itemsAllocator != nullptr ? target.itemsAllocator : &heapAllocator();
     }
     BufferAllocator& allocator = *target.bandAllocator;
-    if (!growIndex(target.bandStarts, target.bandStartsCapacity, bandCount + 1, allocator)) return false;
-    uint32_t* starts = target.bandStarts;
-    std::fill_n(starts, bandCount + 1, 0u);
-    // Count each band's items, then place them in queue order (a counting sort).
-    uint64_t total = 0;
-    for (uint64_t i = 0; i < target.itemCount; ++i) {
-        uint64_t first = 0, last = 0;
-        if (!bandRange(target.items[i], bandCount, first, last)) continue;
-        for (uint64_t b = first; b <= last; ++b) ++starts[b + 1];
-        total += last - first + 1;
+    return growIndex(target.bandStarts, target.bandStartsCapacity, bandCount + 1, allocator) &&
+           growIndex(target.bandOrder, target.bandOrderCapacity, std::max<uint64_t>(bandCount, 1), allocator) &&
+           growIndex(target.bandSpans, target.bandSpansCapacity, std::max<uint64_t>(target.itemCount * 2, 1), allocator) &&
+           growIndex(target.bandChunkCounts, target.bandChunkCountsCapacity,
+                     std::max<uint64_t>(indexChunks(target.itemCount) * bandCount, 1), allocator);
+}
+
+// Chunk c of the queue: each item's first and last band kept (an item that
+// reaches none as first 1, last 0), and the chunk's count of items in each band.
+void countChunk(LayerTarget& target, uint64_t bandCount, uint64_t chunk)
+{
+    uint32_t* const counts = target.bandChunkCounts + chunk * bandCount;
+    uint32_t* const spans = target.bandSpans;
+    std::fill_n(counts, bandCount, 0u);
+    const uint64_t end = std::min(target.itemCount, (chunk + 1) * kIndexChunk);
+    for (uint64_t i = chunk * kIndexChunk; i < end; ++i) {
+        uint64_t first = 1, last = 0;
+        if (bandRange(target.items[i], bandCount, first, last))
+            for (uint64_t b = first; b <= last; ++b) ++counts[b];
+        spans[2 * i] = static_cast<uint32_t>(first);
+        spans[2 * i + 1] = static_cast<uint32_t>(last);
     }
-    if (total > 0xFFFFFFFFu || !growIndex(target.bandItems, target.bandItemsCapacity, std::max<uint64_t>(total, 1), allocator))
+}
+
+// The index from the counted chunks: each band's start, the bands that hold
+// items in the order they are handed out, and each band's items placed in
+// queue order (a counting sort). False when the item list cannot grow.
+bool finishIndex(LayerTarget& target, uint64_t bandCount)
+{
+    const uint64_t chunks = indexChunks(target.itemCount);
+    uint32_t* const starts = target.bandStarts;
+    uint32_t* const counts = target.bandChunkCounts;
+    // Each chunk's count in a band becomes its first place there.
+    uint64_t total = 0, held = 0;
+    for (uint64_t b = 0; b < bandCount; ++b) {
+        starts[b] = static_cast<uint32_t>(total);
+        for (uint64_t c = 0; c < chunks; ++c) {
+            const uint32_t count = counts[c * bandCount + b];
+            counts[c * bandCount + b] = static_cast<uint32_t>(total);
+            total += count;
+        }
+        if (total > 0xFFFFFFFFu) return false;
+        if (total != starts[b]) target.bandOrder[held++] = static_cast<uint32_t>(b);
+    }
+    starts[bandCount] = static_cast<uint32_t>(total);
+    if (!growIndex(target.bandItems, target.bandItemsCapacity, std::max<uint64_t>(total, 1), *target.bandAllocator))
         return false;
-    for (uint64_t b = 0; b < bandCount; ++b) starts[b + 1] += starts[b];
-    // Each band's next free place: its start, moved along while filling, then put back.
-    for (uint64_t i = 0; i < target.itemCount; ++i) {
-        uint64_t first = 0, last = 0;
-        if (!bandRange(target.items[i], bandCount, first, last)) continue;
-        for (uint64_t b = first; b <= last; ++b) target.bandItems[starts[b]++] = static_cast<uint32_t>(i);
+    // The bands that hold items, most first (the lower band first among equals).
+    std::sort(target.bandOrder, target.bandOrder + held, [starts](uint32_t a, uint32_t b) {
+        const uint32_t countA = starts[a + 1] - starts[a], countB = starts[b + 1] - starts[b];
+        return countA != countB ? countA > countB : a < b;
+    });
+    target.bandOrderCount = held;
+    const uint32_t* const spans = target.bandSpans;
+    uint32_t* const placed = target.bandItems;
+    for (uint64_t c = 0; c < chunks; ++c) {
+        uint32_t* const next = counts + c * bandCount;
+        const uint64_t end = std::min(target.itemCount, (c + 1) * kIndexChunk);
+        for (uint64_t i = c * kIndexChunk; i < end; ++i) {
+            const uint32_t last = spans[2 * i + 1];
+            for (uint32_t b = spans[2 * i]; b <= last; ++b) placed[next[b]++] = static_cast<uint32_t>(i);
+        }
     }
-    for (uint64_t b = bandCount; b > 0; --b) starts[b] = starts[b - 1];
-    starts[0] = 0;
     return true;
+}
+
+inline void relaxWhileWaiting()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// The job's share of sorting the queue into bands: chunks counted until none
+// is left, then the index finished by whoever counted the last chunk. The
+// others wait only for chunks that threads already inside the job hold, so a
+// thread that comes late, or never, holds nobody up.
+void takeIndexShare(BandJob& job)
+{
+    LayerTarget& target = *job.target;
+    for (;;) {
+        const uint64_t chunk = job.nextChunk.fetch_add(1, std::memory_order_relaxed);
+        if (chunk >= job.chunkCount) break;
+        countChunk(target, job.bandCount, chunk);
+        if (job.chunksCounted.fetch_add(1, std::memory_order_acq_rel) + 1 == job.chunkCount) {
+            if (finishIndex(target, job.bandCount)) {
+                job.bandItems = target.bandItems;
+                job.bandStarts = target.bandStarts;
+                job.bandOrder = target.bandOrder;
+                job.orderCount = target.bandOrderCount;
+            }
+            job.indexReady.store(true, std::memory_order_release);
+            return;
+        }
+    }
+    // The wait is short (the last chunks and the finishing); past a short
+    // spin a thread gives its processor up, in case the one it waits for
+    // was put off it.
+    for (uint32_t spins = 0; !job.indexReady.load(std::memory_order_acquire); ++spins) {
+        if (spins < 1024) relaxWhileWaiting();
+        else std::this_thread::yield();
+    }
+}
+
+} // namespace
+
+bool sortIntoBands(LayerTarget& target, uint64_t bandCount)
+{
+    if (!prepareIndex(target, bandCount)) return false;
+    for (uint64_t c = 0; c < indexChunks(target.itemCount); ++c) countChunk(target, bandCount, c);
+    return finishIndex(target, bandCount);
 }
 
 void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch, ScratchMapper* mapper)
@@ -844,9 +943,9 @@ void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch, 
     job.withoutScratch = withoutScratch;
     job.mapper = mapper;
     if (job.itemCount == 0) return;
-    if (sortIntoBands(target, job.bandCount)) {
-        job.bandItems = target.bandItems;
-        job.bandStarts = target.bandStarts;
+    if (prepareIndex(target, job.bandCount)) {
+        job.indexInPass = true;
+        job.chunkCount = indexChunks(job.itemCount);
     }
     pool.runPass(bandJob, &job);
 }

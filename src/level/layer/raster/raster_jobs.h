@@ -38,7 +38,22 @@ struct BandJob {
     // The items by band (see LayerTarget::bandItems); none: every band looks at every item.
     const uint32_t* bandItems = nullptr;
     const uint32_t* bandStarts = nullptr;
+    // The order the counter hands bands out in: the value k taken from it
+    // means band bandOrder[k], while k is below orderCount (the bands left
+    // out hold no items). None: band k, while k is below the band count.
+    const uint32_t* bandOrder = nullptr;
+    uint64_t orderCount = 0;
     std::atomic<uint64_t> nextBand{0};
+    // Set when the pass sorts the items into the target's band index itself
+    // (runBands does, the index's room made): before taking a band, every
+    // thread counts chunks of the queue taken from `nextChunk`; the one that
+    // counts the last finishes the index and fills in the fields above (none
+    // when the index cannot grow), and the others wait for it.
+    bool indexInPass = false;
+    uint64_t chunkCount = 0;
+    std::atomic<uint64_t> nextChunk{0};
+    std::atomic<uint64_t> chunksCounted{0};
+    std::atomic<bool> indexReady{false};
     // Draw every item directly, as a thread whose scratch could not be mapped
     // does (tests compare the two).
     bool withoutScratch = false;
@@ -121,7 +136,8 @@ void bandJob(void* job);
 void shadowMaskJob(void* job);
 void shadowJob(void* job);
 
-// Sorts the target's queued items into the bands they may reach (kept in the
+// Sorts the target's queued items into the bands they may reach, and the
+// bands that hold items by their item counts, most first (all kept in the
 // target); false when the index cannot grow, and then the job goes without.
 bool sortIntoBands(LayerTarget& target, uint64_t bandCount);
 
