@@ -47,8 +47,6 @@ bool growIndex(uint32_t*& data, uint64_t& capacity, uint64_t needed, BufferAlloc
 
 } // namespace
 
-// Room for the band index of the target's queue, all but its item list,
-// whose length only counting gives; false when any cannot grow.
 bool prepareIndex(LayerTarget& target, uint64_t bandCount)
 {
     if (target.itemCount > 0xFFFFFFFFu || bandCount > 0xFFFFFFFEu) return false;

@@ -174,7 +174,6 @@ QM_LAYER_AVX2 void resolveAvx2(LayerTarget& target, const RasterItem* items, Ban
 
 } // namespace
 
-// Shades every pixel the band's opaque items left in the buffer, once each.
 void resolveBand(LayerTarget& target, const RasterItem* items, BandScratch& scratch, uint32_t y0)
 {
 #if defined(QM_LAYER_WIDE)
