@@ -7,6 +7,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 
 namespace qm::layer {
@@ -104,6 +108,12 @@ void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch, 
         job.indexInPass = true;
         job.chunkCount = indexChunks(job.itemCount);
     }
+#if defined(__SSE__)
+    // Queued items streamed past the caches reach memory before any
+    // other thread reads them.
+    if (target.streamQueue) _mm_sfence();
+#endif
+    target.streamQueue = pool.workers() > 0;
     pool.runPass(bandJob, &job);
 }
 

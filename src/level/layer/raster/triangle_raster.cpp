@@ -50,6 +50,32 @@ void copyStyle(TriangleStyle& to, const TriangleStyle& from)
     std::memcpy(out + kWhole, in + kWhole, sizeof(TriangleStyle) - kWhole);
 }
 
+// An item written to the queue with streaming stores: an item's place is
+// 8-byte aligned, so an 8-byte store first where it is not 16-byte aligned.
+void streamItem(RasterItem& to, const RasterItem& from)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    static_assert(sizeof(RasterItem) % 8 == 0 && alignof(RasterItem) >= 8);
+    auto* out = reinterpret_cast<unsigned char*>(&to);
+    const auto* in = reinterpret_cast<const unsigned char*>(&from);
+    const auto word = [&](size_t at) {
+        long long value;
+        std::memcpy(&value, in + at, sizeof(value));
+        _mm_stream_si64(reinterpret_cast<long long*>(out + at), value);
+    };
+    size_t at = 0;
+    if ((reinterpret_cast<uintptr_t>(out) & 15) != 0) {
+        word(0);
+        at = 8;
+    }
+    for (; at + 16 <= sizeof(RasterItem); at += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)));
+    if (at < sizeof(RasterItem)) word(at);
+#else
+    std::memcpy(static_cast<void*>(&to), &from, sizeof(RasterItem));
+#endif
+}
+
 // The queue half as large again (at least 32 items); false when it cannot grow.
 bool growQueue(LayerTarget& target)
 {
@@ -401,7 +427,15 @@ Status queueMesh(LayerTarget& target, const Texels& texture, const TriangleStyle
         }
         if (!roomForItems(target, chunk.count)) room = static_cast<uint32_t>(target.itemCapacity - target.itemCount);
         RasterItem* const queue = target.items + target.itemCount;
-        for (uint32_t i = 0; i < room; ++i) fill(queue[i], triangles[chunk.kept[i]]);
+        if (target.streamQueue) {
+            for (uint32_t i = 0; i < room; ++i) {
+                RasterItem item;
+                fill(item, triangles[chunk.kept[i]]);
+                streamItem(queue[i], item);
+            }
+        } else {
+            for (uint32_t i = 0; i < room; ++i) fill(queue[i], triangles[chunk.kept[i]]);
+        }
         target.itemCount += room;
         if (room < chunk.count) return Error::OutOfMemory;
     }

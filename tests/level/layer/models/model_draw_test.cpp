@@ -261,7 +261,8 @@ struct DrawnModel {
 };
 
 // The figure with a held part, both overlays and a glow, queued and drawn by
-// the band job on `workers` workers.
+// the band job on `workers` workers: twice, the second frame turned and
+// on cleared buffers, queued where the first frame's pass read its items.
 DrawnModel drawnWithWorkers(uint32_t scale, unsigned workers)
 {
     DrawScene scene(scale);
@@ -277,9 +278,19 @@ DrawnModel drawnWithWorkers(uint32_t scale, unsigned workers)
     draw.overlay2 = {&spark, 3.0f, 0.5f, 0.25f, true, true};
     draw.glow = {{0.1f, 0.2f}, 0.4f, true};
     ThreadPool threads(workers);
-    scene.target.deferring = true;
-    EXPECT_TRUE(drawModel(scene.target, scene.arena, Camera{}, {&figure, {}, false}, draw).ok());
-    runBands(RasterPool(&threads), scene.target);
+    for (int frame = 0; frame < 2; ++frame) {
+        LayerTarget& target = scene.target;
+        std::fill_n(target.colour.data, target.colour.count, 0u);
+        std::fill_n(target.additive.data, target.additive.count, 0u);
+        std::fill_n(target.depth.data, target.depth.count, kInf);
+        target.resetRects();
+        target.itemCount = 0;
+        scene.arena.reset();
+        target.deferring = true;
+        draw.yaw = 0.7f + 0.9f * static_cast<float>(frame);
+        EXPECT_TRUE(drawModel(target, scene.arena, Camera{}, {&figure, {}, false}, draw).ok());
+        runBands(RasterPool(&threads), target);
+    }
     return {{scene.target.colour.data, scene.target.colour.data + scene.target.colour.count},
             {scene.target.additive.data, scene.target.additive.data + scene.target.additive.count},
             scene.target.rects};
