@@ -1,8 +1,59 @@
 #include "platform/thread_pool.h"
 
 #include <algorithm>
+#include <climits>
+
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+// How a group passes between the caller and the workers.
+//
+// The caller writes the group while it is closed and no worker is inside,
+// then opens it with an odd generation. A worker counts itself into
+// busyWorkers_, then reads the generation, and takes items only if it is
+// odd and not the group it last worked on. Once the caller has taken the
+// last item itself it closes the group with the next even generation and
+// waits until busyWorkers_ is 0. Those four steps are sequentially
+// consistent, so either the caller sees a late worker counted in (and waits
+// for it), or the worker sees the group closed (and leaves without reading
+// it): no worker reads a group after runGroup returns, and the next group's
+// writes never meet a worker still in this one.
+//
+// Sleeping goes the same way round: a worker counts itself into
+// sleepingWorkers_ and then waits on the generation word for as long as it
+// holds the value it last read, while the caller stores the generation and
+// then reads the count, waking the sleepers only when there are some. The
+// caller's wait pairs callerWaiting_ with busyWorkers_ likewise. Both waits
+// are futex waits on the word itself, which the kernel returns from at once
+// when the word no longer holds the value: no wake-up is lost, and no
+// thread takes a lock on the way into or out of a group.
 
 namespace qm {
+namespace {
+
+void waitWhile(std::atomic<uint32_t>& word, uint32_t value)
+{
+#if defined(__linux__)
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+#else
+    word.wait(value);
+#endif
+}
+
+void wakeAll(std::atomic<uint32_t>& word)
+{
+#if defined(__linux__)
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+#else
+    word.notify_all();
+#endif
+}
+
+} // namespace
 
 unsigned ThreadPool::workersFor(unsigned logicalCpus) { return std::min(std::max(logicalCpus, 1u), 16u) - 1; }
 
@@ -16,11 +67,10 @@ ThreadPool::~ThreadPool() { join(); }
 
 void ThreadPool::join()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
+    stopping_.store(true);
+    // A new value for the sleepers' word, so that none sleeps on.
+    generation_.fetch_add(2);
+    wakeAll(generation_);
     for (std::thread& thread : threads_)
         if (thread.joinable()) thread.join();
     threads_.clear();
@@ -32,50 +82,51 @@ void ThreadPool::drain()
         const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
         if (i >= count_) return;
         (*work_)(i);
-        finished_.fetch_add(1, std::memory_order_acq_rel);
     }
 }
 
 void ThreadPool::workerLoop()
 {
-    uint64_t seen = 0;
+    uint32_t seen = 0;
     for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-            if (stopping_) return;
-            seen = generation_;
-            ++busyWorkers_;
+        busyWorkers_.fetch_add(1);
+        const uint32_t generation = generation_.load();
+        const bool open = (generation & 1) != 0 && generation != seen;
+        if (open && !stopping_.load()) {
+            drain();
+            seen = generation;
         }
-        drain();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            --busyWorkers_;
-        }
-        done_.notify_all();
+        if (busyWorkers_.fetch_sub(1) == 1 && callerWaiting_.load()) wakeAll(busyWorkers_);
+        if (stopping_.load()) return;
+        if (open) continue;  // a later group may have opened meanwhile
+        sleepingWorkers_.fetch_add(1);
+        waitWhile(generation_, generation);
+        sleepingWorkers_.fetch_sub(1);
     }
+}
+
+void ThreadPool::awaitWorkersOut()
+{
+    callerWaiting_.store(true);
+    for (uint32_t busy = busyWorkers_.load(); busy != 0; busy = busyWorkers_.load()) waitWhile(busyWorkers_, busy);
+    callerWaiting_.store(false);
 }
 
 void ThreadPool::runGroup(size_t count, const std::function<void(size_t)>& work)
 {
     if (count == 0) return;
-    {
-        // A worker that woke late for the previous group may still be looking
-        // at its counters; the new group waits for it to leave.
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [&] { return busyWorkers_ == 0; });
-        work_ = &work;
-        count_ = count;
-        next_.store(0);
-        finished_.store(0);
-        ++generation_;
+    if (threads_.empty()) {
+        for (size_t i = 0; i < count; ++i) work(i);
+        return;
     }
-    wake_.notify_all();
+    work_ = &work;
+    count_ = count;
+    next_.store(0, std::memory_order_relaxed);
+    generation_.fetch_add(1);  // open
+    if (sleepingWorkers_.load() != 0) wakeAll(generation_);
     drain();
-    // Every item done and no worker still inside this group's drain, so the
-    // next group may reset the counters safely.
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return finished_.load() == count_ && busyWorkers_ == 0; });
+    generation_.fetch_add(1);  // closed
+    awaitWorkersOut();
     work_ = nullptr;
 }
 

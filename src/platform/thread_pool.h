@@ -4,11 +4,9 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,7 +25,8 @@ public:
     unsigned workerCount() const { return static_cast<unsigned>(threads_.size()); }
 
     // Runs work(i) for every i below count, on the workers and the caller,
-    // and returns when all are done.
+    // and returns when all are done. No worker reads the group after it
+    // returns.
     void runGroup(size_t count, const std::function<void(size_t)>& work);
 
     // Stops and joins the workers; later groups run on the caller alone.
@@ -36,18 +35,23 @@ public:
 private:
     void workerLoop();
     void drain();
+    void awaitWorkersOut();
 
     std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
+    // The group: written by the caller while it is closed and no worker is
+    // inside, read by the workers while it is open.
     const std::function<void(size_t)>* work_ = nullptr;
     size_t count_ = 0;
     std::atomic<size_t> next_{0};
-    std::atomic<size_t> finished_{0};
-    uint64_t generation_ = 0;
-    unsigned busyWorkers_ = 0;
-    bool stopping_ = false;
+    // Odd while a group is open, even while none is; the word sleeping
+    // workers wait on.
+    std::atomic<uint32_t> generation_{0};
+    std::atomic<uint32_t> sleepingWorkers_{0};
+    // Workers between their look at the generation and leaving the group;
+    // the word the caller waits on.
+    std::atomic<uint32_t> busyWorkers_{0};
+    std::atomic<bool> callerWaiting_{false};
+    std::atomic<bool> stopping_{false};
 };
 
 } // namespace qm
