@@ -30,6 +30,12 @@
 // are futex waits on the word itself, which the kernel returns from at once
 // when the word no longer holds the value: no wake-up is lost, and no
 // thread takes a lock on the way into or out of a group.
+//
+// The caller wakes one sleeper, and a worker that takes an item wakes the
+// next while items are left, so that a short group, which the caller has
+// finished before a woken worker gets going, wakes few workers: a futex
+// wake-up costs tens of microseconds on some machines. Items no worker
+// took the caller takes itself.
 
 namespace qm {
 namespace {
@@ -44,14 +50,17 @@ void waitWhile(std::atomic<uint32_t>& word, uint32_t value)
 #endif
 }
 
-void wakeAll(std::atomic<uint32_t>& word)
+void wake(std::atomic<uint32_t>& word, int threads)
 {
 #if defined(__linux__)
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, threads, nullptr, nullptr, 0);
 #else
-    word.notify_all();
+    if (threads == 1) word.notify_one();
+    else word.notify_all();
 #endif
 }
+
+void wakeAll(std::atomic<uint32_t>& word) { wake(word, INT_MAX); }
 
 } // namespace
 
@@ -76,11 +85,13 @@ void ThreadPool::join()
     threads_.clear();
 }
 
-void ThreadPool::drain()
+void ThreadPool::drain(bool wakeNext)
 {
     for (;;) {
         const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
         if (i >= count_) return;
+        if (wakeNext && i + 1 < count_ && sleepingWorkers_.load() != 0) wake(generation_, 1);
+        wakeNext = false;
         (*work_)(i);
     }
 }
@@ -93,7 +104,7 @@ void ThreadPool::workerLoop()
         const uint32_t generation = generation_.load();
         const bool open = (generation & 1) != 0 && generation != seen;
         if (open && !stopping_.load()) {
-            drain();
+            drain(true);
             seen = generation;
         }
         if (busyWorkers_.fetch_sub(1) == 1 && callerWaiting_.load()) wakeAll(busyWorkers_);
@@ -123,8 +134,8 @@ void ThreadPool::runGroup(size_t count, const std::function<void(size_t)>& work)
     count_ = count;
     next_.store(0, std::memory_order_relaxed);
     generation_.fetch_add(1);  // open
-    if (sleepingWorkers_.load() != 0) wakeAll(generation_);
-    drain();
+    if (sleepingWorkers_.load() != 0) wake(generation_, 1);
+    drain(false);
     generation_.fetch_add(1);  // closed
     awaitWorkersOut();
     work_ = nullptr;

@@ -34,7 +34,7 @@ public:
 
 private:
     void workerLoop();
-    void drain();
+    void drain(bool wakeNext);
     void awaitWorkersOut();
 
     std::vector<std::thread> threads_;
