@@ -3,10 +3,40 @@
 #include "level/layer/raster/raster_pool.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 
 namespace qm::layer {
+
+namespace {
+
+// A pass shorter than about a hundred microseconds on one thread runs on the
+// caller alone: waking workers and their taking over the mask's and the
+// colour's lines cost more than they share. On the machines measured a mask
+// pass of 8,000 strip entries took 53 µs alone and 80 µs on eight threads, a
+// shadow job over 1,200 occupied cells' pixels 53 µs alone and 100 µs on eight.
+constexpr uint64_t kSharedMaskEntries = 16384;
+constexpr uint64_t kSharedShadowPixels = 4096;  // occupied count cells × scale²
+
+// The strips' triangles the mask job will look at.
+uint64_t maskEntries(const ShadowMaskJob& job)
+{
+    if (job.stripTris != nullptr) return job.stripStarts[kMaskStrips];
+    return uint64_t{job.target->shadowTris.size()} * kMaskStrips;
+}
+
+// The count map's occupied cells, each as many pixels as the scale squared.
+uint64_t shadowPixels(const ShadowJob& job)
+{
+    uint64_t cells = 0;
+    for (const auto& row : job.occupied)
+        for (const uint64_t word : row) cells += static_cast<uint64_t>(std::popcount(word));
+    const uint64_t scale = std::max(job.target->scale, 1u);
+    return cells * scale * scale;
+}
+
+} // namespace
 
 ShadowCamera shadowCamera(const Camera& camera)
 {
@@ -78,7 +108,8 @@ Status rasterShadows(LayerTarget& target, FrameArena& arena, const RasterPool& p
     ShadowMaskJob mask;
     mask.target = &target;
     (void)sortIntoStrips(mask, arena);
-    pool.runPass(shadowMaskJob, &mask);
+    const RasterPool alone(nullptr);
+    (maskEntries(mask) >= kSharedMaskEntries ? pool : alone).runPass(shadowMaskJob, &mask);
     target.shadowTris = {};
 
     bool ok = false;
@@ -97,7 +128,7 @@ Status rasterShadows(LayerTarget& target, FrameArena& arena, const RasterPool& p
     job.camera = shadowCamera(camera);
     job.strength = strength;
     job.bias = bias;
-    pool.runPass(shadowJob, &job);
+    (shadowPixels(job) >= kSharedShadowPixels ? pool : alone).runPass(shadowJob, &job);
     target.shadowTested = job.tested.load();
     target.shadowHidden = job.hiddenLow.load();
 
