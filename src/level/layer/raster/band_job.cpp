@@ -111,9 +111,10 @@ void runBands(const RasterPool& pool, LayerTarget& target, bool withoutScratch, 
 #if defined(__SSE__)
     // Queued items streamed past the caches reach memory before any
     // other thread reads them.
-    if (target.streamQueue) _mm_sfence();
+    _mm_sfence();
 #endif
-    target.streamQueue = pool.workers() > 0;
+    target.sharedFrom = 0;
+    target.sharedItems = pool.workers() > 0 ? target.itemCount : 0;
     pool.runPass(bandJob, &job);
 }
 

@@ -169,10 +169,11 @@ struct LayerTarget {
     uint64_t itemCapacity = 0;
     BufferAllocator* itemsAllocator = nullptr;  // owns `items`; the pass's frame allocator
     bool deferring = false;
-    // The last band pass ran on workers too: the queue is written with
-    // streaming stores, which do not first take back the lines those
-    // threads read, and the next pass fences them.
-    bool streamQueue = false;
+    // Queue slots sharedFrom .. sharedItems − 1 were read by workers in the
+    // last band pass and not written since: they are written with streaming
+    // stores, which do not first take back the lines those threads read.
+    uint64_t sharedFrom = 0;
+    uint64_t sharedItems = 0;
     // The band job's index of the queue: for band b, the items that may reach
     // it are bandItems[bandStarts[b] .. bandStarts[b + 1] − 1], in queue
     // order. Grown through `bandAllocator`, kept from frame to frame.

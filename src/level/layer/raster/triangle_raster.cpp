@@ -89,6 +89,7 @@ bool growQueue(LayerTarget& target)
         target.itemsAllocator->release(target.items, static_cast<size_t>(target.itemCapacity * sizeof(RasterItem)));
     target.items = moved;
     target.itemCapacity = grown;
+    target.sharedItems = 0;  // fresh memory no other thread has read
     return true;
 }
 
@@ -427,16 +428,19 @@ Status queueMesh(LayerTarget& target, const Texels& texture, const TriangleStyle
         }
         if (!roomForItems(target, chunk.count)) room = static_cast<uint32_t>(target.itemCapacity - target.itemCount);
         RasterItem* const queue = target.items + target.itemCount;
-        if (target.streamQueue) {
-            for (uint32_t i = 0; i < room; ++i) {
-                RasterItem item;
-                fill(item, triangles[chunk.kept[i]]);
-                streamItem(queue[i], item);
-            }
-        } else {
-            for (uint32_t i = 0; i < room; ++i) fill(queue[i], triangles[chunk.kept[i]]);
+        // Slots the last pass's workers read and nothing wrote since.
+        const uint64_t at = target.itemCount;
+        const uint32_t streamed = at < target.sharedFrom || at >= target.sharedItems
+                                      ? 0
+                                      : static_cast<uint32_t>(std::min<uint64_t>(room, target.sharedItems - at));
+        for (uint32_t i = 0; i < streamed; ++i) {
+            RasterItem item;
+            fill(item, triangles[chunk.kept[i]]);
+            streamItem(queue[i], item);
         }
+        for (uint32_t i = streamed; i < room; ++i) fill(queue[i], triangles[chunk.kept[i]]);
         target.itemCount += room;
+        target.sharedFrom = std::max(target.sharedFrom, target.itemCount);
         if (room < chunk.count) return Error::OutOfMemory;
     }
     return success();
