@@ -1,6 +1,7 @@
 // The raster thread pool: min(logical CPUs, 16) − 1 workers that share a
-// group of work items through an atomic counter, the caller doing one share
-// itself. Workers run plain computation only; they never touch SDL.
+// group of work items through an atomic counter, the caller taking items
+// too and running those no worker took. Workers run plain computation only;
+// they never touch SDL.
 #pragma once
 
 #include <atomic>

@@ -99,6 +99,32 @@ TEST(ThreadPool, EveryWorkerTakesPartWhenAsleepOrJustOutOfAGroup)
     }
 }
 
+// Short groups that the caller finishes before a woken worker gets going
+// leave workers asleep on older generations, or waking to closed groups;
+// a group after them that needs every thread still gets every worker.
+TEST(ThreadPool, EveryWorkerTakesPartAfterShortGroupsTheCallerFinished)
+{
+    constexpr unsigned kWorkers = 7;
+    ThreadPool pool(kWorkers);
+    for (int round = 0; round < 20; ++round) {
+        for (int group = 0; group < 50; ++group) pool.runGroup(1 + static_cast<size_t>(group) % 3, [](size_t) {});
+        std::atomic<size_t> arrived{0};
+        std::atomic<int> timedOut{0};
+        pool.runGroup(kWorkers + 1, [&](size_t) {
+            arrived.fetch_add(1);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (arrived.load() < kWorkers + 1) {
+                if (std::chrono::steady_clock::now() > giveUp) {
+                    timedOut.fetch_add(1);
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        });
+        ASSERT_EQ(timedOut.load(), 0) << round;
+    }
+}
+
 double processSeconds()
 {
     timespec now{};
