@@ -35,7 +35,10 @@
 // next while items are left, so that a short group, which the caller has
 // finished before a woken worker gets going, wakes few workers: a futex
 // wake-up costs tens of microseconds on some machines. Items no worker
-// took the caller takes itself.
+// took the caller takes itself. A group opened without waking wakes
+// nobody, neither from the caller nor along the chain: only workers awake
+// at the time, on their way out of the last group or woken for it late,
+// take items.
 
 namespace qm {
 namespace {
@@ -104,7 +107,7 @@ void ThreadPool::workerLoop()
         const uint32_t generation = generation_.load();
         const bool open = (generation & 1) != 0 && generation != seen;
         if (open && !stopping_.load()) {
-            drain(true);
+            drain(wakeSleepers_);
             seen = generation;
         }
         if (busyWorkers_.fetch_sub(1) == 1 && callerWaiting_.load()) wakeAll(busyWorkers_);
@@ -123,7 +126,7 @@ void ThreadPool::awaitWorkersOut()
     callerWaiting_.store(false);
 }
 
-void ThreadPool::runGroup(size_t count, const std::function<void(size_t)>& work)
+void ThreadPool::runGroup(size_t count, const std::function<void(size_t)>& work, Waking waking)
 {
     if (count == 0) return;
     if (threads_.empty()) {
@@ -132,9 +135,10 @@ void ThreadPool::runGroup(size_t count, const std::function<void(size_t)>& work)
     }
     work_ = &work;
     count_ = count;
+    wakeSleepers_ = waking == Waking::Sleepers;
     next_.store(0, std::memory_order_relaxed);
     generation_.fetch_add(1);  // open
-    if (sleepingWorkers_.load() != 0) wake(generation_, 1);
+    if (wakeSleepers_ && sleepingWorkers_.load() != 0) wake(generation_, 1);
     drain(false);
     generation_.fetch_add(1);  // closed
     awaitWorkersOut();

@@ -25,10 +25,15 @@ public:
 
     unsigned workerCount() const { return static_cast<unsigned>(threads_.size()); }
 
+    // Whether a group wakes sleeping workers. A group too short to repay a
+    // wake-up is still open to workers that are awake, and the caller runs
+    // what they leave.
+    enum class Waking : uint8_t { Sleepers, AwakeOnly };
+
     // Runs work(i) for every i below count, on the workers and the caller,
     // and returns when all are done. No worker reads the group after it
     // returns.
-    void runGroup(size_t count, const std::function<void(size_t)>& work);
+    void runGroup(size_t count, const std::function<void(size_t)>& work, Waking waking = Waking::Sleepers);
 
     // Stops and joins the workers; later groups run on the caller alone.
     void join();
@@ -43,6 +48,7 @@ private:
     // inside, read by the workers while it is open.
     const std::function<void(size_t)>* work_ = nullptr;
     size_t count_ = 0;
+    bool wakeSleepers_ = true;
     std::atomic<size_t> next_{0};
     // Odd while a group is open, even while none is; the word sleeping
     // workers wait on.

@@ -21,19 +21,23 @@ TEST(ThreadPool, WorkerCountFollowsTheCpus)
 
 TEST(ThreadPool, EveryItemOfEveryGroupRunsOnce)
 {
-    for (unsigned workers : {0u, 1u, 3u}) {
-        ThreadPool pool(workers);
-        for (size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{1000}}) {
-            std::vector<std::atomic<int>> hits(count);
-            pool.runGroup(count, [&](size_t i) { hits[i].fetch_add(1); });
-            for (size_t i = 0; i < count; ++i) ASSERT_EQ(hits[i].load(), 1) << workers << " " << count << " " << i;
+    for (const ThreadPool::Waking waking : {ThreadPool::Waking::Sleepers, ThreadPool::Waking::AwakeOnly})
+        for (unsigned workers : {0u, 1u, 3u}) {
+            ThreadPool pool(workers);
+            for (size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{1000}}) {
+                std::vector<std::atomic<int>> hits(count);
+                pool.runGroup(count, [&](size_t i) { hits[i].fetch_add(1); }, waking);
+                for (size_t i = 0; i < count; ++i)
+                    ASSERT_EQ(hits[i].load(), 1) << static_cast<int>(waking) << " " << workers << " " << count << " " << i;
+            }
         }
-    }
 }
 
 // Groups one after another with items of next to no work, fewer or more than
 // the threads: workers still on their way out of one group meet the next.
-// Every item runs once and none after its group returned.
+// Every third group wakes no sleeper, so that workers still awake take part
+// in it and the caller in what they leave. Every item runs once and none
+// after its group returned.
 TEST(ThreadPool, BackToBackTinyGroupsRunEachItemOnceAndNoneLate)
 {
     constexpr int kGroups = 3000;
@@ -47,13 +51,17 @@ TEST(ThreadPool, BackToBackTinyGroupsRunEachItemOnceAndNoneLate)
             const size_t count = 1 + static_cast<size_t>(group) % hits.size();
             for (size_t i = 0; i < count; ++i) hits[i].store(0, std::memory_order_relaxed);
             inGroup.store(true);
-            pool.runGroup(count, [&](size_t i) {
-                // Some items take a little while, so that a worker is often
-                // still inside one when the caller runs out of items.
-                for (size_t spin = 0; spin < (i % 3) * 200; ++spin) spun.fetch_add(1, std::memory_order_relaxed);
-                if (!inGroup.load()) late.fetch_add(1);
-                hits[i].fetch_add(1, std::memory_order_relaxed);
-            });
+            const auto waking = group % 3 == 2 ? ThreadPool::Waking::AwakeOnly : ThreadPool::Waking::Sleepers;
+            pool.runGroup(
+                count,
+                [&](size_t i) {
+                    // Some items take a little while, so that a worker is
+                    // often still inside one when the caller runs out of items.
+                    for (size_t spin = 0; spin < (i % 3) * 200; ++spin) spun.fetch_add(1, std::memory_order_relaxed);
+                    if (!inGroup.load()) late.fetch_add(1);
+                    hits[i].fetch_add(1, std::memory_order_relaxed);
+                },
+                waking);
             inGroup.store(false);
             for (size_t i = 0; i < count; ++i)
                 ASSERT_EQ(hits[i].load(std::memory_order_relaxed), 1) << workers << " " << group << " " << i;
@@ -108,6 +116,41 @@ TEST(ThreadPool, EveryWorkerTakesPartAfterShortGroupsTheCallerFinished)
     ThreadPool pool(kWorkers);
     for (int round = 0; round < 20; ++round) {
         for (int group = 0; group < 50; ++group) pool.runGroup(1 + static_cast<size_t>(group) % 3, [](size_t) {});
+        std::atomic<size_t> arrived{0};
+        std::atomic<int> timedOut{0};
+        pool.runGroup(kWorkers + 1, [&](size_t) {
+            arrived.fetch_add(1);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (arrived.load() < kWorkers + 1) {
+                if (std::chrono::steady_clock::now() > giveUp) {
+                    timedOut.fetch_add(1);
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        });
+        ASSERT_EQ(timedOut.load(), 0) << round;
+    }
+}
+
+// Workers asleep stay asleep through groups that wake no sleeper, which the
+// caller runs alone; a waking group after them still gets every worker.
+TEST(ThreadPool, GroupsWakingNoSleeperLeaveWorkersAsleepForTheNextWakingGroup)
+{
+    constexpr unsigned kWorkers = 7;
+    ThreadPool pool(kWorkers);
+    for (int round = 0; round < 10; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> elsewhere{0};
+        for (int group = 0; group < 20; ++group)
+            pool.runGroup(
+                kWorkers + 1,
+                [&](size_t) {
+                    if (std::this_thread::get_id() != caller) elsewhere.fetch_add(1);
+                },
+                ThreadPool::Waking::AwakeOnly);
+        EXPECT_EQ(elsewhere.load(), 0) << round;
         std::atomic<size_t> arrived{0};
         std::atomic<int> timedOut{0};
         pool.runGroup(kWorkers + 1, [&](size_t) {

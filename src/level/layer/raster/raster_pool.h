@@ -19,9 +19,19 @@ public:
 
     unsigned workers() const;
 
+    // How a pass shares its work. A pass that takes about a hundred
+    // microseconds or less on one thread goes caller first: it wakes no
+    // sleeping worker, since the wake-ups and the workers' taking over the
+    // lines it writes cost more than they share, and only workers already
+    // awake join the caller.
+    enum class Sharing : uint8_t { WakeWorkers, CallerFirst };
+
     // Runs entry(job) on the caller and on each worker, and waits for all.
-    // A plain function and a word, since a pass runs several times a frame.
-    void runPass(void (*entry)(void* job), void* job) const;
+    // Each entry loops on the job's own counter until no work is left, so a
+    // share that starts after any entry has returned finds nothing and is
+    // skipped. A plain function and a word, since a pass runs several times
+    // a frame.
+    void runPass(void (*entry)(void* job), void* job, Sharing sharing = Sharing::WakeWorkers) const;
 
 private:
     ThreadPool* pool_;

@@ -11,9 +11,9 @@ namespace qm::layer {
 
 namespace {
 
-// A pass shorter than about a hundred microseconds on one thread runs on the
-// caller alone: waking workers and their taking over the mask's and the
-// colour's lines cost more than they share. On the machines measured a mask
+// A pass shorter than about a hundred microseconds on one thread goes caller
+// first, waking no sleeping worker: waking workers and their taking over the
+// mask's and the colour's lines cost more than they share. On the machines measured a mask
 // pass of 8,000 strip entries took 53 µs alone and 80 µs on eight threads, a
 // shadow job over 1,200 occupied cells' pixels 53 µs alone and 100 µs on eight.
 constexpr uint64_t kSharedMaskEntries = 16384;
@@ -108,8 +108,8 @@ Status rasterShadows(LayerTarget& target, FrameArena& arena, const RasterPool& p
     ShadowMaskJob mask;
     mask.target = &target;
     (void)sortIntoStrips(mask, arena);
-    const RasterPool alone(nullptr);
-    (maskEntries(mask) >= kSharedMaskEntries ? pool : alone).runPass(shadowMaskJob, &mask);
+    using Sharing = RasterPool::Sharing;
+    pool.runPass(shadowMaskJob, &mask, maskEntries(mask) >= kSharedMaskEntries ? Sharing::WakeWorkers : Sharing::CallerFirst);
     target.shadowTris = {};
 
     bool ok = false;
@@ -128,7 +128,7 @@ Status rasterShadows(LayerTarget& target, FrameArena& arena, const RasterPool& p
     job.camera = shadowCamera(camera);
     job.strength = strength;
     job.bias = bias;
-    (shadowPixels(job) >= kSharedShadowPixels ? pool : alone).runPass(shadowJob, &job);
+    pool.runPass(shadowJob, &job, shadowPixels(job) >= kSharedShadowPixels ? Sharing::WakeWorkers : Sharing::CallerFirst);
     target.shadowTested = job.tested.load();
     target.shadowHidden = job.hiddenLow.load();
 

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qm::layer {
@@ -169,16 +171,49 @@ TEST(RasterPool, AThreadWhoseScratchIsRefusedDrawsDirectly)
     }
 }
 
-TEST(RasterPool, RunsEveryShareOnce)
+// A pass's shares loop on its counter: every item runs once whichever way
+// the pass shares, and a share that starts once the work is gone is
+// skipped. Shares that each wait for all the others all run, one per thread.
+TEST(RasterPool, SharesTakeEveryItemOnceAndEachThreadJoinsAWakingPass)
 {
-    for (unsigned workers : {0u, 1u, 3u, 7u}) {
-        ThreadPool threads(workers);
-        const RasterPool pool(&threads);
-        std::atomic<int> shares{0};
-        pool.runPass([](void* job) { static_cast<std::atomic<int>*>(job)->fetch_add(1); }, &shares);
-        EXPECT_EQ(shares.load(), static_cast<int>(workers) + 1);
-        EXPECT_EQ(pool.workers(), workers);
-    }
+    struct Job {
+        std::atomic<uint32_t> next{0};
+        std::atomic<uint32_t> entries{0};
+        std::atomic<uint32_t> hits[64]{};
+    };
+    const auto entry = [](void* record) {
+        auto& job = *static_cast<Job*>(record);
+        job.entries.fetch_add(1);
+        for (uint32_t i = job.next.fetch_add(1); i < 64; i = job.next.fetch_add(1)) job.hits[i].fetch_add(1);
+    };
+    for (const auto sharing : {RasterPool::Sharing::WakeWorkers, RasterPool::Sharing::CallerFirst})
+        for (unsigned workers : {0u, 1u, 3u, 7u}) {
+            ThreadPool threads(workers);
+            const RasterPool pool(&threads);
+            EXPECT_EQ(pool.workers(), workers);
+            for (int round = 0; round < 50; ++round) {
+                Job job;
+                pool.runPass(entry, &job, sharing);
+                for (const auto& hit : job.hits) ASSERT_EQ(hit.load(), 1u) << workers << " " << round;
+                ASSERT_GE(job.entries.load(), 1u);
+                ASSERT_LE(job.entries.load(), workers + 1);
+            }
+            struct Meeting {
+                std::atomic<uint32_t> arrived{0};
+                uint32_t threads = 0;
+            } meeting;
+            meeting.threads = workers + 1;
+            pool.runPass(
+                [](void* record) {
+                    auto& m = *static_cast<Meeting*>(record);
+                    m.arrived.fetch_add(1);
+                    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (m.arrived.load() < m.threads && std::chrono::steady_clock::now() < giveUp)
+                        std::this_thread::yield();
+                },
+                &meeting);
+            EXPECT_EQ(meeting.arrived.load(), workers + 1);
+        }
     std::atomic<int> alone{0};
     RasterPool(nullptr).runPass([](void* job) { static_cast<std::atomic<int>*>(job)->fetch_add(1); }, &alone);
     EXPECT_EQ(alone.load(), 1);
