@@ -11,6 +11,26 @@
 namespace qm {
 namespace {
 
+// Runs a group of items that each wait until every thread holds one: it
+// finishes only if every worker takes part. Returns the items that gave up.
+int timedOutMeeting(ThreadPool& pool, size_t threads)
+{
+    std::atomic<size_t> arrived{0};
+    std::atomic<int> timedOut{0};
+    pool.runGroup(threads, [&](size_t) {
+        arrived.fetch_add(1);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (arrived.load() < threads) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                timedOut.fetch_add(1);
+                return;
+            }
+            std::this_thread::yield();
+        }
+    });
+    return timedOut.load();
+}
+
 TEST(ThreadPool, WorkerCountFollowsTheCpus)
 {
     EXPECT_EQ(ThreadPool::workersFor(0), 0u);
@@ -73,8 +93,7 @@ TEST(ThreadPool, BackToBackTinyGroupsRunEachItemOnceAndNoneLate)
     }
 }
 
-// Items that each wait until every thread holds one: the group finishes only
-// if every worker took part. Between rounds the pool idles for a while, so
+// Groups that finish only if every worker takes part. Between rounds the pool idles for a while, so
 // its workers are asleep when each group comes, or rounds follow at once,
 // when workers may still be on their way back from the last.
 TEST(ThreadPool, EveryWorkerTakesPartWhenAsleepOrJustOutOfAGroup)
@@ -89,20 +108,7 @@ TEST(ThreadPool, EveryWorkerTakesPartWhenAsleepOrJustOutOfAGroup)
         const size_t threads = size_t{c.workers} + 1;
         for (int round = 0; round < 20; ++round) {
             std::this_thread::sleep_for(c.pause);
-            std::atomic<size_t> arrived{0};
-            std::atomic<int> timedOut{0};
-            pool.runGroup(threads, [&](size_t) {
-                arrived.fetch_add(1);
-                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (arrived.load() < threads) {
-                    if (std::chrono::steady_clock::now() > giveUp) {
-                        timedOut.fetch_add(1);
-                        return;
-                    }
-                    std::this_thread::yield();
-                }
-            });
-            ASSERT_EQ(timedOut.load(), 0) << c.workers << " " << round;
+            ASSERT_EQ(timedOutMeeting(pool, threads), 0) << c.workers << " " << round;
         }
     }
 }
@@ -116,20 +122,7 @@ TEST(ThreadPool, EveryWorkerTakesPartAfterShortGroupsTheCallerFinished)
     ThreadPool pool(kWorkers);
     for (int round = 0; round < 20; ++round) {
         for (int group = 0; group < 50; ++group) pool.runGroup(1 + static_cast<size_t>(group) % 3, [](size_t) {});
-        std::atomic<size_t> arrived{0};
-        std::atomic<int> timedOut{0};
-        pool.runGroup(kWorkers + 1, [&](size_t) {
-            arrived.fetch_add(1);
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (arrived.load() < kWorkers + 1) {
-                if (std::chrono::steady_clock::now() > giveUp) {
-                    timedOut.fetch_add(1);
-                    return;
-                }
-                std::this_thread::yield();
-            }
-        });
-        ASSERT_EQ(timedOut.load(), 0) << round;
+        ASSERT_EQ(timedOutMeeting(pool, kWorkers + 1), 0) << round;
     }
 }
 
@@ -151,20 +144,7 @@ TEST(ThreadPool, GroupsWakingNoSleeperLeaveWorkersAsleepForTheNextWakingGroup)
                 },
                 ThreadPool::Waking::AwakeOnly);
         EXPECT_EQ(elsewhere.load(), 0) << round;
-        std::atomic<size_t> arrived{0};
-        std::atomic<int> timedOut{0};
-        pool.runGroup(kWorkers + 1, [&](size_t) {
-            arrived.fetch_add(1);
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (arrived.load() < kWorkers + 1) {
-                if (std::chrono::steady_clock::now() > giveUp) {
-                    timedOut.fetch_add(1);
-                    return;
-                }
-                std::this_thread::yield();
-            }
-        });
-        ASSERT_EQ(timedOut.load(), 0) << round;
+        ASSERT_EQ(timedOutMeeting(pool, kWorkers + 1), 0) << round;
     }
 }
 
