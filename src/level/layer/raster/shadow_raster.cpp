@@ -13,9 +13,10 @@ namespace {
 
 // A pass shorter than about a hundred microseconds on one thread goes caller
 // first, waking no sleeping worker: waking workers and their taking over the
-// mask's and the colour's lines cost more than they share. On the machines measured a mask
-// pass of 8,000 strip entries took 53 µs alone and 80 µs on eight threads, a
-// shadow job over 1,200 occupied cells' pixels 53 µs alone and 100 µs on eight.
+// mask's and the colour's lines cost more than they share. On the machines
+// measured a mask pass of 8,000 strip entries took 53 µs alone and 80 µs on
+// eight threads, a shadow job over 1,200 occupied cells' pixels 53 µs alone
+// and 100 µs on eight.
 constexpr uint64_t kSharedMaskEntries = 16384;
 constexpr uint64_t kSharedShadowPixels = 4096;  // occupied count cells × scale²
 
